@@ -1,0 +1,47 @@
+# The two commands: `make run` and `make test` (plus `make bench`).
+BUILD_DIR   ?= build
+BENCH_DIR   ?= build-bench
+PROJECT_DIR ?= samples/hello
+JOBS        ?= $(shell nproc)
+
+CCACHE := $(shell command -v ccache 2>/dev/null)
+CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_UNITY_BUILD=ON \
+	-DCMAKE_C_FLAGS=-O0 -DCMAKE_CXX_FLAGS=-O0
+ifneq ($(CCACHE),)
+CMAKE_FLAGS += -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
+endif
+
+.PHONY: all deps configure build run test bench clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@start=$$(date +%s); \
+	cmake --build $(BUILD_DIR) -j $(JOBS) || exit 1; \
+	echo "build took $$(( $$(date +%s) - start )) s"
+
+run: build
+	@if [ -n "$$DISPLAY" ]; then \
+		./$(BUILD_DIR)/game-client -workdir $(PROJECT_DIR); \
+	else \
+		xvfb-run -a ./$(BUILD_DIR)/game-client -workdir $(PROJECT_DIR); \
+	fi
+
+test: build
+	@cd $(BUILD_DIR) && xvfb-run -a env LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null \
+		ctest --output-on-failure --timeout 600 -j $(JOBS)
+
+bench: deps
+	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DVEVED_BUILD_BENCH=ON -DVEVED_BUILD_TESTS=OFF >/dev/null
+	@cmake --build $(BENCH_DIR) -j $(JOBS)
+	@for b in $(BENCH_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+clean:
+	rm -rf $(BUILD_DIR) $(BENCH_DIR)

@@ -1,0 +1,78 @@
+#include "engine/base/Log.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace veved2d {
+
+namespace {
+
+constexpr int kInitialLogBuffer = 16384;
+
+std::mutex& logOutputMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+// Formats into a malloc'd buffer that always holds the whole text plus room
+// for a newline and a terminator. Returns null when memory runs out.
+char* formatLine(const char* format, va_list args, int* outLength)
+{
+    int size = kInitialLogBuffer;
+    for (;;) {
+        char* buf = static_cast<char*>(std::malloc(static_cast<size_t>(size)));
+        if (!buf)
+            return nullptr;
+        va_list copy;
+        va_copy(copy, args);
+        int n = std::vsnprintf(buf, static_cast<size_t>(size - 3), format, copy);
+        va_end(copy);
+        if (n < 0) {
+            std::free(buf);
+            if (size > (1 << 28))
+                return nullptr;
+            size *= 2;
+            continue;
+        }
+        if (n >= size - 3) {
+            std::free(buf);
+            size = n + 4;
+            continue;
+        }
+        *outLength = n;
+        return buf;
+    }
+}
+
+} // namespace
+
+void logv(const char* format, va_list args)
+{
+    if (!format)
+        return;
+    int length = 0;
+    char* buf = formatLine(format, args, &length);
+    if (!buf)
+        return;
+    buf[length] = '\n';
+    buf[length + 1] = '\0';
+    {
+        std::lock_guard<std::mutex> lock(logOutputMutex());
+        std::fwrite(buf, 1, static_cast<size_t>(length + 1), stdout);
+        std::fflush(stdout);
+    }
+    std::free(buf);
+}
+
+void log(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    logv(format, args);
+    va_end(args);
+}
+
+} // namespace veved2d

@@ -1,0 +1,48 @@
+#pragma once
+
+namespace veved2d {
+
+// Base of every engine object. An object starts with one reference held by
+// its creator; the last release deletes it. Counting is for the main thread
+// only.
+class Ref {
+public:
+    void retain();
+    void release();
+
+    // Hands the creator's reference to the current autorelease pool, which
+    // drops it when it is cleared. The count is not touched.
+    Ref* autorelease();
+
+    unsigned int getReferenceCount() const { return _referenceCount; }
+
+    virtual ~Ref();
+
+protected:
+    Ref();
+    // A copy is a new object with its own count and id; script bookkeeping
+    // is not copied.
+    Ref(const Ref& other);
+    Ref& operator=(const Ref& other);
+
+    unsigned int _referenceCount;
+
+public:
+    // Process-unique id, never reused during a run (the first object gets 1).
+    unsigned int _ID;
+    // Set by the Lua host when it first pushes the object; 0 means no userdata.
+    int _luaID;
+    // Reserved for script engines that keep a proxy object per engine object.
+    void* _scriptObject;
+    bool _rooted;
+};
+
+// Second base of copyable classes.
+class Clonable {
+public:
+    // A new object of the same dynamic type.
+    virtual Clonable* clone() const = 0;
+    virtual ~Clonable() = default;
+};
+
+} // namespace veved2d

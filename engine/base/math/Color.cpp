@@ -1,0 +1,157 @@
+#include "engine/base/math/Color.h"
+
+namespace veved2d {
+
+namespace colorconv {
+
+// value · 255 truncated toward zero, low 8 bits kept. Values whose product
+// does not fit an int (and NaN) give 0 rather than an undefined conversion.
+uint8_t toByte(float value)
+{
+    const float scaled = value * 255.0f;
+    if (!(scaled > -2147483648.0f && scaled < 2147483648.0f))
+        return 0;
+    return static_cast<uint8_t>(static_cast<uint32_t>(static_cast<int32_t>(scaled)) & 0xffu);
+}
+
+float toFloat(uint8_t value)
+{
+    return value / 255.0f;
+}
+
+} // namespace colorconv
+
+Color3B::Color3B(const Color4B& color) : r(color.r), g(color.g), b(color.b) {}
+
+Color3B::Color3B(const Color4F& color)
+    : r(colorconv::toByte(color.r)), g(colorconv::toByte(color.g)), b(colorconv::toByte(color.b))
+{
+}
+
+bool Color3B::operator==(const Color3B& right) const
+{
+    return r == right.r && g == right.g && b == right.b;
+}
+
+bool Color3B::operator==(const Color4B& right) const
+{
+    return r == right.r && g == right.g && b == right.b && right.a == 255;
+}
+
+bool Color3B::operator==(const Color4F& right) const
+{
+    return right.a == 1.0f && Color4F(*this) == right;
+}
+
+Color4B::Color4B(const Color4F& color)
+    : r(colorconv::toByte(color.r))
+    , g(colorconv::toByte(color.g))
+    , b(colorconv::toByte(color.b))
+    , a(colorconv::toByte(color.a))
+{
+}
+
+bool Color4B::operator==(const Color4B& right) const
+{
+    return r == right.r && g == right.g && b == right.b && a == right.a;
+}
+
+bool Color4B::operator==(const Color3B& right) const
+{
+    return r == right.r && g == right.g && b == right.b && a == 255;
+}
+
+bool Color4B::operator==(const Color4F& right) const
+{
+    return *this == Color4B(right);
+}
+
+Color4F::Color4F(const Color3B& color, float alpha)
+    : r(colorconv::toFloat(color.r)), g(colorconv::toFloat(color.g)), b(colorconv::toFloat(color.b)), a(alpha)
+{
+}
+
+Color4F::Color4F(const Color4B& color)
+    : r(colorconv::toFloat(color.r))
+    , g(colorconv::toFloat(color.g))
+    , b(colorconv::toFloat(color.b))
+    , a(colorconv::toFloat(color.a))
+{
+}
+
+bool Color4F::operator==(const Color4F& right) const
+{
+    return r == right.r && g == right.g && b == right.b && a == right.a;
+}
+
+bool Color4F::operator==(const Color3B& right) const
+{
+    return a == 1.0f && Color3B(*this) == right;
+}
+
+bool Color4F::operator==(const Color4B& right) const
+{
+    return *this == Color4F(right);
+}
+
+Color4F Color4F::operator+(const Color4F& right) const
+{
+    return Color4F(r + right.r, g + right.g, b + right.b, a + right.a);
+}
+
+Color4F Color4F::operator-(const Color4F& right) const
+{
+    return Color4F(r - right.r, g - right.g, b - right.b, a - right.a);
+}
+
+Color4F Color4F::operator*(const Color4F& right) const
+{
+    return Color4F(r * right.r, g * right.g, b * right.b, a * right.a);
+}
+
+Color4F Color4F::operator/(const Color4F& right) const
+{
+    return Color4F(r / right.r, g / right.g, b / right.b, a / right.a);
+}
+
+Color4F Color4F::operator*(float value) const
+{
+    return Color4F(r * value, g * value, b * value, a * value);
+}
+
+Color4F Color4F::operator/(float value) const
+{
+    return Color4F(r / value, g / value, b / value, a / value);
+}
+
+Color4F& Color4F::operator+=(const Color4F& right)
+{
+    return *this = *this + right;
+}
+
+Color4F& Color4F::operator-=(const Color4F& right)
+{
+    return *this = *this - right;
+}
+
+Color4F& Color4F::operator*=(const Color4F& right)
+{
+    return *this = *this * right;
+}
+
+Color4F& Color4F::operator/=(const Color4F& right)
+{
+    return *this = *this / right;
+}
+
+Color4F& Color4F::operator*=(float value)
+{
+    return *this = *this * value;
+}
+
+Color4F& Color4F::operator/=(float value)
+{
+    return *this = *this / value;
+}
+
+} // namespace veved2d
