@@ -2,6 +2,43 @@
 # deployment, by a settings file). Built-in keys live only here; they are
 # compiled into generated/VevedBuildSettings.h and never logged.
 
+# Deployment override: when the environment variable VEVED_SETTINGS_FILE
+# names a readable text file, its KEY=VALUE lines (blank lines and lines
+# starting with "#" are skipped; spaces around key and value are trimmed)
+# replace the built-in value of each setting named below by its cache
+# variable name, for example "VEVED_CCZ_KEY_PART_0=0x12345678". Numbers are
+# 32-bit, decimal (no leading zero) or 0x-prefixed hexadecimal. Data made
+# with other values loads only with those values.
+
+# CCZp key material (engine/base/ZipUtils.cpp): the four 32-bit key parts and
+# the seed of the initial 1024-word key-stream table. Table word i is the
+# 32-bit finaliser of (seed + i * 0x9E3779B9): x ^= x >> 16; x *= 0x7FEB352D;
+# x ^= x >> 15; x *= 0x846CA68B; x ^= x >> 16 (all modulo 2^32).
+set(VEVED_CCZ_KEY_PART_0 "0x3A9D51C7" CACHE STRING "CCZp key part 0")
+set(VEVED_CCZ_KEY_PART_1 "0xE4175B2F" CACHE STRING "CCZp key part 1")
+set(VEVED_CCZ_KEY_PART_2 "0x0C6F83D9" CACHE STRING "CCZp key part 2")
+set(VEVED_CCZ_KEY_PART_3 "0x9B2E4A61" CACHE STRING "CCZp key part 3")
+set(VEVED_CCZ_KEYSTREAM_SEED "0x5D8A0F13" CACHE STRING "Seed of the CCZp key-stream table")
+foreach(_setting VEVED_CCZ_KEY_PART_0 VEVED_CCZ_KEY_PART_1 VEVED_CCZ_KEY_PART_2
+                 VEVED_CCZ_KEY_PART_3 VEVED_CCZ_KEYSTREAM_SEED)
+  set(_value "${${_setting}}")
+  set(_valid FALSE)
+  if(_value MATCHES "^0[xX]([0-9A-Fa-f]+)$")
+    string(LENGTH "${CMAKE_MATCH_1}" _digits)
+    if(_digits LESS_EQUAL 8)
+      set(_valid TRUE)
+    endif()
+  elseif(_value MATCHES "^(0|[1-9][0-9]*)$")
+    string(LENGTH "${_value}" _digits)
+    if(_digits LESS 10 OR (_digits EQUAL 10 AND _value STRLESS_EQUAL "4294967295"))
+      set(_valid TRUE)
+    endif()
+  endif()
+  if(NOT _valid)
+    message(FATAL_ERROR "${_setting} must be a 32-bit decimal (no leading zero) or 0x-prefixed hexadecimal number")
+  endif()
+endforeach()
+
 configure_file(${CMAKE_SOURCE_DIR}/cmake/VevedBuildSettings.h.in
   ${CMAKE_BINARY_DIR}/generated/VevedBuildSettings.h @ONLY)
 

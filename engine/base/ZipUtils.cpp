@@ -1,0 +1,522 @@
+#include "engine/base/ZipUtils.h"
+
+#include "engine/base/Log.h"
+#include "engine/base/SettingsFile.h"
+
+#include "VevedBuildSettings.h"
+
+#include <minizip/unzip.h>
+#include <zlib.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <unordered_map>
+
+namespace veved2d {
+
+struct ZipFilePrivate {
+    struct Entry {
+        unz_file_pos pos;
+        uLong uncompressedSize;
+    };
+    // An archive held in memory, read through minizip's I/O callbacks.
+    struct MemorySource {
+        const unsigned char* data;
+        uLong size;
+        uLong position;
+    };
+
+    unzFile zipFile = nullptr;
+    MemorySource memory{};
+    std::unordered_map<std::string, Entry> fileList;
+};
+
+namespace {
+
+// --- CCZ container ---
+
+constexpr ssize_t kCCZHeaderSize = 16;
+constexpr ssize_t kCCZEncryptedOffset = 12;
+constexpr unsigned int kCCZMaxPlainVersion = 2;
+constexpr ssize_t kDefaultInflateHint = 256 * 1024;
+
+// --- CCZp key stream ---
+
+constexpr int kKeyStreamWords = 1024;
+constexpr int kKeyStreamFullWords = 512;
+constexpr int kKeyStreamStride = 64;
+constexpr uint32_t kXxteaDelta = 0x9E3779B9u;
+constexpr uint32_t kTableSeedStep = 0x9E3779B9u;
+
+struct CCZKeyMaterial {
+    uint32_t keyParts[4];
+    uint32_t table[kKeyStreamWords];
+    bool tableValid;
+};
+
+uint32_t mixTableWord(uint32_t x)
+{
+    x ^= x >> 16;
+    x *= 0x7FEB352Du;
+    x ^= x >> 15;
+    x *= 0x846CA68Bu;
+    x ^= x >> 16;
+    return x;
+}
+
+CCZKeyMaterial makeInitialKeyMaterial()
+{
+    CCZKeyMaterial material{};
+    material.keyParts[0] = settings::lookupUInt32("VEVED_CCZ_KEY_PART_0", VEVED_CCZ_KEY_PART_0);
+    material.keyParts[1] = settings::lookupUInt32("VEVED_CCZ_KEY_PART_1", VEVED_CCZ_KEY_PART_1);
+    material.keyParts[2] = settings::lookupUInt32("VEVED_CCZ_KEY_PART_2", VEVED_CCZ_KEY_PART_2);
+    material.keyParts[3] = settings::lookupUInt32("VEVED_CCZ_KEY_PART_3", VEVED_CCZ_KEY_PART_3);
+    const uint32_t seed = settings::lookupUInt32("VEVED_CCZ_KEYSTREAM_SEED", VEVED_CCZ_KEYSTREAM_SEED);
+    for (int i = 0; i < kKeyStreamWords; ++i)
+        material.table[i] = mixTableWord(seed + static_cast<uint32_t>(i) * kTableSeedStep);
+    material.tableValid = false;
+    return material;
+}
+
+CCZKeyMaterial& cczKeyMaterial()
+{
+    static CCZKeyMaterial material = makeInitialKeyMaterial();
+    return material;
+}
+
+// XXTEA (corrected block TEA) encryption of n >= 2 words in place.
+void xxteaEncrypt(uint32_t* v, int n, const uint32_t key[4])
+{
+    int rounds = 6 + 52 / n;
+    uint32_t sum = 0;
+    uint32_t z = v[n - 1];
+    uint32_t y;
+    auto mix = [&](int p, uint32_t e) {
+        return (((z >> 5) ^ (y << 2)) + ((y >> 3) ^ (z << 4))) ^
+               ((sum ^ y) + (key[(static_cast<uint32_t>(p) & 3u) ^ e] ^ z));
+    };
+    do {
+        sum += kXxteaDelta;
+        const uint32_t e = (sum >> 2) & 3u;
+        int p = 0;
+        for (; p < n - 1; ++p) {
+            y = v[p + 1];
+            z = v[p] += mix(p, e);
+        }
+        y = v[0];
+        z = v[n - 1] += mix(p, e);
+    } while (--rounds);
+}
+
+uint32_t loadLE32(const unsigned char* p)
+{
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
+void storeLE32(unsigned char* p, uint32_t v)
+{
+    p[0] = static_cast<unsigned char>(v);
+    p[1] = static_cast<unsigned char>(v >> 8);
+    p[2] = static_cast<unsigned char>(v >> 16);
+    p[3] = static_cast<unsigned char>(v >> 24);
+}
+
+uint32_t loadBE32(const unsigned char* p)
+{
+    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+           (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
+}
+
+unsigned int loadBE16(const unsigned char* p)
+{
+    return (static_cast<unsigned int>(p[0]) << 8) | static_cast<unsigned int>(p[1]);
+}
+
+// XORs the first 512 words with the key stream, then every 64th word.
+void decryptCCZpWords(unsigned char* data, ssize_t wordCount)
+{
+    CCZKeyMaterial& material = cczKeyMaterial();
+    if (!material.tableValid) {
+        xxteaEncrypt(material.table, kKeyStreamWords, material.keyParts);
+        material.tableValid = true;
+    }
+    ssize_t i = 0;
+    int b = 0;
+    auto xorWord = [&](ssize_t index) {
+        unsigned char* word = data + index * 4;
+        storeLE32(word, loadLE32(word) ^ material.table[b]);
+        if (++b >= kKeyStreamWords)
+            b = 0;
+    };
+    for (; i < wordCount && i < kKeyStreamFullWords; ++i)
+        xorWord(i);
+    for (; i < wordCount; i += kKeyStreamStride)
+        xorWord(i);
+}
+
+// --- zip archives in memory (minizip I/O callbacks) ---
+
+voidpf ZCALLBACK memoryZipOpen(voidpf opaque, const char*, int)
+{
+    return opaque;
+}
+
+uLong ZCALLBACK memoryZipRead(voidpf, voidpf stream, void* buf, uLong size)
+{
+    auto* source = static_cast<ZipFilePrivate::MemorySource*>(stream);
+    const uLong available = source->size - source->position;
+    const uLong count = size < available ? size : available;
+    std::memcpy(buf, source->data + source->position, count);
+    source->position += count;
+    return count;
+}
+
+uLong ZCALLBACK memoryZipWrite(voidpf, voidpf, const void*, uLong)
+{
+    return 0;
+}
+
+long ZCALLBACK memoryZipTell(voidpf, voidpf stream)
+{
+    return static_cast<long>(static_cast<ZipFilePrivate::MemorySource*>(stream)->position);
+}
+
+long ZCALLBACK memoryZipSeek(voidpf, voidpf stream, uLong offset, int origin)
+{
+    auto* source = static_cast<ZipFilePrivate::MemorySource*>(stream);
+    uLong base;
+    switch (origin) {
+    case ZLIB_FILEFUNC_SEEK_SET:
+        base = 0;
+        break;
+    case ZLIB_FILEFUNC_SEEK_CUR:
+        base = source->position;
+        break;
+    case ZLIB_FILEFUNC_SEEK_END:
+        base = source->size;
+        break;
+    default:
+        return -1;
+    }
+    if (offset > source->size - base)
+        return -1;
+    source->position = base + offset;
+    return 0;
+}
+
+int ZCALLBACK memoryZipClose(voidpf, voidpf)
+{
+    return 0;
+}
+
+int ZCALLBACK memoryZipError(voidpf, voidpf)
+{
+    return 0;
+}
+
+constexpr int kFilterNameLength = 256;
+constexpr int kCursorNameLength = 260;
+
+std::string currentMemberName(unzFile zip)
+{
+    char name[kCursorNameLength + 1];
+    unz_file_info info;
+    if (unzGetCurrentFileInfo(zip, &info, name, kCursorNameLength, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return std::string();
+    name[kCursorNameLength] = '\0';
+    return std::string(name);
+}
+
+} // namespace
+
+// --- ZipUtils ---
+
+bool ZipUtils::isCCZBuffer(const unsigned char* buffer, ssize_t len)
+{
+    if (!buffer || len < kCCZHeaderSize)
+        return false;
+    return std::memcmp(buffer, "CCZ!", 4) == 0 || std::memcmp(buffer, "CCZp", 4) == 0;
+}
+
+bool ZipUtils::isGZipBuffer(const unsigned char* buffer, ssize_t len)
+{
+    if (!buffer || len < 2)
+        return false;
+    return buffer[0] == 0x1F && buffer[1] == 0x8B;
+}
+
+int ZipUtils::inflateCCZBuffer(unsigned char* buffer, ssize_t len, unsigned char** out)
+{
+    *out = nullptr;
+    if (!buffer || len < kCCZHeaderSize || std::memcmp(buffer, "CCZ", 3) != 0)
+        return -1;
+    const unsigned int compressionType = loadBE16(buffer + 4);
+    const unsigned int version = loadBE16(buffer + 6);
+    if (buffer[3] == '!') {
+        if (version > kCCZMaxPlainVersion || compressionType != 0)
+            return -1;
+    } else if (buffer[3] == 'p') {
+        if (version != 0 || compressionType != 0)
+            return -1;
+        decryptCCZpWords(buffer + kCCZEncryptedOffset, (len - kCCZEncryptedOffset) / 4);
+    } else {
+        return -1;
+    }
+
+    const uint32_t length = loadBE32(buffer + 12);
+    if (length > static_cast<uint32_t>(INT_MAX))
+        return -1;
+    auto* data = static_cast<unsigned char*>(std::malloc(length > 0 ? length : 1));
+    if (!data)
+        return -1;
+    uLongf produced = length;
+    const int ret = uncompress(data, &produced, buffer + kCCZHeaderSize, static_cast<uLong>(len - kCCZHeaderSize));
+    if (ret != Z_OK || produced != length) {
+        std::free(data);
+        return -1;
+    }
+    *out = data;
+    return static_cast<int>(length);
+}
+
+ssize_t ZipUtils::inflateMemory(const unsigned char* in, ssize_t inLength, unsigned char** out)
+{
+    return inflateMemoryWithHint(in, inLength, out, kDefaultInflateHint);
+}
+
+ssize_t ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out,
+                                        ssize_t outLengthHint)
+{
+    *out = nullptr;
+    if (inLength < 0 || static_cast<size_t>(inLength) > UINT_MAX || (!in && inLength > 0))
+        return 0;
+    size_t bufferSize = outLengthHint > 0 ? static_cast<size_t>(outLengthHint) : 1;
+    auto* buffer = static_cast<unsigned char*>(std::malloc(bufferSize));
+    if (!buffer)
+        return 0;
+
+    z_stream stream{};
+    stream.next_in = const_cast<Bytef*>(in);
+    stream.avail_in = static_cast<uInt>(inLength);
+    size_t produced = 0;
+    auto provideOutput = [&] {
+        const size_t room = bufferSize - produced;
+        stream.next_out = buffer + produced;
+        stream.avail_out = static_cast<uInt>(room < UINT_MAX ? room : UINT_MAX);
+    };
+    provideOutput();
+    if (inflateInit2(&stream, 15 + 32) != Z_OK) {
+        std::free(buffer);
+        return 0;
+    }
+
+    int err;
+    for (;;) {
+        uInt before = stream.avail_out;
+        err = inflate(&stream, Z_NO_FLUSH);
+        produced += before - stream.avail_out;
+        if (err == Z_STREAM_END) {
+            err = Z_OK;
+            break;
+        }
+        if (err == Z_NEED_DICT)
+            err = Z_DATA_ERROR;
+        if (err == Z_DATA_ERROR || err == Z_MEM_ERROR || err == Z_STREAM_ERROR)
+            break;
+        if (stream.avail_out > 0) {
+            // Room is left: Z_OK goes on; Z_BUF_ERROR means the input ended
+            // before the end of the stream.
+            if (err == Z_BUF_ERROR)
+                break;
+            continue;
+        }
+        if (produced == bufferSize) {
+            if (bufferSize > SIZE_MAX / 2) {
+                err = Z_MEM_ERROR;
+                break;
+            }
+            auto* grown = static_cast<unsigned char*>(std::realloc(buffer, bufferSize * 2));
+            if (!grown) {
+                err = Z_MEM_ERROR;
+                break;
+            }
+            buffer = grown;
+            bufferSize *= 2;
+        }
+        provideOutput();
+    }
+    inflateEnd(&stream);
+
+    if (err != Z_OK) {
+        std::free(buffer);
+        return 0;
+    }
+    *out = buffer;
+    return static_cast<ssize_t>(produced);
+}
+
+void ZipUtils::setCCZEncryptionKeyPart(int index, unsigned int value)
+{
+    if (index < 0 || index > 3) {
+        log("ZipUtils::setCCZEncryptionKeyPart: index %d is not 0 to 3", index);
+        return;
+    }
+    CCZKeyMaterial& material = cczKeyMaterial();
+    if (material.keyParts[index] != value) {
+        material.keyParts[index] = value;
+        material.tableValid = false;
+    }
+}
+
+void ZipUtils::setCCZEncryptionKey(unsigned int keyPart1, unsigned int keyPart2, unsigned int keyPart3,
+                                   unsigned int keyPart4)
+{
+    setCCZEncryptionKeyPart(0, keyPart1);
+    setCCZEncryptionKeyPart(1, keyPart2);
+    setCCZEncryptionKeyPart(2, keyPart3);
+    setCCZEncryptionKeyPart(3, keyPart4);
+}
+
+// --- ZipFile ---
+
+ZipFile::ZipFile()
+    : _data(new ZipFilePrivate)
+{
+}
+
+ZipFile::~ZipFile()
+{
+    if (_data->zipFile)
+        unzClose(_data->zipFile);
+    delete _data;
+}
+
+ZipFile* ZipFile::createWithBuffer(const void* buffer, unsigned long size)
+{
+    if (!buffer || size == 0)
+        return nullptr;
+    auto* zip = new ZipFile();
+    ZipFilePrivate* data = zip->_data;
+    data->memory.data = static_cast<const unsigned char*>(buffer);
+    data->memory.size = size;
+    data->memory.position = 0;
+
+    zlib_filefunc_def functions{};
+    functions.zopen_file = memoryZipOpen;
+    functions.zread_file = memoryZipRead;
+    functions.zwrite_file = memoryZipWrite;
+    functions.ztell_file = memoryZipTell;
+    functions.zseek_file = memoryZipSeek;
+    functions.zclose_file = memoryZipClose;
+    functions.zerror_file = memoryZipError;
+    functions.opaque = &data->memory;
+
+    data->zipFile = unzOpen2("", &functions);
+    if (!data->zipFile) {
+        delete zip;
+        return nullptr;
+    }
+    zip->setFilter(std::string());
+    return zip;
+}
+
+bool ZipFile::setFilter(const std::string& filter)
+{
+    if (!_data->zipFile)
+        return false;
+    _data->fileList.clear();
+    char name[kFilterNameLength + 1];
+    unz_file_info info;
+    int err = unzGoToFirstFile(_data->zipFile);
+    while (err == UNZ_OK) {
+        unz_file_pos pos;
+        if (unzGetCurrentFileInfo(_data->zipFile, &info, name, kFilterNameLength, nullptr, 0, nullptr, 0) ==
+                UNZ_OK &&
+            unzGetFilePos(_data->zipFile, &pos) == UNZ_OK) {
+            name[kFilterNameLength] = '\0';
+            const std::string memberName(name);
+            if (filter.empty() || memberName.compare(0, filter.size(), filter) == 0)
+                _data->fileList[memberName] = ZipFilePrivate::Entry{pos, info.uncompressed_size};
+        }
+        err = unzGoToNextFile(_data->zipFile);
+    }
+    return true;
+}
+
+bool ZipFile::fileExists(const std::string& fileName) const
+{
+    return _data->fileList.count(fileName) != 0;
+}
+
+unsigned char* ZipFile::getFileData(const std::string& fileName, ssize_t* size)
+{
+    if (size)
+        *size = 0;
+    if (!_data->zipFile || fileName.empty())
+        return nullptr;
+    auto it = _data->fileList.find(fileName);
+    if (it == _data->fileList.end())
+        return nullptr;
+    ZipFilePrivate::Entry& entry = it->second;
+    if (unzGoToFilePos(_data->zipFile, &entry.pos) != UNZ_OK)
+        return nullptr;
+    if (unzOpenCurrentFile(_data->zipFile) != UNZ_OK)
+        return nullptr;
+    const uLong memberSize = entry.uncompressedSize;
+    auto* buffer = static_cast<unsigned char*>(std::malloc(memberSize > 0 ? memberSize : 1));
+    if (!buffer) {
+        unzCloseCurrentFile(_data->zipFile);
+        return nullptr;
+    }
+    const int read = memberSize > 0 ? unzReadCurrentFile(_data->zipFile, buffer, static_cast<unsigned>(memberSize)) : 0;
+    const int closed = unzCloseCurrentFile(_data->zipFile);
+    // A short read or a checksum error would hand out bytes that are not the member.
+    if (read < 0 || static_cast<uLong>(read) != memberSize || closed != UNZ_OK) {
+        log("ZipFile::getFileData: cannot read %s from the archive", fileName.c_str());
+        std::free(buffer);
+        return nullptr;
+    }
+    if (size)
+        *size = static_cast<ssize_t>(memberSize);
+    return buffer;
+}
+
+std::string ZipFile::getFirstFilename()
+{
+    if (!_data->zipFile || unzGoToFirstFile(_data->zipFile) != UNZ_OK)
+        return std::string();
+    return currentMemberName(_data->zipFile);
+}
+
+std::string ZipFile::getNextFilename()
+{
+    if (!_data->zipFile || unzGoToNextFile(_data->zipFile) != UNZ_OK)
+        return std::string();
+    return currentMemberName(_data->zipFile);
+}
+
+std::vector<std::string> ZipFile::listFiles(const std::string& dirPath) const
+{
+    std::string dir = dirPath;
+    if (dir.empty() || dir.back() != '/')
+        dir += '/';
+    std::set<std::string> names;
+    for (const auto& member : _data->fileList) {
+        const std::string& name = member.first;
+        if (name.compare(0, dir.size(), dir) != 0)
+            continue;
+        const std::string rest = name.substr(dir.size());
+        // The directory's own entry ("dir/") names nothing inside it.
+        if (rest.empty())
+            continue;
+        const std::size_t slash = rest.find('/');
+        names.insert(slash == std::string::npos ? rest : rest.substr(0, slash + 1));
+    }
+    return std::vector<std::string>(names.begin(), names.end());
+}
+
+} // namespace veved2d

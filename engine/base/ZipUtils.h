@@ -1,0 +1,82 @@
+#pragma once
+
+// Detection and inflation of compressed data held in memory (zlib and gzip
+// streams, the CCZ container "CCZ!" and its encrypted form "CCZp") and a
+// reader of zip archives. Every returned buffer comes from malloc and is
+// released by the caller with free.
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace veved2d {
+
+class ZipUtils {
+public:
+    // At least 16 bytes starting with "CCZ!" or "CCZp".
+    static bool isCCZBuffer(const unsigned char* buffer, ssize_t len);
+    // At least 2 bytes starting with 0x1F 0x8B.
+    static bool isGZipBuffer(const unsigned char* buffer, ssize_t len);
+
+    // Inflates a CCZ container into a new buffer of exactly the length the
+    // header gives and returns that length; -1 (and *out null) on a bad
+    // header, a zlib failure or content shorter than the header says. A
+    // "CCZp" buffer is decrypted in place first.
+    static int inflateCCZBuffer(unsigned char* buffer, ssize_t len, unsigned char** out);
+
+    // Inflates a zlib or gzip stream (the header is detected); the inflated
+    // length, or 0 with *out null on any failure, a truncated stream included.
+    static ssize_t inflateMemory(const unsigned char* in, ssize_t inLength, unsigned char** out);
+    // The same, starting with an output buffer of outLengthHint bytes that
+    // doubles whenever it fills.
+    static ssize_t inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out,
+                                         ssize_t outLengthHint);
+
+    // Sets one part (index 0 to 3) of the 128-bit CCZp key; a changed value
+    // makes the key-stream table be derived again on the next decryption.
+    static void setCCZEncryptionKeyPart(int index, unsigned int value);
+    // Sets parts 0 to 3 in this order.
+    static void setCCZEncryptionKey(unsigned int keyPart1, unsigned int keyPart2, unsigned int keyPart3,
+                                    unsigned int keyPart4);
+};
+
+struct ZipFilePrivate;
+
+// A zip archive; the member list is filtered by a name prefix.
+class ZipFile {
+public:
+    ZipFile();
+    virtual ~ZipFile();
+
+    ZipFile(const ZipFile&) = delete;
+    ZipFile& operator=(const ZipFile&) = delete;
+
+    // Opens an archive held in memory; null for a null buffer, a size of 0
+    // or data that is not an archive. The bytes are not copied and must
+    // outlive the ZipFile.
+    static ZipFile* createWithBuffer(const void* buffer, unsigned long size);
+
+    // Lists the members whose names start with filter (all for an empty
+    // filter); false when no archive is open.
+    bool setFilter(const std::string& filter);
+
+    bool fileExists(const std::string& fileName) const;
+
+    // The member's bytes in a new buffer and its size in *size (0 first);
+    // null when the member is missing or cannot be read in full.
+    unsigned char* getFileData(const std::string& fileName, ssize_t* size = nullptr);
+
+    // Walk over every member with the archive's single cursor; "" when the
+    // archive is empty or at the end.
+    std::string getFirstFilename();
+    std::string getNextFilename();
+
+    // Files and sub-directories (ending in "/") directly inside dirPath,
+    // sorted and without duplicates.
+    std::vector<std::string> listFiles(const std::string& dirPath) const;
+
+private:
+    ZipFilePrivate* _data;
+};
+
+} // namespace veved2d

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "engine/base/Ref.h"
+
+#include <cstdint>
+#include <map>
+
+namespace veved2d {
+
+// A 2D OpenGL texture.
+class Texture2D : public Ref {
+public:
+    enum class PixelFormat : int32_t {
+        NONE = -1,
+        AUTO = 0,
+        BGRA8888 = 1,
+        RGBA8888 = 2,
+        RGB888 = 3,
+        RGB565 = 4,
+        A8 = 5,
+        I8 = 6,
+        AI88 = 7,
+        RGBA4444 = 8,
+        RGB5A1 = 9,
+        PVRTC4 = 10,
+        PVRTC4A = 11,
+        PVRTC2 = 12,
+        PVRTC2A = 13,
+        ETC = 14,
+        S3TC_DXT1 = 15,
+        S3TC_DXT3 = 16,
+        S3TC_DXT5 = 17,
+        ATC_RGB = 18,
+        ATC_EXPLICIT_ALPHA = 19,
+        ATC_INTERPOLATED_ALPHA = 20
+    };
+
+    // GL description of a pixel format; compressed formats carry 0xFFFFFFFF
+    // as format and type.
+    struct PixelFormatInfo {
+        uint32_t internalFormat;
+        uint32_t format;
+        uint32_t type;
+        int32_t bitsPerPixel;
+        bool compressed;
+        bool hasAlpha;
+    };
+
+    using PixelFormatInfoMap = std::map<PixelFormat, PixelFormatInfo>;
+
+    // The formats a texture can be made in (no PVRTC, ETC or ATC entries).
+    static const PixelFormatInfoMap& getPixelFormatInfoMap();
+
+    // The name of the formats 2 to 20 ("RGBA8888" ...); null for any other
+    // value, BGRA8888 included.
+    static const char* getStringForFormat(PixelFormat format);
+};
+
+} // namespace veved2d

@@ -1,0 +1,383 @@
+#include "engine/base/ZipUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <minizip/zip.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zip_utils_test {
+
+using Bytes = std::vector<unsigned char>;
+using veved2d::ZipFile;
+using veved2d::ZipUtils;
+
+std::string patterned(size_t size)
+{
+    std::string s;
+    s.reserve(size);
+    for (size_t i = 0; s.size() < size; ++i)
+        s += "line " + std::to_string(i % 977) + " of a patterned text\n";
+    s.resize(size);
+    return s;
+}
+
+Bytes zlibCompress(const std::string& data)
+{
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    Bytes out(size);
+    EXPECT_EQ(compress(out.data(), &size, reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size())),
+              Z_OK);
+    out.resize(size);
+    return out;
+}
+
+Bytes gzipCompress(const std::string& data)
+{
+    z_stream s{};
+    EXPECT_EQ(deflateInit2(&s, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    Bytes out(deflateBound(&s, static_cast<uLong>(data.size())) + 32);
+    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    s.avail_in = static_cast<uInt>(data.size());
+    s.next_out = out.data();
+    s.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&s, Z_FINISH), Z_STREAM_END);
+    out.resize(s.total_out);
+    deflateEnd(&s);
+    return out;
+}
+
+void putBE16(Bytes& b, unsigned v)
+{
+    b.push_back(static_cast<unsigned char>(v >> 8));
+    b.push_back(static_cast<unsigned char>(v));
+}
+
+void putBE32(Bytes& b, uint32_t v)
+{
+    putBE16(b, v >> 16);
+    putBE16(b, v & 0xFFFF);
+}
+
+Bytes cczBuffer(const char* signature, unsigned compressionType, unsigned version, uint32_t length,
+                const Bytes& content)
+{
+    Bytes b(signature, signature + 4);
+    putBE16(b, compressionType);
+    putBE16(b, version);
+    putBE32(b, 0xDEADBEEF); // reserved
+    putBE32(b, length);
+    b.insert(b.end(), content.begin(), content.end());
+    return b;
+}
+
+// Runs the in-place decryption over a plain "CCZp" buffer, which turns it
+// into its encrypted form (the key stream is a XOR).
+Bytes encryptCCZp(Bytes plain)
+{
+    unsigned char* out = nullptr;
+    ZipUtils::inflateCCZBuffer(plain.data(), static_cast<ssize_t>(plain.size()), &out);
+    std::free(out);
+    return plain;
+}
+
+// The key-stream words applied to a buffer of wordCount words.
+std::vector<uint32_t> keyStreamFor(size_t wordCount)
+{
+    Bytes buffer = encryptCCZp(cczBuffer("CCZp", 0, 0, 0, Bytes(wordCount * 4 - 4, 0)));
+    std::vector<uint32_t> words(wordCount);
+    for (size_t i = 0; i < wordCount; ++i) {
+        const unsigned char* p = buffer.data() + 12 + i * 4;
+        words[i] = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    }
+    return words;
+}
+
+int inflateCCZ(Bytes buffer, std::string* result = nullptr)
+{
+    unsigned char* out = nullptr;
+    const int n = ZipUtils::inflateCCZBuffer(buffer.data(), static_cast<ssize_t>(buffer.size()), &out);
+    if (n < 0) {
+        EXPECT_EQ(out, nullptr);
+        return n;
+    }
+    if (result)
+        result->assign(reinterpret_cast<char*>(out), static_cast<size_t>(n));
+    std::free(out);
+    return n;
+}
+
+TEST(ZipUtilsDetect, BufferSignatures)
+{
+    Bytes ccz = cczBuffer("CCZ!", 0, 0, 0, {});
+    EXPECT_TRUE(ZipUtils::isCCZBuffer(ccz.data(), 16));
+    EXPECT_FALSE(ZipUtils::isCCZBuffer(ccz.data(), 15));
+    Bytes cczp = cczBuffer("CCZp", 0, 0, 0, {});
+    EXPECT_TRUE(ZipUtils::isCCZBuffer(cczp.data(), 16));
+    Bytes other = cczBuffer("CCZx", 0, 0, 0, {});
+    EXPECT_FALSE(ZipUtils::isCCZBuffer(other.data(), 16));
+
+    const unsigned char gz[] = {0x1F, 0x8B};
+    EXPECT_TRUE(ZipUtils::isGZipBuffer(gz, 2));
+    EXPECT_FALSE(ZipUtils::isGZipBuffer(gz, 1));
+    EXPECT_FALSE(ZipUtils::isGZipBuffer(ccz.data(), 2));
+}
+
+TEST(ZipUtilsCCZ, PlainContainerHeaderRules)
+{
+    const std::string text = patterned(5000);
+    const Bytes content = zlibCompress(text);
+    const uint32_t n = static_cast<uint32_t>(text.size());
+
+    std::string result;
+    EXPECT_EQ(inflateCCZ(cczBuffer("CCZ!", 0, 2, n, content), &result), 5000);
+    EXPECT_EQ(result, text);
+    EXPECT_EQ(inflateCCZ(cczBuffer("CCZ!", 0, 0, n, content)), 5000);
+
+    EXPECT_EQ(inflateCCZ(cczBuffer("CCZ!", 0, 3, n, content)), -1);  // version too new
+    EXPECT_EQ(inflateCCZ(cczBuffer("CCZ!", 1, 0, n, content)), -1);  // not zlib
+    EXPECT_EQ(inflateCCZ(cczBuffer("CCZ?", 0, 0, n, content)), -1);  // signature
+    EXPECT_EQ(inflateCCZ(cczBuffer("CCZ!", 0, 0, n - 1, content)), -1); // header too short for the content
+    EXPECT_EQ(inflateCCZ(cczBuffer("CCZ!", 0, 0, n + 1, content)), -1); // content shorter than the header says
+    EXPECT_EQ(inflateCCZ(cczBuffer("CCZ!", 0, 0, n, Bytes(content.begin(), content.end() - 8))), -1);
+    EXPECT_EQ(inflateCCZ(cczBuffer("CCZ!", 0, 0, 0x80000000u, content)), -1);
+    Bytes shortBuffer = cczBuffer("CCZ!", 0, 0, n, {});
+    shortBuffer.pop_back();
+    EXPECT_EQ(inflateCCZ(shortBuffer), -1);
+}
+
+TEST(ZipUtilsCCZ, EncryptedContainerRoundTrips)
+{
+    const std::string text = patterned(300000); // long enough for the sparse part of the key stream
+    const Bytes plain = cczBuffer("CCZp", 0, 0, static_cast<uint32_t>(text.size()), zlibCompress(text));
+    const Bytes encrypted = encryptCCZp(plain);
+    EXPECT_NE(encrypted, plain);
+    EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + 12, encrypted.begin())); // header start stays plain
+
+    std::string result;
+    EXPECT_EQ(inflateCCZ(encrypted, &result), static_cast<int>(text.size()));
+    EXPECT_EQ(result, text);
+
+    // "CCZp" demands version 0.
+    EXPECT_EQ(inflateCCZ(cczBuffer("CCZp", 0, 1, 4, zlibCompress("abcd"))), -1);
+}
+
+TEST(ZipUtilsCCZ, KeyStreamCoversFirst512WordsThenEvery64th)
+{
+    ZipUtils::setCCZEncryptionKey(0x01020304u, 0x05060708u, 0x090A0B0Cu, 0x0D0E0F10u);
+    const size_t words = 512 + 64 * 1024 + 8;
+    const std::vector<uint32_t> stream = keyStreamFor(words);
+    int zeroInFullPart = 0;
+    for (size_t i = 0; i < 512; ++i)
+        zeroInFullPart += stream[i] == 0;
+    EXPECT_LE(zeroInFullPart, 1);
+    for (size_t i = 512; i < words; ++i) {
+        if ((i - 512) % 64 != 0) {
+            ASSERT_EQ(stream[i], 0u) << i;
+        }
+    }
+    // Table words 512, 513, ... follow at the strided positions and wrap
+    // to word 0 after 1023.
+    EXPECT_NE(stream[512], stream[576]);
+    EXPECT_EQ(stream[512 + 64 * 512], stream[0]);
+    EXPECT_EQ(stream[512 + 64 * 513], stream[1]);
+    // A trailing partial word is not touched.
+    Bytes odd = encryptCCZp(cczBuffer("CCZp", 0, 0, 0, Bytes(6, 0)));
+    ASSERT_EQ(odd.size(), 22u);
+    EXPECT_EQ(odd[20], 0);
+    EXPECT_EQ(odd[21], 0);
+}
+
+TEST(ZipUtilsCCZ, ChangingTheKeyDerivesANewTable)
+{
+    ZipUtils::setCCZEncryptionKey(1, 2, 3, 4);
+    const std::vector<uint32_t> first = keyStreamFor(16);
+    EXPECT_EQ(keyStreamFor(16), first); // reused
+
+    ZipUtils::setCCZEncryptionKey(1, 2, 3, 4); // same values: no new derivation
+    EXPECT_EQ(keyStreamFor(16), first);
+
+    ZipUtils::setCCZEncryptionKeyPart(3, 5);
+    const std::vector<uint32_t> second = keyStreamFor(16);
+    EXPECT_NE(second, first);
+
+    ZipUtils::setCCZEncryptionKeyPart(4, 99); // out of range: ignored
+    EXPECT_EQ(keyStreamFor(16), second);
+}
+
+TEST(ZipUtilsInflate, ZlibAndGzipStreams)
+{
+    const std::string text = patterned(700000); // beyond the 256 KB default hint
+    for (const Bytes& stream : {zlibCompress(text), gzipCompress(text)}) {
+        unsigned char* out = nullptr;
+        ssize_t n = ZipUtils::inflateMemory(stream.data(), static_cast<ssize_t>(stream.size()), &out);
+        ASSERT_EQ(n, static_cast<ssize_t>(text.size()));
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(out), static_cast<size_t>(n)), text);
+        std::free(out);
+
+        n = ZipUtils::inflateMemoryWithHint(stream.data(), static_cast<ssize_t>(stream.size()), &out, 1);
+        ASSERT_EQ(n, static_cast<ssize_t>(text.size()));
+        std::free(out);
+    }
+}
+
+TEST(ZipUtilsInflate, TruncatedOrBadStreamsFail)
+{
+    const std::string text = patterned(100000);
+    const Bytes gz = gzipCompress(text);
+    unsigned char* out = reinterpret_cast<unsigned char*>(&out);
+    EXPECT_EQ(ZipUtils::inflateMemoryWithHint(gz.data(), static_cast<ssize_t>(gz.size() / 2), &out, 1 << 20), 0);
+    EXPECT_EQ(out, nullptr);
+
+    const unsigned char garbage[] = "this is not a compressed stream";
+    EXPECT_EQ(ZipUtils::inflateMemory(garbage, sizeof(garbage), &out), 0);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(ZipUtils::inflateMemory(garbage, 0, &out), 0);
+    EXPECT_EQ(out, nullptr);
+}
+
+// --- zip archives ---
+
+struct Member {
+    std::string name;
+    std::string content;
+    bool stored;
+};
+
+Bytes makeZip(const std::vector<Member>& members)
+{
+    const std::string path = ::testing::TempDir() + "veved_ziputils_test.zip";
+    zipFile zf = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+    EXPECT_NE(zf, nullptr);
+    for (const Member& m : members) {
+        zip_fileinfo info{};
+        EXPECT_EQ(zipOpenNewFileInZip(zf, m.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                      m.stored ? 0 : Z_DEFLATED, m.stored ? 0 : Z_DEFAULT_COMPRESSION),
+                  ZIP_OK);
+        if (!m.content.empty())
+            zipWriteInFileInZip(zf, m.content.data(), static_cast<unsigned>(m.content.size()));
+        zipCloseFileInZip(zf);
+    }
+    zipClose(zf, nullptr);
+    std::ifstream in(path, std::ios::binary);
+    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(path.c_str());
+    return bytes;
+}
+
+const std::vector<Member> kMembers = {
+    {"scripts/", "", true},
+    {"scripts/a.lua", "print('a')", false},
+    {"scripts/sub/b.lua", patterned(20000), false},
+    {"scripts/sub/c.lua", "STOREDCONTENT", true},
+    {"readme.txt", "", false},
+};
+
+std::string readMember(ZipFile& zip, const std::string& name, ssize_t* size)
+{
+    unsigned char* data = zip.getFileData(name, size);
+    if (!data)
+        return "<null>";
+    std::string s(reinterpret_cast<char*>(data), static_cast<size_t>(*size));
+    std::free(data);
+    return s;
+}
+
+TEST(ZipFileBuffer, ReadsMembersAndRefusesNonArchives)
+{
+    const Bytes bytes = makeZip(kMembers);
+    std::unique_ptr<ZipFile> zip(ZipFile::createWithBuffer(bytes.data(), bytes.size()));
+    ASSERT_NE(zip, nullptr);
+
+    for (const Member& m : kMembers) {
+        EXPECT_TRUE(zip->fileExists(m.name)) << m.name;
+        ssize_t size = -1;
+        EXPECT_EQ(readMember(*zip, m.name, &size), m.content) << m.name;
+        EXPECT_EQ(size, static_cast<ssize_t>(m.content.size()));
+    }
+    ssize_t size = -1;
+    EXPECT_EQ(zip->getFileData("missing.lua", &size), nullptr);
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(zip->getFileData("", &size), nullptr);
+
+    EXPECT_EQ(ZipFile::createWithBuffer(nullptr, 10), nullptr);
+    EXPECT_EQ(ZipFile::createWithBuffer(bytes.data(), 0), nullptr);
+    const std::string junk = patterned(300);
+    EXPECT_EQ(ZipFile::createWithBuffer(junk.data(), junk.size()), nullptr);
+
+    ZipFile empty;
+    EXPECT_FALSE(empty.setFilter(""));
+    EXPECT_EQ(empty.getFirstFilename(), "");
+    EXPECT_EQ(empty.getFileData("scripts/a.lua"), nullptr);
+}
+
+TEST(ZipFileBuffer, CorruptedMemberIsRefused)
+{
+    Bytes bytes = makeZip(kMembers);
+    const std::string marker = "STOREDCONTENT";
+    auto at = std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end());
+    ASSERT_NE(at, bytes.end());
+    *at = 'X';
+    std::unique_ptr<ZipFile> zip(ZipFile::createWithBuffer(bytes.data(), bytes.size()));
+    ASSERT_NE(zip, nullptr);
+    ssize_t size = -1;
+    EXPECT_EQ(zip->getFileData("scripts/sub/c.lua", &size), nullptr);
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(readMember(*zip, "scripts/a.lua", &size), "print('a')");
+}
+
+TEST(ZipFileBuffer, FilterAndDirectoryListing)
+{
+    const Bytes bytes = makeZip(kMembers);
+    std::unique_ptr<ZipFile> zip(ZipFile::createWithBuffer(bytes.data(), bytes.size()));
+    ASSERT_NE(zip, nullptr);
+
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(zip->listFiles("scripts"), (Names{"a.lua", "sub/"}));
+    EXPECT_EQ(zip->listFiles("scripts/"), (Names{"a.lua", "sub/"}));
+    EXPECT_EQ(zip->listFiles("scripts/sub"), (Names{"b.lua", "c.lua"}));
+    EXPECT_EQ(zip->listFiles(""), Names{});
+
+    EXPECT_TRUE(zip->setFilter("scripts/sub/"));
+    EXPECT_FALSE(zip->fileExists("scripts/a.lua"));
+    EXPECT_FALSE(zip->fileExists("readme.txt"));
+    EXPECT_TRUE(zip->fileExists("scripts/sub/b.lua"));
+    EXPECT_EQ(zip->listFiles("scripts"), (Names{"sub/"}));
+}
+
+TEST(ZipFileBuffer, CursorWalkVisitsEveryMemberOnce)
+{
+    const Bytes bytes = makeZip(kMembers);
+    std::unique_ptr<ZipFile> zip(ZipFile::createWithBuffer(bytes.data(), bytes.size()));
+    ASSERT_NE(zip, nullptr);
+    std::vector<std::string> seen;
+    for (std::string name = zip->getFirstFilename(); !name.empty(); name = zip->getNextFilename()) {
+        seen.push_back(name);
+        ssize_t size = 0;
+        readMember(*zip, name, &size); // reading moves the cursor to the member read
+    }
+    ASSERT_EQ(seen.size(), kMembers.size());
+    for (size_t i = 0; i < kMembers.size(); ++i)
+        EXPECT_EQ(seen[i], kMembers[i].name);
+
+    // minizip does not look for the end record at offset 0, so the empty
+    // archive sits behind a stub, as in a self-extracting file.
+    Bytes emptyBytes = {'s', 't', 'u', 'b'};
+    const Bytes emptyArchive = makeZip({});
+    emptyBytes.insert(emptyBytes.end(), emptyArchive.begin(), emptyArchive.end());
+    std::unique_ptr<ZipFile> emptyZip(ZipFile::createWithBuffer(emptyBytes.data(), emptyBytes.size()));
+    ASSERT_NE(emptyZip, nullptr);
+    EXPECT_EQ(emptyZip->getFirstFilename(), "");
+    EXPECT_EQ(emptyZip->getNextFilename(), "");
+}
+
+} // namespace zip_utils_test
