@@ -4,6 +4,8 @@ find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+find_package(tinyxml2 REQUIRED)
+find_package(EXPAT REQUIRED)
 
 if(VEVED_BUILD_TESTS)
   find_package(GTest REQUIRED)
