@@ -1,5 +1,7 @@
 #include "engine/base/ScriptSupport.h"
 
+#include "engine/base/Scheduler.h"
+
 namespace veved2d {
 
 namespace {
@@ -115,6 +117,27 @@ ScriptHandlerEntry::~ScriptHandlerEntry()
             engine->releaseScriptHandler(_handler);
         _handler = 0;
     }
+}
+
+SchedulerScriptHandlerEntry* SchedulerScriptHandlerEntry::create(int handler, float interval, bool paused)
+{
+    auto* entry = new SchedulerScriptHandlerEntry(handler, interval, paused);
+    entry->autorelease();
+    return entry;
+}
+
+SchedulerScriptHandlerEntry::SchedulerScriptHandlerEntry(int handler, float interval, bool paused)
+    : ScriptHandlerEntry(handler)
+    , _timer(new TimerScriptHandler())
+    , _paused(paused)
+    , _markedForDeletion(false)
+{
+    _timer->initWithScriptHandler(handler, interval);
+}
+
+SchedulerScriptHandlerEntry::~SchedulerScriptHandlerEntry()
+{
+    _timer->release();
 }
 
 } // namespace veved2d

@@ -8,6 +8,7 @@ namespace veved2d {
 
 class Action;
 class Node;
+class TimerScriptHandler;
 
 // Values returned by ScriptEngineProtocol::getScriptKind.
 enum ScriptKind : int {
@@ -167,6 +168,27 @@ protected:
 
     int _handler;
     int _entryId;
+};
+
+// A script timer kept by the scheduler: a handler id with its timer.
+class SchedulerScriptHandlerEntry : public ScriptHandlerEntry {
+public:
+    static SchedulerScriptHandlerEntry* create(int handler, float interval, bool paused);
+
+    ~SchedulerScriptHandlerEntry() override;
+
+    TimerScriptHandler* getTimer() const { return _timer; }
+    bool isPaused() const { return _paused; }
+    bool isMarkedForDeletion() const { return _markedForDeletion; }
+    // The scheduler removes the entry at its next frame.
+    void markForDeletion() { _markedForDeletion = true; }
+
+private:
+    SchedulerScriptHandlerEntry(int handler, float interval, bool paused);
+
+    TimerScriptHandler* _timer;
+    bool _paused;
+    bool _markedForDeletion;
 };
 
 } // namespace veved2d

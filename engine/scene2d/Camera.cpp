@@ -1,10 +1,28 @@
 #include "engine/scene2d/Camera.h"
 
+#include "engine/base/Director.h"
 #include "engine/base/math/AABB.h"
+#include "engine/scene2d/Scene.h"
+
+#include <algorithm>
 
 namespace veved2d {
 
+Camera* Camera::_visitingCamera = nullptr;
+experimental::Viewport Camera::_defaultViewport;
+
 Camera::Camera() = default;
+
+Camera::~Camera() = default;
+
+Camera* Camera::create()
+{
+    auto* camera = new Camera();
+    camera->initDefault();
+    camera->setDepth(0);
+    camera->autorelease();
+    return camera;
+}
 
 Camera* Camera::createPerspective(float fieldOfView, float aspectRatio, float nearPlane, float farPlane)
 {
@@ -20,6 +38,25 @@ Camera* Camera::createOrthographic(float zoomX, float zoomY, float nearPlane, fl
     camera->initOrthographic(zoomX, zoomY, nearPlane, farPlane);
     camera->autorelease();
     return camera;
+}
+
+bool Camera::initDefault()
+{
+    Director* director = Director::getInstance();
+    const Size size = director->getWinSize();
+    switch (director->getProjection()) {
+    case Director::Projection::_2D:
+        initOrthographic(size.width, size.height, -1024, 1024);
+        break;
+    case Director::Projection::_3D: {
+        const float zeye = director->getZEye();
+        initPerspective(60, size.width / size.height, 10, zeye + size.height / 2.0f);
+        break;
+    }
+    default:
+        break;
+    }
+    return true;
 }
 
 bool Camera::initPerspective(float fieldOfView, float aspectRatio, float nearPlane, float farPlane)
@@ -72,6 +109,59 @@ bool Camera::isVisibleInFrustum(const AABB* aabb) const
         _frustumDirty = false;
     }
     return !_frustum.isOutOfFrustum(*aabb);
+}
+
+void Camera::setDepth(std::int8_t depth)
+{
+    if (_depth == depth)
+        return;
+    _depth = depth;
+    if (_scene)
+        _scene->setCameraOrderDirty();
+}
+
+int Camera::getRenderOrder() const
+{
+    return 127 * 256 + _depth;
+}
+
+void Camera::setScene(Scene* scene)
+{
+    if (_scene == scene)
+        return;
+
+    if (_scene) {
+        std::vector<Camera*>& cameras = _scene->_cameras;
+        auto found = std::find(cameras.begin(), cameras.end(), this);
+        if (found != cameras.end())
+            cameras.erase(found);
+        _scene = nullptr;
+    }
+
+    if (scene) {
+        _scene = scene;
+        std::vector<Camera*>& cameras = _scene->_cameras;
+        if (std::find(cameras.begin(), cameras.end(), this) == cameras.end()) {
+            cameras.push_back(this);
+            _scene->setCameraOrderDirty();
+        }
+    }
+}
+
+void Camera::onEnter()
+{
+    if (!_scene) {
+        Scene* scene = getScene();
+        if (scene)
+            setScene(scene);
+    }
+    Node::onEnter();
+}
+
+void Camera::onExit()
+{
+    setScene(nullptr);
+    Node::onExit();
 }
 
 } // namespace veved2d

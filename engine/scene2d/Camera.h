@@ -1,23 +1,34 @@
 #pragma once
 
-#include "engine/base/Ref.h"
 #include "engine/base/math/Frustum.h"
 #include "engine/base/math/Mat4.h"
+#include "engine/renderer/FrameBuffer.h"
+#include "engine/scene2d/Node.h"
+
+#include <cstdint>
 
 namespace veved2d {
 
 class AABB;
+class EventDispatcher;
+class Scene;
 
-// The camera through which a scene is seen. So far it holds its projection
-// and view matrices and the frustum built from them; its node side comes
-// with the scene graph.
-class Camera : public Ref {
+// The node through which a scene is seen. It holds its projection and view
+// matrices and the frustum built from them, a flag that node camera masks
+// are matched against, and a depth that orders the cameras of a scene.
+class Camera : public Node {
 public:
     enum class Type { PERSPECTIVE = 1, ORTHOGRAPHIC = 2 };
 
+    // The flag of a scene's default camera.
+    static constexpr unsigned int DEFAULT_FLAG = 1;
+
+    // A camera for the director's projection, depth 0.
+    static Camera* create();
     static Camera* createPerspective(float fieldOfView, float aspectRatio, float nearPlane, float farPlane);
     static Camera* createOrthographic(float zoomX, float zoomY, float nearPlane, float farPlane);
 
+    bool initDefault();
     bool initPerspective(float fieldOfView, float aspectRatio, float nearPlane, float farPlane);
     bool initOrthographic(float zoomX, float zoomY, float nearPlane, float farPlane);
 
@@ -32,10 +43,42 @@ public:
     bool isVisibleInFrustum(const AABB* aabb) const;
 
     Type getType() const { return _type; }
+    float getNearPlane() const { return _nearPlane; }
+    float getFarPlane() const { return _farPlane; }
+
+    void setCameraFlag(unsigned int flag) { _cameraFlag = flag; }
+    unsigned int getCameraFlag() const { return _cameraFlag; }
+
+    // Orders the cameras of a scene; a change makes the scene sort them
+    // again.
+    void setDepth(std::int8_t depth);
+    std::int8_t getDepth() const { return _depth; }
+    // 127 x 256 + depth.
+    int getRenderOrder() const;
+
+    // Leaves the current scene's camera list and joins the new one's.
+    void setScene(Scene* scene);
+
+    void onEnter() override;
+    void onExit() override;
+
+    // The camera a scene is being rendered or an event offered through;
+    // null otherwise.
+    static const Camera* getVisitingCamera() { return _visitingCamera; }
+    static const experimental::Viewport& getDefaultViewport() { return _defaultViewport; }
+    static void setDefaultViewport(const experimental::Viewport& viewport) { _defaultViewport = viewport; }
 
 protected:
-    Camera();
+    friend class EventDispatcher;
+    friend class Scene;
 
+    Camera();
+    ~Camera() override;
+
+    static Camera* _visitingCamera;
+    static experimental::Viewport _defaultViewport;
+
+    Scene* _scene = nullptr;
     Mat4 _projection;
     mutable Mat4 _view;
     mutable Mat4 _viewProjection;
@@ -46,8 +89,10 @@ protected:
     float _nearPlane = 0.f;
     float _farPlane = 0.f;
     mutable bool _viewProjectionDirty = true;
+    unsigned int _cameraFlag = DEFAULT_FLAG;
     mutable Frustum _frustum;
     mutable bool _frustumDirty = true;
+    std::int8_t _depth = -1;
 };
 
 } // namespace veved2d
