@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 namespace settings_file_test {
 
@@ -11,7 +14,7 @@ namespace settings = veved2d::settings;
 
 TEST(SettingsFile, ParsesKeyValueLines)
 {
-    const std::string path = ::testing::TempDir() + "veved_settings_test.txt";
+    const std::string path = ::testing::TempDir() + "veved_settings_test_" + std::to_string(getpid()) + ".txt";
     {
         std::ofstream out(path);
         out << "# a comment\n"

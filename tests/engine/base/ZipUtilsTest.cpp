@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <minizip/zip.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -255,7 +256,9 @@ struct Member {
 
 Bytes makeZip(const std::vector<Member>& members)
 {
-    const std::string path = ::testing::TempDir() + "veved_ziputils_test.zip";
+    // Tests run in parallel processes: one file name per process.
+    const std::string path =
+        ::testing::TempDir() + "veved_ziputils_test_" + std::to_string(getpid()) + ".zip";
     zipFile zf = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
     EXPECT_NE(zf, nullptr);
     for (const Member& m : members) {
