@@ -103,6 +103,16 @@ bool inChain(const std::vector<const Properties*>& chain, const Properties* p)
     return std::find(chain.begin(), chain.end(), p) != chain.end();
 }
 
+// "name { a = b }": a '{' before the first '=' that does not open a
+// variable reference ("${v} = ${w}"), on a line ending with '}'.
+bool isOneLineNamespace(const std::string& line, size_t firstEquals, bool endsWithBrace)
+{
+    const size_t brace = line.find('{');
+    if (!endsWithBrace || brace == std::string::npos || brace > firstEquals)
+        return false;
+    return brace == 0 || line[brace - 1] != '$';
+}
+
 } // namespace properties_impl
 
 Properties::Properties()
@@ -269,8 +279,14 @@ void Properties::readProperties()
         if (line.compare(0, 2, "//") == 0)
             continue;
 
+        const bool hasBrace = line.find('{') != std::string::npos;
+        const bool hasColon = line.find(':') != std::string::npos;
+        const std::string t = trimmed(line);
+        const size_t firstClose = t.find('}');
+        const bool endsWithBrace = firstClose != std::string::npos && firstClose == t.size() - 1;
+
         const size_t eq = line.find('=');
-        if (eq != std::string::npos) {
+        if (eq != std::string::npos && !properties_impl::isOneLineNamespace(line, eq, endsWithBrace)) {
             const std::string name = trimmed(line.substr(0, eq));
             const std::string value = trimmed(line.substr(eq + 1));
             if (name.empty() || value.empty())
@@ -283,24 +299,21 @@ void Properties::readProperties()
             continue;
         }
 
-        const bool hasBrace = line.find('{') != std::string::npos;
-        const bool hasColon = line.find(':') != std::string::npos;
-        const std::string t = trimmed(line);
-        const size_t firstClose = t.find('}');
-        const bool endsWithBrace = firstClose != std::string::npos && firstClose == t.size() - 1;
-
+        // The header of a one-line namespace ends at its '{'; what follows is
+        // not read.
+        const std::string header = hasBrace && endsWithBrace ? line.substr(0, line.find('{')) : line;
         size_t pos = 0;
         std::string name, id, parentID;
-        if (!nextToken(line, &pos, " \t\n{", &name))
+        if (!nextToken(header, &pos, " \t\n{", &name))
             return;
         name = trimmed(name);
         if (name.empty() || name[0] == '}')
             return;
-        if (nextToken(line, &pos, ":{", &id))
+        if (nextToken(header, &pos, ":{", &id))
             id = trimmed(id);
-        if (hasColon && nextToken(line, &pos, "{", &parentID))
+        if (hasColon && nextToken(header, &pos, "{", &parentID))
             parentID = trimmed(parentID);
-        // The closing brace of "name {}" is no id.
+        // A stray closing brace is no id.
         if (!id.empty() && id[0] == '}')
             id.clear();
         if (!parentID.empty() && parentID[0] == '}')

@@ -1,6 +1,7 @@
 #include "engine/base/Utils.h"
 
 #include "engine/base/Data.h"
+#include "engine/platform/FileUtils.h"
 
 #include <cerrno>
 #include <climits>
@@ -148,6 +149,12 @@ std::string getDataMD5Hash(const Data& data)
     if (data.isNull())
         return std::string();
     return md5Hex(data.getBytes(), static_cast<size_t>(data.getSize()));
+}
+
+std::string getFileMD5Hash(const std::string& filename)
+{
+    const FileUtils* fs = FileUtils::getInstance();
+    return fs ? getDataMD5Hash(fs->getDataFromFile(filename)) : std::string();
 }
 
 LanguageType getLanguageTypeByISO2(const char* code)

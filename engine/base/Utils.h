@@ -19,6 +19,9 @@ double atof(const char* str);
 // MD5 digest of the bytes as 32 lowercase hexadecimal digits; "" for an
 // empty buffer.
 std::string getDataMD5Hash(const Data& data);
+// getDataMD5Hash of the whole file, found through the search paths; "" for
+// an empty or missing file.
+std::string getFileMD5Hash(const std::string& filename);
 
 // Language of an ISO 639-1 code; only the first two characters count, so
 // "zh-Hans" and "pt_BR" work. Unknown codes (and null) give ENGLISH.

@@ -2,6 +2,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/SettingsFile.h"
+#include "engine/base/xxtea.h"
+#include "engine/platform/FileUtils.h"
 
 #include "VevedBuildSettings.h"
 
@@ -42,13 +44,14 @@ constexpr ssize_t kCCZHeaderSize = 16;
 constexpr ssize_t kCCZEncryptedOffset = 12;
 constexpr unsigned int kCCZMaxPlainVersion = 2;
 constexpr ssize_t kDefaultInflateHint = 256 * 1024;
+constexpr unsigned int kGZipFirstRead = 512 * 1024;
+constexpr unsigned int kGZipMaxRead = 1u << 30;
 
 // --- CCZp key stream ---
 
 constexpr int kKeyStreamWords = 1024;
 constexpr int kKeyStreamFullWords = 512;
 constexpr int kKeyStreamStride = 64;
-constexpr uint32_t kXxteaDelta = 0x9E3779B9u;
 constexpr uint32_t kTableSeedStep = 0x9E3779B9u;
 
 struct CCZKeyMaterial {
@@ -87,30 +90,6 @@ CCZKeyMaterial& cczKeyMaterial()
     return material;
 }
 
-// XXTEA (corrected block TEA) encryption of n >= 2 words in place.
-void xxteaEncrypt(uint32_t* v, int n, const uint32_t key[4])
-{
-    int rounds = 6 + 52 / n;
-    uint32_t sum = 0;
-    uint32_t z = v[n - 1];
-    uint32_t y;
-    auto mix = [&](int p, uint32_t e) {
-        return (((z >> 5) ^ (y << 2)) + ((y >> 3) ^ (z << 4))) ^
-               ((sum ^ y) + (key[(static_cast<uint32_t>(p) & 3u) ^ e] ^ z));
-    };
-    do {
-        sum += kXxteaDelta;
-        const uint32_t e = (sum >> 2) & 3u;
-        int p = 0;
-        for (; p < n - 1; ++p) {
-            y = v[p + 1];
-            z = v[p] += mix(p, e);
-        }
-        y = v[0];
-        z = v[n - 1] += mix(p, e);
-    } while (--rounds);
-}
-
 uint32_t loadLE32(const unsigned char* p)
 {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
@@ -141,7 +120,7 @@ void decryptCCZpWords(unsigned char* data, ssize_t wordCount)
 {
     CCZKeyMaterial& material = cczKeyMaterial();
     if (!material.tableValid) {
-        xxteaEncrypt(material.table, kKeyStreamWords, material.keyParts);
+        xxteaEncryptBlock(material.table, kKeyStreamWords, material.keyParts);
         material.tableValid = true;
     }
     ssize_t i = 0;
@@ -221,6 +200,52 @@ int ZCALLBACK memoryZipError(voidpf, voidpf)
 constexpr int kFilterNameLength = 256;
 constexpr int kCursorNameLength = 260;
 
+// The path in the form the C runtime's file functions take.
+std::string suitablePath(const std::string& path)
+{
+    const FileUtils* fs = FileUtils::getInstance();
+    return fs ? fs->getSuitableFOpen(path) : path;
+}
+
+Data wholeFile(const char* path)
+{
+    const FileUtils* fs = FileUtils::getInstance();
+    return path && fs ? fs->getDataFromFile(path) : Data();
+}
+
+// Reads a listed member into the memory that obtain(size) supplies (null
+// there fails the read); false when the member is missing or cannot be
+// read in full.
+template <typename Obtain>
+bool readListedMember(ZipFilePrivate* data, const std::string& fileName, Obtain obtain)
+{
+    if (!data->zipFile || fileName.empty())
+        return false;
+    auto it = data->fileList.find(fileName);
+    if (it == data->fileList.end())
+        return false;
+    ZipFilePrivate::Entry& entry = it->second;
+    if (unzGoToFilePos(data->zipFile, &entry.pos) != UNZ_OK)
+        return false;
+    if (unzOpenCurrentFile(data->zipFile) != UNZ_OK)
+        return false;
+    const uLong memberSize = entry.uncompressedSize;
+    void* destination = obtain(memberSize);
+    if (!destination) {
+        unzCloseCurrentFile(data->zipFile);
+        return false;
+    }
+    const int read =
+        memberSize > 0 ? unzReadCurrentFile(data->zipFile, destination, static_cast<unsigned>(memberSize)) : 0;
+    const int closed = unzCloseCurrentFile(data->zipFile);
+    // A short read or a checksum error would hand out bytes that are not the member.
+    if (read < 0 || static_cast<uLong>(read) != memberSize || closed != UNZ_OK) {
+        log("ZipFile::getFileData: cannot read %s from the archive", fileName.c_str());
+        return false;
+    }
+    return true;
+}
+
 std::string currentMemberName(unzFile zip)
 {
     char name[kCursorNameLength + 1];
@@ -247,6 +272,80 @@ bool ZipUtils::isGZipBuffer(const unsigned char* buffer, ssize_t len)
     if (!buffer || len < 2)
         return false;
     return buffer[0] == 0x1F && buffer[1] == 0x8B;
+}
+
+bool ZipUtils::isCCZFile(const char* path)
+{
+    const Data data = wholeFile(path);
+    return isCCZBuffer(data.getBytes(), data.getSize());
+}
+
+bool ZipUtils::isGZipFile(const char* path)
+{
+    const Data data = wholeFile(path);
+    return isGZipBuffer(data.getBytes(), data.getSize());
+}
+
+int ZipUtils::inflateCCZFile(const char* path, unsigned char** out)
+{
+    *out = nullptr;
+    Data data = wholeFile(path);
+    if (data.isNull())
+        return -1;
+    return inflateCCZBuffer(data.getBytes(), data.getSize(), out);
+}
+
+int ZipUtils::inflateGZipFile(const char* path, unsigned char** out)
+{
+    *out = nullptr;
+    if (!path)
+        return -1;
+    gzFile file = gzopen(suitablePath(path).c_str(), "rb");
+    if (!file)
+        return -1;
+
+    unsigned int request = kGZipFirstRead;
+    size_t total = 0;
+    auto* buffer = static_cast<unsigned char*>(std::malloc(request));
+    bool failed = buffer == nullptr;
+    while (!failed) {
+        const int got = gzread(file, buffer + total, request);
+        if (got < 0) {
+            failed = true;
+            break;
+        }
+        if (got == 0)
+            break;
+        total += static_cast<size_t>(got);
+        if (static_cast<unsigned int>(got) < request)
+            break;
+        // The buffer was filled: ask for twice as much next time.
+        if (request < kGZipMaxRead)
+            request *= 2;
+        if (total + request > static_cast<size_t>(INT_MAX)) {
+            failed = true;
+            break;
+        }
+        auto* grown = static_cast<unsigned char*>(std::realloc(buffer, total + request));
+        if (!grown) {
+            failed = true;
+            break;
+        }
+        buffer = grown;
+    }
+    // A file that ends inside the stream reads short without a negative
+    // result; only the error state tells.
+    int error = Z_OK;
+    gzerror(file, &error);
+    if (error != Z_OK)
+        failed = true;
+    gzclose(file);
+    if (failed) {
+        std::free(buffer);
+        return -1;
+    }
+    *out = buffer;
+    return static_cast<int>(total);
 }
 
 int ZipUtils::inflateCCZBuffer(unsigned char* buffer, ssize_t len, unsigned char** out)
@@ -388,6 +487,17 @@ ZipFile::ZipFile()
 {
 }
 
+ZipFile::ZipFile(const std::string& zipFile, const std::string& filter)
+    : _data(new ZipFilePrivate)
+{
+    _data->zipFile = unzOpen(suitablePath(zipFile).c_str());
+    if (!_data->zipFile) {
+        log("ZipFile: cannot open the archive %s", zipFile.c_str());
+        return;
+    }
+    setFilter(filter);
+}
+
 ZipFile::~ZipFile()
 {
     if (_data->zipFile)
@@ -456,33 +566,32 @@ unsigned char* ZipFile::getFileData(const std::string& fileName, ssize_t* size)
 {
     if (size)
         *size = 0;
-    if (!_data->zipFile || fileName.empty())
-        return nullptr;
-    auto it = _data->fileList.find(fileName);
-    if (it == _data->fileList.end())
-        return nullptr;
-    ZipFilePrivate::Entry& entry = it->second;
-    if (unzGoToFilePos(_data->zipFile, &entry.pos) != UNZ_OK)
-        return nullptr;
-    if (unzOpenCurrentFile(_data->zipFile) != UNZ_OK)
-        return nullptr;
-    const uLong memberSize = entry.uncompressedSize;
-    auto* buffer = static_cast<unsigned char*>(std::malloc(memberSize > 0 ? memberSize : 1));
-    if (!buffer) {
-        unzCloseCurrentFile(_data->zipFile);
-        return nullptr;
-    }
-    const int read = memberSize > 0 ? unzReadCurrentFile(_data->zipFile, buffer, static_cast<unsigned>(memberSize)) : 0;
-    const int closed = unzCloseCurrentFile(_data->zipFile);
-    // A short read or a checksum error would hand out bytes that are not the member.
-    if (read < 0 || static_cast<uLong>(read) != memberSize || closed != UNZ_OK) {
-        log("ZipFile::getFileData: cannot read %s from the archive", fileName.c_str());
+    unsigned char* buffer = nullptr;
+    uLong memberSize = 0;
+    const bool ok = readListedMember(_data, fileName, [&](uLong wanted) {
+        memberSize = wanted;
+        buffer = static_cast<unsigned char*>(std::malloc(wanted > 0 ? wanted : 1));
+        return buffer;
+    });
+    if (!ok) {
         std::free(buffer);
         return nullptr;
     }
     if (size)
         *size = static_cast<ssize_t>(memberSize);
     return buffer;
+}
+
+bool ZipFile::getFileData(const std::string& fileName, ResizableBuffer* buffer)
+{
+    if (!buffer)
+        return false;
+    // An empty member needs no bytes, but the read wants a place to point at.
+    static unsigned char nothing;
+    return readListedMember(_data, fileName, [buffer](uLong wanted) -> void* {
+        buffer->resize(static_cast<size_t>(wanted));
+        return wanted > 0 ? buffer->buffer() : &nothing;
+    });
 }
 
 std::string ZipFile::getFirstFilename()

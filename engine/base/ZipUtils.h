@@ -1,9 +1,9 @@
 #pragma once
 
-// Detection and inflation of compressed data held in memory (zlib and gzip
-// streams, the CCZ container "CCZ!" and its encrypted form "CCZp") and a
-// reader of zip archives. Every returned buffer comes from malloc and is
-// released by the caller with free.
+// Detection and inflation of compressed data (zlib and gzip streams in
+// memory, gzip files, the CCZ container "CCZ!" and its encrypted form
+// "CCZp") and a reader of zip archives. Every returned buffer comes from
+// malloc and is released by the caller with free.
 
 #include <string>
 #include <sys/types.h>
@@ -11,18 +11,31 @@
 
 namespace veved2d {
 
+class ResizableBuffer;
+
 class ZipUtils {
 public:
     // At least 16 bytes starting with "CCZ!" or "CCZp".
     static bool isCCZBuffer(const unsigned char* buffer, ssize_t len);
+    // Reads the whole file (found through the search paths) and tests it;
+    // false for an empty or missing file.
+    static bool isCCZFile(const char* path);
     // At least 2 bytes starting with 0x1F 0x8B.
     static bool isGZipBuffer(const unsigned char* buffer, ssize_t len);
+    // As isCCZFile.
+    static bool isGZipFile(const char* path);
 
     // Inflates a CCZ container into a new buffer of exactly the length the
     // header gives and returns that length; -1 (and *out null) on a bad
     // header, a zlib failure or content shorter than the header says. A
     // "CCZp" buffer is decrypted in place first.
     static int inflateCCZBuffer(unsigned char* buffer, ssize_t len, unsigned char** out);
+    // Reads the whole file (found through the search paths) and inflates it
+    // as above; -1 for an empty or missing file.
+    static int inflateCCZFile(const char* path, unsigned char** out);
+    // Inflates a gzip file (the path is not resolved); its length, or -1 with
+    // *out null when the file cannot be opened or read.
+    static int inflateGZipFile(const char* path, unsigned char** out);
 
     // Inflates a zlib or gzip stream (the header is detected); the inflated
     // length, or 0 with *out null on any failure, a truncated stream included.
@@ -46,6 +59,9 @@ struct ZipFilePrivate;
 class ZipFile {
 public:
     ZipFile();
+    // Opens the archive at the path (not resolved) and lists the members
+    // starting with filter.
+    explicit ZipFile(const std::string& zipFile, const std::string& filter = std::string());
     virtual ~ZipFile();
 
     ZipFile(const ZipFile&) = delete;
@@ -65,6 +81,8 @@ public:
     // The member's bytes in a new buffer and its size in *size (0 first);
     // null when the member is missing or cannot be read in full.
     unsigned char* getFileData(const std::string& fileName, ssize_t* size = nullptr);
+    // The same into the buffer, resized to the member's size.
+    bool getFileData(const std::string& fileName, ResizableBuffer* buffer);
 
     // Walk over every member with the archive's single cursor; "" when the
     // archive is empty or at the end.

@@ -4,6 +4,7 @@
 #include "engine/platform/FileUtilsWin32.h"
 #include "engine/platform/Plist.h"
 
+#include <minizip/unzip.h>
 #include <sys/stat.h>
 
 #include <cctype>
@@ -169,6 +170,42 @@ unsigned char* FileUtils::readFileBytes(const std::string& filename, const char*
     if (size)
         *size = taken;
     return bytes;
+}
+
+unsigned char* FileUtils::readZipEntryBytes(const std::string& zipFilePath, const std::string& filename,
+                                            ssize_t* size) const
+{
+    if (size)
+        *size = 0;
+    if (zipFilePath.empty())
+        return nullptr;
+    const FileUtils* fs = getInstance();
+    unzFile zip = unzOpen((fs ? fs : this)->getSuitableFOpen(zipFilePath).c_str());
+    if (!zip)
+        return nullptr;
+
+    constexpr int kEntryNameLength = 260;
+    char entryName[kEntryNameLength];
+    unz_file_info info;
+    unsigned char* block = nullptr;
+    if (unzLocateFile(zip, filename.c_str(), 1) == UNZ_OK &&
+        unzGetCurrentFileInfo(zip, &info, entryName, sizeof(entryName), nullptr, 0, nullptr, 0) == UNZ_OK &&
+        unzOpenCurrentFile(zip) == UNZ_OK) {
+        const uLong entrySize = info.uncompressed_size;
+        block = static_cast<unsigned char*>(std::malloc(entrySize > 0 ? entrySize : 1));
+        const int read =
+            block && entrySize > 0 ? unzReadCurrentFile(zip, block, static_cast<unsigned>(entrySize)) : 0;
+        // A short read or a checksum error would hand out bytes that are not the entry.
+        const int closed = unzCloseCurrentFile(zip);
+        if (block && (read < 0 || static_cast<uLong>(read) != entrySize || closed != UNZ_OK)) {
+            std::free(block);
+            block = nullptr;
+        }
+        if (block && size)
+            *size = static_cast<ssize_t>(entrySize);
+    }
+    unzClose(zip);
+    return block;
 }
 
 // --- lookup dictionary ---

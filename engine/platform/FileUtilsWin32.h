@@ -19,6 +19,13 @@ class FileUtilsWin32 : public FileUtils {
 public:
     ~FileUtilsWin32() override;
 
+    // The callback forms of the base class stay visible beside the overrides.
+    using FileUtils::createDirectory;
+    using FileUtils::getFileSize;
+    using FileUtils::removeDirectory;
+    using FileUtils::removeFile;
+    using FileUtils::renameFile;
+
     FileReadStatus readFileContents(const std::string& filename, ResizableBuffer* buffer) const override;
 
     // The path set with setWritablePath; otherwise $XDG_DATA_HOME (or

@@ -194,6 +194,35 @@ TEST(Properties, CyclicParentsAreCutWithOneLogLineEach)
     EXPECT_TRUE(self->exists("own"));
 }
 
+TEST(Properties, AOneLineNamespaceKeepsNothingBetweenItsBraces)
+{
+    testsupport::TempDir tmp;
+    const std::string path = tmp.write("oneline.properties", "${v} = 5\n"
+                                                             "name { a = b }\n"
+                                                             "tagged id : base { c = d }\n"
+                                                             "x = ${v}\n"
+                                                             "${w} = ${v}\n"
+                                                             "after = yes\n");
+    auto p = load(path);
+    ASSERT_NE(p, nullptr);
+    Properties* name = p->getNamespace("name", true, false);
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name->getId(), "");
+    EXPECT_EQ(name->getNextProperty(), nullptr);
+    Properties* tagged = p->getNamespace("id", false, false);
+    ASSERT_NE(tagged, nullptr);
+    EXPECT_STREQ(tagged->getNamespace(), "tagged");
+    EXPECT_EQ(tagged->getNextProperty(), nullptr);
+    EXPECT_FALSE(p->exists("a"));
+    EXPECT_FALSE(p->exists("c"));
+
+    // Braces of variable references do not make a namespace.
+    EXPECT_STREQ(p->getString("x"), "5");
+    EXPECT_STREQ(p->getVariable("w"), "${v}");
+    EXPECT_STREQ(p->getString("after"), "yes");
+    EXPECT_EQ(p->getNamespace("x", true, false), nullptr);
+}
+
 TEST(Properties, AMissingValueEndsItsNamespace)
 {
     auto p = load(fixture("broken.properties"));

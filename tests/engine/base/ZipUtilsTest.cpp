@@ -1,5 +1,7 @@
 #include "engine/base/ZipUtils.h"
 
+#include "engine/base/ZipTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <minizip/zip.h>
@@ -18,78 +20,15 @@
 
 namespace zip_utils_test {
 
-using Bytes = std::vector<unsigned char>;
+using ziptest::Bytes;
+using ziptest::cczBuffer;
+using ziptest::encryptCCZp;
+using ziptest::gzipCompress;
+using ziptest::Member;
+using ziptest::patterned;
+using ziptest::zlibCompress;
 using veved2d::ZipFile;
 using veved2d::ZipUtils;
-
-std::string patterned(size_t size)
-{
-    std::string s;
-    s.reserve(size);
-    for (size_t i = 0; s.size() < size; ++i)
-        s += "line " + std::to_string(i % 977) + " of a patterned text\n";
-    s.resize(size);
-    return s;
-}
-
-Bytes zlibCompress(const std::string& data)
-{
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    Bytes out(size);
-    EXPECT_EQ(compress(out.data(), &size, reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size())),
-              Z_OK);
-    out.resize(size);
-    return out;
-}
-
-Bytes gzipCompress(const std::string& data)
-{
-    z_stream s{};
-    EXPECT_EQ(deflateInit2(&s, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    Bytes out(deflateBound(&s, static_cast<uLong>(data.size())) + 32);
-    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    s.avail_in = static_cast<uInt>(data.size());
-    s.next_out = out.data();
-    s.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&s, Z_FINISH), Z_STREAM_END);
-    out.resize(s.total_out);
-    deflateEnd(&s);
-    return out;
-}
-
-void putBE16(Bytes& b, unsigned v)
-{
-    b.push_back(static_cast<unsigned char>(v >> 8));
-    b.push_back(static_cast<unsigned char>(v));
-}
-
-void putBE32(Bytes& b, uint32_t v)
-{
-    putBE16(b, v >> 16);
-    putBE16(b, v & 0xFFFF);
-}
-
-Bytes cczBuffer(const char* signature, unsigned compressionType, unsigned version, uint32_t length,
-                const Bytes& content)
-{
-    Bytes b(signature, signature + 4);
-    putBE16(b, compressionType);
-    putBE16(b, version);
-    putBE32(b, 0xDEADBEEF); // reserved
-    putBE32(b, length);
-    b.insert(b.end(), content.begin(), content.end());
-    return b;
-}
-
-// Runs the in-place decryption over a plain "CCZp" buffer, which turns it
-// into its encrypted form (the key stream is a XOR).
-Bytes encryptCCZp(Bytes plain)
-{
-    unsigned char* out = nullptr;
-    ZipUtils::inflateCCZBuffer(plain.data(), static_cast<ssize_t>(plain.size()), &out);
-    std::free(out);
-    return plain;
-}
 
 // The key-stream words applied to a buffer of wordCount words.
 std::vector<uint32_t> keyStreamFor(size_t wordCount)
@@ -248,29 +187,12 @@ TEST(ZipUtilsInflate, TruncatedOrBadStreamsFail)
 
 // --- zip archives ---
 
-struct Member {
-    std::string name;
-    std::string content;
-    bool stored;
-};
-
 Bytes makeZip(const std::vector<Member>& members)
 {
     // Tests run in parallel processes: one file name per process.
     const std::string path =
         ::testing::TempDir() + "veved_ziputils_test_" + std::to_string(getpid()) + ".zip";
-    zipFile zf = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-    EXPECT_NE(zf, nullptr);
-    for (const Member& m : members) {
-        zip_fileinfo info{};
-        EXPECT_EQ(zipOpenNewFileInZip(zf, m.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                      m.stored ? 0 : Z_DEFLATED, m.stored ? 0 : Z_DEFAULT_COMPRESSION),
-                  ZIP_OK);
-        if (!m.content.empty())
-            zipWriteInFileInZip(zf, m.content.data(), static_cast<unsigned>(m.content.size()));
-        zipCloseFileInZip(zf);
-    }
-    zipClose(zf, nullptr);
+    ziptest::writeZip(path, members);
     std::ifstream in(path, std::ios::binary);
     Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::remove(path.c_str());
