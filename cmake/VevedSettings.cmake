@@ -39,6 +39,21 @@ foreach(_setting VEVED_CCZ_KEY_PART_0 VEVED_CCZ_KEY_PART_1 VEVED_CCZ_KEY_PART_2
   endif()
 endforeach()
 
+# Key and signature of XXTEA-encrypted script and image files: an encrypted
+# file starts with the signature, the rest is XXTEA ciphertext under the key
+# (its first 16 bytes, zero-padded when shorter). Empty (the default) turns
+# decryption off. Printable ASCII only.
+set(VEVED_XXTEA_KEY "" CACHE STRING "XXTEA key of encrypted script and image files")
+set(VEVED_XXTEA_SIGN "" CACHE STRING "Signature that opens an encrypted script or image file")
+foreach(_setting VEVED_XXTEA_KEY VEVED_XXTEA_SIGN)
+  if(NOT "${${_setting}}" MATCHES "^[ -~]*$")
+    message(FATAL_ERROR "${_setting} must be printable ASCII")
+  endif()
+  string(REPLACE "\\" "\\\\" _escaped "${${_setting}}")
+  string(REPLACE "\"" "\\\"" _escaped "${_escaped}")
+  set(${_setting}_LITERAL "${_escaped}")
+endforeach()
+
 configure_file(${CMAKE_SOURCE_DIR}/cmake/VevedBuildSettings.h.in
   ${CMAKE_BINARY_DIR}/generated/VevedBuildSettings.h @ONLY)
 

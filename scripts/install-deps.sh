@@ -21,7 +21,7 @@ PACKAGES=(
   libxxhash-dev libtinyobjloader-dev uthash-dev libcgal-dev
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core xdotool
 )
 
 missing=()

@@ -1,13 +1,38 @@
 #include "engine/base/Director.h"
 
+#include "engine/base/AsyncTaskPool.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Configuration.h"
+#include "engine/base/Console.h"
 #include "engine/base/EventCustom.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Log.h"
+#include "engine/base/ObjectFactory.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/ScriptSupport.h"
+#include "engine/base/UserDefault.h"
+#include "engine/base/math/Vec3.h"
 #include "engine/base/math/Vec4.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/GL.h"
+#include "engine/platform/GLView.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLProgramStateCache.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/RenderState.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCache.h"
 #include "engine/scene2d/Scene.h"
+#include "engine/scene2d/SpriteFrameCache.h"
 #include "engine/scene2d/effects/ActionManager.h"
+#include "engine/scene2d/effects/AnimationCache.h"
+#include "engine/scene2d/effects/TransitionScene.h"
+
+#include <algorithm>
+#include <cstdio>
 
 namespace veved2d {
 
@@ -16,6 +41,14 @@ namespace director_detail {
 Director* s_sharedDirector = nullptr;
 
 constexpr ssize_t kScenesStackReserve = 15;
+constexpr int kDefaultFPS = 60;
+constexpr float kPausedAnimationInterval = 0.25f;
+constexpr float kStatsRefreshInterval = 0.5f;
+
+// Process-wide: the filtered seconds per frame and the counts shown last.
+float s_prevSecondsPerFrame = 0.0f;
+ssize_t s_prevDrawnBatches = 0;
+ssize_t s_prevDrawnVertices = 0;
 
 EventCustom* newDirectorEvent(const char* name, Director* director)
 {
@@ -46,6 +79,12 @@ void replaceRetained(T*& slot, T* object)
     slot = object;
 }
 
+void clearCurrentPool()
+{
+    if (AutoreleasePool* pool = AutoreleasePoolStack::getInstance()->getCurrentPool())
+        pool->clear();
+}
+
 } // namespace director_detail
 
 Director* Director::getInstance()
@@ -61,7 +100,13 @@ Director::Director() = default;
 
 bool Director::init()
 {
+    setDefaultValues();
+
     _scenesStack.reserve(director_detail::kScenesStackReserve);
+    _lastUpdate = Clock::getInstance()->nowNanoseconds();
+
+    _console = new Console();
+    setLogConsole(_console);
 
     _scheduler = new Scheduler();
     _actionManager = new ActionManager();
@@ -79,13 +124,18 @@ bool Director::init()
     _eventProjectionChanged = director_detail::newDirectorEvent(EVENT_PROJECTION_CHANGED, this);
     _eventResetDirector = director_detail::newDirectorEvent(EVENT_RESET, this);
 
+    _textureCache = new TextureCache();
     initMatrixStack();
+
+    _renderer = new Renderer();
+    RenderState::initialize();
     return true;
 }
 
 Director::~Director()
 {
     director_detail::releaseAndClear(_runningScene);
+    director_detail::releaseAndClear(_notificationNode);
     director_detail::releaseAndClear(_scheduler);
     director_detail::releaseAndClear(_actionManager);
 
@@ -99,7 +149,15 @@ Director::~Director()
     director_detail::releaseAndClear(_eventProjectionChanged);
     director_detail::releaseAndClear(_eventResetDirector);
 
+    delete _renderer;
+    _renderer = nullptr;
+    unsetLogConsole(_console);
+    director_detail::releaseAndClear(_console);
+
     director_detail::releaseAndClear(_eventDispatcher);
+
+    Configuration::destroyInstance();
+    ObjectFactory::destroyInstance();
 
     if (director_detail::s_sharedDirector == this)
         director_detail::s_sharedDirector = nullptr;
@@ -109,22 +167,330 @@ Director::~Director()
     _scenesStack.clear();
 }
 
-void Director::pushScene(Scene* scene)
+void Director::setDefaultValues()
 {
-    if (!scene) {
-        log("Director::pushScene: the scene should not be null");
+    Configuration* conf = Configuration::getInstance();
+
+    int fps = conf->getValue("veved2d.x.fps", Value(director_detail::kDefaultFPS)).asInt();
+    if (fps <= 0) {
+        log("Director::setDefaultValues: veved2d.x.fps must be above 0, using %d", director_detail::kDefaultFPS);
+        fps = director_detail::kDefaultFPS;
+    }
+    _oldAnimationInterval = _animationInterval = 1.0f / fps;
+
+    _displayStats = conf->getValue("veved2d.x.display_fps", Value(false)).asBool();
+
+    const std::string projection = conf->getValue("veved2d.x.gl.projection", Value("3d")).asString();
+    if (projection == "3d")
+        _projection = Projection::_3D;
+    else if (projection == "2d")
+        _projection = Projection::_2D;
+    else if (projection == "custom")
+        _projection = Projection::CUSTOM;
+
+    const std::string pixelFormat =
+        conf->getValue("veved2d.x.texture.pixel_format_for_png", Value("rgba8888")).asString();
+    if (pixelFormat == "rgba8888")
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
+    else if (pixelFormat == "rgba4444")
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    else if (pixelFormat == "rgba5551")
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB5A1);
+
+    const bool pvrAlphaPremultiplied =
+        conf->getValue("veved2d.x.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool();
+    Texture2D::PVRImagesHavePremultipliedAlpha(pvrAlphaPremultiplied);
+}
+
+void Director::setGLDefaultValues()
+{
+    setAlphaBlending(true);
+    setDepthTest(false);
+    setProjection(_projection);
+}
+
+// ---- loop ----
+
+void Director::mainLoop()
+{
+    if (_purgeDirectorInNextLoop) {
+        _purgeDirectorInNextLoop = false;
+        purgeDirector();
+    } else if (_restartDirectorInNextLoop) {
+        _restartDirectorInNextLoop = false;
+        restartDirector();
+    } else if (!_invalid) {
+        drawScene();
+        director_detail::clearCurrentPool();
+    }
+}
+
+void Director::mainLoop(float dt)
+{
+    _deltaTime = dt;
+    _deltaTimePassedByCaller = true;
+    mainLoop();
+}
+
+void Director::dispatch(EventCustom* event)
+{
+    _eventDispatcher->dispatchEvent(event);
+}
+
+void Director::drawScene()
+{
+    calculateDeltaTime();
+
+    if (_openGLView)
+        _openGLView->pollEvents();
+
+    if (!_paused) {
+        dispatch(_eventBeforeUpdate);
+        _scheduler->update(_deltaTime);
+        dispatch(_eventAfterUpdate);
+    }
+
+    _renderer->clear();
+
+    dispatch(_eventBeforeDraw);
+
+    if (_nextScene)
+        setNextScene();
+
+    pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+
+    if (_runningScene) {
+        _runningScene->stepPhysicsAndNavigation(_deltaTime);
+        _renderer->clearDrawStats();
+        if (_openGLView)
+            _openGLView->renderScene(_runningScene, _renderer);
+        dispatch(_eventAfterVisit);
+    }
+
+    if (_notificationNode)
+        _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
+
+    _frameRate = 1.0f / _deltaTime;
+    if (_displayStats)
+        showStats();
+
+    _renderer->render();
+
+    dispatch(_eventAfterDraw);
+
+    popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    ++_totalFrames;
+
+    if (_openGLView)
+        _openGLView->swapBuffers();
+
+    if (_displayStats) {
+        _secondsPerFrame = _deltaTime * 0.1f + director_detail::s_prevSecondsPerFrame * 0.9f;
+        director_detail::s_prevSecondsPerFrame = _secondsPerFrame;
+    }
+}
+
+void Director::calculateDeltaTime()
+{
+    if (_nextDeltaTimeZero) {
+        _deltaTime = 0;
+        _nextDeltaTimeZero = false;
+        _lastUpdate = Clock::getInstance()->nowNanoseconds();
         return;
     }
-    _sendCleanupToScene = false;
-    _scenesStack.pushBack(scene);
-    _nextScene = scene;
+    if (!_deltaTimePassedByCaller) {
+        const int64_t now = Clock::getInstance()->nowNanoseconds();
+        const int64_t microseconds = (now - _lastUpdate) / 1000;
+        _deltaTime = static_cast<float>(microseconds) / 1000000.0f;
+        _lastUpdate = now;
+    }
+    _deltaTime = std::max(0.0f, _deltaTime);
 }
+
+void Director::showStats()
+{
+    ++_frames;
+    _accumDt += _deltaTime;
+
+    char text[64];
+    if (_accumDt > director_detail::kStatsRefreshInterval) {
+        std::snprintf(text, sizeof(text), "%.1f / %.3f", _frames / _accumDt, _secondsPerFrame);
+        _statsTexts[static_cast<int>(StatsLine::FPS)] = text;
+        _frames = 0;
+        _accumDt = 0;
+    }
+
+    const ssize_t batches = _renderer->getDrawnBatches();
+    if (batches != director_detail::s_prevDrawnBatches) {
+        std::snprintf(text, sizeof(text), "GL calls:%6lu", static_cast<unsigned long>(batches));
+        _statsTexts[static_cast<int>(StatsLine::DRAW_CALLS)] = text;
+        director_detail::s_prevDrawnBatches = batches;
+    }
+
+    const ssize_t vertices = _renderer->getDrawnVertices();
+    if (vertices != director_detail::s_prevDrawnVertices) {
+        std::snprintf(text, sizeof(text), "GL verts:%6lu", static_cast<unsigned long>(vertices));
+        _statsTexts[static_cast<int>(StatsLine::VERTICES)] = text;
+        director_detail::s_prevDrawnVertices = vertices;
+    }
+}
+
+const std::string& Director::getStatsText(StatsLine line) const
+{
+    return _statsTexts[static_cast<int>(line)];
+}
+
+void Director::end()
+{
+    _purgeDirectorInNextLoop = true;
+}
+
+void Director::restart()
+{
+    _restartDirectorInNextLoop = true;
+}
+
+void Director::purgeDirector()
+{
+    reset();
+
+    if (_openGLView) {
+        // The view gives up the director's reference itself.
+        _openGLView->end();
+        _openGLView = nullptr;
+    }
+
+    release();
+}
+
+void Director::restartDirector()
+{
+    reset();
+
+    RenderState::initialize();
+    _textureCache = new TextureCache();
+    _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
+
+    director_detail::clearCurrentPool();
+
+    startAnimation();
+
+    if (ScriptEngineProtocol* engine = ScriptEngineRegistry::getInstance()->getScriptEngine()) {
+        ScriptEvent event(kScriptRestartGame, nullptr);
+        engine->sendScriptEvent(&event);
+    }
+}
+
+void Director::reset()
+{
+    if (_runningScene) {
+        _runningScene->onExit();
+        _runningScene->cleanup();
+        _runningScene->release();
+    }
+    _runningScene = nullptr;
+    _nextScene = nullptr;
+
+    dispatch(_eventResetDirector);
+    _scheduler->unscheduleAll();
+    _eventDispatcher->removeAllEventListeners();
+
+    if (_notificationNode) {
+        _notificationNode->onExit();
+        _notificationNode->cleanup();
+        _notificationNode->release();
+        _notificationNode = nullptr;
+    }
+
+    _scenesStack.clear();
+    stopAnimation();
+
+    AnimationCache::destroyInstance();
+    SpriteFrameCache::destroyInstance();
+    GLProgramCache::destroyInstance();
+    GLProgramStateCache::destroyInstance();
+    FileUtils::destroyInstance();
+    AsyncTaskPool::destroyInstance();
+    UserDefault::destroyInstance();
+    GLStateCache::invalidateStateCache();
+    RenderState::finalize();
+
+    destroyTextureCache();
+}
+
+void Director::destroyTextureCache()
+{
+    if (_textureCache) {
+        _textureCache->waitForQuit();
+        director_detail::releaseAndClear(_textureCache);
+    }
+}
+
+void Director::purgeCachedData()
+{
+    if (_openGLView) {
+        SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
+        _textureCache->removeUnusedTextures();
+        log("%s\n", _textureCache->getCachedTextureInfo().c_str());
+    }
+    FileUtils::getInstance()->purgeCachedEntries();
+}
+
+// ---- animation timing ----
+
+void Director::startAnimation()
+{
+    _lastUpdate = Clock::getInstance()->nowNanoseconds();
+    _invalid = false;
+    _vevedThreadId = std::this_thread::get_id();
+    if (Application* application = Application::getInstance())
+        application->setAnimationInterval(_animationInterval);
+    _nextDeltaTimeZero = true;
+}
+
+void Director::stopAnimation()
+{
+    _invalid = true;
+}
+
+void Director::setAnimationInterval(float interval)
+{
+    _animationInterval = interval;
+    if (!_invalid) {
+        stopAnimation();
+        startAnimation();
+    }
+}
+
+void Director::pause()
+{
+    if (_paused)
+        return;
+    _oldAnimationInterval = _animationInterval;
+    setAnimationInterval(director_detail::kPausedAnimationInterval);
+    _paused = true;
+}
+
+void Director::resume()
+{
+    if (!_paused)
+        return;
+    setAnimationInterval(_oldAnimationInterval);
+    _deltaTime = 0;
+    _paused = false;
+    setNextDeltaTimeZero(true);
+}
+
+// ---- scenes ----
 
 void Director::setNextScene()
 {
-    _eventDispatcher->dispatchEvent(_beforeSetNextScene);
+    dispatch(_beforeSetNextScene);
 
-    if (_runningScene) {
+    const bool runningIsTransition = dynamic_cast<TransitionScene*>(_runningScene) != nullptr;
+    const bool newIsTransition = dynamic_cast<TransitionScene*>(_nextScene) != nullptr;
+
+    if (!newIsTransition && _runningScene) {
         _runningScene->onExitTransitionDidStart();
         _runningScene->onExit();
         if (_sendCleanupToScene)
@@ -138,13 +504,126 @@ void Director::setNextScene()
         _nextScene->retain();
     _nextScene = nullptr;
 
-    if (_runningScene) {
+    if (!runningIsTransition && _runningScene) {
         _runningScene->onEnter();
         _runningScene->onEnterTransitionDidFinish();
     }
 
-    _eventDispatcher->dispatchEvent(_afterSetNextScene);
+    dispatch(_afterSetNextScene);
 }
+
+void Director::runWithScene(Scene* scene)
+{
+    if (!scene) {
+        log("Director::runWithScene: the scene should not be null");
+        return;
+    }
+    pushScene(scene);
+    startAnimation();
+}
+
+void Director::pushScene(Scene* scene)
+{
+    if (!scene) {
+        log("Director::pushScene: the scene should not be null");
+        return;
+    }
+    _sendCleanupToScene = false;
+    _scenesStack.pushBack(scene);
+    _nextScene = scene;
+}
+
+void Director::replaceScene(Scene* scene)
+{
+    if (!scene) {
+        log("Director::replaceScene: the scene should not be null");
+        return;
+    }
+    if (!_runningScene) {
+        runWithScene(scene);
+        return;
+    }
+    if (scene == _nextScene)
+        return;
+
+    if (_nextScene) {
+        if (_nextScene->isRunning())
+            _nextScene->onExit();
+        _nextScene->cleanup();
+        _nextScene = nullptr;
+    }
+
+    _sendCleanupToScene = true;
+    const ssize_t index = _scenesStack.size() - 1;
+    if (index >= 0)
+        _scenesStack.replace(index, scene);
+    else
+        _scenesStack.pushBack(scene);
+    _nextScene = scene;
+}
+
+void Director::popScene()
+{
+    if (_scenesStack.empty()) {
+        log("Director::popScene: the scene stack is empty");
+        return;
+    }
+    _scenesStack.popBack();
+    if (_scenesStack.empty()) {
+        end();
+    } else {
+        _sendCleanupToScene = true;
+        _nextScene = _scenesStack.back();
+    }
+}
+
+void Director::popToRootScene()
+{
+    popToSceneStackLevel(1);
+}
+
+void Director::popToSceneStackLevel(int level)
+{
+    if (level == 0) {
+        end();
+        return;
+    }
+    if (level < 0 || level >= _scenesStack.size())
+        return;
+
+    if (_scenesStack.back() == _runningScene)
+        _scenesStack.popBack();
+
+    while (_scenesStack.size() > level) {
+        Scene* current = _scenesStack.back();
+        if (current->isRunning())
+            current->onExit();
+        current->cleanup();
+        _scenesStack.popBack();
+    }
+
+    _nextScene = _scenesStack.back();
+    _sendCleanupToScene = true;
+}
+
+void Director::setNotificationNode(Node* node)
+{
+    if (_notificationNode) {
+        _notificationNode->onExitTransitionDidStart();
+        _notificationNode->onExit();
+        _notificationNode->cleanup();
+    }
+    director_detail::releaseAndClear(_notificationNode);
+
+    _notificationNode = node;
+    if (node) {
+        node->onEnter();
+        node->onEnterTransitionDidFinish();
+        node->retain();
+    }
+}
+
+// ---- services ----
 
 void Director::setScheduler(Scheduler* scheduler)
 {
@@ -161,10 +640,171 @@ void Director::setEventDispatcher(EventDispatcher* dispatcher)
     director_detail::replaceRetained(_eventDispatcher, dispatcher);
 }
 
+void Director::setOpenGLView(GLView* openGLView)
+{
+    if (_openGLView == openGLView)
+        return;
+
+    if (!openGLView) {
+        director_detail::releaseAndClear(_openGLView);
+        return;
+    }
+
+    Configuration::getInstance()->gatherGPUInfo();
+
+    openGLView->retain();
+    if (_openGLView)
+        _openGLView->release();
+    _openGLView = openGLView;
+
+    _winSizeInPoints = _openGLView->getDesignResolutionSize();
+    _isStatusLabelUpdated = true;
+
+    setGLDefaultValues();
+    _renderer->initGLView();
+    _eventDispatcher->setEnabled(true);
+}
+
+// ---- geometry ----
+
+Size Director::getWinSizeInPixels() const
+{
+    return Size(_winSizeInPoints.width * _contentScaleFactor, _winSizeInPoints.height * _contentScaleFactor);
+}
+
+Size Director::getVisibleSize() const
+{
+    return _openGLView ? _openGLView->getVisibleSize() : Size::ZERO;
+}
+
+Vec2 Director::getVisibleOrigin() const
+{
+    return _openGLView ? _openGLView->getVisibleOrigin() : Vec2::ZERO;
+}
+
+Rect Director::getSafeAreaRect() const
+{
+    return _openGLView ? _openGLView->getSafeAreaRect() : Rect::ZERO;
+}
+
+void Director::setContentScaleFactor(float scaleFactor)
+{
+    if (scaleFactor != _contentScaleFactor) {
+        _contentScaleFactor = scaleFactor;
+        _isStatusLabelUpdated = true;
+    }
+}
+
 float Director::getZEye() const
 {
     return _winSizeInPoints.height / 1.1547005f;
 }
+
+void Director::setViewport()
+{
+    if (_openGLView)
+        _openGLView->setViewPortInPoints(0, 0, _winSizeInPoints.width, _winSizeInPoints.height);
+}
+
+void Director::setProjection(Projection projection)
+{
+    const Size size = _winSizeInPoints;
+    if (size.width == 0 || size.height == 0)
+        return;
+
+    setViewport();
+
+    switch (projection) {
+    case Projection::_2D: {
+        Mat4 orthoMatrix;
+        Mat4::createOrthographicOffCenter(0, size.width, 0, size.height, -1024, 1024, &orthoMatrix);
+        loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, orthoMatrix);
+        loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+        break;
+    }
+    case Projection::_3D: {
+        const float zeye = getZEye();
+        Mat4 perspective;
+        Mat4::createPerspective(60, size.width / size.height, 10, zeye + size.height / 2, &perspective);
+        Mat4 lookAt;
+        const Vec3 eye(size.width / 2, size.height / 2, zeye);
+        const Vec3 center(size.width / 2, size.height / 2, 0.0f);
+        const Vec3 up(0.0f, 1.0f, 0.0f);
+        Mat4::createLookAt(eye, center, up, &lookAt);
+        loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, perspective * lookAt);
+        loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+        break;
+    }
+    default:
+        break;
+    }
+
+    _projection = projection;
+    GLStateCache::markProjectionMatrixDirty();
+    dispatch(_eventProjectionChanged);
+}
+
+void Director::setAlphaBlending(bool on)
+{
+    if (on)
+        GLStateCache::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    else
+        GLStateCache::blendFunc(GL_ONE, GL_ZERO);
+}
+
+void Director::setDepthTest(bool on)
+{
+    _renderer->setDepthTest(on);
+}
+
+void Director::setClearColor(const Color4F& clearColor)
+{
+    _renderer->setClearColor(clearColor);
+}
+
+const Color4F& Director::getClearColor() const
+{
+    return _renderer->getClearColor();
+}
+
+Vec2 Director::convertToGL(const Vec2& uiPoint) const
+{
+    const Size& size = _openGLView ? _openGLView->getDesignResolutionSize() : _winSizeInPoints;
+    if (size.width == 0.0f || size.height == 0.0f)
+        return uiPoint;
+
+    Mat4 transform;
+    Mat4::multiply(getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION),
+                   getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW), &transform);
+    const Mat4 inverse = transform.getInversed();
+
+    const float zClip = transform.m[14] / transform.m[15];
+    const Vec4 clipCoord(2.0f * uiPoint.x / size.width - 1.0f, 1.0f - 2.0f * uiPoint.y / size.height, zClip, 1.0f);
+    Vec4 glCoord;
+    inverse.transformVector(clipCoord, &glCoord);
+    const float factor = 1.0f / glCoord.w;
+    return Vec2(glCoord.x * factor, glCoord.y * factor);
+}
+
+Vec2 Director::convertToUI(const Vec2& glPoint) const
+{
+    const Size& size = _openGLView ? _openGLView->getDesignResolutionSize() : _winSizeInPoints;
+    if (size.width == 0.0f || size.height == 0.0f)
+        return glPoint;
+
+    Mat4 transform;
+    Mat4::multiply(getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION),
+                   getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW), &transform);
+    Vec4 clipCoord;
+    transform.transformVector(Vec4(glPoint.x, glPoint.y, 0.0f, 1.0f), &clipCoord);
+    const float factor = 1.0f / clipCoord.w;
+    clipCoord.x *= factor;
+    clipCoord.y *= factor;
+    clipCoord.z *= factor;
+    return Vec2(size.width * (clipCoord.x * 0.5f + 0.5f), size.height * (0.5f - clipCoord.y * 0.5f));
+}
+
+// ---- matrix stacks ----
 
 void Director::initMatrixStack()
 {
@@ -183,11 +823,85 @@ void Director::resetMatrixStack()
     initMatrixStack();
 }
 
+void Director::initProjectionMatrixStack(size_t stackCount)
+{
+    _projectionMatrixStackList.clear();
+    for (size_t i = 0; i < stackCount; ++i) {
+        _projectionMatrixStackList.emplace_back();
+        _projectionMatrixStackList.back().push(Mat4::IDENTITY);
+    }
+}
+
+void Director::pushMatrix(MATRIX_STACK_TYPE type)
+{
+    switch (type) {
+    case MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW:
+        _modelViewMatrixStack.push(_modelViewMatrixStack.top());
+        break;
+    case MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION:
+        pushProjectionMatrix(0);
+        break;
+    case MATRIX_STACK_TYPE::MATRIX_STACK_TEXTURE:
+        _textureMatrixStack.push(_textureMatrixStack.top());
+        break;
+    }
+}
+
+void Director::popMatrix(MATRIX_STACK_TYPE type)
+{
+    switch (type) {
+    case MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW:
+        _modelViewMatrixStack.pop();
+        break;
+    case MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION:
+        popProjectionMatrix(0);
+        break;
+    case MATRIX_STACK_TYPE::MATRIX_STACK_TEXTURE:
+        _textureMatrixStack.pop();
+        break;
+    }
+}
+
+void Director::loadIdentityMatrix(MATRIX_STACK_TYPE type)
+{
+    loadMatrix(type, Mat4::IDENTITY);
+}
+
+void Director::loadMatrix(MATRIX_STACK_TYPE type, const Mat4& mat)
+{
+    switch (type) {
+    case MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW:
+        _modelViewMatrixStack.top() = mat;
+        break;
+    case MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION:
+        loadProjectionMatrix(mat, 0);
+        break;
+    case MATRIX_STACK_TYPE::MATRIX_STACK_TEXTURE:
+        _textureMatrixStack.top() = mat;
+        break;
+    }
+}
+
+void Director::multiplyMatrix(MATRIX_STACK_TYPE type, const Mat4& mat)
+{
+    switch (type) {
+    case MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW:
+        _modelViewMatrixStack.top() *= mat;
+        break;
+    case MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION:
+        multiplyProjectionMatrix(mat, 0);
+        break;
+    case MATRIX_STACK_TYPE::MATRIX_STACK_TEXTURE:
+        _textureMatrixStack.top() *= mat;
+        break;
+    }
+}
+
 const Mat4& Director::getMatrix(MATRIX_STACK_TYPE type) const
 {
     switch (type) {
     case MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION:
-        return _projectionMatrixStackList.front().top();
+        return getProjectionMatrix(0);
     case MATRIX_STACK_TYPE::MATRIX_STACK_TEXTURE:
         return _textureMatrixStack.top();
     default:
@@ -195,24 +909,34 @@ const Mat4& Director::getMatrix(MATRIX_STACK_TYPE type) const
     }
 }
 
-Vec2 Director::convertToGL(const Vec2& uiPoint) const
+void Director::pushProjectionMatrix(size_t index)
 {
-    const float width = _winSizeInPoints.width;
-    const float height = _winSizeInPoints.height;
-    if (width == 0.0f || height == 0.0f)
-        return uiPoint;
+    _projectionMatrixStackList[index].push(_projectionMatrixStackList[index].top());
+}
 
-    Mat4 transform;
-    Mat4::multiply(getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION),
-                   getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW), &transform);
-    const Mat4 inverse = transform.getInversed();
+void Director::popProjectionMatrix(size_t index)
+{
+    _projectionMatrixStackList[index].pop();
+}
 
-    const float zClip = transform.m[14] / transform.m[15];
-    const Vec4 clipCoord(2.0f * uiPoint.x / width - 1.0f, 1.0f - 2.0f * uiPoint.y / height, zClip, 1.0f);
-    Vec4 glCoord;
-    inverse.transformVector(clipCoord, &glCoord);
-    const float factor = 1.0f / glCoord.w;
-    return Vec2(glCoord.x * factor, glCoord.y * factor);
+void Director::loadProjectionIdentityMatrix(size_t index)
+{
+    _projectionMatrixStackList[index].top() = Mat4::IDENTITY;
+}
+
+void Director::loadProjectionMatrix(const Mat4& mat, size_t index)
+{
+    _projectionMatrixStackList[index].top() = mat;
+}
+
+void Director::multiplyProjectionMatrix(const Mat4& mat, size_t index)
+{
+    _projectionMatrixStackList[index].top() *= mat;
+}
+
+const Mat4& Director::getProjectionMatrix(size_t index) const
+{
+    return _projectionMatrixStackList[index].top();
 }
 
 } // namespace veved2d

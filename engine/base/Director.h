@@ -2,30 +2,40 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/Vector.h"
+#include "engine/base/math/Color.h"
 #include "engine/base/math/Geometry.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/Vec2.h"
 
+#include <cstdint>
 #include <stack>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace veved2d {
 
 class ActionManager;
+class Console;
 class EventCustom;
 class EventDispatcher;
+class GLView;
+class Node;
+class Renderer;
 class Scene;
 class Scheduler;
+class TextureCache;
 
-// The process-wide owner of the frame's services (scheduler, action
-// manager, event dispatcher), the matrix stacks and the scene stack with
-// the running scene.
+// The process-wide owner of the frame loop and its services: scheduler,
+// action manager, event dispatcher, renderer, texture cache and console,
+// the matrix stacks, the scene stack with the running scene, and the GL
+// view. Main thread only.
 class Director : public Ref {
 public:
-    enum class Projection {
-        _2D,
-        _3D,
-        CUSTOM,
+    enum class Projection : int32_t {
+        _2D = 0,
+        _3D = 1,
+        CUSTOM = 2,
         DEFAULT = _3D,
     };
 
@@ -45,20 +55,70 @@ public:
     static constexpr const char* EVENT_BEFORE_SET_NEXT_SCENE = "director_before_set_next_scene";
     static constexpr const char* EVENT_AFTER_SET_NEXT_SCENE = "director_after_set_next_scene";
 
-    // Created and initialised on first use; the last release deletes it
-    // and the next call creates a new one.
+    // Created and initialised on first use; a purge deletes it and the next
+    // call creates a new one.
     static Director* getInstance();
 
     ~Director() override;
 
     bool init();
 
-    Scene* getRunningScene() const { return _runningScene; }
+    // One pass of the loop: tears the director down after end, restarts it
+    // after restart, otherwise draws a frame unless the animation is stopped.
+    void mainLoop();
+    // From now on every frame uses the last delta given here.
+    void mainLoop(float dt);
+    void drawScene();
+    // The next mainLoop resets and deletes the director.
+    void end();
+    // The next mainLoop rebuilds the caches and restarts the animation.
+    void restart();
+
+    // The first frame after a start has delta time 0.
+    void startAnimation();
+    void stopAnimation();
+    // Restarts the animation when it runs, so the application gets the
+    // new interval.
+    void setAnimationInterval(float interval);
+    float getAnimationInterval() const { return _animationInterval; }
+    // Frames go on at 4 per second, without the scheduler.
+    void pause();
+    void resume();
+    bool isPaused() const { return _paused; }
+    bool isValid() const { return !_invalid; }
+    void setNextDeltaTimeZero(bool nextDeltaTimeZero) { _nextDeltaTimeZero = nextDeltaTimeZero; }
+    bool isNextDeltaTimeZero() const { return _nextDeltaTimeZero; }
+    float getDeltaTime() const { return _deltaTime; }
+    unsigned int getTotalFrames() const { return _totalFrames; }
+    float getFrameRate() const { return _frameRate; }
+    float getSecondsPerFrame() const { return _secondsPerFrame; }
+    void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
+    bool isDisplayStats() const { return _displayStats; }
+
+    // The three statistics texts: frame rate, draw calls, vertices.
+    enum class StatsLine { FPS, DRAW_CALLS, VERTICES };
+    const std::string& getStatsText(StatsLine line) const;
+
+    // pushScene, then startAnimation.
+    void runWithScene(Scene* scene);
     // The scene goes on top of the stack and becomes the next scene.
     void pushScene(Scene* scene);
+    // Replaces the top of the stack; the old top is cleaned up when the new
+    // scene takes over.
+    void replaceScene(Scene* scene);
+    // With no scene left the director ends.
+    void popScene();
+    void popToRootScene();
+    // Level 0 ends the director; a level at or above the stack size does
+    // nothing.
+    void popToSceneStackLevel(int level);
+    Scene* getRunningScene() const { return _runningScene; }
     // Switches the running scene to the next scene.
     void setNextScene();
     bool isSendCleanupToScene() const { return _sendCleanupToScene; }
+    // A node drawn above the running scene every frame.
+    void setNotificationNode(Node* node);
+    Node* getNotificationNode() const { return _notificationNode; }
 
     // The setters retain the new object and release the old one.
     Scheduler* getScheduler() const { return _scheduler; }
@@ -67,26 +127,96 @@ public:
     void setActionManager(ActionManager* actionManager);
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     void setEventDispatcher(EventDispatcher* dispatcher);
+    Renderer* getRenderer() const { return _renderer; }
+    TextureCache* getTextureCache() const { return _textureCache; }
+    Console* getConsole() const { return _console; }
+
+    GLView* getOpenGLView() const { return _openGLView; }
+    // Takes the view's design size as the window size, applies the GL
+    // defaults and enables the event dispatcher.
+    void setOpenGLView(GLView* openGLView);
 
     // The window size in points; zero until a view is set.
     const Size& getWinSize() const { return _winSizeInPoints; }
-    Projection getProjection() const { return _projection; }
+    Size getWinSizeInPixels() const;
+    // From the view; zero without one.
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    Rect getSafeAreaRect() const;
+    float getContentScaleFactor() const { return _contentScaleFactor; }
+    void setContentScaleFactor(float scaleFactor);
+    // The eye distance of the 3D projection: height / 1.1547005.
     float getZEye() const;
 
-    // A point in view coordinates (origin at the top left) to GL
-    // coordinates (origin at the bottom left). Without a window size the
-    // point is returned unchanged.
-    Vec2 convertToGL(const Vec2& uiPoint) const;
+    // Loads the projection of the kind; nothing with a zero window size.
+    void setProjection(Projection projection);
+    Projection getProjection() const { return _projection; }
+    // The view's viewport becomes the whole window.
+    void setViewport();
+    void setAlphaBlending(bool on);
+    void setDepthTest(bool on);
+    void setClearColor(const Color4F& clearColor);
+    const Color4F& getClearColor() const;
+    void setGLDefaultValues();
+    // Reads the frame rate, statistics, projection and texture settings
+    // from the configuration.
+    void setDefaultValues();
 
-    // The top of a matrix stack; the projection kind reads the first
-    // projection stack and any other kind the model-view stack.
+    // A point in view coordinates (origin at the top left) to GL
+    // coordinates (origin at the bottom left), and back. Without a window
+    // size the point is returned unchanged.
+    Vec2 convertToGL(const Vec2& uiPoint) const;
+    Vec2 convertToUI(const Vec2& glPoint) const;
+
+    void purgeCachedData();
+
+    // The stacks: the projection kind works on the first projection stack;
+    // any other kind is ignored, except that getMatrix then reads the
+    // model-view stack.
+    void pushMatrix(MATRIX_STACK_TYPE type);
+    void popMatrix(MATRIX_STACK_TYPE type);
+    void loadIdentityMatrix(MATRIX_STACK_TYPE type);
+    void loadMatrix(MATRIX_STACK_TYPE type, const Mat4& mat);
+    // top = top x mat
+    void multiplyMatrix(MATRIX_STACK_TYPE type, const Mat4& mat);
     const Mat4& getMatrix(MATRIX_STACK_TYPE type) const;
     void resetMatrixStack();
 
+    // Replaces the projection stacks by count stacks holding the identity.
+    void initProjectionMatrixStack(size_t stackCount);
+    size_t getProjectionMatrixStackSize() const { return _projectionMatrixStackList.size(); }
+    void pushProjectionMatrix(size_t index);
+    void popProjectionMatrix(size_t index);
+    void loadProjectionIdentityMatrix(size_t index);
+    void loadProjectionMatrix(const Mat4& mat, size_t index);
+    void multiplyProjectionMatrix(const Mat4& mat, size_t index);
+    const Mat4& getProjectionMatrix(size_t index) const;
+
+    // The thread that last started the animation: the engine's main thread.
+    std::thread::id getVevedThreadId() const { return _vevedThreadId; }
+
+    // Stops the scenes, listeners and animation and drops the caches.
+    void reset();
+
 protected:
+    friend class GLView;
+
     Director();
 
+    void purgeDirector();
+    void restartDirector();
+    void calculateDeltaTime();
+    void showStats();
+    void destroyTextureCache();
     void initMatrixStack();
+    void dispatch(EventCustom* event);
+
+    bool _purgeDirectorInNextLoop = false;
+    bool _restartDirectorInNextLoop = false;
+
+    std::stack<Mat4> _modelViewMatrixStack;
+    std::vector<std::stack<Mat4>> _projectionMatrixStackList;
+    std::stack<Mat4> _textureMatrixStack;
 
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;
@@ -102,17 +232,43 @@ protected:
     EventCustom* _beforeSetNextScene = nullptr;
     EventCustom* _afterSetNextScene = nullptr;
 
-    std::stack<Mat4> _modelViewMatrixStack;
-    std::vector<std::stack<Mat4>> _projectionMatrixStackList;
-    std::stack<Mat4> _textureMatrixStack;
+    float _deltaTime = 0.0f;
+    bool _deltaTimePassedByCaller = false;
+
+    GLView* _openGLView = nullptr;
+    TextureCache* _textureCache = nullptr;
+
+    float _animationInterval = 0.0f;
+    float _oldAnimationInterval = 0.0f;
+
+    bool _displayStats = false;
+    float _accumDt = 0.0f;
+    float _frameRate = 0.0f;
+    std::string _statsTexts[3] = {"00.0", "000", "00000"};
+
+    bool _paused = false;
+    unsigned int _totalFrames = 0;
+    unsigned int _frames = 0;
+    float _secondsPerFrame = 1.0f;
 
     Scene* _runningScene = nullptr;
     Scene* _nextScene = nullptr;
     bool _sendCleanupToScene = false;
     Vector<Scene*> _scenesStack;
 
+    // Nanoseconds of the installed clock.
+    int64_t _lastUpdate = 0;
+    bool _nextDeltaTimeZero = false;
+
     Projection _projection = Projection::DEFAULT;
     Size _winSizeInPoints;
+    float _contentScaleFactor = 1.0f;
+    Node* _notificationNode = nullptr;
+    Renderer* _renderer = nullptr;
+    Console* _console = nullptr;
+    bool _isStatusLabelUpdated = true;
+    std::thread::id _vevedThreadId;
+    bool _invalid = false;
 };
 
 } // namespace veved2d

@@ -1,5 +1,8 @@
 #include "engine/base/Log.h"
 
+#include "engine/base/Console.h"
+
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,7 +50,40 @@ char* formatLine(const char* format, va_list args, int* outLength)
     }
 }
 
+// The console log lines go to. The pointer is read without the lock to
+// skip the forwarding cheaply; the lock keeps the console alive while a
+// line is handed over.
+std::atomic<Console*> s_logConsole{nullptr};
+
+std::mutex& logConsoleMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+void forwardToConsole(const char* line)
+{
+    if (!s_logConsole.load(std::memory_order_acquire))
+        return;
+    std::lock_guard<std::mutex> lock(logConsoleMutex());
+    if (Console* console = s_logConsole.load(std::memory_order_acquire))
+        console->log(line);
+}
+
 } // namespace
+
+void setLogConsole(Console* console)
+{
+    std::lock_guard<std::mutex> lock(logConsoleMutex());
+    s_logConsole.store(console, std::memory_order_release);
+}
+
+void unsetLogConsole(Console* console)
+{
+    std::lock_guard<std::mutex> lock(logConsoleMutex());
+    Console* expected = console;
+    s_logConsole.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+}
 
 void logv(const char* format, va_list args)
 {
@@ -64,6 +100,7 @@ void logv(const char* format, va_list args)
         std::fwrite(buf, 1, static_cast<size_t>(length + 1), stdout);
         std::fflush(stdout);
     }
+    forwardToConsole(buf);
     std::free(buf);
 }
 

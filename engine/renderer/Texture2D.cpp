@@ -1,5 +1,7 @@
 #include "engine/renderer/Texture2D.h"
 
+#include "engine/platform/Image.h"
+
 #include <iterator>
 #include <utility>
 
@@ -47,6 +49,8 @@ constexpr const char* kPixelFormatNames[] = {
     "S3TC_DXT3", "S3TC_DXT5", "ATC_RGB", "ATC_EXPLICIT_ALPHA", "ATC_INTERPOLATED_ALPHA"};
 constexpr int kFirstNamedPixelFormat = 2;
 
+Texture2D::PixelFormat s_defaultAlphaPixelFormat = Texture2D::PixelFormat::AUTO;
+
 } // namespace
 
 const Texture2D::PixelFormatInfoMap& Texture2D::getPixelFormatInfoMap()
@@ -61,6 +65,30 @@ const char* Texture2D::getStringForFormat(PixelFormat format)
     if (index < 0 || index >= static_cast<int>(sizeof(kPixelFormatNames) / sizeof(kPixelFormatNames[0])))
         return nullptr;
     return kPixelFormatNames[index];
+}
+
+unsigned int Texture2D::getBitsPerPixelForFormat(PixelFormat format)
+{
+    const auto& infoMap = getPixelFormatInfoMap();
+    const auto found = infoMap.find(format);
+    if (found == infoMap.end())
+        return 0;
+    return static_cast<unsigned int>(found->second.bitsPerPixel);
+}
+
+void Texture2D::setDefaultAlphaPixelFormat(PixelFormat format)
+{
+    s_defaultAlphaPixelFormat = format;
+}
+
+Texture2D::PixelFormat Texture2D::getDefaultAlphaPixelFormat()
+{
+    return s_defaultAlphaPixelFormat;
+}
+
+void Texture2D::PVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied)
+{
+    Image::setPVRImagesHavePremultipliedAlpha(haveAlphaPremultiplied);
 }
 
 } // namespace veved2d

@@ -54,6 +54,30 @@ public:
     // The name of the formats 2 to 20 ("RGBA8888" ...); null for any other
     // value, BGRA8888 included.
     static const char* getStringForFormat(PixelFormat format);
+
+    // 0 for NONE, AUTO and the formats without a row in the info map.
+    static unsigned int getBitsPerPixelForFormat(PixelFormat format);
+    unsigned int getBitsPerPixelForFormat() const { return getBitsPerPixelForFormat(_pixelFormat); }
+
+    // The format of textures made from images with alpha; AUTO until set.
+    static void setDefaultAlphaPixelFormat(PixelFormat format);
+    static PixelFormat getDefaultAlphaPixelFormat();
+
+    // Whether PVR images carry premultiplied alpha (the image decoder's
+    // switch).
+    static void PVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied);
+
+    PixelFormat getPixelFormat() const { return _pixelFormat; }
+    int getPixelsWide() const { return _pixelsWide; }
+    int getPixelsHigh() const { return _pixelsHigh; }
+    // The GL texture name; 0 for none.
+    uint32_t getName() const { return _name; }
+
+protected:
+    PixelFormat _pixelFormat = PixelFormat::AUTO;
+    int _pixelsWide = 0;
+    int _pixelsHigh = 0;
+    uint32_t _name = 0;
 };
 
 } // namespace veved2d

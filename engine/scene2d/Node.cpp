@@ -4,6 +4,7 @@
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
+#include "engine/scene2d/Camera.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene2d/effects/ActionManager.h"
 
@@ -350,6 +351,50 @@ void Node::setCameraMask(unsigned short mask, bool applyChildren)
         for (Node* child : _children)
             child->setCameraMask(mask, applyChildren);
     }
+}
+
+void Node::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags)
+{
+    if (!_visible)
+        return;
+
+    Director* director = Director::getInstance();
+    director->pushMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    director->loadMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, parentTransform);
+
+    const bool visibleByCamera = isVisitableByVisitingCamera();
+    if (!_children.empty()) {
+        sortAllChildren();
+        const ssize_t count = _children.size();
+        ssize_t i = 0;
+        for (; i < count; ++i) {
+            Node* child = _children.at(i);
+            if (!child || child->_localZOrder >= 0)
+                break;
+            child->visit(renderer, parentTransform, parentFlags);
+        }
+        if (visibleByCamera)
+            draw(renderer, parentTransform, parentFlags);
+        for (; i < count; ++i) {
+            Node* child = _children.at(i);
+            if (child)
+                child->visit(renderer, parentTransform, parentFlags);
+        }
+    } else if (visibleByCamera) {
+        draw(renderer, parentTransform, parentFlags);
+    }
+
+    director->popMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+}
+
+void Node::draw(Renderer*, const Mat4&, std::uint32_t)
+{
+}
+
+bool Node::isVisitableByVisitingCamera() const
+{
+    const Camera* camera = Camera::getVisitingCamera();
+    return !camera || ((static_cast<unsigned short>(camera->getCameraFlag()) & _cameraMask) != 0);
 }
 
 } // namespace veved2d

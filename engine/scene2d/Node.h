@@ -2,6 +2,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/Vector.h"
+#include "engine/base/math/Mat4.h"
 
 #include <cstdint>
 #include <string>
@@ -10,6 +11,7 @@ namespace veved2d {
 
 class ActionManager;
 class EventDispatcher;
+class Renderer;
 class Scene;
 class Scheduler;
 
@@ -94,6 +96,16 @@ public:
     // shares a bit with the mask.
     virtual void setCameraMask(unsigned short mask, bool applyChildren = true);
     unsigned short getCameraMask() const { return _cameraMask; }
+
+    // Queues the render commands of the node and its subtree: children with
+    // a negative local z order first, then the node, then the others. An
+    // invisible node skips its whole subtree.
+    virtual void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags);
+    // Queues the node's own render commands; the base node has none.
+    virtual void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags);
+    // True when no camera is being visited or the visiting camera's flag
+    // shares a bit with the camera mask.
+    bool isVisitableByVisitingCamera() const;
 
     virtual bool init();
 

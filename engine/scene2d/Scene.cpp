@@ -1,5 +1,7 @@
 #include "engine/scene2d/Scene.h"
 
+#include "engine/base/Director.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/scene2d/Camera.h"
 
 #include <algorithm>
@@ -49,6 +51,45 @@ const std::vector<Camera*>& Scene::getCameras()
         _cameraOrderDirty = false;
     }
     return _cameras;
+}
+
+void Scene::render(Renderer* renderer, const Mat4& eyeTransform, const Mat4* eyeProjection)
+{
+    render(renderer, &eyeTransform, eyeProjection, 1);
+}
+
+void Scene::render(Renderer* renderer, const Mat4* /*eyeTransforms*/, const Mat4* eyeProjections,
+                   unsigned int multiViewCount)
+{
+    Director* director = Director::getInstance();
+    const Mat4& transform = Mat4::IDENTITY;
+
+    // The list may change while the tree is visited: walk a copy.
+    const std::vector<Camera*> cameras = getCameras();
+    for (Camera* camera : cameras) {
+        if (!camera->isVisible())
+            continue;
+        Camera::_visitingCamera = camera;
+
+        for (unsigned int i = 0; i < multiViewCount; ++i) {
+            if (eyeProjections)
+                camera->setAdditionalProjection(eyeProjections[i] * camera->getProjectionMatrix().getInversed());
+            director->pushProjectionMatrix(i);
+            director->loadProjectionMatrix(Camera::_visitingCamera->getViewProjectionMatrix(), i);
+        }
+
+        visit(renderer, transform, 0);
+        renderer->render();
+
+        for (unsigned int i = 0; i < multiViewCount; ++i)
+            director->popProjectionMatrix(i);
+    }
+
+    Camera::_visitingCamera = nullptr;
+}
+
+void Scene::stepPhysicsAndNavigation(float)
+{
 }
 
 } // namespace veved2d

@@ -8,6 +8,7 @@
 namespace veved2d {
 
 class Camera;
+class Renderer;
 
 // The root of a tree that the director runs. It creates its default camera
 // and keeps the list of the cameras that see it; each camera joins the list
@@ -28,6 +29,16 @@ public:
     const std::vector<Camera*>& getCameras();
     Camera* getDefaultCamera() const { return _defaultCamera; }
     void setCameraOrderDirty() { _cameraOrderDirty = true; }
+
+    // Renders the scene once per visible camera, in camera order: the
+    // camera's view-projection becomes the projection, the tree queues its
+    // commands and the renderer draws them.
+    virtual void render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* eyeProjections,
+                        unsigned int multiViewCount);
+    virtual void render(Renderer* renderer, const Mat4& eyeTransform, const Mat4* eyeProjection = nullptr);
+
+    // Advances the scene's physics worlds and navigation mesh.
+    void stepPhysicsAndNavigation(float deltaTime);
 
 protected:
     friend class Camera;

@@ -1,0 +1,171 @@
+#pragma once
+
+#include "engine/base/Ref.h"
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace veved2d {
+
+// A plain-text TCP console: clients get a prompt, type command lines
+// ("cmd args|cmd2 args") and read the replies; log lines can be mirrored
+// to them. One listener thread serves every client.
+class Console : public Ref {
+public:
+    // Text helpers shared by the commands.
+    class Utility {
+    public:
+        // Sends in pieces of at most 512 bytes; returns the sum of the send
+        // results. The prompt text itself is refused (nothing is sent).
+        static ssize_t sendText(int fd, const char* bytes, size_t length);
+        static ssize_t sendText(int fd, const std::string& text);
+        // Formats (at most 16385 characters, longer output is cut) and sends.
+        static void sendFormatted(int fd, const char* format, ...)
+#if defined(__GNUC__)
+            __attribute__((format(printf, 2, 3)))
+#endif
+            ;
+        // Sends the prompt unchanged.
+        static void sendPrompt(int fd);
+
+        // The prompt shared by every console, initially "> ".
+        static std::string getPrompt();
+        static void setPrompt(const std::string& prompt);
+
+        // The pieces std::getline yields with this delimiter.
+        static std::vector<std::string> split(const std::string& text, char delimiter);
+        static std::string trimLeft(const std::string& text);
+        static std::string trimRight(const std::string& text);
+        static std::string trim(const std::string& text);
+        // True when the whole text reads as a float, no white space allowed.
+        static bool isFloat(const std::string& text);
+    };
+
+    // One registry entry: a word, its help line, an optional action and
+    // second-level words. Copies are deep.
+    class Command {
+    public:
+        using Callback = std::function<void(int fd, const std::string& args)>;
+
+        Command();
+        Command(const std::string& name, const std::string& help);
+        Command(const std::string& name, const std::string& help, const Callback& callback);
+        Command(const Command& other);
+        Command(Command&& other) noexcept;
+        Command& operator=(const Command& other);
+        Command& operator=(Command&& other) noexcept;
+        ~Command();
+
+        // Stores a copy, replacing a sub-command of the same name.
+        void addSubCommand(const Command& subCmd);
+        Command* getSubCommand(const std::string& subCmdName) const;
+        void delSubCommand(const std::string& subCmdName);
+
+        void setCallback(const Callback& callback) { _callback = callback; }
+
+        // "help"/"-h" print the help; otherwise the sub-command named by the
+        // first word runs, or this command's own callback. Callbacks get the
+        // whole argument text.
+        void dispatch(int fd, const std::string& args) const;
+        void printHelp(int fd, const std::string& args) const;
+
+        const std::string& getName() const { return _name; }
+        const std::string& getHelp() const { return _help; }
+        const Callback& getCallback() const { return _callback; }
+        const std::map<std::string, std::unique_ptr<Command>>& getSubCommands() const
+        {
+            return _subCommands;
+        }
+
+    private:
+        std::string _name;
+        std::string _help;
+        Callback _callback;
+        std::map<std::string, std::unique_ptr<Command>> _subCommands;
+    };
+
+    Console();
+    ~Console() override;
+
+    // Registry. addCommand stores a copy and replaces a command of the same
+    // name; the lookups return null for unknown names.
+    void addCommand(const Command& cmd);
+    void addSubCommand(const std::string& cmdName, const Command& subCmd);
+    void delCommand(const std::string& cmdName);
+    void delSubCommand(const std::string& cmdName, const std::string& subCmdName);
+    Command* getCommand(const std::string& cmdName);
+    Command* getSubCommand(const std::string& cmdName, const std::string& subCmdName);
+
+    // Binds the bind address (IPv4 loopback when none is set) and starts the
+    // listener. False when resolving or binding fails or when already started.
+    bool listenOnTCP(int port);
+    // Starts the listener loop on a socket that already listens. On success
+    // the console owns and finally closes the socket.
+    bool listenOnFileDescriptor(int fd);
+    // Ends the listener loop and waits for its thread (at most about 1 s).
+    void stop();
+
+    bool isIpv6Server() const { return _isIpv6Server; }
+    // A numeric address used by the next listenOnTCP.
+    void setBindAddress(const std::string& address);
+
+    virtual char getCommandSeparator() const { return _commandSeparator; }
+    virtual void setCommandSeparator(char separator) { _commandSeparator = separator; }
+
+    // Log lines are mirrored to the clients while this is on (off at start).
+    bool isForwardingDebugMessages() const { return _sendDebugStrings; }
+    void setForwardDebugMessages(bool on) { _sendDebugStrings = on; }
+
+    // Queues a copy of the text for the clients when forwarding is on and
+    // the listener loop runs; otherwise nothing. Any thread.
+    void log(const char* text);
+
+private:
+    using CommandMap = std::map<std::string, std::unique_ptr<Command>>;
+
+    // The heading, then "\t<name><tabs><help>\n" for every entry with help.
+    static void sendCommandList(int fd, const CommandMap& commands, const std::string& heading);
+
+    void loop();
+    void acceptClient();
+    bool parseCommand(int fd);
+    // Empty on success, otherwise the text to send to the client.
+    std::string runCommand(int fd, const std::string& command);
+    void sendDebugMessages();
+    // Removes the client from the watched set and the client list and
+    // closes its socket.
+    void removeClient(int fd);
+    void commandUpload(int fd);
+
+    ssize_t receiveByte(int fd, char* out);
+    ssize_t readBytes(int fd, char* buffer, size_t maxBytes, bool* more);
+    ssize_t readLine(int fd, char* buffer, size_t maxLength);
+
+    char _commandSeparator = '|';
+    int _listenfd = -1;
+    std::vector<int> _fds;
+    std::vector<int> _watched;
+    std::thread _thread;
+    std::atomic<bool> _running{false};
+    std::atomic<bool> _endThread{false};
+    bool _isIpv6Server = false;
+
+    std::mutex _commandsMutex;
+    CommandMap _commands;
+
+    std::atomic<bool> _sendDebugStrings{false};
+    std::mutex _debugStringsMutex;
+    std::vector<std::string> _debugStrings;
+
+    std::string _bindAddress;
+};
+
+} // namespace veved2d

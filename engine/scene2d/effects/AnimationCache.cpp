@@ -1,0 +1,37 @@
+#include "engine/scene2d/effects/AnimationCache.h"
+
+namespace veved2d {
+
+namespace animationcache_detail {
+
+AnimationCache* s_sharedAnimationCache = nullptr;
+
+} // namespace animationcache_detail
+
+AnimationCache::AnimationCache() = default;
+
+AnimationCache::~AnimationCache() = default;
+
+AnimationCache* AnimationCache::getInstance()
+{
+    if (!animationcache_detail::s_sharedAnimationCache) {
+        animationcache_detail::s_sharedAnimationCache = new AnimationCache();
+        animationcache_detail::s_sharedAnimationCache->init();
+    }
+    return animationcache_detail::s_sharedAnimationCache;
+}
+
+void AnimationCache::destroyInstance()
+{
+    if (animationcache_detail::s_sharedAnimationCache) {
+        animationcache_detail::s_sharedAnimationCache->release();
+        animationcache_detail::s_sharedAnimationCache = nullptr;
+    }
+}
+
+bool AnimationCache::init()
+{
+    return true;
+}
+
+} // namespace veved2d

@@ -1,0 +1,154 @@
+#include "engine/platform/TGAlib.h"
+
+#include "FileUtilsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tgatest {
+
+
+using Bytes = std::vector<unsigned char>;
+
+struct TGADeleter {
+    void operator()(veved2d::TGAImage* image) const { veved2d::freeTGAImage(image); }
+};
+using TGAPtr = std::unique_ptr<veved2d::TGAImage, TGADeleter>;
+
+Bytes tgaHeader(int type, int width, int height, int depth, int descriptor = 0)
+{
+    Bytes h(18, 0);
+    h[2] = static_cast<unsigned char>(type);
+    h[12] = static_cast<unsigned char>(width);
+    h[13] = static_cast<unsigned char>(width >> 8);
+    h[14] = static_cast<unsigned char>(height);
+    h[15] = static_cast<unsigned char>(height >> 8);
+    h[16] = static_cast<unsigned char>(depth);
+    h[17] = static_cast<unsigned char>(descriptor);
+    return h;
+}
+
+Bytes concat(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TGAPtr load(const Bytes& bytes)
+{
+    return TGAPtr(veved2d::loadTGAFromBuffer(bytes.data(), static_cast<ssize_t>(bytes.size())));
+}
+
+Bytes pixelsOf(const veved2d::TGAImage& image)
+{
+    const size_t n = static_cast<size_t>(image.width) * image.height * (image.pixelDepth / 8);
+    return Bytes(image.imageData, image.imageData + n);
+}
+
+// Three 24-bit pixels stored B, G, R: 3 x 1.
+const Bytes kBGRPixels = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+const Bytes kRGBPixels = {3, 2, 1, 6, 5, 4, 9, 8, 7};
+
+
+TEST(TGAReader, PlainTrueColourAndGrey)
+{
+    auto rgb = load(concat(tgaHeader(2, 3, 1, 24), kBGRPixels));
+    ASSERT_TRUE(rgb);
+    EXPECT_EQ(rgb->status, veved2d::TGA_OK);
+    EXPECT_EQ(rgb->width, 3);
+    EXPECT_EQ(rgb->height, 1);
+    EXPECT_EQ(pixelsOf(*rgb), kRGBPixels);
+
+    // 32 bits: bytes 0 and 2 swapped, alpha kept; 16 bits and grey are copied.
+    auto rgba = load(concat(tgaHeader(2, 1, 1, 32), {10, 20, 30, 40}));
+    EXPECT_EQ(pixelsOf(*rgba), (Bytes{30, 20, 10, 40}));
+    auto rgb16 = load(concat(tgaHeader(2, 1, 1, 16), {0x12, 0x34}));
+    EXPECT_EQ(pixelsOf(*rgb16), (Bytes{0x12, 0x34}));
+    auto grey = load(concat(tgaHeader(3, 2, 1, 8), {7, 9}));
+    EXPECT_EQ(grey->status, veved2d::TGA_OK);
+    EXPECT_EQ(pixelsOf(*grey), (Bytes{7, 9}));
+}
+
+TEST(TGAReader, RunLengthMatchesPlain)
+{
+    // 4 x 2 at 24 bits: a run of 3, one raw pixel, then two raw and a run of 2.
+    const Bytes rle = concat(tgaHeader(10, 4, 2, 24), {0x82, 1, 2, 3, 0x00, 4, 5, 6, 0x01, 7, 8, 9, 10, 11, 12,
+                                                       0x81, 13, 14, 15});
+    const Bytes plain = concat(tgaHeader(2, 4, 2, 24), {1, 2, 3, 1, 2, 3, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13,
+                                                        14, 15, 13, 14, 15});
+    auto a = load(rle);
+    auto b = load(plain);
+    ASSERT_EQ(a->status, veved2d::TGA_OK);
+    ASSERT_EQ(b->status, veved2d::TGA_OK);
+    EXPECT_EQ(pixelsOf(*a), pixelsOf(*b));
+
+    // Data that ends early still loads; the pixels it does not reach are zero.
+    auto cut = load(concat(tgaHeader(10, 4, 1, 24), {0x81, 1, 2, 3, 0x02, 4, 5}));
+    ASSERT_EQ(cut->status, veved2d::TGA_OK);
+    EXPECT_EQ(pixelsOf(*cut), (Bytes{3, 2, 1, 3, 2, 1, 0, 0, 0, 0, 0, 0}));
+    // A run longer than the image is cut at its end.
+    auto longRun = load(concat(tgaHeader(10, 2, 1, 8), {0xFF, 5}));
+    EXPECT_EQ(pixelsOf(*longRun), (Bytes{5, 5}));
+}
+
+TEST(TGAReader, DescriptorBitReversesRows)
+{
+    auto image = load(concat(tgaHeader(3, 2, 3, 8, 0x20), {1, 2, 3, 4, 5, 6}));
+    ASSERT_EQ(image->status, veved2d::TGA_OK);
+    EXPECT_EQ(image->flipped, 0);
+    EXPECT_EQ(pixelsOf(*image), (Bytes{5, 6, 3, 4, 1, 2}));
+}
+
+TEST(TGAReader, Failures)
+{
+    EXPECT_EQ(veved2d::loadTGAFromBuffer(nullptr, 10), nullptr);
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        int status;
+    };
+    const Case cases[] = {
+        {"17 bytes", Bytes(17, 0), veved2d::TGA_ERROR_MEMORY},
+        {"indexed colour", tgaHeader(1, 1, 1, 8), veved2d::TGA_ERROR_INDEXED_COLOR},
+        {"type 11", tgaHeader(11, 1, 1, 8), veved2d::TGA_ERROR_UNSUPPORTED_TYPE},
+        {"short pixel data", concat(tgaHeader(2, 2, 1, 24), {1, 2, 3, 4, 5}), veved2d::TGA_ERROR_READING_FILE},
+        {"zero width", tgaHeader(2, 0, 1, 24), veved2d::TGA_ERROR_MEMORY},
+        {"negative height", tgaHeader(2, 1, 0x8000, 24), veved2d::TGA_ERROR_MEMORY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto image = load(c.bytes);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->status, c.status);
+    }
+}
+
+TEST(TGAReader, GreyscaleConversion)
+{
+    // 0.30 x 200 + 0.59 x 100 + 0.11 x 50 = 124.5, truncated.
+    auto image = load(concat(tgaHeader(2, 1, 1, 24), {50, 100, 200}));
+    veved2d::convertTGAToGreyscale(image.get());
+    EXPECT_EQ(image->type, 3);
+    EXPECT_EQ(image->pixelDepth, 8);
+    EXPECT_EQ(pixelsOf(*image), (Bytes{124}));
+}
+
+class TGAFileTest : public platformtest::FileUtilsFixture {};
+
+TEST_F(TGAFileTest, LoadsThroughTheFileUtilities)
+{
+    const Bytes bytes = concat(tgaHeader(2, 3, 1, 24), kBGRPixels);
+    tmp.write("map.tga", std::string(bytes.begin(), bytes.end()));
+    TGAPtr image(veved2d::loadTGAFile("map.tga"));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(pixelsOf(*image), kRGBPixels);
+    tmp.write("empty.tga", "");
+    EXPECT_EQ(veved2d::loadTGAFile("empty.tga"), nullptr);
+    EXPECT_EQ(veved2d::loadTGAFile("missing.tga"), nullptr);
+}
+
+} // namespace tgatest
