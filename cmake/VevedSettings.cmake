@@ -42,7 +42,8 @@ endforeach()
 # Key and signature of XXTEA-encrypted script and image files: an encrypted
 # file starts with the signature, the rest is XXTEA ciphertext under the key
 # (its first 16 bytes, zero-padded when shorter). Empty (the default) turns
-# decryption off. Printable ASCII only.
+# decryption off. Printable ASCII only; the settings file gives them as text
+# ("VEVED_XXTEA_SIGN=..."), never as numbers.
 set(VEVED_XXTEA_KEY "" CACHE STRING "XXTEA key of encrypted script and image files")
 set(VEVED_XXTEA_SIGN "" CACHE STRING "Signature that opens an encrypted script or image file")
 foreach(_setting VEVED_XXTEA_KEY VEVED_XXTEA_SIGN)

@@ -14,33 +14,33 @@ constexpr int kPKMEncodedHeightOffset = 10;
 constexpr int kPKMWidthOffset = 12;
 constexpr int kPKMHeightOffset = 14;
 
-inline int clampToByte(int x)
+inline int etcClampToByte(int x)
 {
     return x < 0 ? 0 : (x > 255 ? 255 : x);
 }
 
-inline int expand4(int x)
+inline int etcExpand4(int x)
 {
     return x * 17;
 }
 
-inline int expand5(int x)
+inline int etcExpand5(int x)
 {
     return (x << 3) | (x >> 2);
 }
 
 // The 3-bit field as a signed delta.
-inline int signedDelta3(int x)
+inline int etcSignedDelta3(int x)
 {
     return (x << 29) >> 29;
 }
 
-inline uint16_t readBE16(const unsigned char* p)
+inline uint16_t pkmReadBE16(const unsigned char* p)
 {
     return static_cast<uint16_t>((p[0] << 8) | p[1]);
 }
 
-inline void writeBE16(unsigned char* p, unsigned int v)
+inline void pkmWriteBE16(unsigned char* p, unsigned int v)
 {
     p[0] = static_cast<unsigned char>(v >> 8);
     p[1] = static_cast<unsigned char>(v);
@@ -59,14 +59,14 @@ void decodeETC1Block(const unsigned char* block, unsigned char tile[48])
         // Differential: a 5-bit base and a signed 3-bit delta per channel.
         for (int c = 0; c < 3; ++c) {
             const int b = static_cast<int>((high >> (shifts[c] + 3)) & 0x1Fu);
-            const int d = signedDelta3(static_cast<int>((high >> shifts[c]) & 7u));
-            base[0][c] = expand5(b);
-            base[1][c] = expand5((b + d) & 0x1F);
+            const int d = etcSignedDelta3(static_cast<int>((high >> shifts[c]) & 7u));
+            base[0][c] = etcExpand5(b);
+            base[1][c] = etcExpand5((b + d) & 0x1F);
         }
     } else {
         for (int c = 0; c < 3; ++c) {
-            base[0][c] = expand4(static_cast<int>((high >> (shifts[c] + 4)) & 0xFu));
-            base[1][c] = expand4(static_cast<int>((high >> shifts[c]) & 0xFu));
+            base[0][c] = etcExpand4(static_cast<int>((high >> (shifts[c] + 4)) & 0xFu));
+            base[1][c] = etcExpand4(static_cast<int>((high >> shifts[c]) & 0xFu));
         }
     }
     const int table[2] = {static_cast<int>((high >> 5) & 7u), static_cast<int>((high >> 2) & 7u)};
@@ -82,7 +82,7 @@ void decodeETC1Block(const unsigned char* block, unsigned char tile[48])
                 modifier = -modifier;
             unsigned char* px = tile + (y * 4 + x) * 3;
             for (int c = 0; c < 3; ++c)
-                px[c] = static_cast<unsigned char>(clampToByte(base[sub][c] + modifier));
+                px[c] = static_cast<unsigned char>(etcClampToByte(base[sub][c] + modifier));
         }
     }
 }
@@ -126,21 +126,21 @@ unsigned int getETC1EncodedDataSize(unsigned int width, unsigned int height)
 void formatPKMHeader(unsigned char* header, unsigned int width, unsigned int height)
 {
     std::memcpy(header, kPKMMagic, 6);
-    writeBE16(header + kPKMFormatOffset, 0);
-    writeBE16(header + kPKMEncodedWidthOffset, (width + 3) & ~3u);
-    writeBE16(header + kPKMEncodedHeightOffset, (height + 3) & ~3u);
-    writeBE16(header + kPKMWidthOffset, width);
-    writeBE16(header + kPKMHeightOffset, height);
+    pkmWriteBE16(header + kPKMFormatOffset, 0);
+    pkmWriteBE16(header + kPKMEncodedWidthOffset, (width + 3) & ~3u);
+    pkmWriteBE16(header + kPKMEncodedHeightOffset, (height + 3) & ~3u);
+    pkmWriteBE16(header + kPKMWidthOffset, width);
+    pkmWriteBE16(header + kPKMHeightOffset, height);
 }
 
 bool isValidPKMHeader(const unsigned char* header)
 {
     if (std::memcmp(header, kPKMMagic, 6) != 0)
         return false;
-    if (readBE16(header + kPKMFormatOffset) != 0)
+    if (pkmReadBE16(header + kPKMFormatOffset) != 0)
         return false;
-    const unsigned int encodedWidth = readBE16(header + kPKMEncodedWidthOffset);
-    const unsigned int encodedHeight = readBE16(header + kPKMEncodedHeightOffset);
+    const unsigned int encodedWidth = pkmReadBE16(header + kPKMEncodedWidthOffset);
+    const unsigned int encodedHeight = pkmReadBE16(header + kPKMEncodedHeightOffset);
     const unsigned int width = getPKMWidth(header);
     const unsigned int height = getPKMHeight(header);
     return encodedWidth >= width && encodedWidth - width < 4 && encodedHeight >= height &&
@@ -149,12 +149,12 @@ bool isValidPKMHeader(const unsigned char* header)
 
 uint16_t getPKMWidth(const unsigned char* header)
 {
-    return readBE16(header + kPKMWidthOffset);
+    return pkmReadBE16(header + kPKMWidthOffset);
 }
 
 uint16_t getPKMHeight(const unsigned char* header)
 {
-    return readBE16(header + kPKMHeightOffset);
+    return pkmReadBE16(header + kPKMHeightOffset);
 }
 
 } // namespace veved2d

@@ -51,7 +51,7 @@ std::mutex& imageCipherMutex()
 
 const unsigned char kPNGSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
 
-bool startsWith(const unsigned char* data, ssize_t dataLen, ssize_t offset, const char* text)
+bool imageBytesStartWith(const unsigned char* data, ssize_t dataLen, ssize_t offset, const char* text)
 {
     const ssize_t n = static_cast<ssize_t>(std::strlen(text));
     return dataLen >= offset + n && std::memcmp(data + offset, text, static_cast<size_t>(n)) == 0;
@@ -151,11 +151,11 @@ bool Image::initWithImageFile(const std::string& path)
         cipher = imageCipher();
     }
     const ssize_t signLength = static_cast<ssize_t>(cipher.sign.size());
-    if (signLength > 0 && startsWith(data.getBytes(), data.getSize(), 0, cipher.sign.c_str())) {
+    if (signLength > 0 && imageBytesStartWith(data.getBytes(), data.getSize(), 0, cipher.sign.c_str())) {
         size_t plainLength = 0;
-        unsigned char* plain = xxteaDecrypt(data.getBytes() + signLength, static_cast<size_t>(data.getSize() - signLength),
-                                            reinterpret_cast<const unsigned char*>(cipher.key.data()),
-                                            cipher.key.size(), &plainLength);
+        unsigned char* plain =
+            xxteaDecrypt(data.getBytes() + signLength, static_cast<size_t>(data.getSize() - signLength),
+                         reinterpret_cast<const unsigned char*>(cipher.key.data()), cipher.key.size(), &plainLength);
         if (!plain)
             return false;
         data.clear();
@@ -318,16 +318,16 @@ Image::Format Image::detectFormat(const unsigned char* data, ssize_t dataLen)
     if (dataLen > 4 && ((data[0] == 'I' && data[1] == 'I' && data[2] == 0x2A && data[3] == 0x00) ||
                         (data[0] == 'M' && data[1] == 'M' && data[2] == 0x00 && data[3] == 0x2A)))
         return Format::TIFF;
-    if (dataLen > 12 && startsWith(data, dataLen, 0, "RIFF") && startsWith(data, dataLen, 8, "WEBP"))
+    if (dataLen > 12 && imageBytesStartWith(data, dataLen, 0, "RIFF") && imageBytesStartWith(data, dataLen, 8, "WEBP"))
         return Format::WEBP;
-    if (dataLen >= 52 && (startsWith(data, dataLen, 44, "PVR!") ||
+    if (dataLen >= 52 && (imageBytesStartWith(data, dataLen, 44, "PVR!") ||
                           (data[0] == 0x50 && data[1] == 0x56 && data[2] == 0x52 && data[3] == 0x03)))
         return Format::PVR;
     if (dataLen >= 16 && isValidPKMHeader(data))
         return Format::ETC;
-    if (dataLen >= 3 && startsWith(data, dataLen, 0, "DDS"))
+    if (dataLen >= 3 && imageBytesStartWith(data, dataLen, 0, "DDS"))
         return Format::S3TC;
-    if (dataLen >= 4 && startsWith(data, dataLen, 1, "KTX"))
+    if (dataLen >= 4 && imageBytesStartWith(data, dataLen, 1, "KTX"))
         return Format::ATITC;
     return Format::UNKNOWN;
 }

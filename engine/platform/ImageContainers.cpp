@@ -86,7 +86,8 @@ bool Image::initWithBlockLevels(const unsigned char* payload, size_t payloadLeng
                                 BlockDecoder decoder)
 {
     BlockLevel levels[MIPMAP_MAX];
-    const int count = blockLevels(_width, _height, std::min(levelCount, static_cast<int>(MIPMAP_MAX)), blockBytes, levels);
+    const int count =
+        blockLevels(_width, _height, std::min(levelCount, static_cast<int>(MIPMAP_MAX)), blockBytes, levels);
     if (count == 0 || payloadLength > INT_MAX)
         return false;
     // Every level must lie inside the payload.
@@ -104,7 +105,8 @@ bool Image::initWithBlockLevels(const unsigned char* payload, size_t payloadLeng
     if (!gpu && decodedTotal > INT_MAX)
         return false;
     const size_t bufferSize = gpu ? payloadLength : static_cast<size_t>(decodedTotal);
-    _data = static_cast<unsigned char*>(gpu ? std::malloc(bufferSize > 0 ? bufferSize : 1) : std::calloc(bufferSize, 1));
+    _data = static_cast<unsigned char*>(gpu ? std::malloc(bufferSize > 0 ? bufferSize : 1)
+                                            : std::calloc(bufferSize > 0 ? bufferSize : 1, 1));
     if (!_data)
         return false;
     _dataLen = static_cast<int>(bufferSize);

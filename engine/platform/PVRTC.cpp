@@ -18,33 +18,33 @@ struct PVRTCBlock {
     uint32_t color;
 };
 
-inline int expand4To5(uint32_t x)
+inline int pvrtcExpand4To5(uint32_t x)
 {
     return static_cast<int>((x << 1) | (x >> 3));
 }
 
-inline int expand3To5(uint32_t x)
+inline int pvrtcExpand3To5(uint32_t x)
 {
     return static_cast<int>((x << 2) | (x >> 1));
 }
 
 // Colour B: the high half of the colour word.
-PVRTCColor colorB(uint32_t word)
+PVRTCColor pvrtcColorB(uint32_t word)
 {
     if (word & 0x80000000u)
         return {{static_cast<int>((word >> 26) & 0x1Fu), static_cast<int>((word >> 21) & 0x1Fu),
                  static_cast<int>((word >> 16) & 0x1Fu), 0xF}};
-    return {{expand4To5((word >> 24) & 0xFu), expand4To5((word >> 20) & 0xFu), expand4To5((word >> 16) & 0xFu),
+    return {{pvrtcExpand4To5((word >> 24) & 0xFu), pvrtcExpand4To5((word >> 20) & 0xFu), pvrtcExpand4To5((word >> 16) & 0xFu),
              static_cast<int>(((word >> 28) & 7u) << 1)}};
 }
 
 // Colour A: the low half of the colour word; bit 0 is the modulation mode.
-PVRTCColor colorA(uint32_t word)
+PVRTCColor pvrtcColorA(uint32_t word)
 {
     if (word & 0x8000u)
         return {{static_cast<int>((word >> 10) & 0x1Fu), static_cast<int>((word >> 5) & 0x1Fu),
-                 expand4To5((word >> 1) & 0xFu), 0xF}};
-    return {{expand4To5((word >> 8) & 0xFu), expand4To5((word >> 4) & 0xFu), expand3To5((word >> 1) & 7u),
+                 pvrtcExpand4To5((word >> 1) & 0xFu), 0xF}};
+    return {{pvrtcExpand4To5((word >> 8) & 0xFu), pvrtcExpand4To5((word >> 4) & 0xFu), pvrtcExpand3To5((word >> 1) & 7u),
              static_cast<int>(((word >> 12) & 7u) << 1)}};
 }
 
@@ -72,8 +72,9 @@ private:
     // Weight of a pixel whose 2-bit image stores a value for it.
     int storedTwoBitWeight(int x, int y) const;
 
-    int wrapX(int x) const { return ((x % (_blocksX * _blockWidth)) + _blocksX * _blockWidth) % (_blocksX * _blockWidth); }
-    int wrapY(int y) const { return ((y % (_blocksY * kBlockHeight)) + _blocksY * kBlockHeight) % (_blocksY * kBlockHeight); }
+    static int wrap(int v, int period) { return ((v % period) + period) % period; }
+    int wrapX(int x) const { return wrap(x, _blocksX * _blockWidth); }
+    int wrapY(int y) const { return wrap(y, _blocksY * kBlockHeight); }
 
     const unsigned char* _data;
     int _blockWidth;
@@ -106,9 +107,9 @@ uint32_t PVRTCImage::twiddledIndex(uint32_t bx, uint32_t by) const
 
 PVRTCBlock PVRTCImage::block(int bx, int by) const
 {
-    bx = ((bx % _blocksX) + _blocksX) % _blocksX;
-    by = ((by % _blocksY) + _blocksY) % _blocksY;
-    const unsigned char* p = _data + static_cast<size_t>(twiddledIndex(static_cast<uint32_t>(bx), static_cast<uint32_t>(by))) * 8;
+    const uint32_t index =
+        twiddledIndex(static_cast<uint32_t>(wrap(bx, _blocksX)), static_cast<uint32_t>(wrap(by, _blocksY)));
+    const unsigned char* p = _data + static_cast<size_t>(index) * 8;
     auto word = [](const unsigned char* q) {
         return static_cast<uint32_t>(q[0]) | (static_cast<uint32_t>(q[1]) << 8) | (static_cast<uint32_t>(q[2]) << 16) |
                (static_cast<uint32_t>(q[3]) << 24);
@@ -189,8 +190,8 @@ void PVRTCImage::decode(uint32_t* out, int width, int height)
             if (bx0 != cachedX || by0 != cachedY) {
                 for (int i = 0; i < 4; ++i) {
                     const PVRTCBlock blk = block(bx0 + (i & 1), by0 + (i >> 1));
-                    a[i] = colorA(blk.color);
-                    b[i] = colorB(blk.color);
+                    a[i] = pvrtcColorA(blk.color);
+                    b[i] = pvrtcColorB(blk.color);
                 }
                 cachedX = bx0;
                 cachedY = by0;

@@ -6,7 +6,7 @@ namespace veved2d {
 
 namespace {
 
-void decodeExplicitAlpha(const unsigned char* part, unsigned char alpha[16])
+void s3tcExplicitAlpha(const unsigned char* part, unsigned char alpha[16])
 {
     for (int i = 0; i < 16; ++i) {
         const int nibble = (part[i >> 1] >> ((i & 1) * 4)) & 0xF;
@@ -14,7 +14,7 @@ void decodeExplicitAlpha(const unsigned char* part, unsigned char alpha[16])
     }
 }
 
-void decodeInterpolatedAlpha(const unsigned char* part, unsigned char alpha[16])
+void s3tcInterpolatedAlpha(const unsigned char* part, unsigned char alpha[16])
 {
     const int a0 = part[0];
     const int a1 = part[1];
@@ -35,7 +35,7 @@ void decodeInterpolatedAlpha(const unsigned char* part, unsigned char alpha[16])
         alpha[i] = static_cast<unsigned char>(palette[(bits >> (3 * i)) & 7u]);
 }
 
-void storeTile(const unsigned char tile[64], uint32_t* image, int width, int height, int x0, int y0)
+void s3tcStoreTile(const unsigned char tile[64], uint32_t* image, int width, int height, int x0, int y0)
 {
     const int cols = width - x0 < 4 ? width - x0 : 4;
     const int rows = height - y0 < 4 ? height - y0 : 4;
@@ -57,9 +57,9 @@ void decodeBlocks(const unsigned char* in, uint32_t* out, int width, int height,
         for (int x = 0; x < width; x += 4) {
             if (hasAlphaPart) {
                 if (alphaPart == AlphaPart::EXPLICIT)
-                    decodeExplicitAlpha(in, alpha);
+                    s3tcExplicitAlpha(in, alpha);
                 else
-                    decodeInterpolatedAlpha(in, alpha);
+                    s3tcInterpolatedAlpha(in, alpha);
                 in += 8;
             }
             decodeColor(in, hasAlphaPart, tile);
@@ -68,7 +68,7 @@ void decodeBlocks(const unsigned char* in, uint32_t* out, int width, int height,
                 for (int i = 0; i < 16; ++i)
                     tile[i * 4 + 3] = alpha[i];
             }
-            storeTile(tile, out, width, height, x, y);
+            s3tcStoreTile(tile, out, width, height, x, y);
         }
     }
 }

@@ -49,7 +49,7 @@ inline Bytes concat(Bytes a, const Bytes& b)
 
 // --- PNG ---
 
-struct PNGSpec {
+struct PNGPicture {
     int width;
     int height;
     int colorType;
@@ -68,7 +68,7 @@ inline void pngAppend(png_structp png, png_bytep data, png_size_t length)
 
 inline void pngNoFlush(png_structp) {}
 
-inline Bytes encodePNG(const PNGSpec& spec)
+inline Bytes encodePNG(const PNGPicture& picture)
 {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -79,18 +79,18 @@ inline Bytes encodePNG(const PNGSpec& spec)
         return {};
     }
     png_set_write_fn(png, &out, pngAppend, pngNoFlush);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+    png_set_IHDR(png, info, picture.width, picture.height, picture.bitDepth, picture.colorType,
+                 picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
                  PNG_FILTER_TYPE_BASE);
-    if (!spec.palette.empty())
-        png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-    if (!spec.transparency.empty())
-        png_set_tRNS(png, info, spec.transparency.data(), static_cast<int>(spec.transparency.size()), nullptr);
+    if (!picture.palette.empty())
+        png_set_PLTE(png, info, picture.palette.data(), static_cast<int>(picture.palette.size()));
+    if (!picture.transparency.empty())
+        png_set_tRNS(png, info, picture.transparency.data(), static_cast<int>(picture.transparency.size()), nullptr);
     png_write_info(png, info);
-    const size_t rowBytes = spec.rows.size() / spec.height;
+    const size_t rowBytes = picture.rows.size() / picture.height;
     std::vector<png_bytep> rows;
-    for (int y = 0; y < spec.height; ++y)
-        rows.push_back(const_cast<png_bytep>(spec.rows.data() + y * rowBytes));
+    for (int y = 0; y < picture.height; ++y)
+        rows.push_back(const_cast<png_bytep>(picture.rows.data() + y * rowBytes));
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -170,8 +170,11 @@ inline Bytes readWholeFile(const std::string& path)
     return out;
 }
 
-// RGBA with unassociated alpha when samples is 4, RGB when 3.
-inline Bytes encodeTIFF(const std::string& scratchPath, int width, int height, int samples, const Bytes& pixels)
+// RGBA with unassociated alpha when samples is 4, RGB when 3; 8 bits a
+// sample unless bitsPerSample says otherwise (the samples are then not
+// meaningful).
+inline Bytes encodeTIFF(const std::string& scratchPath, int width, int height, int samples, const Bytes& pixels,
+                        int bitsPerSample = 8)
 {
     TIFF* tif = TIFFOpen(scratchPath.c_str(), "w");
     if (!tif)
@@ -179,7 +182,7 @@ inline Bytes encodeTIFF(const std::string& scratchPath, int width, int height, i
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bitsPerSample);
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);

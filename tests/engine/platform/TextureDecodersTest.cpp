@@ -63,8 +63,10 @@ Bytes etcDifferentialBlock(const int base[3], const int delta[3], int table1, in
 {
     uint32_t high = 2u | (table1 << 5) | (table2 << 2);
     const int shifts[3] = {24, 16, 8};
-    for (int c = 0; c < 3; ++c)
-        high |= (static_cast<uint32_t>(base[c]) << (shifts[c] + 3)) | (static_cast<uint32_t>(delta[c] & 7) << shifts[c]);
+    for (int c = 0; c < 3; ++c) {
+        high |= static_cast<uint32_t>(base[c]) << (shifts[c] + 3);
+        high |= static_cast<uint32_t>(delta[c] & 7) << shifts[c];
+    }
     Bytes block;
     appendBE32(block, high);
     appendBE32(block, etcIndexBits(index));
@@ -276,8 +278,8 @@ TEST(S3TCDecoder, DXT5AlphaPalettes)
         SCOPED_TRACE(::testing::Message() << c.a0 << "/" << c.a1 << " index " << c.index);
         int index[16];
         std::fill(std::begin(index), std::end(index), c.index);
-        auto out = decodeS3TCBlock(concat(interpolatedAlphaPart(c.a0, c.a1, index), colorPart(0xF800, 0x001F, kCycleIndex)),
-                                   veved2d::S3TCDecodeFlag::DXT5);
+        const Bytes block = concat(interpolatedAlphaPart(c.a0, c.a1, index), colorPart(0xF800, 0x001F, kCycleIndex));
+        auto out = decodeS3TCBlock(block, veved2d::S3TCDecodeFlag::DXT5);
         EXPECT_EQ(rgbaAt(out, 0, 0, 4), (Pixel{248, 0, 0, c.alpha}));
         EXPECT_EQ(rgbaAt(out, 3, 3, 4)[3], c.alpha);
     }
