@@ -34,7 +34,7 @@ run: build
 	fi
 
 test: build
-	@cd $(BUILD_DIR) && xvfb-run -a env LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null \
+	@cd $(BUILD_DIR) && xvfb-run -a -s "-noreset -screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null \
 		ctest --output-on-failure --timeout 600 -j $(JOBS)
 
 bench: deps

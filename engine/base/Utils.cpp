@@ -1,7 +1,16 @@
 #include "engine/base/Utils.h"
 
+#include "engine/base/AsyncTaskPool.h"
 #include "engine/base/Data.h"
+#include "engine/base/Director.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/base/EventListenerCustom.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/GL.h"
+#include "engine/platform/GLView.h"
+#include "engine/platform/Image.h"
+#include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/Renderer.h"
 
 #include <cerrno>
 #include <climits>
@@ -10,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
 
 namespace veved2d {
 
@@ -127,6 +137,106 @@ void monotonicTime(int64_t& seconds, int64_t& microseconds)
 } // namespace
 
 namespace utils {
+
+namespace capture_detail {
+
+EventListenerCustom* s_captureScreenListener = nullptr;
+CustomCommand s_captureScreenCommand;
+bool s_captureScreenInProgress = false;
+bool s_saveResult = false;
+
+using CaptureCallback = std::function<void(bool, const std::string&)>;
+
+// Reads the frame just drawn and hands the image to the I/O queue.
+void onCaptureScreen(const CaptureCallback& afterCaptured, const std::string& filename)
+{
+    if (s_captureScreenInProgress) {
+        if (afterCaptured)
+            afterCaptured(false, filename);
+        return;
+    }
+    s_captureScreenInProgress = true;
+
+    GLView* view = Director::getInstance()->getOpenGLView();
+    const Size frameSize = view ? view->getFrameSize() : Size::ZERO;
+    const float scale = view ? view->getFrameZoomFactor() * static_cast<float>(view->getRetinaFactor()) : 0.0f;
+    const int width = static_cast<int>(frameSize.width * scale);
+    const int height = static_cast<int>(frameSize.height * scale);
+
+    Image* image = nullptr;
+    if (width > 0 && height > 0) {
+        const size_t rowBytes = static_cast<size_t>(width) * 4;
+        std::vector<unsigned char> pixels(rowBytes * static_cast<size_t>(height));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+
+        std::vector<unsigned char> flipped(pixels.size());
+        for (int row = 0; row < height; ++row) {
+            std::memcpy(&flipped[static_cast<size_t>(height - 1 - row) * rowBytes],
+                        &pixels[static_cast<size_t>(row) * rowBytes], rowBytes);
+        }
+
+        image = new Image();
+        if (!image->initWithRawData(flipped.data(), static_cast<ssize_t>(flipped.size()), width, height, 8)) {
+            image->release();
+            image = nullptr;
+        }
+    }
+    if (!image) {
+        if (afterCaptured)
+            afterCaptured(false, "");
+        s_captureScreenInProgress = false;
+        return;
+    }
+
+    auto* fileUtils = FileUtils::getInstance();
+    const std::string outputFile =
+        fileUtils->isAbsolutePath(filename) ? filename : fileUtils->getWritablePath() + filename;
+
+    AsyncTaskPool::getInstance()->enqueue(
+        AsyncTaskPool::TaskType::TASK_IO,
+        [afterCaptured, outputFile](void*) {
+            if (afterCaptured)
+                afterCaptured(s_saveResult, outputFile);
+            s_captureScreenInProgress = false;
+        },
+        nullptr,
+        [image, outputFile]() {
+            s_saveResult = image->saveToFile(outputFile, true);
+            image->release();
+        });
+}
+
+} // namespace capture_detail
+
+void captureScreen(const std::function<void(bool, const std::string&)>& afterCaptured, const std::string& filename)
+{
+    using namespace capture_detail;
+    if (s_captureScreenListener) {
+        if (s_captureScreenListener->isRegistered())
+            return;
+        // The director was reset before the frame came: the request is gone.
+        s_captureScreenListener->release();
+        s_captureScreenListener = nullptr;
+    }
+
+    s_captureScreenCommand.init(std::numeric_limits<float>::max());
+    s_captureScreenCommand.func = [afterCaptured, filename] { onCaptureScreen(afterCaptured, filename); };
+
+    auto* director = Director::getInstance();
+    s_captureScreenListener = director->getEventDispatcher()->addCustomEventListener(
+        Director::EVENT_AFTER_DRAW, [](EventCustom*) {
+            auto* d = Director::getInstance();
+            EventListenerCustom* listener = s_captureScreenListener;
+            s_captureScreenListener = nullptr;
+            d->getEventDispatcher()->removeEventListener(listener);
+            // Not released while its own callback runs.
+            listener->autorelease();
+            d->getRenderer()->addCommand(&s_captureScreenCommand);
+            d->getRenderer()->render();
+        });
+    s_captureScreenListener->retain();
+}
 
 double atof(const char* str)
 {

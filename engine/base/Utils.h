@@ -3,6 +3,7 @@
 #include "engine/base/LanguageType.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,13 @@ namespace veved2d {
 class Data;
 
 namespace utils {
+
+// Saves the next drawn frame as an RGB image (top row first) to the file;
+// a relative name goes under the writable path. The callback gets the
+// result and the file written, on the main thread. A second request
+// before that frame is dropped; a frame read while an earlier save is still
+// running reports false.
+void captureScreen(const std::function<void(bool, const std::string&)>& afterCaptured, const std::string& filename);
 
 // Decimal text to double, keeping at most 7 digits after the decimal point.
 // A null text gives 0.

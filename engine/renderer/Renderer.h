@@ -1,28 +1,60 @@
 #pragma once
 
 #include "engine/base/math/Color.h"
+#include "engine/base/math/Geometry.h"
+#include "engine/base/math/Mat4.h"
+#include "engine/renderer/RenderQueue.h"
+#include "engine/renderer/RenderTypes.h"
 
+#include <cstdint>
+#include <stack>
 #include <sys/types.h>
+#include <vector>
 
 namespace veved2d {
 
+class GroupCommandManager;
+class RenderCommand;
+class TrianglesCommand;
+
 // Turns the render commands that nodes queue during a frame into GL draw
-// calls. The director owns the only renderer; main thread only.
+// calls: sorts each render queue, walks the buckets of queue 0 with a fixed
+// GL state per bucket, merges runs of triangles commands that share a
+// material into one draw call and recurses into group commands' queues.
+// The director owns the only renderer; main thread only.
 class Renderer {
 public:
+    // The largest 2D batch.
+    static constexpr int VBO_SIZE = 65536;
+    static constexpr int INDEX_VBO_SIZE = VBO_SIZE * 6 / 4;
+    static constexpr int BATCH_TRIAGCOMMAND_RESERVED_SIZE = 64;
+    static constexpr int MATERIAL_ID_DO_NOT_BATCH = 0;
+
+    // No GL call.
     Renderer();
     ~Renderer();
 
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Binds the renderer to the view just given to the director.
+    // Creates the GL objects of the 2D batch; from now on render draws.
     void initGLView();
 
-    // Draws everything queued this frame, then empties the queues. Before a
-    // view is bound nothing is drawn.
+    // To the queue on top of the group stack, or to the given queue.
+    void addCommand(RenderCommand* command);
+    void addCommand(RenderCommand* command, int renderQueueID);
+
+    // Around the children of group-drawing nodes.
+    void pushGroup(int renderQueueID);
+    void popGroup();
+
+    // A new empty queue; its id is its index.
+    int createRenderQueue();
+
+    // Draws everything queued, then empties the queues. Before initGLView
+    // nothing is drawn.
     void render();
-    // Empties every queue.
+    // Empties every queue and the open batch.
     void clean();
 
     // Clears colour and depth with the clear colour.
@@ -30,8 +62,14 @@ public:
     void setClearColor(const Color4F& clearColor) { _clearColor = clearColor; }
     const Color4F& getClearColor() const { return _clearColor; }
 
+    // Depth test and writes for the three 2D buckets.
     void setDepthTest(bool enable);
     bool isDepthTestFor2D() const { return _isDepthTestFor2D; }
+
+    // Coarse culling: false only while the running scene's default camera
+    // is visited and the box of the size, transformed, lies outside the
+    // visible rectangle.
+    bool checkVisibility(const Mat4& transform, const Size& size);
 
     // Draw calls and submitted vertices since the last clearDrawStats.
     void addDrawnBatches(ssize_t number) { _drawnBatches += number; }
@@ -44,16 +82,54 @@ public:
         _drawnVertices = 0;
     }
 
+    GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
     bool isRendering() const { return _isRendering; }
     bool isGLViewAssigned() const { return _glViewAssigned; }
 
+    // The queues, for the code that inspects them (id = index).
+    const RenderQueue& getRenderQueue(int renderQueueID) const { return _renderGroups[renderQueueID]; }
+    size_t getRenderQueueCount() const { return _renderGroups.size(); }
+
 protected:
+    // One draw call of a flush.
+    struct TriBatchToDraw {
+        TrianglesCommand* cmd;
+        ssize_t indicesToDraw;
+        ssize_t offset;
+    };
+
+    void setupBuffer();
+    void visitRenderQueue(RenderQueue& queue);
+    void processRenderCommand(RenderCommand* command);
+    void applyBucketState(RenderQueue::QUEUE_GROUP group);
+    void drawBatchedTriangles();
+    void fillVerticesAndIndices(const TrianglesCommand* cmd);
+    void flush();
+    void flush2D();
+
     Color4F _clearColor{0.0f, 0.0f, 0.0f, 1.0f};
+    std::stack<int> _commandGroupStack;
+    std::vector<RenderQueue> _renderGroups;
+
+    std::vector<TrianglesCommand*> _queuedTriangleCommands;
+    PosColorTexVertex _verts[VBO_SIZE];
+    uint16_t _indices[INDEX_VBO_SIZE] = {};
+    uint32_t _buffersVAO = 0;
+    uint32_t _buffersVBO[2] = {0, 0};
+
+    int _triBatchesToDrawCapacity = 500;
+    TriBatchToDraw* _triBatchesToDraw = nullptr;
+
+    int _filledVertex = 0;
+    int _filledIndex = 0;
+
     bool _glViewAssigned = false;
     ssize_t _drawnBatches = 0;
     ssize_t _drawnVertices = 0;
     bool _isRendering = false;
     bool _isDepthTestFor2D = false;
+
+    GroupCommandManager* _groupCommandManager = nullptr;
 };
 
 } // namespace veved2d

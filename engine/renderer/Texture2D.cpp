@@ -91,4 +91,10 @@ void Texture2D::PVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied)
     Image::setPVRImagesHavePremultipliedAlpha(haveAlphaPremultiplied);
 }
 
+Texture2D::~Texture2D()
+{
+    if (_alphaTexture)
+        _alphaTexture->release();
+}
+
 } // namespace veved2d

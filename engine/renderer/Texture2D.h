@@ -72,12 +72,19 @@ public:
     int getPixelsHigh() const { return _pixelsHigh; }
     // The GL texture name; 0 for none.
     uint32_t getName() const { return _name; }
+    // The separate alpha texture bound on unit 1; null for none.
+    Texture2D* getAlphaTexture() const { return _alphaTexture; }
+    uint32_t getAlphaTextureName() const { return _alphaTexture ? _alphaTexture->getName() : 0; }
+
+    ~Texture2D() override;
 
 protected:
     PixelFormat _pixelFormat = PixelFormat::AUTO;
     int _pixelsWide = 0;
     int _pixelsHigh = 0;
     uint32_t _name = 0;
+    // Retained.
+    Texture2D* _alphaTexture = nullptr;
 };
 
 } // namespace veved2d

@@ -2,6 +2,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/math/AABB.h"
+#include "engine/base/math/Vec4.h"
 #include "engine/scene2d/Scene.h"
 
 #include <algorithm>
@@ -92,6 +93,22 @@ const Mat4& Camera::getViewProjectionMatrix() const
         Mat4::multiply(_projection, _view, &_viewProjection);
     }
     return _viewProjection;
+}
+
+Vec2 Camera::projectGL(const Vec3& src) const
+{
+    const Size& viewport = Director::getInstance()->getWinSize();
+    Vec4 clip;
+    getViewProjectionMatrix().transformVector(Vec4(src.x, src.y, src.z, 1.0f), &clip);
+    return Vec2((clip.x / clip.w + 1.0f) * 0.5f * viewport.width, (clip.y / clip.w + 1.0f) * 0.5f * viewport.height);
+}
+
+float Camera::getDepthInView(const Mat4& transform) const
+{
+    // The view matrix is the inverse of the camera's node-to-world matrix.
+    const float* v = _view.m;
+    const float* t = transform.m;
+    return -(v[2] * t[12] + v[6] * t[13] + v[10] * t[14] + v[14]);
 }
 
 void Camera::setAdditionalProjection(const Mat4& matrix)

@@ -2,6 +2,8 @@
 
 #include "engine/base/math/Frustum.h"
 #include "engine/base/math/Mat4.h"
+#include "engine/base/math/Vec2.h"
+#include "engine/base/math/Vec3.h"
 #include "engine/renderer/FrameBuffer.h"
 #include "engine/scene2d/Node.h"
 
@@ -35,6 +37,12 @@ public:
     const Mat4& getProjectionMatrix() const { return _projection; }
     const Mat4& getViewMatrix() const { return _view; }
     const Mat4& getViewProjectionMatrix() const;
+
+    // A world point in window coordinates, origin at the bottom left.
+    Vec2 projectGL(const Vec3& src) const;
+
+    // How far in front of the eye the transform puts its origin.
+    float getDepthInView(const Mat4& transform) const;
 
     // projection = matrix x projection
     void setAdditionalProjection(const Mat4& matrix);

@@ -1,0 +1,98 @@
+#include "engine/platform/Device.h"
+
+#include "engine/base/Log.h"
+#include "engine/platform/BitmapDC.h"
+#include "engine/renderer/FontDefinition.h"
+
+#include <X11/Xlib.h>
+
+#include <climits>
+#include <cstdlib>
+
+namespace veved2d {
+
+namespace device_detail {
+
+BitmapDC& sharedBitmapDC()
+{
+    static BitmapDC s_bitmapDC;
+    return s_bitmapDC;
+}
+
+int toPixels(float value)
+{
+    if (!(value > 0.0f))
+        return 0;
+    if (value >= static_cast<float>(INT_MAX))
+        return INT_MAX;
+    return static_cast<int>(value);
+}
+
+} // namespace device_detail
+
+int Device::getDPI()
+{
+    static int s_dpi = -1;
+    if (s_dpi < 0) {
+        int dpi = 96;
+        if (Display* display = XOpenDisplay(nullptr)) {
+            const int screen = DefaultScreen(display);
+            const int widthMM = DisplayWidthMM(display, screen);
+            if (widthMM > 0)
+                dpi = static_cast<int>(DisplayWidth(display, screen) * 254.0 / widthMM / 10.0);
+            XCloseDisplay(display);
+        }
+        s_dpi = dpi;
+    }
+    return s_dpi;
+}
+
+void Device::setAccelerometerEnabled(bool /*isEnabled*/) {}
+
+void Device::setAccelerometerInterval(double /*interval*/) {}
+
+void Device::setKeepScreenOn(bool /*keepScreenOn*/) {}
+
+void Device::vibrate(float /*duration*/) {}
+
+Data Device::getTextureDataForText(const char* text, const FontDefinition& textDefinition, int align, int& width,
+                                   int& height, bool& hasPremultipliedAlpha)
+{
+    Data ret;
+    if (!text)
+        return ret;
+    BitmapDC& dc = device_detail::sharedBitmapDC();
+    if (!dc.setFont(textDefinition.fontName, textDefinition.fontSize, false))
+        log("Can't found font(%s), use system default", textDefinition.fontName.c_str());
+
+    int bitmapWidth = device_detail::toPixels(textDefinition.dimensions.width);
+    int bitmapHeight = device_detail::toPixels(textDefinition.dimensions.height);
+    if (dc.drawText(text, bitmapWidth, bitmapHeight, align, textDefinition.fontName, textDefinition.fontSize,
+                    textDefinition.enableWrap, textDefinition.overflow)
+        == 0)
+        return ret;
+    const BitmapDC::Bitmap* bitmap = dc.getBitmap();
+    if (!bitmap || bitmap->width != bitmapWidth || bitmap->height != bitmapHeight)
+        return ret;
+
+    const size_t pixelCount = static_cast<size_t>(bitmapWidth) * static_cast<size_t>(bitmapHeight);
+    auto* pixels = static_cast<unsigned char*>(malloc(pixelCount * 4));
+    if (!pixels)
+        return ret;
+    const unsigned alpha = textDefinition.fontAlpha;
+    const Color3B& fill = textDefinition.fontFillColor;
+    for (size_t i = 0; i < pixelCount; ++i) {
+        unsigned char* pixel = pixels + i * 4;
+        pixel[0] = fill.r;
+        pixel[1] = fill.g;
+        pixel[2] = fill.b;
+        pixel[3] = static_cast<unsigned char>(alpha * bitmap->coverage[i] / 255u);
+    }
+    ret.fastSet(pixels, static_cast<ssize_t>(pixelCount * 4));
+    width = bitmapWidth;
+    height = bitmapHeight;
+    hasPremultipliedAlpha = false;
+    return ret;
+}
+
+} // namespace veved2d

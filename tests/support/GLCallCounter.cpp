@@ -1,0 +1,116 @@
+#include "support/GLCallCounter.h"
+
+#include "engine/platform/GL.h"
+
+#include <dlfcn.h>
+
+#include <map>
+
+namespace testsupport {
+
+namespace GLCallCounter {
+
+namespace {
+
+std::map<std::string, int>& counts()
+{
+    static std::map<std::string, int> table;
+    return table;
+}
+
+void bump(const char* name)
+{
+    ++counts()[name];
+}
+
+template <typename Fn>
+Fn nextDefinition(const char* name)
+{
+    return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+void reset()
+{
+    counts().clear();
+}
+
+int count(const std::string& name)
+{
+    const auto it = counts().find(name);
+    return it == counts().end() ? 0 : it->second;
+}
+
+int total()
+{
+    int sum = 0;
+    for (const auto& entry : counts())
+        sum += entry.second;
+    return sum;
+}
+
+} // namespace GLCallCounter
+
+} // namespace testsupport
+
+// Core entry points: these definitions take the place of the GL library's
+// for every call made from the test executable and forward to it.
+#define VEVED_COUNTED_CORE(name, params, args)                                                                      \
+    extern "C" void name params                                                                                     \
+    {                                                                                                               \
+        using Fn = void(*) params;                                                                                  \
+        static const Fn real = testsupport::GLCallCounter::nextDefinition<Fn>(#name);                               \
+        testsupport::GLCallCounter::bump(#name);                                                                    \
+        real args;                                                                                                  \
+    }
+
+VEVED_COUNTED_CORE(glEnable, (GLenum cap), (cap))
+VEVED_COUNTED_CORE(glDisable, (GLenum cap), (cap))
+VEVED_COUNTED_CORE(glBlendFunc, (GLenum sfactor, GLenum dfactor), (sfactor, dfactor))
+VEVED_COUNTED_CORE(glBindTexture, (GLenum target, GLuint texture), (target, texture))
+VEVED_COUNTED_CORE(glDeleteTextures, (GLsizei n, const GLuint* textures), (n, textures))
+VEVED_COUNTED_CORE(glCullFace, (GLenum mode), (mode))
+VEVED_COUNTED_CORE(glFrontFace, (GLenum mode), (mode))
+VEVED_COUNTED_CORE(glDepthMask, (GLboolean flag), (flag))
+VEVED_COUNTED_CORE(glDepthFunc, (GLenum func), (func))
+VEVED_COUNTED_CORE(glDrawElements, (GLenum mode, GLsizei count, GLenum type, const void* indices),
+                   (mode, count, type, indices))
+VEVED_COUNTED_CORE(glDrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first, count))
+
+// Loader entry points: counting wrappers around the pointers the loader set.
+#define VEVED_COUNTED_LOADED(name, pointer, params, args)                                                           \
+    namespace {                                                                                                     \
+    decltype(pointer) s_real_##name = nullptr;                                                                      \
+    void GLAPIENTRY counted_##name params                                                                           \
+    {                                                                                                               \
+        testsupport::GLCallCounter::bump(#name);                                                                    \
+        s_real_##name args;                                                                                         \
+    }                                                                                                               \
+    void install_##name()                                                                                           \
+    {                                                                                                               \
+        if (pointer != counted_##name) {                                                                            \
+            s_real_##name = pointer;                                                                                \
+            pointer = counted_##name;                                                                               \
+        }                                                                                                           \
+    }                                                                                                               \
+    }
+
+VEVED_COUNTED_LOADED(glUseProgram, __glewUseProgram, (GLuint program), (program))
+VEVED_COUNTED_LOADED(glDeleteProgram, __glewDeleteProgram, (GLuint program), (program))
+VEVED_COUNTED_LOADED(glActiveTexture, __glewActiveTexture, (GLenum texture), (texture))
+VEVED_COUNTED_LOADED(glBlendEquation, __glewBlendEquation, (GLenum mode), (mode))
+VEVED_COUNTED_LOADED(glBindVertexArray, __glewBindVertexArray, (GLuint array), (array))
+VEVED_COUNTED_LOADED(glEnableVertexAttribArray, __glewEnableVertexAttribArray, (GLuint index), (index))
+VEVED_COUNTED_LOADED(glDisableVertexAttribArray, __glewDisableVertexAttribArray, (GLuint index), (index))
+
+void testsupport::GLCallCounter::install()
+{
+    install_glUseProgram();
+    install_glDeleteProgram();
+    install_glActiveTexture();
+    install_glBlendEquation();
+    install_glBindVertexArray();
+    install_glEnableVertexAttribArray();
+    install_glDisableVertexAttribArray();
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+// GL tests: a real GLFW window (under Xvfb in CI) through the desktop view,
+// director frames, and the frame read back before it is swapped away. The
+// director is purged after each test, so every test starts with a new one.
+
+#include "engine/base/Director.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/base/EventListenerCustom.h"
+#include "engine/base/math/Color.h"
+#include "engine/platform/GL.h"
+#include "engine/platform/GLViewImpl.h"
+
+#include "support/TestClock.h"
+#include "support/GLCallCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace testsupport {
+
+class GLTestFixture : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 160;
+    static constexpr int kHeight = 120;
+
+    void SetUp() override { startDirector(); }
+
+    void TearDown() override
+    {
+        stopDirector();
+    }
+
+    // A new director with a new window, one frame drawn.
+    void startDirector()
+    {
+        director = veved2d::Director::getInstance();
+        view = veved2d::GLViewImpl::createWithRect("veved-gl-test", veved2d::Rect(0, 0, kWidth, kHeight));
+        ASSERT_NE(view, nullptr) << "no GL window (run under xvfb-run with LIBGL_ALWAYS_SOFTWARE=1)";
+        view->retain();
+        director->setOpenGLView(view);
+        GLCallCounter::install();
+        director->startAnimation();
+        // Reads every frame after it is drawn, before it is swapped.
+        readListener = director->getEventDispatcher()->addCustomEventListener(
+            veved2d::Director::EVENT_AFTER_DRAW, [this](veved2d::EventCustom*) { readFrame(); });
+        frame();
+    }
+
+    // Resets and deletes the director, then closes the window.
+    void stopDirector()
+    {
+        if (director) {
+            director->getEventDispatcher()->removeEventListener(readListener);
+            director->end();
+            director->mainLoop();
+            director = nullptr;
+        }
+        if (view) {
+            view->release();
+            view = nullptr;
+        }
+    }
+
+    // One pass of the director's loop, 1/60 s after the last.
+    void frame()
+    {
+        clock.advanceMicroseconds(16667);
+        director->mainLoop();
+    }
+
+    veved2d::Renderer* renderer() const { return director->getRenderer(); }
+
+    // A pixel of the last frame, from the bottom left.
+    veved2d::Color4B pixel(int x, int y) const
+    {
+        const size_t at = (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4;
+        return veved2d::Color4B(lastFrame[at], lastFrame[at + 1], lastFrame[at + 2], lastFrame[at + 3]);
+    }
+
+    // Every channel within the tolerance (alpha not compared).
+    static ::testing::AssertionResult near(const veved2d::Color4B& actual, int r, int g, int b, int tolerance = 1)
+    {
+        if (std::abs(actual.r - r) <= tolerance && std::abs(actual.g - g) <= tolerance
+            && std::abs(actual.b - b) <= tolerance)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "pixel (" << int(actual.r) << ", " << int(actual.g) << ", "
+                                             << int(actual.b) << ") is not (" << r << ", " << g << ", " << b
+                                             << ")";
+    }
+
+    void readFrame()
+    {
+        lastFrame.assign(static_cast<size_t>(kWidth) * kHeight * 4, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, lastFrame.data());
+    }
+
+    TestClock clock;
+    veved2d::Director* director = nullptr;
+    veved2d::GLViewImpl* view = nullptr;
+    veved2d::EventListenerCustom* readListener = nullptr;
+    std::vector<uint8_t> lastFrame;
+};
+
+} // namespace testsupport
