@@ -6,6 +6,7 @@
 #include "engine/scene2d/Scene.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace veved2d {
 
@@ -86,8 +87,21 @@ bool Camera::initOrthographic(float zoomX, float zoomY, float nearPlane, float f
     return true;
 }
 
+const Mat4& Camera::getViewMatrix() const
+{
+    const Mat4 world = getNodeToWorldTransform();
+    if (std::memcmp(world.m, _viewInv.m, sizeof(world.m)) != 0) {
+        _viewProjectionDirty = true;
+        _frustumDirty = true;
+        _viewInv = world;
+        _view = world.getInversed();
+    }
+    return _view;
+}
+
 const Mat4& Camera::getViewProjectionMatrix() const
 {
+    getViewMatrix();
     if (_viewProjectionDirty) {
         _viewProjectionDirty = false;
         Mat4::multiply(_projection, _view, &_viewProjection);
@@ -106,7 +120,7 @@ Vec2 Camera::projectGL(const Vec3& src) const
 float Camera::getDepthInView(const Mat4& transform) const
 {
     // The view matrix is the inverse of the camera's node-to-world matrix.
-    const float* v = _view.m;
+    const float* v = getViewMatrix().m;
     const float* t = transform.m;
     return -(v[2] * t[12] + v[6] * t[13] + v[10] * t[14] + v[14]);
 }

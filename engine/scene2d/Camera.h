@@ -35,7 +35,9 @@ public:
     bool initOrthographic(float zoomX, float zoomY, float nearPlane, float farPlane);
 
     const Mat4& getProjectionMatrix() const { return _projection; }
-    const Mat4& getViewMatrix() const { return _view; }
+    // The inverse of the node-to-world matrix, recomputed when the camera
+    // moved.
+    const Mat4& getViewMatrix() const;
     const Mat4& getViewProjectionMatrix() const;
 
     // A world point in window coordinates, origin at the bottom left.
@@ -89,6 +91,8 @@ protected:
     Scene* _scene = nullptr;
     Mat4 _projection;
     mutable Mat4 _view;
+    // The node-to-world matrix the view was last computed from.
+    mutable Mat4 _viewInv;
     mutable Mat4 _viewProjection;
     Type _type = Type::ORTHOGRAPHIC;
     float _fieldOfView = 0.f;

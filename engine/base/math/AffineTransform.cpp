@@ -105,6 +105,27 @@ Rect applyTransformToRect(const Rect& rect, const Mat4& transform)
     return affinebounds::transformedBounds(rect, &applyTransformToPoint, transform);
 }
 
+AffineTransform mat4ToAffineTransform(const Mat4& transform)
+{
+    const float* m = transform.m;
+    return makeAffineTransform(m[0], m[1], m[4], m[5], m[12], m[13]);
+}
+
+Mat4 affineTransformToMat4(const AffineTransform& t)
+{
+    Mat4 result;
+    std::fill(result.m, result.m + 16, 0.0f);
+    result.m[0] = t.a;
+    result.m[1] = t.b;
+    result.m[4] = t.c;
+    result.m[5] = t.d;
+    result.m[12] = t.tx;
+    result.m[13] = t.ty;
+    result.m[10] = 1.0f;
+    result.m[15] = 1.0f;
+    return result;
+}
+
 Mat4 concatTransforms(const Mat4& m1, const Mat4& m2)
 {
     return m1 * m2;

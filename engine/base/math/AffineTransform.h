@@ -41,6 +41,11 @@ AffineTransform invertAffineTransform(const AffineTransform& t);
 Vec2 applyTransformToPoint(const Vec2& point, const Mat4& transform);
 // The x/y bounding rectangle of the transformed corners.
 Rect applyTransformToRect(const Rect& rect, const Mat4& transform);
+// a, b, c, d, tx, ty from elements 0, 1, 4, 5, 12, 13.
+AffineTransform mat4ToAffineTransform(const Mat4& transform);
+// The inverse mapping; elements 10 and 15 are 1, the others 0.
+Mat4 affineTransformToMat4(const AffineTransform& t);
+
 // m1 · m2.
 Mat4 concatTransforms(const Mat4& m1, const Mat4& m2);
 

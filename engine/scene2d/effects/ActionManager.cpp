@@ -6,9 +6,22 @@ ActionManager::ActionManager() = default;
 
 ActionManager::~ActionManager() = default;
 
+// No actions exist yet, so there is nothing to run, stop, pause or resume.
+
 void ActionManager::update(float)
 {
-    // No actions run yet.
+}
+
+void ActionManager::removeAllActionsFromTarget(Ref*)
+{
+}
+
+void ActionManager::pauseTarget(Ref*)
+{
+}
+
+void ActionManager::resumeTarget(Ref*)
+{
 }
 
 } // namespace veved2d

@@ -13,6 +13,10 @@ public:
 
     // Advances every running action by the seconds.
     virtual void update(float dt);
+
+    virtual void removeAllActionsFromTarget(Ref* target);
+    virtual void pauseTarget(Ref* target);
+    virtual void resumeTarget(Ref* target);
 };
 
 } // namespace veved2d

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "engine/base/Ref.h"
+
+#include <string>
+
+namespace veved2d {
+
+class Component;
+class Node;
+
+// Data of a component script event.
+struct ComponentScriptData {
+    Component* component;
+    int action;
+};
+
+// A named piece of behaviour owned by a node besides its children.
+class Component : public Ref {
+public:
+    // Action codes of component script events.
+    enum Action : int { kEnter = 0, kExit = 1, kAdd = 2, kRemove = 3, kUpdate = 4 };
+
+    static Component* create();
+
+    ~Component() override;
+
+    virtual bool init();
+    virtual void setEnabled(bool enabled) { _enabled = enabled; }
+    virtual void setName(const std::string& name) { _name = name; }
+    virtual void setOwner(Node* owner) { _owner = owner; }
+    virtual void update(float delta);
+    virtual bool serialize(void* data);
+    virtual void onEnter();
+    virtual void onExit();
+    virtual void onAdd();
+    virtual void onRemove();
+
+    const std::string& getName() const { return _name; }
+    Node* getOwner() const { return _owner; }
+    bool isEnabled() const { return _enabled; }
+
+    // Sends nothing and returns false when the current call comes from a
+    // script (clearing that report); otherwise true when the engine handled it.
+    static bool sendComponentEventToScriptObject(Component* component, int action);
+
+protected:
+    Component();
+
+    Node* _owner = nullptr;
+    std::string _name;
+    bool _enabled = true;
+    int _scriptType = 0;
+};
+
+} // namespace veved2d

@@ -1,0 +1,118 @@
+#include "engine/scene2d/ComponentContainer.h"
+
+#include "engine/base/Log.h"
+#include "engine/scene2d/Component.h"
+#include "engine/scene2d/Node.h"
+
+namespace veved2d {
+
+std::size_t ComponentContainer::NameHash::operator()(const std::string& name) const
+{
+    std::uint32_t hash = 2166136261u;
+    for (unsigned char c : name) {
+        hash ^= c;
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+ComponentContainer::ComponentContainer(Node* owner)
+    : _owner(owner)
+{
+}
+
+ComponentContainer::~ComponentContainer()
+{
+    // The node removes everything first; whatever is left is only released.
+    for (auto& entry : _componentMap) {
+        entry.second->setOwner(nullptr);
+        entry.second->release();
+    }
+}
+
+Component* ComponentContainer::get(const std::string& name) const
+{
+    auto it = _componentMap.find(name);
+    return it == _componentMap.end() ? nullptr : it->second;
+}
+
+bool ComponentContainer::add(Component* component)
+{
+    if (!component)
+        return false;
+    if (component->getOwner()) {
+        log("ComponentContainer::add: the component \"%s\" already has an owner", component->getName().c_str());
+        return false;
+    }
+    if (_componentMap.count(component->getName()))
+        return false;
+    _componentMap.emplace(component->getName(), component);
+    component->retain();
+    component->setOwner(_owner);
+    component->onAdd();
+    return true;
+}
+
+bool ComponentContainer::remove(const std::string& name)
+{
+    auto it = _componentMap.find(name);
+    if (it == _componentMap.end())
+        return false;
+    Component* component = it->second;
+    _componentMap.erase(it);
+    component->onRemove();
+    component->setOwner(nullptr);
+    component->release();
+    return true;
+}
+
+bool ComponentContainer::remove(Component* component)
+{
+    return component && remove(component->getName());
+}
+
+void ComponentContainer::removeAll()
+{
+    if (_componentMap.empty())
+        return;
+    // Taken out first so that hooks see a consistent container.
+    auto components = std::move(_componentMap);
+    _componentMap.clear();
+    for (auto& entry : components) {
+        entry.second->onRemove();
+        entry.second->setOwner(nullptr);
+        entry.second->release();
+    }
+    _owner->unscheduleUpdate();
+}
+
+void ComponentContainer::visit(float delta)
+{
+    if (_componentMap.empty())
+        return;
+    _owner->retain();
+    // A retained copy, so that a component may remove components while
+    // updating.
+    auto components = _componentMap;
+    for (auto& entry : components)
+        entry.second->retain();
+    for (auto& entry : components) {
+        entry.second->update(delta);
+        entry.second->release();
+    }
+    _owner->release();
+}
+
+void ComponentContainer::onEnter()
+{
+    for (auto& entry : _componentMap)
+        entry.second->onEnter();
+}
+
+void ComponentContainer::onExit()
+{
+    for (auto& entry : _componentMap)
+        entry.second->onExit();
+}
+
+} // namespace veved2d

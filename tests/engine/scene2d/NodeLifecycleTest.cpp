@@ -1,0 +1,232 @@
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Director.h"
+#include "engine/base/Scheduler.h"
+#include "engine/base/ScriptSupport.h"
+#include "engine/scene2d/Node.h"
+#include "tests/engine/scene2d/NodeTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace veved2d {
+namespace {
+
+using scene2d_test::NodeEventScriptEngine;
+
+Node* namedNode(const std::string& name)
+{
+    Node* node = Node::create();
+    node->setName(name);
+    return node;
+}
+
+class NodeLifecycleTest : public ::testing::Test {
+protected:
+    void TearDown() override { ScriptEngineRegistry::getInstance()->removeScriptEngine(); }
+
+    NodeEventScriptEngine* installEngine(int kind)
+    {
+        auto* engine = new NodeEventScriptEngine(kind);
+        ScriptEngineRegistry::getInstance()->setScriptEngine(engine);
+        return engine;
+    }
+
+    AutoreleasePool pool;
+};
+
+TEST_F(NodeLifecycleTest, LuaEventsFollowTheHooks)
+{
+    NodeEventScriptEngine* engine = installEngine(kScriptKindLua);
+    Node* parent = namedNode("p");
+    Node* child = namedNode("c");
+    parent->addChild(child);
+    std::vector<std::string> calls;
+    parent->setOnEnterCallback([&] { calls.push_back("p:callback-enter"); });
+    parent->setOnExitCallback([&] { calls.push_back("p:callback-exit"); });
+
+    parent->onEnter();
+    EXPECT_TRUE(child->isRunning());
+    parent->onEnterTransitionDidFinish();
+    parent->onExitTransitionDidStart();
+    parent->onExit();
+    parent->cleanup();
+    EXPECT_FALSE(child->isRunning());
+    // The Lua event of a hook comes after its children, except cleanup's.
+    EXPECT_EQ(engine->events, (std::vector<std::string>{"c:0", "p:0", "c:2", "p:2", "c:3", "p:3", "c:1", "p:1",
+                                  "p:4", "c:4"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"p:callback-enter", "p:callback-exit"}));
+}
+
+TEST_F(NodeLifecycleTest, HandledScriptObjectEventStopsTheHook)
+{
+    NodeEventScriptEngine* engine = installEngine(kScriptKindProxy);
+    Node* parent = namedNode("p");
+    Node* child = namedNode("c");
+    parent->addChild(child);
+    bool called = false;
+    parent->setOnEnterCallback([&] { called = true; });
+
+    engine->handled = true;
+    parent->onEnter();
+    EXPECT_EQ(engine->events, (std::vector<std::string>{"p:0"}));
+    EXPECT_FALSE(called);
+    EXPECT_FALSE(child->isRunning());
+
+    engine->handled = false;
+    engine->events.clear();
+    parent->onEnter();
+    EXPECT_TRUE(called);
+    EXPECT_EQ(engine->events, (std::vector<std::string>{"p:0", "c:0"}));
+    parent->onExit();
+}
+
+TEST_F(NodeLifecycleTest, AddAndRemoveWhileRunning)
+{
+    NodeEventScriptEngine* engine = installEngine(kScriptKindLua);
+    Node* parent = namedNode("p");
+    parent->onEnter();
+    parent->onEnterTransitionDidFinish();
+    engine->events.clear();
+
+    Node* child = namedNode("c");
+    parent->addChild(child);
+    EXPECT_TRUE(child->isRunning());
+    child->retain();
+    parent->removeChild(child, true);
+    EXPECT_EQ(engine->events, (std::vector<std::string>{"c:0", "c:2", "c:3", "c:1", "c:4"}));
+    EXPECT_FALSE(child->isRunning());
+    child->release();
+    parent->onExit();
+}
+
+TEST_F(NodeLifecycleTest, AttachedNodeCountIgnoresRepeats)
+{
+    const int base = Node::getAttachedNodeCount();
+    Node* node = Node::create();
+    node->onEnter();
+    node->onEnter();
+    EXPECT_EQ(Node::getAttachedNodeCount(), base + 1);
+    node->onExit();
+    node->onExit();
+    EXPECT_EQ(Node::getAttachedNodeCount(), base);
+}
+
+TEST_F(NodeLifecycleTest, CallbacksScheduledBeforeEnterStartOnEnter)
+{
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    Node* node = Node::create();
+    int ticks = 0;
+    node->schedule([&](float) { ++ticks; }, "tick");
+    EXPECT_TRUE(node->isScheduled("tick"));
+    for (int i = 0; i < 3; ++i)
+        scheduler->update(0.1f);
+    EXPECT_EQ(ticks, 0);
+    node->onEnter();
+    for (int i = 0; i < 3; ++i)
+        scheduler->update(0.1f);
+    const int running = ticks;
+    EXPECT_GT(running, 0);
+    node->onExit();
+    scheduler->update(0.1f);
+    EXPECT_EQ(ticks, running);
+    node->cleanup();
+    EXPECT_FALSE(node->isScheduled("tick"));
+}
+
+struct SelectorNode : Node {
+    void tick(float) { ++ticks; }
+    int ticks = 0;
+};
+
+TEST_F(NodeLifecycleTest, SelectorScheduledOnceRunsOnceAfterEnter)
+{
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    auto* node = new SelectorNode();
+    node->init();
+    node->autorelease();
+    const auto selector = static_cast<SEL_SCHEDULE>(&SelectorNode::tick);
+    node->scheduleOnce(selector, 0.0f);
+    EXPECT_TRUE(node->isScheduled(selector));
+    node->onEnter();
+    for (int i = 0; i < 4; ++i)
+        scheduler->update(0.1f);
+    EXPECT_EQ(node->ticks, 1);
+    EXPECT_FALSE(node->isScheduled(selector));
+    node->unschedule(nullptr); // ignored
+    node->onExit();
+}
+
+TEST_F(NodeLifecycleTest, LuaUpdateHandlerGetsScheduleEventsAndIsReleased)
+{
+    NodeEventScriptEngine* engine = installEngine(kScriptKindLua);
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    Node* node = Node::create();
+    node->scheduleUpdateWithPriorityLua(42, 0);
+    node->onEnter();
+    engine->events.clear();
+    scheduler->update(0.1f);
+    EXPECT_EQ(engine->events, (std::vector<std::string>{"kind3"}));
+    node->unscheduleUpdate();
+    EXPECT_EQ(engine->releasedHandlers, (std::vector<int>{42}));
+    node->onExit();
+}
+
+TEST_F(NodeLifecycleTest, ColourCascade)
+{
+    Node* parent = Node::create();
+    Node* child = Node::create();
+    child->setColor(Color3B(255, 128, 0));
+    parent->addChild(child);
+    parent->setCascadeColorEnabled(true);
+    parent->setColor(Color3B(128, 128, 128));
+    EXPECT_EQ(child->getDisplayedColor(), Color3B(128, 64, 0));
+    EXPECT_EQ(child->getColor(), Color3B(255, 128, 0));
+
+    // A child added later picks up the cascade.
+    Node* late = Node::create();
+    parent->addChild(late);
+    EXPECT_EQ(late->getDisplayedColor(), Color3B(128, 128, 128));
+
+    parent->setCascadeColorEnabled(false);
+    EXPECT_EQ(child->getDisplayedColor(), Color3B(255, 128, 0));
+    EXPECT_EQ(parent->getDisplayedColor(), Color3B(128, 128, 128));
+}
+
+TEST_F(NodeLifecycleTest, OpacityCascade)
+{
+    Node* grand = Node::create();
+    Node* parent = Node::create();
+    Node* child = Node::create();
+    grand->addChild(parent);
+    parent->addChild(child);
+    grand->setCascadeOpacityEnabled(true);
+    parent->setCascadeOpacityEnabled(true);
+    parent->setOpacity(128);
+    grand->setOpacity(128);
+    EXPECT_EQ(parent->getDisplayedOpacity(), 64);
+    EXPECT_EQ(child->getDisplayedOpacity(), 64);
+
+    // Disabling resets the node's own displayed opacity too.
+    grand->setCascadeOpacityEnabled(false);
+    EXPECT_EQ(parent->getDisplayedOpacity(), 128);
+    EXPECT_EQ(child->getDisplayedOpacity(), 128);
+
+    parent->setOpacityModifyRGB(true);
+    EXPECT_FALSE(parent->isOpacityModifyRGB());
+}
+
+TEST_F(NodeLifecycleTest, CameraMaskAppliesToChildrenOnRequest)
+{
+    Node* parent = Node::create();
+    Node* child = Node::create();
+    parent->addChild(child);
+    parent->setCameraMask(4, false);
+    EXPECT_EQ(child->getCameraMask(), 1);
+    parent->setCameraMask(2);
+    EXPECT_EQ(child->getCameraMask(), 2);
+}
+
+} // namespace
+} // namespace veved2d

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "engine/base/ScriptSupport.h"
+#include "engine/scene2d/Node.h"
+
+#include <string>
+#include <vector>
+
+namespace veved2d {
+namespace scene2d_test {
+
+// Appends its name to a shared log whenever it draws; keeps the flags it
+// was drawn with.
+class DrawLogNode : public Node {
+public:
+    static DrawLogNode* create(const std::string& name, std::vector<std::string>* drawLog)
+    {
+        auto* node = new DrawLogNode();
+        node->init();
+        node->setName(name);
+        node->_drawLog = drawLog;
+        node->autorelease();
+        return node;
+    }
+
+    void draw(Renderer*, const Mat4&, std::uint32_t flags) override
+    {
+        lastFlags = flags;
+        if (_drawLog)
+            _drawLog->push_back(getName());
+    }
+
+    std::uint32_t lastFlags = 0;
+
+private:
+    std::vector<std::string>* _drawLog = nullptr;
+};
+
+// Records the node events it is sent as "<node name>:<action>".
+class NodeEventScriptEngine : public ScriptEngineProtocol {
+public:
+    explicit NodeEventScriptEngine(int kind)
+        : _kind(kind)
+    {
+    }
+
+    int getScriptKind() override { return _kind; }
+    int runString(const char*) override { return 0; }
+    int runScriptFile(const char*) override { return 0; }
+    int callGlobalFunction(const char*) override { return 0; }
+    bool raiseAssert(const char*) override { return false; }
+    bool parseConfig(ConfigType, const std::string&) override { return false; }
+    void releaseScriptHandler(int handler) override { releasedHandlers.push_back(handler); }
+
+    int sendScriptEvent(ScriptEvent* event) override
+    {
+        if (event->type == kScriptNodeEvent) {
+            auto* data = static_cast<NodeEventScriptData*>(event->data);
+            events.push_back(data->node->getName() + ":" + std::to_string(*data->action));
+        } else {
+            events.push_back("kind" + std::to_string(static_cast<int>(event->type)));
+        }
+        return handled ? 1 : 0;
+    }
+
+    std::vector<std::string> events;
+    std::vector<int> releasedHandlers;
+    bool handled = false;
+
+private:
+    int _kind;
+};
+
+} // namespace scene2d_test
+} // namespace veved2d
