@@ -1,7 +1,17 @@
 #include "engine/renderer/Texture2D.h"
 
+#include "engine/base/Configuration.h"
+#include "engine/base/Log.h"
+#include "engine/platform/GL.h"
 #include "engine/platform/Image.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLStateCache.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -91,10 +101,360 @@ void Texture2D::PVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied)
     Image::setPVRImagesHavePremultipliedAlpha(haveAlphaPremultiplied);
 }
 
+Texture2D::Texture2D() = default;
+
 Texture2D::~Texture2D()
 {
     if (_alphaTexture)
         _alphaTexture->release();
+    if (_shaderProgram)
+        _shaderProgram->release();
+    if (_name)
+        GLStateCache::deleteTexture(_name);
+}
+
+namespace texture2d_upload {
+
+int unpackAlignment(int levels, const Texture2D::PixelFormatInfo& info, int pixelsWide)
+{
+    if (levels != 1 || info.compressed)
+        return 1;
+    const unsigned int bytesPerRow = static_cast<unsigned int>(pixelsWide) * static_cast<unsigned int>(info.bitsPerPixel) / 8;
+    if (bytesPerRow % 8 == 0)
+        return 8;
+    if (bytesPerRow % 4 == 0)
+        return 4;
+    if (bytesPerRow % 2 == 0)
+        return 2;
+    return 1;
+}
+
+bool compressedUploadSupported()
+{
+    Configuration* config = Configuration::getInstance();
+    return config->supportsPVRTC() || config->supportsETC1() || config->supportsS3TC() || config->supportsATITC();
+}
+
+} // namespace texture2d_upload
+
+bool Texture2D::initWithData(const void* data, ssize_t dataLength, PixelFormat pixelFormat, int pixelsWide,
+                             int pixelsHigh, const Size&)
+{
+    MipmapInfo level;
+    level.address = static_cast<unsigned char*>(const_cast<void*>(data));
+    level.len = static_cast<int>(dataLength);
+    return initWithMipmaps(&level, 1, pixelFormat, pixelsWide, pixelsHigh);
+}
+
+bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int mipmapsNum, PixelFormat pixelFormat, int pixelsWide,
+                                int pixelsHigh)
+{
+    if (!mipmaps || mipmapsNum < 1)
+        return false;
+    const auto& table = getPixelFormatInfoMap();
+    const auto row = table.find(pixelFormat);
+    if (row == table.end())
+        return false;
+    const PixelFormatInfo& info = row->second;
+    if (info.compressed && !texture2d_upload::compressedUploadSupported())
+        return false;
+
+    glPixelStorei(GL_UNPACK_ALIGNMENT, texture2d_upload::unpackAlignment(mipmapsNum, info, pixelsWide));
+
+    if (_name) {
+        GLStateCache::deleteTexture(_name);
+        _name = 0;
+    }
+    glGenTextures(1, &_name);
+    GLStateCache::bindTexture2D(_name);
+
+    const bool several = mipmapsNum > 1;
+    GLint minFilter = _antialiasEnabled ? GL_LINEAR : GL_NEAREST;
+    if (several)
+        minFilter = _antialiasEnabled ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, _antialiasEnabled ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    const GLenum early = glGetError();
+    if (early != GL_NO_ERROR)
+        log("OpenGL error 0x%04X in %s %s %d\n", early, __FILE__, "veved2d::Texture2D::initWithMipmaps", 665);
+
+    // Desktop GL takes BGRA data only into an RGBA internal format.
+    const GLint internalFormat =
+        pixelFormat == PixelFormat::BGRA8888 ? GL_RGBA : static_cast<GLint>(info.internalFormat);
+    int width = pixelsWide;
+    int height = pixelsHigh;
+    for (int i = 0; i < mipmapsNum; ++i) {
+        if (info.compressed)
+            glCompressedTexImage2D(GL_TEXTURE_2D, i, info.internalFormat, width, height, 0, mipmaps[i].len,
+                                   mipmaps[i].address);
+        else
+            glTexImage2D(GL_TEXTURE_2D, i, internalFormat, width, height, 0, info.format, info.type,
+                         mipmaps[i].address);
+        if (glGetError() != GL_NO_ERROR)
+            return false;
+        width = std::max(width / 2, 1);
+        height = std::max(height / 2, 1);
+    }
+
+    _contentSize = Size(static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh));
+    _pixelFormat = pixelFormat;
+    _pixelsWide = pixelsWide;
+    _pixelsHigh = pixelsHigh;
+    _maxS = 1.0f;
+    _maxT = 1.0f;
+    _hasPremultipliedAlpha = false;
+    _hasMipmaps = several;
+    setGLProgram(GLProgramCache::getInstance()->getGLProgram("ShaderPositionTexture"));
+    return true;
+}
+
+bool Texture2D::initWithImage(Image* image)
+{
+    return initWithImage(image, getDefaultAlphaPixelFormat());
+}
+
+bool Texture2D::initWithImage(Image* image, PixelFormat format)
+{
+    if (!image)
+        return false;
+    const int width = image->getWidth();
+    const int height = image->getHeight();
+    _filePath = image->getFilePath();
+    const int maxTextureSize = Configuration::getInstance()->getMaxTextureSize();
+    if (width > maxTextureSize || height > maxTextureSize)
+        return false;
+    const PixelFormat imageFormat = image->getRenderFormat();
+    if (format == PixelFormat::NONE || format == PixelFormat::AUTO)
+        format = imageFormat;
+
+    bool uploaded = false;
+    if (image->getNumberOfMipmaps() > 1) {
+        MipmapInfo levels[Image::MIPMAP_MAX];
+        const int count = std::min(image->getNumberOfMipmaps(), Image::MIPMAP_MAX);
+        for (int i = 0; i < count; ++i) {
+            levels[i].address = image->getMipmaps()[i].address;
+            levels[i].len = image->getMipmaps()[i].len;
+        }
+        uploaded = initWithMipmaps(levels, count, imageFormat, width, height);
+    } else if (image->isCompressed()) {
+        uploaded = initWithData(image->getData(), image->getDataLen(), imageFormat, width, height,
+                                Size(static_cast<float>(width), static_cast<float>(height)));
+    } else {
+        unsigned char* converted = nullptr;
+        size_t convertedLength = 0;
+        const PixelFormat uploadFormat =
+            convertPixelData(image->getData(), static_cast<size_t>(image->getDataLen()), imageFormat, format,
+                             &converted, &convertedLength);
+        uploaded = initWithData(converted, static_cast<ssize_t>(convertedLength), uploadFormat, width, height,
+                                Size(static_cast<float>(width), static_cast<float>(height)));
+        if (converted != image->getData())
+            std::free(converted);
+    }
+    _hasPremultipliedAlpha = image->hasPremultipliedAlpha();
+    return uploaded;
+}
+
+bool Texture2D::updateSubImage(const void* data, int offsetX, int offsetY, int width, int height)
+{
+    if (!_name)
+        return false;
+    const auto row = getPixelFormatInfoMap().find(_pixelFormat);
+    if (row == getPixelFormatInfoMap().end())
+        return false;
+    GLStateCache::bindTexture2D(_name);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, offsetX, offsetY, width, height, row->second.format, row->second.type, data);
+    return true;
+}
+
+void Texture2D::releaseGLTexture()
+{
+    if (_name)
+        GLStateCache::deleteTexture(_name);
+    _name = 0;
+}
+
+void Texture2D::generateMipmap()
+{
+    GLStateCache::bindTexture2D(_name);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    _hasMipmaps = true;
+}
+
+void Texture2D::setTexParameters(const TexParameters& texParams)
+{
+    GLStateCache::bindTexture2D(_name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(texParams.minFilter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(texParams.magFilter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(texParams.wrapS));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(texParams.wrapT));
+}
+
+void Texture2D::setAntiAliasTexParameters()
+{
+    if (_antialiasEnabled)
+        return;
+    _antialiasEnabled = true;
+    if (!_name)
+        return;
+    GLStateCache::bindTexture2D(_name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, _hasMipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+}
+
+void Texture2D::setAliasTexParameters()
+{
+    if (!_antialiasEnabled)
+        return;
+    _antialiasEnabled = false;
+    if (!_name)
+        return;
+    GLStateCache::bindTexture2D(_name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, _hasMipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+void Texture2D::setGLProgram(GLProgram* program)
+{
+    if (program)
+        program->retain();
+    if (_shaderProgram)
+        _shaderProgram->release();
+    _shaderProgram = program;
+}
+
+void Texture2D::setAlphaTexture(Texture2D* alphaTexture)
+{
+    if (!alphaTexture)
+        return;
+    alphaTexture->retain();
+    if (_alphaTexture)
+        _alphaTexture->release();
+    _alphaTexture = alphaTexture;
+    _hasPremultipliedAlpha = true;
+}
+
+std::string Texture2D::getDescription() const
+{
+    char text[160];
+    std::snprintf(text, sizeof(text), "<Texture2D | Name = %u | Dimensions = %ld x %ld | Coordinates = (%.2f, %.2f)>",
+                  _name, static_cast<long>(_pixelsWide), static_cast<long>(_pixelsHigh), static_cast<double>(_maxS),
+                  static_cast<double>(_maxT));
+    return text;
+}
+
+namespace texture2d_convert {
+
+// One source pixel, spread out.
+struct Pixel {
+    unsigned int r, g, b, a, y;
+};
+
+size_t sourceBytes(PF format)
+{
+    switch (format) {
+    case PF::I8: return 1;
+    case PF::AI88: return 2;
+    case PF::RGB888: return 3;
+    case PF::RGBA8888: return 4;
+    default: return 0;
+    }
+}
+
+size_t targetBytes(PF format)
+{
+    switch (format) {
+    case PF::RGBA8888: return 4;
+    case PF::RGB888: return 3;
+    case PF::RGB565:
+    case PF::RGBA4444:
+    case PF::RGB5A1:
+    case PF::AI88: return 2;
+    case PF::A8:
+    case PF::I8: return 1;
+    default: return 0;
+    }
+}
+
+unsigned int luminance(unsigned int r, unsigned int g, unsigned int b)
+{
+    return (299 * r + 587 * g + 114 * b + 500) / 1000;
+}
+
+Pixel readPixel(PF format, const unsigned char* p)
+{
+    switch (format) {
+    case PF::I8: return {p[0], p[0], p[0], 255, p[0]};
+    case PF::AI88: return {p[0], p[0], p[0], p[1], p[0]};
+    case PF::RGB888: return {p[0], p[1], p[2], 255, luminance(p[0], p[1], p[2])};
+    default: return {p[0], p[1], p[2], p[3], luminance(p[0], p[1], p[2])};
+    }
+}
+
+void write16(unsigned char* out, unsigned int value)
+{
+    const uint16_t v = static_cast<uint16_t>(value);
+    std::memcpy(out, &v, sizeof(v));
+}
+
+void writePixel(PF source, PF target, const Pixel& px, unsigned char* out)
+{
+    switch (target) {
+    case PF::RGBA8888:
+        out[0] = static_cast<unsigned char>(px.r);
+        out[1] = static_cast<unsigned char>(px.g);
+        out[2] = static_cast<unsigned char>(px.b);
+        out[3] = static_cast<unsigned char>(px.a);
+        break;
+    case PF::RGB888:
+        out[0] = static_cast<unsigned char>(px.r);
+        out[1] = static_cast<unsigned char>(px.g);
+        out[2] = static_cast<unsigned char>(px.b);
+        break;
+    case PF::RGB565: write16(out, (px.r >> 3) << 11 | (px.g >> 2) << 5 | (px.b >> 3)); break;
+    case PF::RGBA4444: write16(out, (px.r >> 4) << 12 | (px.g >> 4) << 8 | (px.b >> 4) << 4 | (px.a >> 4)); break;
+    case PF::RGB5A1: write16(out, (px.r >> 3) << 11 | (px.g >> 3) << 6 | (px.b >> 3) << 1 | (px.a >> 7)); break;
+    case PF::A8:
+        // Without alpha in the source the luminance stands in for it.
+        out[0] = static_cast<unsigned char>(source == PF::RGB888 ? px.y : px.a);
+        break;
+    case PF::I8: out[0] = static_cast<unsigned char>(px.y); break;
+    case PF::AI88:
+        out[0] = static_cast<unsigned char>(px.y);
+        out[1] = static_cast<unsigned char>(px.a);
+        break;
+    default: break;
+    }
+}
+
+} // namespace texture2d_convert
+
+Texture2D::PixelFormat Texture2D::convertPixelData(const unsigned char* data, size_t dataLength,
+                                                   PixelFormat sourceFormat, PixelFormat requestedFormat,
+                                                   unsigned char** outData, size_t* outDataLength)
+{
+    *outData = const_cast<unsigned char*>(data);
+    *outDataLength = dataLength;
+    const size_t inBytes = texture2d_convert::sourceBytes(sourceFormat);
+    const size_t outBytes = texture2d_convert::targetBytes(requestedFormat);
+    if (requestedFormat == sourceFormat || requestedFormat == PixelFormat::AUTO || inBytes == 0 || outBytes == 0
+        || (sourceFormat == PixelFormat::I8 && requestedFormat == PixelFormat::A8))
+        return sourceFormat;
+
+    const size_t pixels = dataLength / inBytes;
+    const size_t length = pixels * outBytes;
+    auto* out = static_cast<unsigned char*>(std::malloc(length > 0 ? length : 1));
+    if (!out)
+        return sourceFormat;
+    for (size_t i = 0; i < pixels; ++i) {
+        const auto px = texture2d_convert::readPixel(sourceFormat, data + i * inBytes);
+        texture2d_convert::writePixel(sourceFormat, requestedFormat, px, out + i * outBytes);
+    }
+    *outData = out;
+    *outDataLength = length;
+    return requestedFormat;
 }
 
 } // namespace veved2d

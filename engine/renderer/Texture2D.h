@@ -1,11 +1,25 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/math/Geometry.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <string>
+
+#include <sys/types.h>
 
 namespace veved2d {
+
+class GLProgram;
+class Image;
+
+// One level of pixel data.
+struct MipmapInfo {
+    unsigned char* address = nullptr;
+    int len = 0;
+};
 
 // A 2D OpenGL texture.
 class Texture2D : public Ref {
@@ -48,6 +62,35 @@ public:
 
     using PixelFormatInfoMap = std::map<PixelFormat, PixelFormatInfo>;
 
+    struct TexParameters {
+        uint32_t minFilter;
+        uint32_t magFilter;
+        uint32_t wrapS;
+        uint32_t wrapT;
+    };
+
+    Texture2D();
+
+    // One level; the content size becomes pixelsWide x pixelsHigh.
+    bool initWithData(const void* data, ssize_t dataLength, PixelFormat pixelFormat, int pixelsWide,
+                      int pixelsHigh, const Size& contentSize);
+    bool initWithMipmaps(const MipmapInfo* mipmaps, int mipmapsNum, PixelFormat pixelFormat, int pixelsWide,
+                         int pixelsHigh);
+    // With the default alpha pixel format.
+    bool initWithImage(Image* image);
+    // NONE or AUTO keep the image's own format.
+    bool initWithImage(Image* image, PixelFormat format);
+    // Replaces a rectangle of level 0; false without a GL texture.
+    bool updateSubImage(const void* data, int offsetX, int offsetY, int width, int height);
+    void releaseGLTexture();
+    void generateMipmap();
+
+    void setTexParameters(const TexParameters& texParams);
+    void setAntiAliasTexParameters();
+    void setAliasTexParameters();
+
+    virtual std::string getDescription() const;
+
     // The formats a texture can be made in (no PVRTC, ETC or ATC entries).
     static const PixelFormatInfoMap& getPixelFormatInfoMap();
 
@@ -67,6 +110,13 @@ public:
     // switch).
     static void PVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied);
 
+    // Converts decoded pixels to the requested format. Returns the format of
+    // outData; outData is data itself (no copy) when nothing is converted,
+    // otherwise a malloc'ed buffer that the caller frees.
+    static PixelFormat convertPixelData(const unsigned char* data, size_t dataLength, PixelFormat sourceFormat,
+                                        PixelFormat requestedFormat, unsigned char** outData,
+                                        size_t* outDataLength);
+
     PixelFormat getPixelFormat() const { return _pixelFormat; }
     int getPixelsWide() const { return _pixelsWide; }
     int getPixelsHigh() const { return _pixelsHigh; }
@@ -76,6 +126,20 @@ public:
     Texture2D* getAlphaTexture() const { return _alphaTexture; }
     uint32_t getAlphaTextureName() const { return _alphaTexture ? _alphaTexture->getName() : 0; }
 
+    float getMaxS() const { return _maxS; }
+    void setMaxS(float maxS) { _maxS = maxS; }
+    float getMaxT() const { return _maxT; }
+    void setMaxT(float maxT) { _maxT = maxT; }
+    const Size& getContentSizeInPixels() const { return _contentSize; }
+    bool hasPremultipliedAlpha() const { return _hasPremultipliedAlpha; }
+    bool hasMipmaps() const { return _hasMipmaps; }
+    GLProgram* getGLProgram() const { return _shaderProgram; }
+    // Retains the new program, releases the old one.
+    void setGLProgram(GLProgram* program);
+    const std::string& getPath() const { return _filePath; }
+    // Ignored when null; marks the alpha as premultiplied.
+    void setAlphaTexture(Texture2D* alphaTexture);
+
     ~Texture2D() override;
 
 protected:
@@ -83,6 +147,15 @@ protected:
     int _pixelsWide = 0;
     int _pixelsHigh = 0;
     uint32_t _name = 0;
+    float _maxS = 0.0f;
+    float _maxT = 0.0f;
+    Size _contentSize;
+    bool _hasPremultipliedAlpha = false;
+    bool _hasMipmaps = false;
+    // Retained.
+    GLProgram* _shaderProgram = nullptr;
+    bool _antialiasEnabled = true;
+    std::string _filePath;
     // Retained.
     Texture2D* _alphaTexture = nullptr;
 };

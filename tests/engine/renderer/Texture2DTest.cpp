@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -66,6 +68,105 @@ TEST(Texture2DPixelFormatInfo, NamesFormatsTwoToTwenty)
     }
     for (int f : {-1, 0, 1, 21, 1000})
         EXPECT_EQ(veved2d::Texture2D::getStringForFormat(static_cast<PF>(f)), nullptr) << f;
+}
+
+} // namespace
+
+namespace {
+
+using Format = veved2d::Texture2D::PixelFormat;
+
+// The converted bytes of one source buffer.
+std::vector<unsigned char> convertBytes(std::vector<unsigned char> in, Format from, Format to, Format* result)
+{
+    unsigned char* out = nullptr;
+    size_t outLength = 0;
+    *result = veved2d::Texture2D::convertPixelData(in.data(), in.size(), from, to, &out, &outLength);
+    std::vector<unsigned char> bytes(out, out + outLength);
+    if (out != in.data())
+        std::free(out);
+    return bytes;
+}
+
+uint16_t word(const std::vector<unsigned char>& bytes, size_t index = 0)
+{
+    uint16_t value = 0;
+    std::memcpy(&value, bytes.data() + index * 2, 2);
+    return value;
+}
+
+TEST(Texture2DConvert, SixteenBitTargets)
+{
+    struct Case {
+        std::vector<unsigned char> in;
+        Format from;
+        Format to;
+        uint16_t expected;
+    } cases[] = {
+        {{255, 128, 0, 200}, Format::RGBA8888, Format::RGBA4444, 0xF80C},
+        {{255, 128, 0, 200}, Format::RGBA8888, Format::RGB5A1, 0xFC01},
+        {{255, 128, 0, 200}, Format::RGBA8888, Format::RGB565, 0xFC00},
+        {{0x80, 0x7F}, Format::AI88, Format::RGB5A1, 0x8420},
+        {{0x80, 0x80}, Format::AI88, Format::RGB5A1, 0x8421},
+        {{0xFF}, Format::I8, Format::RGBA4444, 0xFFFF},
+        {{0, 0, 0}, Format::RGB888, Format::RGB5A1, 0x0001},
+    };
+    for (const auto& c : cases) {
+        Format result = Format::NONE;
+        const auto out = convertBytes(c.in, c.from, c.to, &result);
+        EXPECT_EQ(result, c.to);
+        ASSERT_EQ(out.size(), 2u);
+        EXPECT_EQ(word(out), c.expected) << std::hex << c.expected;
+    }
+}
+
+TEST(Texture2DConvert, ByteTargetsAndLuminance)
+{
+    struct Case {
+        std::vector<unsigned char> in;
+        Format from;
+        Format to;
+        std::vector<unsigned char> expected;
+    } cases[] = {
+        {{255, 255, 255, 0, 0, 255, 255, 0, 0}, Format::RGB888, Format::I8, {255, 29, 76}},
+        {{0, 0, 255}, Format::RGB888, Format::A8, {29}},
+        {{0, 0, 255}, Format::RGB888, Format::AI88, {29, 255}},
+        {{10, 20, 30}, Format::RGB888, Format::RGBA8888, {10, 20, 30, 255}},
+        {{1, 2, 3, 4, 9}, Format::RGBA8888, Format::RGB888, {1, 2, 3}},
+        {{255, 0, 0, 7}, Format::RGBA8888, Format::AI88, {76, 7}},
+        {{5, 6}, Format::AI88, Format::RGBA8888, {5, 5, 5, 6}},
+        {{5, 6}, Format::AI88, Format::A8, {6}},
+        {{5, 6}, Format::AI88, Format::I8, {5}},
+        {{9, 8}, Format::I8, Format::AI88, {9, 255, 8, 255}},
+        {{9}, Format::I8, Format::RGB888, {9, 9, 9}},
+    };
+    for (const auto& c : cases) {
+        Format result = Format::NONE;
+        EXPECT_EQ(convertBytes(c.in, c.from, c.to, &result), c.expected)
+            << static_cast<int>(c.from) << " -> " << static_cast<int>(c.to);
+        EXPECT_EQ(result, c.to);
+    }
+}
+
+TEST(Texture2DConvert, UnsupportedPairsReturnTheInput)
+{
+    struct Case {
+        Format from;
+        Format to;
+    } cases[] = {
+        {Format::RGBA8888, Format::AUTO},      {Format::RGBA8888, Format::RGBA8888},
+        {Format::RGBA8888, Format::BGRA8888},  {Format::RGBA8888, Format::PVRTC4},
+        {Format::RGBA8888, Format::NONE},      {Format::I8, Format::A8},
+        {Format::RGB565, Format::RGBA8888},    {Format::A8, Format::RGBA8888},
+    };
+    unsigned char pixels[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    for (const auto& c : cases) {
+        unsigned char* out = nullptr;
+        size_t outLength = 0;
+        EXPECT_EQ(veved2d::Texture2D::convertPixelData(pixels, sizeof(pixels), c.from, c.to, &out, &outLength), c.from);
+        EXPECT_EQ(out, pixels);
+        EXPECT_EQ(outLength, sizeof(pixels));
+    }
 }
 
 } // namespace

@@ -1,0 +1,118 @@
+#include "engine/platform/Image.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/Texture2D.h"
+
+#include "support/GLTestFixture.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using veved2d::Texture2D;
+using Format = Texture2D::PixelFormat;
+
+// Four RGBA pixels that every format holds exactly.
+const std::vector<unsigned char> kPixels = {255, 0, 0, 255, 0, 255, 0, 0, 0, 0, 255, 255, 255, 255, 255, 255};
+
+std::vector<unsigned char> readLevel0(const Texture2D* texture, size_t bytes)
+{
+    const auto& info = Texture2D::getPixelFormatInfoMap().at(texture->getPixelFormat());
+    std::vector<unsigned char> out(bytes, 0xAB);
+    glBindTexture(GL_TEXTURE_2D, texture->getName());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, info.format, info.type, out.data());
+    return out;
+}
+
+GLint textureParameter(const Texture2D* texture, GLenum name)
+{
+    GLint value = 0;
+    glBindTexture(GL_TEXTURE_2D, texture->getName());
+    glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
+    return value;
+}
+
+class Texture2DGL : public testsupport::GLTestFixture {};
+
+TEST_F(Texture2DGL, EveryUncompressedFormatRoundTrips)
+{
+    const Format formats[] = {Format::BGRA8888, Format::RGBA8888, Format::RGB888, Format::RGB565, Format::A8,
+                              Format::I8,       Format::AI88,     Format::RGBA4444, Format::RGB5A1};
+    for (Format format : formats) {
+        unsigned char* converted = nullptr;
+        size_t length = 0;
+        Format uploaded = Texture2D::convertPixelData(kPixels.data(), kPixels.size(), Format::RGBA8888, format,
+                                                      &converted, &length);
+        if (format == Format::BGRA8888)
+            uploaded = format; // the same bytes, read as BGRA
+        auto* texture = new Texture2D();
+        ASSERT_TRUE(texture->initWithData(converted, static_cast<ssize_t>(length), uploaded, 4, 1, veved2d::Size()))
+            << static_cast<int>(format);
+        EXPECT_EQ(texture->getPixelFormat(), format);
+        EXPECT_EQ(std::vector<unsigned char>(converted, converted + length), readLevel0(texture, length))
+            << static_cast<int>(format);
+        EXPECT_EQ(texture->getMaxS(), 1.0f);
+        EXPECT_EQ(texture->getContentSizeInPixels().width, 4.0f);
+        EXPECT_EQ(texture->getGLProgram(), veved2d::GLProgramCache::getInstance()->getGLProgram("ShaderPositionTexture"));
+        EXPECT_FALSE(texture->hasMipmaps());
+        if (converted != kPixels.data())
+            std::free(converted);
+        texture->release();
+    }
+}
+
+TEST_F(Texture2DGL, ImageIsConvertedToTheRequestedFormat)
+{
+    auto* image = new veved2d::Image();
+    ASSERT_TRUE(image->initWithRawData(kPixels.data(), static_cast<ssize_t>(kPixels.size()), 2, 2, 8, false));
+    auto* texture = new Texture2D();
+    ASSERT_TRUE(texture->initWithImage(image, Format::RGBA4444));
+    EXPECT_EQ(texture->getPixelFormat(), Format::RGBA4444);
+    const auto bytes = readLevel0(texture, 8);
+    uint16_t first = 0;
+    std::memcpy(&first, bytes.data(), 2);
+    EXPECT_EQ(first, 0xF00F);
+    EXPECT_EQ(texture->getPixelsWide(), 2);
+
+    EXPECT_TRUE(texture->initWithImage(image, Format::AUTO)) << "a second upload replaces the first";
+    EXPECT_EQ(texture->getPixelFormat(), Format::RGBA8888);
+    EXPECT_EQ(readLevel0(texture, kPixels.size()), kPixels);
+    EXPECT_FALSE(texture->initWithImage(nullptr));
+    texture->release();
+    image->release();
+}
+
+TEST_F(Texture2DGL, MipmapsFiltersAndFailures)
+{
+    std::vector<unsigned char> level0(2 * 2 * 4, 200);
+    std::vector<unsigned char> level1(4, 100);
+    veved2d::MipmapInfo levels[2] = {{level0.data(), 16}, {level1.data(), 4}};
+    auto* texture = new Texture2D();
+    ASSERT_TRUE(texture->initWithMipmaps(levels, 2, Format::RGBA8888, 2, 2));
+    EXPECT_TRUE(texture->hasMipmaps());
+    EXPECT_EQ(textureParameter(texture, GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_NEAREST);
+    EXPECT_EQ(textureParameter(texture, GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE);
+    texture->setAliasTexParameters();
+    EXPECT_EQ(textureParameter(texture, GL_TEXTURE_MIN_FILTER), GL_NEAREST_MIPMAP_NEAREST);
+    EXPECT_EQ(textureParameter(texture, GL_TEXTURE_MAG_FILTER), GL_NEAREST);
+    texture->setAntiAliasTexParameters();
+    EXPECT_EQ(textureParameter(texture, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
+
+    const unsigned char patch[4] = {1, 2, 3, 4};
+    EXPECT_TRUE(texture->updateSubImage(patch, 1, 1, 1, 1));
+    EXPECT_EQ(readLevel0(texture, 16)[12], 1);
+
+    EXPECT_FALSE(texture->initWithMipmaps(levels, 0, Format::RGBA8888, 2, 2));
+    EXPECT_FALSE(texture->initWithMipmaps(levels, 1, Format::PVRTC4, 2, 2));
+    EXPECT_FALSE(texture->initWithMipmaps(levels, 1, Format::AUTO, 2, 2));
+
+    texture->releaseGLTexture();
+    EXPECT_EQ(texture->getName(), 0u);
+    EXPECT_FALSE(texture->updateSubImage(patch, 0, 0, 1, 1));
+    EXPECT_EQ(texture->getDescription(), "<Texture2D | Name = 0 | Dimensions = 2 x 2 | Coordinates = (1.00, 1.00)>");
+    texture->release();
+}
+
+} // namespace
