@@ -21,3 +21,13 @@ if(VEVED_BUILD_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
 endif()
+
+# Lua 5.1 and Debian's tolua++ (a static archive with its header beside lua.h's).
+pkg_check_modules(LUA51 REQUIRED IMPORTED_TARGET lua5.1)
+find_library(TOLUAPP_LIBRARY NAMES tolua++5.1 REQUIRED)
+find_path(TOLUAPP_INCLUDE_DIR tolua++.h REQUIRED)
+add_library(veved_lua INTERFACE)
+target_include_directories(veved_lua INTERFACE ${TOLUAPP_INCLUDE_DIR})
+target_link_libraries(veved_lua INTERFACE ${TOLUAPP_LIBRARY} PkgConfig::LUA51)
+
+pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
