@@ -1,6 +1,6 @@
 # Helpers for the one-library-per-folder layout.
 #
-# veved_module(<name> [LIBS <external libs...>])
+# veved_module(<name> [LIBS <external libs...>] [EXCLUDE <files...>])
 #   Builds every *.cpp / *.c directly inside the calling folder into the OBJECT
 #   library <name>. Sources and headers are included from the repository root
 #   ("engine/base/Ref.h").
@@ -17,9 +17,12 @@ define_property(GLOBAL PROPERTY VEVED_MODULES
   BRIEF_DOCS "object libraries of the engine" FULL_DOCS "see VevedModules.cmake")
 
 function(veved_module name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  foreach(_x IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM _srcs ${CMAKE_CURRENT_SOURCE_DIR}/${_x})
+  endforeach()
   if(NOT _srcs)
     return()  # a folder whose first sources are still to come
   endif()

@@ -1,0 +1,482 @@
+#include "app/ProjectSettings.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
+
+#include "engine/base/Log.h"
+#include "engine/editor-support/studio/LocalizationManager.h"
+#include "engine/platform/FileUtils.h"
+
+namespace {
+
+const char kMarker[] = "$(PROJDIR)";
+const size_t kMarkerLength = sizeof(kMarker) - 1;
+
+void toBackslashes(std::string& path)
+{
+    std::replace(path.begin(), path.end(), '/', '\\');
+}
+
+bool endsWithBackslash(const std::string& s)
+{
+    return !s.empty() && s.back() == '\\';
+}
+
+bool startsWith(const std::string& s, const std::string& prefix)
+{
+    return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The pieces of "a;b;..." with one trailing empty piece dropped.
+std::vector<std::string> splitSearchList(const std::string& text)
+{
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    while (true) {
+        size_t pos = text.find(';', start);
+        if (pos == std::string::npos) {
+            if (start < text.size())
+                pieces.push_back(text.substr(start));
+            break;
+        }
+        pieces.push_back(text.substr(start, pos - start));
+        start = pos + 1;
+    }
+    return pieces;
+}
+
+std::string quoted(const std::string& text)
+{
+    std::string out = "\"" + text;
+    if (endsWithBackslash(text))
+        out += '\\';
+    out += '"';
+    return out;
+}
+
+// The file utilities take "/" separators.
+std::string toOsPath(std::string path)
+{
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+std::string makeAbsoluteDir(const std::string& dir)
+{
+    if (ProjectSettings::isAbsolutePath(dir))
+        return dir;
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof(cwd)))
+        return dir;
+    std::string base = cwd;
+    if (dir.empty() || dir == ".")
+        return base;
+    return base + "/" + dir;
+}
+
+} // namespace
+
+const char* const ProjectSettings::kProjectDirMarker = kMarker;
+
+// ---------------------------------------------------------------------------
+
+ScreenSizePresetList* ScreenSizePresetList::getInstance()
+{
+    static ScreenSizePresetList* instance = new ScreenSizePresetList();
+    return instance;
+}
+
+ScreenSizePresetList::ScreenSizePresetList()
+    : _presets{
+          {"iPhone 3Gs (320x480)", 320, 480},
+          {"iPhone 4 (640x960)", 640, 960},
+          {"iPhone 5 (640x1136)", 640, 1136},
+          {"iPhone 6 (750x1334)", 750, 1334},
+          {"iPhone 6Plus (1242x2208)", 1242, 2208},
+          {"iPad (768x1024)", 768, 1024},
+          {"iPad Retina (1536x2048)", 1536, 2048},
+          {"Android (480x800)", 480, 800},
+          {"Android (480x854)", 480, 854},
+          {"Android (540x960)", 540, 960},
+          {"Android (600x1024)", 600, 1024},
+          {"Android (720x1280)", 720, 1280},
+          {"Android (800x1280)", 800, 1280},
+          {"Android (1080x1920)", 1080, 1920},
+      }
+{
+}
+
+ScreenSizePreset ScreenSizePresetList::at(int index) const
+{
+    if (index < 0 || index >= count())
+        throw std::out_of_range("invalid vector subscript");
+    return _presets[static_cast<size_t>(index)];
+}
+
+int ScreenSizePresetList::indexOf(const veved2d::Size& size) const
+{
+    int w = static_cast<int>(size.width);
+    int h = static_cast<int>(size.height);
+    int lo = std::min(w, h);
+    int hi = std::max(w, h);
+    for (int i = 0; i < count(); ++i) {
+        if (_presets[static_cast<size_t>(i)].width == lo && _presets[static_cast<size_t>(i)].height == hi)
+            return i;
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------------------
+
+ProjectSettings::ProjectSettings()
+{
+    normalize();
+}
+
+void ProjectSettings::setProjectDir(const std::string& dir)
+{
+    _projectDir = dir;
+    normalize();
+}
+
+void ProjectSettings::setScriptFile(const std::string& file)
+{
+    _scriptFile = file;
+    normalize();
+}
+
+void ProjectSettings::setWritablePath(const std::string& path)
+{
+    _writablePath = path;
+    normalize();
+}
+
+void ProjectSettings::addSearchPathEntry(const std::string& path)
+{
+    if (path.empty())
+        return;
+    if (!_searchPathText.empty())
+        _searchPathText += ';';
+    _searchPathText += path;
+    normalize();
+}
+
+std::string ProjectSettings::getExpandedSearchPath() const
+{
+    std::string text = _searchPathText;
+    // Scans on after each insertion, so a project directory that itself holds
+    // the marker cannot loop forever.
+    size_t pos = text.find(kMarker);
+    while (pos != std::string::npos) {
+        text.replace(pos, kMarkerLength, _projectDir);
+        pos = text.find(kMarker, pos + _projectDir.size());
+    }
+    while (!text.empty() && text.back() == ';')
+        text.pop_back();
+    text += ';';
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
+}
+
+void ProjectSettings::setLanguageDataPath(const std::string& path)
+{
+    bool json = path.size() >= 5 && path.compare(path.size() - 5, 5, ".json") == 0;
+    vevedstudio::ILocalizationManager* table = nullptr;
+    if (json)
+        table = vevedstudio::JsonLocalizationManager::getInstance();
+    else
+        table = vevedstudio::BinLocalizationManager::getInstance();
+    table->initLanguageData(path);
+    vevedstudio::setCurrentLocalizationManager(table, !json);
+}
+
+void ProjectSettings::setFrameSize(const veved2d::Size& size)
+{
+    if (size.width > 0 && size.height > 0)
+        _frameSize = size;
+}
+
+void ProjectSettings::swapFrameOrientation()
+{
+    std::swap(_frameSize.width, _frameSize.height);
+}
+
+void ProjectSettings::makeFrameLandscape()
+{
+    if (!(_frameSize.width > _frameSize.height))
+        swapFrameOrientation();
+}
+
+void ProjectSettings::makeFramePortrait()
+{
+    if (_frameSize.width > _frameSize.height)
+        swapFrameOrientation();
+}
+
+void ProjectSettings::setFrameScale(float scale)
+{
+    if (scale > 0)
+        _frameScale = scale;
+}
+
+std::string ProjectSettings::getDebugLogFullPath() const
+{
+    if (isAbsolutePath(_debugLogFile))
+        return _debugLogFile;
+    return _projectDir + _debugLogFile;
+}
+
+void ProjectSettings::parseArguments(const std::vector<std::string>& args)
+{
+    const size_t n = args.size();
+    for (size_t i = 0; i < n; ++i) {
+        const std::string& arg = args[i];
+        // Options that take a value end the parse when it is missing.
+        auto takesValue = [&](const char* name) { return arg == name; };
+        bool hasNext = i + 1 < n;
+
+        if (takesValue("-workdir") || takesValue("-writable-path") || takesValue("-entry") ||
+            takesValue("-resolution") || takesValue("-scale") || takesValue("-write-debug-log") ||
+            takesValue("-console") || takesValue("-position") || takesValue("-debugger") ||
+            takesValue("-listen") || takesValue("-search-path") || takesValue("-first-search-path") ||
+            takesValue("-language-data-path")) {
+            if (!hasNext)
+                return;
+            const std::string& value = args[++i];
+            if (arg == "-workdir") {
+                std::string dir = makeAbsoluteDir(value);
+                setProjectDir(dir);
+                if (_writablePath.empty())
+                    setWritablePath(dir);
+            } else if (arg == "-writable-path") {
+                setWritablePath(value);
+            } else if (arg == "-entry") {
+                setScriptFile(value);
+            } else if (arg == "-resolution") {
+                size_t x = value.find('x');
+                if (x != std::string::npos && x != 0) {
+                    int w = std::atoi(value.substr(0, x).c_str());
+                    int h = std::atoi(value.substr(x + 1).c_str());
+                    setFrameSize(veved2d::Size(static_cast<float>(w), static_cast<float>(h)));
+                }
+            } else if (arg == "-scale") {
+                float scale = static_cast<float>(std::atof(value.c_str()));
+                if (scale > 0)
+                    _frameScale = scale;
+            } else if (arg == "-write-debug-log") {
+                setDebugLogFile(value);
+                setDebugLogEnabled(true);
+            } else if (arg == "-console") {
+                setShowConsole(value == "enable");
+            } else if (arg == "-position") {
+                size_t comma = value.find(',');
+                if (comma != std::string::npos && comma != 0) {
+                    int x = std::atoi(value.substr(0, comma).c_str());
+                    int y = std::atoi(value.substr(comma + 1).c_str());
+                    setWindowPosition(veved2d::Vec2(static_cast<float>(x), static_cast<float>(y)));
+                }
+            } else if (arg == "-debugger") {
+                if (value == "codeide")
+                    setDebuggerKind(kDebuggerCodeIDE);
+                else if (value == "studio")
+                    setDebuggerKind(kDebuggerStudio);
+            } else if (arg == "-listen") {
+                setBindAddress(value);
+            } else if (arg == "-search-path") {
+                setSearchPaths(splitSearchList(value));
+            } else if (arg == "-first-search-path") {
+                setFirstSearchPaths(splitSearchList(value));
+            } else if (arg == "-language-data-path") {
+                setLanguageDataPath(value);
+            }
+        } else if (arg == "-landscape") {
+            setFrameSize(veved2d::Size(960.0f, 640.0f));
+        } else if (arg == "-portrait") {
+            setFrameSize(veved2d::Size(640.0f, 960.0f));
+        } else if (arg == "-app-menu") {
+            _appMenu = true;
+        } else if (arg == "-resize-window") {
+            _resizableWindow = true;
+        } else if (arg == "-retina-display") {
+            _retinaDisplay = true;
+        } else if (arg == "-port") {
+            veved2d::log("TODO:");
+        }
+    }
+}
+
+std::vector<std::string> ProjectSettings::buildArguments(unsigned mask) const
+{
+    std::vector<std::string> out;
+    auto add = [&out](const std::string& option, const std::string& value) {
+        out.push_back(option);
+        out.push_back(value);
+    };
+
+    if ((mask & kProjectDir) && !_projectDir.empty())
+        add("-workdir", quoted(_projectDir));
+    if (mask & kScriptFile) {
+        std::string path = getScriptFullPath();
+        if (!path.empty())
+            add("-entry", quoted(path));
+    }
+    if (mask & kWritablePath) {
+        std::string path = getWritableFullPath();
+        if (!path.empty())
+            add("-writable-path", quoted(path));
+    }
+    if (mask & kFrameSize) {
+        add("-resolution", std::to_string(static_cast<int>(_frameSize.width)) + "x" +
+                               std::to_string(static_cast<int>(_frameSize.height)));
+    }
+    if ((mask & kFrameScale) && _frameScale < 1.0f) {
+        std::ostringstream s;
+        s.precision(2);
+        s << _frameScale;
+        add("-scale", s.str());
+    }
+    if ((mask & kWriteDebugLog) && _writeDebugLog)
+        add("-write-debug-log", getDebugLogFullPath());
+    if (mask & kShowConsole)
+        add("-console", _showConsole ? "enable" : "disable");
+    if ((mask & kWindowPosition) && _windowPosition.x != 0 && _windowPosition.y != 0) {
+        add("-position", std::to_string(static_cast<int>(_windowPosition.x)) + "," +
+                             std::to_string(static_cast<int>(_windowPosition.y)));
+    }
+    if (mask & kDebugger) {
+        if (_debuggerKind == kDebuggerCodeIDE)
+            add("-debugger", "codeide");
+        else if (_debuggerKind == kDebuggerStudio)
+            add("-debugger", "studio");
+    }
+    if ((mask & kListen) && !_bindAddress.empty())
+        add("-listen", _bindAddress);
+    auto joinQuoted = [](const std::vector<std::string>& paths) {
+        std::string text;
+        for (size_t i = 0; i < paths.size(); ++i) {
+            if (i)
+                text += ';';
+            text += quoted(paths[i]);
+        }
+        return text;
+    };
+    if ((mask & kSearchPath) && !_searchPaths.empty())
+        add("-search-path", joinQuoted(_searchPaths));
+    if ((mask & kFirstSearchPath) && !_firstSearchPaths.empty())
+        add("-first-search-path", joinQuoted(_firstSearchPaths));
+    return out;
+}
+
+std::string ProjectSettings::buildCommandLine(unsigned mask) const
+{
+    std::string line;
+    for (const std::string& arg : buildArguments(mask)) {
+        line += ' ';
+        line += arg;
+    }
+    size_t first = line.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : line.substr(first);
+}
+
+void ProjectSettings::normalize()
+{
+    toBackslashes(_projectDir);
+    toBackslashes(_scriptFile);
+    toBackslashes(_writablePath);
+    toBackslashes(_searchPathText);
+
+    if (!_projectDir.empty() && !endsWithBackslash(_projectDir))
+        _projectDir += '\\';
+    if (_writablePath.empty())
+        _writablePath = _projectDir;
+    if (!_writablePath.empty() && !endsWithBackslash(_writablePath))
+        _writablePath += '\\';
+
+    _writablePath = toStoredPath(_writablePath);
+    _scriptFile = toStoredPath(_scriptFile);
+
+    std::string joined;
+    for (const std::string& piece : splitSearchList(_searchPathText)) {
+        if (piece.empty())
+            continue;
+        if (!joined.empty())
+            joined += ';';
+        joined += toStoredPath(piece);
+    }
+    _searchPathText = joined;
+}
+
+std::string ProjectSettings::toStoredPath(const std::string& path) const
+{
+    if (isAbsolutePath(path)) {
+        if (_projectDir.empty() || !startsWith(path, _projectDir))
+            return path;
+        return std::string(kMarker) + "\\" + path.substr(_projectDir.size());
+    }
+    if (startsWith(path, kMarker))
+        return path;
+    return std::string(kMarker) + "\\" + path;
+}
+
+std::string ProjectSettings::toFullPath(const std::string& path) const
+{
+    if (isAbsolutePath(path))
+        return path;
+    if (path.empty())
+        return _projectDir;
+    if (startsWith(path, kMarker)) {
+        std::string rest = path.substr(kMarkerLength);
+        if (!rest.empty() && rest[0] == '\\')
+            rest.erase(0, 1);
+        return _projectDir + rest;
+    }
+    return path;
+}
+
+bool ProjectSettings::isAbsolutePath(const std::string& path)
+{
+    if (path.size() > 2 && path[1] == ':')
+        return true;
+    return !path.empty() && (path[0] == '/' || path[0] == '\\');
+}
+
+bool ProjectSettings::validate() const
+{
+    auto* fu = veved2d::FileUtils::getInstance();
+    return fu->isDirectoryExist(toOsPath(_projectDir)) &&
+           fu->isDirectoryExist(toOsPath(getWritableFullPath())) &&
+           fu->isFileExist(toOsPath(getScriptFullPath()));
+}
+
+void ProjectSettings::dump() const
+{
+    veved2d::log("Project Config:");
+    veved2d::log("    project dir: %s", _projectDir.c_str());
+    veved2d::log("    writable path: %s", _writablePath.empty() ? "-" : _writablePath.c_str());
+    veved2d::log("    script file: %s", _scriptFile.c_str());
+    veved2d::log("    frame size: %0.0f x %0.0f", _frameSize.width, _frameSize.height);
+    veved2d::log("    frame scale: %0.2f", _frameScale);
+    veved2d::log("    show console: %s", _showConsole ? "YES" : "NO");
+    if (_writeDebugLog) {
+        std::string full = getDebugLogFullPath();
+        veved2d::log("    write debug log: %s (%s)", full.c_str(), full.c_str());
+    } else {
+        veved2d::log("    write debug log: %s (%s)", "NO", "");
+    }
+    veved2d::log("    listen: %s", _bindAddress.c_str());
+    switch (_debuggerKind) {
+    case kDebuggerLDT: veved2d::log("    debugger: Eclipse LDT"); break;
+    case kDebuggerCodeIDE: veved2d::log("    debugger: Vivod Azad ADO"); break;
+    case kDebuggerStudio: veved2d::log("    debugger: Veduz Uzorad"); break;
+    default: veved2d::log("    debugger: none"); break;
+    }
+    veved2d::log("    add searching path:");
+    for (const std::string& path : _searchPaths)
+        veved2d::log("        %s", path.c_str());
+    veved2d::log("\n\n");
+}

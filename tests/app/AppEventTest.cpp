@@ -1,0 +1,32 @@
+#include <gtest/gtest.h>
+
+#include "app/AppEvent.h"
+
+TEST(AppEvent, CarriesNameTypeAndData)
+{
+    AppEvent event("APP.EVENT", AppEvent::kMenuClicked);
+    event.setDataString("{\"data\":\"VIEW_SCALE_MENU_50\",\"name\":\"menuClicked\"}");
+    EXPECT_EQ(event.getEventName(), "APP.EVENT");
+    EXPECT_EQ(event.getEventType(), 1);
+    EXPECT_EQ(event.getDataString(), "{\"data\":\"VIEW_SCALE_MENU_50\",\"name\":\"menuClicked\"}");
+}
+
+#include "support/TempResourceRoot.h"
+
+// The table is loaded once per process; each test runs in its own process.
+TEST(SimulatorLanguageTable, WithoutALangFileTextsStayEnglish)
+{
+    testsupport::TempResourceRoot root;
+    EXPECT_EQ(SimulatorLanguageTable::getInstance()->translate("zh-CN", "File"), "File");
+}
+
+TEST(SimulatorLanguageTable, TranslatesByLanguageCode)
+{
+    testsupport::TempResourceRoot root;
+    root.tmp.write("lang", R"({"zh-CN": {"File": "X", "Num": 5}, "fr": "oops"})");
+    auto* table = SimulatorLanguageTable::getInstance();
+    EXPECT_EQ(table->translate("zh-CN", "File"), "X");
+    EXPECT_EQ(table->translate("zh-TW", "File"), "File");
+    EXPECT_EQ(table->translate("zh-CN", "Num"), "Num");
+    EXPECT_EQ(table->translate("fr", "File"), "File");
+}

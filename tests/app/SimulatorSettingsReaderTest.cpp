@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "app/SimulatorSettingsReader.h"
+#include "support/TempResourceRoot.h"
+
+class SettingsReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SimulatorSettingsReader::destroyInstance();
+        reader = SimulatorSettingsReader::getInstance();
+    }
+    void TearDown() override { SimulatorSettingsReader::destroyInstance(); }
+
+    void read(const std::string& json) { reader->readConfig(root.tmp.write("config.json", json)); }
+
+    testsupport::TempResourceRoot root;
+    SimulatorSettingsReader* reader = nullptr;
+};
+
+
+TEST_F(SettingsReaderTest, DefaultsWithoutAFile)
+{
+    EXPECT_EQ(reader->getFrameSize(), veved2d::Size(960, 640));
+    EXPECT_EQ(reader->getViewName(), "simulator");
+    EXPECT_TRUE(reader->isLandscape());
+    EXPECT_EQ(reader->getDebugPort(), 1024);
+    reader->readConfig(root.tmp / "missing.json");
+    EXPECT_EQ(reader->getConsolePort(), 6010);
+}
+
+TEST_F(SettingsReaderTest, InitConfigMembers)
+{
+    read(R"({"init_cfg": {"width": 640, "height": 1136, "isLandscape": false, "name": "Demo",
+              "entry": "src/main.lua", "consolePort": 7010, "uploadPort": 0, "debugPort": 5000,
+              "isWindowTop": true}})");
+    EXPECT_EQ(reader->getFrameSize(), veved2d::Size(1136, 640));
+    EXPECT_FALSE(reader->isLandscape());
+    EXPECT_EQ(reader->getViewName(), "Demo");
+    EXPECT_EQ(reader->getEntry(), "src/main.lua");
+    EXPECT_EQ(reader->getConsolePort(), 7010);
+    EXPECT_EQ(reader->getUploadPort(), 6020);
+    EXPECT_EQ(reader->getDebugPort(), 5000);
+    EXPECT_TRUE(reader->isWindowTop());
+}
+
+TEST_F(SettingsReaderTest, PartialOrWrongMembersChangeNothing)
+{
+    read(R"({"init_cfg": {"width": 800, "name": 5, "isLandscape": "no", "consolePort": -3}})");
+    EXPECT_EQ(reader->getFrameSize(), veved2d::Size(960, 640));
+    EXPECT_EQ(reader->getViewName(), "simulator");
+    EXPECT_TRUE(reader->isLandscape());
+    EXPECT_EQ(reader->getConsolePort(), 6010);
+    read(R"({"init_cfg": [1, 2]})");
+    EXPECT_EQ(reader->getFrameSize(), veved2d::Size(960, 640));
+    read("{ not json");
+    EXPECT_EQ(reader->getViewName(), "simulator");
+}
+
+TEST_F(SettingsReaderTest, ScreenSizesAppend)
+{
+    read(R"({"simulator_screen_size": [{"title": "A", "width": 1, "height": 2}, {"title": "B", "width": 3}]})");
+    ASSERT_EQ(reader->count(), 1);
+    EXPECT_EQ(reader->at(0).title, "A");
+    read(R"({"simulator_screen_size": [{"title": "C", "width": 5, "height": 6}]})");
+    ASSERT_EQ(reader->count(), 2);
+    EXPECT_EQ(reader->at(1).height, 6);
+    EXPECT_THROW(reader->at(2), std::out_of_range);
+}
+
+TEST_F(SettingsReaderTest, FirstUseReadsConfigThroughSearchPaths)
+{
+    root.tmp.write("config.json", R"({"init_cfg": {"name": "Found"}})");
+    SimulatorSettingsReader::destroyInstance();
+    EXPECT_EQ(SimulatorSettingsReader::getInstance()->getViewName(), "Found");
+}
