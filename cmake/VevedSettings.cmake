@@ -19,8 +19,13 @@ set(VEVED_CCZ_KEY_PART_1 "0xE4175B2F" CACHE STRING "CCZp key part 1")
 set(VEVED_CCZ_KEY_PART_2 "0x0C6F83D9" CACHE STRING "CCZp key part 2")
 set(VEVED_CCZ_KEY_PART_3 "0x9B2E4A61" CACHE STRING "CCZp key part 3")
 set(VEVED_CCZ_KEYSTREAM_SEED "0x5D8A0F13" CACHE STRING "Seed of the CCZp key-stream table")
+# Password table of the "oo" module (client-kernel/OoModule.cpp): 144 byte
+# offsets from this seed. With x = seed, each entry takes the next step
+# x = x * 1664525 + 1013904223 (modulo 2^32) and is its top byte, x >> 24.
+# The module only scrambles texts reversibly; it is not encryption.
+set(VEVED_OO_TABLE_SEED "0x2C71E9B4" CACHE STRING "Seed of the oo module's password table")
 foreach(_setting VEVED_CCZ_KEY_PART_0 VEVED_CCZ_KEY_PART_1 VEVED_CCZ_KEY_PART_2
-                 VEVED_CCZ_KEY_PART_3 VEVED_CCZ_KEYSTREAM_SEED)
+                 VEVED_CCZ_KEY_PART_3 VEVED_CCZ_KEYSTREAM_SEED VEVED_OO_TABLE_SEED)
   set(_value "${${_setting}}")
   set(_valid FALSE)
   if(_value MATCHES "^0[xX]([0-9A-Fa-f]+)$")
@@ -46,13 +51,48 @@ endforeach()
 # ("VEVED_XXTEA_SIGN=..."), never as numbers.
 set(VEVED_XXTEA_KEY "" CACHE STRING "XXTEA key of encrypted script and image files")
 set(VEVED_XXTEA_SIGN "" CACHE STRING "Signature that opens an encrypted script or image file")
-foreach(_setting VEVED_XXTEA_KEY VEVED_XXTEA_SIGN)
+# Game client kernel: the seed (0..255) of the "protocal" text packing, the
+# default connection key text (printable ASCII, sent as UTF-16LE in a
+# 128-byte field, cut at 64 units) and the host that devinfo.getIp looks
+# up (empty: no lookup, the fixed answer "192.168.0.1"). The settings file
+# overrides them by these names.
+set(VEVED_PACKING_SEED "0x5B" CACHE STRING "Seed of the protocol-description text packing (0..255)")
+set(VEVED_CONNECTION_KEY "veved-game-client-key" CACHE STRING "Default key of game-server connections")
+set(VEVED_IP_LOOKUP_HOST "" CACHE STRING "Host whose address devinfo.getIp reports; empty for none")
+if(NOT VEVED_PACKING_SEED MATCHES "^(0[xX][0-9A-Fa-f]?[0-9A-Fa-f]|0|[1-9][0-9]?|1[0-9][0-9]|2[0-4][0-9]|25[0-5])$")
+  message(FATAL_ERROR "VEVED_PACKING_SEED must be a number from 0 to 255 (decimal or 0x-prefixed hexadecimal)")
+endif()
+# Text settings become C string literals.
+foreach(_setting VEVED_XXTEA_KEY VEVED_XXTEA_SIGN VEVED_CONNECTION_KEY VEVED_IP_LOOKUP_HOST)
   if(NOT "${${_setting}}" MATCHES "^[ -~]*$")
     message(FATAL_ERROR "${_setting} must be printable ASCII")
   endif()
   string(REPLACE "\\" "\\\\" _escaped "${${_setting}}")
   string(REPLACE "\"" "\\\"" _escaped "${_escaped}")
   set(${_setting}_LITERAL "${_escaped}")
+endforeach()
+
+# Scramble format of script files: the 6-byte magic that opens a scrambled
+# file (12 hexadecimal digits) and the four byte constants (0..255) that the
+# unscrambler adds to fixed positions of each block (the block layout is in
+# scripting/lua-engine/ScriptScramble.h). The settings file overrides them by
+# these names. Scripts scrambled with other values load only with them.
+set(VEVED_SCRAMBLE_MAGIC "D3A17F0C5E92" CACHE STRING "Magic of scrambled script files (12 hex digits)")
+set(VEVED_SCRAMBLE_ADD_0 "0x3D" CACHE STRING "Scramble constant 0 (0..255)")
+set(VEVED_SCRAMBLE_ADD_1 "0xA6" CACHE STRING "Scramble constant 1 (0..255)")
+set(VEVED_SCRAMBLE_ADD_2 "0x59" CACHE STRING "Scramble constant 2 (0..255)")
+set(VEVED_SCRAMBLE_Q_ADD "0xC4" CACHE STRING "Scramble constant added with Q (0..255)")
+if(NOT VEVED_SCRAMBLE_MAGIC MATCHES "^[0-9A-Fa-f]+$")
+  message(FATAL_ERROR "VEVED_SCRAMBLE_MAGIC must be 12 hexadecimal digits")
+endif()
+string(LENGTH "${VEVED_SCRAMBLE_MAGIC}" _magic_digits)
+if(NOT _magic_digits EQUAL 12)
+  message(FATAL_ERROR "VEVED_SCRAMBLE_MAGIC must be 12 hexadecimal digits")
+endif()
+foreach(_setting VEVED_SCRAMBLE_ADD_0 VEVED_SCRAMBLE_ADD_1 VEVED_SCRAMBLE_ADD_2 VEVED_SCRAMBLE_Q_ADD)
+  if(NOT "${${_setting}}" MATCHES "^(0[xX][0-9A-Fa-f]?[0-9A-Fa-f]|0|[1-9][0-9]?|1[0-9][0-9]|2[0-4][0-9]|25[0-5])$")
+    message(FATAL_ERROR "${_setting} must be a number from 0 to 255 (decimal or 0x-prefixed hexadecimal)")
+  endif()
 endforeach()
 
 configure_file(${CMAKE_SOURCE_DIR}/cmake/VevedBuildSettings.h.in

@@ -2,12 +2,17 @@
 
 #include "engine/base/Ref.h"
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace veved2d {
 
 class Action;
+class Event;
 class Node;
+class Touch;
+struct Acceleration;
 class TimerScriptHandler;
 
 // Values returned by ScriptEngineProtocol::getScriptKind.
@@ -71,6 +76,64 @@ struct ActionEventScriptData {
     Action* action;
     int* eventType;
     void* param;
+};
+
+// Kinds 1 (the menu item), 2 (the action; its target node) and 8 (the
+// control; a pointer to the int event mask).
+struct BasicScriptData {
+    void* nativeObject;
+    void* value;
+};
+
+// Kind 4: phase 0 began, 1 moved, 2 ended, 3 cancelled.
+struct TouchScriptData {
+    int actionType;
+    void* nativeObject;
+    Touch* touch;
+    Event* event;
+};
+
+// Kind 5.
+struct TouchesScriptData {
+    int actionType;
+    void* nativeObject;
+    const std::vector<Touch*>* touches;
+    Event* event;
+};
+
+// Kind 6: the key code and the layer.
+struct KeypadScriptData {
+    int actionType;
+    void* nativeObject;
+};
+
+// Kind 7.
+struct AccelerometerScriptData {
+    void* nativeObject;
+    const Acceleration* acc;
+};
+
+// Kind 9: a call of the handler id with the event name and, when set, the
+// source object under its Lua class name ("cc.Ref" when empty).
+struct ScriptHandlerEventData {
+    int handler;
+    char eventName[64];
+    Ref* source;
+    char sourceClassName[64];
+
+    // Names are cut to 63 characters; null gives the empty name.
+    ScriptHandlerEventData(int handlerId, const char* name, Ref* sourceObject = nullptr,
+                           const char* className = nullptr)
+        : handler(handlerId)
+        , eventName{}
+        , source(sourceObject)
+        , sourceClassName{}
+    {
+        if (name)
+            std::strncpy(eventName, name, sizeof(eventName) - 1);
+        if (className)
+            std::strncpy(sourceClassName, className, sizeof(sourceClassName) - 1);
+    }
 };
 
 // The interface through which the engine talks to the installed script engine.

@@ -1,0 +1,320 @@
+#include "client-kernel/CCmd_Data.h"
+#include "client-kernel/Integer64.h"
+#include "client-kernel/LuaKernelClasses.h"
+#include "client-kernel/TextEncoding.h"
+
+#include "engine/base/Log.h"
+#include "scripting/lua-engine/LuaBasicConversions.h"
+#include "scripting/lua-engine/ToluaFix.h"
+
+#include <cstring>
+#include <typeinfo>
+#include <vector>
+
+namespace veved2d {
+
+namespace {
+
+constexpr const char* kCmdLuaType = "cc.CCmd_Data";
+constexpr size_t kReadStringBytes = 1024;
+
+// Receiver at index 1 with exactly count arguments, or null.
+CCmd_Data* cmdReceiver(lua_State* L, int count)
+{
+    return lua_gettop(L) == count ? luaCCmdDataAt(L, 1) : nullptr;
+}
+
+void cmdPushCommand(lua_State* L, CCmd_Data* command)
+{
+    toluafixPushRefObject(L, static_cast<int>(command->_ID), &command->_luaID, command, kCmdLuaType);
+}
+
+void cmdPushLittleEndian(CCmd_Data* command, uint64_t value, int width)
+{
+    uint8_t bytes[8];
+    for (int i = 0; i < width; ++i)
+        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+    command->PushData(bytes, static_cast<uint16_t>(width));
+}
+
+bool cmdReadLittleEndian(CCmd_Data* command, int width, uint64_t& value)
+{
+    uint8_t bytes[8];
+    if (!command->ReadData(bytes, static_cast<uint32_t>(width)))
+        return false;
+    value = 0;
+    for (int i = 0; i < width; ++i)
+        value |= static_cast<uint64_t>(bytes[i]) << (8 * i);
+    return true;
+}
+
+int cmdCreate(lua_State* L)
+{
+    const uint16_t length =
+        lua_gettop(L) == 2 ? static_cast<uint16_t>(numberToInt32(lua_tonumber(L, 2))) : static_cast<uint16_t>(0);
+    CCmd_Data* command = CCmd_Data::create(length);
+    if (!command)
+        return 0;
+    cmdPushCommand(L, command);
+    return 1;
+}
+
+int cmdSetCmdInfo(lua_State* L)
+{
+    const int argc = lua_gettop(L);
+    CCmd_Data* command = argc == 3 || argc == 4 ? luaCCmdDataAt(L, 1) : nullptr;
+    if (command)
+        command->setcmdinfo(static_cast<uint16_t>(numberToInt32(lua_tonumber(L, 2))),
+                            static_cast<uint16_t>(numberToInt32(lua_tonumber(L, 3))),
+                            argc == 4 ? numberToInt32(lua_tonumber(L, 4)) : 0);
+    return 0;
+}
+
+enum class CmdInfo { Main, Sub, Time, Length, Cursor };
+
+template <CmdInfo Info>
+int cmdGetInfo(lua_State* L)
+{
+    CCmd_Data* command = cmdReceiver(L, 1);
+    if (!command)
+        return 0;
+    lua_Number value = 0;
+    switch (Info) {
+    case CmdInfo::Main: value = command->getMainCmd(); break;
+    case CmdInfo::Sub: value = command->getSubCmd(); break;
+    case CmdInfo::Time: value = command->getTime(); break;
+    case CmdInfo::Length: value = command->getLength(); break;
+    case CmdInfo::Cursor: value = command->getCursor(); break;
+    }
+    lua_pushnumber(L, value);
+    return 1;
+}
+
+int cmdPushBool(lua_State* L)
+{
+    if (CCmd_Data* command = cmdReceiver(L, 2))
+        cmdPushLittleEndian(command, lua_toboolean(L, 2) ? 1 : 0, 1);
+    return 0;
+}
+
+// pushbyte, pushword, pushshort and pushint: the number truncated to 32 bits,
+// its low width bytes.
+template <int Width>
+int cmdPushInt32(lua_State* L)
+{
+    if (CCmd_Data* command = cmdReceiver(L, 2))
+        cmdPushLittleEndian(command, static_cast<uint32_t>(numberToInt32(lua_tonumber(L, 2))), Width);
+    return 0;
+}
+
+int cmdPushDword(lua_State* L)
+{
+    if (CCmd_Data* command = cmdReceiver(L, 2))
+        cmdPushLittleEndian(command, static_cast<uint64_t>(numberToInt64(lua_tonumber(L, 2))), 4);
+    return 0;
+}
+
+int cmdPushFloat(lua_State* L)
+{
+    if (CCmd_Data* command = cmdReceiver(L, 2)) {
+        const float value = static_cast<float>(lua_tonumber(L, 2));
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        cmdPushLittleEndian(command, bits, 4);
+    }
+    return 0;
+}
+
+int cmdPushDouble(lua_State* L)
+{
+    CCmd_Data* command = cmdReceiver(L, 2);
+    if (!command)
+        return 0;
+    const double value = lua_tonumber(L, 2);
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    cmdPushLittleEndian(command, bits, 8);
+    lua_pushnumber(L, value);
+    return 1;
+}
+
+int cmdPushScore(lua_State* L)
+{
+    if (CCmd_Data* command = cmdReceiver(L, 2))
+        cmdPushLittleEndian(command, static_cast<uint64_t>(luaInteger64Operand(L, 2)), 8);
+    return 0;
+}
+
+// Appends exactly units x 2 bytes: the text as UTF-16LE, cut or padded with
+// zero units.
+void cmdPushUtf16Field(CCmd_Data* command, const char* text, size_t length, int units)
+{
+    if (units < 0 || units > 65535 / 2) {
+        log("CCmd_Data pushstring: field of %d units does not fit a command", units);
+        return;
+    }
+    std::vector<char> field(static_cast<size_t>(units) * 2, 0);
+    if (text && length && !field.empty())
+        Utf8ToUtf16le(text, length % 65536, field.data(), field.size());
+    command->PushData(field.empty() ? nullptr : field.data(), static_cast<uint16_t>(field.size()));
+}
+
+int cmdPushString(lua_State* L)
+{
+    CCmd_Data* command = cmdReceiver(L, 3);
+    if (!command)
+        return 0;
+    size_t length = 0;
+    const char* text = lua_isstring(L, 2) ? lua_tolstring(L, 2, &length) : nullptr;
+    cmdPushUtf16Field(command, text, length, numberToInt32(lua_tonumber(L, 3)));
+    return 0;
+}
+
+int cmdResetRead(lua_State* L)
+{
+    CCmd_Data* command = cmdReceiver(L, 1);
+    if (!command)
+        return 0;
+    command->resetRead();
+    lua_pushvalue(L, 1);
+    return 1;
+}
+
+enum class CmdRead { Bool, Byte, Word, Short, Int, Dword, Float, Double };
+
+template <CmdRead Kind>
+int cmdRead(lua_State* L)
+{
+    CCmd_Data* command = cmdReceiver(L, 1);
+    if (!command)
+        return 0;
+    constexpr int width = Kind == CmdRead::Bool || Kind == CmdRead::Byte ? 1
+                          : Kind == CmdRead::Word || Kind == CmdRead::Short ? 2
+                          : Kind == CmdRead::Double ? 8
+                                                    : 4;
+    uint64_t bits = 0;
+    if (!cmdReadLittleEndian(command, width, bits))
+        return 0;
+    switch (Kind) {
+    case CmdRead::Bool: lua_pushboolean(L, bits != 0); break;
+    case CmdRead::Byte:
+    case CmdRead::Word:
+    case CmdRead::Dword: lua_pushnumber(L, static_cast<lua_Number>(bits)); break;
+    case CmdRead::Short: lua_pushnumber(L, static_cast<int16_t>(bits)); break;
+    case CmdRead::Int: lua_pushnumber(L, static_cast<int32_t>(bits)); break;
+    case CmdRead::Float: {
+        const uint32_t word = static_cast<uint32_t>(bits);
+        float value;
+        std::memcpy(&value, &word, sizeof value);
+        lua_pushnumber(L, value);
+        break;
+    }
+    case CmdRead::Double: {
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        lua_pushnumber(L, value);
+        break;
+    }
+    }
+    return 1;
+}
+
+int cmdReadScore(lua_State* L)
+{
+    CCmd_Data* command = cmdReceiver(L, 2);
+    Integer64* target = command ? luaInteger64At(L, 2) : nullptr;
+    uint64_t bits = 0;
+    if (!target || !cmdReadLittleEndian(command, 8, bits))
+        return 0;
+    target->setValue(static_cast<int64_t>(bits));
+    lua_pushvalue(L, 2);
+    return 1;
+}
+
+// Reads count bytes of UTF-16LE at the cursor into text as UTF-8 (at most
+// 1023 bytes, ending at the first zero unit); false when they are not all
+// readable.
+bool cmdReadUtf16Field(CCmd_Data* command, uint32_t count, char (&text)[kReadStringBytes])
+{
+    std::vector<char> units(count + 2, 0);
+    if (!command->ReadData(units.data(), count))
+        return false;
+    Utf16leToUtf8(units.data(), count, text, sizeof text - 1);
+    text[sizeof text - 1] = 0;
+    return true;
+}
+
+int cmdReadString(lua_State* L)
+{
+    const int argc = lua_gettop(L);
+    CCmd_Data* command = argc == 1 || argc == 2 ? luaCCmdDataAt(L, 1) : nullptr;
+    if (!command)
+        return 0;
+    int64_t count;
+    if (argc == 2) {
+        count = static_cast<int64_t>(numberToInt32(lua_tonumber(L, 2))) * 2;
+        if (count <= 0)
+            return 0;
+    } else {
+        count = static_cast<int64_t>(command->getLength()) - command->getCursor();
+        if (command->isGrowable() || count <= 0)
+            return 0;
+    }
+    if (count > 65535)
+        return 0;
+    char text[kReadStringBytes];
+    if (!cmdReadUtf16Field(command, static_cast<uint32_t>(count), text))
+        return 0;
+    lua_pushstring(L, text);
+    return 1;
+}
+
+} // namespace
+
+CCmd_Data* luaCCmdDataAt(lua_State* L, int index)
+{
+    tolua_Error err;
+    if (lua_isnil(L, index) || !tolua_isusertype(L, index, kCmdLuaType, 0, &err))
+        return nullptr;
+    return static_cast<CCmd_Data*>(static_cast<Ref*>(tolua_tousertype(L, index, nullptr)));
+}
+
+int lua_register_CCmd_Data(lua_State* L)
+{
+    static const luaL_Reg kFunctions[] = {
+        {"create", cmdCreate},
+        {"setcmdinfo", cmdSetCmdInfo},
+        {"getmain", cmdGetInfo<CmdInfo::Main>},
+        {"getsub", cmdGetInfo<CmdInfo::Sub>},
+        {"gettime", cmdGetInfo<CmdInfo::Time>},
+        {"getlen", cmdGetInfo<CmdInfo::Length>},
+        {"getcurlen", cmdGetInfo<CmdInfo::Cursor>},
+        {"pushbool", cmdPushBool},
+        {"pushbyte", cmdPushInt32<1>},
+        {"pushword", cmdPushInt32<2>},
+        {"pushshort", cmdPushInt32<2>},
+        {"pushint", cmdPushInt32<4>},
+        {"pushdword", cmdPushDword},
+        {"pushfloat", cmdPushFloat},
+        {"pushdouble", cmdPushDouble},
+        {"pushscore", cmdPushScore},
+        {"pushstring", cmdPushString},
+        {"resetread", cmdResetRead},
+        {"readbool", cmdRead<CmdRead::Bool>},
+        {"readbyte", cmdRead<CmdRead::Byte>},
+        {"readword", cmdRead<CmdRead::Word>},
+        {"readshort", cmdRead<CmdRead::Short>},
+        {"readint", cmdRead<CmdRead::Int>},
+        {"readdword", cmdRead<CmdRead::Dword>},
+        {"readfloat", cmdRead<CmdRead::Float>},
+        {"readdouble", cmdRead<CmdRead::Double>},
+        {"readscore", cmdReadScore},
+        {"readstring", cmdReadString},
+    };
+    luaRegisterKernelClass(L, "CCmd_Data", kCmdLuaType, kFunctions, sizeof kFunctions / sizeof kFunctions[0]);
+    luaconv_typeid_to_lua_type[typeid(CCmd_Data).name()] = kCmdLuaType;
+    luaconv_class_to_lua_type["CCmd_Data"] = kCmdLuaType;
+    return 1;
+}
+
+} // namespace veved2d

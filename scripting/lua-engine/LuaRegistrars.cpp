@@ -1,0 +1,39 @@
+#include "scripting/lua-engine/LuaRegistrars.h"
+
+#include "scripting/lua-engine/ScriptHandlerMgr.h"
+
+namespace veved2d {
+
+const LuaRegistrar kLuaStackRegistrars[] = {
+    {"lua_register_cc_generated", nullptr},
+    {"lua_register_gl_module", nullptr},
+    {"lua_register_cc_manual", nullptr},
+    {"lua_register_cc_utils", nullptr},
+    {"lua_register_math_helpers", nullptr},
+    {"lua_register_ccexp_generated", nullptr},
+    {"lua_register_ccexp_manual", nullptr},
+    {"lua_register_glnode_draw_handlers", nullptr},
+    {"lua_register_physics_generated", nullptr},
+    {"lua_register_physics_manual", nullptr},
+    {"lua_register_deprecated", nullptr},
+    {"lua_register_deprecated_manual", nullptr},
+    {"lua_register_script_handler_mgr", lua_register_script_handler_mgr},
+};
+const size_t kLuaStackRegistrarCount = sizeof(kLuaStackRegistrars) / sizeof(kLuaStackRegistrars[0]);
+
+const LuaRegistrar kLuaModuleRegistrars[] = {
+    {"lua_register_vevedaudio_module", nullptr},
+    {"lua_register_network_module", nullptr},
+    {"lua_register_vevedbuilder_module", nullptr},
+    {"lua_register_vevedstudio_module", nullptr},
+    {"lua_register_ui_module", nullptr},
+    {"lua_register_extension_module", nullptr},
+    {"lua_register_spine_module", nullptr},
+    {"lua_register_3d_module", nullptr},
+    {"lua_register_audioengine_module", nullptr},
+    {"lua_register_physics3d_module", nullptr},
+    {"lua_register_navmesh_module", nullptr},
+};
+const size_t kLuaModuleRegistrarCount = sizeof(kLuaModuleRegistrars) / sizeof(kLuaModuleRegistrars[0]);
+
+} // namespace veved2d

@@ -1,0 +1,197 @@
+#include "scripting/lua-engine/ScriptHandlerMgr.h"
+
+#include "engine/base/Ref.h"
+#include "scripting/lua-engine/LuaBasicConversions.h"
+#include "scripting/lua-engine/LuaEngine.h"
+#include "scripting/lua-engine/ToluaFix.h"
+
+#include <tolua++.h>
+
+namespace veved2d {
+
+namespace {
+
+ScriptHandlerMgr* s_scriptHandlerMgr = nullptr;
+
+void releaseHandlerId(int handler)
+{
+    if (LuaEngine* engine = LuaEngine::peekInstance())
+        engine->releaseScriptHandler(handler);
+}
+
+} // namespace
+
+ScriptHandlerMgr* ScriptHandlerMgr::getInstance()
+{
+    if (!s_scriptHandlerMgr)
+        s_scriptHandlerMgr = new ScriptHandlerMgr();
+    return s_scriptHandlerMgr;
+}
+
+ScriptHandlerMgr::~ScriptHandlerMgr() = default;
+
+void ScriptHandlerMgr::registerScriptHandler(void* object, int handler, HandlerType type)
+{
+    if (!object)
+        return;
+    HandlerPairs& pairs = _mapObjectHandlers[object];
+    for (auto it = pairs.begin(); it != pairs.end(); ++it) {
+        if (it->first == type) {
+            const int old = it->second;
+            pairs.erase(it);
+            releaseHandlerId(old);
+            break;
+        }
+    }
+    pairs.emplace_back(type, handler);
+}
+
+ScriptHandlerMgr::HandlerType ScriptHandlerMgr::registerCustomScriptHandler(void* object, int handler)
+{
+    HandlerType type = HandlerType::EVENT_CUSTOM_BEGAN;
+    if (!object)
+        return type;
+    HandlerPairs& pairs = _mapObjectHandlers[object];
+    if (!pairs.empty())
+        type = static_cast<HandlerType>(static_cast<int>(pairs.back().first) + 1);
+    pairs.emplace_back(type, handler);
+    return type;
+}
+
+int ScriptHandlerMgr::getScriptHandler(void* object, HandlerType type) const
+{
+    if (!object)
+        return 0;
+    auto entry = _mapObjectHandlers.find(object);
+    if (entry == _mapObjectHandlers.end())
+        return 0;
+    for (const auto& pair : entry->second)
+        if (pair.first == type)
+            return pair.second;
+    return 0;
+}
+
+void ScriptHandlerMgr::unregisterScriptHandler(void* object, HandlerType type)
+{
+    auto entry = _mapObjectHandlers.find(object);
+    if (entry == _mapObjectHandlers.end())
+        return;
+    HandlerPairs& pairs = entry->second;
+    for (auto it = pairs.begin(); it != pairs.end(); ++it) {
+        if (it->first == type) {
+            const int handler = it->second;
+            pairs.erase(it);
+            releaseHandlerId(handler);
+            return;
+        }
+    }
+}
+
+void ScriptHandlerMgr::removeObjectAllHandlers(void* object)
+{
+    auto entry = _mapObjectHandlers.find(object);
+    if (entry == _mapObjectHandlers.end())
+        return;
+    // Releasing may reach back into the manager; work on a detached list.
+    HandlerPairs pairs = std::move(entry->second);
+    _mapObjectHandlers.erase(entry);
+    for (const auto& pair : pairs)
+        releaseHandlerId(pair.second);
+}
+
+namespace {
+
+const char* const kMgrType = "ScriptHandlerMgr";
+
+// The receiver of a method; a null manager raises the binding's error.
+ScriptHandlerMgr* receiver(lua_State* L, const char* binding)
+{
+    auto* mgr = static_cast<ScriptHandlerMgr*>(tolua_tousertype(L, 1, nullptr));
+    if (!mgr) {
+        lua_pushfstring(L, "invalid 'scriptHanlderMgr' in function '%s'\n", binding);
+        lua_error(L);
+    }
+    return mgr;
+}
+
+int luaMgrGetInstance(lua_State* L)
+{
+    tolua_Error err;
+    if (!tolua_isusertable(L, 1, kMgrType, 0, &err) || !tolua_isnoobj(L, 2, &err)) {
+        tolua_error(L, "#ferror in function 'getInstance'.", &err);
+        return 0;
+    }
+    tolua_pushusertype(L, ScriptHandlerMgr::getInstance(), kMgrType);
+    return 1;
+}
+
+int luaMgrRegisterScriptHandler(lua_State* L)
+{
+    tolua_Error err;
+    if (!tolua_isusertype(L, 1, kMgrType, 0, &err) || !tolua_isusertype(L, 2, "cc.Ref", 0, &err)
+        || !toluafixCheckFunction(L, 3, "LUA_FUNCTION", 0, &err) || !tolua_isnumber(L, 4, 0, &err)
+        || !tolua_isnoobj(L, 5, &err)) {
+        tolua_error(L, "#ferror in function 'registerScriptHandler'.", &err);
+        return 0;
+    }
+    ScriptHandlerMgr* mgr = receiver(L, "tolua_Veved2d_ScriptHandlerMgr_registerScriptHandler00");
+    auto* object = static_cast<Ref*>(tolua_tousertype(L, 2, nullptr));
+    const int handler = toluafixRegisterFunction(L, 3);
+    int type = 0;
+    luaconv_to_int32(L, 4, &type);
+    if (object)
+        mgr->registerScriptHandler(object, handler, static_cast<ScriptHandlerMgr::HandlerType>(type));
+    return 1;
+}
+
+int luaMgrUnregisterScriptHandler(lua_State* L)
+{
+    tolua_Error err;
+    if (!tolua_isusertype(L, 1, kMgrType, 0, &err) || !tolua_isusertype(L, 2, "cc.Ref", 0, &err)
+        || !tolua_isnumber(L, 3, 0, &err) || !tolua_isnoobj(L, 4, &err)) {
+        tolua_error(L, "#ferror in function 'unregisterScriptHandler'.", &err);
+        return 0;
+    }
+    ScriptHandlerMgr* mgr = receiver(L, "tolua_Veved2d_ScriptHandlerMgr_unregisterScriptHandler00");
+    auto* object = static_cast<Ref*>(tolua_tousertype(L, 2, nullptr));
+    int type = 0;
+    luaconv_to_int32(L, 3, &type);
+    mgr->unregisterScriptHandler(object, static_cast<ScriptHandlerMgr::HandlerType>(type));
+    return 1;
+}
+
+int luaMgrRemoveObjectAllHandlers(lua_State* L)
+{
+    tolua_Error err;
+    if (!tolua_isusertype(L, 1, kMgrType, 0, &err) || !tolua_isusertype(L, 2, "cc.Ref", 0, &err)
+        || !tolua_isnoobj(L, 3, &err)) {
+        tolua_error(L, "#ferror in function 'removeObjectAllHandlers'.", &err);
+        return 0;
+    }
+    ScriptHandlerMgr* mgr = receiver(L, "tolua_Veved2d_ScriptHandlerMgr_removeObjectAllHandlers00");
+    mgr->removeObjectAllHandlers(tolua_tousertype(L, 2, nullptr));
+    return 1;
+}
+
+} // namespace
+
+int lua_register_script_handler_mgr(lua_State* L)
+{
+    tolua_open(L);
+    tolua_usertype(L, "cc.Ref");
+    tolua_usertype(L, kMgrType);
+    tolua_usertype(L, "ScheduleHandlerDelegate");
+    tolua_module(L, nullptr, 0);
+    tolua_beginmodule(L, nullptr);
+    tolua_cclass(L, kMgrType, kMgrType, "", nullptr);
+    tolua_beginmodule(L, kMgrType);
+    tolua_function(L, "getInstance", luaMgrGetInstance);
+    tolua_function(L, "registerScriptHandler", luaMgrRegisterScriptHandler);
+    tolua_function(L, "unregisterScriptHandler", luaMgrUnregisterScriptHandler);
+    tolua_function(L, "removeObjectAllHandlers", luaMgrRemoveObjectAllHandlers);
+    tolua_endmodule(L);
+    tolua_endmodule(L);
+    return 0;
+}
+
+} // namespace veved2d

@@ -1,0 +1,211 @@
+#include "scripting/lua-engine/ToluaFix.h"
+
+#include "engine/base/Ref.h"
+#include "scripting/lua-engine/LuaBasicConversions.h"
+
+#include <cstdio>
+
+namespace {
+
+int s_functionRefIdCounter = 0;
+
+// The function table is also kept under this address, a cheaper key than
+// its name on the per-call path.
+const char kFunctionMappingKey = 0;
+
+void pushFunctionMapping(lua_State* L)
+{
+    lua_pushlightuserdata(L, const_cast<char*>(&kFunctionMappingKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+// Pushes registry[name] (a table made by toluafixOpen).
+void pushRegistryTable(lua_State* L, const char* name)
+{
+    lua_pushstring(L, name);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+void newRegistryTable(lua_State* L, const char* name)
+{
+    lua_pushstring(L, name);
+    lua_newtable(L);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+} // namespace
+
+void toluafixOpen(lua_State* L)
+{
+    newRegistryTable(L, TOLUA_REFID_PTR_MAPPING);
+    newRegistryTable(L, TOLUA_REFID_TYPE_MAPPING);
+    newRegistryTable(L, TOLUA_REFID_FUNCTION_MAPPING);
+    lua_pushlightuserdata(L, const_cast<char*>(&kFunctionMappingKey));
+    pushRegistryTable(L, TOLUA_REFID_FUNCTION_MAPPING);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    newRegistryTable(L, TOLUA_VALUE_ROOT);
+}
+
+int toluafixPushRefObject(lua_State* L, int refid, int* luaIdSlot, veved2d::Ref* object, const char* typeName)
+{
+    if (!object || !luaIdSlot) {
+        lua_pushnil(L);
+        return -1;
+    }
+    const char* type = luaconv_lua_type_name_of(object, typeName);
+    // A class that was never registered has no metatable to make userdata of.
+    luaL_getmetatable(L, type ? type : "");
+    const bool registered = lua_istable(L, -1);
+    lua_pop(L, 1);
+    if (!registered) {
+        lua_pushnil(L);
+        return -1;
+    }
+
+    if (*luaIdSlot == 0) {
+        *luaIdSlot = refid;
+        pushRegistryTable(L, TOLUA_REFID_PTR_MAPPING);
+        lua_pushinteger(L, refid);
+        lua_pushlightuserdata(L, object);
+        lua_rawset(L, -3);
+        lua_pop(L, 1);
+
+        pushRegistryTable(L, TOLUA_REFID_TYPE_MAPPING);
+        lua_pushinteger(L, refid);
+        lua_pushstring(L, type);
+        lua_rawset(L, -3);
+        lua_pop(L, 1);
+    }
+
+    tolua_pushusertype(L, object, type);
+    // Anchor the userdata: root[address] = userdata.
+    pushRegistryTable(L, TOLUA_VALUE_ROOT);
+    lua_pushlightuserdata(L, object);
+    lua_pushvalue(L, -3);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    return 0;
+}
+
+int toluafixRegisterFunction(lua_State* L, int index)
+{
+    if (!lua_isfunction(L, index))
+        return 0;
+    ++s_functionRefIdCounter;
+    pushFunctionMapping(L);
+    lua_pushinteger(L, s_functionRefIdCounter);
+    lua_pushvalue(L, index);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    return s_functionRefIdCounter;
+}
+
+void toluafixPushFunctionByRefid(lua_State* L, int refid)
+{
+    pushFunctionMapping(L);
+    lua_pushinteger(L, refid);
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
+}
+
+void toluafixUnregisterFunction(lua_State* L, int refid)
+{
+    pushFunctionMapping(L);
+    lua_pushinteger(L, refid);
+    lua_pushnil(L);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+int toluafixCheckFunction(lua_State* L, int index, const char* /*type*/, int /*def*/, tolua_Error* err)
+{
+    const int magnitude = index < 0 ? -index : index;
+    if (lua_gettop(L) >= magnitude && lua_isfunction(L, index))
+        return 1;
+    err->index = index;
+    err->array = 0;
+    err->type = "[not function]";
+    return 0;
+}
+
+int toluafixRemoveObjectByRefid(lua_State* L, int refid)
+{
+    if (refid == 0)
+        return -1;
+
+    pushRegistryTable(L, TOLUA_REFID_PTR_MAPPING);      // ptrs
+    lua_pushinteger(L, refid);
+    lua_rawget(L, -2);                                    // ptrs ptr
+    void* ptr = lua_touserdata(L, -1);
+    lua_pop(L, 1);                                        // ptrs
+    if (!ptr) {
+        lua_pop(L, 1);
+        return -2;
+    }
+    lua_pushinteger(L, refid);
+    lua_pushnil(L);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);                                        // -
+
+    pushRegistryTable(L, TOLUA_REFID_TYPE_MAPPING);     // types
+    lua_pushinteger(L, refid);
+    lua_rawget(L, -2);                                    // types type
+    if (!lua_isstring(L, -1)) {
+        lua_pop(L, 2);
+        std::printf("[LUA ERROR] remove CCObject with NULL type, refid: %d, ptr: %p\n", refid, ptr);
+        return -1;
+    }
+    const char* type = lua_tostring(L, -1);               // kept alive on the stack
+    lua_pushinteger(L, refid);
+    lua_pushnil(L);
+    lua_rawset(L, -4);                                    // types type
+
+    // The class's ubox, or the global one.
+    luaL_getmetatable(L, type);                           // types type mt
+    if (lua_istable(L, -1)) {
+        lua_pushstring(L, "tolua_ubox");
+        lua_rawget(L, -2);                                // types type mt ubox
+    } else {
+        lua_pushnil(L);
+    }
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushstring(L, "tolua_ubox");
+        lua_rawget(L, LUA_REGISTRYINDEX);
+    }
+    const int ubox = lua_gettop(L);
+
+    pushRegistryTable(L, TOLUA_VALUE_ROOT);
+    lua_pushlightuserdata(L, ptr);
+    lua_pushnil(L);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+
+    int result = 0;
+    if (!lua_istable(L, ubox)) {
+        result = -3;
+    } else {
+        lua_pushlightuserdata(L, ptr);
+        lua_rawget(L, ubox);                              // ... ubox ud
+        if (lua_isnil(L, -1)) {
+            result = -3;
+        } else {
+            lua_pushvalue(L, LUA_REGISTRYINDEX);
+            lua_setfenv(L, -2);
+            void** ud = static_cast<void**>(lua_touserdata(L, -1));
+            if (!ud) {
+                std::printf("[LUA ERROR] remove CCObject with NULL userdata, refid: %d, ptr: %p, type: %s\n", refid,
+                            ptr, type);
+                result = -1;
+            } else {
+                *ud = nullptr;
+                lua_pushlightuserdata(L, ptr);
+                lua_pushnil(L);
+                lua_rawset(L, ubox);
+            }
+        }
+        lua_pop(L, 1);
+    }
+    lua_settop(L, ubox - 4);
+    return result;
+}

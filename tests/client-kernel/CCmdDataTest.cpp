@@ -1,0 +1,265 @@
+#include "KernelLuaFixture.h"
+
+#include "client-kernel/CCmd_Data.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace veved2d {
+namespace {
+
+std::string commandHex(const CCmd_Data* command, size_t from = 0)
+{
+    std::string hex;
+    char byte[4];
+    for (size_t i = from; i < command->getCursor(); ++i) {
+        std::snprintf(byte, sizeof byte, i == from ? "%02X" : " %02X", command->getBuffer()[i]);
+        hex += byte;
+    }
+    return hex;
+}
+
+TEST(CCmdDataTest, GrowableCommandGrowsOnceAndKeepsItsBytes)
+{
+    AutoreleasePool pool;
+    CCmd_Data* command = CCmd_Data::create(0);
+    ASSERT_TRUE(command->isGrowable());
+    EXPECT_EQ(512, command->getCapacity());
+    int growths = 0;
+    for (int i = 0; i < 600; ++i) {
+        const uint8_t byte = static_cast<uint8_t>(i * 7);
+        const uint16_t before = command->getCapacity();
+        EXPECT_EQ(i + 1, command->PushData(&byte, 1));
+        growths += command->getCapacity() != before;
+    }
+    EXPECT_EQ(1, growths);
+    EXPECT_EQ(1026, command->getCapacity());
+    EXPECT_EQ(600, command->getLength());
+    for (int i = 0; i < 600; ++i)
+        ASSERT_EQ(static_cast<uint8_t>(i * 7), command->getBuffer()[i]) << "byte " << i;
+    EXPECT_EQ(0, command->getBuffer()[600]); // the grown part is zero-filled
+}
+
+TEST(CCmdDataTest, GrowthStopsAt65535Bytes)
+{
+    struct Case {
+        uint16_t first;
+        uint16_t second;
+        uint16_t cursor;
+        uint16_t capacity;
+    };
+    // Pushes that fit 65535 always succeed, capped at 65535; the rest are dropped.
+    const Case cases[] = {
+        {40000, 25535, 65535, 65535},
+        {40000, 25536, 40000, 65535},
+        {1000, 64535, 65535, 65535},
+        {0, 65535, 65535, 65535},
+        {600, 100, 700, 2224},
+    };
+    for (const Case& c : cases) {
+        AutoreleasePool pool;
+        CCmd_Data* command = CCmd_Data::create(0);
+        command->PushData(nullptr, c.first);
+        command->PushData(nullptr, c.second);
+        EXPECT_EQ(c.cursor, command->getCursor()) << c.first << " + " << c.second;
+        EXPECT_EQ(c.capacity, command->getCapacity()) << c.first << " + " << c.second;
+    }
+}
+
+TEST(CCmdDataTest, FixedCommandRefusesPushesAndReadsThatDoNotFit)
+{
+    AutoreleasePool pool;
+    CCmd_Data* command = CCmd_Data::create(6);
+    EXPECT_FALSE(command->isGrowable());
+    const uint8_t bytes[] = {1, 2, 3, 4, 5, 6, 7};
+    EXPECT_EQ(4, command->PushData(bytes, 4));
+    EXPECT_EQ(4, command->PushData(bytes, 3)); // dropped whole
+    EXPECT_EQ(0, command->getBuffer()[4]);
+    EXPECT_EQ(6, command->PushData(nullptr, 2)); // skipped bytes stay zero
+    EXPECT_EQ("01 02 03 04 00 00", commandHex(command));
+    EXPECT_EQ(6, command->getLength());
+
+    command->resetRead();
+    uint8_t out[8] = {};
+    EXPECT_TRUE(command->ReadData(out, 4));
+    EXPECT_FALSE(command->ReadData(out, 3));
+    EXPECT_EQ(4, command->getCursor());
+    EXPECT_TRUE(command->ReadData(out, 2));
+    EXPECT_FALSE(command->ReadData(out, 1));
+    EXPECT_EQ(6, command->getCursor());
+}
+
+class CCmdDataLuaTest : public kernel_test::KernelLua {
+protected:
+    // The command in the global "c".
+    CCmd_Data* command()
+    {
+        lua_getglobal(L, "c");
+        CCmd_Data* found = luaCCmdDataAt(L, -1);
+        lua_pop(L, 1);
+        return found;
+    }
+
+    // A fixed command holding bytes, cursor 0, as the global "c".
+    void setFixedCommand(const std::vector<uint8_t>& bytes)
+    {
+        CCmd_Data* fixed = CCmd_Data::create(static_cast<uint16_t>(bytes.size()));
+        fixed->PushData(bytes.data(), static_cast<uint16_t>(bytes.size()));
+        fixed->resetRead();
+        toluafixPushRefObject(L, static_cast<int>(fixed->_ID), &fixed->_luaID, fixed, "cc.CCmd_Data");
+        lua_setglobal(L, "c");
+    }
+};
+
+TEST_F(CCmdDataLuaTest, PushesWriteLittleEndianBytes)
+{
+    struct Case {
+        const char* call;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"c:pushbool(true)", "01"},
+        {"c:pushbool(0)", "01"},
+        {"c:pushbool(false)", "00"},
+        {"c:pushbool(nil)", "00"},
+        {"c:pushbyte(300)", "2C"},
+        {"c:pushbyte(-1)", "FF"},
+        {"c:pushword(0x12345)", "45 23"},
+        {"c:pushshort(-2)", "FE FF"},
+        {"c:pushint(-1)", "FF FF FF FF"},
+        {"c:pushint(0x12345678)", "78 56 34 12"},
+        {"c:pushint(2^31)", "00 00 00 80"},
+        {"c:pushint(0/0)", "00 00 00 80"},
+        {"c:pushdword(4294967295)", "FF FF FF FF"},
+        {"c:pushdword(-1)", "FF FF FF FF"},
+        {"c:pushdword(2^32 + 5)", "05 00 00 00"},
+        {"c:pushfloat(1.5)", "00 00 C0 3F"},
+        {"c:pushdouble(1.5)", "00 00 00 00 00 00 F8 3F"},
+        {"c:pushscore(2^40 + 3)", "03 00 00 00 00 01 00 00"},
+        {"c:pushscore(cc.Integer64.new(-2))", "FE FF FF FF FF FF FF FF"},
+        {"c:pushscore('x')", "00 00 00 00 00 00 00 00"},
+        {"c:pushstring('AB', 4)", "41 00 42 00 00 00 00 00"},
+        {"c:pushstring('ABCDE', 4)", "41 00 42 00 43 00 44 00"},
+        {"c:pushstring(nil, 2)", "00 00 00 00"},
+        {"c:pushstring('', 1)", "00 00"},
+        {"c:pushstring('\\228\\184\\173A', 3)", "2D 4E 41 00 00 00"},
+        {"c:pushstring('AB', 0)", ""},
+        {"c:pushstring('AB', -1)", ""},
+        {"c:pushstring('AB')", ""},
+        {"c:pushint()", ""},
+        {"c:pushint(1, 2)", ""},
+        {"c.pushint(5, 1)", ""},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ("", run(std::string("c = cc.CCmd_Data:create(); c:pushbyte(0xAA); ") + c.call)) << c.call;
+        CCmd_Data* cmd = command();
+        ASSERT_NE(nullptr, cmd) << c.call;
+        EXPECT_EQ(0xAA, cmd->getBuffer()[0]) << c.call;
+        EXPECT_EQ(c.bytes, commandHex(cmd, 1)) << c.call;
+    }
+}
+
+TEST_F(CCmdDataLuaTest, ReadsDecodeAtTheCursor)
+{
+    struct Case {
+        std::vector<uint8_t> bytes;
+        const char* read;
+        const char* value;
+        int cursor;
+    };
+    const Case cases[] = {
+        {{0xFF, 0xFF, 0xFF, 0xFF}, "c:readdword()", "4294967295", 4},
+        {{0xFF, 0xFF, 0xFF, 0xFF}, "c:readint()", "-1", 4},
+        {{0xFF, 0xFF}, "c:readshort()", "-1", 2},
+        {{0xFF, 0xFF}, "c:readword()", "65535", 2},
+        {{0x34, 0x12}, "c:readword()", "4660", 2},
+        {{0xFE}, "c:readbyte()", "254", 1},
+        {{0x02}, "c:readbool()", "true", 1},
+        {{0x00}, "c:readbool()", "false", 1},
+        {{0x00, 0x00, 0xC0, 0x3F}, "c:readfloat()", "1.5", 4},
+        {{0, 0, 0, 0, 0, 0, 0xF8, 0xBF}, "c:readdouble()", "-1.5", 8},
+        {{0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, "c:readscore(cc.Integer64.new()):getstring()", "-2", 8},
+        {{1, 2, 3}, "c:readint()", "none", 0},
+        {{1, 2, 3}, "c:readscore(5)", "none", 0},
+        {{0x41, 0, 0x42, 0, 0, 0, 0x43, 0}, "c:readstring()", "AB", 8},
+        {{0x41, 0, 0x42, 0, 0, 0, 0x43, 0}, "c:readstring(1)", "A", 2},
+        {{0x41, 0, 0x42, 0}, "c:readstring(3)", "none", 0},
+        {{0x41, 0, 0x42, 0}, "c:readstring(0)", "none", 0},
+        {{0x41, 0, 0x42, 0}, "c:readstring(-1)", "none", 0},
+        {{0x2D, 0x4E, 0x00, 0xD8, 0x41, 0}, "c:readstring()", "\xE4\xB8\xAD", 6}, // stops at a lone surrogate
+        {{0x41, 0, 0x42}, "c:readstring()", "A", 3},
+    };
+    for (const Case& c : cases) {
+        setFixedCommand(c.bytes);
+        EXPECT_EQ(c.value, eval(c.read)) << c.read;
+        EXPECT_EQ(c.cursor, command()->getCursor()) << c.read;
+    }
+}
+
+TEST_F(CCmdDataLuaTest, LengthsCursorAndCommandInfo)
+{
+    ASSERT_EQ("", run("c = cc.CCmd_Data:create()\n"
+                      "r = {c:getlen(), c:getcurlen()}\n"
+                      "c:pushint(7)\n"
+                      "r[3], r[4] = c:getlen(), c:getcurlen()\n"
+                      "r[5] = c:readint()\n" // reads on a growable command fail
+                      "r[6] = c:resetread() == c\n"
+                      "r[7] = c:readint()\n"
+                      "r[8] = c:pushdouble(2.25)\n"
+                      "c:setcmdinfo(300, 70000, 1234567)\n"
+                      "r[9], r[10], r[11] = c:getmain(), c:getsub(), c:gettime()\n"
+                      "c:setcmdinfo(1, 2)\n"
+                      "r[12] = c:gettime()\n"
+                      "r[13] = select('#', c.getlen(5))\n"
+                      "r[14] = select('#', c:getlen(1))\n"
+                      "result = table.concat({tostring(r[1]), tostring(r[2]), tostring(r[3]), tostring(r[4]),\n"
+                      "  tostring(r[5]), tostring(r[6]), tostring(r[7]), tostring(r[8]), tostring(r[9]),\n"
+                      "  tostring(r[10]), tostring(r[11]), tostring(r[12]), tostring(r[13]), tostring(r[14])}, ' ')"));
+    lua_getglobal(L, "result");
+    EXPECT_STREQ("0 0 4 4 nil true nil 2.25 300 4464 1234567 0 0 0", lua_tostring(L, -1));
+    lua_pop(L, 1);
+
+    ASSERT_EQ("", run("f = cc.CCmd_Data:create(6)\n"
+                      "f:pushint(1)\n"
+                      "result = table.concat({f:getlen(), f:getcurlen(), f:resetread():readint(),\n"
+                      "  f:readshort(), select('#', f:readbyte()), f:getcurlen()}, ' ')"));
+    lua_getglobal(L, "result");
+    EXPECT_STREQ("6 4 1 0 0 6", lua_tostring(L, -1));
+    lua_pop(L, 1);
+}
+
+TEST_F(CCmdDataLuaTest, DeadCommandsAndWrongReceiversGiveNoValue)
+{
+    const int top = lua_gettop(L);
+    lua_register_CCmd_Data(L); // registering again is harmless
+    EXPECT_EQ(top, lua_gettop(L));
+
+    setFixedCommand({1, 0, 0, 0});
+    CCmd_Data* fixed = command();
+    ASSERT_NE(nullptr, fixed);
+    EXPECT_EQ("cc.CCmd_Data", eval("tolua.type(c)"));
+    EXPECT_EQ("4", eval("c:getlen()"));
+    toluafixRemoveObjectByRefid(L, fixed->_luaID); // what the script engine does when it dies
+    EXPECT_EQ(nullptr, command());
+    for (const char* call : {"c:getlen()", "c:readint()", "c:resetread()", "c:readstring()",
+                             "cc.CCmd_Data.getlen(cc.Integer64.new(1))", "cc.CCmd_Data.readint({})"})
+        EXPECT_EQ("none", eval(call)) << call;
+}
+
+TEST_F(CCmdDataLuaTest, ReadStringHoldsAtMost1023Bytes)
+{
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 1100; ++i) {
+        bytes.push_back('a');
+        bytes.push_back(0);
+    }
+    setFixedCommand(bytes);
+    EXPECT_EQ(std::string(1023, 'a'), eval("c:readstring()"));
+    EXPECT_EQ(2200, command()->getCursor());
+}
+
+} // namespace
+} // namespace veved2d
