@@ -2,12 +2,52 @@
 
 #include <rapidjson/document.h>
 
+#include <cstdio>
+
 #include "engine/base/Log.h"
+#include "engine/platform/win32/NetworkAdapters.h"
+#include "engine/platform/win32/UserLocale.h"
 #include "engine/platform/FileUtils.h"
 
 AppEvent::AppEvent(const std::string& eventName, int32_t type)
     : veved2d::EventCustom(eventName), _eventName(eventName), _eventType(type)
 {
+}
+
+// ---------------------------------------------------------------------------
+
+SimulatorDeviceInfo* SimulatorDeviceInfo::getInstance()
+{
+    static SimulatorDeviceInfo* info = [] {
+        auto* i = new SimulatorDeviceInfo();
+        i->updateLanguage();
+        i->getMachineId();
+        return i;
+    }();
+    return info;
+}
+
+void SimulatorDeviceInfo::updateLanguage()
+{
+    std::string name = veved2d::getUserDefaultLocale().name;
+    if (!name.empty())
+        _languageCode = name;
+}
+
+std::string SimulatorDeviceInfo::getMachineId()
+{
+    if (!_machineId.empty())
+        return _machineId;
+    std::vector<veved2d::HardwareAddress> adapters = veved2d::listAdapterAddresses();
+    if (adapters.empty()) {
+        _machineId = "guid-fixed-1234567890";
+    } else {
+        const veved2d::HardwareAddress& a = adapters.front();
+        char text[18];
+        std::snprintf(text, sizeof(text), "%02X-%02X-%02X-%02X-%02X-%02X", a[0], a[1], a[2], a[3], a[4], a[5]);
+        _machineId = text;
+    }
+    return _machineId;
 }
 
 // ---------------------------------------------------------------------------

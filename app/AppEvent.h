@@ -25,6 +25,24 @@ private:
     int32_t _eventType;
 };
 
+// The user's interface language and a machine identifier.
+class SimulatorDeviceInfo {
+public:
+    static SimulatorDeviceInfo* getInstance();
+
+    std::string getLanguageCode() const { return _languageCode; }
+    // The first network adapter's hardware address ("%02X-..."), or
+    // "guid-fixed-1234567890" without one.
+    std::string getMachineId();
+
+private:
+    SimulatorDeviceInfo() = default;
+    void updateLanguage();
+
+    std::string _languageCode = "en";
+    std::string _machineId;
+};
+
 // The simulator's own menu texts in other languages: the "lang" file, a JSON
 // object of language code → { English text → translation }.
 class SimulatorLanguageTable {

@@ -66,7 +66,9 @@ std::string toOsPath(std::string path)
     return path;
 }
 
-std::string makeAbsoluteDir(const std::string& dir)
+} // namespace
+
+std::string ProjectSettings::absoluteDirectory(const std::string& dir)
 {
     if (ProjectSettings::isAbsolutePath(dir))
         return dir;
@@ -78,8 +80,6 @@ std::string makeAbsoluteDir(const std::string& dir)
         return base;
     return base + "/" + dir;
 }
-
-} // namespace
 
 const char* const ProjectSettings::kProjectDirMarker = kMarker;
 
@@ -249,7 +249,7 @@ void ProjectSettings::parseArguments(const std::vector<std::string>& args)
                 return;
             const std::string& value = args[++i];
             if (arg == "-workdir") {
-                std::string dir = makeAbsoluteDir(value);
+                std::string dir = absoluteDirectory(value);
                 setProjectDir(dir);
                 if (_writablePath.empty())
                     setWritablePath(dir);

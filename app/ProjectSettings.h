@@ -126,6 +126,8 @@ public:
     std::string toFullPath(const std::string& path) const;
     // Drive-letter paths, and on this platform paths starting with "/" or "\\".
     static bool isAbsolutePath(const std::string& path);
+    // A relative directory taken from the current working directory.
+    static std::string absoluteDirectory(const std::string& dir);
 
     bool validate() const;
     void dump() const;

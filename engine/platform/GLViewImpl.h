@@ -66,6 +66,8 @@ public:
 
     // The X11 window; null without a window.
     void* getWin32Window() override;
+    // The GLFW window; null without a window.
+    GLFWwindow* getWindow() const { return _mainWindow; }
 
     bool isFullscreen() const { return _monitor != nullptr; }
     // On the primary monitor in its current video mode.

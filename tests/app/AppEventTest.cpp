@@ -30,3 +30,13 @@ TEST(SimulatorLanguageTable, TranslatesByLanguageCode)
     EXPECT_EQ(table->translate("zh-CN", "Num"), "Num");
     EXPECT_EQ(table->translate("fr", "File"), "File");
 }
+
+TEST(SimulatorDeviceInfo, LanguageAndMachineId)
+{
+    auto* info = SimulatorDeviceInfo::getInstance();
+    EXPECT_FALSE(info->getLanguageCode().empty());
+    std::string id = info->getMachineId();
+    // Either a hardware address or the fixed fallback.
+    EXPECT_TRUE(id == "guid-fixed-1234567890" || (id.size() == 17 && id[2] == '-' && id[14] == '-')) << id;
+    EXPECT_EQ(info->getMachineId(), id);
+}

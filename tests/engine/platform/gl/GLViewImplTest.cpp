@@ -548,7 +548,7 @@ TEST_F(GLViewImplFixture, RealClickAndKeyArriveThroughPollEvents)
     }
     const std::string windowId = std::to_string(reinterpret_cast<uintptr_t>(view->getWin32Window()));
 
-    ASSERT_TRUE(runXdotool({"mousemove", "--window", windowId, "--sync", "120", "80", "click", "1", "key", "b"}))
+    ASSERT_TRUE(runXdotool({"windowfocus", "--sync", windowId, "mousemove", "--window", windowId, "--sync", "120", "80", "click", "1", "key", "b"}))
         << "xdotool failed";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < deadline

@@ -1,0 +1,36 @@
+#include "client-kernel/KernelModules.h"
+
+#include "client-kernel/DevInfo.h"
+#include "client-kernel/Md5Module.h"
+#include "client-kernel/OoModule.h"
+#include "client-kernel/Protocal.h"
+
+namespace veved2d {
+
+int lua_register_kernel_modules(lua_State* L)
+{
+    static const luaL_Reg modules[] = {
+        {"devinfo", luaopen_devinfo},
+        {"md5", luaopen_md5},
+        {"oo", luaopen_oo},
+        {"protocal", luaopen_protocal},
+    };
+    lua_getglobal(L, "package");
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return 0;
+    }
+    lua_getfield(L, -1, "preload");
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 2);
+        return 0;
+    }
+    for (const luaL_Reg& module : modules) {
+        lua_pushcfunction(L, module.func);
+        lua_setfield(L, -2, module.name);
+    }
+    lua_pop(L, 2);
+    return 1;
+}
+
+} // namespace veved2d

@@ -1,0 +1,73 @@
+#pragma once
+
+// One connection to a game server: a blocking TCP socket and a detached
+// network thread that frames the byte stream into packets, answers
+// heartbeats, sends keep-alives and posts the rest to the kernel's queue.
+//
+// Packet (little-endian): u8 kind (1), u8 check (0), u16 size = 8 + n,
+// u16 main command, u16 sub command, n data bytes.
+
+#include "client-kernel/KernelInterfaces.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+class CQVKernel;
+class CTCPSocket;
+
+class CSocketService : public IObj, public ISocketServer {
+public:
+    static constexpr int kReceiveAreaSize = 16384;
+    static constexpr int kHeaderSize = 8;
+    static constexpr int kMaxSendData = 16375;
+
+    // The error codes that end a network thread.
+    enum SocketServiceRunErrorCode : uint16_t {
+        ERROR_CONNECT = 3,
+        ERROR_RECEIVE = 4,
+        ERROR_NO_KERNEL = 8,
+        ERROR_HEARTBEAT = 9,
+    };
+
+    CSocketService(int handlerId, CQVKernel* kernel);
+    ~CSocketService() override;
+
+    CSocketService(const CSocketService&) = delete;
+    CSocketService& operator=(const CSocketService&) = delete;
+
+    // IObj
+    bool CanRelease() override;
+
+    // ISocketServer
+    bool Connect(const char* host, uint16_t port, const unsigned char* key) override;
+    bool SendData(uint16_t mainCmd, uint16_t subCmd, const void* data, uint16_t length) override;
+    void Stop() override;
+    bool IsRunning() override;
+    void SetHeartbeatKeep(int seconds) override;
+    void SetDelayTime(int value) override;
+    void SetWaitTime(int seconds) override;
+
+    // The network thread.
+    void Run();
+
+private:
+    void RunLoop();
+    void Cleanup();
+    void PostError(uint16_t code);
+
+    std::atomic<bool> m_running{true};
+    std::atomic<bool> m_connected{false};
+    char m_host[256] = {};
+    uint16_t m_port = 0;
+    const int m_handlerId;
+    unsigned char m_key[128] = {};
+    std::atomic<int64_t> m_keepAliveSeconds{0};
+    std::atomic<int64_t> m_delay{25000};
+    CQVKernel* const m_kernel;
+    std::unique_ptr<CTCPSocket> m_socket;
+    std::atomic<int> m_waitSeconds{-1};
+    // Serialises every send and the close of the socket.
+    std::mutex m_sendMutex;
+};

@@ -1,0 +1,307 @@
+#include "client-kernel/QVKernel.h"
+#include "client-kernel/SocketService.h"
+#include "client-kernel/net/LoopbackGameServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using kerneltest::Bytes;
+using kerneltest::LoopbackGameServer;
+
+struct Delivered {
+    uint16_t kind;
+    int handlerId;
+    uint16_t mainCmd;
+    uint16_t subCmd;
+    Bytes data;
+};
+
+class RecordingResponder : public IMessageRespon, public ILog {
+public:
+    void OnMessage(KernelMessage* m) override
+    {
+        Bytes data;
+        if (m->data)
+            data.assign(m->data.get(), m->data.get() + m->dataLength);
+        EXPECT_EQ(data.size(), m->dataLength);
+        messages.push_back({m->kind, m->handlerId, m->mainCmd, m->subCmd, data});
+    }
+    // Network threads write to the log too.
+    void WriteLog(const char* text) override
+    {
+        std::lock_guard<std::mutex> lock(logMutex);
+        logs.emplace_back(text);
+    }
+    int countLogs(const std::string& text)
+    {
+        std::lock_guard<std::mutex> lock(logMutex);
+        int n = 0;
+        for (const std::string& line : logs)
+            n += line == text;
+        return n;
+    }
+
+    void reset()
+    {
+        messages.clear();
+        std::lock_guard<std::mutex> lock(logMutex);
+        logs.clear();
+    }
+
+    std::vector<Delivered> messages;
+    std::vector<std::string> logs;
+    std::mutex logMutex;
+};
+
+uint16_t errorCode(const Delivered& d)
+{
+    return d.data.size() == 2 ? static_cast<uint16_t>(d.data[0] | (d.data[1] << 8)) : 0xFFFF;
+}
+
+class SocketServiceTest : public ::testing::Test {
+protected:
+    static constexpr int kHandler = 42;
+
+    void SetUp() override { startService(); }
+    void TearDown() override { finishService(); }
+
+    void startService()
+    {
+        responder.reset();
+        kernel.SetLog(&responder);
+        service = static_cast<CSocketService*>(kernel.CreateSocketService(kHandler));
+        ASSERT_NE(service, nullptr);
+        connected = false;
+    }
+
+    void finishService()
+    {
+        service->Stop();
+        if (connected) // the thread hands the service to the kernel, which deletes it
+            ASSERT_TRUE(dispatchUntil([&] { return responder.countLogs("delete cash") == 1; }, 5000));
+        else
+            delete service;
+        service = nullptr;
+    }
+
+    template <typename Done>
+    bool dispatchUntil(Done done, int timeoutMs = 3000)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            kernel.DispatchMessages(&responder, 100);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    bool waitForMessages(std::size_t count, int timeoutMs = 3000)
+    {
+        return dispatchUntil([&] { return responder.messages.size() >= count; }, timeoutMs);
+    }
+
+    // Connects to the server and waits for the connected message.
+    void connectTo(LoopbackGameServer& server)
+    {
+        ASSERT_TRUE(service->Connect("127.0.0.1", server.port(), nullptr));
+        connected = true;
+        ASSERT_TRUE(server.acceptClient());
+        ASSERT_TRUE(waitForMessages(1));
+        const Delivered& first = responder.messages[0];
+        EXPECT_EQ(first.kind, KERNEL_MSG_CONNECTED);
+        EXPECT_EQ(first.handlerId, kHandler);
+        EXPECT_EQ(first.mainCmd, 0);
+        EXPECT_EQ(first.subCmd, 0);
+    }
+
+    CQVKernel kernel;
+    RecordingResponder responder;
+    CSocketService* service = nullptr;
+    bool connected = false;
+};
+
+TEST_F(SocketServiceTest, SendDataWritesHeaderAndDataAndRefusesOversizedPackets)
+{
+    LoopbackGameServer server;
+    connectTo(server);
+
+    EXPECT_TRUE(service->SendData(5, 7, "ABC", 3));
+    const Bytes big(16375, 0x5A);
+    EXPECT_TRUE(service->SendData(1, 2, big.data(), 16375));
+    const Bytes tooBig(16376, 0x33);
+    EXPECT_FALSE(service->SendData(1, 3, tooBig.data(), 16376));
+    EXPECT_TRUE(service->SendData(9, 9, nullptr, 0));
+
+    ASSERT_TRUE(server.waitForBytes(11 + 16383 + 8));
+    server.receiveFor(50);
+    const Bytes& bytes = server.received();
+    ASSERT_EQ(bytes.size(), 11u + 16383u + 8u);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 11),
+              (Bytes{0x01, 0x00, 0x0B, 0x00, 0x05, 0x00, 0x07, 0x00, 0x41, 0x42, 0x43}));
+    const auto packets = server.receivedPackets();
+    ASSERT_EQ(packets.size(), 3u);
+    EXPECT_EQ(packets[1].size, 16383);
+    EXPECT_EQ(packets[1].data, big);
+    EXPECT_EQ(Bytes(bytes.end() - 8, bytes.end()), LoopbackGameServer::packet(9, 9));
+}
+
+TEST_F(SocketServiceTest, ConnectIsRefusedForBadHostsAndOnceConnected)
+{
+    EXPECT_FALSE(service->Connect("", 1, nullptr));
+    EXPECT_FALSE(service->Connect(nullptr, 1, nullptr));
+    EXPECT_FALSE(service->Connect(std::string(256, 'a').c_str(), 1, nullptr));
+    EXPECT_FALSE(service->SendData(1, 1, nullptr, 0)); // never connected
+
+    LoopbackGameServer server;
+    connectTo(server);
+    EXPECT_FALSE(service->Connect("127.0.0.1", server.port(), nullptr));
+}
+
+TEST_F(SocketServiceTest, HeartbeatIsAnsweredAndKeepAliveRepliesAreDropped)
+{
+    LoopbackGameServer server;
+    connectTo(server);
+
+    Bytes stream = LoopbackGameServer::packet(0, 1);
+    const Bytes keepAliveReply = LoopbackGameServer::packet(10, 1);
+    const Bytes data = LoopbackGameServer::packet(300, 2, {1, 2, 3, 4, 5, 6});
+    stream.insert(stream.end(), keepAliveReply.begin(), keepAliveReply.end());
+    stream.insert(stream.end(), data.begin(), data.end());
+    ASSERT_TRUE(server.sendRaw(stream));
+
+    ASSERT_TRUE(server.waitForBytes(8));
+    EXPECT_EQ(server.received(), (Bytes{0x01, 0x00, 0x08, 0x00, 0x00, 0x00, 0x01, 0x00}));
+    ASSERT_TRUE(waitForMessages(2));
+    kernel.DispatchMessages(&responder, 100);
+    ASSERT_EQ(responder.messages.size(), 2u);
+    const Delivered& d = responder.messages[1];
+    EXPECT_EQ(d.kind, KERNEL_MSG_DATA);
+    EXPECT_EQ(d.handlerId, kHandler);
+    EXPECT_EQ(d.mainCmd, 300);
+    EXPECT_EQ(d.subCmd, 2);
+    EXPECT_EQ(d.data, (Bytes{1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(SocketServiceTest, SplitAndCoalescedPacketsAreFramedWhole)
+{
+    LoopbackGameServer server;
+    connectTo(server);
+
+    ASSERT_TRUE(server.sendRaw(LoopbackGameServer::packet(7, 8, {9, 8, 7, 6, 5}), true));
+    Bytes two = LoopbackGameServer::packet(1, 1, {0xAA});
+    const Bytes empty = LoopbackGameServer::packet(2, 2);
+    two.insert(two.end(), empty.begin(), empty.end());
+    ASSERT_TRUE(server.sendRaw(two));
+
+    ASSERT_TRUE(waitForMessages(4));
+    const auto& m = responder.messages;
+    EXPECT_EQ(m[1].mainCmd, 7);
+    EXPECT_EQ(m[1].data, (Bytes{9, 8, 7, 6, 5}));
+    EXPECT_EQ(m[2].mainCmd, 1);
+    EXPECT_EQ(m[2].data, (Bytes{0xAA}));
+    EXPECT_EQ(m[3].kind, KERNEL_MSG_DATA);
+    EXPECT_EQ(m[3].mainCmd, 2);
+    EXPECT_TRUE(m[3].data.empty());
+}
+
+TEST_F(SocketServiceTest, MalformedOrClosingServerEndsWithErrorFour)
+{
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"size field 2", {1, 0, 2, 0, 0, 0, 0, 0, 1, 2, 3, 4}},
+        {"size field 20000", {1, 0, 0x20, 0x4E, 5, 0, 6, 0}},
+        {"truncated header then close", {1, 0}},
+        {"close after a whole packet", LoopbackGameServer::packet(3, 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        finishService();
+        startService();
+        LoopbackGameServer server;
+        connectTo(server);
+        ASSERT_TRUE(server.sendRaw(c.bytes));
+        server.closeClient();
+        ASSERT_TRUE(dispatchUntil([&] {
+            return !responder.messages.empty() && responder.messages.back().kind == KERNEL_MSG_ERROR;
+        }));
+        const Delivered& last = responder.messages.back();
+        EXPECT_EQ(last.mainCmd, 0);
+        EXPECT_EQ(last.subCmd, 2);
+        EXPECT_EQ(errorCode(last), 4);
+        const std::size_t expected = c.bytes.size() >= 8 && c.bytes[2] == 8 ? 3u : 2u;
+        EXPECT_EQ(responder.messages.size(), expected);
+    }
+}
+
+TEST_F(SocketServiceTest, RefusedConnectReportsCodeThreeAndWaitsForStopBeforeRelease)
+{
+    kerneltest::RefusingPort refusing;
+    ASSERT_TRUE(service->Connect("127.0.0.1", refusing.port(), nullptr));
+    connected = true;
+    ASSERT_TRUE(waitForMessages(1));
+    ASSERT_EQ(responder.messages.size(), 1u);
+    EXPECT_EQ(responder.messages[0].kind, KERNEL_MSG_ERROR);
+    EXPECT_EQ(errorCode(responder.messages[0]), 3);
+
+    // Ended but still running: the kernel keeps it.
+    ASSERT_TRUE(dispatchUntil([&] { return responder.countLogs("didnot delete cash") > 0; }));
+    EXPECT_EQ(responder.countLogs("delete cash"), 0);
+    EXPECT_EQ(responder.countLogs("m_pCashList push_back"), 1);
+    EXPECT_FALSE(service->SendData(1, 1, nullptr, 0));
+}
+
+TEST_F(SocketServiceTest, SilentServerFailsTheKeepAliveWithCodeNine)
+{
+    LoopbackGameServer server;
+    service->SetHeartbeatKeep(1);
+    connectTo(server);
+
+    ASSERT_TRUE(server.waitForBytes(8, 3000));
+    EXPECT_EQ(server.received(), LoopbackGameServer::packet(10, 1));
+    ASSERT_TRUE(dispatchUntil([&] { return responder.messages.size() == 2; }, 3000));
+    EXPECT_EQ(responder.messages[1].kind, KERNEL_MSG_ERROR);
+    EXPECT_EQ(errorCode(responder.messages[1]), 9);
+}
+
+TEST_F(SocketServiceTest, ServerHeartbeatsKeepTheConnectionThroughKeepAlives)
+{
+    LoopbackGameServer server;
+    server.setAnswerKeepAlive(true);
+    service->SetHeartbeatKeep(1);
+    connectTo(server);
+
+    int heartbeats = 0;
+    auto keepAlives = [&] {
+        int n = 0;
+        for (const auto& p : server.receivedPackets())
+            n += p.mainCmd == 10 && p.subCmd == 1;
+        return n;
+    };
+    for (int i = 0; i < 12 && keepAlives() < 2; ++i) {
+        ASSERT_TRUE(server.sendPacket(0, 1));
+        ++heartbeats;
+        server.receiveFor(250);
+    }
+    kernel.DispatchMessages(&responder, 100);
+    EXPECT_EQ(keepAlives(), 2);
+    int answers = 0;
+    for (const auto& p : server.receivedPackets())
+        answers += p.mainCmd == 0 && p.subCmd == 1;
+    EXPECT_EQ(answers, heartbeats);
+    EXPECT_EQ(responder.messages.size(), 1u); // connected only: no error, replies dropped
+    EXPECT_TRUE(service->SendData(4, 4, nullptr, 0));
+}
+
+} // namespace
