@@ -18,6 +18,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GL.h"
 #include "engine/platform/GLView.h"
+#include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramStateCache.h"
 #include "engine/renderer/GLStateCache.h"
@@ -134,6 +135,7 @@ bool Director::init()
 
 Director::~Director()
 {
+    destroyTextureCache();
     director_detail::releaseAndClear(_runningScene);
     director_detail::releaseAndClear(_notificationNode);
     director_detail::releaseAndClear(_scheduler);
@@ -251,6 +253,7 @@ void Director::drawScene()
     }
 
     _renderer->clear();
+    experimental::FrameBuffer::clearAllFBOs();
 
     dispatch(_eventBeforeDraw);
 

@@ -1,16 +1,22 @@
 #include "engine/base/Utils.h"
 
 #include "engine/base/AsyncTaskPool.h"
+#include "engine/base/Base64.h"
 #include "engine/base/Data.h"
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListenerCustom.h"
+#include "engine/base/math/AffineTransform.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GL.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/Image.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCache.h"
+#include "engine/scene2d/Node.h"
+#include "engine/scene2d/Sprite.h"
 
 #include <cerrno>
 #include <climits>
@@ -308,6 +314,139 @@ double getTimeInSeconds()
     int64_t microseconds = 0;
     monotonicTime(seconds, microseconds);
     return static_cast<double>(seconds) + static_cast<double>(microseconds) / 1000000.0;
+}
+
+Rect getCascadeBoundingBox(Node* node)
+{
+    Rect box;
+    bool hasContent = false;
+    auto take = [&box, &hasContent](const Rect& rect) {
+        if (hasContent) {
+            box.merge(rect);
+        } else {
+            box = rect;
+            hasContent = true;
+        }
+    };
+    for (Node* child : node->getChildren()) {
+        if (!child->isVisible())
+            continue;
+        const Rect childBox = getCascadeBoundingBox(child);
+        if (childBox.size.width > 0.0f && childBox.size.height > 0.0f)
+            take(childBox);
+    }
+    const Size& size = node->getContentSize();
+    if (size.width > 0.0f && size.height > 0.0f)
+        take(applyAffineTransformToRect(Rect(0.0f, 0.0f, size.width, size.height),
+                                        node->getNodeToWorldAffineTransform()));
+    return box;
+}
+
+namespace base64sprite_detail {
+
+// The image encoded in the text; null when it does not decode.
+Image* decodeImage(const char* base64String)
+{
+    if (!base64String)
+        return nullptr;
+    unsigned char* decoded = nullptr;
+    const int length = base64DecodeAlloc(reinterpret_cast<const unsigned char*>(base64String),
+                                         static_cast<unsigned int>(std::strlen(base64String)), &decoded);
+    auto* image = new Image();
+    const bool ok = decoded && length > 0 && image->initWithImageData(decoded, length);
+    std::free(decoded);
+    if (!ok) {
+        image->release();
+        return nullptr;
+    }
+    return image;
+}
+
+} // namespace base64sprite_detail
+
+Sprite* createSpriteFromBase64(const char* base64String)
+{
+    Image* image = base64sprite_detail::decodeImage(base64String);
+    if (!image)
+        return nullptr;
+    auto* texture = new Texture2D();
+    const bool ok = texture->initWithImage(image);
+    image->release();
+    Sprite* sprite = nullptr;
+    if (ok) {
+        texture->setAliasTexParameters();
+        sprite = Sprite::createWithTexture(texture);
+    }
+    texture->release();
+    return sprite;
+}
+
+Sprite* createSpriteFromBase64Cached(const char* base64String, const char* key)
+{
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    const std::string cacheKey = key ? key : "";
+    Texture2D* texture = cache->getTextureForKey(cacheKey);
+    if (!texture) {
+        Image* image = base64sprite_detail::decodeImage(base64String);
+        if (!image)
+            return nullptr;
+        texture = cache->addImage(image, cacheKey);
+        image->release();
+        if (!texture)
+            return nullptr;
+    }
+    return Sprite::createWithTexture(texture);
+}
+
+namespace findchild_detail {
+
+Node* directChild(Node* parent, const std::string& name)
+{
+    return parent->getChildByName(name);
+}
+
+Node* directChild(Node* parent, int tag)
+{
+    return parent->getChildByTag(tag);
+}
+
+// A node's direct children first, then each child's subtree in order.
+template <class Key>
+Node* depthFirst(Node* levelRoot, const Key& key)
+{
+    if (Node* found = directChild(levelRoot, key))
+        return found;
+    for (Node* child : levelRoot->getChildren()) {
+        if (Node* found = depthFirst(child, key))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace findchild_detail
+
+Node* findChild(Node* levelRoot, const std::string& name)
+{
+    if (!levelRoot || name.empty())
+        return nullptr;
+    return findchild_detail::depthFirst(levelRoot, name);
+}
+
+Node* findChild(Node* levelRoot, int tag)
+{
+    if (!levelRoot || tag == -1)
+        return nullptr;
+    return findchild_detail::depthFirst(levelRoot, tag);
+}
+
+std::vector<Node*> findChildren(const Node& node, const std::string& name)
+{
+    std::vector<Node*> found;
+    node.enumerateChildren(name, [&found](Node* match) {
+        found.push_back(match);
+        return false;
+    });
+    return found;
 }
 
 } // namespace utils

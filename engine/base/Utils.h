@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/LanguageType.h"
+#include "engine/base/math/Geometry.h"
 
 #include <cstdint>
 #include <functional>
@@ -10,6 +11,8 @@
 namespace veved2d {
 
 class Data;
+class Node;
+class Sprite;
 
 namespace utils {
 
@@ -39,6 +42,25 @@ LanguageType getLanguageTypeByISO2(const char* code);
 // other character ("1 -2 +3" gives 1, -2, 3; "1,2" gives 1). Out-of-range
 // values are clamped.
 std::vector<int> parseIntegerList(const std::string& intsString);
+
+// Union of the world-space content boxes of the node and its visible
+// descendants (an invisible child hides its subtree); the zero rectangle
+// when none has content.
+Rect getCascadeBoundingBox(Node* node);
+
+// A sprite of the whole image encoded in the base64 text, on a texture of
+// its own with nearest filtering; null when the text is no image.
+Sprite* createSpriteFromBase64(const char* base64String);
+// The same through the texture cache: the texture under the key is used
+// when there is one, otherwise the decoded image is cached under it.
+Sprite* createSpriteFromBase64Cached(const char* base64String, const char* key);
+
+// Depth first: all direct children of a node are looked at before the
+// first child's subtree. Null for a null root, an empty name or tag -1.
+Node* findChild(Node* levelRoot, const std::string& name);
+Node* findChild(Node* levelRoot, int tag);
+// Every node the child-enumeration pattern selects, in its order.
+std::vector<Node*> findChildren(const Node& node, const std::string& name);
 
 // Elapsed time from an arbitrary origin (not calendar time).
 int64_t getTimeInMilliseconds();

@@ -1,5 +1,8 @@
 #include "engine/renderer/GLProgramStateCache.h"
 
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramState.h"
+
 namespace veved2d {
 
 namespace glprogramstatecache_detail {
@@ -10,7 +13,10 @@ GLProgramStateCache* s_sharedGLProgramStateCache = nullptr;
 
 GLProgramStateCache::GLProgramStateCache() = default;
 
-GLProgramStateCache::~GLProgramStateCache() = default;
+GLProgramStateCache::~GLProgramStateCache()
+{
+    removeAllGLProgramState();
+}
 
 GLProgramStateCache* GLProgramStateCache::getInstance()
 {
@@ -23,6 +29,39 @@ void GLProgramStateCache::destroyInstance()
 {
     delete glprogramstatecache_detail::s_sharedGLProgramStateCache;
     glprogramstatecache_detail::s_sharedGLProgramStateCache = nullptr;
+}
+
+GLProgramState* GLProgramStateCache::getGLProgramState(GLProgram* program)
+{
+    if (!program)
+        return nullptr;
+    auto it = _glProgramStates.find(program);
+    if (it != _glProgramStates.end())
+        return it->second;
+
+    auto* state = new GLProgramState();
+    if (!state->init(program)) {
+        state->release();
+        return nullptr;
+    }
+    _glProgramStates.insert(program, state);
+    state->release();
+    return state;
+}
+
+void GLProgramStateCache::removeUnusedGLProgramState()
+{
+    for (auto it = _glProgramStates.begin(); it != _glProgramStates.end();) {
+        if (it->second->getReferenceCount() == 1)
+            it = _glProgramStates.erase(it);
+        else
+            ++it;
+    }
+}
+
+void GLProgramStateCache::removeAllGLProgramState()
+{
+    _glProgramStates.clear();
 }
 
 } // namespace veved2d

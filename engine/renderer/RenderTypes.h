@@ -43,4 +43,20 @@ struct PosColorTexQuad {
     PosColorTexVertex br;
 };
 
+// Two triangles per quad of four vertices: 4k, 4k+1, 4k+2, 4k+3, 4k+2, 4k+1,
+// for quads 0 to quadCount - 1 (indices wrap past 16 bits as they must).
+inline void fillQuadIndices(unsigned short* out, long quadCount)
+{
+    for (long k = 0; k < quadCount; ++k) {
+        const auto base = static_cast<unsigned short>(4 * k);
+        unsigned short* at = out + 6 * k;
+        at[0] = base;
+        at[1] = static_cast<unsigned short>(base + 1);
+        at[2] = static_cast<unsigned short>(base + 2);
+        at[3] = static_cast<unsigned short>(base + 3);
+        at[4] = static_cast<unsigned short>(base + 2);
+        at[5] = static_cast<unsigned short>(base + 1);
+    }
+}
+
 } // namespace veved2d

@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/GL.h"
 #include "engine/renderer/GLCapability.h"
+#include "engine/renderer/BatchCommand.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/GroupCommand.h"
@@ -21,9 +22,7 @@
 
 namespace veved2d {
 
-namespace {
-
-void setVertexAttribPointers()
+void setPosColorTexVertexAttribPointers()
 {
     const GLsizei stride = sizeof(PosColorTexVertex);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
@@ -33,8 +32,6 @@ void setVertexAttribPointers()
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(offsetof(PosColorTexVertex, texCoords)));
 }
-
-} // namespace
 
 Renderer::Renderer()
 {
@@ -81,7 +78,7 @@ void Renderer::setupBuffer()
         glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
         for (GLuint slot = 0; slot < 3; ++slot)
             glEnableVertexAttribArray(slot);
-        setVertexAttribPointers();
+        setPosColorTexVertexAttribPointers();
 
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), _indices, GL_STATIC_DRAW);
@@ -284,6 +281,10 @@ void Renderer::processRenderCommand(RenderCommand* command)
         flush();
         static_cast<CustomCommand*>(command)->execute();
         break;
+    case RenderCommand::Type::BATCH_COMMAND:
+        flush();
+        static_cast<BatchCommand*>(command)->execute();
+        break;
     default:
         break;
     }
@@ -379,7 +380,7 @@ void Renderer::drawBatchedTriangles()
             glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
             glBufferData(GL_ARRAY_BUFFER, vertexBytes, _verts, GL_DYNAMIC_DRAW);
             GLStateCache::enableVertexAttribs(7);
-            setVertexAttribPointers();
+            setPosColorTexVertexAttribPointers();
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(_indices[0]) * static_cast<size_t>(_filledIndex)),

@@ -132,4 +132,8 @@ protected:
     GroupCommandManager* _groupCommandManager = nullptr;
 };
 
+// Points attributes 0, 1 and 2 at the position, colour and texture
+// coordinates of the bound PosColorTexVertex buffer.
+void setPosColorTexVertexAttribPointers();
+
 } // namespace veved2d

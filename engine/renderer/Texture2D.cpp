@@ -1,9 +1,12 @@
 #include "engine/renderer/Texture2D.h"
 
 #include "engine/base/Configuration.h"
+#include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/platform/Device.h"
 #include "engine/platform/GL.h"
 #include "engine/platform/Image.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLStateCache.h"
@@ -109,6 +112,7 @@ Texture2D::~Texture2D()
         _alphaTexture->release();
     if (_shaderProgram)
         _shaderProgram->release();
+    delete _capInsetInfo;
     if (_name)
         GLStateCache::deleteTexture(_name);
 }
@@ -334,6 +338,159 @@ void Texture2D::setAlphaTexture(Texture2D* alphaTexture)
         _alphaTexture->release();
     _alphaTexture = alphaTexture;
     _hasPremultipliedAlpha = true;
+}
+
+Size Texture2D::getContentSize() const
+{
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    return Size(_contentSize.width / scale, _contentSize.height / scale);
+}
+
+namespace texture2d_text {
+
+// High nibble vertical (top 1, bottom 2, centre 3), low nibble horizontal
+// (left 1, centre 3, right 2); -1 for a vertical alignment out of range.
+int alignmentCode(TextHAlignment hAlignment, TextVAlignment vAlignment)
+{
+    int vertical = 0;
+    switch (vAlignment) {
+    case TextVAlignment::TOP:
+        vertical = 0x10;
+        break;
+    case TextVAlignment::BOTTOM:
+        vertical = 0x20;
+        break;
+    case TextVAlignment::CENTER:
+        vertical = 0x30;
+        break;
+    default:
+        return -1;
+    }
+    int horizontal = 0x2;
+    if (hAlignment == TextHAlignment::LEFT)
+        horizontal = 0x1;
+    else if (hAlignment == TextHAlignment::CENTER)
+        horizontal = 0x3;
+    return vertical | horizontal;
+}
+
+} // namespace texture2d_text
+
+bool Texture2D::initWithString(const char* text, const std::string& fontName, float fontSize, const Size& dimensions,
+                               TextHAlignment hAlignment, TextVAlignment vAlignment, bool enableWrap, int overflow)
+{
+    FontDefinition definition;
+    definition.fontName = fontName;
+    definition.fontSize = static_cast<int>(fontSize);
+    definition.dimensions = dimensions;
+    definition.alignment = hAlignment;
+    definition.vertAlignment = vAlignment;
+    definition.fontFillColor = Color3B(255, 255, 255);
+    definition.enableWrap = enableWrap;
+    definition.overflow = overflow;
+    return initWithString(text, definition);
+}
+
+bool Texture2D::initWithString(const char* text, const FontDefinition& textDefinition)
+{
+    if (!text || !*text)
+        return false;
+    const int align = texture2d_text::alignmentCode(textDefinition.alignment, textDefinition.vertAlignment);
+    if (align < 0)
+        return false;
+
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    FontDefinition definition = textDefinition;
+    definition.fontSize = static_cast<int>(static_cast<float>(definition.fontSize) * scale);
+    definition.lineSpacing *= scale;
+    definition.dimensions.width *= scale;
+    definition.dimensions.height *= scale;
+    definition.stroke.strokeSize *= scale;
+    definition.shadow.shadowEnabled = false;
+
+    int width = 0;
+    int height = 0;
+    bool premultiplied = false;
+    Data bitmap = Device::getTextureDataForText(text, definition, align, width, height, premultiplied);
+    if (bitmap.isNull() || width <= 0 || height <= 0)
+        return false;
+
+    unsigned char* converted = nullptr;
+    size_t convertedLength = 0;
+    const size_t length = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    const PixelFormat format = convertPixelData(bitmap.getBytes(), length, PixelFormat::RGBA8888,
+                                                getDefaultAlphaPixelFormat(), &converted, &convertedLength);
+    const bool uploaded = initWithData(converted, static_cast<ssize_t>(convertedLength), format, width, height,
+                                       Size(static_cast<float>(width), static_cast<float>(height)));
+    if (converted != bitmap.getBytes())
+        std::free(converted);
+    _hasPremultipliedAlpha = premultiplied;
+    return uploaded;
+}
+
+void Texture2D::drawQuad(const float* vertices, const float* coordinates)
+{
+    if (!_shaderProgram)
+        return;
+    GLStateCache::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) |
+                                      (1u << GLProgram::VERTEX_ATTRIB_TEX_COORD));
+    _shaderProgram->use();
+    _shaderProgram->setUniformsForBuiltins();
+    GLStateCache::bindTexture2D(_name);
+    // Client arrays: no buffer may be bound.
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, vertices);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, coordinates);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    if (Renderer* renderer = Director::getInstance()->getRenderer()) {
+        renderer->addDrawnBatches(1);
+        renderer->addDrawnVertices(4);
+    }
+}
+
+void Texture2D::drawAtPoint(const Vec2& point)
+{
+    const float coordinates[] = {0.0f, _maxT, _maxS, _maxT, 0.0f, 0.0f, _maxS, 0.0f};
+    const float width = static_cast<float>(_pixelsWide) * _maxS;
+    const float height = static_cast<float>(_pixelsHigh) * _maxT;
+    const float vertices[] = {point.x,         point.y,          point.x + width, point.y,
+                              point.x,         point.y + height, point.x + width, point.y + height};
+    drawQuad(vertices, coordinates);
+}
+
+void Texture2D::drawInRect(const Rect& rect)
+{
+    const float coordinates[] = {0.0f, _maxT, _maxS, _maxT, 0.0f, 0.0f, _maxS, 0.0f};
+    const float left = rect.origin.x;
+    const float bottom = rect.origin.y;
+    const float right = rect.origin.x + rect.size.width;
+    const float top = rect.origin.y + rect.size.height;
+    const float vertices[] = {left, bottom, right, bottom, left, top, right, top};
+    drawQuad(vertices, coordinates);
+}
+
+void Texture2D::setCapInsetsForFrame(SpriteFrame* spriteFrame, const Rect& capInsets)
+{
+    if (!_capInsetInfo)
+        _capInsetInfo = new CapInsetInfo();
+    if (spriteFrame)
+        _capInsetInfo->frameInsets[spriteFrame] = capInsets;
+    else
+        _capInsetInfo->textureInsets = capInsets;
+}
+
+Rect Texture2D::getCapInsetsForFrame(SpriteFrame* spriteFrame) const
+{
+    if (!_capInsetInfo)
+        return Rect();
+    auto it = _capInsetInfo->frameInsets.find(spriteFrame);
+    return it == _capInsetInfo->frameInsets.end() ? _capInsetInfo->textureInsets : it->second;
+}
+
+void Texture2D::removeCapInsetsForFrame(SpriteFrame* spriteFrame)
+{
+    if (_capInsetInfo)
+        _capInsetInfo->frameInsets.erase(spriteFrame);
 }
 
 std::string Texture2D::getDescription() const

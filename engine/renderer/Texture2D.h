@@ -2,11 +2,13 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/math/Geometry.h"
+#include "engine/renderer/FontDefinition.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include <sys/types.h>
 
@@ -14,6 +16,7 @@ namespace veved2d {
 
 class GLProgram;
 class Image;
+class SpriteFrame;
 
 // One level of pixel data.
 struct MipmapInfo {
@@ -80,6 +83,13 @@ public:
     bool initWithImage(Image* image);
     // NONE or AUTO keep the image's own format.
     bool initWithImage(Image* image, PixelFormat format);
+    // The text drawn by the system-font renderer, converted to the default
+    // alpha pixel format; false for an empty text or when nothing is drawn.
+    bool initWithString(const char* text, const FontDefinition& textDefinition);
+    // White, without shadow or stroke.
+    bool initWithString(const char* text, const std::string& fontName, float fontSize,
+                        const Size& dimensions = Size(0, 0), TextHAlignment hAlignment = TextHAlignment::CENTER,
+                        TextVAlignment vAlignment = TextVAlignment::TOP, bool enableWrap = true, int overflow = 0);
     // Replaces a rectangle of level 0; false without a GL texture.
     bool updateSubImage(const void* data, int offsetX, int offsetY, int width, int height);
     void releaseGLTexture();
@@ -90,6 +100,17 @@ public:
     void setAliasTexParameters();
 
     virtual std::string getDescription() const;
+
+    // Draw at once with the texture's program, outside the render queue.
+    void drawAtPoint(const Vec2& point);
+    void drawInRect(const Rect& rect);
+
+    // Nine-slice insets: a null frame sets those of the whole texture.
+    void setCapInsetsForFrame(SpriteFrame* spriteFrame, const Rect& capInsets);
+    // The frame's insets, else the texture's. Valid when hasCapInsetInfo.
+    Rect getCapInsetsForFrame(SpriteFrame* spriteFrame) const;
+    bool hasCapInsetInfo() const { return _capInsetInfo != nullptr; }
+    void removeCapInsetsForFrame(SpriteFrame* spriteFrame);
 
     // The formats a texture can be made in (no PVRTC, ETC or ATC entries).
     static const PixelFormatInfoMap& getPixelFormatInfoMap();
@@ -109,6 +130,10 @@ public:
     // Whether PVR images carry premultiplied alpha (the image decoder's
     // switch).
     static void PVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied);
+    static void setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied)
+    {
+        PVRImagesHavePremultipliedAlpha(haveAlphaPremultiplied);
+    }
 
     // Converts decoded pixels to the requested format. Returns the format of
     // outData; outData is data itself (no copy) when nothing is converted,
@@ -131,6 +156,8 @@ public:
     float getMaxT() const { return _maxT; }
     void setMaxT(float maxT) { _maxT = maxT; }
     const Size& getContentSizeInPixels() const { return _contentSize; }
+    // The content size in points (divided by the content scale factor).
+    Size getContentSize() const;
     bool hasPremultipliedAlpha() const { return _hasPremultipliedAlpha; }
     bool hasMipmaps() const { return _hasMipmaps; }
     GLProgram* getGLProgram() const { return _shaderProgram; }
@@ -143,6 +170,13 @@ public:
     ~Texture2D() override;
 
 protected:
+    struct CapInsetInfo {
+        Rect textureInsets;
+        std::unordered_map<SpriteFrame*, Rect> frameInsets;
+    };
+
+    void drawQuad(const float* vertices, const float* coordinates);
+
     PixelFormat _pixelFormat = PixelFormat::AUTO;
     int _pixelsWide = 0;
     int _pixelsHigh = 0;
@@ -155,6 +189,8 @@ protected:
     // Retained.
     GLProgram* _shaderProgram = nullptr;
     bool _antialiasEnabled = true;
+    // Owned; created on first use.
+    CapInsetInfo* _capInsetInfo = nullptr;
     std::string _filePath;
     // Retained.
     Texture2D* _alphaTexture = nullptr;

@@ -1,10 +1,13 @@
 #include "engine/renderer/TrianglesCommand.h"
 
+#include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Texture2D.h"
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>
+
+#include <cstring>
 
 namespace veved2d {
 
@@ -42,12 +45,12 @@ void TrianglesCommand::init(float globalOrder, Texture2D* texture, GLProgramStat
 
 void TrianglesCommand::generateMaterialID()
 {
-    // The program state's identity is folded to 32 bits so that the block
-    // is 16 bytes on every build.
-    const auto address = reinterpret_cast<uintptr_t>(_glProgramState);
-    const uint64_t wide = static_cast<uint64_t>(address);
-    const uint32_t block[4] = {static_cast<uint32_t>(wide ^ (wide >> 32)), _textureID, _blendType.src,
-                               _blendType.dst};
+    // The program state's full pointer value, then texture name and blend
+    // pair as 32-bit words: 16 bytes on 32-bit builds, 20 on 64-bit ones.
+    unsigned char block[sizeof(GLProgramState*) + 3 * sizeof(uint32_t)];
+    const uint32_t words[3] = {_textureID, _blendType.src, _blendType.dst};
+    std::memcpy(block, &_glProgramState, sizeof(GLProgramState*));
+    std::memcpy(block + sizeof(GLProgramState*), words, sizeof(words));
     _materialID = XXH32(block, sizeof(block), 0);
 }
 
@@ -57,6 +60,8 @@ void TrianglesCommand::useMaterial() const
     if (_alphaTextureID != 0)
         GLStateCache::bindTexture2DOnUnit(1, _alphaTextureID);
     GLStateCache::blendFunc(_blendType.src, _blendType.dst);
+    if (_glProgramState)
+        _glProgramState->apply(_mv);
 }
 
 } // namespace veved2d

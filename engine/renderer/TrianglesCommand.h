@@ -37,11 +37,13 @@ public:
     void init(float globalOrder, Texture2D* texture, GLProgramState* glProgramState, BlendFunc blendType,
               const Triangles& triangles, const Mat4& mv, uint32_t flags);
 
-    // Binds the texture (and the alpha texture on unit 1) and the blend pair.
+    // Binds the texture (and the alpha texture on unit 1) and the blend
+    // pair, then applies the program state with the model-view matrix.
     void useMaterial() const;
 
     uint32_t getMaterialID() const { return _materialID; }
     uint32_t getTextureID() const { return _textureID; }
+    uint32_t getAlphaTextureID() const { return _alphaTextureID; }
     const Triangles& getTriangles() const { return _triangles; }
     ssize_t getVertexCount() const { return _triangles.vertCount; }
     ssize_t getIndexCount() const { return _triangles.indexCount; }

@@ -3,6 +3,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/math/AABB.h"
 #include "engine/base/math/Vec4.h"
+#include "engine/platform/GL.h"
 #include "engine/scene2d/Scene.h"
 
 #include <algorithm>
@@ -15,7 +16,11 @@ experimental::Viewport Camera::_defaultViewport;
 
 Camera::Camera() = default;
 
-Camera::~Camera() = default;
+Camera::~Camera()
+{
+    if (_frameBuffer)
+        _frameBuffer->release();
+}
 
 Camera* Camera::create()
 {
@@ -49,10 +54,14 @@ bool Camera::initDefault()
     switch (director->getProjection()) {
     case Director::Projection::_2D:
         initOrthographic(size.width, size.height, -1024, 1024);
+        setPosition3D(Vec3(0.0f, 0.0f, 0.0f));
+        setRotation3D(Vec3(0.0f, 0.0f, 0.0f));
         break;
     case Director::Projection::_3D: {
         const float zeye = director->getZEye();
         initPerspective(60, size.width / size.height, 10, zeye + size.height / 2.0f);
+        setPosition3D(Vec3(size.width / 2.0f, size.height / 2.0f, zeye));
+        lookAt(Vec3(size.width / 2.0f, size.height / 2.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f));
         break;
     }
     default:
@@ -109,12 +118,69 @@ const Mat4& Camera::getViewProjectionMatrix() const
     return _viewProjection;
 }
 
+void Camera::lookAt(const Vec3& target, const Vec3& up)
+{
+    // The rows of the look-at view are the camera's axes; as columns they
+    // turn the camera.
+    Mat4 view;
+    Mat4::createLookAt(getPosition3D(), target, up, &view);
+    Mat4 rotation;
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column)
+            rotation.m[column * 4 + row] = view.m[row * 4 + column];
+    }
+
+    Quaternion quaternion;
+    Quaternion::createFromRotationMatrix(rotation, &quaternion);
+    quaternion.normalize();
+    setRotationQuat(quaternion);
+}
+
+Vec2 Camera::project(const Vec3& src) const
+{
+    const Size& viewport = Director::getInstance()->getWinSize();
+    Vec4 clip;
+    getViewProjectionMatrix().transformVector(Vec4(src.x, src.y, src.z, 1.0f), &clip);
+    return Vec2((clip.x / clip.w + 1.0f) * 0.5f * viewport.width,
+        (1.0f - (clip.y / clip.w + 1.0f) * 0.5f) * viewport.height);
+}
+
 Vec2 Camera::projectGL(const Vec3& src) const
 {
     const Size& viewport = Director::getInstance()->getWinSize();
     Vec4 clip;
     getViewProjectionMatrix().transformVector(Vec4(src.x, src.y, src.z, 1.0f), &clip);
     return Vec2((clip.x / clip.w + 1.0f) * 0.5f * viewport.width, (clip.y / clip.w + 1.0f) * 0.5f * viewport.height);
+}
+
+namespace camera_detail {
+
+Vec3 unprojectNormalized(const Mat4& viewProjection, float nx, float ny, float nz)
+{
+    Vec4 screen(nx * 2.0f - 1.0f, ny * 2.0f - 1.0f, nz * 2.0f - 1.0f, 1.0f);
+    viewProjection.getInversed().transformVector(&screen);
+    if (screen.w != 0.0f) {
+        screen.x /= screen.w;
+        screen.y /= screen.w;
+        screen.z /= screen.w;
+    }
+    return Vec3(screen.x, screen.y, screen.z);
+}
+
+} // namespace camera_detail
+
+Vec3 Camera::unproject(const Vec3& src) const
+{
+    const Size& viewport = Director::getInstance()->getWinSize();
+    return camera_detail::unprojectNormalized(getViewProjectionMatrix(), src.x / viewport.width,
+        (viewport.height - src.y) / viewport.height, src.z);
+}
+
+Vec3 Camera::unprojectGL(const Vec3& src) const
+{
+    const Size& viewport = Director::getInstance()->getWinSize();
+    return camera_detail::unprojectNormalized(
+        getViewProjectionMatrix(), src.x / viewport.width, src.y / viewport.height, src.z);
 }
 
 float Camera::getDepthInView(const Mat4& transform) const
@@ -153,7 +219,19 @@ void Camera::setDepth(std::int8_t depth)
 
 int Camera::getRenderOrder() const
 {
-    return 127 * 256 + _depth;
+    const int frameBufferId = _frameBuffer ? _frameBuffer->getFID() : 127;
+    return frameBufferId * 256 + _depth;
+}
+
+void Camera::setFrameBufferObject(experimental::FrameBuffer* frameBuffer)
+{
+    if (frameBuffer)
+        frameBuffer->retain();
+    if (_frameBuffer)
+        _frameBuffer->release();
+    _frameBuffer = frameBuffer;
+    if (_scene)
+        _scene->setCameraOrderDirty();
 }
 
 void Camera::setScene(Scene* scene)
@@ -177,6 +255,88 @@ void Camera::setScene(Scene* scene)
             _scene->setCameraOrderDirty();
         }
     }
+}
+
+void Camera::apply()
+{
+    _viewProjectionUpdated = _transformUpdated;
+    applyFrameBufferObject();
+    applyViewport();
+}
+
+void Camera::applyFrameBufferObject()
+{
+    if (_frameBuffer)
+        _frameBuffer->applyFBO();
+}
+
+void Camera::applyViewport()
+{
+    glGetIntegerv(GL_VIEWPORT, _oldViewport);
+    if (_frameBuffer) {
+        const float width = static_cast<float>(_frameBuffer->getWidth());
+        const float height = static_cast<float>(_frameBuffer->getHeight());
+        glViewport(static_cast<GLint>(width * _viewport._left), static_cast<GLint>(height * _viewport._bottom),
+            static_cast<GLsizei>(width * _viewport._width), static_cast<GLsizei>(height * _viewport._height));
+    } else {
+        glViewport(static_cast<GLint>(_defaultViewport._left), static_cast<GLint>(_defaultViewport._bottom),
+            static_cast<GLsizei>(_defaultViewport._width), static_cast<GLsizei>(_defaultViewport._height));
+    }
+}
+
+void Camera::restore()
+{
+    restoreFrameBufferObject();
+    restoreViewport();
+}
+
+void Camera::restoreFrameBufferObject()
+{
+    if (_frameBuffer)
+        _frameBuffer->restoreFBO();
+}
+
+void Camera::restoreViewport()
+{
+    glViewport(_oldViewport[0], _oldViewport[1], _oldViewport[2], _oldViewport[3]);
+}
+
+Camera* Camera::getDefaultCamera()
+{
+    Scene* scene = Director::getInstance()->getRunningScene();
+    return scene ? scene->getDefaultCamera() : nullptr;
+}
+
+void Camera::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags)
+{
+    _viewProjectionUpdated = _transformUpdated;
+    Node::visit(renderer, parentTransform, parentFlags);
+}
+
+bool isScreenPointInRect(const Vec2& point, const Camera* camera, const Mat4& worldToNode, const Rect& rect,
+    Vec3* hitPoint)
+{
+    if (!camera || rect.size.width <= 0 || rect.size.height <= 0)
+        return false;
+
+    Vec3 nearPoint = camera->unprojectGL(Vec3(point.x, point.y, -1.0f));
+    Vec3 farPoint = camera->unprojectGL(Vec3(point.x, point.y, 1.0f));
+    worldToNode.transformPoint(&nearPoint);
+    worldToNode.transformPoint(&farPoint);
+
+    const Vec3 direction = farPoint - nearPoint;
+    const Vec3 a(rect.origin.x, rect.origin.y, 0.0f);
+    Vec3 normal;
+    Vec3::cross(Vec3(rect.size.width, 0.0f, 0.0f), Vec3(0.0f, rect.size.height, 0.0f), &normal);
+    const float along = normal.dot(direction);
+    if (along == 0.0f)
+        return false;
+
+    const float t = (normal.dot(a) - normal.dot(nearPoint)) / along;
+    const Vec3 hit = nearPoint + direction * t;
+    if (hitPoint)
+        *hitPoint = hit;
+    return rect.containsPoint(Vec2(hit.x, hit.y));
 }
 
 void Camera::onEnter()

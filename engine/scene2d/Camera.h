@@ -40,8 +40,18 @@ public:
     const Mat4& getViewMatrix() const;
     const Mat4& getViewProjectionMatrix() const;
 
+    // A world point in window coordinates, origin at the top left.
+    Vec2 project(const Vec3& src) const;
     // A world point in window coordinates, origin at the bottom left.
     Vec2 projectGL(const Vec3& src) const;
+    // A window point (origin at the top left) with a depth of -1 (near) to
+    // 1 (far) back to the world.
+    Vec3 unproject(const Vec3& src) const;
+    // The same with the origin at the bottom left.
+    Vec3 unprojectGL(const Vec3& src) const;
+
+    // Turns the camera about its own position to face the target.
+    virtual void lookAt(const Vec3& target, const Vec3& up = Vec3(0.0f, 1.0f, 0.0f));
 
     // How far in front of the eye the transform puts its origin.
     float getDepthInView(const Mat4& transform) const;
@@ -63,14 +73,37 @@ public:
     // again.
     void setDepth(std::int8_t depth);
     std::int8_t getDepth() const { return _depth; }
-    // 127 x 256 + depth.
+    // (frame buffer id, 127 without one) x 256 + depth.
     int getRenderOrder() const;
 
     // Leaves the current scene's camera list and joins the new one's.
     void setScene(Scene* scene);
 
+    // Fractions of the frame buffer's size; used only with a frame buffer.
+    void setViewport(const experimental::Viewport& viewport) { _viewport = viewport; }
+    // Retained; null draws into whatever frame buffer is bound. A change
+    // makes the scene sort its cameras again.
+    void setFrameBufferObject(experimental::FrameBuffer* frameBuffer);
+    experimental::FrameBuffer* getFrameBufferObject() const { return _frameBuffer; }
+    // The camera moved since the frame being rendered began.
+    bool isViewProjectionUpdated() const { return _viewProjectionUpdated; }
+
+    // Before a scene is drawn through the camera: binds the frame buffer
+    // and takes the viewport.
+    void apply();
+    void applyFrameBufferObject();
+    void applyViewport();
+    // After: the previous frame buffer binding and viewport again.
+    void restore();
+    void restoreFrameBufferObject();
+    void restoreViewport();
+
     void onEnter() override;
     void onExit() override;
+    void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) override;
+
+    // The running scene's default camera; null without a running scene.
+    static Camera* getDefaultCamera();
 
     // The camera a scene is being rendered or an event offered through;
     // null otherwise.
@@ -100,11 +133,22 @@ protected:
     float _aspectRatio = 0.f;
     float _nearPlane = 0.f;
     float _farPlane = 0.f;
+    Vec3 _up;
     mutable bool _viewProjectionDirty = true;
+    bool _viewProjectionUpdated = false;
     unsigned int _cameraFlag = DEFAULT_FLAG;
     mutable Frustum _frustum;
     mutable bool _frustumDirty = true;
     std::int8_t _depth = -1;
+    experimental::Viewport _viewport;
+    experimental::FrameBuffer* _frameBuffer = nullptr;
+    int _oldViewport[4] = {0, 0, 0, 0};
 };
+
+// Whether the ray through the window point (origin at the bottom left) hits
+// the rectangle, given in the space of the world-to-node matrix, at z = 0;
+// the hit point goes to the optional out point.
+bool isScreenPointInRect(const Vec2& point, const Camera* camera, const Mat4& worldToNode, const Rect& rect,
+    Vec3* hitPoint);
 
 } // namespace veved2d

@@ -6,6 +6,7 @@
 #include "engine/base/Scheduler.h"
 #include "engine/base/ScriptSupport.h"
 #include "engine/base/Touch.h"
+#include "engine/renderer/GLProgramState.h"
 #include "engine/scene2d/Camera.h"
 #include "engine/scene2d/Component.h"
 #include "engine/scene2d/ComponentContainer.h"
@@ -86,6 +87,17 @@ Node* Node::create()
     return nullptr;
 }
 
+__NodeRGBA* __NodeRGBA::create()
+{
+    auto* node = new __NodeRGBA();
+    if (node->init()) {
+        node->autorelease();
+        return node;
+    }
+    delete node;
+    return nullptr;
+}
+
 Node::Node()
     : _director(Director::getInstance())
 {
@@ -113,6 +125,10 @@ Node::~Node()
         _userObject->release();
         _userObject = nullptr;
     }
+    if (_glProgramState) {
+        _glProgramState->release();
+        _glProgramState = nullptr;
+    }
 
     for (Node* child : _children)
         child->_parent = nullptr;
@@ -121,8 +137,7 @@ Node::~Node()
     delete _componentContainer;
     _componentContainer = nullptr;
 
-    if (_actionManager)
-        _actionManager->removeAllActionsFromTarget(this);
+    stopAllActions();
     if (_scheduler) {
         _scheduler->unscheduleAllForTarget(this);
         _scheduler->release();
@@ -484,8 +499,7 @@ void Node::cleanup()
     if (sendScriptObjectEvent(kNodeOnCleanup))
         return;
     sendLuaEvent(kNodeOnCleanup);
-    if (_actionManager)
-        _actionManager->removeAllActionsFromTarget(this);
+    stopAllActions();
     unscheduleAllCallbacks();
     for (Node* child : _children)
         child->cleanup();
@@ -531,13 +545,95 @@ void Node::setActionManager(ActionManager* actionManager)
 {
     if (actionManager == _actionManager)
         return;
-    if (_actionManager)
-        _actionManager->removeAllActionsFromTarget(this);
+    stopAllActions();
     if (actionManager)
         actionManager->retain();
     if (_actionManager)
         _actionManager->release();
     _actionManager = actionManager;
+}
+
+GLProgram* Node::getGLProgram() const
+{
+    return _glProgramState ? _glProgramState->getGLProgram() : nullptr;
+}
+
+void Node::setGLProgram(GLProgram* glProgram)
+{
+    if (_glProgramState && _glProgramState->getGLProgram() == glProgram)
+        return;
+    if (_glProgramState)
+        _glProgramState->release();
+    _glProgramState = GLProgramState::getOrCreateWithGLProgram(glProgram);
+    if (_glProgramState) {
+        _glProgramState->retain();
+        _glProgramState->setNodeBinding(this);
+    }
+}
+
+void Node::setGLProgramState(GLProgramState* glProgramState)
+{
+    if (glProgramState == _glProgramState)
+        return;
+    if (_glProgramState)
+        _glProgramState->release();
+    _glProgramState = glProgramState;
+    if (_glProgramState) {
+        _glProgramState->retain();
+        _glProgramState->setNodeBinding(this);
+    }
+}
+
+Action* Node::runAction(Action* action)
+{
+    if (_actionManager)
+        _actionManager->addAction(action, this, !_running);
+    return action;
+}
+
+void Node::stopAllActions()
+{
+    if (_actionManager)
+        _actionManager->removeAllActionsFromTarget(this);
+}
+
+void Node::stopAction(Action* action)
+{
+    if (_actionManager)
+        _actionManager->removeAction(action);
+}
+
+void Node::stopActionByTag(int tag)
+{
+    if (_actionManager)
+        _actionManager->removeActionByTag(tag, this);
+}
+
+void Node::stopAllActionsByTag(int tag)
+{
+    if (_actionManager)
+        _actionManager->removeAllActionsByTag(tag, this);
+}
+
+void Node::stopActionsByFlags(unsigned int flags)
+{
+    if (flags != 0 && _actionManager)
+        _actionManager->removeActionsByFlags(flags, this);
+}
+
+Action* Node::getActionByTag(int tag)
+{
+    return _actionManager ? _actionManager->getActionByTag(tag, this) : nullptr;
+}
+
+ssize_t Node::getNumberOfRunningActions() const
+{
+    return _actionManager ? _actionManager->getNumberOfRunningActionsInTarget(this) : 0;
+}
+
+ssize_t Node::getNumberOfRunningActionsByTag(int tag) const
+{
+    return _actionManager ? _actionManager->getNumberOfRunningActionsInTargetByTag(this, tag) : 0;
 }
 
 void Node::resume()

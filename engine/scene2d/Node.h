@@ -17,11 +17,14 @@
 
 namespace veved2d {
 
+class Action;
 class ActionManager;
 class Component;
 class ComponentContainer;
 class Director;
 class EventDispatcher;
+class GLProgram;
+class GLProgramState;
 class Touch;
 class Renderer;
 class Scene;
@@ -159,6 +162,11 @@ public:
     // Retained.
     virtual void setUserObject(Ref* userObject);
 
+    // Takes the program's shared state; nothing when the current state
+    // already uses the program.
+    virtual void setGLProgram(GLProgram* glProgram);
+    // Retained and bound to this node.
+    virtual void setGLProgramState(GLProgramState* glProgramState);
     // True between onEnter and onExit.
     virtual bool isRunning() const { return _running; }
 
@@ -184,6 +192,9 @@ public:
     virtual void setActionManager(ActionManager* actionManager);
     virtual ActionManager* getActionManager() { return _actionManager; }
     virtual const ActionManager* getActionManager() const { return _actionManager; }
+    // Hands the action to the action manager with this node as the target,
+    // paused while the node is not running; returns the action.
+    virtual Action* runAction(Action* action);
     virtual void setScheduler(Scheduler* scheduler);
     virtual Scheduler* getScheduler() { return _scheduler; }
     virtual const Scheduler* getScheduler() const { return _scheduler; }
@@ -274,7 +285,21 @@ public:
     void unscheduleUpdate();
     void unscheduleAllCallbacks();
 
+    void stopAllActions();
+    void stopAction(Action* action);
+    void stopActionByTag(int tag);
+    void stopAllActionsByTag(int tag);
+    // Nothing for flags 0.
+    void stopActionsByFlags(unsigned int flags);
+    Action* getActionByTag(int tag);
+    ssize_t getNumberOfRunningActions() const;
+    ssize_t getNumberOfRunningActionsByTag(int tag) const;
+
     Component* getComponent(const std::string& name);
+
+    GLProgramState* getGLProgramState() const { return _glProgramState; }
+    // The state's program; null without a state.
+    GLProgram* getGLProgram() const;
 
     void setOnEnterCallback(const std::function<void()>& callback) { _onEnterCallback = callback; }
     void setOnExitCallback(const std::function<void()>& callback) { _onExitCallback = callback; }
@@ -378,6 +403,7 @@ protected:
     std::uint32_t _hashOfName = 0;
     void* _userData = nullptr;
     Ref* _userObject = nullptr;
+    GLProgramState* _glProgramState = nullptr;
 
     Scheduler* _scheduler;
     ActionManager* _actionManager;
@@ -406,6 +432,54 @@ protected:
     std::function<void()> _onExitCallback;
     std::function<void()> _onEnterTransitionDidFinishCallback;
     std::function<void()> _onExitTransitionDidStartCallback;
+};
+
+// Colour and opacity interface of the deprecated colour node.
+class __RGBAProtocol {
+public:
+    virtual ~__RGBAProtocol() = default;
+    virtual void setColor(const Color3B& color) = 0;
+    virtual const Color3B& getColor() const = 0;
+    virtual const Color3B& getDisplayedColor() const = 0;
+    virtual std::uint8_t getDisplayedOpacity() const = 0;
+    virtual std::uint8_t getOpacity() const = 0;
+    virtual void setOpacity(std::uint8_t opacity) = 0;
+    virtual void setOpacityModifyRGB(bool value) = 0;
+    virtual bool isOpacityModifyRGB() const = 0;
+    virtual bool isCascadeColorEnabled() const = 0;
+    virtual void setCascadeColorEnabled(bool cascadeColorEnabled) = 0;
+    virtual void updateDisplayedColor(const Color3B& parentColor) = 0;
+    virtual bool isCascadeOpacityEnabled() const = 0;
+    virtual void setCascadeOpacityEnabled(bool cascadeOpacityEnabled) = 0;
+    virtual void updateDisplayedOpacity(std::uint8_t parentOpacity) = 0;
+};
+
+// Deprecated: a node reached through the colour interface. Every colour and
+// opacity operation is the node's own.
+class __NodeRGBA : public Node, public __RGBAProtocol {
+public:
+    static __NodeRGBA* create();
+
+    std::uint8_t getOpacity() const override { return Node::getOpacity(); }
+    std::uint8_t getDisplayedOpacity() const override { return Node::getDisplayedOpacity(); }
+    void setOpacity(std::uint8_t opacity) override { Node::setOpacity(opacity); }
+    void updateDisplayedOpacity(std::uint8_t parentOpacity) override { Node::updateDisplayedOpacity(parentOpacity); }
+    bool isCascadeOpacityEnabled() const override { return Node::isCascadeOpacityEnabled(); }
+    void setCascadeOpacityEnabled(bool cascadeOpacityEnabled) override
+    {
+        Node::setCascadeOpacityEnabled(cascadeOpacityEnabled);
+    }
+    const Color3B& getColor() const override { return Node::getColor(); }
+    const Color3B& getDisplayedColor() const override { return Node::getDisplayedColor(); }
+    void setColor(const Color3B& color) override { Node::setColor(color); }
+    void updateDisplayedColor(const Color3B& parentColor) override { Node::updateDisplayedColor(parentColor); }
+    bool isCascadeColorEnabled() const override { return Node::isCascadeColorEnabled(); }
+    void setCascadeColorEnabled(bool cascadeColorEnabled) override { Node::setCascadeColorEnabled(cascadeColorEnabled); }
+    void setOpacityModifyRGB(bool value) override { Node::setOpacityModifyRGB(value); }
+    bool isOpacityModifyRGB() const override { return Node::isOpacityModifyRGB(); }
+
+protected:
+    __NodeRGBA() = default;
 };
 
 } // namespace veved2d

@@ -1,6 +1,9 @@
 #include "engine/scene2d/Scene.h"
 
 #include "engine/base/Director.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/base/EventListenerCustom.h"
+#include "engine/base/Vector.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene2d/Camera.h"
 
@@ -20,15 +23,41 @@ Scene* Scene::create()
     return nullptr;
 }
 
+Scene* Scene::createWithSize(const Size& size)
+{
+    auto* scene = new Scene();
+    if (scene->initWithSize(size)) {
+        scene->autorelease();
+        return scene;
+    }
+    delete scene;
+    return nullptr;
+}
+
 Scene::Scene()
 {
+    setIgnoreAnchorPointForPosition(true);
+    Node::setAnchorPoint(Vec2(0.5f, 0.5f));
     _cameraOrderDirty = true;
     _defaultCamera = Camera::create();
     addChild(_defaultCamera);
+    if (_eventDispatcher) {
+        _projectionListener = _eventDispatcher->addCustomEventListener(
+            Director::EVENT_PROJECTION_CHANGED, [this](EventCustom* event) { onProjectionChanged(event); });
+        _projectionListener->retain();
+    }
     Camera::_visitingCamera = nullptr;
 }
 
-Scene::~Scene() = default;
+Scene::~Scene()
+{
+    if (_projectionListener) {
+        if (_eventDispatcher)
+            _eventDispatcher->removeEventListener(_projectionListener);
+        _projectionListener->release();
+        _projectionListener = nullptr;
+    }
+}
 
 std::string Scene::getDescription() const
 {
@@ -39,7 +68,37 @@ std::string Scene::getDescription() const
 
 bool Scene::init()
 {
+    setContentSize(_director->getWinSize());
     return true;
+}
+
+bool Scene::initWithSize(const Size& size)
+{
+    setContentSize(size);
+    return true;
+}
+
+void Scene::onEnter()
+{
+    Node::onEnter();
+}
+
+void Scene::removeAllChildren()
+{
+    Camera* camera = _defaultCamera;
+    if (camera)
+        camera->retain();
+    Node::removeAllChildren();
+    if (camera) {
+        addChild(camera);
+        camera->release();
+    }
+}
+
+void Scene::onProjectionChanged(EventCustom*)
+{
+    if (_defaultCamera)
+        _defaultCamera->initDefault();
 }
 
 const std::vector<Camera*>& Scene::getCameras()
@@ -58,31 +117,37 @@ void Scene::render(Renderer* renderer, const Mat4& eyeTransform, const Mat4* eye
     render(renderer, &eyeTransform, eyeProjection, 1);
 }
 
-void Scene::render(Renderer* renderer, const Mat4* /*eyeTransforms*/, const Mat4* eyeProjections,
+void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* eyeProjections,
                    unsigned int multiViewCount)
 {
-    Director* director = Director::getInstance();
-    const Mat4& transform = Mat4::IDENTITY;
+    const Mat4 transform = getNodeToParentTransform();
 
-    // The list may change while the tree is visited: walk a copy.
-    const std::vector<Camera*> cameras = getCameras();
+    // Cameras may join, leave or go away while the tree is visited: walk a
+    // retaining copy and skip those that left.
+    Vector<Camera*> cameras;
+    for (Camera* camera : getCameras())
+        cameras.pushBack(camera);
     for (Camera* camera : cameras) {
-        if (!camera->isVisible())
+        if (camera->_scene != this || !camera->isVisible())
             continue;
         Camera::_visitingCamera = camera;
 
         for (unsigned int i = 0; i < multiViewCount; ++i) {
             if (eyeProjections)
                 camera->setAdditionalProjection(eyeProjections[i] * camera->getProjectionMatrix().getInversed());
-            director->pushProjectionMatrix(i);
-            director->loadProjectionMatrix(Camera::_visitingCamera->getViewProjectionMatrix(), i);
+            if (eyeTransforms)
+                camera->setAdditionalTransform(eyeTransforms[i].getInversed());
+            _director->pushProjectionMatrix(i);
+            _director->loadProjectionMatrix(camera->getViewProjectionMatrix(), i);
         }
 
+        camera->apply();
         visit(renderer, transform, 0);
         renderer->render();
+        camera->restore();
 
         for (unsigned int i = 0; i < multiViewCount; ++i)
-            director->popProjectionMatrix(i);
+            _director->popProjectionMatrix(i);
     }
 
     Camera::_visitingCamera = nullptr;

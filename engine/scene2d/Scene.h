@@ -8,6 +8,8 @@
 namespace veved2d {
 
 class Camera;
+class EventCustom;
+class EventListenerCustom;
 class Renderer;
 
 // The root of a tree that the director runs. It creates its default camera
@@ -15,14 +17,31 @@ class Renderer;
 // when it enters the scene and leaves it when it exits.
 class Scene : public Node {
 public:
+    // Sized to the director's window.
     static Scene* create();
+    static Scene* createWithSize(const Size& size);
 
     ~Scene() override;
 
     // "<Scene | tag = %d>"
     std::string getDescription() const override;
 
+    // Keeps the default camera: it is removed with the others, then added
+    // again.
+    void removeAllChildren() override;
+    void onEnter() override;
+
     bool init() override;
+    bool initWithSize(const Size& size);
+
+    // Renders the scene once per visible camera, in camera order: the
+    // camera's view-projection becomes the projection, the tree queues its
+    // commands and the renderer draws them. Eye transforms and projections
+    // (either may be null) hold one matrix per view and stay applied to the
+    // cameras.
+    virtual void render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* eyeProjections,
+                        unsigned int multiViewCount);
+    virtual void render(Renderer* renderer, const Mat4& eyeTransform, const Mat4* eyeProjection = nullptr);
 
     // Sorted by render order first when the order changed; cameras of equal
     // order keep the order in which they joined. Not retained.
@@ -30,15 +49,12 @@ public:
     Camera* getDefaultCamera() const { return _defaultCamera; }
     void setCameraOrderDirty() { _cameraOrderDirty = true; }
 
-    // Renders the scene once per visible camera, in camera order: the
-    // camera's view-projection becomes the projection, the tree queues its
-    // commands and the renderer draws them.
-    virtual void render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* eyeProjections,
-                        unsigned int multiViewCount);
-    virtual void render(Renderer* renderer, const Mat4& eyeTransform, const Mat4* eyeProjection = nullptr);
-
-    // Advances the scene's physics worlds and navigation mesh.
+    // Advances the scene's physics worlds and navigation mesh; a scene
+    // without them has nothing to step.
     void stepPhysicsAndNavigation(float deltaTime);
+
+    // The default camera follows the director's projection and window size.
+    void onProjectionChanged(EventCustom* event);
 
 protected:
     friend class Camera;
@@ -48,6 +64,7 @@ protected:
     std::vector<Camera*> _cameras;
     Camera* _defaultCamera = nullptr;
     bool _cameraOrderDirty = true;
+    EventListenerCustom* _projectionListener = nullptr;
 };
 
 } // namespace veved2d

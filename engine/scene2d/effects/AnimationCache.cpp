@@ -1,5 +1,7 @@
 #include "engine/scene2d/effects/AnimationCache.h"
 
+#include "engine/scene2d/effects/Animation.h"
+
 namespace veved2d {
 
 namespace animationcache_detail {
@@ -32,6 +34,16 @@ void AnimationCache::destroyInstance()
 bool AnimationCache::init()
 {
     return true;
+}
+
+void AnimationCache::addAnimation(Animation* animation, const std::string& name)
+{
+    _animations.insert(name, animation);
+}
+
+Animation* AnimationCache::getAnimation(const std::string& name)
+{
+    return _animations.at(name);
 }
 
 } // namespace veved2d

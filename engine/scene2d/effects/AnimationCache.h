@@ -1,8 +1,13 @@
 #pragma once
 
+#include "engine/base/Map.h"
 #include "engine/base/Ref.h"
 
+#include <string>
+
 namespace veved2d {
+
+class Animation;
 
 // Keeps animations by name for the whole program.
 class AnimationCache : public Ref {
@@ -16,8 +21,15 @@ public:
 
     bool init();
 
+    // Retains the animation; one already stored under the name is released.
+    void addAnimation(Animation* animation, const std::string& name);
+    // Null when none is stored under the name.
+    Animation* getAnimation(const std::string& name);
+
 protected:
     AnimationCache();
+
+    Map<std::string, Animation*> _animations;
 };
 
 } // namespace veved2d

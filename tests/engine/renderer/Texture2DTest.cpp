@@ -170,3 +170,24 @@ TEST(Texture2DConvert, UnsupportedPairsReturnTheInput)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Texture2DCapInsets, FramesFallBackToTheTextureWideInsets)
+{
+    auto* texture = new veved2d::Texture2D();
+    EXPECT_FALSE(texture->hasCapInsetInfo());
+    // Frames are keys only; never dereferenced.
+    auto* frame = reinterpret_cast<veved2d::SpriteFrame*>(uintptr_t{0x10});
+    const veved2d::Rect wide(1, 2, 3, 4);
+    const veved2d::Rect own(5, 6, 7, 8);
+    texture->setCapInsetsForFrame(nullptr, wide);
+    texture->setCapInsetsForFrame(frame, own);
+    ASSERT_TRUE(texture->hasCapInsetInfo());
+    EXPECT_TRUE(texture->getCapInsetsForFrame(frame).equals(own));
+    texture->removeCapInsetsForFrame(frame);
+    EXPECT_TRUE(texture->getCapInsetsForFrame(frame).equals(wide));
+    texture->release();
+}
+
+} // namespace

@@ -194,6 +194,23 @@ TEST_F(NodeLifecycleTest, ColourCascade)
     EXPECT_EQ(parent->getDisplayedColor(), Color3B(128, 128, 128));
 }
 
+TEST_F(NodeLifecycleTest, ColourNodeThroughItsProtocolActsAsANode)
+{
+    __NodeRGBA* node = __NodeRGBA::create();
+    Node* child = Node::create();
+    node->addChild(child);
+    __RGBAProtocol* rgba = node;
+    rgba->setCascadeColorEnabled(true);
+    rgba->setColor(Color3B(128, 128, 128));
+    rgba->setCascadeOpacityEnabled(true);
+    rgba->setOpacity(51);
+    EXPECT_EQ(child->getDisplayedColor(), Color3B(128, 128, 128));
+    EXPECT_EQ(child->getDisplayedOpacity(), 51);
+    EXPECT_EQ(static_cast<Node*>(node)->getColor(), Color3B(128, 128, 128));
+    rgba->setOpacityModifyRGB(true);
+    EXPECT_FALSE(rgba->isOpacityModifyRGB());
+}
+
 TEST_F(NodeLifecycleTest, OpacityCascade)
 {
     Node* grand = Node::create();

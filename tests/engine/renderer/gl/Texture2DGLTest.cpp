@@ -1,9 +1,12 @@
 #include "engine/platform/Image.h"
+#include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/Texture2D.h"
 
 #include "support/GLTestFixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -112,6 +115,64 @@ TEST_F(Texture2DGL, MipmapsFiltersAndFailures)
     EXPECT_EQ(texture->getName(), 0u);
     EXPECT_FALSE(texture->updateSubImage(patch, 0, 0, 1, 1));
     EXPECT_EQ(texture->getDescription(), "<Texture2D | Name = 0 | Dimensions = 2 x 2 | Coordinates = (1.00, 1.00)>");
+    texture->release();
+}
+
+TEST_F(Texture2DGL, TextBecomesATextureInTheDefaultAlphaFormat)
+{
+    const Format saved = Texture2D::getDefaultAlphaPixelFormat();
+    Texture2D::setDefaultAlphaPixelFormat(Format::A8);
+    auto* texture = new Texture2D();
+    ASSERT_TRUE(texture->initWithString("Hello", "", 20.0f));
+    EXPECT_EQ(texture->getPixelFormat(), Format::A8);
+    ASSERT_GT(texture->getPixelsWide(), 0);
+    ASSERT_GT(texture->getPixelsHigh(), 0);
+    const auto alpha = readLevel0(texture, static_cast<size_t>(texture->getPixelsWide()) * texture->getPixelsHigh());
+    EXPECT_GT(*std::max_element(alpha.begin(), alpha.end()), 128) << "the glyphs are in the alpha channel";
+    EXPECT_FALSE(texture->hasPremultipliedAlpha());
+
+    // Sizes are scaled into pixels and the content size back into points.
+    director->setContentScaleFactor(2.0f);
+    veved2d::FontDefinition boxed;
+    boxed.fontSize = 20;
+    boxed.dimensions = veved2d::Size(50, 20);
+    ASSERT_TRUE(texture->initWithString("Hi", boxed));
+    EXPECT_EQ(texture->getPixelsWide(), 100);
+    EXPECT_EQ(texture->getPixelsHigh(), 40);
+    EXPECT_TRUE(texture->getContentSize().equals(veved2d::Size(50, 20)));
+    director->setContentScaleFactor(1.0f);
+
+    veved2d::FontDefinition badAlignment;
+    badAlignment.vertAlignment = static_cast<veved2d::TextVAlignment>(3);
+    EXPECT_FALSE(texture->initWithString("Hi", badAlignment));
+    EXPECT_FALSE(texture->initWithString("", boxed));
+    EXPECT_FALSE(texture->initWithString(nullptr, boxed));
+    texture->release();
+    Texture2D::setDefaultAlphaPixelFormat(saved);
+}
+
+TEST_F(Texture2DGL, DrawsAtAPointAndIntoARectWithItsOwnProgram)
+{
+    std::vector<unsigned char> pixels(4 * 4 * 4, 0);
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i] = 255;
+        pixels[i + 3] = 255;
+    }
+    auto* texture = new Texture2D();
+    ASSERT_TRUE(texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), Format::RGBA8888, 4, 4,
+                                      veved2d::Size(4, 4)));
+    veved2d::CustomCommand command;
+    command.init(0.0f);
+    command.func = [texture] {
+        texture->drawInRect(veved2d::Rect(0, 0, kWidth / 2.0f, kHeight));
+        texture->drawAtPoint(veved2d::Vec2(120, 60));
+    };
+    director->getRenderer()->addCommand(&command);
+    frame();
+    EXPECT_TRUE(near(pixel(20, 60), 255, 0, 0));
+    EXPECT_TRUE(near(pixel(122, 62), 255, 0, 0)) << "inside the 4 x 4 texture drawn at (120, 60)";
+    EXPECT_TRUE(near(pixel(126, 66), 0, 0, 0));
+    EXPECT_TRUE(near(pixel(140, 20), 0, 0, 0));
     texture->release();
 }
 

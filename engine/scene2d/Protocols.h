@@ -1,0 +1,25 @@
+#pragma once
+
+#include "engine/renderer/RenderTypes.h"
+
+namespace veved2d {
+
+class Texture2D;
+
+// Second interface of nodes drawn with a blend pair.
+class BlendProtocol {
+public:
+    virtual ~BlendProtocol() = default;
+    virtual void setBlendFunc(const BlendFunc& blendFunc) = 0;
+    virtual const BlendFunc& getBlendFunc() const = 0;
+};
+
+// Second interface of textured nodes.
+class TextureProtocol : public BlendProtocol {
+public:
+    ~TextureProtocol() override = default;
+    virtual Texture2D* getTexture() const = 0;
+    virtual void setTexture(Texture2D* texture) = 0;
+};
+
+} // namespace veved2d
