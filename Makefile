@@ -2,6 +2,7 @@
 BUILD_DIR   ?= build
 BENCH_DIR   ?= build-bench
 PROJECT_DIR ?= samples/hello
+SERVER_PORT ?= 8600
 JOBS        ?= $(shell nproc)
 
 CCACHE := $(shell command -v ccache 2>/dev/null)
@@ -27,7 +28,10 @@ build: configure
 	echo "build took $$(( $$(date +%s) - start )) s"
 
 run: build
-	@if [ -n "$$DISPLAY" ]; then \
+	@./$(BUILD_DIR)/game-server $(SERVER_PORT) & server=$$!; \
+	trap 'kill $$server 2>/dev/null' EXIT INT TERM; \
+	export HELLO_SERVER_PORT=$(SERVER_PORT); \
+	if [ -n "$$DISPLAY" ]; then \
 		./$(BUILD_DIR)/game-client -workdir $(PROJECT_DIR); \
 	else \
 		xvfb-run -a ./$(BUILD_DIR)/game-client -workdir $(PROJECT_DIR); \

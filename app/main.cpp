@@ -1,8 +1,10 @@
-#include "engine/base/Log.h"
-#include "engine/base/Version.h"
+#include <string>
+#include <vector>
 
-int main(int /*argc*/, char** /*argv*/)
+#include "app/SimulatorWin.h"
+
+int main(int argc, char** argv)
 {
-    veved2d::log("%s", veved2d::veved2dVersion());
-    return 0;
+    std::vector<std::string> args(argv, argv + argc);
+    return SimulatorWin::getInstance()->run(args);
 }

@@ -188,3 +188,19 @@ TEST(ScreenSizePresetList, Lookup)
     EXPECT_THROW(list->at(14), std::out_of_range);
     EXPECT_THROW(list->at(-1), std::out_of_range);
 }
+
+#include "engine/editor-support/studio/LocalizationManager.h"
+
+TEST(ProjectSettings, LanguageDataPathChoosesTheTable)
+{
+    testsupport::TempResourceRoot root;
+    std::string json = root.tmp.write("lang.json", R"({"Start": "Commencer"})");
+    parsed({"-language-data-path", json});
+    EXPECT_FALSE(vevedstudio::isBinaryLocalizationManager());
+    EXPECT_EQ(vevedstudio::getCurrentLocalizationManager()->getLocalizationString("Start"), "Commencer");
+    parsed({"-language-data-path", root.tmp / "missing.csb"});
+    EXPECT_TRUE(vevedstudio::isBinaryLocalizationManager());
+    EXPECT_EQ(vevedstudio::getCurrentLocalizationManager()->getLocalizationString("Start"), "Start");
+    vevedstudio::JsonLocalizationManager::destroyInstance();
+    vevedstudio::BinLocalizationManager::destroyInstance();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/platform/Application.h"
+#include "engine/scene2d/Node.h"
+
+class CClientKernel;
+
+// The program's application: ties the engine, the Lua host and the client
+// kernel together at launch and pumps the kernel's messages every frame.
+class AppDelegate : public veved2d::Application, public veved2d::Node {
+public:
+    AppDelegate();
+    ~AppDelegate() override;
+
+    void initGLContextAttributes() override;
+    bool didFinishLaunching() override;
+    void didEnterBackground() override;
+    void willEnterForeground() override;
+
+    // Per frame: hands at most 100 queued kernel messages to Lua.
+    void pumpKernelMessages(float dt);
+
+    CClientKernel* getClientKernel() const { return _clientKernel; }
+    static AppDelegate* getInstance();
+
+private:
+    CClientKernel* _clientKernel = nullptr;
+};

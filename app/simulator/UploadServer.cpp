@@ -1,0 +1,28 @@
+#include "app/simulator/UploadServer.h"
+
+#include <algorithm>
+
+#include "engine/platform/FileUtils.h"
+
+namespace {
+UploadServer* s_uploadServer = nullptr;
+}
+
+UploadServer* UploadServer::getInstance()
+{
+    if (!s_uploadServer)
+        s_uploadServer = new UploadServer();
+    return s_uploadServer;
+}
+
+void UploadServer::destroyInstance()
+{
+    delete s_uploadServer;
+    s_uploadServer = nullptr;
+}
+
+UploadServer::UploadServer()
+{
+    _rootDirectory = veved2d::FileUtils::getInstance()->getWritablePath() + "debugruntime/";
+    std::replace(_rootDirectory.begin(), _rootDirectory.end(), '\\', '/');
+}

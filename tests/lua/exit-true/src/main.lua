@@ -1,0 +1,2 @@
+release_print("asking to stop")
+return true

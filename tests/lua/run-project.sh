@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# run-project.sh CLIENT PROJECT EXPECTED_EXIT TERM_AFTER [CLIENT_ARGS...] -- [PATTERN...]
+# Runs the client on the project (with the extra arguments); when TERM_AFTER
+# is not 0, sends SIGTERM after that many seconds. Passes when the exit code
+# is EXPECTED_EXIT and every PATTERN (grep -E) appears in the output. With
+# EXPECT_WINDOW="title WIDTHxHEIGHT" the client's window must also show that
+# title at that size.
+set -u
+client=$1 project=$2 expected=$3 term_after=$4
+shift 4
+args=()
+while [ $# -gt 0 ] && [ "$1" != "--" ]; do args+=("$1"); shift; done
+[ $# -gt 0 ] && shift
+
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+"$client" -workdir "$project" "${args[@]}" >"$out" 2>&1 &
+pid=$!
+window_status=0
+if [ -n "${EXPECT_WINDOW:-}" ]; then
+    title=${EXPECT_WINDOW% *} size=${EXPECT_WINDOW##* }
+    id=$(timeout 10 xdotool search --sync --name "^${title}\$" 2>/dev/null | head -1)
+    geometry=$( [ -n "$id" ] && xdotool getwindowgeometry "$id" | sed -n 's/ *Geometry: //p')
+    if [ "$geometry" != "$size" ]; then
+        echo "FAIL: window \"$title\" is ${geometry:-missing}, expected $size"
+        window_status=1
+    fi
+fi
+if [ "$term_after" != 0 ]; then
+    sleep "$term_after"
+    kill -TERM "$pid" 2>/dev/null
+fi
+for _ in $(seq 1 300); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid"
+    echo "FAIL: the client did not end"
+    cat "$out"
+    exit 1
+fi
+wait "$pid"
+code=$?
+status=$window_status
+if [ "$code" != "$expected" ]; then
+    echo "FAIL: exit code $code, expected $expected"
+    status=1
+fi
+for pattern in "$@"; do
+    if ! grep -Eq -- "$pattern" "$out"; then
+        echo "FAIL: no line matches: $pattern"
+        status=1
+    fi
+done
+[ $status -ne 0 ] && cat "$out"
+exit $status
