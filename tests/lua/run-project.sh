@@ -4,7 +4,8 @@
 # is not 0, sends SIGTERM after that many seconds. Passes when the exit code
 # is EXPECTED_EXIT and every PATTERN (grep -E) appears in the output. With
 # EXPECT_WINDOW="title WIDTHxHEIGHT" the client's window must also show that
-# title at that size.
+# title at that size. With GAME_SERVER=<path of tools/game-server> that server
+# runs on a free port during the test and HELLO_SERVER_PORT names it.
 set -u
 client=$1 project=$2 expected=$3 term_after=$4
 shift 4
@@ -13,7 +14,24 @@ while [ $# -gt 0 ] && [ "$1" != "--" ]; do args+=("$1"); shift; done
 [ $# -gt 0 ] && shift
 
 out=$(mktemp)
-trap 'rm -f "$out"' EXIT
+server_out=$(mktemp)
+server=
+trap 'rm -f "$out" "$server_out"; [ -n "$server" ] && kill "$server" 2>/dev/null' EXIT
+if [ -n "${GAME_SERVER:-}" ]; then
+    "$GAME_SERVER" 0 >"$server_out" 2>&1 &
+    server=$!
+    for _ in $(seq 1 50); do
+        port=$(sed -n 's/.*listening on 127.0.0.1:\([0-9]*\).*/\1/p' "$server_out")
+        [ -n "$port" ] && break
+        sleep 0.1
+    done
+    if [ -z "${port:-}" ]; then
+        echo "FAIL: the game server did not start"
+        cat "$server_out"
+        exit 1
+    fi
+    export HELLO_SERVER_PORT=$port
+fi
 "$client" -workdir "$project" "${args[@]}" >"$out" 2>&1 &
 pid=$!
 window_status=0

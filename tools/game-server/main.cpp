@@ -1,4 +1,5 @@
-// game-server [port]: listens on 127.0.0.1 (port 8600 by default). Each
+// game-server [port]: listens on 127.0.0.1 (port 8600 by default; 0 picks a
+// free port, which the first output line names). Each
 // connection gets a greeting packet (main 1, sub 1: a 64-byte UTF-16LE text
 // field), a heartbeat (0, 1) every 5 seconds, and every packet it sends back
 // unchanged; heartbeat answers and keep-alives (10, 1) are not echoed.
@@ -118,7 +119,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "game-server: cannot listen on 127.0.0.1:%d: %s\n", port, std::strerror(errno));
         return 1;
     }
-    std::printf("game-server: listening on 127.0.0.1:%d\n", port);
+    socklen_t addrLength = sizeof(addr);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &addrLength);
+    std::printf("game-server: listening on 127.0.0.1:%d\n", ntohs(addr.sin_port));
     std::fflush(stdout);
 
     std::vector<Client> clients;
