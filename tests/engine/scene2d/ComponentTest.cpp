@@ -43,8 +43,10 @@ private:
 
 class ComponentTest : public ::testing::Test {
 protected:
-    AutoreleasePool pool;
+    // The log outlives the pool: components still write to it when the
+    // pool releases their node.
     std::map<std::string, int> log;
+    AutoreleasePool pool;
     Scheduler* scheduler = Director::getInstance()->getScheduler();
 };
 
