@@ -44,10 +44,7 @@ AppDelegate::AppDelegate()
 AppDelegate::~AppDelegate()
 {
     VevedAudio::SimpleAudioEngine::end();
-    if (_clientKernel) {
-        _clientKernel->release();
-        _clientKernel = nullptr;
-    }
+    veved2d::releaseAndClear(_clientKernel);
     if (s_appDelegate == this)
         s_appDelegate = nullptr;
 }

@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "engine/base/Log.h"
 #include "engine/editor-support/studio/LocalizationManager.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/FileUtilsWin32.h"
 
 namespace {
 
@@ -57,13 +59,6 @@ std::string quoted(const std::string& text)
         out += '\\';
     out += '"';
     return out;
-}
-
-// The file utilities take "/" separators.
-std::string toOsPath(std::string path)
-{
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
 }
 
 } // namespace
@@ -179,8 +174,7 @@ std::string ProjectSettings::getExpandedSearchPath() const
     while (!text.empty() && text.back() == ';')
         text.pop_back();
     text += ';';
-    std::replace(text.begin(), text.end(), '\\', '/');
-    return text;
+    return veved2d::toUnixPath(text);
 }
 
 void ProjectSettings::setLanguageDataPath(const std::string& path)
@@ -233,80 +227,77 @@ std::string ProjectSettings::getDebugLogFullPath() const
 
 void ProjectSettings::parseArguments(const std::vector<std::string>& args)
 {
-    const size_t n = args.size();
-    for (size_t i = 0; i < n; ++i) {
-        const std::string& arg = args[i];
-        // Options that take a value end the parse when it is missing.
-        auto takesValue = [&](const char* name) { return arg == name; };
-        bool hasNext = i + 1 < n;
+    using ValueOption = void (*)(ProjectSettings&, const std::string&);
+    using FlagOption = void (*)(ProjectSettings&);
+    static const std::unordered_map<std::string, ValueOption> valueOptions = {
+        {"-workdir",
+         [](ProjectSettings& s, const std::string& v) {
+             std::string dir = absoluteDirectory(v);
+             s.setProjectDir(dir);
+             if (s._writablePath.empty())
+                 s.setWritablePath(dir);
+         }},
+        {"-writable-path", [](ProjectSettings& s, const std::string& v) { s.setWritablePath(v); }},
+        {"-entry", [](ProjectSettings& s, const std::string& v) { s.setScriptFile(v); }},
+        {"-resolution",
+         [](ProjectSettings& s, const std::string& v) {
+             size_t x = v.find('x');
+             if (x != std::string::npos && x != 0) {
+                 int w = std::atoi(v.substr(0, x).c_str());
+                 int h = std::atoi(v.substr(x + 1).c_str());
+                 s.setFrameSize(veved2d::Size(static_cast<float>(w), static_cast<float>(h)));
+             }
+         }},
+        {"-scale", [](ProjectSettings& s, const std::string& v) { s.setFrameScale(static_cast<float>(std::atof(v.c_str()))); }},
+        {"-write-debug-log",
+         [](ProjectSettings& s, const std::string& v) {
+             s.setDebugLogFile(v);
+             s.setDebugLogEnabled(true);
+         }},
+        {"-console", [](ProjectSettings& s, const std::string& v) { s.setShowConsole(v == "enable"); }},
+        {"-position",
+         [](ProjectSettings& s, const std::string& v) {
+             size_t comma = v.find(',');
+             if (comma != std::string::npos && comma != 0) {
+                 int x = std::atoi(v.substr(0, comma).c_str());
+                 int y = std::atoi(v.substr(comma + 1).c_str());
+                 s.setWindowPosition(veved2d::Vec2(static_cast<float>(x), static_cast<float>(y)));
+             }
+         }},
+        {"-debugger",
+         [](ProjectSettings& s, const std::string& v) {
+             if (v == "codeide")
+                 s.setDebuggerKind(kDebuggerCodeIDE);
+             else if (v == "studio")
+                 s.setDebuggerKind(kDebuggerStudio);
+         }},
+        {"-listen", [](ProjectSettings& s, const std::string& v) { s.setBindAddress(v); }},
+        {"-search-path", [](ProjectSettings& s, const std::string& v) { s.setSearchPaths(splitSearchList(v)); }},
+        {"-first-search-path",
+         [](ProjectSettings& s, const std::string& v) { s.setFirstSearchPaths(splitSearchList(v)); }},
+        {"-language-data-path", [](ProjectSettings& s, const std::string& v) { s.setLanguageDataPath(v); }},
+    };
+    static const std::unordered_map<std::string, FlagOption> flagOptions = {
+        {"-landscape", [](ProjectSettings& s) { s.setFrameSize(veved2d::Size(960.0f, 640.0f)); }},
+        {"-portrait", [](ProjectSettings& s) { s.setFrameSize(veved2d::Size(640.0f, 960.0f)); }},
+        {"-app-menu", [](ProjectSettings& s) { s._appMenu = true; }},
+        {"-resize-window", [](ProjectSettings& s) { s._resizableWindow = true; }},
+        {"-retina-display", [](ProjectSettings& s) { s._retinaDisplay = true; }},
+        {"-port", [](ProjectSettings&) { veved2d::log("TODO:"); }},
+    };
 
-        if (takesValue("-workdir") || takesValue("-writable-path") || takesValue("-entry") ||
-            takesValue("-resolution") || takesValue("-scale") || takesValue("-write-debug-log") ||
-            takesValue("-console") || takesValue("-position") || takesValue("-debugger") ||
-            takesValue("-listen") || takesValue("-search-path") || takesValue("-first-search-path") ||
-            takesValue("-language-data-path")) {
-            if (!hasNext)
+    for (size_t i = 0; i < args.size(); ++i) {
+        auto value = valueOptions.find(args[i]);
+        if (value != valueOptions.end()) {
+            // An option whose value is missing ends the parse.
+            if (i + 1 >= args.size())
                 return;
-            const std::string& value = args[++i];
-            if (arg == "-workdir") {
-                std::string dir = absoluteDirectory(value);
-                setProjectDir(dir);
-                if (_writablePath.empty())
-                    setWritablePath(dir);
-            } else if (arg == "-writable-path") {
-                setWritablePath(value);
-            } else if (arg == "-entry") {
-                setScriptFile(value);
-            } else if (arg == "-resolution") {
-                size_t x = value.find('x');
-                if (x != std::string::npos && x != 0) {
-                    int w = std::atoi(value.substr(0, x).c_str());
-                    int h = std::atoi(value.substr(x + 1).c_str());
-                    setFrameSize(veved2d::Size(static_cast<float>(w), static_cast<float>(h)));
-                }
-            } else if (arg == "-scale") {
-                float scale = static_cast<float>(std::atof(value.c_str()));
-                if (scale > 0)
-                    _frameScale = scale;
-            } else if (arg == "-write-debug-log") {
-                setDebugLogFile(value);
-                setDebugLogEnabled(true);
-            } else if (arg == "-console") {
-                setShowConsole(value == "enable");
-            } else if (arg == "-position") {
-                size_t comma = value.find(',');
-                if (comma != std::string::npos && comma != 0) {
-                    int x = std::atoi(value.substr(0, comma).c_str());
-                    int y = std::atoi(value.substr(comma + 1).c_str());
-                    setWindowPosition(veved2d::Vec2(static_cast<float>(x), static_cast<float>(y)));
-                }
-            } else if (arg == "-debugger") {
-                if (value == "codeide")
-                    setDebuggerKind(kDebuggerCodeIDE);
-                else if (value == "studio")
-                    setDebuggerKind(kDebuggerStudio);
-            } else if (arg == "-listen") {
-                setBindAddress(value);
-            } else if (arg == "-search-path") {
-                setSearchPaths(splitSearchList(value));
-            } else if (arg == "-first-search-path") {
-                setFirstSearchPaths(splitSearchList(value));
-            } else if (arg == "-language-data-path") {
-                setLanguageDataPath(value);
-            }
-        } else if (arg == "-landscape") {
-            setFrameSize(veved2d::Size(960.0f, 640.0f));
-        } else if (arg == "-portrait") {
-            setFrameSize(veved2d::Size(640.0f, 960.0f));
-        } else if (arg == "-app-menu") {
-            _appMenu = true;
-        } else if (arg == "-resize-window") {
-            _resizableWindow = true;
-        } else if (arg == "-retina-display") {
-            _retinaDisplay = true;
-        } else if (arg == "-port") {
-            veved2d::log("TODO:");
+            value->second(*this, args[++i]);
+            continue;
         }
+        auto flag = flagOptions.find(args[i]);
+        if (flag != flagOptions.end())
+            flag->second(*this);
     }
 }
 
@@ -448,9 +439,9 @@ bool ProjectSettings::isAbsolutePath(const std::string& path)
 bool ProjectSettings::validate() const
 {
     auto* fu = veved2d::FileUtils::getInstance();
-    return fu->isDirectoryExist(toOsPath(_projectDir)) &&
-           fu->isDirectoryExist(toOsPath(getWritableFullPath())) &&
-           fu->isFileExist(toOsPath(getScriptFullPath()));
+    return fu->isDirectoryExist(veved2d::toUnixPath(_projectDir)) &&
+           fu->isDirectoryExist(veved2d::toUnixPath(getWritableFullPath())) &&
+           fu->isFileExist(veved2d::toUnixPath(getScriptFullPath()));
 }
 
 void ProjectSettings::dump() const

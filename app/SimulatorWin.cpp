@@ -26,6 +26,7 @@
 #include "engine/base/Scheduler.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/FileUtilsWin32.h"
 #include "engine/platform/GLViewImpl.h"
 
 extern char** environ;
@@ -34,13 +35,6 @@ namespace {
 
 SimulatorWin* s_simulator = nullptr;
 std::atomic<bool> s_closeRequested{false};
-
-// The file utilities and the OS take "/" separators.
-std::string osPath(std::string path)
-{
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
-}
 
 bool startsWith(const std::string& s, const char* prefix)
 {
@@ -143,7 +137,7 @@ std::string SimulatorWin::getApplicationExePath()
 
 std::string SimulatorWin::getApplicationPath()
 {
-    std::string path = osPath(getApplicationExePath());
+    std::string path = veved2d::toUnixPath(getApplicationExePath());
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
@@ -177,7 +171,7 @@ void SimulatorWin::parseProjectConfig(const std::vector<std::string>& args, Proj
         fresh.parseArguments(args);
     }
     auto* fu = veved2d::FileUtils::getInstance();
-    std::string dir = osPath(fresh.getProjectDir());
+    std::string dir = veved2d::toUnixPath(fresh.getProjectDir());
     fu->setDefaultResourceRootPath(dir);
 
     auto* reader = SimulatorSettingsReader::getInstance();
@@ -205,18 +199,18 @@ int SimulatorWin::run(const std::vector<std::string>& args)
     RuntimeEngine::getInstance()->setProjectConfig(_project);
 
     if (_project.isDebugLogEnabled()) {
-        std::string logPath = osPath(_project.getDebugLogFullPath());
+        std::string logPath = veved2d::toUnixPath(_project.getDebugLogFullPath());
         _writeDebugLogFile = std::fopen(logPath.c_str(), "w");
         if (!_writeDebugLogFile)
             veved2d::log("SimulatorWin::run() - can not open the debug log %s", logPath.c_str());
     }
 
     auto* fu = veved2d::FileUtils::getInstance();
-    const std::string projectDir = osPath(_project.getProjectDir());
+    const std::string projectDir = veved2d::toUnixPath(_project.getProjectDir());
     if (!projectDir.empty() && ::chdir(projectDir.c_str()) != 0)
         veved2d::log("SimulatorWin::run() - can not enter the project directory %s", projectDir.c_str());
     fu->setDefaultResourceRootPath(projectDir);
-    fu->setWritablePath(osPath(_project.getWritableFullPath()));
+    fu->setWritablePath(veved2d::toUnixPath(_project.getWritableFullPath()));
 
     const float dpiScale = dpiScaleFor(screenDpi());
     veved2d::Size frameSize = _project.getFrameSize();
@@ -420,9 +414,9 @@ void SimulatorWin::dispatchDrop(const std::vector<std::string>& paths)
     veved2d::Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
 }
 
-void SimulatorWin::onMenuEvent(void* e)
+void SimulatorWin::onMenuEvent(veved2d::EventCustom* e)
 {
-    auto* event = dynamic_cast<AppEvent*>(static_cast<veved2d::EventCustom*>(e));
+    auto* event = dynamic_cast<AppEvent*>(e);
     if (!event)
         return;
     rapidjson::Document doc;
@@ -481,9 +475,9 @@ void SimulatorWin::onMenuEvent(void* e)
     }
 }
 
-void SimulatorWin::onDropEvent(void* e)
+void SimulatorWin::onDropEvent(veved2d::EventCustom* e)
 {
-    auto* event = dynamic_cast<AppEvent*>(static_cast<veved2d::EventCustom*>(e));
+    auto* event = dynamic_cast<AppEvent*>(e);
     if (!event)
         return;
     const std::string dir = event->getDataString() + "/";

@@ -9,6 +9,7 @@
 
 namespace veved2d {
 class Application;
+class EventCustom;
 }
 struct GLFWwindow;
 
@@ -59,8 +60,8 @@ public:
 private:
     SimulatorWin() = default;
     void parseProjectConfig(const std::vector<std::string>& args, ProjectSettings& project);
-    void onMenuEvent(void* event);
-    void onDropEvent(void* event);
+    void onMenuEvent(veved2d::EventCustom* event);
+    void onDropEvent(veved2d::EventCustom* event);
     void showAbout();
 
     ProjectSettings _project;

@@ -8,6 +8,7 @@
 
 #include "app/simulator/UploadServer.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/FileUtilsWin32.h"
 
 namespace {
 
@@ -41,8 +42,7 @@ void RuntimeEngine::setProjectPath(const std::string& path)
     auto* fu = veved2d::FileUtils::getInstance();
     std::vector<std::string> searchPaths = fu->getSearchPaths();
 
-    std::string projectPath = path.empty() ? executableDirectory() : path;
-    std::replace(projectPath.begin(), projectPath.end(), '\\', '/');
+    const std::string projectPath = veved2d::toUnixPath(path.empty() ? executableDirectory() : path);
     searchPaths.insert(searchPaths.begin(), projectPath);
 
     const std::vector<std::string> first = _project.getFirstSearchPaths();

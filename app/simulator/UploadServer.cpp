@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/FileUtilsWin32.h"
 
 namespace {
 UploadServer* s_uploadServer = nullptr;
@@ -23,6 +24,5 @@ void UploadServer::destroyInstance()
 
 UploadServer::UploadServer()
 {
-    _rootDirectory = veved2d::FileUtils::getInstance()->getWritablePath() + "debugruntime/";
-    std::replace(_rootDirectory.begin(), _rootDirectory.end(), '\\', '/');
+    _rootDirectory = veved2d::toUnixPath(veved2d::FileUtils::getInstance()->getWritablePath() + "debugruntime/");
 }

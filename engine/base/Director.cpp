@@ -58,28 +58,6 @@ EventCustom* newDirectorEvent(const char* name, Director* director)
     return event;
 }
 
-template <class T>
-void releaseAndClear(T*& object)
-{
-    if (object) {
-        object->release();
-        object = nullptr;
-    }
-}
-
-// Retains the new object and releases the old one.
-template <class T>
-void replaceRetained(T*& slot, T* object)
-{
-    if (slot == object)
-        return;
-    if (object)
-        object->retain();
-    if (slot)
-        slot->release();
-    slot = object;
-}
-
 void clearCurrentPool()
 {
     if (AutoreleasePool* pool = AutoreleasePoolStack::getInstance()->getCurrentPool())
@@ -136,27 +114,27 @@ bool Director::init()
 Director::~Director()
 {
     destroyTextureCache();
-    director_detail::releaseAndClear(_runningScene);
-    director_detail::releaseAndClear(_notificationNode);
-    director_detail::releaseAndClear(_scheduler);
-    director_detail::releaseAndClear(_actionManager);
+    releaseAndClear(_runningScene);
+    releaseAndClear(_notificationNode);
+    releaseAndClear(_scheduler);
+    releaseAndClear(_actionManager);
 
-    director_detail::releaseAndClear(_beforeSetNextScene);
-    director_detail::releaseAndClear(_afterSetNextScene);
-    director_detail::releaseAndClear(_eventBeforeUpdate);
-    director_detail::releaseAndClear(_eventAfterUpdate);
-    director_detail::releaseAndClear(_eventAfterDraw);
-    director_detail::releaseAndClear(_eventBeforeDraw);
-    director_detail::releaseAndClear(_eventAfterVisit);
-    director_detail::releaseAndClear(_eventProjectionChanged);
-    director_detail::releaseAndClear(_eventResetDirector);
+    releaseAndClear(_beforeSetNextScene);
+    releaseAndClear(_afterSetNextScene);
+    releaseAndClear(_eventBeforeUpdate);
+    releaseAndClear(_eventAfterUpdate);
+    releaseAndClear(_eventAfterDraw);
+    releaseAndClear(_eventBeforeDraw);
+    releaseAndClear(_eventAfterVisit);
+    releaseAndClear(_eventProjectionChanged);
+    releaseAndClear(_eventResetDirector);
 
     delete _renderer;
     _renderer = nullptr;
     unsetLogConsole(_console);
-    director_detail::releaseAndClear(_console);
+    releaseAndClear(_console);
 
-    director_detail::releaseAndClear(_eventDispatcher);
+    releaseAndClear(_eventDispatcher);
 
     Configuration::destroyInstance();
     ObjectFactory::destroyInstance();
@@ -425,7 +403,7 @@ void Director::destroyTextureCache()
 {
     if (_textureCache) {
         _textureCache->waitForQuit();
-        director_detail::releaseAndClear(_textureCache);
+        releaseAndClear(_textureCache);
     }
 }
 
@@ -616,7 +594,7 @@ void Director::setNotificationNode(Node* node)
         _notificationNode->onExit();
         _notificationNode->cleanup();
     }
-    director_detail::releaseAndClear(_notificationNode);
+    releaseAndClear(_notificationNode);
 
     _notificationNode = node;
     if (node) {
@@ -630,17 +608,17 @@ void Director::setNotificationNode(Node* node)
 
 void Director::setScheduler(Scheduler* scheduler)
 {
-    director_detail::replaceRetained(_scheduler, scheduler);
+    replaceRetained(_scheduler, scheduler);
 }
 
 void Director::setActionManager(ActionManager* actionManager)
 {
-    director_detail::replaceRetained(_actionManager, actionManager);
+    replaceRetained(_actionManager, actionManager);
 }
 
 void Director::setEventDispatcher(EventDispatcher* dispatcher)
 {
-    director_detail::replaceRetained(_eventDispatcher, dispatcher);
+    replaceRetained(_eventDispatcher, dispatcher);
 }
 
 void Director::setOpenGLView(GLView* openGLView)
@@ -649,7 +627,7 @@ void Director::setOpenGLView(GLView* openGLView)
         return;
 
     if (!openGLView) {
-        director_detail::releaseAndClear(_openGLView);
+        releaseAndClear(_openGLView);
         return;
     }
 

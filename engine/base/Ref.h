@@ -45,4 +45,28 @@ public:
     virtual ~Clonable() = default;
 };
 
+// Points the slot at the object: the new one is retained before the old one
+// is released, so putting an object in its own slot keeps it alive.
+template <class T, class U>
+void replaceRetained(T*& slot, U* object)
+{
+    if (slot == object)
+        return;
+    if (object)
+        object->retain();
+    if (slot)
+        slot->release();
+    slot = object;
+}
+
+// Releases what the slot holds and empties it.
+template <class T>
+void releaseAndClear(T*& slot)
+{
+    if (slot) {
+        slot->release();
+        slot = nullptr;
+    }
+}
+
 } // namespace veved2d

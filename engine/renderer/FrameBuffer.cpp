@@ -248,11 +248,7 @@ void FrameBuffer::attachDepthStencilTarget(RenderTargetDepthStencil* renderTarge
         return;
     if (renderTarget && (renderTarget->getWidth() != _width || renderTarget->getHeight() != _height))
         return;
-    if (renderTarget)
-        renderTarget->retain();
-    if (_rtDepthStencil)
-        _rtDepthStencil->release();
-    _rtDepthStencil = renderTarget;
+    replaceRetained(_rtDepthStencil, renderTarget);
     _fboBindingDirty = true;
 }
 

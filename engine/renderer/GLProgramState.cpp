@@ -115,10 +115,7 @@ void GLProgramState::resetGLProgram()
 {
     _uniforms.clear();
     _attributes.clear();
-    if (_glprogram) {
-        _glprogram->release();
-        _glprogram = nullptr;
-    }
+    releaseAndClear(_glprogram);
     _nodeBinding = nullptr;
     // Sampler names keep their units and new names go on counting from
     // where the old program stopped, so no two names ever share a unit.

@@ -339,22 +339,14 @@ RenderState::~RenderState()
 
 void RenderState::setStateBlock(StateBlock* state)
 {
-    if (state)
-        state->retain();
-    if (_state)
-        _state->release();
-    _state = state;
+    replaceRetained(_state, state);
 }
 
 void RenderState::setTexture(Texture2D* texture)
 {
     if (_texture == texture)
         return;
-    if (texture)
-        texture->retain();
-    if (_texture)
-        _texture->release();
-    _texture = texture;
+    replaceRetained(_texture, texture);
 }
 
 RenderState* RenderState::getTopmost(RenderState* below)

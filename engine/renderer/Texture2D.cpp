@@ -322,11 +322,7 @@ void Texture2D::setAliasTexParameters()
 
 void Texture2D::setGLProgram(GLProgram* program)
 {
-    if (program)
-        program->retain();
-    if (_shaderProgram)
-        _shaderProgram->release();
-    _shaderProgram = program;
+    replaceRetained(_shaderProgram, program);
 }
 
 void Texture2D::setAlphaTexture(Texture2D* alphaTexture)

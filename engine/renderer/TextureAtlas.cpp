@@ -85,11 +85,7 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, ssize_t capacity)
         capacity = 0;
     _capacity = capacity;
     _totalQuads = 0;
-    if (texture)
-        texture->retain();
-    if (_texture)
-        _texture->release();
-    _texture = texture;
+    replaceRetained(_texture, texture);
 
     const size_t count = static_cast<size_t>(capacity);
     _quads = static_cast<PosColorTexQuad*>(std::malloc(count * textureatlas_detail::kQuadBytes));
@@ -371,11 +367,7 @@ void TextureAtlas::drawQuads(ssize_t numberOfQuads, ssize_t start)
 
 void TextureAtlas::setTexture(Texture2D* texture)
 {
-    if (texture)
-        texture->retain();
-    if (_texture)
-        _texture->release();
-    _texture = texture;
+    replaceRetained(_texture, texture);
 }
 
 std::string TextureAtlas::getDescription() const

@@ -57,10 +57,7 @@ void UniformValue::copyFrom(const UniformValue& other)
 void UniformValue::releaseHeld()
 {
     dropCallback();
-    if (_texture) {
-        _texture->release();
-        _texture = nullptr;
-    }
+    releaseAndClear(_texture);
 }
 
 void UniformValue::dropCallback()
@@ -147,10 +144,7 @@ void UniformValue::setCallback(const Callback& callback)
 void UniformValue::setTexture(uint32_t textureId, uint32_t textureUnit)
 {
     dropCallback();
-    if (_texture) {
-        _texture->release();
-        _texture = nullptr;
-    }
+    releaseAndClear(_texture);
     _value.tex.textureId = textureId;
     _value.tex.textureUnit = textureUnit;
     _type = Type::VALUE;
@@ -161,11 +155,7 @@ void UniformValue::setTexture(Texture2D* texture, uint32_t textureUnit)
     if (texture && texture == _texture)
         return;
     dropCallback();
-    if (texture)
-        texture->retain();
-    if (_texture)
-        _texture->release();
-    _texture = texture;
+    replaceRetained(_texture, texture);
     _value.tex.textureId = texture ? texture->getName() : 0;
     _value.tex.textureUnit = textureUnit;
     _type = Type::VALUE;

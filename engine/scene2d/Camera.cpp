@@ -225,11 +225,7 @@ int Camera::getRenderOrder() const
 
 void Camera::setFrameBufferObject(experimental::FrameBuffer* frameBuffer)
 {
-    if (frameBuffer)
-        frameBuffer->retain();
-    if (_frameBuffer)
-        _frameBuffer->release();
-    _frameBuffer = frameBuffer;
+    replaceRetained(_frameBuffer, frameBuffer);
     if (_scene)
         _scene->setCameraOrderDirty();
 }

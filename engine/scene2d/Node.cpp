@@ -121,14 +121,8 @@ Node::~Node()
             engine->releaseScriptHandler(_updateScriptHandler);
         _updateScriptHandler = 0;
     }
-    if (_userObject) {
-        _userObject->release();
-        _userObject = nullptr;
-    }
-    if (_glProgramState) {
-        _glProgramState->release();
-        _glProgramState = nullptr;
-    }
+    releaseAndClear(_userObject);
+    releaseAndClear(_glProgramState);
 
     for (Node* child : _children)
         child->_parent = nullptr;
@@ -352,11 +346,7 @@ void Node::setName(const std::string& name)
 
 void Node::setUserObject(Ref* userObject)
 {
-    if (userObject)
-        userObject->retain();
-    if (_userObject)
-        _userObject->release();
-    _userObject = userObject;
+    replaceRetained(_userObject, userObject);
 }
 
 int Node::getAttachedNodeCount()
@@ -521,11 +511,7 @@ void Node::setEventDispatcher(EventDispatcher* dispatcher)
         return;
     if (_eventDispatcher)
         _eventDispatcher->removeEventListenersForTarget(this);
-    if (dispatcher)
-        dispatcher->retain();
-    if (_eventDispatcher)
-        _eventDispatcher->release();
-    _eventDispatcher = dispatcher;
+    replaceRetained(_eventDispatcher, dispatcher);
 }
 
 void Node::setScheduler(Scheduler* scheduler)
@@ -534,11 +520,7 @@ void Node::setScheduler(Scheduler* scheduler)
         return;
     if (_scheduler)
         _scheduler->unscheduleAllForTarget(this);
-    if (scheduler)
-        scheduler->retain();
-    if (_scheduler)
-        _scheduler->release();
-    _scheduler = scheduler;
+    replaceRetained(_scheduler, scheduler);
 }
 
 void Node::setActionManager(ActionManager* actionManager)
@@ -546,11 +528,7 @@ void Node::setActionManager(ActionManager* actionManager)
     if (actionManager == _actionManager)
         return;
     stopAllActions();
-    if (actionManager)
-        actionManager->retain();
-    if (_actionManager)
-        _actionManager->release();
-    _actionManager = actionManager;
+    replaceRetained(_actionManager, actionManager);
 }
 
 GLProgram* Node::getGLProgram() const

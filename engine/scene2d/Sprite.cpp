@@ -257,11 +257,7 @@ void Sprite::setTexture(Texture2D* texture)
         return;
 
     if (_texture != texture) {
-        if (texture)
-            texture->retain();
-        if (_texture)
-            _texture->release();
-        _texture = texture;
+        replaceRetained(_texture, texture);
     }
     refreshBlendFunc();
 }

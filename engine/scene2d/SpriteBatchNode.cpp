@@ -410,11 +410,7 @@ void SpriteBatchNode::setTextureAtlas(TextureAtlas* textureAtlas)
 {
     if (textureAtlas == _textureAtlas)
         return;
-    if (textureAtlas)
-        textureAtlas->retain();
-    if (_textureAtlas)
-        _textureAtlas->release();
-    _textureAtlas = textureAtlas;
+    replaceRetained(_textureAtlas, textureAtlas);
 }
 
 void SpriteBatchNode::refreshBlendFunc()

@@ -88,11 +88,7 @@ bool SpriteFrame::initWithTexture(Texture2D* texture, const Rect& rect)
 bool SpriteFrame::initWithTexture(Texture2D* texture, const Rect& rectInPixels, bool rotated,
                                   const Vec2& offsetInPixels, const Size& originalSizeInPixels)
 {
-    if (texture)
-        texture->retain();
-    if (_texture)
-        _texture->release();
-    _texture = texture;
+    replaceRetained(_texture, texture);
 
     const float s = spriteframe_detail::contentScale();
     _rectInPixels = rectInPixels;
@@ -119,10 +115,7 @@ bool SpriteFrame::initWithTextureFilename(const std::string& filename, const Rec
 {
     if (!FileUtils::getInstance()->isFileExist(filename))
         return false;
-    if (_texture) {
-        _texture->release();
-        _texture = nullptr;
-    }
+    releaseAndClear(_texture);
     _textureFilename = filename;
     return initWithTexture(nullptr, rectInPixels, rotated, offsetInPixels, originalSizeInPixels);
 }
@@ -140,11 +133,7 @@ void SpriteFrame::setTexture(Texture2D* texture)
 {
     if (_texture == texture)
         return;
-    if (texture)
-        texture->retain();
-    if (_texture)
-        _texture->release();
-    _texture = texture;
+    replaceRetained(_texture, texture);
 }
 
 void SpriteFrame::setRect(const Rect& rect)

@@ -30,11 +30,7 @@ bool AnimationFrame::initWithSpriteFrame(SpriteFrame* spriteFrame, float delayUn
 
 void AnimationFrame::setSpriteFrame(SpriteFrame* spriteFrame)
 {
-    if (spriteFrame)
-        spriteFrame->retain();
-    if (_spriteFrame)
-        _spriteFrame->release();
-    _spriteFrame = spriteFrame;
+    replaceRetained(_spriteFrame, spriteFrame);
 }
 
 Animation* Animation::create()
