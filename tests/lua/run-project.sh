@@ -37,8 +37,15 @@ pid=$!
 window_status=0
 if [ -n "${EXPECT_WINDOW:-}" ]; then
     title=${EXPECT_WINDOW% *} size=${EXPECT_WINDOW##* }
-    id=$(timeout 10 xdotool search --sync --name "^${title}\$" 2>/dev/null | head -1)
-    geometry=$( [ -n "$id" ] && xdotool getwindowgeometry "$id" | sed -n 's/ *Geometry: //p')
+    # The window may appear before it takes its final size: look again
+    # until it has the size or ten seconds have gone.
+    geometry=
+    for _ in $(seq 1 50); do
+        id=$(xdotool search --name "^${title}\$" 2>/dev/null | head -1)
+        geometry=$( [ -n "$id" ] && xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/ *Geometry: //p')
+        [ "$geometry" = "$size" ] && break
+        sleep 0.2
+    done
     if [ "$geometry" != "$size" ]; then
         echo "FAIL: window \"$title\" is ${geometry:-missing}, expected $size"
         window_status=1
