@@ -10,7 +10,7 @@
 #include "client-kernel/QVKernel.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Director.h"
-#include "engine/base/EventDispatcher.h"
+#include "engine/base/events/EventDispatcher.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/ScriptSupport.h"

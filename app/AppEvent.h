@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/base/EventCustom.h"
+#include "engine/base/events/EventCustom.h"
 
 // Menu clicks ("APP.EVENT", type 1) and dropped files ("APP.EVENT.DROP",
 // type 2) as the simulator window hands them to its listeners.

@@ -3,10 +3,10 @@
 // listener hears it.
 
 #include "engine/base/Director.h"
-#include "engine/base/EventDispatcher.h"
-#include "engine/base/EventListenerTouch.h"
-#include "engine/base/EventTouch.h"
-#include "engine/base/Touch.h"
+#include "engine/base/events/EventDispatcher.h"
+#include "engine/base/events/EventListenerTouch.h"
+#include "engine/base/events/EventTouch.h"
+#include "engine/base/events/Touch.h"
 #include "engine/scene2d/Node.h"
 #include "engine/scene2d/Scene.h"
 

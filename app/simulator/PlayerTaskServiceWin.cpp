@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "engine/base/Director.h"
-#include "engine/base/EventDispatcher.h"
+#include "engine/base/events/EventDispatcher.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 

@@ -1,8 +1,8 @@
 #include "engine/base/Configuration.h"
 
 #include "engine/base/Director.h"
-#include "engine/base/EventCustom.h"
-#include "engine/base/EventDispatcher.h"
+#include "engine/base/events/EventCustom.h"
+#include "engine/base/events/EventDispatcher.h"
 #include "engine/base/Version.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GL.h"

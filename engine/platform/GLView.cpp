@@ -1,9 +1,9 @@
 #include "engine/platform/GLView.h"
 
 #include "engine/base/Director.h"
-#include "engine/base/EventDispatcher.h"
-#include "engine/base/EventTouch.h"
-#include "engine/base/Touch.h"
+#include "engine/base/events/EventDispatcher.h"
+#include "engine/base/events/EventTouch.h"
+#include "engine/base/events/Touch.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/platform/GL.h"
 #include "engine/scene2d/Camera.h"

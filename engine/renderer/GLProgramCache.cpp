@@ -2,8 +2,8 @@
 
 #include "engine/base/Configuration.h"
 #include "engine/base/Director.h"
-#include "engine/base/EventDispatcher.h"
-#include "engine/base/EventListenerCustom.h"
+#include "engine/base/events/EventDispatcher.h"
+#include "engine/base/events/EventListenerCustom.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/ccShaders.h"
 

@@ -1,11 +1,11 @@
 #include "engine/scene2d/Node.h"
 
 #include "engine/base/Director.h"
-#include "engine/base/EventDispatcher.h"
+#include "engine/base/events/EventDispatcher.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/ScriptSupport.h"
-#include "engine/base/Touch.h"
+#include "engine/base/events/Touch.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/scene2d/Camera.h"
 #include "engine/scene2d/Component.h"

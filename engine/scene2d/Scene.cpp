@@ -1,8 +1,8 @@
 #include "engine/scene2d/Scene.h"
 
 #include "engine/base/Director.h"
-#include "engine/base/EventDispatcher.h"
-#include "engine/base/EventListenerCustom.h"
+#include "engine/base/events/EventDispatcher.h"
+#include "engine/base/events/EventListenerCustom.h"
 #include "engine/base/Vector.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene2d/Camera.h"

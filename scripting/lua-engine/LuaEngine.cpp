@@ -1,9 +1,9 @@
 #include "scripting/lua-engine/LuaEngine.h"
 
 #include "engine/base/Director.h"
-#include "engine/base/EventAcceleration.h"
-#include "engine/base/Touch.h"
-#include "engine/base/__NotificationCenter.h"
+#include "engine/base/events/EventAcceleration.h"
+#include "engine/base/events/Touch.h"
+#include "engine/base/deprecated/__NotificationCenter.h"
 #include "engine/scene2d/Node.h"
 #include "scripting/lua-engine/LuaRegistrars.h"
 

@@ -5,9 +5,9 @@
 
 #include "app/AppDelegate.h"
 #include "engine/base/Director.h"
-#include "engine/base/EventCustom.h"
-#include "engine/base/EventDispatcher.h"
-#include "engine/base/EventListenerCustom.h"
+#include "engine/base/events/EventCustom.h"
+#include "engine/base/events/EventDispatcher.h"
+#include "engine/base/events/EventListenerCustom.h"
 #include "support/MainThreadLoop.h"
 
 TEST(AppDelegate, BackgroundAndForegroundEvents)

@@ -51,8 +51,8 @@ TEST(SimulatorWin, ApplicationPathIsTheExecutablesDirectory)
 #include "app/simulator/PlayerWin.h"
 #include "app/simulator/RuntimeEngine.h"
 #include "engine/base/Director.h"
-#include "engine/base/EventDispatcher.h"
-#include "engine/base/EventListenerCustom.h"
+#include "engine/base/events/EventDispatcher.h"
+#include "engine/base/events/EventListenerCustom.h"
 #include "support/MainThreadLoop.h"
 #include "support/TempResourceRoot.h"
 

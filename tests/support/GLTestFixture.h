@@ -5,8 +5,8 @@
 // director is purged after each test, so every test starts with a new one.
 
 #include "engine/base/Director.h"
-#include "engine/base/EventDispatcher.h"
-#include "engine/base/EventListenerCustom.h"
+#include "engine/base/events/EventDispatcher.h"
+#include "engine/base/events/EventListenerCustom.h"
 #include "engine/base/math/Color.h"
 #include "engine/platform/GL.h"
 #include "engine/platform/GLViewImpl.h"

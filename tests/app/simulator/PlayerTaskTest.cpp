@@ -5,8 +5,8 @@
 
 #include "app/simulator/PlayerTaskServiceWin.h"
 #include "engine/base/Director.h"
-#include "engine/base/EventDispatcher.h"
-#include "engine/base/EventListenerCustom.h"
+#include "engine/base/events/EventDispatcher.h"
+#include "engine/base/events/EventListenerCustom.h"
 #include "support/MainThreadLoop.h"
 
 using player::PlayerTask;

@@ -1,6 +1,6 @@
 #include "engine/base/Configuration.h"
 
-#include "engine/base/EventCustom.h"
+#include "engine/base/events/EventCustom.h"
 #include "engine/base/Version.h"
 #include "DispatcherTestSupport.h"
 

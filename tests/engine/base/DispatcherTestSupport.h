@@ -2,9 +2,9 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
-#include "engine/base/EventDispatcher.h"
-#include "engine/base/EventTouch.h"
-#include "engine/base/Touch.h"
+#include "engine/base/events/EventDispatcher.h"
+#include "engine/base/events/EventTouch.h"
+#include "engine/base/events/Touch.h"
 #include "engine/scene2d/Node.h"
 #include "engine/scene2d/Scene.h"
 

@@ -3,7 +3,7 @@
 #include "support/LuaTestHost.h"
 #include "TestObjects.h"
 
-#include "engine/base/EventAcceleration.h"
+#include "engine/base/events/EventAcceleration.h"
 #include "engine/scene2d/Node.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "engine/base/Configuration.h"
-#include "engine/base/EventCustom.h"
+#include "engine/base/events/EventCustom.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/ccShaders.h"

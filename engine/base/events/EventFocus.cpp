@@ -1,0 +1,14 @@
+#include "engine/base/events/EventFocus.h"
+
+namespace veved2d {
+
+EventFocus::EventFocus(ui::Widget* widgetLoseFocus, ui::Widget* widgetGetFocus)
+    : Event(Type::FOCUS)
+    , _widgetGetFocus(widgetGetFocus)
+    , _widgetLoseFocus(widgetLoseFocus)
+{
+}
+
+EventFocus::~EventFocus() = default;
+
+} // namespace veved2d
