@@ -47,9 +47,9 @@ void checkImage(const veved2d::Image& image)
     FUZZ_CHECK(image.getData() != nullptr && image.getDataLen() > 0);
     fuzzsupport::touch(image.getData(), static_cast<size_t>(image.getDataLen()));
     if (!image.isCompressed()) {
-        const long long needed = static_cast<long long>(image.getWidth()) * image.getHeight()
-            * image.getBitPerPixel() / 8;
-        FUZZ_CHECK(image.getDataLen() >= needed);
+        const unsigned __int128 needed = static_cast<unsigned __int128>(image.getWidth()) * image.getHeight()
+            * static_cast<unsigned>(image.getBitPerPixel()) / 8;
+        FUZZ_CHECK(static_cast<unsigned __int128>(image.getDataLen()) >= needed);
     }
 }
 

@@ -44,7 +44,11 @@ function fuzz_record(name, c, lastText)
     return
   end
   local e2 = p:CreateDataByFormat(1, 2, t2, name, lastText)
-  if bytes(e2) ~= b1 then error("invariant: encode(decode(encode(t))) differs from encode(t)") end
+  local b2 = bytes(e2)
+  if b2 ~= b1 then
+    local function hex(s) return s and (s:gsub(".", function(c) return string.format("%02X ", c:byte()) end)) or "nil" end
+    error("invariant: encode(decode(encode(t))) differs from encode(t): " .. hex(b1) .. "| " .. hex(b2))
+  end
 end
 )lua";
 
