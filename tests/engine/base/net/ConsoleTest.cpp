@@ -88,26 +88,13 @@ int freePort()
     return port;
 }
 
-int connectTo(int port)
+// A receive buffer size above 0 is set before connecting (a small one for
+// a client that never reads).
+int connectTo(int port, int receiveBuffer = 0)
 {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// A client with a small receive buffer, for one that never reads.
-int connectSmall(int port)
-{
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    int small = 4096;
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+    if (receiveBuffer > 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -244,7 +231,7 @@ protected:
     // A client that asks for the flood and never reads.
     int stalledClient()
     {
-        int fd = consoletest::connectSmall(port);
+        int fd = connectTo(port, 4096);
         EXPECT_GE(fd, 0);
         if (fd < 0)
             return -1;
