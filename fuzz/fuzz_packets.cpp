@@ -125,7 +125,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ::shutdown(pair[1], SHUT_WR);
     g_serviceEnd = pair[0];
 
-    Recorder recorder;
+    // The log sink outlives every network thread: one may still be logging
+    // its release when the next input starts.
+    static Recorder& recorder = *new Recorder();
+    recorder.posted.clear();
+    recorder.released = false;
     kernel().SetLog(&recorder);
     ISocketServer* service = kernel().CreateSocketService(7);
     FUZZ_CHECK(service && service->Connect("127.0.0.1", 9, nullptr));
@@ -154,7 +158,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         before = recorder.posted.size();
         kernel().DispatchMessages(&recorder, 4);
     }
-    kernel().SetLog(nullptr);
 
     size_t heartbeats = 0;
     const std::vector<Posted> expected = expectedPackets(data, size, heartbeats);

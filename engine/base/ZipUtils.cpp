@@ -454,7 +454,8 @@ ssize_t ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLengt
     }
     inflateEnd(&stream);
 
-    if (err != Z_OK) {
+    // An empty stream gives no buffer either: 0 always comes with null.
+    if (err != Z_OK || produced == 0) {
         std::free(buffer);
         return 0;
     }

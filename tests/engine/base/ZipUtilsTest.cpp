@@ -199,6 +199,13 @@ TEST(ZipUtilsInflate, TruncatedOrBadStreamsFail)
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(ZipUtils::inflateMemory(garbage, 0, &out), 0);
     EXPECT_EQ(out, nullptr);
+
+    // Streams of no bytes (found by fuzzing): 0 comes without a buffer to free.
+    for (const Bytes& empty : {zlibCompress(""), gzipCompress("")}) {
+        EXPECT_EQ(ZipUtils::inflateMemory(empty.data(), static_cast<ssize_t>(empty.size()), &out), 0);
+        EXPECT_EQ(out, nullptr);
+        std::free(out);
+    }
 }
 
 // --- zip archives ---
