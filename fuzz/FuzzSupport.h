@@ -40,6 +40,17 @@ inline std::string writeScratch(const std::string& name, const uint8_t* data, si
         }                                                                                      \
     } while (0)
 
+// Takes the first input byte (a target's selector); false for no input.
+inline bool takeSelector(const uint8_t*& data, size_t& size, uint8_t& selector)
+{
+    if (size < 1)
+        return false;
+    selector = data[0];
+    ++data;
+    --size;
+    return true;
+}
+
 // Reads every byte so that a buffer shorter than claimed is reported.
 inline unsigned touch(const void* data, size_t size)
 {

@@ -62,11 +62,12 @@ void parseCommandLine(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1)
+    uint8_t selector = 0;
+    if (!fuzzsupport::takeSelector(data, size, selector))
         return 0;
-    if (data[0] & 1)
-        parseCommandLine(data + 1, size - 1);
+    if (selector & 1)
+        parseCommandLine(data, size);
     else
-        readConfig(data + 1, size - 1);
+        readConfig(data, size);
     return 0;
 }

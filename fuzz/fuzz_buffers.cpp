@@ -114,11 +114,10 @@ void zip(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1)
+    uint8_t selector = 0;
+    if (!fuzzsupport::takeSelector(data, size, selector))
         return 0;
-    const uint8_t reader = data[0] % 5;
-    ++data;
-    --size;
+    const uint8_t reader = selector % 5;
     switch (reader) {
     case 0:
         base64(data, size);

@@ -139,11 +139,10 @@ void readUserDefaults(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1)
+    uint8_t selector = 0;
+    if (!fuzzsupport::takeSelector(data, size, selector))
         return 0;
-    const uint8_t reader = data[0] % 7;
-    ++data;
-    --size;
+    const uint8_t reader = selector % 7;
     FileUtils* fs = FileUtils::getInstance();
     switch (reader) {
     case 0:

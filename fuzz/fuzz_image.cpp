@@ -73,11 +73,9 @@ void checkTGA(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1)
+    uint8_t mode = 0;
+    if (!fuzzsupport::takeSelector(data, size, mode))
         return 0;
-    const uint8_t mode = data[0];
-    ++data;
-    --size;
     veved2d::Configuration::destroyInstance();
     FuzzConfiguration::applyExtensions(kGPUs[mode & 1]);
     veved2d::Image::setPVRImagesHavePremultipliedAlpha((mode & 2) != 0);

@@ -68,11 +68,9 @@ std::string takeField(const uint8_t*& data, size_t& size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1)
+    uint8_t flags = 0;
+    if (!fuzzsupport::takeSelector(data, size, flags))
         return 0;
-    const uint8_t flags = data[0];
-    ++data;
-    --size;
     std::string description = takeField(data, size);
     const std::string name = takeField(data, size);
     if (size > 16000)

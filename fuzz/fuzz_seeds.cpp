@@ -23,7 +23,9 @@
 using imagetest::appendLE32;
 using imagetest::Bytes;
 using imagetest::concat;
-using imagetest::putLE32;
+using imagetest::dds;
+using imagetest::pvr2;
+using imagetest::pvr3;
 
 namespace {
 
@@ -56,57 +58,6 @@ Bytes gradient(int width, int height, int channels)
 Bytes header(size_t size)
 {
     return Bytes(size, 0);
-}
-
-Bytes pvr2(int width, int height, uint32_t code, const Bytes& payload)
-{
-    Bytes h = header(52);
-    putLE32(h, 0, 52);
-    putLE32(h, 4, height);
-    putLE32(h, 8, width);
-    putLE32(h, 16, code);
-    putLE32(h, 20, static_cast<uint32_t>(payload.size()));
-    std::memcpy(&h[44], "PVR!", 4);
-    return concat(h, payload);
-}
-
-Bytes pvr3(int width, int height, uint64_t format, uint32_t levels, const Bytes& payload)
-{
-    Bytes h = header(52);
-    h[0] = 0x50;
-    h[1] = 0x56;
-    h[2] = 0x52;
-    h[3] = 0x03;
-    putLE32(h, 8, static_cast<uint32_t>(format));
-    putLE32(h, 12, static_cast<uint32_t>(format >> 32));
-    putLE32(h, 24, height);
-    putLE32(h, 28, width);
-    putLE32(h, 44, levels);
-    return concat(h, payload);
-}
-
-Bytes dds(int width, int height, uint32_t mipmaps, const char* fourCC, const Bytes& payload)
-{
-    Bytes h = header(128);
-    std::memcpy(&h[0], "DDS ", 4);
-    putLE32(h, 12, height);
-    putLE32(h, 16, width);
-    putLE32(h, 28, mipmaps);
-    std::memcpy(&h[84], fourCC, 4);
-    return concat(h, payload);
-}
-
-Bytes ktx(int width, int height, uint32_t internalFormat, const Bytes& level)
-{
-    Bytes h = {0xAB, 'K', 'T', 'X', ' ', '1', '1', 0xBB, '\r', '\n', 0x1A, '\n'};
-    h.resize(64, 0);
-    putLE32(h, 12, 0x04030201);
-    putLE32(h, 28, internalFormat);
-    putLE32(h, 36, width);
-    putLE32(h, 40, height);
-    putLE32(h, 56, 1);
-    appendLE32(h, static_cast<uint32_t>(level.size()));
-    return concat(h, level);
 }
 
 Bytes tga(int type, int width, int height, int depth, const Bytes& pixels)
@@ -164,10 +115,10 @@ void imageSeeds()
     seed(t, "dds-dxt3", 0, dds(4, 4, 1, "DXT3", blocks(1, 16)));
     seed(t, "dds-dxt5-mips", 0, dds(8, 8, 4, "DXT5", blocks(4 + 1 + 1 + 1, 16)));
     seed(t, "dds-dxt5-gpu", 1, dds(8, 8, 1, "DXT5", blocks(4, 16)));
-    seed(t, "ktx-atc-rgb", 0, ktx(4, 4, 0x8C92, blocks(1, 8)));
-    seed(t, "ktx-atc-explicit", 0, ktx(4, 4, 0x8C93, blocks(1, 16)));
-    seed(t, "ktx-atc-interpolated", 0, ktx(4, 4, 0x87EE, blocks(1, 16)));
-    seed(t, "ktx-atc-gpu", 1, ktx(4, 4, 0x87EE, blocks(1, 16)));
+    seed(t, "ktx-atc-rgb", 0, imagetest::ktx(4, 4, 0x8C92, {blocks(1, 8)}));
+    seed(t, "ktx-atc-explicit", 0, imagetest::ktx(4, 4, 0x8C93, {blocks(1, 16)}));
+    seed(t, "ktx-atc-interpolated", 0, imagetest::ktx(4, 4, 0x87EE, {blocks(1, 16)}));
+    seed(t, "ktx-atc-gpu", 1, imagetest::ktx(4, 4, 0x87EE, {blocks(1, 16)}));
 }
 
 // A stored (uncompressed) zip archive of the given members.
