@@ -30,14 +30,26 @@ inline std::string writeScratch(const std::string& name, const uint8_t* data, si
     return path;
 }
 
+// What a broken invariant prints after its condition (the current input's
+// reading, when a target sets one).
+inline std::string& failureNote()
+{
+    static std::string note;
+    return note;
+}
+inline void setFailureNote(const std::string& note)
+{
+    failureNote() = note;
+}
+
 // A broken invariant is a finding: it stops the run like a sanitizer report.
-#define FUZZ_CHECK(condition)                                                                  \
-    do {                                                                                       \
-        if (!(condition)) {                                                                    \
-            std::fprintf(stderr, "fuzz invariant failed: %s (%s:%d)\n", #condition, __FILE__, \
-                         __LINE__);                                                            \
-            std::abort();                                                                      \
-        }                                                                                      \
+#define FUZZ_CHECK(condition)                                                                     \
+    do {                                                                                          \
+        if (!(condition)) {                                                                       \
+            std::fprintf(stderr, "fuzz invariant failed: %s (%s:%d) %s\n", #condition, __FILE__,  \
+                         __LINE__, fuzzsupport::failureNote().c_str());                           \
+            std::abort();                                                                         \
+        }                                                                                         \
     } while (0)
 
 // Takes the first input byte (a target's selector); false for no input.

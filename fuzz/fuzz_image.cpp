@@ -12,6 +12,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -33,6 +35,12 @@ const char* const kGPUs[] = {
 
 void checkImage(const veved2d::Image& image)
 {
+    // Printed with a broken invariant: what the reader said yes to.
+    fuzzsupport::setFailureNote("decoded as format " + std::to_string(static_cast<int>(image.getFileType()))
+                                + ", pixel format " + std::to_string(static_cast<int>(image.getRenderFormat()))
+                                + ", " + std::to_string(image.getWidth()) + " x " + std::to_string(image.getHeight())
+                                + ", " + std::to_string(image.getDataLen()) + " bytes, "
+                                + std::to_string(image.getNumberOfMipmaps()) + " levels");
     FUZZ_CHECK(image.getWidth() > 0 && image.getHeight() > 0);
     const int levels = image.getNumberOfMipmaps();
     FUZZ_CHECK(levels >= 0 && levels <= veved2d::Image::MIPMAP_MAX);
