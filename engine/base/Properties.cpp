@@ -368,9 +368,19 @@ void Properties::resolveNamespace(Properties* derived, std::vector<const Propert
     if (!parent)
         return;
 
-    bool cycle = parent == derived || properties_impl::inChain(*chain, parent);
-    for (const Properties* p = parent->_parent; p && !cycle; p = p->_parent)
-        cycle = p == derived;
+    // A namespace that holds (or is held by) the parent, or inherits from it
+    // on the way here, would contain itself; resolving the parent would also
+    // free namespaces still being resolved.
+    auto isAncestor = [](const Properties* ancestor, const Properties* p) {
+        for (p = p->_parent; p; p = p->_parent)
+            if (p == ancestor)
+                return true;
+        return false;
+    };
+    bool cycle = parent == derived || properties_impl::inChain(*chain, parent) || isAncestor(derived, parent)
+        || isAncestor(parent, derived);
+    for (size_t i = 0; i < chain->size() && !cycle; ++i)
+        cycle = isAncestor(parent, (*chain)[i]);
     if (cycle) {
         log("Properties: namespace '%s' inherits from '%s' in a cycle; that link is ignored", derived->_id.c_str(),
             derived->_parentID.c_str());

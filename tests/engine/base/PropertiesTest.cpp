@@ -194,6 +194,27 @@ TEST(Properties, CyclicParentsAreCutWithOneLogLineEach)
     EXPECT_TRUE(self->exists("own"));
 }
 
+// Found by fuzzing: "inner" inherits from the namespace it sits in, reached
+// through "user"; resolving "outer" again freed "inner" while it was being
+// resolved. Inheriting from an ancestor is a cycle.
+TEST(Properties, InheritingFromAnAncestorIsACycle)
+{
+    testing::internal::CaptureStdout();
+    auto p = load(fixture("ancestor.properties"));
+    const std::string logged = testing::internal::GetCapturedStdout();
+    ASSERT_NE(p, nullptr);
+    EXPECT_NE(logged.find("namespace 'inner' inherits from 'outer' in a cycle"), std::string::npos) << logged;
+    Properties* user = p->getNamespace("user");
+    Properties* outer = p->getNamespace("outer");
+    ASSERT_TRUE(user && outer);
+    EXPECT_STREQ(user->getString("a"), "1");
+    EXPECT_FALSE(user->exists("b"));
+    EXPECT_STREQ(outer->getString("b"), "1");
+    Properties* inner = outer->getNamespace("inner");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_STREQ(inner->getString("a"), "1");
+}
+
 TEST(Properties, AOneLineNamespaceKeepsNothingBetweenItsBraces)
 {
     testsupport::TempDir tmp;
