@@ -1,7 +1,9 @@
 // 200,000 packets of 64 bytes from a loopback game server: delivered
 // through a connection's network thread, the kernel queue and the client
 // kernel's pump to a Lua handler (pump called in a loop, no frame pacing),
-// against the same bytes read by a plain blocking recv loop.
+// against the baseline of the same bytes framed by a plain blocking recv
+// loop that calls a raw Lua function per packet, and against the bare recv
+// loop.
 
 #include "client-kernel/ClientKernel.h"
 #include "client-kernel/ClientSocket.h"
@@ -19,6 +21,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -132,18 +135,24 @@ void BM_KernelPumpToLua(benchmark::State& state)
 }
 BENCHMARK(BM_KernelPumpToLua)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+int connectLoopback(uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    return fd;
+}
+
 void BM_PlainBlockingRecv(benchmark::State& state)
 {
     const std::vector<uint8_t> stream = benchStream();
     std::vector<uint8_t> buffer(16384);
     for (auto _ : state) {
         StreamServer server(stream);
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(server.port());
-        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        const int fd = connectLoopback(server.port());
         std::size_t total = 0;
         while (total < stream.size()) {
             const ssize_t got = ::recv(fd, buffer.data(), buffer.size(), 0);
@@ -158,6 +167,59 @@ void BM_PlainBlockingRecv(benchmark::State& state)
                                                       benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PlainBlockingRecv)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The baseline: one thread frames the stream and calls a Lua function with
+// main, sub and the payload of every packet.
+void BM_PlainRecvToLuaFunction(benchmark::State& state)
+{
+    const std::vector<uint8_t> stream = benchStream();
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    luaL_dostring(L, "received = 0 "
+                     "function onPacket(main, sub, data) if main == 200 then received = received + 1 end end");
+    lua_getglobal(L, "onPacket");
+    const int handler = luaL_ref(L, LUA_REGISTRYINDEX);
+    std::vector<uint8_t> buffer(65536);
+
+    for (auto _ : state) {
+        StreamServer server(stream);
+        luaL_dostring(L, "received = 0");
+        const int fd = connectLoopback(server.port());
+        std::size_t filled = 0;
+        long delivered = 0;
+        while (delivered < kPackets) {
+            const ssize_t got = ::recv(fd, buffer.data() + filled, buffer.size() - filled, 0);
+            if (got <= 0)
+                break;
+            filled += static_cast<std::size_t>(got);
+            std::size_t at = 0;
+            while (filled - at >= 8) {
+                const uint8_t* p = buffer.data() + at;
+                const std::size_t size = static_cast<std::size_t>(p[2] | (p[3] << 8));
+                if (filled - at < size)
+                    break;
+                lua_rawgeti(L, LUA_REGISTRYINDEX, handler);
+                lua_pushnumber(L, p[4] | (p[5] << 8));
+                lua_pushnumber(L, p[6] | (p[7] << 8));
+                lua_pushlstring(L, reinterpret_cast<const char*>(p + 8), size - 8);
+                lua_pcall(L, 3, 0, 0);
+                ++delivered;
+                at += size;
+            }
+            std::memmove(buffer.data(), buffer.data() + at, filled - at);
+            filled -= at;
+        }
+        ::close(fd);
+        lua_getglobal(L, "received");
+        if (lua_tonumber(L, -1) != kPackets)
+            state.SkipWithError("packets lost");
+        lua_pop(L, 1);
+    }
+    state.counters["messages/s"] = benchmark::Counter(static_cast<double>(kPackets) * state.iterations(),
+                                                      benchmark::Counter::kIsRate);
+    lua_close(L);
+}
+BENCHMARK(BM_PlainRecvToLuaFunction)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

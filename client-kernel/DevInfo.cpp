@@ -1,5 +1,6 @@
 #include "client-kernel/DevInfo.h"
 
+#include "client-kernel/Integer64.h"
 #include "client-kernel/KernelSettings.h"
 #include "engine/platform/win32/ClinkApi.h"
 #include "engine/platform/win32/Clipboard.h"
@@ -66,9 +67,9 @@ int devinfoGetPlazaVersion(lua_State* L)
 
 int devinfoGetGameVersion(lua_State* L)
 {
-    const long a = static_cast<long>(lua_tointeger(L, 2)) & 0xFF;
-    const long b = static_cast<long>(lua_tointeger(L, 3)) & 0xFF;
-    const long c = static_cast<long>(lua_tointeger(L, 4)) & 0xFF;
+    const int64_t a = numberToInt64(lua_tonumber(L, 2)) & 0xFF;
+    const int64_t b = numberToInt64(lua_tonumber(L, 3)) & 0xFF;
+    const int64_t c = numberToInt64(lua_tonumber(L, 4)) & 0xFF;
     lua_pushnumber(L, static_cast<lua_Number>((a + 1536) * 65536 + b * 256 + c));
     return 1;
 }

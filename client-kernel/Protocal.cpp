@@ -1,6 +1,7 @@
 #include "client-kernel/Protocal.h"
 
 #include "client-kernel/CCmd_Data.h"
+#include "client-kernel/Integer64.h"
 #include "client-kernel/KernelSettings.h"
 #include "client-kernel/LuaKernelClasses.h"
 #include "client-kernel/TextEncoding.h"
@@ -51,10 +52,29 @@ bool protoStartsWith(const ProtoValue& v, const char* prefix)
     return v.IsString() && std::strncmp(v.GetString(), prefix, std::strlen(prefix)) == 0;
 }
 
-// Units of a text type "charN" (0 for "char").
-std::size_t protoTextUnits(const ProtoValue& v)
+bool protoBadTextType(const char* type)
 {
-    return static_cast<std::size_t>(std::strtoul(v.GetString() + 4, nullptr, 10));
+    log("protocal: bad text type \"%s\" in a description", type);
+    return false;
+}
+
+// Units of a text type: "char" alone is 0; "charN" takes N in plain decimal
+// digits, 1 up to what a payload holds.
+bool protoTextUnits(const ProtoValue& v, std::size_t& units)
+{
+    const char* text = v.GetString();
+    const rapidjson::SizeType length = v.GetStringLength();
+    units = 0;
+    for (rapidjson::SizeType i = 4; i < length; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return protoBadTextType(text);
+        units = units * 10 + static_cast<std::size_t>(text[i] - '0');
+        if (units > kProtoMaxPayload / 2)
+            return protoBadTextType(text);
+    }
+    if (length > 4 && units == 0)
+        return protoBadTextType(text);
+    return true;
 }
 
 // Scalar type names and their widths; 0 for an unknown name.
@@ -83,20 +103,13 @@ ProtoScalar protoScalarOf(const char* type, std::size_t& width)
     return ProtoScalar::Unknown;
 }
 
-// Double to signed 64 bits; NaN and out-of-range values give the x86
-// "integer indefinite" value.
-int64_t protoToInt64(double d)
-{
-    if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
-        return INT64_MIN;
-    return static_cast<int64_t>(d);
-}
-
+// Double to unsigned 64 bits: values from 2^63 up convert as they are,
+// all others as signed 64 bits.
 uint64_t protoToUInt64(double d)
 {
     if (d >= 9223372036854775808.0 && d < 18446744073709551616.0)
         return static_cast<uint64_t>(d);
-    return static_cast<uint64_t>(protoToInt64(d));
+    return static_cast<uint64_t>(numberToInt64(d));
 }
 
 uint64_t protoLoadLE(const uint8_t* at, std::size_t width)
@@ -218,8 +231,11 @@ bool CProtocal::readArray(lua_State* L, const ProtoValue& array, std::size_t& po
     for (const ProtoValue& element : array.GetArray()) {
         if (protoStartsWith(element, "char")) {
             // A text field: the text takes the place of the table.
+            std::size_t units = 0;
+            if (!protoTextUnits(element, units))
+                return false;
             lua_pop(L, 1);
-            pushText(L, protoTextUnits(element), pos);
+            pushText(L, units, pos);
             return true;
         }
         if (element.IsObject()) {
@@ -367,7 +383,7 @@ bool CProtocal::writeScalar(lua_State* L, const char* type, std::size_t& pos)
         break;
     }
     case ProtoScalar::Double: std::memcpy(&raw, &number, sizeof(raw)); break;
-    default: raw = static_cast<uint64_t>(protoToInt64(number)); break;
+    default: raw = static_cast<uint64_t>(numberToInt64(number)); break;
     }
     protoStoreLE(payload() + pos, raw, width);
     pos += width;
@@ -376,7 +392,7 @@ bool CProtocal::writeScalar(lua_State* L, const char* type, std::size_t& pos)
 
 bool CProtocal::writeText(lua_State* L, std::size_t units, bool untilZero, std::size_t& pos)
 {
-    if (pos + 2 * units > kProtoMaxPayload)
+    if (pos > kProtoMaxPayload || units > (kProtoMaxPayload - pos) / 2)
         return false;
     std::size_t length = 0;
     const char* text = lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER ? lua_tolstring(L, -1, &length)
@@ -408,7 +424,8 @@ bool CProtocal::writeArray(lua_State* L, const ProtoValue& array, bool lastMembe
                 log("protocal: a text field mixed with other elements");
                 return false;
             }
-            return writeText(L, protoTextUnits(element), _lastText && lastMember, pos);
+            std::size_t units = 0;
+            return protoTextUnits(element, units) && writeText(L, units, _lastText && lastMember, pos);
         }
         if (!lua_istable(L, -1))
             return false;
@@ -513,8 +530,8 @@ int protoCreateDataByFormat(lua_State* L)
     CProtocal** self = protoCheckSelf(L);
     if (!*self || lua_gettop(L) < 5 || !lua_istable(L, 4))
         return 0;
-    const uint16_t mainCmd = static_cast<uint16_t>(protoToInt64(lua_tonumber(L, 2)));
-    const uint16_t subCmd = static_cast<uint16_t>(protoToInt64(lua_tonumber(L, 3)));
+    const uint16_t mainCmd = static_cast<uint16_t>(numberToInt64(lua_tonumber(L, 2)));
+    const uint16_t subCmd = static_cast<uint16_t>(numberToInt64(lua_tonumber(L, 3)));
     const char* name = lua_tostring(L, 5);
     const bool lastText = lua_toboolean(L, 6) != 0;
     return (*self)->createDataByFormat(L, mainCmd, subCmd, 4, name ? name : "", lastText);
@@ -552,7 +569,7 @@ int protoLoadAll(lua_State* L)
         return 0;
     lua_pushnil(L);
     while (lua_next(L, 1) != 0) {
-        const int kind = static_cast<int>(lua_tointeger(L, -1));
+        const int kind = numberToInt32(lua_tonumber(L, -1));
         lua_pop(L, 1);
         char global[32];
         std::snprintf(global, sizeof(global), "proto%d", kind);
@@ -578,7 +595,7 @@ int protoLoadAll(lua_State* L)
 int protoSetCurGameKindID(lua_State* L)
 {
     if (lua_gettop(L) > 0)
-        g_protoCurrentKind = static_cast<int>(lua_tointeger(L, -1));
+        g_protoCurrentKind = numberToInt32(lua_tonumber(L, -1));
     return 0;
 }
 

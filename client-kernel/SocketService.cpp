@@ -74,6 +74,7 @@ bool CSocketService::Connect(const char* host, uint16_t port, const unsigned cha
     m_socket.reset(new (std::nothrow) CTCPSocket());
     if (!m_socket)
         return false;
+    m_socket->SetSendTimeout(m_sendTimeoutMs.load());
     m_connected.store(true);
     try {
         std::thread(&CSocketService::Run, this).detach();
@@ -100,7 +101,13 @@ bool CSocketService::SendData(uint16_t mainCmd, uint16_t subCmd, const void* dat
     else
         std::memset(packet + kHeaderSize, 0, length);
     std::lock_guard<std::mutex> lock(m_sendMutex);
-    return m_socket->SendAll(packet, kHeaderSize + length, 0);
+    if (m_sendTimedOut.load())
+        return false;
+    bool timedOut = false;
+    const bool sent = m_socket->SendAll(packet, kHeaderSize + length, 0, &timedOut);
+    if (timedOut)
+        m_sendTimedOut.store(true);
+    return sent;
 }
 
 void CSocketService::Stop()
@@ -172,6 +179,8 @@ void CSocketService::RunLoop()
             m_kernel->PushMessage(KERNEL_MSG_CLOSED, m_handlerId, 0, 0, nullptr, 0);
             return;
         }
+        if (m_sendTimedOut.load())
+            throw SocketServiceRunError{ERROR_HEARTBEAT};
         const int64_t now = svcMonotonicMs();
         const int64_t interval = m_keepAliveSeconds.load();
         if (interval != 0) {

@@ -49,6 +49,10 @@ public:
     void SetDelayTime(int value) override;
     void SetWaitTime(int seconds) override;
 
+    // Bound of one packet's send (5 s unless set; before Connect). A packet
+    // not out in time ends the connection as a failed keep-alive send does.
+    void SetSendTimeout(int milliseconds) { m_sendTimeoutMs.store(milliseconds); }
+
     // The network thread.
     void Run();
 
@@ -68,6 +72,9 @@ private:
     CQVKernel* const m_kernel;
     std::unique_ptr<CTCPSocket> m_socket;
     std::atomic<int> m_waitSeconds{-1};
+    std::atomic<int> m_sendTimeoutMs{5000};
+    // Set when a send ran out of time: the stream may hold part of a packet.
+    std::atomic<bool> m_sendTimedOut{false};
     // Serialises every send and the close of the socket.
     std::mutex m_sendMutex;
 };

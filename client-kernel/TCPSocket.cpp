@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -232,20 +233,35 @@ int CTCPSocket::SelectRead()
     return (entry.revents & (POLLIN | POLLHUP | POLLERR)) ? -2 : -3;
 }
 
-bool CTCPSocket::SendAll(const void* data, std::size_t count, int flags)
+bool CTCPSocket::SendAll(const void* data, std::size_t count, int flags, bool* timedOut)
 {
     const int fd = m_socket.load();
     if (fd < 0)
         return false;
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + milliseconds(m_sendTimeoutMs.load());
     const char* bytes = static_cast<const char*>(data);
     std::size_t sent = 0;
     while (sent < count) {
-        const ssize_t rc = ::send(fd, bytes + sent, count - sent, flags | MSG_NOSIGNAL);
+        const ssize_t rc = ::send(fd, bytes + sent, count - sent, flags | MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (rc > 0) {
+            sent += static_cast<std::size_t>(rc);
+            continue;
+        }
         if (rc < 0 && errno == EINTR)
             continue;
-        if (rc <= 0)
+        if (rc == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
             return false;
-        sent += static_cast<std::size_t>(rc);
+        // The peer's window and our buffer are full: wait for room until the deadline.
+        const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+        if (left <= 0) {
+            if (timedOut)
+                *timedOut = true;
+            return false;
+        }
+        pollfd entry{fd, POLLOUT, 0};
+        if (::poll(&entry, 1, static_cast<int>(left)) < 0 && errno != EINTR)
+            return false;
     }
     return true;
 }

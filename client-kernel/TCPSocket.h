@@ -30,8 +30,10 @@ public:
     long Recv(void* buffer, std::size_t count, int flags);
     // -1 poll failed or no socket, 0 timeout, -2 readable, -3 not readable.
     int SelectRead();
-    // Sends every byte; false without a socket or when a send fails.
-    bool SendAll(const void* data, std::size_t count, int flags);
+    // Sends every byte within the send time-out; false without a socket,
+    // when a send fails or when the time is up (then timedOut is set).
+    bool SendAll(const void* data, std::size_t count, int flags, bool* timedOut = nullptr);
+    void SetSendTimeout(int milliseconds) { m_sendTimeoutMs.store(milliseconds); }
 
     bool HasSocket() const { return m_socket.load() >= 0; }
 
@@ -39,6 +41,7 @@ private:
     void FreeAddressList();
 
     std::atomic<int> m_socket{-1};
+    std::atomic<int> m_sendTimeoutMs{5000};
     bool m_waitForConnect = true;
     addrinfo* m_addressList = nullptr;
 };

@@ -8,6 +8,21 @@
 
 namespace veved2d {
 
+namespace async_task_pool_detail {
+
+// The scheduler of the task a worker is running; null on other threads.
+thread_local Scheduler* t_runningTaskScheduler = nullptr;
+
+// Where the completion of a task queued on this thread goes.
+Scheduler* schedulerForNewTask()
+{
+    if (t_runningTaskScheduler)
+        return t_runningTaskScheduler;
+    return Director::getInstance()->getScheduler();
+}
+
+} // namespace async_task_pool_detail
+
 AsyncTaskPool* AsyncTaskPool::s_asyncTaskPool = nullptr;
 
 AsyncTaskPool* AsyncTaskPool::getInstance()
@@ -91,9 +106,11 @@ void AsyncTaskPool::ThreadTasks::run()
             _taskCallBacks.pop();
         }
 
+        async_task_pool_detail::t_runningTaskScheduler = callback.scheduler;
         task();
+        async_task_pool_detail::t_runningTaskScheduler = nullptr;
 
-        Director::getInstance()->getScheduler()->performFunctionInVevedThread([callback]() {
+        callback.scheduler->performFunctionInVevedThread([callback]() {
             if (callback.callback)
                 callback.callback(callback.callbackParam);
         });
@@ -115,7 +132,7 @@ void AsyncTaskPool::ThreadTasks::clear()
 void AsyncTaskPool::ThreadTasks::enqueue(const TaskCallBack& callback, void* callbackParam,
                                          std::function<void()> task)
 {
-    AsyncTaskCallBack record{callback, callbackParam};
+    AsyncTaskCallBack record{callback, callbackParam, async_task_pool_detail::schedulerForNewTask()};
     {
         std::lock_guard<std::mutex> lock(_queueMutex);
         if (_stop)

@@ -8,11 +8,14 @@
 
 namespace veved2d {
 
+class Scheduler;
+
 // Runs work off the main thread: one worker thread per task type, so tasks
 // of one type run one at a time in the order queued while tasks of
 // different types run in parallel. After a task has run, its completion
-// callback is handed to the director's scheduler and runs on the main
-// thread during a later frame.
+// callback is handed to the scheduler of the director that was current when
+// the task was queued, and runs on the main thread during a later frame.
+// Workers never reach for the director themselves.
 class AsyncTaskPool {
 public:
     using TaskCallBack = std::function<void(void*)>;
@@ -42,7 +45,9 @@ public:
     // callback; a running task is not interrupted.
     void stopTasks(TaskType type);
 
-    // Any thread. Dropped silently once the queue has been stopped.
+    // The main thread, or a task of the pool (its completion goes where the
+    // running task's goes). Dropped silently once the queue has been
+    // stopped.
     void enqueue(TaskType type, const TaskCallBack& callback, void* callbackParam, std::function<void()> task);
     void enqueue(TaskType type, std::function<void()> task);
 
@@ -52,6 +57,9 @@ protected:
     struct AsyncTaskCallBack {
         TaskCallBack callback;
         void* callbackParam;
+        // Taken on the queuing thread; the director joins the workers
+        // before it releases its scheduler.
+        Scheduler* scheduler;
     };
 
     class ThreadTasks {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +31,8 @@ constexpr int kPollTimeoutMs = 1000;
 constexpr int kReadSliceMs = 200;
 constexpr int kListenBacklog = 50;
 constexpr size_t kFormatLimit = 16386;
+// How long one send call may wait for a client to take its output.
+constexpr int kSendBudgetMs = 500;
 
 std::mutex& promptMutex()
 {
@@ -48,6 +51,46 @@ bool isTransientError(int err)
     return err == EINTR || err == EAGAIN || err == EWOULDBLOCK;
 }
 
+using SteadyClock = std::chrono::steady_clock;
+
+SteadyClock::time_point sendDeadline()
+{
+    return SteadyClock::now() + std::chrono::milliseconds(kSendBudgetMs);
+}
+
+// Sends without blocking past the deadline; returns the count sent, or -1
+// when the socket failed before anything went out. A client that has not
+// taken the bytes by the deadline is shut down, so that the listener drops
+// it and later sends to it fail at once.
+ssize_t sendBounded(int fd, const char* bytes, size_t length, SteadyClock::time_point deadline)
+{
+    if (length == 0)
+        return 0;
+    size_t sent = 0;
+    while (sent < length) {
+        ssize_t n = ::send(fd, bytes + sent, length - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+            if (left > 0) {
+                pollfd p{fd, POLLOUT, 0};
+                ::poll(&p, 1, static_cast<int>(left));
+                continue;
+            }
+            veved2d::log("Console: client %d does not read its output, dropped", fd);
+            ::shutdown(fd, SHUT_RDWR);
+        }
+        break;
+    }
+    return sent > 0 ? static_cast<ssize_t>(sent) : -1;
+}
+
 } // namespace console_detail
 
 // ---------------------------------------------------------------- Utility
@@ -59,10 +102,11 @@ ssize_t Console::Utility::sendText(int fd, const char* bytes, size_t length)
         std::fprintf(stderr, "bad parameter error: a buffer is the prompt string.\n");
         return 0;
     }
+    const auto deadline = console_detail::sendDeadline();
     ssize_t total = 0;
     for (size_t offset = 0; offset < length; offset += console_detail::kSendPiece) {
         size_t piece = std::min(console_detail::kSendPiece, length - offset);
-        total += ::send(fd, bytes + offset, piece, MSG_NOSIGNAL);
+        total += console_detail::sendBounded(fd, bytes + offset, piece, deadline);
     }
     return total;
 }
@@ -88,7 +132,7 @@ void Console::Utility::sendFormatted(int fd, const char* format, ...)
 void Console::Utility::sendPrompt(int fd)
 {
     const std::string prompt = getPrompt();
-    ::send(fd, prompt.data(), prompt.size(), MSG_NOSIGNAL);
+    console_detail::sendBounded(fd, prompt.data(), prompt.size(), console_detail::sendDeadline());
 }
 
 std::string Console::Utility::getPrompt()
@@ -419,6 +463,12 @@ void Console::stop()
     // A command asking from the listener thread: the loop ends by itself.
     if (_thread.get_id() == std::this_thread::get_id())
         return;
+    {
+        // Wakes the listener out of any wait on a client at once.
+        std::lock_guard<std::mutex> lock(_clientsMutex);
+        for (int fd : _fds)
+            ::shutdown(fd, SHUT_RDWR);
+    }
     _thread.join();
 }
 
@@ -481,9 +531,12 @@ void Console::loop()
         sendDebugMessages();
     }
 
-    for (int fd : _fds)
-        ::close(fd);
-    _fds.clear();
+    {
+        std::lock_guard<std::mutex> lock(_clientsMutex);
+        for (int fd : _fds)
+            ::close(fd);
+        _fds.clear();
+    }
     _watched.clear();
     ::close(_listenfd);
     _listenfd = -1;
@@ -504,7 +557,10 @@ void Console::acceptClient()
     if (std::find(_watched.begin(), _watched.end(), fd) == _watched.end()
         && _watched.size() < console_detail::kMaxWatched)
         _watched.push_back(fd);
-    _fds.push_back(fd);
+    {
+        std::lock_guard<std::mutex> lock(_clientsMutex);
+        _fds.push_back(fd);
+    }
     Utility::sendPrompt(fd);
 }
 
@@ -513,8 +569,9 @@ void Console::removeClient(int fd)
     auto it = std::find(_fds.begin(), _fds.end(), fd);
     if (it == _fds.end())
         return;
-    _fds.erase(it);
     _watched.erase(std::remove(_watched.begin(), _watched.end(), fd), _watched.end());
+    std::lock_guard<std::mutex> lock(_clientsMutex);
+    _fds.erase(it);
     ::close(fd);
 }
 

@@ -25,6 +25,9 @@ public:
     public:
         // Sends in pieces of at most 512 bytes; returns the sum of the send
         // results. The prompt text itself is refused (nothing is sent).
+        // Sends never block for long: a client that has not taken the text
+        // within half a second is shut down (one log line) and dropped by
+        // the listener.
         static ssize_t sendText(int fd, const char* bytes, size_t length);
         static ssize_t sendText(int fd, const std::string& text);
         // Formats (at most 16385 characters, longer output is cut) and sends.
@@ -110,7 +113,8 @@ public:
     // Starts the listener loop on a socket that already listens. On success
     // the console owns and finally closes the socket.
     bool listenOnFileDescriptor(int fd);
-    // Ends the listener loop and waits for its thread (at most about 1 s).
+    // Ends the listener loop and waits for its thread (at most about 1 s;
+    // the clients are shut down, so a wait on one of them ends at once).
     void stop();
 
     bool isIpv6Server() const { return _isIpv6Server; }
@@ -151,7 +155,10 @@ private:
 
     char _commandSeparator = '|';
     int _listenfd = -1;
+    // Written by the listener thread under the lock; stop() shuts them
+    // down under it.
     std::vector<int> _fds;
+    std::mutex _clientsMutex;
     std::vector<int> _watched;
     std::thread _thread;
     std::atomic<bool> _running{false};

@@ -28,7 +28,12 @@ Data::~Data()
 
 Data& Data::operator=(const Data& other)
 {
-    if (this != &other)
+    if (this == &other)
+        return *this;
+    // copy() keeps the old bytes for an empty source; an assignment must not.
+    if (other.isNull())
+        clear();
+    else
         copy(other._bytes, other._size);
     return *this;
 }

@@ -58,6 +58,15 @@ EventCustom* newDirectorEvent(const char* name, Director* director)
     return event;
 }
 
+// Every stack keeps at least one matrix: popping the last one is refused.
+void popUnlessLast(std::stack<Mat4>& stack, const char* caller, const char* name)
+{
+    if (stack.size() > 1)
+        stack.pop();
+    else
+        log("Director::%s: %s holds only one matrix, nothing popped", caller, name);
+}
+
 void clearCurrentPool()
 {
     if (AutoreleasePool* pool = AutoreleasePoolStack::getInstance()->getCurrentPool())
@@ -113,6 +122,12 @@ bool Director::init()
 
 Director::~Director()
 {
+    // The console's commands and the pool's workers may still reach for the
+    // services released below: both end first.
+    if (_console)
+        _console->stop();
+    AsyncTaskPool::destroyInstance();
+
     destroyTextureCache();
     releaseAndClear(_runningScene);
     releaseAndClear(_notificationNode);
@@ -390,8 +405,10 @@ void Director::reset()
     SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
-    FileUtils::destroyInstance();
+    // The pool's IO tasks use the file utilities: the workers are joined
+    // first.
     AsyncTaskPool::destroyInstance();
+    FileUtils::destroyInstance();
     UserDefault::destroyInstance();
     GLStateCache::invalidateStateCache();
     RenderState::finalize();
@@ -832,13 +849,13 @@ void Director::popMatrix(MATRIX_STACK_TYPE type)
 {
     switch (type) {
     case MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW:
-        _modelViewMatrixStack.pop();
+        director_detail::popUnlessLast(_modelViewMatrixStack, "popMatrix", "the model-view stack");
         break;
     case MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION:
         popProjectionMatrix(0);
         break;
     case MATRIX_STACK_TYPE::MATRIX_STACK_TEXTURE:
-        _textureMatrixStack.pop();
+        director_detail::popUnlessLast(_textureMatrixStack, "popMatrix", "the texture stack");
         break;
     }
 }
@@ -890,34 +907,53 @@ const Mat4& Director::getMatrix(MATRIX_STACK_TYPE type) const
     }
 }
 
+std::stack<Mat4>* Director::projectionStackAt(size_t index, const char* caller)
+{
+    return const_cast<std::stack<Mat4>*>(static_cast<const Director*>(this)->projectionStackAt(index, caller));
+}
+
+const std::stack<Mat4>* Director::projectionStackAt(size_t index, const char* caller) const
+{
+    if (index < _projectionMatrixStackList.size())
+        return &_projectionMatrixStackList[index];
+    log("Director::%s: no projection stack %zu (there are %zu)", caller, index, _projectionMatrixStackList.size());
+    return nullptr;
+}
+
 void Director::pushProjectionMatrix(size_t index)
 {
-    _projectionMatrixStackList[index].push(_projectionMatrixStackList[index].top());
+    if (std::stack<Mat4>* stack = projectionStackAt(index, "pushProjectionMatrix"))
+        stack->push(stack->top());
 }
 
 void Director::popProjectionMatrix(size_t index)
 {
-    _projectionMatrixStackList[index].pop();
+    if (std::stack<Mat4>* stack = projectionStackAt(index, "popProjectionMatrix"))
+        director_detail::popUnlessLast(*stack, "popProjectionMatrix", "the projection stack");
 }
 
 void Director::loadProjectionIdentityMatrix(size_t index)
 {
-    _projectionMatrixStackList[index].top() = Mat4::IDENTITY;
+    if (std::stack<Mat4>* stack = projectionStackAt(index, "loadProjectionIdentityMatrix"))
+        stack->top() = Mat4::IDENTITY;
 }
 
 void Director::loadProjectionMatrix(const Mat4& mat, size_t index)
 {
-    _projectionMatrixStackList[index].top() = mat;
+    if (std::stack<Mat4>* stack = projectionStackAt(index, "loadProjectionMatrix"))
+        stack->top() = mat;
 }
 
 void Director::multiplyProjectionMatrix(const Mat4& mat, size_t index)
 {
-    _projectionMatrixStackList[index].top() *= mat;
+    if (std::stack<Mat4>* stack = projectionStackAt(index, "multiplyProjectionMatrix"))
+        stack->top() *= mat;
 }
 
 const Mat4& Director::getProjectionMatrix(size_t index) const
 {
-    return _projectionMatrixStackList[index].top();
+    const std::stack<Mat4>* stack = projectionStackAt(index, "getProjectionMatrix");
+    return stack ? stack->top() : Mat4::IDENTITY;
 }
 
 } // namespace veved2d

@@ -172,7 +172,9 @@ public:
 
     // The stacks: the projection kind works on the first projection stack;
     // any other kind is ignored, except that getMatrix then reads the
-    // model-view stack.
+    // model-view stack. Popping the last matrix of a stack and a projection
+    // index without a stack are refused with one log line (the getters then
+    // give the identity).
     void pushMatrix(MATRIX_STACK_TYPE type);
     void popMatrix(MATRIX_STACK_TYPE type);
     void loadIdentityMatrix(MATRIX_STACK_TYPE type);
@@ -209,6 +211,9 @@ protected:
     void showStats();
     void destroyTextureCache();
     void initMatrixStack();
+    // The indexed projection stack, or null with one log line.
+    std::stack<Mat4>* projectionStackAt(size_t index, const char* caller);
+    const std::stack<Mat4>* projectionStackAt(size_t index, const char* caller) const;
     void dispatch(EventCustom* event);
 
     bool _purgeDirectorInNextLoop = false;

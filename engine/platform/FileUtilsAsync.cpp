@@ -1,9 +1,8 @@
 #include "engine/platform/FileUtils.h"
 
 #include "engine/base/AsyncTaskPool.h"
-#include "engine/base/Director.h"
-#include "engine/base/Scheduler.h"
 
+#include <memory>
 #include <utility>
 
 namespace veved2d {
@@ -11,19 +10,22 @@ namespace veved2d {
 namespace fileutils_async {
 
 // Queues the action on the IO worker; its result goes to the callback on
-// the main thread. The action owns its arguments.
+// the main thread, through the pool's completion (the pool hands it to the
+// scheduler taken when queuing). The action owns its arguments.
 template <typename R>
 void runOnIoThread(std::function<R(const FileUtils*)> action, std::function<void(R)> callback)
 {
+    auto result = std::make_shared<R>();
     AsyncTaskPool::getInstance()->enqueue(
-        AsyncTaskPool::TaskType::TASK_IO, [](void*) {}, nullptr,
-        [action = std::move(action), callback = std::move(callback)]() {
-            const FileUtils* fs = FileUtils::getInstance();
-            R result = fs ? action(fs) : R();
-            if (!callback)
-                return;
-            Director::getInstance()->getScheduler()->performFunctionInVevedThread(
-                [callback, result = std::move(result)]() mutable { callback(std::move(result)); });
+        AsyncTaskPool::TaskType::TASK_IO,
+        [result, callback = std::move(callback)](void*) {
+            if (callback)
+                callback(std::move(*result));
+        },
+        nullptr,
+        [action = std::move(action), result]() {
+            if (const FileUtils* fs = FileUtils::getInstance())
+                *result = action(fs);
         });
 }
 

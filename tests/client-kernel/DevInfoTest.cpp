@@ -39,6 +39,9 @@ TEST_F(DevInfoTest, FixedAnswersAndGameVersion)
         {"devinfo.getGameVersion(0, 1, 2, 3)", "100729347"},
         {"devinfo.getGameVersion(1, 2, 3)", "100795136"},
         {"devinfo.getGameVersion(0, 257, 258, -1)", "100729599"},
+        // Numbers are truncated toward zero; NaN counts as 0.
+        {"devinfo.getGameVersion(0, 1.9, 2.5, 3.7)", "100729347"},
+        {"devinfo.getGameVersion(0, -1.5, 2^40 + 3, 0/0)", "117375744"},
         {"devinfo.getDeviceType()", "0"},
         {"devinfo.getPlazaVersion()", "101122051"},
         {"devinfo.getAppVersion()", "0.0.0.1"},

@@ -19,7 +19,18 @@ proto0 = [[{
   "nest": {"id": "int", "inner": {"x": "short", "y": "short"}, "list": [{"k": "byte"}, {"k": "byte"}]},
   "txt": {"a": "int", "b": ["char4"]},
   "bad": {"a": "int24"},
-  "none": {}
+  "none": {},
+  "neg": {"a": "int", "t": ["char-5"]},
+  "wrap": {"a": "int", "t": ["char9223372036854775808"]},
+  "huge": {"a": "int", "t": ["char18446744073709551615"]},
+  "space": {"a": "int", "t": ["char 4"]},
+  "plus": {"a": "int", "t": ["char+4"]},
+  "suffix": {"a": "int", "t": ["char4x"]},
+  "zero": {"a": "int", "t": ["char0"]},
+  "over": {"t": ["char8189"]},
+  "past": {"a": "int", "t": ["char8187"]},
+  "full": {"a": "int", "t": ["char8186"]},
+  "bare": {"a": "int", "t": ["char"]}
 }]]
 protocal.LoadAllProtocal({0})
 p = protocal.create()
@@ -116,6 +127,24 @@ TEST_F(ProtocalTest, EncodesTablesIntoFixedCommands)
               "3 4 0");
 }
 
+TEST_F(ProtocalTest, TextCountsOutsideThePayloadRefuseTheDescription)
+{
+    for (const char* name : {"neg", "wrap", "huge", "space", "plus", "suffix", "zero", "over"}) {
+        const std::string n = std::string("'") + name + "'";
+        EXPECT_EQ(eval("p:GetDataByFormat(" + n + ", cmd{1,0,0,0, 0x41,0})"), "nil") << name;
+        EXPECT_EQ(eval("select('#', p:CreateDataByFormat(1, 2, {a = 1, t = 'x'}, " + n + "))"), "0") << name;
+    }
+    // The largest text that fits, after a field and alone; one unit more does not.
+    EXPECT_EQ(eval("p:CreateDataByFormat(1, 2, {a = 1, t = 'xy'}, 'full'):getlen()"), "16376");
+    EXPECT_EQ(eval("select('#', p:CreateDataByFormat(1, 2, {a = 1, t = 'xy'}, 'past'))"), "0");
+    EXPECT_EQ(eval("p:GetDataByFormat('full', p:CreateDataByFormat(1, 2, {a = 9, t = 'xy'}, 'full')).t"), "xy");
+    // "char" alone is an empty text.
+    EXPECT_EQ(eval("hex(p:CreateDataByFormat(1, 2, {a = 1, t = 'zz'}, 'bare'))"), "01 00 00 00");
+    EXPECT_EQ(eval("(function() local t = p:GetDataByFormat('bare', cmd{2,0,0,0, 0x41,0}) "
+                   "return t.a .. '[' .. t.t .. ']' end)()"),
+              "2[]");
+}
+
 TEST_F(ProtocalTest, EncodingThenDecodingGivesTheValuesBack)
 {
     EXPECT_EQ(eval("(function() "
@@ -136,7 +165,7 @@ TEST_F(ProtocalTest, PackedDescriptionsLoadAndGameKindsAreSearchedAfterKindZero)
                    "return 'packed' end)()"),
               "packed");
     EXPECT_EQ(eval("p:GetDataByFormat('only7', cmd{1, 2})"), "nil"); // kind 0 is current
-    ASSERT_EQ(run("protocal.SetCurGameKindID(7)"), "");
+    ASSERT_EQ(run("protocal.SetCurGameKindID(7.7)"), ""); // truncated, not rounded
     EXPECT_EQ(eval("p:GetDataByFormat('only7', cmd{1, 2}).w"), "513");
     EXPECT_EQ(eval("p:GetDataByFormat('rec', cmd{1,0,0,0,0x41,0,0,0,0,0,0,0,7,0}).c"), "7"); // kind 0 first
 }

@@ -964,6 +964,11 @@ void EventDispatcher::removeEventListenersForListenerID(EventListener::ListenerI
                     iter = list->erase(iter);
                     listener->release();
                 } else {
+                    // Its entry goes when the dispatch ends, even when the
+                    // listener is registered again meanwhile.
+                    if (std::find(_toRemovedListeners.begin(), _toRemovedListeners.end(), listener)
+                        == _toRemovedListeners.end())
+                        _toRemovedListeners.push_back(listener);
                     ++iter;
                 }
             }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -273,6 +274,56 @@ TEST_F(SocketServiceTest, SilentServerFailsTheKeepAliveWithCodeNine)
     ASSERT_TRUE(dispatchUntil([&] { return responder.messages.size() == 2; }, 3000));
     EXPECT_EQ(responder.messages[1].kind, KERNEL_MSG_ERROR);
     EXPECT_EQ(errorCode(responder.messages[1]), 9);
+}
+
+TEST_F(SocketServiceTest, SendToAServerThatStopsReadingTimesOutAndEndsWithCodeNine)
+{
+    using Clock = std::chrono::steady_clock;
+    LoopbackGameServer server; // accepts, never reads
+    service->SetSendTimeout(200);
+    connectTo(server);
+
+    // Far more than the two socket buffers hold; runs on its own thread so
+    // that a send without a bound fails the test instead of hanging it.
+    constexpr int kAttempts = 4000;
+    const Bytes big(16375, 0x11);
+    std::atomic<bool> done{false};
+    int accepted = 0;
+    long long failedAfterMs = -1;
+    bool laterSendRefused = false;
+    std::thread sender([&] {
+        for (int i = 0; i < kAttempts; ++i) {
+            const auto start = Clock::now();
+            if (!service->SendData(1, 1, big.data(), 16375)) {
+                failedAfterMs =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+                break;
+            }
+            ++accepted;
+        }
+        laterSendRefused = !service->SendData(2, 2, nullptr, 0);
+        done = true;
+    });
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (!done && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool finished = done.load();
+    if (!finished)
+        server.closeClient(); // unblocks the send
+    sender.join();
+    ASSERT_TRUE(finished) << "SendData blocked on a peer that does not read";
+
+    EXPECT_LT(accepted, kAttempts);
+    EXPECT_GE(failedAfterMs, 150);
+    EXPECT_LT(failedAfterMs, 2000);
+    EXPECT_TRUE(laterSendRefused);
+    ASSERT_TRUE(dispatchUntil([&] { return responder.messages.size() >= 2; }));
+    ASSERT_EQ(responder.messages.size(), 2u);
+    const Delivered& last = responder.messages[1];
+    EXPECT_EQ(last.kind, KERNEL_MSG_ERROR);
+    EXPECT_EQ(last.mainCmd, 0);
+    EXPECT_EQ(last.subCmd, 2);
+    EXPECT_EQ(errorCode(last), 9);
 }
 
 TEST_F(SocketServiceTest, ServerHeartbeatsKeepTheConnectionThroughKeepAlives)

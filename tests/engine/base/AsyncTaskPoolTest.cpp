@@ -180,4 +180,29 @@ TEST_F(AsyncTaskPoolTest, AnUnknownTaskTypeIsRefusedWithALogLine)
     EXPECT_FALSE(ran);
 }
 
+TEST(AsyncTaskPoolWorkers, ACompletionStaysWithTheDirectorOfItsQueuingTime)
+{
+    // The director goes while the task runs: the worker must not build a
+    // new one (off the main thread) to hand its completion to.
+    veved2d::Director* director = veved2d::Director::getInstance();
+    testsupport::Gate started;
+    std::atomic<bool> finished{false};
+    bool delivered = false;
+    AsyncTaskPool::getInstance()->enqueue(
+        TaskType::TASK_IO, [&](void*) { delivered = true; }, nullptr, [&] {
+            started.open();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            finished = true;
+        });
+    ASSERT_TRUE(started.pass());
+    director->release();
+    AsyncTaskPool::destroyInstance();
+    EXPECT_TRUE(finished);
+
+    testsupport::MainThreadLoop loop;
+    for (int i = 0; i < 5; ++i)
+        loop.frame();
+    EXPECT_FALSE(delivered) << "the completion went with the old director's scheduler";
+}
+
 } // namespace async_task_pool_test

@@ -52,6 +52,18 @@ TEST(Data, CopyRules)
     EXPECT_EQ(other.getSize(), 2);
     other = other;
     EXPECT_EQ(other.getSize(), 2);
+
+    // Assigning an empty buffer (null, or a block of size 0) empties the
+    // target; copy() itself keeps the bytes.
+    Data zeroSized;
+    zeroSized.fastSet(static_cast<unsigned char*>(std::malloc(1)), 0);
+    for (const Data* empty : {&Data::Null, static_cast<const Data*>(&zeroSized)}) {
+        Data target(d);
+        target = *empty;
+        EXPECT_TRUE(target.isNull());
+        EXPECT_EQ(target.getBytes(), nullptr);
+        EXPECT_EQ(target.getSize(), 0);
+    }
 }
 
 TEST(Data, MoveAndTake)

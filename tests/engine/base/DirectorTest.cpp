@@ -9,6 +9,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/scene2d/Scene.h"
 
+#include "engine/base/RefTestSupport.h"
 #include "support/HeadlessGLView.h"
 #include "support/TestClock.h"
 
@@ -491,6 +492,57 @@ TEST_F(DirectorLoop, MatrixStacksPushCopiesAndIgnoreUnknownKinds)
     director->loadProjectionMatrix(scale, 1);
     EXPECT_TRUE(sameMatrix(director->getProjectionMatrix(0), Mat4::IDENTITY));
     EXPECT_TRUE(sameMatrix(director->getProjectionMatrix(1), scale));
+}
+
+TEST_F(DirectorLoop, UnbalancedPopsAndBadProjectionIndicesAreRefusedWithOneLogLine)
+{
+    using Kind = Director::MATRIX_STACK_TYPE;
+    Mat4 scale;
+    Mat4::createScale(2, 2, 2, &scale);
+    for (Kind kind : {Kind::MATRIX_STACK_MODELVIEW, Kind::MATRIX_STACK_PROJECTION, Kind::MATRIX_STACK_TEXTURE})
+        director->loadMatrix(kind, scale);
+    director->initProjectionMatrixStack(2);
+    director->loadProjectionMatrix(scale, 1);
+
+    const auto oneLine = [](const std::string& out) { return std::count(out.begin(), out.end(), '\n') == 1; };
+    const std::vector<std::pair<std::string, std::function<void()>>> refused = {
+        {"popMatrix model-view", [&] { director->popMatrix(Kind::MATRIX_STACK_MODELVIEW); }},
+        {"popMatrix projection", [&] { director->popMatrix(Kind::MATRIX_STACK_PROJECTION); }},
+        {"popMatrix texture", [&] { director->popMatrix(Kind::MATRIX_STACK_TEXTURE); }},
+        {"popProjectionMatrix 1", [&] { director->popProjectionMatrix(1); }},
+        {"popProjectionMatrix 2", [&] { director->popProjectionMatrix(2); }},
+        {"pushProjectionMatrix 2", [&] { director->pushProjectionMatrix(2); }},
+        {"loadProjectionIdentityMatrix 2", [&] { director->loadProjectionIdentityMatrix(2); }},
+        {"loadProjectionMatrix 2", [&] { director->loadProjectionMatrix(scale, 2); }},
+        {"multiplyProjectionMatrix 9", [&] { director->multiplyProjectionMatrix(scale, 9); }},
+        {"getProjectionMatrix 2",
+         [&] { EXPECT_TRUE(sameMatrix(director->getProjectionMatrix(2), Mat4::IDENTITY)); }},
+    };
+    for (const auto& call : refused) {
+        SCOPED_TRACE(call.first);
+        const std::string out = reftest::capturedLog(call.second);
+        EXPECT_TRUE(oneLine(out)) << out;
+        EXPECT_NE(out.find("Director::"), std::string::npos) << out;
+    }
+    // Every stack still holds its one matrix.
+    EXPECT_TRUE(sameMatrix(director->getMatrix(Kind::MATRIX_STACK_MODELVIEW), scale));
+    EXPECT_TRUE(sameMatrix(director->getMatrix(Kind::MATRIX_STACK_TEXTURE), scale));
+    EXPECT_TRUE(sameMatrix(director->getProjectionMatrix(0), Mat4::IDENTITY));
+    EXPECT_TRUE(sameMatrix(director->getProjectionMatrix(1), scale));
+
+    // A pushed matrix can be popped again, down to the last one.
+    director->pushMatrix(Kind::MATRIX_STACK_MODELVIEW);
+    director->loadIdentityMatrix(Kind::MATRIX_STACK_MODELVIEW);
+    EXPECT_EQ(reftest::capturedLog([&] { director->popMatrix(Kind::MATRIX_STACK_MODELVIEW); }), "");
+    EXPECT_TRUE(sameMatrix(director->getMatrix(Kind::MATRIX_STACK_MODELVIEW), scale));
+
+    // Without projection stacks the projection reads as the identity.
+    director->initProjectionMatrixStack(0);
+    const std::string out = reftest::capturedLog([&] {
+        EXPECT_TRUE(sameMatrix(director->getMatrix(Kind::MATRIX_STACK_PROJECTION), Mat4::IDENTITY));
+    });
+    EXPECT_TRUE(oneLine(out)) << out;
+    director->initProjectionMatrixStack(1);
 }
 
 } // namespace

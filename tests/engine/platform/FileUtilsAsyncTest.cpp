@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -175,6 +177,22 @@ TEST_F(FileUtilsAsync, DirectoriesListingsRenamesAndRemovals)
     EXPECT_TRUE(removedDir);
     EXPECT_FALSE(testsupport::exists(tmp / "d"));
     EXPECT_FALSE(offMainThread);
+}
+
+TEST_F(FileUtilsAsync, AResetLetsTheRunningReadFinishBeforeTheFileSystemGoes)
+{
+    tmp.write("a.txt", "hello");
+    testsupport::Gate started;
+    std::string text = "?";
+    veved2d::AsyncTaskPool::getInstance()->enqueue(veved2d::AsyncTaskPool::TaskType::TASK_IO, [&] {
+        started.open();
+        // By now the main thread is inside the reset.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        text = FileUtils::getInstance()->getStringFromFile("a.txt");
+    });
+    ASSERT_TRUE(started.pass());
+    veved2d::Director::getInstance()->reset();
+    EXPECT_EQ(text, "hello") << "read through the file system rooted in the test directory";
 }
 
 TEST_F(FileUtilsAsync, AnEmptyCallbackStillRunsTheOperation)

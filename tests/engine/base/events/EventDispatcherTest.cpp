@@ -161,6 +161,53 @@ TEST_F(EventDispatcherTest, ListenerRemovedAndAddedAgainDuringDispatchIsKeptOnce
     EXPECT_EQ(1u, removedTwice->getReferenceCount()); // the pool's
 }
 
+TEST_F(EventDispatcherTest, ListenersRemovedByIdOrTypeAndAddedAgainDuringDispatchRunOncePerEvent)
+{
+    // By id: the first listener drops every "e" listener and registers
+    // both again, once.
+    EventListenerCustom* first = nullptr;
+    EventListenerCustom* second = custom("e", "second");
+    bool again = true;
+    first = EventListenerCustom::create("e", [&](EventCustom*) {
+        calls.push_back("first");
+        if (!again)
+            return;
+        again = false;
+        dispatcher->removeCustomEventListeners("e");
+        dispatcher->addEventListenerWithFixedPriority(first, 1);
+        dispatcher->addEventListenerWithFixedPriority(second, 2);
+    });
+    dispatcher->addEventListenerWithFixedPriority(first, 1);
+    dispatcher->addEventListenerWithFixedPriority(second, 2);
+
+    // By type, from a keyboard dispatch.
+    auto* keys = veved2d::EventListenerKeyboard::create();
+    bool keysAgain = true;
+    keys->onKeyPressed = [&](veved2d::EventKeyboard::KeyCode, veved2d::Event*) {
+        calls.push_back("keys");
+        if (!keysAgain)
+            return;
+        keysAgain = false;
+        dispatcher->removeEventListenersForType(EventListener::Type::KEYBOARD);
+        dispatcher->addEventListenerWithFixedPriority(keys, 1);
+    };
+    dispatcher->addEventListenerWithFixedPriority(keys, 1);
+    veved2d::EventKeyboard key(veved2d::EventKeyboard::KeyCode::KEY_A, true);
+
+    dispatch();
+    dispatcher->dispatchEvent(&key);
+    for (int round = 0; round < 2; ++round) {
+        calls.clear();
+        dispatch();
+        dispatcher->dispatchEvent(&key);
+        EXPECT_EQ((std::vector<std::string>{"first", "second", "keys"}), calls);
+    }
+    // The pool's reference and the dispatcher's one.
+    for (EventListener* l : {static_cast<EventListener*>(first), static_cast<EventListener*>(second),
+                             static_cast<EventListener*>(keys)})
+        EXPECT_EQ(2u, l->getReferenceCount());
+}
+
 TEST_F(EventDispatcherTest, NodeDestroyedWhileItsListenerWaitsToBeAdded)
 {
     veved2d::Scene* scene = runScene();

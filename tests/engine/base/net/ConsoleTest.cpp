@@ -1,6 +1,8 @@
 #include "engine/base/Console.h"
 
+#include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +12,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using veved2d::Console;
@@ -80,9 +88,13 @@ int freePort()
     return port;
 }
 
-int connectTo(int port)
+// A receive buffer size above 0 is set before connecting (a small one for
+// a client that never reads).
+int connectTo(int port, int receiveBuffer = 0)
 {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveBuffer > 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -92,6 +104,63 @@ int connectTo(int port)
         return -1;
     }
     return fd;
+}
+
+// Reads until the peer has closed; false when that takes longer.
+bool readsToTheEnd(int fd, std::chrono::milliseconds wait)
+{
+    const auto deadline = Clock::now() + wait;
+    std::vector<char> buf(1 << 16);
+    while (Clock::now() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0)
+            continue;
+        ssize_t n = ::recv(fd, buf.data(), buf.size(), 0);
+        if (n == 0)
+            return true;
+        if (n < 0)
+            return errno == ECONNRESET;
+    }
+    return false;
+}
+
+// Closes the socket when it goes, or after the wait if that comes first,
+// so that a listener stuck sending to it is freed in any case.
+class ClosesLater {
+public:
+    ClosesLater(int fd, std::chrono::milliseconds wait)
+        : _fd(fd)
+        , _thread([this, wait] {
+            std::unique_lock<std::mutex> lock(_mutex);
+            _condition.wait_for(lock, wait, [this] { return _done; });
+            ::close(_fd);
+        })
+    {
+    }
+    ~ClosesLater()
+    {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _done = true;
+        }
+        _condition.notify_all();
+        _thread.join();
+    }
+
+private:
+    int _fd;
+    std::mutex _mutex;
+    std::condition_variable _condition;
+    bool _done = false;
+    std::thread _thread;
+};
+
+bool waitUntil(const std::atomic<bool>& flag, std::chrono::milliseconds wait)
+{
+    const auto deadline = Clock::now() + wait;
+    while (!flag && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return flag;
 }
 
 void sendAll(int fd, const std::string& text)
@@ -146,14 +215,42 @@ protected:
         return readExpected(fd, expected);
     }
 
+    // "flood" sends up to 64 MB, in 64 KB texts, until a send falls short.
+    void addFlood()
+    {
+        console->addCommand(Console::Command("flood", "", [this](int fd, const std::string&) {
+            floodStarted = true;
+            const std::string chunk(64 * 1024, 'f');
+            for (int i = 0; i < 1024; ++i) {
+                if (Console::Utility::sendText(fd, chunk) != static_cast<ssize_t>(chunk.size()))
+                    break;
+            }
+        }));
+    }
+
+    // A client that asks for the flood and never reads.
+    int stalledClient()
+    {
+        int fd = connectTo(port, 4096);
+        EXPECT_GE(fd, 0);
+        if (fd < 0)
+            return -1;
+        sendAll(fd, "flood\n");
+        EXPECT_TRUE(waitUntil(floodStarted, std::chrono::seconds(5)));
+        return fd;
+    }
+
     Console* console = nullptr;
     int port = 0;
     std::vector<int> clients;
+    std::atomic<bool> floodStarted{false};
 };
 
 } // namespace consoletest
 
 using consoletest::Clock;
+using consoletest::ClosesLater;
+using consoletest::readsToTheEnd;
 using consoletest::ConsoleServer;
 using consoletest::connectTo;
 using consoletest::freePort;
@@ -265,6 +362,74 @@ TEST_F(ConsoleServer, StopReturnsWhileAClientIsMidLine)
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
     // The client's connection was closed.
     EXPECT_EQ(readSome(fd, 1, std::chrono::milliseconds(2000)), "");
+}
+
+TEST_F(ConsoleServer, AClientThatNeverReadsIsDroppedWithoutHoldingUpTheOthers)
+{
+    addFlood();
+    int reader = client();
+    testing::internal::CaptureStdout();
+    const int stalled = stalledClient();
+    ASSERT_GE(stalled, 0);
+    ClosesLater closer(stalled, std::chrono::seconds(4));
+
+    // Served once the listener has given up on the stalled client.
+    const auto start = Clock::now();
+    EXPECT_EQ(ask(reader, "echo still here\n", "[still here]\n> "), "[still here]\n> ");
+    const auto waitedMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_LT(waitedMs, 2000);
+    EXPECT_NE(out.find("Console: client "), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_NE(out.find(" does not read its output, dropped\n"), std::string::npos) << out;
+    // Its connection ends after what was already under way.
+    EXPECT_TRUE(readsToTheEnd(stalled, std::chrono::seconds(5)));
+}
+
+TEST_F(ConsoleServer, StopReturnsPromptlyWhileASendWaitsOnAStalledClient)
+{
+    addFlood();
+    testing::internal::CaptureStdout();
+    const int stalled = stalledClient();
+    ASSERT_GE(stalled, 0);
+    ClosesLater closer(stalled, std::chrono::seconds(4));
+    // By now the flood has filled the socket and waits for the client.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    const auto start = Clock::now();
+    console->stop();
+    const auto waitedMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    testing::internal::GetCapturedStdout();
+    EXPECT_LT(waitedMs, 300);
+}
+
+TEST(ConsoleInDirector, TheDirectorStopsItsConsoleBeforeReleasingTheScheduler)
+{
+    veved2d::Director* director = veved2d::Director::getInstance();
+    veved2d::Scheduler* scheduler = director->getScheduler();
+    scheduler->retain();
+    std::atomic<bool> started{false};
+    std::atomic<unsigned int> referencesSeen{0};
+    director->getConsole()->addCommand(Console::Command("slow", "", [&](int, const std::string&) {
+        started = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        referencesSeen = scheduler->getReferenceCount();
+    }));
+    int port = 0;
+    int listenfd = consoletest::listeningSocket(&port);
+    ASSERT_GE(listenfd, 0);
+    ASSERT_TRUE(director->getConsole()->listenOnFileDescriptor(listenfd));
+    int fd = connectTo(port);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(readExpected(fd, "> "), "> ");
+    sendAll(fd, "slow\n");
+    ASSERT_TRUE(consoletest::waitUntil(started, std::chrono::seconds(5)));
+
+    director->release();
+    // The director's reference and this test's: the command had ended first.
+    EXPECT_EQ(referencesSeen, 2u);
+    scheduler->release();
+    ::close(fd);
 }
 
 TEST(ConsoleListen, LoopbackByDefaultAndOneListenerAtATime)
