@@ -43,7 +43,8 @@ test: build
 
 # Sanitizer runs, each in its own build directory beside the normal one.
 # `make test-sanitize`: AddressSanitizer + UndefinedBehaviorSanitizer over the
-# unit, net and lua labels (CI runs it after `make test`).
+# unit, net and lua labels (CI runs it after `make test`; README says why gl
+# stays out). A report ends the process with code 86.
 # `make test-tsan`: ThreadSanitizer over the tests of the threaded parts.
 # The options are in the environment of the build too, since test discovery
 # runs the test executables.
@@ -60,8 +61,8 @@ ASAN_FLAGS := -O1 -g1 -fsanitize=address,undefined -fno-omit-frame-pointer -Wno-
 TSAN_FLAGS := -O1 -g1 -fsanitize=thread -fno-omit-frame-pointer -Wno-maybe-uninitialized
 SAN_ENV := ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:exitcode=86:strict_string_checks=1:check_initialization_order=1 \
 	LSAN_OPTIONS=suppressions=$(SAN_SUPP)/lsan.supp:print_suppressions=0 \
-	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=86:suppressions=$(SAN_SUPP)/ubsan.supp
-TSAN_ENV := TSAN_OPTIONS=halt_on_error=1:exitcode=86:second_deadlock_stack=1:suppressions=$(SAN_SUPP)/tsan.supp
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=86
+TSAN_ENV := TSAN_OPTIONS=halt_on_error=1:exitcode=86:second_deadlock_stack=1
 SAN_LABELS  ?= ^(unit|net|lua)$$
 # The tests that run the threaded parts: kernel network threads and message
 # queue, async task pool, async file operations, texture loader thread,
