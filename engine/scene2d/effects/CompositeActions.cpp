@@ -1,6 +1,7 @@
 #include "engine/scene2d/effects/CompositeActions.h"
 
 #include "engine/base/Log.h"
+#include "engine/scene2d/Node.h"
 
 #include <algorithm>
 #include <cfloat>
