@@ -45,6 +45,16 @@ inline float exp2D(float x)
 
 } // namespace detail
 
+// u = 2t; u < 1: 0.5 u^r, otherwise 1 - 0.5 (2 - u)^r. The same values as
+// 0.5 ((u - 2)^r + 2) for odd and -0.5 ((u - 2)^r - 2) for even powers.
+inline float powerEaseInOut(float t, float rate)
+{
+    const float u = t * 2.0f;
+    if (u < 1.0f)
+        return 0.5f * detail::powD(u, rate);
+    return 1.0f - 0.5f * detail::powD(2.0f - u, rate);
+}
+
 inline float sinusoidalEaseIn(float t)
 {
     return 1.0f - detail::cosD(t * kHalfPi);
@@ -85,10 +95,7 @@ inline float cubedEaseOut(float t)
 }
 inline float cubedEaseInOut(float t)
 {
-    const float u = t * 2.0f;
-    if (u < 1.0f)
-        return 0.5f * detail::powD(u, 3.0f);
-    return 0.5f * (detail::powD(u - 2.0f, 3.0f) + 2.0f);
+    return powerEaseInOut(t, 3.0f);
 }
 
 inline float quarticEaseIn(float t)
@@ -101,10 +108,7 @@ inline float quarticEaseOut(float t)
 }
 inline float quarticEaseInOut(float t)
 {
-    const float u = t * 2.0f;
-    if (u < 1.0f)
-        return 0.5f * detail::powD(u, 4.0f);
-    return -0.5f * (detail::powD(u - 2.0f, 4.0f) - 2.0f);
+    return powerEaseInOut(t, 4.0f);
 }
 
 inline float quinticEaseIn(float t)
@@ -117,10 +121,7 @@ inline float quinticEaseOut(float t)
 }
 inline float quinticEaseInOut(float t)
 {
-    const float u = t * 2.0f;
-    if (u < 1.0f)
-        return 0.5f * detail::powD(u, 5.0f);
-    return 0.5f * (detail::powD(u - 2.0f, 5.0f) + 2.0f);
+    return powerEaseInOut(t, 5.0f);
 }
 
 inline float exponentialEaseIn(float t)
@@ -243,14 +244,6 @@ inline float powerEaseOut(float t, float rate)
 {
     return detail::powD(t, 1.0f / rate);
 }
-inline float powerEaseInOut(float t, float rate)
-{
-    const float u = t * 2.0f;
-    if (u < 1.0f)
-        return 0.5f * detail::powD(u, rate);
-    return 1.0f - 0.5f * detail::powD(2.0f - u, rate);
-}
-
 inline float cubicBezierValue(float a, float b, float c, float d, float t)
 {
     const float r = 1.0f - t;
