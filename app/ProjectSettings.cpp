@@ -191,7 +191,7 @@ void ProjectSettings::setLanguageDataPath(const std::string& path)
 
 void ProjectSettings::setFrameSize(const veved2d::Size& size)
 {
-    if (size.width > 0 && size.height > 0)
+    if (FrameBounds::sizeInRange(size.width, size.height))
         _frameSize = size;
 }
 
@@ -214,7 +214,7 @@ void ProjectSettings::makeFramePortrait()
 
 void ProjectSettings::setFrameScale(float scale)
 {
-    if (scale > 0)
+    if (FrameBounds::scaleInRange(scale))
         _frameScale = scale;
 }
 
@@ -242,13 +242,30 @@ void ProjectSettings::parseArguments(const std::vector<std::string>& args)
         {"-resolution",
          [](ProjectSettings& s, const std::string& v) {
              size_t x = v.find('x');
-             if (x != std::string::npos && x != 0) {
-                 int w = std::atoi(v.substr(0, x).c_str());
-                 int h = std::atoi(v.substr(x + 1).c_str());
-                 s.setFrameSize(veved2d::Size(static_cast<float>(w), static_cast<float>(h)));
+             if (x == std::string::npos || x == 0)
+                 return;
+             // Read like atoi, but a huge number saturates instead of wrapping.
+             const long w = std::strtol(v.c_str(), nullptr, 10);
+             const long h = std::strtol(v.c_str() + x + 1, nullptr, 10);
+             if (!FrameBounds::sizeInRange(static_cast<double>(w), static_cast<double>(h))) {
+                 veved2d::log("ProjectSettings::parseArguments() - -resolution %s is out of range (sides %g..%g), "
+                              "keeping %.0f x %.0f",
+                              v.c_str(), FrameBounds::kMinSide, FrameBounds::kMaxSide, s._frameSize.width,
+                              s._frameSize.height);
+                 return;
              }
+             s.setFrameSize(veved2d::Size(static_cast<float>(w), static_cast<float>(h)));
          }},
-        {"-scale", [](ProjectSettings& s, const std::string& v) { s.setFrameScale(static_cast<float>(std::atof(v.c_str()))); }},
+        {"-scale",
+         [](ProjectSettings& s, const std::string& v) {
+             const double scale = std::atof(v.c_str());
+             if (!FrameBounds::scaleInRange(scale)) {
+                 veved2d::log("ProjectSettings::parseArguments() - -scale %s is out of range (%g..%g), keeping %.2f",
+                              v.c_str(), FrameBounds::kMinScale, FrameBounds::kMaxScale, s._frameScale);
+                 return;
+             }
+             s.setFrameScale(static_cast<float>(scale));
+         }},
         {"-write-debug-log",
          [](ProjectSettings& s, const std::string& v) {
              s.setDebugLogFile(v);

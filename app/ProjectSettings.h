@@ -30,6 +30,26 @@ private:
     std::vector<ScreenSizePreset> _presets;
 };
 
+// The bounds of the window's values, wherever they are read (command line,
+// "config.json", menus): frame sides in design pixels, the frame scale, and
+// the sides of the window they make (frame side times zoom). A value outside
+// is logged and not taken.
+struct FrameBounds {
+    static constexpr double kMinSide = 1.0;
+    static constexpr double kMaxSide = 16384.0;
+    static constexpr double kMinScale = 0.1;
+    static constexpr double kMaxScale = 4.0;
+
+    static bool sideInRange(double side) { return side >= kMinSide && side <= kMaxSide; }
+    static bool sizeInRange(double width, double height) { return sideInRange(width) && sideInRange(height); }
+    static bool scaleInRange(double scale) { return scale >= kMinScale && scale <= kMaxScale; }
+    // The window of that frame at that zoom has sides within the bounds.
+    static bool windowInRange(const veved2d::Size& frame, double zoom)
+    {
+        return sizeInRange(static_cast<double>(frame.width) * zoom, static_cast<double>(frame.height) * zoom);
+    }
+};
+
 // What the simulator shell knows about the project it runs. Stored paths keep
 // "\\" separators; paths inside the project are kept as "$(PROJDIR)\\...".
 class ProjectSettings {
@@ -81,6 +101,7 @@ public:
     void setLanguageDataPath(const std::string& path);
 
     veved2d::Size getFrameSize() const { return _frameSize; }
+    // Ignores a size with a side outside FrameBounds.
     void setFrameSize(const veved2d::Size& size);
     bool isLandscapeFrame() const { return _frameSize.width > _frameSize.height; }
     bool isPortraitFrame() const { return _frameSize.height > _frameSize.width; }
@@ -89,6 +110,7 @@ public:
     void makeFramePortrait();
 
     float getFrameScale() const { return _frameScale; }
+    // Ignores a scale outside FrameBounds.
     void setFrameScale(float scale);
 
     veved2d::Vec2 getWindowPosition() const { return _windowPosition; }

@@ -2,6 +2,7 @@
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -82,6 +83,7 @@ void SimulatorSettingsReader::readConfig(const std::string& path)
     std::string text = fu->getStringFromFile(file);
     if (text.empty())
         return;
+    _configFile = file;
 
     rapidjson::Document& doc = _document->doc;
     doc.Parse(text.c_str(), text.size());
@@ -99,11 +101,16 @@ void SimulatorSettingsReader::readConfig(const std::string& path)
         auto w = cfg.FindMember("width");
         auto h = cfg.FindMember("height");
         if (w != cfg.MemberEnd() && h != cfg.MemberEnd() && w->value.IsUint() && h->value.IsUint()) {
-            float width = static_cast<float>(w->value.GetUint());
-            float height = static_cast<float>(h->value.GetUint());
-            if (height > width)
-                std::swap(width, height);
-            _frameSize = veved2d::Size(width, height);
+            const unsigned width = w->value.GetUint();
+            const unsigned height = h->value.GetUint();
+            if (FrameBounds::sizeInRange(width, height)) {
+                _frameSize = veved2d::Size(static_cast<float>(std::max(width, height)),
+                                           static_cast<float>(std::min(width, height)));
+            } else {
+                veved2d::log("read json file %s: frame size %u x %u is out of range (sides %g..%g), keeping %.0f x %.0f",
+                             file.c_str(), width, height, FrameBounds::kMinSide, FrameBounds::kMaxSide,
+                             _frameSize.width, _frameSize.height);
+            }
         }
         auto name = cfg.FindMember("name");
         if (name != cfg.MemberEnd() && name->value.IsString())

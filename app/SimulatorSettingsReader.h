@@ -20,6 +20,8 @@ public:
 
     // An empty path looks "config.json" up through the search paths.
     void readConfig(const std::string& path = std::string());
+    // The file the last readConfig found (empty before any).
+    std::string getConfigFile() const { return _configFile; }
 
     veved2d::Size getFrameSize() const { return _frameSize; }
     void setFrameSize(const veved2d::Size& size) { _frameSize = size; }
@@ -58,5 +60,6 @@ private:
     int32_t _uploadPort = 6020;
     int32_t _debugPort = 1024;
     std::string _bindAddress;
+    std::string _configFile;
     std::unique_ptr<Document> _document;
 };

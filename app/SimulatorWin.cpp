@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "app/AppEvent.h"
@@ -34,16 +34,35 @@ extern char** environ;
 namespace {
 
 SimulatorWin* s_simulator = nullptr;
-std::atomic<bool> s_closeRequested{false};
+// Close signals received so far; written only by onCloseSignal.
+volatile sig_atomic_t s_closeSignals = 0;
 
 bool startsWith(const std::string& s, const char* prefix)
 {
     return s.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
 }
 
-void onCloseSignal(int)
+// The first signal asks the frame loop to close the window; a second one
+// (a busy script or a hung launch never gets there) ends the process at once
+// with the signal's default action. Async-signal-safe calls only.
+void onCloseSignal(int signo)
 {
-    s_closeRequested = true;
+    if (s_closeSignals == 0) {
+        s_closeSignals = 1;
+        return;
+    }
+    struct sigaction fallback = {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signo, &fallback, nullptr);
+    // Blocked while this handler runs: delivered as soon as it returns.
+    raise(signo);
+}
+
+void writeLogLineToDebugLog(const char* line, size_t length)
+{
+    if (s_simulator)
+        s_simulator->writeDebugLog(line, length);
 }
 
 void onFilesDropped(GLFWwindow*, int count, const char** paths)
@@ -88,8 +107,7 @@ SimulatorWin* SimulatorWin::getInstance()
 SimulatorWin::~SimulatorWin()
 {
     delete _app;
-    if (_writeDebugLogFile)
-        std::fclose(_writeDebugLogFile);
+    closeDebugLog();
     if (s_simulator == this)
         s_simulator = nullptr;
 }
@@ -123,7 +141,10 @@ void SimulatorWin::installCloseSignals()
 {
     struct sigaction action = {};
     action.sa_handler = onCloseSignal;
+    // Neither handler interrupts the other.
     sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGTERM);
+    sigaddset(&action.sa_mask, SIGINT);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
 }
@@ -174,8 +195,12 @@ void SimulatorWin::parseProjectConfig(const std::vector<std::string>& args, Proj
     std::string dir = veved2d::toUnixPath(fresh.getProjectDir());
     fu->setDefaultResourceRootPath(dir);
 
+    // A new reader has just read "config.json" through the search paths,
+    // which is this file when it exists: read it once.
     auto* reader = SimulatorSettingsReader::getInstance();
-    reader->readConfig(dir + "config.json");
+    const std::string config = dir + "config.json";
+    if (reader->getConfigFile().empty() || reader->getConfigFile() != fu->fullPathForFilename(config))
+        reader->readConfig(config);
     project.setConsolePort(reader->getConsolePort());
     project.setUploadPort(reader->getUploadPort());
     project.setFrameSize(reader->getFrameSize());
@@ -198,12 +223,8 @@ int SimulatorWin::run(const std::vector<std::string>& args)
     _app = createAppDelegate();
     RuntimeEngine::getInstance()->setProjectConfig(_project);
 
-    if (_project.isDebugLogEnabled()) {
-        std::string logPath = veved2d::toUnixPath(_project.getDebugLogFullPath());
-        _writeDebugLogFile = std::fopen(logPath.c_str(), "w");
-        if (!_writeDebugLogFile)
-            veved2d::log("SimulatorWin::run() - can not open the debug log %s", logPath.c_str());
-    }
+    if (_project.isDebugLogEnabled())
+        openDebugLog(veved2d::toUnixPath(_project.getDebugLogFullPath()));
 
     auto* fu = veved2d::FileUtils::getInstance();
     const std::string projectDir = veved2d::toUnixPath(_project.getProjectDir());
@@ -215,7 +236,11 @@ int SimulatorWin::run(const std::vector<std::string>& args)
     const float dpiScale = dpiScaleFor(screenDpi());
     veved2d::Size frameSize = _project.getFrameSize();
     float frameZoom = 1.0f;
-    if (_project.isRetinaDisplay()) {
+    if (!FrameBounds::windowInRange(frameSize, dpiScale)) {
+        veved2d::log("SimulatorWin::run() - a frame of %.0f x %.0f at the screen's scale %g is out of range "
+                     "(sides %g..%g), not scaling it",
+                     frameSize.width, frameSize.height, dpiScale, FrameBounds::kMinSide, FrameBounds::kMaxSide);
+    } else if (_project.isRetinaDisplay()) {
         frameSize.width *= dpiScale;
         frameSize.height *= dpiScale;
     } else {
@@ -259,7 +284,7 @@ int SimulatorWin::run(const std::vector<std::string>& args)
     installCloseSignals();
     director->getScheduler()->schedule(
         [this](float) {
-            if (s_closeRequested && _window)
+            if (s_closeSignals != 0 && _window)
                 glfwSetWindowShouldClose(_window, GLFW_TRUE);
         },
         this, 0.0f, false, "simulator_close_request");
@@ -322,18 +347,58 @@ int SimulatorWin::getPositionY()
 
 void SimulatorWin::setZoom(float frameScale)
 {
+    auto* view = currentView();
+    const veved2d::Size frame = view ? view->getFrameSize() : _project.getFrameSize();
+    if (!FrameBounds::scaleInRange(frameScale) || !FrameBounds::windowInRange(frame, frameScale)) {
+        veved2d::log("SimulatorWin::setZoom() - a window of %.0f x %.0f at scale %g is out of range "
+                     "(sides %g..%g, scale %g..%g), using scale 1",
+                     frame.width, frame.height, frameScale, FrameBounds::kMinSide, FrameBounds::kMaxSide,
+                     FrameBounds::kMinScale, FrameBounds::kMaxScale);
+        frameScale = 1.0f;
+    }
     _project.setFrameScale(frameScale);
-    if (auto* view = currentView())
+    if (view)
         view->setFrameZoomFactor(frameScale);
+}
+
+bool SimulatorWin::openDebugLog(const std::string& path)
+{
+    closeDebugLog();
+    _writeDebugLogFile = std::fopen(path.c_str(), "w");
+    if (!_writeDebugLogFile) {
+        veved2d::log("SimulatorWin::openDebugLog() - can not open %s", path.c_str());
+        return false;
+    }
+    veved2d::setLogSink(writeLogLineToDebugLog);
+    return true;
+}
+
+void SimulatorWin::closeDebugLog()
+{
+    if (!_writeDebugLogFile)
+        return;
+    // No log call writes to the file once the sink is gone.
+    veved2d::setLogSink(nullptr);
+    std::fclose(_writeDebugLogFile);
+    _writeDebugLogFile = nullptr;
 }
 
 void SimulatorWin::writeDebugLog(const char* text)
 {
+    if (text)
+        writeDebugLog(text, std::strlen(text));
+}
+
+void SimulatorWin::writeDebugLog(const char* text, size_t length)
+{
     if (!_writeDebugLogFile || !text)
         return;
-    std::fputs(text, _writeDebugLogFile);
+    // Log lines come from any thread: one line at a time.
+    flockfile(_writeDebugLogFile);
+    std::fwrite(text, 1, length, _writeDebugLogFile);
     std::fputc('\n', _writeDebugLogFile);
     std::fflush(_writeDebugLogFile);
+    funlockfile(_writeDebugLogFile);
 }
 
 void SimulatorWin::setupMenus()

@@ -33,7 +33,12 @@ public:
     int run(const std::vector<std::string>& args);
 
     void setZoom(float frameScale);
+    // Opens the debug log (replacing an existing file) and copies every log
+    // line into it until closeDebugLog; false, logged, when it can not.
+    bool openDebugLog(const std::string& path);
+    void closeDebugLog();
     void writeDebugLog(const char* text);
+    void writeDebugLog(const char* text, size_t length);
 
     // What the window does with a menu command id and with dropped files.
     void dispatchMenuCommand(uint16_t commandId);
@@ -43,6 +48,9 @@ public:
     // Builds the simulator's menus in the player's menu service and listens
     // for their commands and for dropped folders.
     void setupMenus();
+    // The values of the project's "config.json" (found through the project
+    // directory of the arguments) into the settings.
+    void parseProjectConfig(const std::vector<std::string>& args, ProjectSettings& project);
 
     static std::string getApplicationExePath();
     // The executable's directory without a trailing "/".
@@ -51,7 +59,8 @@ public:
     static float dpiScaleFor(int dpi);
     // The screen's horizontal pixels per inch (96 when unknown).
     static int screenDpi();
-    // A SIGTERM or SIGINT asks the window to close.
+    // A SIGTERM or SIGINT asks the window to close; a second one ends the
+    // process at once.
     static void installCloseSignals();
 
     // The arguments of a second simulator: buildArguments without its quotes.
@@ -59,7 +68,6 @@ public:
 
 private:
     SimulatorWin() = default;
-    void parseProjectConfig(const std::vector<std::string>& args, ProjectSettings& project);
     void onMenuEvent(veved2d::EventCustom* event);
     void onDropEvent(veved2d::EventCustom* event);
     void showAbout();

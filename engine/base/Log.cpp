@@ -20,6 +20,9 @@ std::mutex& logOutputMutex()
     return m;
 }
 
+// Guarded by logOutputMutex.
+LogSink s_logSink = nullptr;
+
 // Formats into a malloc'd buffer that always holds the whole text plus room
 // for a newline and a terminator. Returns null when memory runs out.
 char* formatLine(const char* format, va_list args, int* outLength)
@@ -85,6 +88,12 @@ void unsetLogConsole(Console* console)
     s_logConsole.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
 }
 
+void setLogSink(LogSink sink)
+{
+    std::lock_guard<std::mutex> lock(logOutputMutex());
+    s_logSink = sink;
+}
+
 void logv(const char* format, va_list args)
 {
     if (!format)
@@ -99,6 +108,8 @@ void logv(const char* format, va_list args)
         std::lock_guard<std::mutex> lock(logOutputMutex());
         std::fwrite(buf, 1, static_cast<size_t>(length + 1), stdout);
         std::fflush(stdout);
+        if (s_logSink)
+            s_logSink(buf, static_cast<size_t>(length));
     }
     forwardToConsole(buf);
     std::free(buf);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 
 namespace veved2d {
 
@@ -26,5 +27,11 @@ void setLogConsole(Console* console);
 
 // Clears the log console when it is this one (a console being destroyed).
 void unsetLogConsole(Console* console);
+
+// A function that receives every log line (without its newline) right after
+// it went to standard output, one line at a time. Null removes it. Returns
+// only when no log call still uses the previous sink.
+using LogSink = void (*)(const char* line, size_t length);
+void setLogSink(LogSink sink);
 
 } // namespace veved2d

@@ -106,7 +106,9 @@ void load(Store& s)
     FileUtils* fs = FileUtils::getInstance();
     if (fs && !path.empty()) {
         ResizableBufferAdapter<std::string> buffer(&s.original);
-        if (fs->readFileContents(path, &buffer) != FileReadStatus::Ok && fs->isFileExist(path))
+        // Anything in the file's place that does not read (a directory too).
+        if (fs->readFileContents(path, &buffer) != FileReadStatus::Ok &&
+            (fs->isFileExist(path) || fs->isDirectoryExist(path)))
             s.unreadable = true;
         if (!s.original.empty()) {
             s.doc.Parse(s.original.data(), s.original.size());

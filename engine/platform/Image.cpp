@@ -2,6 +2,7 @@
 
 #include "engine/base/Configuration.h"
 #include "engine/base/Data.h"
+#include "engine/base/Log.h"
 #include "engine/base/SettingsFile.h"
 #include "engine/base/ZipUtils.h"
 #include "engine/base/xxtea.h"
@@ -78,6 +79,22 @@ const NominalFormat* nominalFormat(PixelFormat format)
             return &f;
     }
     return nullptr;
+}
+
+// Names of the formats that detection gives, for the log.
+const char* imageFormatName(Image::Format format)
+{
+    switch (format) {
+    case Image::Format::JPG: return "JPEG";
+    case Image::Format::PNG: return "PNG";
+    case Image::Format::TIFF: return "TIFF";
+    case Image::Format::WEBP: return "WebP";
+    case Image::Format::PVR: return "PVR";
+    case Image::Format::ETC: return "PKM";
+    case Image::Format::S3TC: return "DDS";
+    case Image::Format::ATITC: return "KTX";
+    default: return "unknown";
+    }
 }
 
 } // namespace
@@ -193,12 +210,14 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen)
         unpackedLen = ZipUtils::inflateCCZBuffer(copy, dataLen, &unpacked);
         std::free(copy);
         if (!unpacked || unpackedLen <= 0) {
+            log("Image: the CCZ data of %zd bytes could not be unpacked", dataLen);
             std::free(unpacked);
             return false;
         }
     } else if (ZipUtils::isGZipBuffer(data, dataLen)) {
         unpackedLen = ZipUtils::inflateMemory(data, dataLen, &unpacked);
         if (!unpacked || unpackedLen <= 0) {
+            log("Image: the gzip data of %zd bytes could not be unpacked", dataLen);
             std::free(unpacked);
             return false;
         }
@@ -234,9 +253,12 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen)
         ok = initWithATITCData(bytes, length);
         break;
     default: {
+        // The TGA reader logs its own failures.
         TGAImage* tga = loadTGAFromBuffer(bytes, length);
         if (tga && tga->status == TGA_OK) {
             ok = initWithTGAData(tga);
+            if (!ok)
+                log("Image: a TGA of type %d with %d bits a pixel is not supported", tga->type, tga->pixelDepth);
             std::free(tga);
         } else {
             freeTGAImage(tga);
@@ -244,6 +266,8 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen)
         break;
     }
     }
+    if (!ok && _fileType != Format::UNKNOWN)
+        log("Image: the %s data of %zd bytes could not be decoded", imageFormatName(_fileType), length);
     std::free(unpacked);
     return ok;
 }

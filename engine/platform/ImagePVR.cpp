@@ -87,6 +87,22 @@ size_t pvrLevelSize(PVRBlocks blocks, int width, int height, int bitsPerPixel)
     return widthBlocks * heightBlocks * static_cast<size_t>(blockWidth * blockHeight * bitsPerPixel / 8);
 }
 
+// The bytes a level takes of those left: its reckoned size, cut to what is
+// left. False when fewer are left than a level kept as it is needs (its
+// pixels, or its blocks); a decoded level has checked its input already.
+bool takePVRLevel(PVRBlocks blocks, int width, int height, int bitsPerPixel, size_t left, bool decoded,
+                  size_t& taken)
+{
+    const size_t size = pvrLevelSize(blocks, width, height, bitsPerPixel);
+    const size_t needed = blocks == PVRBlocks::PIXELS
+                              ? static_cast<size_t>(width) * static_cast<size_t>(height) * bitsPerPixel / 8
+                              : size;
+    if (!decoded && needed > left)
+        return false;
+    taken = std::min(size, left);
+    return true;
+}
+
 // Decodes one level into a new buffer of RGBA (PVRTC) or RGB (ETC1)
 // pixels; false when the level needs more bytes than are left or memory
 // runs out.
@@ -192,7 +208,11 @@ bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t dataLen)
             releasePixels();
             return false;
         }
-        const size_t taken = std::min(pvrLevelSize(blocks, width, height, bitsPerPixel), dataLength - offset);
+        size_t taken = 0;
+        if (!takePVRLevel(blocks, width, height, bitsPerPixel, dataLength - offset, _unpack, taken)) {
+            releasePixels();
+            return false;
+        }
         if (!_unpack)
             _mipmaps[_numberOfMipmaps] = {_data + offset, static_cast<int>(taken)};
         ++_numberOfMipmaps;
@@ -273,7 +293,11 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen)
                 return false;
             }
         }
-        const size_t taken = std::min(pvrLevelSize(blocks, width, height, bitsPerPixel), payloadLength - offset);
+        size_t taken = 0;
+        if (!takePVRLevel(blocks, width, height, bitsPerPixel, payloadLength - offset, _unpack, taken)) {
+            releasePixels();
+            return false;
+        }
         if (!_unpack)
             _mipmaps[i] = {_data + offset, static_cast<int>(taken)};
         offset += taken;

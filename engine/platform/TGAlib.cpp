@@ -1,6 +1,7 @@
 #include "engine/platform/TGAlib.h"
 
 #include "engine/base/Data.h"
+#include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 
 #include <cstdlib>
@@ -34,8 +35,9 @@ bool loadTGAPlain(const unsigned char* buffer, ssize_t length, TGAImage* image, 
     return true;
 }
 
-// Pixels the data does not reach keep the zeroes the buffer starts with.
-void loadTGARunLength(const unsigned char* buffer, ssize_t length, TGAImage* image, size_t bytesPerPixel)
+// False when the packets end before every pixel is written. A packet that
+// runs past the last pixel is cut there.
+bool loadTGARunLength(const unsigned char* buffer, ssize_t length, TGAImage* image, size_t bytesPerPixel)
 {
     const size_t totalPixels = static_cast<size_t>(image->width) * static_cast<size_t>(image->height);
     size_t pos = kTGAHeaderSize;
@@ -43,7 +45,9 @@ void loadTGARunLength(const unsigned char* buffer, ssize_t length, TGAImage* ima
     size_t written = 0;
     unsigned char pixel[4] = {};
     unsigned char* out = image->imageData;
-    while (written < totalPixels && pos < end) {
+    while (written < totalPixels) {
+        if (pos >= end)
+            return false;
         const unsigned int header = buffer[pos++];
         const bool run = (header & 0x80u) != 0;
         size_t count = (run ? header - 128 : header) + 1;
@@ -52,7 +56,7 @@ void loadTGARunLength(const unsigned char* buffer, ssize_t length, TGAImage* ima
         for (size_t i = 0; i < count; ++i) {
             if (!run || i == 0) {
                 if (end - pos < bytesPerPixel)
-                    return;
+                    return false;
                 std::memcpy(pixel, buffer + pos, bytesPerPixel);
                 pos += bytesPerPixel;
                 if (bytesPerPixel > 2) {
@@ -66,6 +70,17 @@ void loadTGARunLength(const unsigned char* buffer, ssize_t length, TGAImage* ima
             ++written;
         }
     }
+    return true;
+}
+
+// Whether the bytes after the header can hold the pixels at all: a plain
+// image stores every pixel, a run-length packet at most 128.
+bool tgaDataCanHold(const TGAImage* image, size_t available, size_t bytesPerPixel)
+{
+    const size_t pixels = static_cast<size_t>(image->width) * static_cast<size_t>(image->height);
+    if (image->type != 10)
+        return available >= pixels * bytesPerPixel;
+    return available >= (pixels + 127) / 128 * (1 + bytesPerPixel);
 }
 
 // Reverses the row order; false when the temporary row cannot be allocated.
@@ -96,6 +111,7 @@ TGAImage* loadTGAFromBuffer(const unsigned char* buffer, ssize_t length)
     if (!image)
         return nullptr;
     if (length < kTGAHeaderSize) {
+        log("TGA: %zd bytes hold no 18-byte header", length);
         image->status = TGA_ERROR_MEMORY;
         return image;
     }
@@ -106,36 +122,53 @@ TGAImage* loadTGAFromBuffer(const unsigned char* buffer, ssize_t length)
     image->flipped = (buffer[17] & kTGADescriptorTopDown) ? 1 : 0;
 
     if (image->type == 1) {
+        log("TGA: colour-mapped images are not supported");
         image->status = TGA_ERROR_INDEXED_COLOR;
         return image;
     }
     if (image->type != 2 && image->type != 3 && image->type != 10) {
+        log("TGA: image type %d is not supported", image->type);
         image->status = TGA_ERROR_UNSUPPORTED_TYPE;
         return image;
     }
     if (image->width <= 0 || image->height <= 0) {
+        log("TGA: the size %d x %d holds no pixels", image->width, image->height);
+        image->status = TGA_ERROR_MEMORY;
+        return image;
+    }
+    if (image->pixelDepth != 8 && image->pixelDepth != 16 && image->pixelDepth != 24 && image->pixelDepth != 32) {
+        log("TGA: a pixel depth of %d bits is not supported", image->pixelDepth);
         image->status = TGA_ERROR_MEMORY;
         return image;
     }
     const size_t bytesPerPixel = image->pixelDepth / 8;
+    if (!tgaDataCanHold(image, static_cast<size_t>(length - kTGAHeaderSize), bytesPerPixel)) {
+        log("TGA: %zd bytes are too few for %d x %d pixels", length, image->width, image->height);
+        image->status = TGA_ERROR_READING_FILE;
+        return image;
+    }
     const size_t total = static_cast<size_t>(image->width) * static_cast<size_t>(image->height) * bytesPerPixel;
-    image->imageData = static_cast<unsigned char*>(std::calloc(total > 0 ? total : 1, 1));
+    image->imageData = static_cast<unsigned char*>(std::calloc(total, 1));
     if (!image->imageData) {
+        log("TGA: no memory for %zu bytes of pixels", total);
         image->status = TGA_ERROR_MEMORY;
         return image;
     }
-    if (image->type == 10) {
-        loadTGARunLength(buffer, length, image, bytesPerPixel);
-    } else if (!loadTGAPlain(buffer, length, image, bytesPerPixel)) {
+    const bool loaded = image->type == 10 ? loadTGARunLength(buffer, length, image, bytesPerPixel)
+                                          : loadTGAPlain(buffer, length, image, bytesPerPixel);
+    if (!loaded) {
+        log("TGA: the pixel data ends before the last of %d x %d pixels", image->width, image->height);
         image->status = TGA_ERROR_READING_FILE;
         return image;
     }
     image->status = TGA_OK;
     if (image->flipped) {
-        if (flipTGARows(image, bytesPerPixel))
+        if (flipTGARows(image, bytesPerPixel)) {
             image->flipped = 0;
-        else
+        } else {
+            log("TGA: no memory to reverse the rows");
             image->status = TGA_ERROR_MEMORY;
+        }
     }
     return image;
 }

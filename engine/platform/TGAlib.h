@@ -27,10 +27,11 @@ struct TGAImage {
 };
 
 // Reads a TGA held in memory. Null only for null bytes; otherwise a new
-// record whose status tells the outcome. On success the pixels are stored
-// R, G, B(, A) for depths of 24 bits and more, top row as stored unless the
-// image descriptor's bit 0x20 asked for the rows to be reversed. Width and
-// height must be positive.
+// record whose status tells the outcome (a failure is also logged). On
+// success the pixels are stored R, G, B(, A) for depths of 24 bits and more,
+// top row as stored unless the image descriptor's bit 0x20 asked for the
+// rows to be reversed. Width and height must be positive, the depth 8, 16,
+// 24 or 32 bits, and the data must reach the last pixel.
 TGAImage* loadTGAFromBuffer(const unsigned char* buffer, ssize_t length);
 
 // The file's bytes through the file utilities, then loadTGAFromBuffer; null

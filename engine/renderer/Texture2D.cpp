@@ -12,6 +12,7 @@
 #include "engine/renderer/GLStateCache.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -133,6 +134,24 @@ int unpackAlignment(int levels, const Texture2D::PixelFormatInfo& info, int pixe
     return 1;
 }
 
+// The bytes GL reads for one level: rows padded to the unpack alignment
+// (the last row is not), or whole 4 x 4 blocks of the compressed formats
+// here (all S3TC). 0 when nothing is read.
+unsigned long long levelBytes(const Texture2D::PixelFormatInfo& info, int width, int height, int alignment)
+{
+    if (width <= 0 || height <= 0)
+        return 0;
+    const unsigned long long w = static_cast<unsigned int>(width);
+    const unsigned long long h = static_cast<unsigned int>(height);
+    const unsigned long long bits = static_cast<unsigned int>(info.bitsPerPixel);
+    if (info.compressed)
+        return ((w + 3) / 4) * ((h + 3) / 4) * (16 * bits / 8);
+    const unsigned long long row = w * bits / 8;
+    const unsigned long long a = static_cast<unsigned int>(alignment);
+    const unsigned long long stride = (row + a - 1) / a * a;
+    return stride * (h - 1) + row;
+}
+
 bool compressedUploadSupported()
 {
     Configuration* config = Configuration::getInstance();
@@ -146,7 +165,7 @@ bool Texture2D::initWithData(const void* data, ssize_t dataLength, PixelFormat p
 {
     MipmapInfo level;
     level.address = static_cast<unsigned char*>(const_cast<void*>(data));
-    level.len = static_cast<int>(dataLength);
+    level.len = static_cast<int>(std::max<ssize_t>(0, std::min<ssize_t>(dataLength, INT_MAX)));
     return initWithMipmaps(&level, 1, pixelFormat, pixelsWide, pixelsHigh);
 }
 
@@ -163,7 +182,21 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int mipmapsNum, Pixel
     if (info.compressed && !texture2d_upload::compressedUploadSupported())
         return false;
 
-    glPixelStorei(GL_UNPACK_ALIGNMENT, texture2d_upload::unpackAlignment(mipmapsNum, info, pixelsWide));
+    // GL reads every level in full: a shorter buffer is refused before any GL work.
+    const int alignment = texture2d_upload::unpackAlignment(mipmapsNum, info, pixelsWide);
+    for (int i = 0, width = pixelsWide, height = pixelsHigh; i < mipmapsNum; ++i) {
+        const unsigned long long needed = texture2d_upload::levelBytes(info, width, height, alignment);
+        if (mipmaps[i].address && static_cast<unsigned long long>(std::max(mipmaps[i].len, 0)) < needed) {
+            const char* name = getStringForFormat(pixelFormat);
+            log("Texture2D: level %d of a %d x %d %s texture holds %d bytes of the %llu it needs; not uploaded", i,
+                width, height, name ? name : "BGRA8888", mipmaps[i].len, needed);
+            return false;
+        }
+        width = std::max(width / 2, 1);
+        height = std::max(height / 2, 1);
+    }
+
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 
     if (_name) {
         GLStateCache::deleteTexture(_name);

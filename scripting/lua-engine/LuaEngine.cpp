@@ -136,7 +136,7 @@ bool LuaEngine::raiseAssert(const char* message)
 bool LuaEngine::parseConfig(ConfigType type, const std::string& text)
 {
     lua_State* L = _stack->getLuaState();
-    lua_getglobal(L, "__onParseConfig");
+    _stack->pushRawGlobal("__onParseConfig");
     if (!lua_isfunction(L, -1)) {
         lua_pop(L, 1);
         return false;

@@ -156,7 +156,7 @@ bool LuaStack::init()
 
 void LuaStack::appendPackagePath(const char* path)
 {
-    lua_getglobal(_state, "package");
+    pushRawGlobal("package");
     if (!lua_istable(_state, -1)) {
         lua_pop(_state, 1);
         return;
@@ -172,7 +172,7 @@ void LuaStack::insertPackageLoader(lua_CFunction loader)
 {
     if (!loader)
         return;
-    lua_getglobal(_state, "package");
+    pushRawGlobal("package");
     if (!lua_istable(_state, -1)) {
         lua_pop(_state, 1);
         return;
@@ -196,7 +196,7 @@ int LuaStack::reloadModule(const char* moduleFileName)
 {
     if (!moduleFileName || !*moduleFileName)
         return 1;
-    lua_getglobal(_state, "package");
+    pushRawGlobal("package");
     if (lua_istable(_state, -1)) {
         lua_getfield(_state, -1, "loaded");
         if (lua_istable(_state, -1)) {
@@ -269,9 +269,15 @@ int LuaStack::runScriptFile(const char* filename)
     return callFunction(0);
 }
 
+void LuaStack::pushRawGlobal(const char* name)
+{
+    lua_pushstring(_state, name ? name : "");
+    lua_rawget(_state, LUA_GLOBALSINDEX);
+}
+
 int LuaStack::callGlobalFunction(const char* functionName)
 {
-    lua_getglobal(_state, functionName ? functionName : "");
+    pushRawGlobal(functionName);
     if (!lua_isfunction(_state, -1)) {
         lua_pop(_state, 1);
         return 0;
@@ -389,7 +395,8 @@ bool LuaStack::pushHandlerFunction(int handler)
 bool LuaStack::insertTraceback(int funcIndex)
 {
     lua_rawgeti(_state, LUA_REGISTRYINDEX, _tracebackNameRef);
-    lua_gettable(_state, LUA_GLOBALSINDEX);
+    // Raw: a script's _G guard must not run outside a protected call.
+    lua_rawget(_state, LUA_GLOBALSINDEX);
     if (!lua_isfunction(_state, -1)) {
         lua_pop(_state, 1);
         return false;
@@ -404,9 +411,20 @@ int LuaStack::protectedCall(int numArgs, int numResults, bool withHandler)
     ++_callFromLuaDepth;
     const int error = lua_pcall(_state, numArgs, numResults, handlerIndex);
     --_callFromLuaDepth;
+    // The script's traceback reports run-time errors; anything it does not
+    // see is logged here.
+    if (error != 0 && (!withHandler || error != LUA_ERRRUN)) {
+        const char* message = lua_tostring(_state, -1);
+        if (message)
+            log("[LUA ERROR] %s", message);
+        else
+            log("[LUA ERROR] (error object is a %s value)", luaL_typename(_state, -1));
+    }
     // An assertion that its binding did not raise ends with the call.
-    if (_callFromLuaDepth == 0)
+    if (_callFromLuaDepth == 0 && _pendingAssert) {
         _pendingAssert = false;
+        log("[LUA ERROR] %s", _pendingAssertMessage);
+    }
     return error;
 }
 

@@ -102,6 +102,9 @@ public:
 
     int getCallFromLuaDepth() const { return _callFromLuaDepth; }
 
+    // Pushes the global of that name, read raw (no _G metamethod runs).
+    void pushRawGlobal(const char* name);
+
 protected:
     LuaStack();
 

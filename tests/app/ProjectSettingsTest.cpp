@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -94,6 +95,48 @@ TEST(ProjectSettings, OptionValuesThatAreIgnored)
         EXPECT_EQ(s.getFrameSize(), c.frame) << c.args[0];
         EXPECT_FLOAT_EQ(s.getFrameScale(), c.scale) << c.args[0];
     }
+}
+
+TEST(ProjectSettings, FrameValuesOutOfRangeAreLoggedAndIgnored)
+{
+    struct Case {
+        std::vector<std::string> args;
+        veved2d::Size frame;
+        float scale;
+        bool logged;
+    } cases[] = {
+        {{"-resolution", "2147483647x5"}, {960, 640}, 1.0f, true},
+        {{"-resolution", "99999x99999"}, {960, 640}, 1.0f, true},
+        {{"-resolution", "99999999999999999999x5"}, {960, 640}, 1.0f, true},
+        {{"-resolution", "16385x600"}, {960, 640}, 1.0f, true},
+        {{"-resolution", "800x-600"}, {960, 640}, 1.0f, true},
+        {{"-resolution", "16384x1"}, {16384, 1}, 1.0f, false},
+        {{"-scale", "inf"}, {960, 640}, 1.0f, true},
+        {{"-scale", "1e30"}, {960, 640}, 1.0f, true},
+        {{"-scale", "1e-30"}, {960, 640}, 1.0f, true},
+        {{"-scale", "nan"}, {960, 640}, 1.0f, true},
+        {{"-scale", "4.01"}, {960, 640}, 1.0f, true},
+        {{"-scale", "0.1"}, {960, 640}, 0.1f, false},
+        {{"-scale", "4"}, {960, 640}, 4.0f, false},
+        // A later good value still counts.
+        {{"-scale", "1e30", "-scale", "0.5"}, {960, 640}, 0.5f, true},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        ProjectSettings s = parsed(c.args);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(s.getFrameSize(), c.frame) << c.args[1];
+        EXPECT_FLOAT_EQ(s.getFrameScale(), c.scale) << c.args[1];
+        EXPECT_EQ(out.find(c.args[0] + " " + c.args[1] + " is out of range") != std::string::npos, c.logged)
+            << out;
+    }
+
+    // The setters refuse the same values.
+    ProjectSettings s;
+    s.setFrameSize(veved2d::Size(4294967295.0f, 320));
+    s.setFrameScale(std::numeric_limits<float>::infinity());
+    EXPECT_EQ(s.getFrameSize(), veved2d::Size(960, 640));
+    EXPECT_FLOAT_EQ(s.getFrameScale(), 1.0f);
 }
 
 TEST(ProjectSettings, EveryOption)

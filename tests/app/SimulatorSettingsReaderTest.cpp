@@ -59,6 +59,21 @@ TEST_F(SettingsReaderTest, PartialOrWrongMembersChangeNothing)
     EXPECT_EQ(reader->getViewName(), "simulator");
 }
 
+TEST_F(SettingsReaderTest, FrameSidesOutOfRangeAreLoggedAndIgnored)
+{
+    for (const char* json : {R"({"init_cfg": {"width": 4294967295, "height": 320}})",
+                             R"({"init_cfg": {"width": 16385, "height": 320}})",
+                             R"({"init_cfg": {"width": 0, "height": 320}})"}) {
+        testing::internal::CaptureStdout();
+        read(json);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(reader->getFrameSize(), veved2d::Size(960, 640)) << json;
+        EXPECT_NE(out.find("is out of range (sides 1..16384), keeping 960 x 640"), std::string::npos) << out;
+    }
+    read(R"({"init_cfg": {"width": 1, "height": 16384}})");
+    EXPECT_EQ(reader->getFrameSize(), veved2d::Size(16384, 1));
+}
+
 TEST_F(SettingsReaderTest, ScreenSizesAppend)
 {
     read(R"({"simulator_screen_size": [{"title": "A", "width": 1, "height": 2}, {"title": "B", "width": 3}]})");

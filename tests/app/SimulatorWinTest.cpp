@@ -46,6 +46,53 @@ TEST(SimulatorWin, ApplicationPathIsTheExecutablesDirectory)
     EXPECT_NE(dir.back(), '/');
 }
 
+#include "app/SimulatorSettingsReader.h"
+#include "engine/base/Log.h"
+#include "support/TempDir.h"
+
+#include <thread>
+
+TEST(SimulatorWin, ConfigIsReadOnceAtStartUp)
+{
+    testsupport::TempResourceRoot root;
+    root.tmp.write("config.json", R"({"init_cfg": {"width": 640, "height": 1136, "isLandscape": false},
+                                      "simulator_screen_size": [{"title": "A", "width": 1, "height": 2}]})");
+    SimulatorSettingsReader::destroyInstance();
+    ProjectSettings project;
+    SimulatorWin::getInstance()->parseProjectConfig({"game-client", "-workdir", root.tmp.path()}, project);
+    EXPECT_EQ(SimulatorSettingsReader::getInstance()->count(), 1);
+    EXPECT_EQ(project.getFrameSize(), veved2d::Size(640, 1136));
+
+    // A broken file is reported once.
+    root.tmp.write("config.json", "{ not json");
+    SimulatorSettingsReader::destroyInstance();
+    testing::internal::CaptureStdout();
+    SimulatorWin::getInstance()->parseProjectConfig({"game-client", "-workdir", root.tmp.path()}, project);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const size_t first = out.find("read json file");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(out.find("read json file", first + 1), std::string::npos) << out;
+    SimulatorSettingsReader::destroyInstance();
+}
+
+TEST(SimulatorWin, DebugLogGetsEveryLogLine)
+{
+    testsupport::TempDir dir;
+    SimulatorWin* sim = SimulatorWin::getInstance();
+    ASSERT_TRUE(sim->openDebugLog(dir / "debug.log"));
+    veved2d::log("first %d", 1);
+    std::thread([] { veved2d::log("from a worker"); }).join();
+    sim->writeDebugLog("copied text");
+    sim->closeDebugLog();
+    veved2d::log("after closing");
+    EXPECT_EQ(testsupport::readAll(dir / "debug.log"), "first 1\nfrom a worker\ncopied text\n");
+
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(sim->openDebugLog(dir / "no/such/dir/debug.log"));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("can not open"), std::string::npos);
+    veved2d::log("still fine");
+}
+
 #include "app/AppEvent.h"
 #include "app/simulator/PlayerMenuServiceWin.h"
 #include "app/simulator/PlayerWin.h"

@@ -5,7 +5,10 @@
 # is EXPECTED_EXIT and every PATTERN (grep -E) appears in the output. With
 # EXPECT_WINDOW="title WIDTHxHEIGHT" the client's window must also show that
 # title at that size. With GAME_SERVER=<path of tools/game-server> that server
-# runs on a free port during the test and HELLO_SERVER_PORT names it.
+# runs on a free port during the test and HELLO_SERVER_PORT names it. With
+# SECOND_SIGNAL_AFTER=<seconds> a second SIGTERM follows the first after that
+# long. With DEBUG_LOG=<file> (removed before the run) every PATTERN must also
+# appear in that file.
 set -u
 client=$1 project=$2 expected=$3 term_after=$4
 shift 4
@@ -32,6 +35,7 @@ if [ -n "${GAME_SERVER:-}" ]; then
     fi
     export HELLO_SERVER_PORT=$port
 fi
+[ -n "${DEBUG_LOG:-}" ] && rm -f "$DEBUG_LOG"
 "$client" -workdir "$project" "${args[@]}" >"$out" 2>&1 &
 pid=$!
 window_status=0
@@ -54,6 +58,10 @@ fi
 if [ "$term_after" != 0 ]; then
     sleep "$term_after"
     kill -TERM "$pid" 2>/dev/null
+    if [ -n "${SECOND_SIGNAL_AFTER:-}" ]; then
+        sleep "$SECOND_SIGNAL_AFTER"
+        kill -TERM "$pid" 2>/dev/null
+    fi
 fi
 for _ in $(seq 1 300); do
     kill -0 "$pid" 2>/dev/null || break
@@ -77,6 +85,11 @@ for pattern in "$@"; do
         echo "FAIL: no line matches: $pattern"
         status=1
     fi
+    if [ -n "${DEBUG_LOG:-}" ] && ! grep -Eq -- "$pattern" "$DEBUG_LOG" 2>/dev/null; then
+        echo "FAIL: no line of $DEBUG_LOG matches: $pattern"
+        status=1
+    fi
 done
 [ $status -ne 0 ] && cat "$out"
+[ $status -ne 0 ] && [ -n "${DEBUG_LOG:-}" ] && { echo "--- $DEBUG_LOG:"; cat "$DEBUG_LOG" 2>/dev/null; }
 exit $status

@@ -183,16 +183,39 @@ TEST_F(UserDefaultStore, AFailedSaveLeavesTheFileWhole)
 
 TEST_F(UserDefaultStore, AnUnreadableFileIsNotWrittenOver)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
+    // A directory in the file's place cannot be read, by root neither.
     ud->setStringForKey("keep", "me");
-    const std::string before = readAll(file());
-    ASSERT_EQ(::chmod(file().c_str(), 0200), 0);
+    ASSERT_EQ(::unlink(file().c_str()), 0);
+    ASSERT_EQ(::mkdir(file().c_str(), 0700), 0);
+    const std::string inside = file() + "/inside";
+    {
+        FILE* fp = std::fopen(inside.c_str(), "w");
+        ASSERT_NE(fp, nullptr);
+        std::fputs("kept", fp);
+        std::fclose(fp);
+    }
     testing::internal::CaptureStdout();
     ud->setStringForKey("other", "value");
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("cannot be read"), std::string::npos);
-    ASSERT_EQ(::chmod(file().c_str(), 0600), 0);
-    EXPECT_EQ(readAll(file()), before);
+    ud->deleteValueForKey("keep");
+    const std::string logged = testing::internal::GetCapturedStdout();
+    EXPECT_NE(logged.find("cannot be read"), std::string::npos) << logged;
+    EXPECT_EQ(ud->getStringForKey("other", "none"), "none");
+    EXPECT_EQ(readAll(inside), "kept");
+    EXPECT_FALSE(exists(file() + ".tmp"));
+    ::unlink(inside.c_str());
+    ASSERT_EQ(::rmdir(file().c_str()), 0);
+
+    // A file without read permission, where permissions bind.
+    if (::geteuid() != 0) {
+        ud->setStringForKey("keep", "me");
+        const std::string before = readAll(file());
+        ASSERT_EQ(::chmod(file().c_str(), 0200), 0);
+        testing::internal::CaptureStdout();
+        ud->setStringForKey("other", "value");
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("cannot be read"), std::string::npos);
+        ASSERT_EQ(::chmod(file().c_str(), 0600), 0);
+        EXPECT_EQ(readAll(file()), before);
+    }
 }
 
 TEST_F(UserDefaultStore, SetDelegateReplacesTheInstance)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -151,13 +152,25 @@ protected:
     }
 };
 
-// Every prefix of a valid file either loads or fails; none reads outside it.
+// The whole file loads; every shorter prefix fails with a log line and
+// leaves the image without pixels. Each prefix is a buffer of its own, so a
+// read past its end shows under the address sanitizer.
 void loadEveryPrefix(const Bytes& file)
 {
-    for (size_t n = 1; n <= file.size(); ++n) {
+    Image whole;
+    ASSERT_TRUE(whole.initWithImageData(file.data(), static_cast<ssize_t>(file.size())));
+    for (size_t n = 1; n < file.size(); ++n) {
+        SCOPED_TRACE(testing::Message() << n << " of " << file.size() << " bytes");
         Bytes prefix(file.begin(), file.begin() + n);
         Image image;
-        image.initWithImageData(prefix.data(), static_cast<ssize_t>(prefix.size()));
+        testing::internal::CaptureStdout();
+        const bool loaded = image.initWithImageData(prefix.data(), static_cast<ssize_t>(prefix.size()));
+        const std::string logged = testing::internal::GetCapturedStdout();
+        ASSERT_FALSE(loaded);
+        ASSERT_FALSE(logged.empty());
+        ASSERT_EQ(image.getData(), nullptr);
+        ASSERT_EQ(image.getDataLen(), 0);
+        ASSERT_EQ(image.getNumberOfMipmaps(), 0);
     }
 }
 
@@ -449,20 +462,24 @@ TEST_F(ContainerTest, KTXSoftwarePixelsAndFailures)
 
 TEST_F(ContainerTest, TruncatedContainersFailCleanly)
 {
+    // Files without spare bytes: each one's last level ends where the file does.
     const Bytes files[] = {
         pvr2(8, 8, 0x19, flatPVRTCBlocks(16)),
-        pvr2(4, 4, 0x12, Bytes(64 + 16 + 16, 3)),
-        pvr3(8, 8, kV3ETC1, 2, flatETC1Blocks(8, 1, 1, 1), 0, Bytes(4, 0)),
-        pvr3(4, 4, kV3RGBA8888, 3, Bytes(64 + 16 + 16, 3)),
+        pvr2(4, 4, 0x12, Bytes(64 + 16 + 4, 3)),
+        pvr3(16, 16, kV3ETC1, 2, flatETC1Blocks(16 + 4, 1, 1, 1), 0, Bytes(4, 0)),
+        pvr3(4, 4, kV3RGBA8888, 3, Bytes(64 + 16 + 4, 3)),
         pkm(8, 8, flatETC1Blocks(4, 1, 1, 1)),
         dds(8, 8, 4, "DXT3", Bytes(16 * 7, 0)),
         ktx(8, 8, 0x87EE, {Bytes(64, 0), Bytes(16, 0)}, Bytes(4, 0)),
     };
-    for (const Bytes& file : files)
-        loadEveryPrefix(file);
-    withGPU("GL_EXT_texture_compression_s3tc GL_AMD_compressed_ATC_texture");
-    for (const Bytes& file : files)
-        loadEveryPrefix(file);
+    for (int gpu = 0; gpu < 2; ++gpu) {
+        if (gpu)
+            withGPU("GL_EXT_texture_compression_s3tc GL_AMD_compressed_ATC_texture");
+        for (size_t i = 0; i < std::size(files); ++i) {
+            SCOPED_TRACE(testing::Message() << "file " << i << (gpu ? " with" : " without") << " GPU formats");
+            loadEveryPrefix(files[i]);
+        }
+    }
 }
 
 } // namespace containertest

@@ -86,10 +86,6 @@ TEST(TGAReader, RunLengthMatchesPlain)
     ASSERT_EQ(b->status, veved2d::TGA_OK);
     EXPECT_EQ(pixelsOf(*a), pixelsOf(*b));
 
-    // Data that ends early still loads; the pixels it does not reach are zero.
-    auto cut = load(concat(tgaHeader(10, 4, 1, 24), {0x81, 1, 2, 3, 0x02, 4, 5}));
-    ASSERT_EQ(cut->status, veved2d::TGA_OK);
-    EXPECT_EQ(pixelsOf(*cut), (Bytes{3, 2, 1, 3, 2, 1, 0, 0, 0, 0, 0, 0}));
     // A run longer than the image is cut at its end.
     auto longRun = load(concat(tgaHeader(10, 2, 1, 8), {0xFF, 5}));
     EXPECT_EQ(pixelsOf(*longRun), (Bytes{5, 5}));
@@ -124,6 +120,64 @@ TEST(TGAReader, Failures)
         auto image = load(c.bytes);
         ASSERT_TRUE(image);
         EXPECT_EQ(image->status, c.status);
+    }
+}
+
+// Loads the bytes and returns what was logged meanwhile.
+std::string loadLogged(const Bytes& bytes, TGAPtr& image)
+{
+    testing::internal::CaptureStdout();
+    image = load(bytes);
+    return testing::internal::GetCapturedStdout();
+}
+
+TEST(TGAReader, PixelDepthsOutsideEightToThirtyTwoAreRefused)
+{
+    // A run-length pixel of 5 bytes once went into a 4-byte buffer.
+    struct Case {
+        int type;
+        int depth;
+    };
+    const Case cases[] = {{10, 40}, {10, 255}, {2, 40}, {10, 0}, {2, 0}, {3, 12}, {10, 15}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << ", depth " << c.depth);
+        Bytes bytes = concat(tgaHeader(c.type, 1, 1, c.depth), {0x80});
+        bytes.resize(bytes.size() + 32, 7);
+        TGAPtr image;
+        const std::string logged = loadLogged(bytes, image);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->status, veved2d::TGA_ERROR_MEMORY);
+        EXPECT_NE(logged.find("depth"), std::string::npos) << logged;
+    }
+}
+
+TEST(TGAReader, TruncatedDataFailsWithALogLine)
+{
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        int status;
+    };
+    Bytes cutHeader = tgaHeader(2, 1, 1, 24);
+    cutHeader.pop_back();
+    const Case cases[] = {
+        {"header cut", cutHeader, veved2d::TGA_ERROR_MEMORY},
+        {"plain pixels cut", concat(tgaHeader(2, 2, 1, 24), {1, 2, 3, 4, 5}), veved2d::TGA_ERROR_READING_FILE},
+        {"no packet at all", tgaHeader(10, 2, 1, 24), veved2d::TGA_ERROR_READING_FILE},
+        {"run value cut", concat(tgaHeader(10, 2, 1, 24), {0x81, 1, 2}), veved2d::TGA_ERROR_READING_FILE},
+        {"raw packet cut", concat(tgaHeader(10, 4, 1, 24), {0x81, 1, 2, 3, 0x02, 4, 5}),
+         veved2d::TGA_ERROR_READING_FILE},
+        {"packets end before the image", concat(tgaHeader(10, 4, 1, 8), {0x81, 9}), veved2d::TGA_ERROR_READING_FILE},
+        {"huge image, few bytes", concat(tgaHeader(10, 0x7FFF, 0x7FFF, 32), {0xFF, 1, 2, 3, 4}),
+         veved2d::TGA_ERROR_READING_FILE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TGAPtr image;
+        const std::string logged = loadLogged(c.bytes, image);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->status, c.status);
+        EXPECT_NE(logged.find("TGA"), std::string::npos) << logged;
     }
 }
 

@@ -24,10 +24,7 @@ protected:
     void SetUp() override
     {
         director = Director::getInstance();
-        auto* view = new testsupport::HeadlessGLView(kWinWidth, kWinHeight, &record);
-        view->setDesignResolutionSize(kWinWidth, kWinHeight, ResolutionPolicy::EXACT_FIT);
-        director->setOpenGLView(view);
-        view->release();
+        testsupport::installHeadlessView(director, kWinWidth, kWinHeight, &record);
         director->setProjection(Director::Projection::_2D);
     }
     void TearDown() override

@@ -171,6 +171,75 @@ TEST_F(LuaStackCalls, AssertionsInsideACallBecomeLuaErrors)
     EXPECT_FALSE(stack->hasPendingAssert());
 }
 
+int assertingQuietly(lua_State*)
+{
+    // The engine records an assertion, but this binding does not raise it.
+    veved2d::ScriptEngineRegistry::getInstance()->sendAssertToScript("left behind");
+    return 0;
+}
+
+TEST_F(LuaStackCalls, AnAssertionNoBindingRaisedIsLoggedWhenTheCallEnds)
+{
+    lua_register(L, "assertingQuietly", assertingQuietly);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(engine->runString("assertingQuietly(); return 1"), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "[LUA ERROR] ASSERT FAILED ON LUA EXECUTE: left behind\n");
+    EXPECT_FALSE(stack->hasPendingAssert());
+}
+
+TEST_F(LuaStackCalls, ErrorsTheTracebackDoesNotSeeAreLogged)
+{
+    run("function f() error('handler broke') end");
+    const int failing = handler("f");
+    // With a traceback it alone reports.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(stack->callHandler(failing, 0), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+    run("__G__TRACKBACK__ = nil");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(engine->runString("error('chunk broke')"), 0);
+    EXPECT_EQ(stack->callHandler(failing, 0), 0);
+    lua_pushstring(L, "below");
+    EXPECT_EQ(stack->callHandlerWithResults(failing, 0, 1, nullptr), 0);
+    EXPECT_EQ(stack->callHandlerCollectResults(failing, 0, 1, nullptr), 0);
+    EXPECT_EQ(lua_gettop(L), 1);
+    lua_settop(L, 0);
+    EXPECT_EQ(engine->runString("error({})"), 0);
+    // A traceback that fails itself: the failure is logged.
+    run("function __G__TRACKBACK__(msg) error('again') end");
+    EXPECT_EQ(stack->callHandler(failing, 0), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "[LUA ERROR] [string \"error('chunk broke')\"]:1: chunk broke\n"
+              "[LUA ERROR] [string \"function f() error('handler broke') end\"]:1: handler broke\n"
+              "[LUA ERROR] [string \"function f() error('handler broke') end\"]:1: handler broke\n"
+              "[LUA ERROR] [string \"function f() error('handler broke') end\"]:1: handler broke\n"
+              "[LUA ERROR] (error object is a table value)\n"
+              "[LUA ERROR] error in error handling\n");
+}
+
+TEST_F(LuaStackCalls, AStrictGlobalsGuardDoesNotTripTheHostsLookups)
+{
+    run("__G__TRACKBACK__ = nil\n"
+        "function known() return 3 end\n"
+        "setmetatable(_G, {__index = function(_, name) error('undefined global ' .. name, 2) end})");
+    const int working = handler("function() return 4 end");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(engine->callGlobalFunction("known"), 3);
+    EXPECT_EQ(engine->callGlobalFunction("missing"), 0);
+    EXPECT_FALSE(engine->parseConfig(veved2d::ScriptEngineProtocol::ConfigType::STUDIO, "[]"));
+    EXPECT_EQ(stack->callHandler(working, 0), 4);
+    EXPECT_EQ(engine->runString("return 2"), 2);
+    engine->appendPackagePath("res");
+    EXPECT_EQ(engine->reloadModule("none"), 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    // Only the script's own lookup (inside require) meets the guard.
+    EXPECT_EQ(out.find("undefined global __"), std::string::npos) << out;
+    lua_pushnil(L);
+    lua_setmetatable(L, LUA_GLOBALSINDEX);
+}
+
 TEST_F(LuaStackCalls, PrintWritesNothingAndReleasePrintLogs)
 {
     testing::internal::CaptureStdout();

@@ -1,3 +1,4 @@
+#include "engine/base/Configuration.h"
 #include "engine/platform/Image.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/Renderer.h"
@@ -115,6 +116,89 @@ TEST_F(Texture2DGL, MipmapsFiltersAndFailures)
     EXPECT_EQ(texture->getName(), 0u);
     EXPECT_FALSE(texture->updateSubImage(patch, 0, 0, 1, 1));
     EXPECT_EQ(texture->getDescription(), "<Texture2D | Name = 0 | Dimensions = 2 x 2 | Coordinates = (1.00, 1.00)>");
+    texture->release();
+}
+
+TEST_F(Texture2DGL, UploadsShorterThanTheirLevelsAreRefused)
+{
+    struct Case {
+        const char* what;
+        Format format;
+        int width, height;
+        std::vector<int> lengths; // one a level
+        bool loads;
+    };
+    const Case cases[] = {
+        {"RGBA8888 4 x 4", Format::RGBA8888, 4, 4, {64}, true},
+        {"RGBA8888 4 x 4, a byte short", Format::RGBA8888, 4, 4, {63}, false},
+        {"RGB888 rows of 9 bytes", Format::RGB888, 3, 2, {18}, true},
+        {"RGB888 rows of 9 bytes, short", Format::RGB888, 3, 2, {17}, false},
+        {"RGB565 rows of 6 bytes, short", Format::RGB565, 3, 3, {17}, false},
+        {"A8 5 x 2, short", Format::A8, 5, 2, {9}, false},
+        {"no bytes at all", Format::AI88, 2, 2, {0}, false},
+        {"mipmaps", Format::RGBA8888, 4, 2, {32, 8, 4}, true},
+        {"mipmaps, the last level short", Format::RGBA8888, 4, 2, {32, 8, 3}, false},
+        {"mipmaps, a middle level short", Format::RGBA4444, 4, 4, {32, 7, 2}, false},
+    };
+    std::vector<unsigned char> bytes(256, 0x5A);
+    auto* texture = new Texture2D();
+    ASSERT_TRUE(texture->initWithData(bytes.data(), 4, Format::RGBA8888, 1, 1, veved2d::Size()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<veved2d::MipmapInfo> levels;
+        for (int length : c.lengths)
+            levels.push_back({bytes.data(), length});
+        const GLuint before = texture->getName();
+        testing::internal::CaptureStdout();
+        const bool loaded =
+            texture->initWithMipmaps(levels.data(), static_cast<int>(levels.size()), c.format, c.width, c.height);
+        const std::string logged = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(loaded, c.loads);
+        if (!c.loads) {
+            EXPECT_NE(logged.find("Texture2D"), std::string::npos) << logged;
+            EXPECT_EQ(texture->getName(), before) << "refused before any GL work";
+        }
+    }
+    // No bytes to read: GL only allocates the texture.
+    EXPECT_TRUE(texture->initWithData(nullptr, 0, Format::RGBA8888, 4, 4, veved2d::Size()));
+    texture->release();
+}
+
+TEST_F(Texture2DGL, CompressedUploadsNeedTheirWholeBlocks)
+{
+    if (!veved2d::Configuration::getInstance()->supportsS3TC())
+        GTEST_SKIP() << "no S3TC here";
+    struct Case {
+        Format format;
+        int width, height;
+        int length;
+        bool loads;
+    };
+    // 4 x 4 blocks: DXT1 8 bytes a block, DXT5 16; partial blocks count whole.
+    const Case cases[] = {
+        {Format::S3TC_DXT1, 8, 8, 32, true},  {Format::S3TC_DXT1, 8, 8, 31, false},
+        {Format::S3TC_DXT5, 5, 5, 64, true},  {Format::S3TC_DXT5, 5, 5, 48, false},
+        {Format::S3TC_DXT3, 1, 1, 15, false},
+    };
+    std::vector<unsigned char> bytes(64, 0);
+    auto* texture = new Texture2D();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.format) << " " << c.width << " x " << c.height << ", "
+                                        << c.length << " bytes");
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(texture->initWithData(bytes.data(), c.length, c.format, c.width, c.height, veved2d::Size()),
+                  c.loads);
+        const std::string logged = testing::internal::GetCapturedStdout();
+        if (!c.loads)
+            EXPECT_NE(logged.find("Texture2D"), std::string::npos) << logged;
+    }
+    // A chain of 8 x 8, 4 x 4, 2 x 2 and 1 x 1, each level whole blocks.
+    veved2d::MipmapInfo levels[4] = {{bytes.data(), 32}, {bytes.data(), 8}, {bytes.data(), 8}, {bytes.data(), 8}};
+    EXPECT_TRUE(texture->initWithMipmaps(levels, 4, Format::S3TC_DXT1, 8, 8));
+    levels[3].len = 4;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(texture->initWithMipmaps(levels, 4, Format::S3TC_DXT1, 8, 8));
+    testing::internal::GetCapturedStdout();
     texture->release();
 }
 

@@ -1,0 +1,3 @@
+-- Never returns: the launch hangs here.
+release_print("busy")
+while true do end
