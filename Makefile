@@ -57,40 +57,41 @@ SAN_CMAKE_FLAGS += -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LA
 endif
 # -O1 keeps the runs short; its extra maybe-uninitialized warnings come from
 # the standard library's headers.
-ASAN_FLAGS := -O1 -g1 -fsanitize=address,undefined -fno-omit-frame-pointer -Wno-maybe-uninitialized
+SAN_FLAGS  := -O1 -g1 -fsanitize=address,undefined -fno-omit-frame-pointer -Wno-maybe-uninitialized
 TSAN_FLAGS := -O1 -g1 -fsanitize=thread -fno-omit-frame-pointer -Wno-maybe-uninitialized
-SAN_ENV := ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:exitcode=86:strict_string_checks=1:check_initialization_order=1 \
+SAN_ENV  := ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:exitcode=86:strict_string_checks=1:check_initialization_order=1 \
 	LSAN_OPTIONS=suppressions=$(SAN_SUPP)/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=86
-TSAN_ENV := TSAN_OPTIONS=halt_on_error=1:exitcode=86:second_deadlock_stack=1
-SAN_LABELS  ?= ^(unit|net|lua)$$
+TSAN_ENV  := TSAN_OPTIONS=halt_on_error=1:exitcode=86:second_deadlock_stack=1
+SAN_LINK   := -fsanitize=address,undefined
+TSAN_LINK  := -fsanitize=thread
+SAN_SELECT  ?= -L '^(unit|net|lua)$$'
 # The tests that run the threaded parts: kernel network threads and message
 # queue, async task pool, async file operations, texture loader thread,
-# console server, the main-thread queue and external-program tasks.
-TSAN_TESTS  ?= ^test_client_kernel_net\.|^test_client_kernel\.(QVKernel|ClientKernel|ClientSocket)|AsyncTaskPool|FileUtilsAsync|TextureCache|^test_engine_base_net\.Console|SchedulerTest\.(MainThreadQueue|RemovedQueued)|PlayerTask|^lua\.HelloTalksToTheGameServer$$
+# console server, the main-thread queue, external-program tasks and the
+# hello project against the game server.
+TSAN_SELECT ?= -R '^test_client_kernel_net\.|^test_client_kernel\.(QVKernel|ClientKernel|ClientSocket)|AsyncTaskPool|FileUtilsAsync|TextureCache|^test_engine_base_net\.Console|SchedulerTest\.(MainThreadQueue|RemovedQueued)|PlayerTask|^lua\.HelloTalksToTheGameServer$$'
 TEST_ENV := xvfb-run -a -s "-noreset -screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null
 
 .PHONY: test-sanitize test-tsan clean-sanitize
 
-test-sanitize: deps
-	@cmake -S . -B $(SAN_DIR) $(SAN_CMAKE_FLAGS) \
-		-DCMAKE_C_FLAGS="$(ASAN_FLAGS)" -DCMAKE_CXX_FLAGS="$(ASAN_FLAGS)" \
-		-DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+# $(1): SAN or TSAN, the prefix of the run's settings above.
+define sanitizer_run
+	@cmake -S . -B $($(1)_DIR) $(SAN_CMAKE_FLAGS) \
+		-DCMAKE_C_FLAGS="$($(1)_FLAGS)" -DCMAKE_CXX_FLAGS="$($(1)_FLAGS)" \
+		-DCMAKE_EXE_LINKER_FLAGS="$($(1)_LINK)" >/dev/null
 	@start=$$(date +%s); \
-	env $(SAN_ENV) cmake --build $(SAN_DIR) -j $(JOBS) || exit 1; \
-	echo "sanitizer build took $$(( $$(date +%s) - start )) s"
-	@cd $(SAN_DIR) && $(TEST_ENV) $(SAN_ENV) \
-		ctest --output-on-failure --timeout 600 -j $(JOBS) -L '$(SAN_LABELS)'
+	env $($(1)_ENV) cmake --build $($(1)_DIR) -j $(JOBS) || exit 1; \
+	echo "$($(1)_DIR) build took $$(( $$(date +%s) - start )) s"
+	@cd $($(1)_DIR) && $(TEST_ENV) $($(1)_ENV) \
+		ctest --output-on-failure --timeout 600 -j $(JOBS) $($(1)_SELECT)
+endef
+
+test-sanitize: deps
+	$(call sanitizer_run,SAN)
 
 test-tsan: deps
-	@cmake -S . -B $(TSAN_DIR) $(SAN_CMAKE_FLAGS) \
-		-DCMAKE_C_FLAGS="$(TSAN_FLAGS)" -DCMAKE_CXX_FLAGS="$(TSAN_FLAGS)" \
-		-DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
-	@start=$$(date +%s); \
-	env $(TSAN_ENV) cmake --build $(TSAN_DIR) -j $(JOBS) || exit 1; \
-	echo "thread-sanitizer build took $$(( $$(date +%s) - start )) s"
-	@cd $(TSAN_DIR) && $(TEST_ENV) $(TSAN_ENV) \
-		ctest --output-on-failure --timeout 600 -j $(JOBS) -R '$(TSAN_TESTS)'
+	$(call sanitizer_run,TSAN)
 
 # The sanitizer build directories go with `make clean` too.
 clean: clean-sanitize
