@@ -6,6 +6,7 @@
 #include "engine/renderer/RenderQueue.h"
 #include "engine/renderer/RenderTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <stack>
 #include <sys/types.h>
@@ -133,7 +134,8 @@ protected:
 };
 
 // Points attributes 0, 1 and 2 at the position, colour and texture
-// coordinates of the bound PosColorTexVertex buffer.
-void setPosColorTexVertexAttribPointers();
+// coordinates of the bound PosColorTexVertex buffer, whose first vertex
+// starts at the byte offset.
+void setPosColorTexVertexAttribPointers(size_t firstVertexOffset = 0);
 
 } // namespace veved2d
