@@ -3,6 +3,7 @@
 #include "engine/base/ScriptSupport.h"
 #include "engine/scene2d/Node.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,52 @@ public:
 
 private:
     std::vector<std::string>* _drawLog = nullptr;
+};
+
+// Logs "name{" and "name}" around its visit and "~name" when destroyed,
+// and runs its actions at the start of its visit and in its draw (which
+// may free it). Made with a reference count of 1 and not autoreleased.
+template <class Base>
+class LifeLogNode : public Base {
+public:
+    using Action = std::function<void(LifeLogNode*)>;
+
+    static LifeLogNode* make(const std::string& name, std::vector<std::string>* log)
+    {
+        auto* node = new LifeLogNode();
+        node->init();
+        node->setName(name);
+        node->_log = log;
+        return node;
+    }
+
+    ~LifeLogNode() override { _log->push_back("~" + this->getName()); }
+
+    void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) override
+    {
+        // Nothing of this node is read after the visit.
+        std::vector<std::string>* log = _log;
+        const std::string name = this->getName();
+        log->push_back(name + "{");
+        run(onVisit);
+        Base::visit(renderer, parentTransform, parentFlags);
+        log->push_back(name + "}");
+    }
+
+    void draw(Renderer*, const Mat4&, std::uint32_t) override { run(onDraw); }
+
+    Action onVisit;
+    Action onDraw;
+
+private:
+    // Runs a copy: the action may destroy this node and its own copy.
+    void run(const Action& action)
+    {
+        if (Action copy = action)
+            copy(this);
+    }
+
+    std::vector<std::string>* _log = nullptr;
 };
 
 // Records the node events it is sent as "<node name>:<action>".

@@ -97,5 +97,58 @@ TEST_F(ProtectedNodeTest, OpacityReachesProtectedChildrenWithoutCascade)
     EXPECT_EQ(ordinary->getDisplayedOpacity(), 255);
 }
 
+TEST_F(ProtectedNodeTest, ProtectedChildRemovingItselfInItsDrawLivesUntilItsVisitEnds)
+{
+    using LifeLog = scene2d_test::LifeLogNode<ProtectedNode>;
+    std::vector<std::string> log;
+    LifeLog* root = LifeLog::make("root", &log);
+    LifeLog* inner = LifeLog::make("inner", &log);
+    root->addProtectedChild(inner);
+    inner->release();
+    inner->onDraw = [](LifeLog* self) {
+        static_cast<ProtectedNode*>(self->getParent())->removeProtectedChild(self, true);
+    };
+    root->visit(nullptr, Mat4::IDENTITY, 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"root{", "inner{", "inner}", "~inner", "root}"}));
+    EXPECT_EQ(root->getProtectedChildren().size(), 0);
+    root->release();
+}
+
+TEST_F(ProtectedNodeTest, RemovalSurvivesExitHooksThatRemoveSiblings)
+{
+    std::vector<std::string> exits;
+    auto* node = ProtectedNode::create();
+    node->onEnter();
+    const auto addLogged = [&](const std::string& name) {
+        Node* child = Node::create();
+        child->setOnExitCallback([&exits, name] { exits.push_back(name); });
+        node->addProtectedChild(child);
+        return child;
+    };
+    Node* a = addLogged("a");
+    Node* b = addLogged("b");
+    Node* c = addLogged("c");
+    b->setOnExitCallback([&exits, node, a] {
+        exits.push_back("b");
+        node->removeProtectedChild(a, true);
+    });
+    node->removeProtectedChild(b, true);
+    EXPECT_EQ(exits, (std::vector<std::string>{"b", "a"}));
+    ASSERT_EQ(node->getProtectedChildren().size(), 1) << "b is gone, not the child after it";
+    EXPECT_EQ(node->getProtectedChildren().at(0), c);
+
+    exits.clear();
+    Node* d = addLogged("d");
+    addLogged("e");
+    c->setOnExitCallback([&exits, node, d] {
+        exits.push_back("c");
+        node->removeProtectedChild(d, true);
+    });
+    node->removeAllProtectedChildren();
+    EXPECT_EQ(exits, (std::vector<std::string>{"c", "d", "e"})) << "every child exits once";
+    EXPECT_EQ(node->getProtectedChildren().size(), 0);
+    node->onExit();
+}
+
 } // namespace
 } // namespace veved2d
