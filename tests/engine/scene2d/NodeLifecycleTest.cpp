@@ -101,41 +101,14 @@ TEST_F(NodeLifecycleTest, AddAndRemoveWhileRunning)
     parent->onExit();
 }
 
-// Exit hooks that remove siblings while a child is being removed.
 TEST_F(NodeLifecycleTest, RemovalSurvivesExitHooksThatRemoveSiblings)
 {
-    std::vector<std::string> exits;
     Node* parent = namedNode("p");
     parent->onEnter();
-    const auto addLogged = [&](const std::string& name) {
-        Node* child = namedNode(name);
-        child->setOnExitCallback([&exits, name] { exits.push_back(name); });
-        parent->addChild(child);
-        return child;
-    };
-    Node* a = addLogged("a");
-    Node* b = addLogged("b");
-    Node* c = addLogged("c");
-    b->setOnExitCallback([&exits, parent, a] {
-        exits.push_back("b");
-        parent->removeChild(a);
-    });
-    parent->removeChild(b);
-    EXPECT_EQ(exits, (std::vector<std::string>{"b", "a"}));
-    ASSERT_EQ(parent->getChildrenCount(), 1) << "b is gone, not the child after it";
-    EXPECT_EQ(parent->getChildren().at(0), c);
-
-    exits.clear();
-    Node* d = addLogged("d");
-    Node* e = addLogged("e");
-    c->setOnExitCallback([&exits, parent, d] {
-        exits.push_back("c");
-        parent->removeChild(d);
-    });
-    parent->removeAllChildren();
-    EXPECT_EQ(exits, (std::vector<std::string>{"c", "d", "e"})) << "every child exits once";
-    EXPECT_EQ(parent->getChildrenCount(), 0);
-    EXPECT_EQ(e->getParent(), nullptr);
+    scene2d_test::expectRemovalSurvivesSiblingRemovingHooks(
+        {[parent](Node* child) { parent->addChild(child); }, [parent](Node* child) { parent->removeChild(child); },
+         [parent] { parent->removeAllChildren(); }, [parent] { return parent->getChildrenCount(); },
+         [parent](ssize_t i) { return parent->getChildren().at(i); }});
     parent->onExit();
 }
 

@@ -3,6 +3,8 @@
 #include "engine/base/ScriptSupport.h"
 #include "engine/scene2d/Node.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -82,6 +84,52 @@ private:
 
     std::vector<std::string>* _log = nullptr;
 };
+
+// One child list of a running parent, for removal tests.
+struct ChildList {
+    std::function<void(Node*)> add;
+    std::function<void(Node*)> remove;
+    std::function<void()> removeAll;
+    std::function<ssize_t()> size;
+    std::function<Node*(ssize_t)> at;
+};
+
+// Exit hooks that remove a sibling while a child is removed (b's hook
+// removes a) and while all are (c's hook removes d): the right children go
+// and every child exits once. The children come from Node::create.
+inline void expectRemovalSurvivesSiblingRemovingHooks(const ChildList& list)
+{
+    std::vector<std::string> exits;
+    const auto addLogged = [&](const std::string& name) {
+        Node* child = Node::create();
+        child->setOnExitCallback([&exits, name] { exits.push_back(name); });
+        list.add(child);
+        return child;
+    };
+    const auto removingOnExit = [&](Node* child, const std::string& name, Node* sibling) {
+        child->setOnExitCallback([&exits, &list, name, sibling] {
+            exits.push_back(name);
+            list.remove(sibling);
+        });
+    };
+    Node* a = addLogged("a");
+    Node* b = addLogged("b");
+    Node* c = addLogged("c");
+    removingOnExit(b, "b", a);
+    list.remove(b);
+    EXPECT_EQ(exits, (std::vector<std::string>{"b", "a"}));
+    ASSERT_EQ(list.size(), 1) << "b is gone, not the child after it";
+    EXPECT_EQ(list.at(0), c);
+
+    exits.clear();
+    Node* d = addLogged("d");
+    Node* e = addLogged("e");
+    removingOnExit(c, "c", d);
+    list.removeAll();
+    EXPECT_EQ(exits, (std::vector<std::string>{"c", "d", "e"})) << "every child exits once";
+    EXPECT_EQ(list.size(), 0);
+    EXPECT_EQ(e->getParent(), nullptr);
+}
 
 // Records the node events it is sent as "<node name>:<action>".
 class NodeEventScriptEngine : public ScriptEngineProtocol {

@@ -116,37 +116,13 @@ TEST_F(ProtectedNodeTest, ProtectedChildRemovingItselfInItsDrawLivesUntilItsVisi
 
 TEST_F(ProtectedNodeTest, RemovalSurvivesExitHooksThatRemoveSiblings)
 {
-    std::vector<std::string> exits;
     auto* node = ProtectedNode::create();
     node->onEnter();
-    const auto addLogged = [&](const std::string& name) {
-        Node* child = Node::create();
-        child->setOnExitCallback([&exits, name] { exits.push_back(name); });
-        node->addProtectedChild(child);
-        return child;
-    };
-    Node* a = addLogged("a");
-    Node* b = addLogged("b");
-    Node* c = addLogged("c");
-    b->setOnExitCallback([&exits, node, a] {
-        exits.push_back("b");
-        node->removeProtectedChild(a, true);
-    });
-    node->removeProtectedChild(b, true);
-    EXPECT_EQ(exits, (std::vector<std::string>{"b", "a"}));
-    ASSERT_EQ(node->getProtectedChildren().size(), 1) << "b is gone, not the child after it";
-    EXPECT_EQ(node->getProtectedChildren().at(0), c);
-
-    exits.clear();
-    Node* d = addLogged("d");
-    addLogged("e");
-    c->setOnExitCallback([&exits, node, d] {
-        exits.push_back("c");
-        node->removeProtectedChild(d, true);
-    });
-    node->removeAllProtectedChildren();
-    EXPECT_EQ(exits, (std::vector<std::string>{"c", "d", "e"})) << "every child exits once";
-    EXPECT_EQ(node->getProtectedChildren().size(), 0);
+    scene2d_test::expectRemovalSurvivesSiblingRemovingHooks(
+        {[node](Node* child) { node->addProtectedChild(child); },
+         [node](Node* child) { node->removeProtectedChild(child, true); },
+         [node] { node->removeAllProtectedChildren(); }, [node] { return node->getProtectedChildren().size(); },
+         [node](ssize_t i) { return node->getProtectedChildren().at(i); }});
     node->onExit();
 }
 
