@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <stack>
 #include <sys/types.h>
 #include <vector>
@@ -110,7 +111,9 @@ protected:
 
     Color4F _clearColor{0.0f, 0.0f, 0.0f, 1.0f};
     std::stack<int> _commandGroupStack;
-    std::vector<RenderQueue> _renderGroups;
+    // A deque: queues created while rendering must not move the ones being
+    // visited.
+    std::deque<RenderQueue> _renderGroups;
 
     std::vector<TrianglesCommand*> _queuedTriangleCommands;
     PosColorTexVertex _verts[VBO_SIZE];

@@ -122,6 +122,33 @@ TEST_F(RendererGL, DepthTestFor2DTurnsDepthOnInThe2DBuckets)
     renderer()->setDepthTest(false);
 }
 
+TEST_F(RendererGL, ACommandThatCreatesQueuesWhileRenderingLeavesTheVisitedQueueInPlace)
+{
+    GroupCommand group;
+    group.init(0.0f);
+    renderer()->addCommand(&group);
+    renderer()->pushGroup(group.getRenderQueueID());
+    // Enough new queues to outgrow any storage reserved so far.
+    CustomCommand* grower = add("grower", 0.0f, 0, true, 10, true);
+    const auto record = grower->func;
+    grower->func = [this, record] {
+        record();
+        for (int i = 0; i < 100; ++i)
+            renderer()->createRenderQueue();
+    };
+    add("after", 0.0f, 0, true, 30, false);
+    renderer()->popGroup();
+    add("outer", 1.0f, 0, true, 50, true);
+    frame();
+
+    std::vector<std::string> names;
+    for (const SeenState& s : seen)
+        names.push_back(s.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"grower", "after", "outer"}));
+    EXPECT_TRUE(near(pixel(10, 10), 50, 50, 50));
+    EXPECT_TRUE(near(pixel(kWidth - 10, 10), 30, 30, 30));
+}
+
 // Quads of triangles commands, with the material chosen by texture name.
 class TrianglesBatching : public testsupport::GLTestFixture {
 protected:
