@@ -88,6 +88,26 @@ TEST_F(SceneCameraTest, CamerasJoinWhileInTheRunningTree)
     scene->onExit();
 }
 
+TEST_F(SceneCameraTest, ADestroyedCameraLeavesItsSceneAndADestroyedSceneItsCameras)
+{
+    Scene* scene = Scene::create();
+    scene->retain();
+    Camera* doomed = Camera::createOrthographic(10, 10, -1, 1);
+    doomed->setScene(scene);
+    Camera* survivor = Camera::createOrthographic(10, 10, -1, 1);
+    survivor->retain();
+    survivor->setScene(scene);
+    EXPECT_EQ(cameraList(scene), (std::vector<Camera*>{doomed, survivor}));
+    pool.clear();
+    EXPECT_EQ(cameraList(scene), std::vector<Camera*>{survivor});
+
+    // The scene goes first: the camera no longer points at it.
+    scene->release();
+    survivor->setDepth(3);
+    survivor->setScene(nullptr);
+    survivor->release();
+}
+
 TEST_F(SceneCameraTest, CameraOrderFollowsDepthThenJoining)
 {
     Scene* scene = Scene::create();
