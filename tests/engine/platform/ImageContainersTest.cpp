@@ -153,6 +153,20 @@ protected:
     }
 };
 
+// Loading fails with a log line and leaves the image without pixels.
+void expectRejected(const Bytes& file)
+{
+    Image image;
+    testing::internal::CaptureStdout();
+    const bool loaded = image.initWithImageData(file.data(), static_cast<ssize_t>(file.size()));
+    const std::string logged = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(loaded);
+    EXPECT_FALSE(logged.empty());
+    EXPECT_EQ(image.getData(), nullptr);
+    EXPECT_EQ(image.getDataLen(), 0);
+    EXPECT_EQ(image.getNumberOfMipmaps(), 0);
+}
+
 // The whole file loads; every shorter prefix fails with a log line and
 // leaves the image without pixels. Each prefix is a buffer of its own, so a
 // read past its end shows under the address sanitizer.
@@ -162,16 +176,9 @@ void loadEveryPrefix(const Bytes& file)
     ASSERT_TRUE(whole.initWithImageData(file.data(), static_cast<ssize_t>(file.size())));
     for (size_t n = 1; n < file.size(); ++n) {
         SCOPED_TRACE(testing::Message() << n << " of " << file.size() << " bytes");
-        Bytes prefix(file.begin(), file.begin() + n);
-        Image image;
-        testing::internal::CaptureStdout();
-        const bool loaded = image.initWithImageData(prefix.data(), static_cast<ssize_t>(prefix.size()));
-        const std::string logged = testing::internal::GetCapturedStdout();
-        ASSERT_FALSE(loaded);
-        ASSERT_FALSE(logged.empty());
-        ASSERT_EQ(image.getData(), nullptr);
-        ASSERT_EQ(image.getDataLen(), 0);
-        ASSERT_EQ(image.getNumberOfMipmaps(), 0);
+        expectRejected(Bytes(file.begin(), file.begin() + n));
+        if (testing::Test::HasFailure())
+            return;
     }
 }
 
@@ -481,20 +488,6 @@ TEST_F(ContainerTest, TruncatedContainersFailCleanly)
             loadEveryPrefix(files[i]);
         }
     }
-}
-
-// Loading fails with a log line and leaves the image without pixels.
-void expectRejected(const Bytes& file)
-{
-    Image image;
-    testing::internal::CaptureStdout();
-    const bool loaded = image.initWithImageData(file.data(), static_cast<ssize_t>(file.size()));
-    const std::string logged = testing::internal::GetCapturedStdout();
-    EXPECT_FALSE(loaded);
-    EXPECT_FALSE(logged.empty());
-    EXPECT_EQ(image.getData(), nullptr);
-    EXPECT_EQ(image.getDataLen(), 0);
-    EXPECT_EQ(image.getNumberOfMipmaps(), 0);
 }
 
 TEST_F(ContainerTest, EmptySizesAndMissingLevelsFail)
