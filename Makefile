@@ -1,6 +1,9 @@
 # The two commands: `make run` and `make test` (plus `make bench`).
 BUILD_DIR   ?= build
 BENCH_DIR   ?= build-bench
+FUZZ_DIR    ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
 PROJECT_DIR ?= samples/hello
 SERVER_PORT ?= 8600
 JOBS        ?= $(shell nproc)
@@ -12,7 +15,13 @@ ifneq ($(CCACHE),)
 CMAKE_FLAGS += -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
 endif
 
-.PHONY: all deps configure build run test bench clean
+FUZZ_CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_UNITY_BUILD=ON \
+	-DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 -DVEVED_BUILD_FUZZ=ON -DVEVED_BUILD_TESTS=OFF
+ifneq ($(CCACHE),)
+FUZZ_CMAKE_FLAGS += -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
+endif
+
+.PHONY: all deps configure build run test bench fuzz clean
 
 all: build
 
@@ -106,5 +115,12 @@ bench: deps
 	if [ -n "$$DISPLAY" ]; then sh -c "$$run"; \
 	else xvfb-run -a -s "-noreset -screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null sh -c "$$run"; fi
 
+# libFuzzer targets (clang, ASan + UBSan) in their own build directory, each
+# run for FUZZ_SECONDS; FUZZ_TARGETS names a subset.
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) $(FUZZ_CMAKE_FLAGS) >/dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target veved_fuzz
+	@bash fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
 clean:
-	rm -rf $(BUILD_DIR) $(BENCH_DIR)
+	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(FUZZ_DIR)

@@ -22,6 +22,8 @@ PACKAGES=(
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core xdotool
+  # make fuzz (libFuzzer and the sanitizer runtimes)
+  clang libclang-rt-14-dev
 )
 
 missing=()

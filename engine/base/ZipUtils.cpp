@@ -44,6 +44,9 @@ constexpr ssize_t kCCZHeaderSize = 16;
 constexpr ssize_t kCCZEncryptedOffset = 12;
 constexpr unsigned int kCCZMaxPlainVersion = 2;
 constexpr ssize_t kDefaultInflateHint = 256 * 1024;
+// deflate never expands more than about 1032 : 1, so a header claiming more
+// than that of its payload is refused before anything is allocated.
+constexpr uint64_t kMaxInflateRatio = 1032;
 constexpr unsigned int kGZipFirstRead = 512 * 1024;
 constexpr unsigned int kGZipMaxRead = 1u << 30;
 
@@ -367,7 +370,8 @@ int ZipUtils::inflateCCZBuffer(unsigned char* buffer, ssize_t len, unsigned char
     }
 
     const uint32_t length = loadBE32(buffer + 12);
-    if (length > static_cast<uint32_t>(INT_MAX))
+    if (length > static_cast<uint32_t>(INT_MAX)
+        || length > static_cast<uint64_t>(len - kCCZHeaderSize) * kMaxInflateRatio)
         return -1;
     auto* data = static_cast<unsigned char*>(std::malloc(length > 0 ? length : 1));
     if (!data)
@@ -450,7 +454,8 @@ ssize_t ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLengt
     }
     inflateEnd(&stream);
 
-    if (err != Z_OK) {
+    // An empty stream gives no buffer either: 0 always comes with null.
+    if (err != Z_OK || produced == 0) {
         std::free(buffer);
         return 0;
     }

@@ -38,7 +38,8 @@ public:
     static int inflateGZipFile(const char* path, unsigned char** out);
 
     // Inflates a zlib or gzip stream (the header is detected); the inflated
-    // length, or 0 with *out null on any failure, a truncated stream included.
+    // length, or 0 with *out null on any failure, a truncated stream included
+    // (and for a stream of no bytes).
     static ssize_t inflateMemory(const unsigned char* in, ssize_t inLength, unsigned char** out);
     // The same, starting with an output buffer of outLengthHint bytes that
     // doubles whenever it fills.

@@ -95,6 +95,22 @@ TEST(ZipUtilsCCZ, PlainContainerHeaderRules)
     EXPECT_EQ(inflateCCZ(shortBuffer), -1);
 }
 
+// A header length beyond what deflate can reach from the payload is refused
+// before the output is allocated (fuzzing found 2 GB allocations for a
+// 20-byte file); the densest real stream still inflates.
+TEST(ZipUtilsCCZ, HeaderLengthBoundByThePayload)
+{
+    const std::string zeros(4 << 20, '\0');
+    const Bytes dense = zlibCompress(zeros);
+    ASSERT_LT(dense.size() * 1000, zeros.size());
+    EXPECT_EQ(inflateCCZ(cczBuffer("CCZ!", 0, 0, static_cast<uint32_t>(zeros.size()), dense)), 4 << 20);
+
+    const Bytes tiny = zlibCompress("x");
+    EXPECT_EQ(inflateCCZ(cczBuffer("CCZ!", 0, 0, 0x7FFFFFFFu, tiny)), -1);
+    EXPECT_EQ(inflateCCZ(cczBuffer("CCZ!", 0, 0, static_cast<uint32_t>(tiny.size() * 1032 + 1), tiny)), -1);
+    EXPECT_EQ(inflateCCZ(cczBuffer("CCZ!", 0, 0, 1, tiny)), 1);
+}
+
 TEST(ZipUtilsCCZ, EncryptedContainerRoundTrips)
 {
     const std::string text = patterned(300000); // long enough for the sparse part of the key stream
@@ -183,6 +199,13 @@ TEST(ZipUtilsInflate, TruncatedOrBadStreamsFail)
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(ZipUtils::inflateMemory(garbage, 0, &out), 0);
     EXPECT_EQ(out, nullptr);
+
+    // Streams of no bytes (found by fuzzing): 0 comes without a buffer to free.
+    for (const Bytes& empty : {zlibCompress(""), gzipCompress("")}) {
+        EXPECT_EQ(ZipUtils::inflateMemory(empty.data(), static_cast<ssize_t>(empty.size()), &out), 0);
+        EXPECT_EQ(out, nullptr);
+        std::free(out);
+    }
 }
 
 // --- zip archives ---

@@ -18,6 +18,10 @@ namespace containertest {
 using imagetest::appendLE32;
 using imagetest::Bytes;
 using imagetest::concat;
+using imagetest::dds;
+using imagetest::ktx;
+using imagetest::pvr2;
+using imagetest::pvr3;
 using imagetest::putLE32;
 using veved2d::Image;
 using PF = veved2d::Texture2D::PixelFormat;
@@ -27,41 +31,6 @@ const char* const kBGRA = "GL_IMG_texture_format_BGRA8888";
 const char* const kS3TC = "GL_EXT_texture_compression_s3tc";
 const char* const kATC = "GL_AMD_compressed_ATC_texture";
 const char* const kNone = "";
-
-Bytes pvr2(int width, int height, uint32_t code, const Bytes& payload, uint32_t dataLength)
-{
-    Bytes h(52, 0);
-    putLE32(h, 0, 52);
-    putLE32(h, 4, height);
-    putLE32(h, 8, width);
-    putLE32(h, 16, code);
-    putLE32(h, 20, dataLength);
-    std::memcpy(&h[44], "PVR!", 4);
-    return concat(h, payload);
-}
-
-Bytes pvr2(int width, int height, uint32_t code, const Bytes& payload)
-{
-    return pvr2(width, height, code, payload, static_cast<uint32_t>(payload.size()));
-}
-
-Bytes pvr3(int width, int height, uint64_t format, uint32_t levels, const Bytes& payload, uint32_t flags = 0,
-           const Bytes& metadata = {})
-{
-    Bytes h(52, 0);
-    h[0] = 0x50;
-    h[1] = 0x56;
-    h[2] = 0x52;
-    h[3] = 0x03;
-    putLE32(h, 4, flags);
-    putLE32(h, 8, static_cast<uint32_t>(format));
-    putLE32(h, 12, static_cast<uint32_t>(format >> 32));
-    putLE32(h, 24, height);
-    putLE32(h, 28, width);
-    putLE32(h, 44, levels);
-    putLE32(h, 48, static_cast<uint32_t>(metadata.size()));
-    return concat(concat(h, metadata), payload);
-}
 
 constexpr uint64_t kV3RGBA8888 = 0x0808080861626772ull;
 constexpr uint64_t kV3BGRA8888 = 0x0808080861726762ull;
@@ -97,36 +66,6 @@ Bytes pkm(int width, int height, const Bytes& blocks)
     Bytes h(16);
     veved2d::formatPKMHeader(h.data(), width, height);
     return concat(h, blocks);
-}
-
-Bytes dds(int width, int height, uint32_t mipmaps, const char* fourCC, const Bytes& payload)
-{
-    Bytes h(128, 0);
-    std::memcpy(&h[0], "DDS ", 4);
-    putLE32(h, 12, height);
-    putLE32(h, 16, width);
-    putLE32(h, 28, mipmaps);
-    std::memcpy(&h[84], fourCC, 4);
-    return concat(h, payload);
-}
-
-// Levels given as their block bytes; each gets its 4-byte size field.
-Bytes ktx(int width, int height, uint32_t internalFormat, const std::vector<Bytes>& levels, const Bytes& keyValues = {})
-{
-    Bytes h = {0xAB, 'K', 'T', 'X', ' ', '1', '1', 0xBB, '\r', '\n', 0x1A, '\n'};
-    h.resize(64, 0);
-    putLE32(h, 12, 0x04030201);
-    putLE32(h, 28, internalFormat);
-    putLE32(h, 36, width);
-    putLE32(h, 40, height);
-    putLE32(h, 56, static_cast<uint32_t>(levels.size()));
-    putLE32(h, 60, static_cast<uint32_t>(keyValues.size()));
-    Bytes out = concat(h, keyValues);
-    for (const Bytes& level : levels) {
-        appendLE32(out, static_cast<uint32_t>(level.size()));
-        out = concat(out, level);
-    }
-    return out;
 }
 
 // A DXT1 colour block, c0 red > c1 black, every index 0.

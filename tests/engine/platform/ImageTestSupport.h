@@ -241,6 +241,73 @@ inline Bytes cczBytes(const Bytes& in)
     return concat(out, packed);
 }
 
+// --- the texture containers' headers ---
+
+inline Bytes pvr2(int width, int height, uint32_t code, const Bytes& payload, uint32_t dataLength)
+{
+    Bytes h(52, 0);
+    putLE32(h, 0, 52);
+    putLE32(h, 4, height);
+    putLE32(h, 8, width);
+    putLE32(h, 16, code);
+    putLE32(h, 20, dataLength);
+    std::memcpy(&h[44], "PVR!", 4);
+    return concat(h, payload);
+}
+
+inline Bytes pvr2(int width, int height, uint32_t code, const Bytes& payload)
+{
+    return pvr2(width, height, code, payload, static_cast<uint32_t>(payload.size()));
+}
+
+inline Bytes pvr3(int width, int height, uint64_t format, uint32_t levels, const Bytes& payload, uint32_t flags = 0,
+           const Bytes& metadata = {})
+{
+    Bytes h(52, 0);
+    h[0] = 0x50;
+    h[1] = 0x56;
+    h[2] = 0x52;
+    h[3] = 0x03;
+    putLE32(h, 4, flags);
+    putLE32(h, 8, static_cast<uint32_t>(format));
+    putLE32(h, 12, static_cast<uint32_t>(format >> 32));
+    putLE32(h, 24, height);
+    putLE32(h, 28, width);
+    putLE32(h, 44, levels);
+    putLE32(h, 48, static_cast<uint32_t>(metadata.size()));
+    return concat(concat(h, metadata), payload);
+}
+
+inline Bytes dds(int width, int height, uint32_t mipmaps, const char* fourCC, const Bytes& payload)
+{
+    Bytes h(128, 0);
+    std::memcpy(&h[0], "DDS ", 4);
+    putLE32(h, 12, height);
+    putLE32(h, 16, width);
+    putLE32(h, 28, mipmaps);
+    std::memcpy(&h[84], fourCC, 4);
+    return concat(h, payload);
+}
+
+// Levels given as their block bytes; each gets its 4-byte size field.
+inline Bytes ktx(int width, int height, uint32_t internalFormat, const std::vector<Bytes>& levels, const Bytes& keyValues = {})
+{
+    Bytes h = {0xAB, 'K', 'T', 'X', ' ', '1', '1', 0xBB, '\r', '\n', 0x1A, '\n'};
+    h.resize(64, 0);
+    putLE32(h, 12, 0x04030201);
+    putLE32(h, 28, internalFormat);
+    putLE32(h, 36, width);
+    putLE32(h, 40, height);
+    putLE32(h, 56, static_cast<uint32_t>(levels.size()));
+    putLE32(h, 60, static_cast<uint32_t>(keyValues.size()));
+    Bytes out = concat(h, keyValues);
+    for (const Bytes& level : levels) {
+        appendLE32(out, static_cast<uint32_t>(level.size()));
+        out = concat(out, level);
+    }
+    return out;
+}
+
 // --- the configuration's driver answers ---
 
 // Gives the process-wide configuration the extension list as its GPU query

@@ -1,0 +1,76 @@
+#pragma once
+
+// Shared by the fuzz targets: a scratch directory for the readers that take
+// files, the invariant check, and a full read of a buffer (so that the
+// sanitizers see every byte a reader claims to have returned).
+
+#include "support/TempDir.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace fuzzsupport {
+
+// One directory per process, removed at exit; every file a target writes
+// goes here.
+inline const testsupport::TempDir& scratch()
+{
+    static testsupport::TempDir dir;
+    return dir;
+}
+
+inline std::string writeScratch(const std::string& name, const uint8_t* data, size_t size)
+{
+    const std::string path = scratch().path() + name;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return path;
+}
+
+// What a broken invariant prints after its condition (the current input's
+// reading, when a target sets one).
+inline std::string& failureNote()
+{
+    static std::string note;
+    return note;
+}
+inline void setFailureNote(const std::string& note)
+{
+    failureNote() = note;
+}
+
+// A broken invariant is a finding: it stops the run like a sanitizer report.
+#define FUZZ_CHECK(condition)                                                                     \
+    do {                                                                                          \
+        if (!(condition)) {                                                                       \
+            std::fprintf(stderr, "fuzz invariant failed: %s (%s:%d) %s\n", #condition, __FILE__,  \
+                         __LINE__, fuzzsupport::failureNote().c_str());                           \
+            std::abort();                                                                         \
+        }                                                                                         \
+    } while (0)
+
+// Takes the first input byte (a target's selector); false for no input.
+inline bool takeSelector(const uint8_t*& data, size_t& size, uint8_t& selector)
+{
+    if (size < 1)
+        return false;
+    selector = data[0];
+    ++data;
+    --size;
+    return true;
+}
+
+// Reads every byte so that a buffer shorter than claimed is reported.
+inline unsigned touch(const void* data, size_t size)
+{
+    const volatile unsigned char* p = static_cast<const volatile unsigned char*>(data);
+    unsigned sum = 0;
+    for (size_t i = 0; i < size; ++i)
+        sum += p[i];
+    return sum;
+}
+
+} // namespace fuzzsupport

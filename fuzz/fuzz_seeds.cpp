@@ -1,0 +1,282 @@
+// Writes the generated seed corpora: pictures in every container the image
+// reader knows (made with the same encoders as the image tests), compressed
+// and archived buffers, packed protocol descriptions and packets. Usage:
+// fuzz_seeds <corpus root> <test fixtures>; each target's seeds go to
+// <root>/<target>/, the fixture files among them.
+
+#include "engine/base/Base64.h"
+#include "engine/platform/ETC1.h"
+#include "client-kernel/Protocal.h"
+
+#include "engine/platform/ImageTestSupport.h"
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using imagetest::appendLE32;
+using imagetest::Bytes;
+using imagetest::concat;
+using imagetest::dds;
+using imagetest::pvr2;
+using imagetest::pvr3;
+
+namespace {
+
+std::string g_root;
+
+void seed(const std::string& target, const std::string& name, uint8_t selector, const Bytes& body)
+{
+    const std::string dir = g_root + "/" + target;
+    ::mkdir(dir.c_str(), 0755);
+    std::ofstream out(dir + "/" + name, std::ios::binary | std::ios::trunc);
+    out.put(static_cast<char>(selector));
+    out.write(reinterpret_cast<const char*>(body.data()), static_cast<std::streamsize>(body.size()));
+}
+
+Bytes bytesOf(const std::string& s)
+{
+    return Bytes(s.begin(), s.end());
+}
+
+Bytes gradient(int width, int height, int channels)
+{
+    Bytes out;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < channels; ++c)
+                out.push_back(static_cast<unsigned char>(x * 40 + y * 20 + c * 60));
+    return out;
+}
+
+Bytes header(size_t size)
+{
+    return Bytes(size, 0);
+}
+
+Bytes tga(int type, int width, int height, int depth, const Bytes& pixels)
+{
+    Bytes h = header(18);
+    h[2] = static_cast<unsigned char>(type);
+    h[12] = static_cast<unsigned char>(width);
+    h[14] = static_cast<unsigned char>(height);
+    h[16] = static_cast<unsigned char>(depth);
+    return concat(h, pixels);
+}
+
+// Blocks with varied bits, so every decoder path has something to chew.
+Bytes blocks(size_t count, size_t blockBytes)
+{
+    Bytes out;
+    for (size_t i = 0; i < count * blockBytes; ++i)
+        out.push_back(static_cast<unsigned char>(i * 37 + 11));
+    return out;
+}
+
+void imageSeeds()
+{
+    const std::string t = "fuzz_image";
+    const Bytes rgba = gradient(4, 4, 4);
+    const Bytes rgb = gradient(4, 4, 3);
+    const Bytes png = imagetest::encodeRGBAPNG(4, 4, rgba);
+    seed(t, "png", 0, png);
+    seed(t, "png-gpu", 1, png);
+    seed(t, "jpeg", 0, imagetest::encodeJPEG(4, 4, 3, rgb));
+    seed(t, "jpeg-grey", 0, imagetest::encodeJPEG(4, 4, 1, gradient(4, 4, 1)));
+    char scratch[] = "/tmp/veved-seeds-XXXXXX";
+    if (::mkdtemp(scratch)) {
+        seed(t, "tiff", 0, imagetest::encodeTIFF(std::string(scratch) + "/a.tiff", 4, 4, 4, rgba));
+        ::unlink((std::string(scratch) + "/a.tiff").c_str());
+        ::rmdir(scratch);
+    }
+    seed(t, "webp", 0, imagetest::encodeWebP(4, 4, true, rgba));
+    seed(t, "gzip-png", 0, imagetest::gzipBytes(png));
+    seed(t, "ccz-png", 0, imagetest::cczBytes(png));
+    seed(t, "tga-24", 0, tga(2, 2, 2, 24, gradient(2, 2, 3)));
+    seed(t, "tga-32", 8, tga(2, 2, 2, 32, gradient(2, 2, 4)));
+    seed(t, "tga-grey", 8, tga(3, 2, 2, 8, gradient(2, 2, 1)));
+    seed(t, "tga-rle", 8, tga(10, 2, 2, 24, {0x83, 1, 2, 3}));
+    seed(t, "pvr2-rgba8888", 0, pvr2(4, 4, 0x12, rgba));
+    seed(t, "pvr2-pvrtc4", 0, pvr2(8, 8, 0x19, blocks(4, 8)));
+    seed(t, "pvr2-pvrtc4-gpu", 1, pvr2(8, 8, 0x19, blocks(4, 8)));
+    seed(t, "pvr3-rgba8888", 0, pvr3(4, 4, 0x0808080861626772ull, 1, rgba));
+    seed(t, "pvr3-etc1", 0, pvr3(4, 4, 6, 1, blocks(1, 8)));
+    seed(t, "pvr3-pvrtc2", 0, pvr3(16, 8, 1, 1, blocks(4, 8)));
+    Bytes pkm(16);
+    veved2d::formatPKMHeader(pkm.data(), 4, 4);
+    seed(t, "pkm", 0, concat(pkm, blocks(1, 8)));
+    seed(t, "dds-dxt1", 0, dds(4, 4, 1, "DXT1", blocks(1, 8)));
+    seed(t, "dds-dxt3", 0, dds(4, 4, 1, "DXT3", blocks(1, 16)));
+    seed(t, "dds-dxt5-mips", 0, dds(8, 8, 4, "DXT5", blocks(4 + 1 + 1 + 1, 16)));
+    seed(t, "dds-dxt5-gpu", 1, dds(8, 8, 1, "DXT5", blocks(4, 16)));
+    seed(t, "ktx-atc-rgb", 0, imagetest::ktx(4, 4, 0x8C92, {blocks(1, 8)}));
+    seed(t, "ktx-atc-explicit", 0, imagetest::ktx(4, 4, 0x8C93, {blocks(1, 16)}));
+    seed(t, "ktx-atc-interpolated", 0, imagetest::ktx(4, 4, 0x87EE, {blocks(1, 16)}));
+    seed(t, "ktx-atc-gpu", 1, imagetest::ktx(4, 4, 0x87EE, {blocks(1, 16)}));
+}
+
+// A stored (uncompressed) zip archive of the given members.
+Bytes zipArchive(const std::vector<std::pair<std::string, std::string>>& members)
+{
+    Bytes out;
+    Bytes central;
+    auto le16 = [](Bytes& b, uint32_t v) {
+        b.push_back(static_cast<unsigned char>(v));
+        b.push_back(static_cast<unsigned char>(v >> 8));
+    };
+    for (const auto& m : members) {
+        const uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(m.second.data()),
+                                   static_cast<uInt>(m.second.size()));
+        const uint32_t offset = static_cast<uint32_t>(out.size());
+        appendLE32(out, 0x04034b50);
+        le16(out, 10);
+        le16(out, 0);
+        le16(out, 0);
+        le16(out, 0);
+        le16(out, 0);
+        appendLE32(out, crc);
+        appendLE32(out, static_cast<uint32_t>(m.second.size()));
+        appendLE32(out, static_cast<uint32_t>(m.second.size()));
+        le16(out, static_cast<uint32_t>(m.first.size()));
+        le16(out, 0);
+        out.insert(out.end(), m.first.begin(), m.first.end());
+        out.insert(out.end(), m.second.begin(), m.second.end());
+
+        appendLE32(central, 0x02014b50);
+        le16(central, 20);
+        le16(central, 10);
+        for (int i = 0; i < 4; ++i)
+            le16(central, 0);
+        appendLE32(central, crc);
+        appendLE32(central, static_cast<uint32_t>(m.second.size()));
+        appendLE32(central, static_cast<uint32_t>(m.second.size()));
+        le16(central, static_cast<uint32_t>(m.first.size()));
+        for (int i = 0; i < 4; ++i)
+            le16(central, 0);
+        appendLE32(central, 0);
+        appendLE32(central, offset);
+        central.insert(central.end(), m.first.begin(), m.first.end());
+    }
+    const uint32_t centralOffset = static_cast<uint32_t>(out.size());
+    out = concat(out, central);
+    appendLE32(out, 0x06054b50);
+    le16(out, 0);
+    le16(out, 0);
+    le16(out, static_cast<uint32_t>(members.size()));
+    le16(out, static_cast<uint32_t>(members.size()));
+    appendLE32(out, static_cast<uint32_t>(central.size()));
+    appendLE32(out, centralOffset);
+    le16(out, 0);
+    return out;
+}
+
+Bytes zlibBytes(const Bytes& in)
+{
+    uLongf size = compressBound(static_cast<uLong>(in.size()));
+    Bytes out(size);
+    compress(out.data(), &size, in.data(), static_cast<uLong>(in.size()));
+    out.resize(size);
+    return out;
+}
+
+void bufferSeeds()
+{
+    const std::string t = "fuzz_buffers";
+    const Bytes text = bytesOf("The quick brown fox jumps over the lazy dog.");
+    char* encoded = nullptr;
+    veved2d::base64EncodeAlloc(text.data(), static_cast<unsigned>(text.size()), &encoded);
+    seed(t, "base64", 0, bytesOf(encoded ? encoded : ""));
+    std::free(encoded);
+    seed(t, "base64-lines", 0, bytesOf("aGVs\nbG8g\r\nd29y bGQ="));
+    seed(t, "ccz", 1, imagetest::cczBytes(text));
+    Bytes cczp = imagetest::cczBytes(text);
+    cczp[3] = 'p';
+    cczp[7] = 0;
+    seed(t, "cczp", 1, cczp);
+    seed(t, "zlib", 2, zlibBytes(text));
+    seed(t, "gzip", 3, imagetest::gzipBytes(text));
+    seed(t, "zip", 4, zipArchive({{"a.txt", "hello"}, {"dir/b.lua", "return 1"}, {"dir/sub/", ""}}));
+}
+
+void protocalSeeds()
+{
+    const std::string t = "fuzz_protocal";
+    const std::string description = R"({"rec": {"a": "int", "b": ["char4"], "c": "ushort"},
+"num": {"flag": "bool", "sc": "char", "s": "short", "u": "uint", "ll": "llong", "f": "float", "d": "double"},
+"nest": {"id": "int", "inner": {"x": "short"}, "list": [{"k": "byte"}, {"k": "byte"}]}})";
+    const Bytes packet = {1, 0, 0, 0, 0x41, 0, 0x42, 0, 0, 0, 0, 0, 7, 0};
+    Bytes plain = concat(concat(bytesOf(description), {0}), concat(bytesOf("rec"), {0}));
+    seed(t, "rec", 0, concat(plain, packet));
+    seed(t, "rec-list", 0, concat(concat(plain, packet), packet));
+    seed(t, "rec-addition", 2, concat(concat(plain, packet), {2, 0, 0, 0, 0x41, 0x42}));
+    seed(t, "rec-packed", 1, concat(plain, packet));
+    const std::string packed = veved2d::protocalPackText(description);
+    seed(t, "packed-in-input", 0,
+         concat(concat(concat(bytesOf(packed), {0}), concat(bytesOf("nest"), {0})), Bytes(12, 3)));
+    seed(t, "num", 0,
+         concat(concat(bytesOf(description), {0}), concat(concat(bytesOf("num"), {0}), Bytes(1 + 1 + 1 + 2 + 4 + 8 + 4 + 8, 0x41))));
+}
+
+Bytes readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The tests' fixture files, each with the selector of its reader.
+void fixtureSeeds(const std::string& fixtures)
+{
+    struct Fixture {
+        const char* file;
+        const char* target;
+        uint8_t selector;
+    };
+    const Fixture list[] = {
+        {"configuration/config.plist", "fuzz_files", 1},
+        {"configuration/data_not_dict.plist", "fuzz_files", 0},
+        {"configuration/format2.plist", "fuzz_files", 1},
+        {"sprite-sheets/sheet.plist", "fuzz_files", 1},
+        {"sprite-sheets/polygons.plist", "fuzz_files", 1},
+        {"sprite-sheets/polygons-zero-size.plist", "fuzz_files", 0},
+        {"sprite-sheets/rgba4444.plist", "fuzz_files", 4},
+        {"properties/material.properties", "fuzz_files", 5},
+        {"properties/scoped.properties", "fuzz_files", 5},
+        {"properties/syntax.properties", "fuzz_files", 5},
+        {"properties/cycle.properties", "fuzz_files", 5},
+        {"properties/broken.properties", "fuzz_files", 5},
+        {"sprite-sheets/sheet.png", "fuzz_image", 0},
+    };
+    for (const Fixture& f : list) {
+        const Bytes bytes = readFile(fixtures + "/" + f.file);
+        if (bytes.empty())
+            continue;
+        std::string name = f.file;
+        for (char& c : name)
+            if (c == '/')
+                c = '-';
+        seed(f.target, "fixture-" + name, f.selector, bytes);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: fuzz_seeds <corpus root> <test fixtures>\n");
+        return 2;
+    }
+    g_root = argv[1];
+    ::mkdir(g_root.c_str(), 0755);
+    imageSeeds();
+    bufferSeeds();
+    protocalSeeds();
+    fixtureSeeds(argv[2]);
+    return 0;
+}

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Runs each fuzz target for a bounded time: fuzz/run.sh <build dir> <seconds>
+# [target...] (all when none is named). The corpus of a target is the
+# generated one in <build dir>/fuzz/corpus/<target> (new inputs go there)
+# plus the committed seeds in fuzz/corpus/<target>; crashes are written to
+# <build dir>/fuzz/findings/<target>/. Exits non-zero when a target failed.
+set -uo pipefail
+
+build=$1
+seconds=$2
+shift 2
+here=$(cd "$(dirname "$0")" && pwd)
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  targets=(fuzz_image fuzz_files fuzz_buffers fuzz_app fuzz_cmd_data fuzz_protocal fuzz_packets fuzz_console)
+fi
+
+# Every target is headless today; a display (Xvfb, software GL) is given
+# anyway so that a target that needs a GL context runs the same way.
+if [ -z "${DISPLAY:-}" ] && [ -z "${FUZZ_IN_XVFB:-}" ]; then
+  export FUZZ_IN_XVFB=1
+  exec xvfb-run -a -s "-noreset -screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null \
+    "$0" "$build" "$seconds" "${targets[@]}"
+fi
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1:suppressions=$here/ubsan.supp}
+failed=()
+for t in "${targets[@]}"; do
+  corpus="$build/fuzz/corpus/$t"
+  findings="$build/fuzz/findings/$t"
+  mkdir -p "$corpus" "$findings"
+  seeds=()
+  [ -d "$here/corpus/$t" ] && seeds=("$here/corpus/$t")
+  echo "== $t (${seconds}s)"
+  if ! "$build/fuzz/$t" -max_total_time="$seconds" -max_len=20000 -timeout=25 -close_fd_mask=1 \
+      -artifact_prefix="$findings/" -print_final_stats=1 "$corpus" "${seeds[@]}" \
+      2>"$build/fuzz/$t.log"; then
+    failed+=("$t")
+    tail -n 40 "$build/fuzz/$t.log"
+  fi
+  grep -E "^stat::number_of_executed_units|^#[0-9]+.*DONE" "$build/fuzz/$t.log" | tail -n 2
+done
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "fuzz: failed: ${failed[*]} (inputs in $build/fuzz/findings/)"
+  exit 1
+fi
+echo "fuzz: ${#targets[@]} target(s) ran ${seconds}s each without a finding"
