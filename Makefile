@@ -50,6 +50,63 @@ test: build
 	@cd $(BUILD_DIR) && xvfb-run -a -s "-noreset -screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null \
 		ctest --output-on-failure --timeout 600 -j $(JOBS)
 
+# Sanitizer runs, each in its own build directory beside the normal one.
+# `make test-sanitize`: AddressSanitizer + UndefinedBehaviorSanitizer over the
+# unit, net and lua labels (CI runs it after `make test`; README says why gl
+# stays out). A report ends the process with code 86.
+# `make test-tsan`: ThreadSanitizer over the tests of the threaded parts.
+# The options are in the environment of the build too, since test discovery
+# runs the test executables.
+SAN_DIR  ?= build-sanitize
+TSAN_DIR ?= build-tsan
+SAN_SUPP := $(CURDIR)/tests/sanitizer
+SAN_CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_UNITY_BUILD=ON
+ifneq ($(CCACHE),)
+SAN_CMAKE_FLAGS += -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
+endif
+# -O1 keeps the runs short; its extra maybe-uninitialized warnings come from
+# the standard library's headers.
+SAN_FLAGS  := -O1 -g1 -fsanitize=address,undefined -fno-omit-frame-pointer -Wno-maybe-uninitialized
+TSAN_FLAGS := -O1 -g1 -fsanitize=thread -fno-omit-frame-pointer -Wno-maybe-uninitialized
+SAN_ENV  := ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:exitcode=86:strict_string_checks=1:check_initialization_order=1 \
+	LSAN_OPTIONS=suppressions=$(SAN_SUPP)/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=86
+TSAN_ENV  := TSAN_OPTIONS=halt_on_error=1:exitcode=86:second_deadlock_stack=1
+SAN_LINK   := -fsanitize=address,undefined
+TSAN_LINK  := -fsanitize=thread
+SAN_SELECT  ?= -L '^(unit|net|lua)$$'
+# The tests that run the threaded parts: kernel network threads and message
+# queue, async task pool, async file operations, texture loader thread,
+# console server, the main-thread queue, external-program tasks and the
+# hello project against the game server.
+TSAN_SELECT ?= -R '^test_client_kernel_net\.|^test_client_kernel\.(QVKernel|ClientKernel|ClientSocket)|AsyncTaskPool|FileUtilsAsync|TextureCache|^test_engine_base_net\.Console|SchedulerTest\.(MainThreadQueue|RemovedQueued)|PlayerTask|^lua\.HelloTalksToTheGameServer$$'
+TEST_ENV := xvfb-run -a -s "-noreset -screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null
+
+.PHONY: test-sanitize test-tsan clean-sanitize
+
+# $(1): SAN or TSAN, the prefix of the run's settings above.
+define sanitizer_run
+	@cmake -S . -B $($(1)_DIR) $(SAN_CMAKE_FLAGS) \
+		-DCMAKE_C_FLAGS="$($(1)_FLAGS)" -DCMAKE_CXX_FLAGS="$($(1)_FLAGS)" \
+		-DCMAKE_EXE_LINKER_FLAGS="$($(1)_LINK)" >/dev/null
+	@start=$$(date +%s); \
+	env $($(1)_ENV) cmake --build $($(1)_DIR) -j $(JOBS) || exit 1; \
+	echo "$($(1)_DIR) build took $$(( $$(date +%s) - start )) s"
+	@cd $($(1)_DIR) && $(TEST_ENV) $($(1)_ENV) \
+		ctest --output-on-failure --timeout 600 -j $(JOBS) $($(1)_SELECT)
+endef
+
+test-sanitize: deps
+	$(call sanitizer_run,SAN)
+
+test-tsan: deps
+	$(call sanitizer_run,TSAN)
+
+# The sanitizer build directories go with `make clean` too.
+clean: clean-sanitize
+clean-sanitize:
+	rm -rf $(SAN_DIR) $(TSAN_DIR)
+
 bench: deps
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 		-DVEVED_BUILD_BENCH=ON -DVEVED_BUILD_TESTS=OFF >/dev/null

@@ -98,8 +98,12 @@ bool AppDelegate::didFinishLaunching()
         return false;
     kernel->SetLog(_clientKernel ? static_cast<ILog*>(_clientKernel) : nullptr);
 
-    director->getScheduler()->schedule(static_cast<veved2d::SEL_SCHEDULE>(&AppDelegate::pumpKernelMessages), this,
-                                       0.0f, veved2d::Scheduler::REPEAT_FOREVER, 0.0f, false);
+    // A callback, not a member-function selector: the delegate's Ref is not its
+    // first base, so a selector cast to Ref's member type is called through a
+    // mis-typed object.
+    director->getScheduler()->schedule([this](float dt) { pumpKernelMessages(dt); },
+                                       static_cast<veved2d::Node*>(this), 0.0f,
+                                       veved2d::Scheduler::REPEAT_FOREVER, 0.0f, false, "pumpKernelMessages");
     return true;
 }
 

@@ -11,6 +11,10 @@
 #include <cstring>
 #include <typeinfo>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace veved2d {
 
 CClientSocket::CClientSocket(int handlerId)
@@ -108,6 +112,11 @@ int clientSocketCreate(lua_State* L)
     auto* socket = new CClientSocket(handler);
     socket->autorelease();
     socket->retain(); // lives until the script releases it
+#if defined(__SANITIZE_ADDRESS__)
+    // A script may keep its socket to the end of the process: not a leak
+    // once the Lua state that held it is gone.
+    __lsan_ignore_object(socket);
+#endif
     toluafixPushRefObject(L, static_cast<int>(socket->_ID), &socket->_luaID, socket, kClientSocketLuaType);
     return 1;
 }

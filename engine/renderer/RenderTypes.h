@@ -43,6 +43,11 @@ struct PosColorTexQuad {
     PosColorTexVertex br;
 };
 
+// 16-bit indices reach 65,536 vertices: the quads of one index range. Past
+// it fillQuadIndices starts over, so longer runs draw range by range with
+// the vertex pointers moved to each range's first quad.
+constexpr long QUADS_PER_INDEX_RANGE = 65536 / 4;
+
 // Two triangles per quad of four vertices: 4k, 4k+1, 4k+2, 4k+3, 4k+2, 4k+1,
 // for quads 0 to quadCount - 1 (indices wrap past 16 bits as they must).
 inline void fillQuadIndices(unsigned short* out, long quadCount)

@@ -17,20 +17,21 @@
 #include <algorithm>
 #include <cmath>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
 namespace veved2d {
 
-void setPosColorTexVertexAttribPointers()
+void setPosColorTexVertexAttribPointers(size_t firstVertexOffset)
 {
     const GLsizei stride = sizeof(PosColorTexVertex);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(PosColorTexVertex, vertices)));
-    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<const void*>(offsetof(PosColorTexVertex, colors)));
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(PosColorTexVertex, texCoords)));
+    const auto at = [firstVertexOffset](size_t field) {
+        return reinterpret_cast<const void*>(static_cast<uintptr_t>(firstVertexOffset + field));
+    };
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(PosColorTexVertex, vertices)));
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(PosColorTexVertex, colors)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(PosColorTexVertex, texCoords)));
 }
 
 Renderer::Renderer()

@@ -6,7 +6,9 @@
 #include "engine/renderer/RenderQueue.h"
 #include "engine/renderer/RenderTypes.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <stack>
 #include <sys/types.h>
 #include <vector>
@@ -109,7 +111,9 @@ protected:
 
     Color4F _clearColor{0.0f, 0.0f, 0.0f, 1.0f};
     std::stack<int> _commandGroupStack;
-    std::vector<RenderQueue> _renderGroups;
+    // A deque: queues created while rendering must not move the ones being
+    // visited.
+    std::deque<RenderQueue> _renderGroups;
 
     std::vector<TrianglesCommand*> _queuedTriangleCommands;
     PosColorTexVertex _verts[VBO_SIZE];
@@ -133,7 +137,8 @@ protected:
 };
 
 // Points attributes 0, 1 and 2 at the position, colour and texture
-// coordinates of the bound PosColorTexVertex buffer.
-void setPosColorTexVertexAttribPointers();
+// coordinates of the bound PosColorTexVertex buffer, whose first vertex
+// starts at the byte offset.
+void setPosColorTexVertexAttribPointers(size_t firstVertexOffset = 0);
 
 } // namespace veved2d

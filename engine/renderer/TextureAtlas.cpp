@@ -324,28 +324,24 @@ void TextureAtlas::drawQuads(ssize_t numberOfQuads, ssize_t start)
         return;
 
     GLStateCache::bindTextureWithAlpha(_texture);
-    const auto indexOffset = reinterpret_cast<const void*>(static_cast<uintptr_t>(start) * 6 * sizeof(uint16_t));
-    const auto indexCount = static_cast<GLsizei>(numberOfQuads * 6);
     const auto quadBytes = static_cast<size_t>(_totalQuads) * textureatlas_detail::kQuadBytes;
 
-    if (textureatlas_detail::useVAO() && Configuration::getInstance()->supportsMapBuffer()) {
+    const bool mapped = textureatlas_detail::useVAO() && Configuration::getInstance()->supportsMapBuffer();
+    if (mapped) {
         if (_dirty) {
             glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
             // Orphans the old contents before writing.
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(textureatlas_detail::kQuadBytes * _capacity),
                          nullptr, GL_DYNAMIC_DRAW);
-            void* mapped = glMapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY);
-            if (mapped) {
-                std::memcpy(mapped, _quads, quadBytes);
+            void* buffer = glMapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY);
+            if (buffer) {
+                std::memcpy(buffer, _quads, quadBytes);
                 glUnmapBuffer(GL_ARRAY_BUFFER);
             }
             glBindBuffer(GL_ARRAY_BUFFER, 0);
             _dirty = false;
         }
         GLStateCache::bindVAO(_VAOname);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, indexOffset);
-        GLStateCache::bindVAO(0);
     } else {
         glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
         if (_dirty) {
@@ -354,15 +350,42 @@ void TextureAtlas::drawQuads(ssize_t numberOfQuads, ssize_t start)
         }
         GLStateCache::enableVertexAttribs(7);
         setPosColorTexVertexAttribPointers();
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, indexOffset);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+
+    // One call per index range touched; the indices of every range count
+    // from its first quad, where the vertex pointers are moved.
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    ssize_t rangeOfPointers = 0;
+    for (ssize_t first = start, left = numberOfQuads; left > 0;) {
+        const ssize_t range = first / QUADS_PER_INDEX_RANGE;
+        const ssize_t count = std::min(left, (range + 1) * QUADS_PER_INDEX_RANGE - first);
+        if (range != rangeOfPointers) {
+            if (mapped)
+                glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+            setPosColorTexVertexAttribPointers(static_cast<size_t>(range * QUADS_PER_INDEX_RANGE)
+                                               * textureatlas_detail::kQuadBytes);
+            rangeOfPointers = range;
+        }
+        const auto indexCount = static_cast<GLsizei>(count * 6);
+        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * textureatlas_detail::kIndexBytes));
+        renderer->addDrawnBatches(1);
+        renderer->addDrawnVertices(indexCount);
+        first += count;
+        left -= count;
+    }
+    if (mapped) {
+        // The VAO keeps its pointers: put them back at the first quad.
+        if (rangeOfPointers != 0) {
+            setPosColorTexVertexAttribPointers();
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+        }
+        GLStateCache::bindVAO(0);
+    } else {
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-
-    Renderer* renderer = Director::getInstance()->getRenderer();
-    renderer->addDrawnBatches(1);
-    renderer->addDrawnVertices(indexCount);
 }
 
 void TextureAtlas::setTexture(Texture2D* texture)

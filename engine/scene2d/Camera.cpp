@@ -18,6 +18,8 @@ Camera::Camera() = default;
 
 Camera::~Camera()
 {
+    // The scene's list does not retain its cameras.
+    setScene(nullptr);
     if (_frameBuffer)
         _frameBuffer->release();
 }

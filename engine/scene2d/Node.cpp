@@ -367,14 +367,20 @@ void Node::removeFromParentAndCleanup(bool cleanup)
 
 void Node::removeChild(Node* child, bool cleanup)
 {
-    if (_children.empty() || !child)
-        return;
-    const ssize_t index = _children.getIndex(child);
-    if (index == -1)
-        return;
+    removeChildFromList(_children, child, cleanup);
+}
 
+void Node::removeChildFromList(Vector<Node*>& list, Node* child, bool cleanup)
+{
+    if (list.empty() || !child || !list.contains(child))
+        return;
+    child->retain();
     detachChild(child, cleanup);
-    _children.erase(index);
+    // The hooks may have moved or removed entries.
+    const ssize_t index = list.getIndex(child);
+    if (index != -1)
+        list.erase(index);
+    child->release();
 }
 
 void Node::removeAllChildren()
@@ -384,9 +390,24 @@ void Node::removeAllChildren()
 
 void Node::removeAllChildrenWithCleanup(bool cleanup)
 {
-    for (Node* child : _children)
-        detachChild(child, cleanup);
-    _children.clear();
+    removeAllChildrenFromList(_children, cleanup);
+}
+
+void Node::removeAllChildrenFromList(Vector<Node*>& list, bool cleanup)
+{
+    if (list.empty())
+        return;
+    const Vector<Node*> detaching = list;
+    for (Node* child : detaching) {
+        if (child && child->_parent == this)
+            detachChild(child, cleanup);
+    }
+    Vector<Node*> added;
+    for (Node* child : list) {
+        if (child && child->_parent == this)
+            added.pushBack(child);
+    }
+    list = std::move(added);
 }
 
 void Node::reorderChild(Node* child, int localZOrder)
@@ -789,14 +810,13 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t 
             Node* child = _children.at(i);
             if (!child || child->_localZOrder >= 0)
                 break;
-            child->visit(renderer, _modelViewTransform, flags);
+            visitChild(child, renderer, flags);
         }
         if (visibleByCamera)
             draw(renderer, _modelViewTransform, flags);
         for (; i < _children.size(); ++i) {
-            Node* child = _children.at(i);
-            if (child)
-                child->visit(renderer, _modelViewTransform, flags);
+            if (Node* child = _children.at(i))
+                visitChild(child, renderer, flags);
         }
     } else if (visibleByCamera) {
         draw(renderer, _modelViewTransform, flags);

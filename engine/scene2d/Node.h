@@ -354,6 +354,20 @@ protected:
     bool canAdoptChild(const Node* child, const char* caller) const;
     // The exit hooks when running, the cleanup when asked, no parent.
     void detachChild(Node* child, bool cleanup);
+    // Detaches a child of the list and erases it, wherever the hooks left
+    // it; nothing when the list does not hold it.
+    void removeChildFromList(Vector<Node*>& list, Node* child, bool cleanup);
+    // Detaches every child of the list (a copy: the hooks may edit it) that
+    // is still a child of this node, then drops them from the list; only
+    // children that the hooks added meanwhile stay.
+    void removeAllChildrenFromList(Vector<Node*>& list, bool cleanup);
+    // Visits a child, kept alive in case it removes itself or this node.
+    void visitChild(Node* child, Renderer* renderer, std::uint32_t flags)
+    {
+        child->retain();
+        child->visit(renderer, _modelViewTransform, flags);
+        child->release();
+    }
     void markTransformDirty();
     void updateRotationQuat();
     void updateRotation3D();

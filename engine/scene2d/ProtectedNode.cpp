@@ -79,13 +79,7 @@ Node* ProtectedNode::getProtectedChildByTag(int tag)
 
 void ProtectedNode::removeProtectedChild(Node* child, bool cleanup)
 {
-    if (_protectedChildren.empty() || !child)
-        return;
-    const ssize_t index = _protectedChildren.getIndex(child);
-    if (index == -1)
-        return;
-    detachChild(child, cleanup);
-    _protectedChildren.erase(index);
+    removeChildFromList(_protectedChildren, child, cleanup);
 }
 
 void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup)
@@ -101,9 +95,7 @@ void ProtectedNode::removeAllProtectedChildren()
 
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup)
 {
-    for (Node* child : _protectedChildren)
-        detachChild(child, cleanup);
-    _protectedChildren.clear();
+    removeAllChildrenFromList(_protectedChildren, cleanup);
 }
 
 void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder)
@@ -143,14 +135,14 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, std::
         Node* child = _children.at(i);
         if (!child || child->getLocalZOrder() >= 0)
             break;
-        child->visit(renderer, _modelViewTransform, flags);
+        visitChild(child, renderer, flags);
     }
     ssize_t j = 0;
     for (; j < _protectedChildren.size(); ++j) {
         Node* child = _protectedChildren.at(j);
         if (!child || child->getLocalZOrder() >= 0)
             break;
-        child->visit(renderer, _modelViewTransform, flags);
+        visitChild(child, renderer, flags);
     }
 
     if (isVisitableByVisitingCamera())
@@ -158,11 +150,11 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, std::
 
     for (; j < _protectedChildren.size(); ++j) {
         if (Node* child = _protectedChildren.at(j))
-            child->visit(renderer, _modelViewTransform, flags);
+            visitChild(child, renderer, flags);
     }
     for (; i < _children.size(); ++i) {
         if (Node* child = _children.at(i))
-            child->visit(renderer, _modelViewTransform, flags);
+            visitChild(child, renderer, flags);
     }
 
     _director->popMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);

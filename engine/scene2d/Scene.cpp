@@ -51,6 +51,10 @@ Scene::Scene()
 
 Scene::~Scene()
 {
+    // Cameras that outlive the scene must not reach back into it.
+    for (Camera* camera : _cameras)
+        camera->_scene = nullptr;
+    _cameras.clear();
     if (_projectionListener) {
         if (_eventDispatcher)
             _eventDispatcher->removeEventListener(_projectionListener);

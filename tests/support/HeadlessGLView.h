@@ -3,6 +3,7 @@
 // A view without a window for frame loops in tests. What it sees is kept
 // in a record that outlives the view (the director's purge deletes it).
 
+#include "engine/base/Director.h"
 #include "engine/platform/GLView.h"
 
 namespace testsupport {
@@ -62,5 +63,15 @@ public:
 private:
     ViewRecord* _record;
 };
+
+// Gives the director a new headless view of width x height points, fitted
+// exactly; the director holds the only reference.
+inline void installHeadlessView(veved2d::Director* director, float width, float height, ViewRecord* record)
+{
+    auto* view = new HeadlessGLView(width, height, record);
+    view->setDesignResolutionSize(width, height, veved2d::ResolutionPolicy::EXACT_FIT);
+    director->setOpenGLView(view);
+    view->release();
+}
 
 } // namespace testsupport

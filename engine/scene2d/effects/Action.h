@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/math/Geometry.h"
+#include "engine/base/math/Vec2.h"
 
 #include <string>
 
@@ -66,5 +68,140 @@ protected:
 
     float _duration = 0.0f;
 };
+
+// Runs over its duration. Each step turns the elapsed time into a progress
+// from 0 to 1 and applies it; the step that reaches the duration applies
+// exactly 1 and the action is done after it.
+class ActionInterval : public FiniteTimeAction {
+public:
+    // A duration within 0.000001 of 0 becomes 0.000001; negative durations
+    // stay as they are.
+    bool initWithDuration(float d);
+
+    float getElapsed() const { return _elapsed; }
+
+    // Effects with an amplitude keep their own rate; through this class the
+    // rate is always 0.
+    void setAmplitudeRate(float) {}
+    float getAmplitudeRate() { return 0.0f; }
+
+    bool isDone() const override;
+    // Resets the elapsed time and the first tick.
+    void startWithTarget(Node* target) override;
+    // The first step after a start sets the elapsed time to 0.000001 and
+    // ignores dt.
+    void step(float dt) override;
+
+    ActionInterval* reverse() const override;
+    ActionInterval* clone() const override;
+
+protected:
+    ActionInterval() = default;
+
+    float _elapsed = 0.0f;
+    bool _firstTick = true;
+    bool _done = false;
+};
+
+// Does its work in a single step: step applies 1 whatever the delta.
+class ActionInstant : public FiniteTimeAction {
+public:
+    bool isDone() const override { return _done; }
+    // Not done again.
+    void startWithTarget(Node* target) override;
+    void step(float dt) override;
+    // Sets the done flag; the subclasses then do their work.
+    void update(float time) override;
+
+    ActionInstant* reverse() const override;
+    ActionInstant* clone() const override;
+
+protected:
+    ActionInstant() = default;
+
+    bool _done = false;
+};
+
+// Steps its inner action with the frame delta times the speed factor.
+// Without an inner action it does nothing and is done.
+class Speed : public Action {
+public:
+    static Speed* create(ActionInterval* action, float speed);
+    bool initWithAction(ActionInterval* action, float speed);
+
+    ~Speed() override;
+
+    float getSpeed() const { return _speed; }
+    void setSpeed(float speed) { _speed = speed; }
+    ActionInterval* getInnerAction() const { return _innerAction; }
+    void setInnerAction(ActionInterval* action);
+
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void step(float dt) override;
+    bool isDone() const override;
+
+    Speed* clone() const override;
+    Speed* reverse() const override;
+
+protected:
+    Speed() = default;
+
+    float _speed = 0.0f;
+    ActionInterval* _innerAction = nullptr;
+};
+
+// Keeps the followed node at the centre of the window by moving the target
+// (usually a layer holding it), optionally kept inside a world rectangle.
+// Done once the followed node is no longer running.
+class Follow : public Action {
+public:
+    // The zero rectangle means no limits.
+    static Follow* create(Node* followedNode, const Rect& rect = Rect::ZERO);
+    static Follow* createWithOffset(Node* followedNode, float xOffset, float yOffset, const Rect& rect = Rect::ZERO);
+    bool initWithTarget(Node* followedNode, const Rect& rect = Rect::ZERO);
+    bool initWithTargetAndOffset(Node* followedNode, float xOffset, float yOffset, const Rect& rect = Rect::ZERO);
+
+    ~Follow() override;
+
+    bool isBoundarySet() const { return _boundarySet; }
+    void setBoundarySet(bool value) { _boundarySet = value; }
+
+    void step(float dt) override;
+    bool isDone() const override;
+    void stop() override;
+
+    Follow* clone() const override;
+    Follow* reverse() const override;
+
+protected:
+    Follow() = default;
+
+    Node* _followedNode = nullptr;
+    bool _boundarySet = false;
+    bool _boundaryFullyCovered = false;
+    Vec2 _halfScreenSize;
+    Vec2 _fullScreenSize;
+    float _leftBoundary = 0.0f;
+    float _rightBoundary = 0.0f;
+    float _topBoundary = 0.0f;
+    float _bottomBoundary = 0.0f;
+    float _offsetX = 0.0f;
+    float _offsetY = 0.0f;
+    Rect _worldRect;
+};
+
+// Initialises a new action with init and returns it autoreleased, or
+// deletes it and returns null when init fails.
+template <class T, class Init>
+T* initAutoreleased(T* action, Init&& init)
+{
+    if (init(action)) {
+        action->autorelease();
+        return action;
+    }
+    delete action;
+    return nullptr;
+}
 
 } // namespace veved2d

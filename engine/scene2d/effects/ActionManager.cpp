@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 
 namespace veved2d {
 
@@ -26,6 +27,7 @@ void ActionManager::deleteEntry(TargetEntry* entry)
     // asks for its actions to be removed again.
     _targets.erase(entry->target);
     _entryOrder.erase(entry->order);
+    ++_deletedEntries;
     if (_currentTarget == entry)
         _currentTarget = nullptr;
     std::vector<Action*> actions;
@@ -236,6 +238,7 @@ void ActionManager::update(float dt)
     auto it = _entryOrder.begin();
     while (it != _entryOrder.end()) {
         const std::uint64_t order = it->first;
+        const std::uint64_t deletedBefore = _deletedEntries;
         TargetEntry* entry = it->second;
         _currentTarget = entry;
         _currentTargetSalvaged = false;
@@ -264,9 +267,14 @@ void ActionManager::update(float dt)
         }
 
         // Emptied during the pass, or only the entry still holds the node.
-        if ((_currentTargetSalvaged && entry->actions.empty()) || entry->target->getReferenceCount() == 1)
+        const bool deleteThis
+            = (_currentTargetSalvaged && entry->actions.empty()) || entry->target->getReferenceCount() == 1;
+        // The next entry is the plain successor unless other entries were
+        // deleted meanwhile; then it is looked up again by order.
+        auto next = std::next(it);
+        if (deleteThis)
             deleteEntry(entry);
-        it = _entryOrder.upper_bound(order);
+        it = _deletedEntries == deletedBefore + (deleteThis ? 1 : 0) ? next : _entryOrder.upper_bound(order);
     }
     _currentTarget = nullptr;
 }

@@ -75,6 +75,9 @@ private:
     // next entry here, so entries deleted during the pass are never read.
     std::map<std::uint64_t, TargetEntry*> _entryOrder;
     std::uint64_t _nextEntryOrder = 0;
+    // Counts deleted entries, so that the update pass knows when its next
+    // entry must be looked up again.
+    std::uint64_t _deletedEntries = 0;
     TargetEntry* _currentTarget = nullptr;
     bool _currentTargetSalvaged = false;
 };

@@ -101,6 +101,17 @@ TEST_F(NodeLifecycleTest, AddAndRemoveWhileRunning)
     parent->onExit();
 }
 
+TEST_F(NodeLifecycleTest, RemovalSurvivesExitHooksThatRemoveSiblings)
+{
+    Node* parent = namedNode("p");
+    parent->onEnter();
+    scene2d_test::expectRemovalSurvivesSiblingRemovingHooks(
+        {[parent](Node* child) { parent->addChild(child); }, [parent](Node* child) { parent->removeChild(child); },
+         [parent] { parent->removeAllChildren(); }, [parent] { return parent->getChildrenCount(); },
+         [parent](ssize_t i) { return parent->getChildren().at(i); }});
+    parent->onExit();
+}
+
 TEST_F(NodeLifecycleTest, AttachedNodeCountIgnoresRepeats)
 {
     const int base = Node::getAttachedNodeCount();

@@ -105,6 +105,47 @@ TEST_F(NodeTreeTest, ChildRemovedDuringVisitIsNotRead)
     EXPECT_EQ(root->getChildrenCount(), 2);
 }
 
+// A node that removes itself or its parent while it is visited stays alive
+// until its visit has returned.
+TEST_F(NodeTreeTest, NodesRemovedFromTheirOwnVisitLiveUntilItEnds)
+{
+    using LifeLog = scene2d_test::LifeLogNode<Node>;
+    const auto removeSelf = [](LifeLog* self) { self->removeFromParent(); };
+    const auto removeParent = [](LifeLog* self) { self->getParent()->removeFromParent(); };
+    struct Case {
+        const char* name;
+        bool inDraw;
+        LifeLog::Action action;
+        bool onLeaf;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"itself in its draw", true, removeSelf, false, {"root{", "mid{", "mid}", "~mid", "root}"}},
+        {"itself in its visit", false, removeSelf, false, {"root{", "mid{", "mid}", "~mid", "root}"}},
+        {"its parent in its draw", true, removeParent, true,
+         {"root{", "mid{", "leaf{", "leaf}", "mid}", "~mid", "~leaf", "root}"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> log;
+        LifeLog* root = LifeLog::make("root", &log);
+        LifeLog* mid = LifeLog::make("mid", &log);
+        root->addChild(mid);
+        mid->release();
+        LifeLog* actor = mid;
+        if (c.onLeaf) {
+            actor = LifeLog::make("leaf", &log);
+            mid->addChild(actor);
+            actor->release();
+        }
+        (c.inDraw ? actor->onDraw : actor->onVisit) = c.action;
+        root->visit(nullptr, Mat4::IDENTITY, 0);
+        EXPECT_EQ(log, c.log);
+        EXPECT_EQ(root->getChildrenCount(), 0);
+        root->release();
+    }
+}
+
 TEST_F(NodeTreeTest, LookupAndIdentity)
 {
     Node* root = Node::create();

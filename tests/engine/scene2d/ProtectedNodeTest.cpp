@@ -97,5 +97,34 @@ TEST_F(ProtectedNodeTest, OpacityReachesProtectedChildrenWithoutCascade)
     EXPECT_EQ(ordinary->getDisplayedOpacity(), 255);
 }
 
+TEST_F(ProtectedNodeTest, ProtectedChildRemovingItselfInItsDrawLivesUntilItsVisitEnds)
+{
+    using LifeLog = scene2d_test::LifeLogNode<ProtectedNode>;
+    std::vector<std::string> log;
+    LifeLog* root = LifeLog::make("root", &log);
+    LifeLog* inner = LifeLog::make("inner", &log);
+    root->addProtectedChild(inner);
+    inner->release();
+    inner->onDraw = [](LifeLog* self) {
+        static_cast<ProtectedNode*>(self->getParent())->removeProtectedChild(self, true);
+    };
+    root->visit(nullptr, Mat4::IDENTITY, 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"root{", "inner{", "inner}", "~inner", "root}"}));
+    EXPECT_EQ(root->getProtectedChildren().size(), 0);
+    root->release();
+}
+
+TEST_F(ProtectedNodeTest, RemovalSurvivesExitHooksThatRemoveSiblings)
+{
+    auto* node = ProtectedNode::create();
+    node->onEnter();
+    scene2d_test::expectRemovalSurvivesSiblingRemovingHooks(
+        {[node](Node* child) { node->addProtectedChild(child); },
+         [node](Node* child) { node->removeProtectedChild(child, true); },
+         [node] { node->removeAllProtectedChildren(); }, [node] { return node->getProtectedChildren().size(); },
+         [node](ssize_t i) { return node->getProtectedChildren().at(i); }});
+    node->onExit();
+}
+
 } // namespace
 } // namespace veved2d

@@ -24,10 +24,7 @@ protected:
     void SetUp() override
     {
         director = Director::getInstance();
-        auto* view = new testsupport::HeadlessGLView(kWinWidth, kWinHeight, &record);
-        view->setDesignResolutionSize(kWinWidth, kWinHeight, ResolutionPolicy::EXACT_FIT);
-        director->setOpenGLView(view);
-        view->release();
+        testsupport::installHeadlessView(director, kWinWidth, kWinHeight, &record);
         director->setProjection(Director::Projection::_2D);
     }
     void TearDown() override
@@ -89,6 +86,26 @@ TEST_F(SceneCameraTest, CamerasJoinWhileInTheRunningTree)
     defaultCamera->removeFromParent();
     EXPECT_TRUE(cameraList(scene).empty());
     scene->onExit();
+}
+
+TEST_F(SceneCameraTest, ADestroyedCameraLeavesItsSceneAndADestroyedSceneItsCameras)
+{
+    Scene* scene = Scene::create();
+    scene->retain();
+    Camera* doomed = Camera::createOrthographic(10, 10, -1, 1);
+    doomed->setScene(scene);
+    Camera* survivor = Camera::createOrthographic(10, 10, -1, 1);
+    survivor->retain();
+    survivor->setScene(scene);
+    EXPECT_EQ(cameraList(scene), (std::vector<Camera*>{doomed, survivor}));
+    pool.clear();
+    EXPECT_EQ(cameraList(scene), std::vector<Camera*>{survivor});
+
+    // The scene goes first: the camera no longer points at it.
+    scene->release();
+    survivor->setDepth(3);
+    survivor->setScene(nullptr);
+    survivor->release();
 }
 
 TEST_F(SceneCameraTest, CameraOrderFollowsDepthThenJoining)

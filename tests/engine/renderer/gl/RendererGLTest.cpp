@@ -1,9 +1,12 @@
 #include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GroupCommand.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TrianglesCommand.h"
 
 #include "support/GLTestFixture.h"
+#include "support/QuadGrid.h"
 
 #include <deque>
 #include <memory>
@@ -119,6 +122,33 @@ TEST_F(RendererGL, DepthTestFor2DTurnsDepthOnInThe2DBuckets)
     renderer()->setDepthTest(false);
 }
 
+TEST_F(RendererGL, ACommandThatCreatesQueuesWhileRenderingLeavesTheVisitedQueueInPlace)
+{
+    GroupCommand group;
+    group.init(0.0f);
+    renderer()->addCommand(&group);
+    renderer()->pushGroup(group.getRenderQueueID());
+    // Enough new queues to outgrow any storage reserved so far.
+    CustomCommand* grower = add("grower", 0.0f, 0, true, 10, true);
+    const auto record = grower->func;
+    grower->func = [this, record] {
+        record();
+        for (int i = 0; i < 100; ++i)
+            renderer()->createRenderQueue();
+    };
+    add("after", 0.0f, 0, true, 30, false);
+    renderer()->popGroup();
+    add("outer", 1.0f, 0, true, 50, true);
+    frame();
+
+    std::vector<std::string> names;
+    for (const SeenState& s : seen)
+        names.push_back(s.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"grower", "after", "outer"}));
+    EXPECT_TRUE(near(pixel(10, 10), 50, 50, 50));
+    EXPECT_TRUE(near(pixel(kWidth - 10, 10), 30, 30, 30));
+}
+
 // Quads of triangles commands, with the material chosen by texture name.
 class TrianglesBatching : public testsupport::GLTestFixture {
 protected:
@@ -210,6 +240,35 @@ TEST_F(TrianglesBatching, IndexCountsAreCutToWholeTrianglesAndTheMaterialIdFollo
     untouched.init(0.0f, 0, nullptr, veved2d::BlendFunc{GL_ONE, GL_ZERO}, seven, Mat4::IDENTITY);
     EXPECT_EQ(untouched.getMaterialID(), 0u) << "nothing differs from the initial material";
     EXPECT_EQ(drawCalls(), 1);
+}
+
+TEST_F(TrianglesBatching, TwentyThousandQuadsEachDrawWithTheirOwnVertices)
+{
+    namespace grid = testsupport::quadgrid;
+    auto* texture = new veved2d::Texture2D();
+    const unsigned char white[4] = {255, 255, 255, 255};
+    texture->initWithData(white, 4, veved2d::Texture2D::PixelFormat::RGBA8888, 1, 1, veved2d::Size(1, 1));
+    auto* state = veved2d::GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor_noMVP");
+    unsigned short quadIndices[6] = {0, 1, 2, 3, 2, 1};
+    // One quad per command, placed by its transform.
+    std::vector<veved2d::PosColorTexVertex> verts(static_cast<size_t>(grid::kQuads) * 4);
+    std::vector<TrianglesCommand> quads(static_cast<size_t>(grid::kQuads));
+    const veved2d::Vec3 corners[4] = {{0, 1, 0}, {0, 0, 0}, {1, 1, 0}, {1, 0, 0}};
+    for (int i = 0; i < grid::kQuads; ++i) {
+        veved2d::PosColorTexVertex* v = &verts[static_cast<size_t>(i) * 4];
+        for (int c = 0; c < 4; ++c) {
+            v[c].vertices = corners[c];
+            v[c].colors = grid::isGreen(i) ? veved2d::Color4B(0, 255, 0, 255) : veved2d::Color4B(255, 0, 0, 255);
+        }
+        Mat4 mv;
+        mv.translate(static_cast<float>(grid::pixelX(i)), static_cast<float>(grid::pixelY(i)), 0.0f);
+        quads[static_cast<size_t>(i)].init(0.0f, texture, state, veved2d::BlendFunc{GL_ONE, GL_ZERO},
+                                           TrianglesCommand::Triangles{v, quadIndices, 4, 6}, mv, 0);
+        renderer()->addCommand(&quads[static_cast<size_t>(i)]);
+    }
+    EXPECT_EQ(drawCalls(), 2) << "65,536 vertices per batch";
+    EXPECT_EQ(grid::mismatches(lastFrame), "");
+    texture->release();
 }
 
 } // namespace

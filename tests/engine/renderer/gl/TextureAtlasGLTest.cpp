@@ -1,8 +1,14 @@
+#include "engine/renderer/BatchCommand.h"
+#include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
 
 #include "support/GLTestFixture.h"
+#include "support/QuadGrid.h"
 
 #include <functional>
 #include <string>
@@ -145,6 +151,53 @@ TEST_F(TextureAtlasGL, DrawingIsOneCallAndOnlyInsideTheTotal)
     EXPECT_EQ(draws(-1, 0), 0);
     EXPECT_EQ(r->getDrawnBatches(), 0);
     EXPECT_EQ(r->getDrawnVertices(), 0);
+}
+
+// Past 16,384 quads the 16-bit indices start over: the later quads must
+// still be drawn with their own vertices.
+TEST_F(TextureAtlasGL, ALongAtlasDrawsEveryQuad)
+{
+    namespace grid = testsupport::quadgrid;
+    TextureAtlas* atlas = atlasOf("", grid::kQuads);
+    atlas->retain(); // past the frame's autorelease pool
+    for (int i = 0; i < grid::kQuads; ++i) {
+        const float x = static_cast<float>(grid::pixelX(i));
+        const float y = static_cast<float>(grid::pixelY(i));
+        const veved2d::Color4B colour = grid::isGreen(i) ? veved2d::Color4B(0, 255, 0, 255)
+                                                         : veved2d::Color4B(255, 0, 0, 255);
+        PosColorTexQuad quad;
+        quad.tl.vertices = veved2d::Vec3(x, y + 1, 0);
+        quad.bl.vertices = veved2d::Vec3(x, y, 0);
+        quad.tr.vertices = veved2d::Vec3(x + 1, y + 1, 0);
+        quad.br.vertices = veved2d::Vec3(x + 1, y, 0);
+        for (veved2d::PosColorTexVertex* v : {&quad.tl, &quad.bl, &quad.tr, &quad.br})
+            v->colors = colour;
+        atlas->updateQuad(&quad, i);
+    }
+    veved2d::BatchCommand command;
+    command.init(0.0f, veved2d::GLProgramCache::getInstance()->getGLProgram("ShaderPositionTextureColor"),
+                 veved2d::BlendFunc{GL_ONE, GL_ZERO}, atlas, veved2d::Mat4::IDENTITY);
+    renderer()->addCommand(&command);
+    renderer()->clearDrawStats();
+    frame();
+    EXPECT_EQ(grid::mismatches(lastFrame), "");
+    EXPECT_EQ(renderer()->getDrawnVertices(), grid::kQuads * 6);
+
+    // Only the green run, which starts inside the second 16,384 quads.
+    veved2d::CustomCommand greenOnly;
+    greenOnly.func = [&] {
+        command.getGLProgram()->use();
+        command.getGLProgram()->setUniformsForBuiltins(veved2d::Mat4::IDENTITY);
+        veved2d::GLStateCache::blendFunc(GL_ONE, GL_ZERO);
+        atlas->drawQuads(grid::kQuads - grid::kPixels, grid::kPixels);
+    };
+    renderer()->addCommand(&greenOnly);
+    frame();
+    EXPECT_TRUE(near(pixel(0, 0), 0, 255, 0));
+    EXPECT_TRUE(near(pixel(grid::pixelX(799), grid::pixelY(799)), 0, 255, 0));
+    EXPECT_TRUE(near(pixel(grid::pixelX(800), grid::pixelY(800)), 0, 0, 0));
+    EXPECT_TRUE(near(pixel(kWidth - 1, kHeight - 1), 0, 0, 0));
+    atlas->release();
 }
 
 } // namespace

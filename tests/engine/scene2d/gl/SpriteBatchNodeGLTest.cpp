@@ -5,6 +5,7 @@
 
 #include "SpriteTestSupport.h"
 #include "support/GLTestFixture.h"
+#include "support/QuadGrid.h"
 
 #include <vector>
 
@@ -206,6 +207,25 @@ TEST_F(SpriteBatchNodeGL, OnlySpritesOfTheAtlasTextureAreAccepted)
     EXPECT_EQ(batch->getChildrenCount(), 0);
     EXPECT_NE(out.find("SpriteBatchNode::addChild"), std::string::npos);
     EXPECT_EQ(batch->getDescription(), "<SpriteBatchNode | tag = -1>");
+}
+
+TEST_F(SpriteBatchNodeGL, TwentyThousandSpritesAllDraw)
+{
+    namespace grid = testsupport::quadgrid;
+    // One-pixel sprites of the red or green texel.
+    veved2d::Texture2D* texels =
+        spritetest::twoColourTexture("texels", 2, 1, Color4B(255, 0, 0, 255), Color4B(0, 255, 0, 255));
+    SpriteBatchNode* big = SpriteBatchNode::createWithTexture(texels, grid::kQuads);
+    for (int i = 0; i < grid::kQuads; ++i) {
+        Sprite* sprite = Sprite::createWithTexture(texels, Rect(grid::isGreen(i) ? 1 : 0, 0, 1, 1));
+        sprite->setPosition(static_cast<float>(grid::pixelX(i)) + 0.5f, static_cast<float>(grid::pixelY(i)) + 0.5f);
+        big->addChild(sprite);
+    }
+    batch->removeFromParent();
+    scene->addChild(big);
+    frame();
+    EXPECT_EQ(big->getTextureAtlas()->getTotalQuads(), grid::kQuads);
+    EXPECT_EQ(grid::mismatches(lastFrame), "");
 }
 
 } // namespace
