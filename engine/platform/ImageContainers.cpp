@@ -49,11 +49,11 @@ void decodeATCInterpolated(const unsigned char* in, uint32_t* out, int w, int h)
     decodeATITC(in, out, w, h, ATITCDecodeFlag::ATC_INTERPOLATED_ALPHA);
 }
 
-// The header's size as int; false for sizes that do not fit.
+// The header's size as int; false for 0 and sizes that do not fit.
 bool readContainerSize(const unsigned char* field, int& value)
 {
     const uint32_t raw = byteorder::readLE32(field);
-    if (raw > static_cast<uint32_t>(INT_MAX))
+    if (raw == 0 || raw > static_cast<uint32_t>(INT_MAX))
         return false;
     value = static_cast<int>(raw);
     return true;

@@ -130,11 +130,11 @@ bool decodePVRLevel(PVRBlocks blocks, const unsigned char* source, size_t availa
     return true;
 }
 
-// The header's size as int; false for sizes that do not fit.
+// The header's size as int; false for 0 and sizes that do not fit.
 bool readPVRSize(const unsigned char* field, int& value)
 {
     const uint32_t raw = byteorder::readLE32(field);
-    if (raw > static_cast<uint32_t>(INT_MAX))
+    if (raw == 0 || raw > static_cast<uint32_t>(INT_MAX))
         return false;
     value = static_cast<int>(raw);
     return true;
@@ -220,6 +220,10 @@ bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t dataLen)
         width = std::max(width >> 1, 1);
         height = std::max(height >> 1, 1);
     }
+    if (_numberOfMipmaps == 0) {
+        releasePixels();
+        return false;
+    }
     adoptFirstUnpackedLevel();
     return true;
 }
@@ -303,6 +307,10 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen)
         offset += taken;
         width = std::max(width >> 1, 1);
         height = std::max(height >> 1, 1);
+    }
+    if (_numberOfMipmaps == 0) {
+        releasePixels();
+        return false;
     }
     adoptFirstUnpackedLevel();
     return true;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -152,6 +153,20 @@ protected:
     }
 };
 
+// Loading fails with a log line and leaves the image without pixels.
+void expectRejected(const Bytes& file)
+{
+    Image image;
+    testing::internal::CaptureStdout();
+    const bool loaded = image.initWithImageData(file.data(), static_cast<ssize_t>(file.size()));
+    const std::string logged = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(loaded);
+    EXPECT_FALSE(logged.empty());
+    EXPECT_EQ(image.getData(), nullptr);
+    EXPECT_EQ(image.getDataLen(), 0);
+    EXPECT_EQ(image.getNumberOfMipmaps(), 0);
+}
+
 // The whole file loads; every shorter prefix fails with a log line and
 // leaves the image without pixels. Each prefix is a buffer of its own, so a
 // read past its end shows under the address sanitizer.
@@ -161,16 +176,9 @@ void loadEveryPrefix(const Bytes& file)
     ASSERT_TRUE(whole.initWithImageData(file.data(), static_cast<ssize_t>(file.size())));
     for (size_t n = 1; n < file.size(); ++n) {
         SCOPED_TRACE(testing::Message() << n << " of " << file.size() << " bytes");
-        Bytes prefix(file.begin(), file.begin() + n);
-        Image image;
-        testing::internal::CaptureStdout();
-        const bool loaded = image.initWithImageData(prefix.data(), static_cast<ssize_t>(prefix.size()));
-        const std::string logged = testing::internal::GetCapturedStdout();
-        ASSERT_FALSE(loaded);
-        ASSERT_FALSE(logged.empty());
-        ASSERT_EQ(image.getData(), nullptr);
-        ASSERT_EQ(image.getDataLen(), 0);
-        ASSERT_EQ(image.getNumberOfMipmaps(), 0);
+        expectRejected(Bytes(file.begin(), file.begin() + n));
+        if (testing::Test::HasFailure())
+            return;
     }
 }
 
@@ -478,6 +486,43 @@ TEST_F(ContainerTest, TruncatedContainersFailCleanly)
         for (size_t i = 0; i < std::size(files); ++i) {
             SCOPED_TRACE(testing::Message() << "file " << i << (gpu ? " with" : " without") << " GPU formats");
             loadEveryPrefix(files[i]);
+        }
+    }
+}
+
+TEST_F(ContainerTest, EmptySizesAndMissingLevelsFail)
+{
+    const Bytes built[] = {
+        pvr2(0, 8, 0x12, Bytes(256, 3)),
+        pvr2(8, 0, 0x12, Bytes(256, 3)),
+        pvr2(8, 8, 0x12, Bytes(256, 3), 0), // no level
+        pvr3(0, 4, kV3RGBA8888, 1, Bytes(64, 3)),
+        pvr3(4, 0, kV3RGBA8888, 1, Bytes(64, 3)),
+        pvr3(4, 4, kV3RGBA8888, 0, Bytes(64, 3)), // no level
+        pvr3(4, 4, kV3RGBA8888, 1, Bytes(63, 3)), // first level short
+        dds(0, 8, 1, "DXT1", dxt1Blocks(4)),
+        dds(8, 0, 1, "DXT1", dxt1Blocks(4)),
+        ktx(0, 8, 0x8C92, {Bytes(16, 0)}),
+        ktx(8, 0, 0x8C92, {Bytes(16, 0)}),
+    };
+    // Inputs found by fuzzing.
+    const char* const found[] = {"pvr3-zero-size", "pvr3-huge-size", "pvr2-short-payload",
+                                 "pvr2-zero-size", "dds-zero-size",  "ktx-zero-size"};
+    std::vector<std::pair<std::string, Bytes>> files;
+    for (size_t i = 0; i < std::size(built); ++i)
+        files.emplace_back("built " + std::to_string(i), built[i]);
+    for (const char* name : found) {
+        std::ifstream in(std::string(VEVED_TEST_FIXTURES) + "/images/fuzz/" + name, std::ios::binary);
+        ASSERT_TRUE(in) << name;
+        files.emplace_back(name, Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
+    for (int gpu = 0; gpu < 2; ++gpu) {
+        withGPU(gpu ? "GL_IMG_texture_compression_pvrtc GL_IMG_texture_format_BGRA8888 "
+                      "GL_EXT_texture_compression_s3tc GL_AMD_compressed_ATC_texture"
+                    : kNone);
+        for (const auto& file : files) {
+            SCOPED_TRACE(testing::Message() << file.first << (gpu ? " with" : " without") << " GPU formats");
+            expectRejected(file.second);
         }
     }
 }
