@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -20,6 +21,10 @@ namespace properties_impl {
 
 constexpr size_t kMaxLine = 2048;
 constexpr size_t kMaxVariableName = 255;
+// Namespaces that inheritance may copy while one file loads: nested
+// namespaces inheriting from each other grow exponentially with the file.
+constexpr size_t kMaxInheritedCopies = 10000;
+thread_local size_t t_inheritedCopies = 0;
 
 bool isSpace(int c)
 {
@@ -178,6 +183,7 @@ Properties* Properties::createNonRefCounted(const std::string& url)
     ssize_t dataIdx = 0;
     Properties* top = new Properties(&data, &dataIdx);
     std::vector<const Properties*> chain;
+    properties_impl::t_inheritedCopies = 0;
     top->resolveInheritance(&chain);
 
     Properties* result = top;
@@ -368,9 +374,19 @@ void Properties::resolveNamespace(Properties* derived, std::vector<const Propert
     if (!parent)
         return;
 
-    bool cycle = parent == derived || properties_impl::inChain(*chain, parent);
-    for (const Properties* p = parent->_parent; p && !cycle; p = p->_parent)
-        cycle = p == derived;
+    // A namespace that holds (or is held by) the parent, or inherits from it
+    // on the way here, would contain itself; resolving the parent would also
+    // free namespaces still being resolved.
+    auto isAncestor = [](const Properties* ancestor, const Properties* p) {
+        for (p = p->_parent; p; p = p->_parent)
+            if (p == ancestor)
+                return true;
+        return false;
+    };
+    bool cycle = parent == derived || properties_impl::inChain(*chain, parent) || isAncestor(derived, parent)
+        || isAncestor(parent, derived);
+    for (size_t i = 0; i < chain->size() && !cycle; ++i)
+        cycle = isAncestor(parent, (*chain)[i]);
     if (cycle) {
         log("Properties: namespace '%s' inherits from '%s' in a cycle; that link is ignored", derived->_id.c_str(),
             derived->_parentID.c_str());
@@ -381,6 +397,15 @@ void Properties::resolveNamespace(Properties* derived, std::vector<const Propert
     chain->push_back(derived);
     resolveNamespace(parent, chain);
     chain->pop_back();
+
+    if (properties_impl::t_inheritedCopies > properties_impl::kMaxInheritedCopies) {
+        if (properties_impl::t_inheritedCopies != SIZE_MAX)
+            log("Properties: more than %zu namespaces copied by inheritance; the remaining links are ignored",
+                properties_impl::kMaxInheritedCopies);
+        properties_impl::t_inheritedCopies = SIZE_MAX;
+        derived->_parentID.clear();
+        return;
+    }
 
     Properties* overrides = derived->copyForMerge();
     derived->deleteNamespaces();
@@ -397,6 +422,8 @@ void Properties::resolveNamespace(Properties* derived, std::vector<const Propert
 
 Properties* Properties::copyForMerge() const
 {
+    if (properties_impl::t_inheritedCopies != SIZE_MAX)
+        ++properties_impl::t_inheritedCopies;
     Properties* copy = new Properties();
     copy->_namespace = _namespace;
     copy->_id = _id;

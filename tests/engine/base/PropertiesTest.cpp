@@ -194,6 +194,51 @@ TEST(Properties, CyclicParentsAreCutWithOneLogLineEach)
     EXPECT_TRUE(self->exists("own"));
 }
 
+// Found by fuzzing: "inner" inherits from the namespace it sits in, reached
+// through "user"; resolving "outer" again freed "inner" while it was being
+// resolved. Inheriting from an ancestor is a cycle.
+TEST(Properties, InheritingFromAnAncestorIsACycle)
+{
+    testing::internal::CaptureStdout();
+    auto p = load(fixture("ancestor.properties"));
+    const std::string logged = testing::internal::GetCapturedStdout();
+    ASSERT_NE(p, nullptr);
+    EXPECT_NE(logged.find("namespace 'inner' inherits from 'outer' in a cycle"), std::string::npos) << logged;
+    Properties* user = p->getNamespace("user");
+    Properties* outer = p->getNamespace("outer");
+    ASSERT_TRUE(user && outer);
+    EXPECT_STREQ(user->getString("a"), "1");
+    EXPECT_FALSE(user->exists("b"));
+    EXPECT_STREQ(outer->getString("b"), "1");
+    Properties* inner = outer->getNamespace("inner");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_STREQ(inner->getString("a"), "1");
+}
+
+// Found by fuzzing: nested namespaces that inherit from their sibling
+// triple with each level, so a small file asks for millions of copies. The
+// copying stops at a bound with one log line.
+TEST(Properties, InheritanceCopiesAreBounded)
+{
+    std::string text = "node n0\n{\n    v = 1\n}\n";
+    for (int level = 1; level <= 16; ++level) {
+        const std::string inner = "n" + std::to_string(level - 1);
+        text = "node n" + std::to_string(level) + "\n{\n" + text + "node x : " + inner + "\n{\n}\nnode y : " + inner
+            + "\n{\n}\n}\n";
+    }
+    testsupport::TempDir dir;
+    const std::string path = dir.write("nested.properties", text);
+    testing::internal::CaptureStdout();
+    auto p = load(path);
+    const std::string logged = testing::internal::GetCapturedStdout();
+    ASSERT_NE(p, nullptr);
+    EXPECT_NE(logged.find("namespaces copied by inheritance; the remaining links are ignored"), std::string::npos);
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged.substr(0, 400);
+    Properties* n16 = p->getNamespace("n16");
+    ASSERT_NE(n16, nullptr);
+    EXPECT_STREQ(n16->getNamespace("n0", false, true)->getString("v"), "1");
+}
+
 TEST(Properties, AOneLineNamespaceKeepsNothingBetweenItsBraces)
 {
     testsupport::TempDir tmp;
