@@ -56,6 +56,14 @@ if [ -n "${EXPECT_WINDOW:-}" ]; then
     fi
 fi
 if [ "$term_after" != 0 ]; then
+    # The time counts from the settings dump, which follows the signal
+    # handlers: a slow start (a loaded machine, a sanitizer build) is no
+    # signal that arrives before them.
+    for _ in $(seq 1 300); do
+        grep -q "Project Config:" "$out" 2>/dev/null && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
     sleep "$term_after"
     kill -TERM "$pid" 2>/dev/null
     if [ -n "${SECOND_SIGNAL_AFTER:-}" ]; then
