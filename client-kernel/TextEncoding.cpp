@@ -5,6 +5,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -54,6 +55,43 @@ int runIconv(const char* fromCode, const char* toCode, const char* input, size_t
     return result == static_cast<size_t>(-1) ? -1 : 0;
 }
 
+// Bytes of the UTF-8 sequence that starts with lead (1 for a stray byte).
+size_t utf8SequenceLength(unsigned char lead)
+{
+    if (lead >= 0xF0 && lead < 0xF8)
+        return 4;
+    if (lead >= 0xE0)
+        return lead < 0xF0 ? 3 : 1;
+    return lead >= 0xC0 ? 2 : 1;
+}
+
+// UTF-8 to GBK, a character GBK lacks (or a broken sequence) becoming '?'.
+std::string utf8ToGbkReplacing(const std::string& text)
+{
+    std::string out;
+    iconv_t cd = iconv_open("gbk", "utf-8");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return text;
+    std::vector<char> area(2 * text.size() + 2, 0);
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    while (inLeft > 0) {
+        char* outPtr = area.data();
+        size_t outLeft = area.size();
+        const size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        out.append(area.data(), static_cast<size_t>(outPtr - area.data()));
+        if (result != static_cast<size_t>(-1) || errno == E2BIG)
+            continue;
+        const size_t skip = std::min(inLeft, utf8SequenceLength(static_cast<unsigned char>(*in)));
+        in += skip;
+        inLeft -= skip;
+        out += '?';
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    iconv_close(cd);
+    return out;
+}
+
 } // namespace
 
 int CodeConvert(const char* fromCode, const char* toCode, const char* input, size_t length, char* output,
@@ -82,12 +120,9 @@ int IconvConvert(const char* fromCode, const char* toCode, const char* input, si
 
 std::string Utf8ToUtf16leViaGbk(const std::string& text)
 {
-    std::vector<char> gbk(2 * text.size() + 2, 0);
-    std::string gbkText;
-    if (IconvConvert("utf-8", "gbk", text.data(), text.size(), gbk.data(), gbk.size()) == 0)
-        gbkText.assign(gbk.data());
-    else
-        gbkText = text;
+    // Up to the first zero byte, as a C string would be.
+    const std::string gbkFull = utf8ToGbkReplacing(text);
+    const std::string gbkText(gbkFull.c_str());
     std::string units(2 * gbkText.size() + 2, '\0');
     if (IconvConvert("gbk", "UTF-16LE", gbkText.data(), gbkText.size(), &units[0], units.size()) != 0)
         return gbkText;

@@ -93,7 +93,8 @@ struct Store {
     tinyxml2::XMLElement* root = nullptr;
     std::string original;    // the bytes read
     bool unreadable = false; // the file is there but could not be read
-    bool damaged = false;    // the bytes gave no document with a root element
+    bool damaged = false;    // the bytes gave no document with a root element,
+                             // or one that cannot be written back as it was
 };
 
 void initFilePath();
@@ -114,6 +115,17 @@ void load(Store& s)
             s.doc.Parse(s.original.data(), s.original.size());
             s.root = s.doc.RootElement();
             s.damaged = !s.root;
+            // Text beside the root is accepted here but written back in a
+            // form that no longer parses: it goes, and the file is kept
+            // first as for a damaged one.
+            for (tinyxml2::XMLNode* n = s.doc.FirstChild(); s.root && n;) {
+                tinyxml2::XMLNode* next = n->NextSibling();
+                if (n->ToText()) {
+                    s.doc.DeleteChild(n);
+                    s.damaged = true;
+                }
+                n = next;
+            }
         }
     }
     if (!s.root) {

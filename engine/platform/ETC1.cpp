@@ -1,5 +1,7 @@
 #include "engine/platform/ETC1.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace veved2d {
@@ -120,7 +122,11 @@ int decodeETC1Image(const unsigned char* in, unsigned char* out, unsigned int wi
 
 unsigned int getETC1EncodedDataSize(unsigned int width, unsigned int height)
 {
-    return (((width + 3) & ~3u) * ((height + 3) & ~3u)) >> 1;
+    // In 64 bits: 65535 x 65535 would wrap to 0 in 32. Sizes past the
+    // return type saturate, which no buffer satisfies.
+    const unsigned long long blocks = ((static_cast<unsigned long long>(width) + 3) & ~3ull) *
+                                      ((static_cast<unsigned long long>(height) + 3) & ~3ull);
+    return static_cast<unsigned int>(std::min<unsigned long long>(blocks >> 1, UINT_MAX));
 }
 
 void formatPKMHeader(unsigned char* header, unsigned int width, unsigned int height)

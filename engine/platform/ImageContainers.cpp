@@ -144,10 +144,13 @@ bool Image::initWithETCData(const unsigned char* data, ssize_t dataLen)
     if (getETC1EncodedDataSize(static_cast<unsigned>(width), static_cast<unsigned>(height)) >
         static_cast<size_t>(dataLen - ETC1_PKM_HEADER_SIZE))
         return false;
+    const unsigned long long decodedSize = static_cast<unsigned long long>(width) * height * 3;
+    if (decodedSize > INT_MAX)
+        return false;
     _width = width;
     _height = height;
     _renderFormat = PF::RGB888;
-    _dataLen = width * height * 3;
+    _dataLen = static_cast<ssize_t>(decodedSize);
     _data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(_dataLen)));
     if (!_data || decodeETC1Image(data + ETC1_PKM_HEADER_SIZE, _data, static_cast<unsigned>(width),
                                   static_cast<unsigned>(height), 3, static_cast<unsigned>(width) * 3) != 0) {

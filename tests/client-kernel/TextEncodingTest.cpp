@@ -127,6 +127,10 @@ TEST(TextEncodingTest, IconvRoutes)
     EXPECT_EQ("2D 4E 41 00 00 00 00 00", hexOf(Utf8ToUtf16leViaGbk("\xE4\xB8\xAD" "A")));
     EXPECT_EQ("41 00 42 00 00 00", hexOf(Utf8ToUtf16leViaGbk("AB")));
     EXPECT_EQ("00 00", hexOf(Utf8ToUtf16leViaGbk("")));
+    // Without a GBK code (U+3A3A), or not UTF-8 at all: '?' in its place, the
+    // rest converted.
+    EXPECT_EQ("41 00 3F 00 2D 4E 00 00 00 00", hexOf(Utf8ToUtf16leViaGbk("A\xE3\xA8\xBA\xE4\xB8\xAD")));
+    EXPECT_EQ("3F 00 42 00 00 00", hexOf(Utf8ToUtf16leViaGbk("\xFF" "B")));
 }
 
 TEST(TextEncodingTest, LooksLikeUtf8)

@@ -170,6 +170,25 @@ TEST_F(UserDefaultStore, ACorruptFileIsKeptBeforeItIsWrittenOver)
     EXPECT_FALSE(exists(file() + ".tmp"));
 }
 
+// Text after the root reads, but would be written back in a form that does
+// not parse: the file is kept, the text dropped, the root's values stay and
+// a value set reads back.
+TEST_F(UserDefaultStore, AValueSetIntoAnOddDocumentReadsBack)
+{
+    const std::string odd = "<?F-8\"?><data><old>kept</old></data>\xc4\x91\xc1\xcb\xcd\xc3\xd0\x9b></userDefaultRoot>\n";
+    {
+        FILE* fp = std::fopen(file().c_str(), "wb");
+        ASSERT_NE(fp, nullptr);
+        std::fwrite(odd.data(), 1, odd.size(), fp);
+        std::fclose(fp);
+    }
+    EXPECT_EQ(ud->getStringForKey("old"), "kept");
+    ud->setStringForKey("key", "value");
+    EXPECT_EQ(ud->getStringForKey("key"), "value");
+    EXPECT_EQ(ud->getStringForKey("old"), "kept");
+    EXPECT_EQ(readAll(file() + ".bak"), odd);
+}
+
 TEST_F(UserDefaultStore, AFailedSaveLeavesTheFileWhole)
 {
     ud->setStringForKey("keep", "me");

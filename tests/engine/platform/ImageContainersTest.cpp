@@ -283,6 +283,9 @@ TEST_F(ContainerTest, PKMFiles)
     EXPECT_FALSE(load(shortPayload, pkm(6, 6, flatETC1Blocks(3, 1, 2, 3))));
     Image empty;
     EXPECT_FALSE(load(empty, pkm(0, 4, flatETC1Blocks(1, 1, 2, 3))));
+    // 65535 x 65535 needs 2 GiB of blocks; 120 bytes must not pass the check.
+    Image huge;
+    EXPECT_FALSE(load(huge, pkm(65535, 65535, flatETC1Blocks(15, 1, 2, 3))));
 }
 
 TEST_F(ContainerTest, DDSWithGPUSupport)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -172,6 +173,8 @@ TEST(PKMHeader, ValidityAndSizes)
     EXPECT_EQ(veved2d::getPKMWidth(header), 6);
     EXPECT_EQ(veved2d::getPKMHeight(header), 5);
     EXPECT_EQ(veved2d::getETC1EncodedDataSize(6, 5), 32u);
+    EXPECT_EQ(veved2d::getETC1EncodedDataSize(65535, 65535), 1u << 31); // no 32-bit wrap
+    EXPECT_EQ(veved2d::getETC1EncodedDataSize(0x10000000u, 0x10000000u), UINT_MAX);
 
     unsigned char bad[16];
     std::memcpy(bad, header, 16);
