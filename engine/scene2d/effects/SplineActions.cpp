@@ -160,12 +160,10 @@ void CardinalSplineTo::update(float time)
                                            _points->getPointAt(p + 1), _points->getPointAt(p + 2), _tension, lt);
     }
 
-    const Vec2 diff = _target->getPosition() - _previousPosition;
-    if (diff != Vec2(0.0f, 0.0f)) {
-        _accumulatedDiff += diff;
-        newPos += _accumulatedDiff;
-    }
-    updatePosition(newPos);
+    // Whatever else moved the target stays added, also on frames in which
+    // nothing else moved it.
+    _accumulatedDiff += _target->getPosition() - _previousPosition;
+    updatePosition(newPos + _accumulatedDiff);
 }
 
 void CardinalSplineTo::updatePosition(const Vec2& newPos)
