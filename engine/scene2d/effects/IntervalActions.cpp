@@ -19,6 +19,12 @@ float wrappedAngleDelta(float delta)
     return delta;
 }
 
+// The 3D rotation, or the two rotation skews.
+Vec3 rotationOf(const Node* target, bool is3D)
+{
+    return is3D ? target->getRotation3D() : Vec3(target->getRotationSkewX(), target->getRotationSkewY(), 0.0f);
+}
+
 // A 2D rotation sets the plain rotation while both skews move alike.
 void applyRotationStep(Node* target, bool is3D, const Vec3& start, const Vec3& delta, float t)
 {
@@ -183,8 +189,7 @@ void RotateTo::startWithTarget(Node* target)
     ActionInterval::startWithTarget(target);
     if (!target)
         return;
-    _startAngle = _is3D ? target->getRotation3D()
-                        : Vec3(target->getRotationSkewX(), target->getRotationSkewY(), 0.0f);
+    _startAngle = rotationOf(target, _is3D);
     float* starts[] = {&_startAngle.x, &_startAngle.y, &_startAngle.z};
     const float dst[] = {_dstAngle.x, _dstAngle.y, _dstAngle.z};
     float* diffs[] = {&_diffAngle.x, &_diffAngle.y, &_diffAngle.z};
@@ -249,8 +254,7 @@ void RotateBy::startWithTarget(Node* target)
     ActionInterval::startWithTarget(target);
     if (!target)
         return;
-    _startAngle = _is3D ? target->getRotation3D()
-                        : Vec3(target->getRotationSkewX(), target->getRotationSkewY(), 0.0f);
+    _startAngle = rotationOf(target, _is3D);
 }
 
 void RotateBy::update(float t)

@@ -35,31 +35,21 @@ TEST_F(AppearanceActionsTest, AFadeReversedFadesBackToTheOpacityItStartedFrom)
 {
     node->setOpacity(40);
     FadeIn* in = FadeIn::create(1.0f);
-    node->runAction(in);
-    tick(0.0f);
-    tick(1.0f);
+    runThrough(in, 1.0f);
     EXPECT_EQ(node->getOpacity(), 255);
     FadeTo* back = in->reverse();
     EXPECT_EQ(typeid(*back), typeid(FadeOut));
-    node->runAction(back);
-    tick(0.0f);
-    tick(1.0f);
+    runThrough(back, 1.0f);
     EXPECT_EQ(node->getOpacity(), 40);
 
     // And the other way round; a clone forgets the link.
     node->setOpacity(90);
     FadeOut* out = FadeOut::create(1.0f);
-    node->runAction(out);
-    tick(0.0f);
-    tick(1.0f);
+    runThrough(out, 1.0f);
     EXPECT_EQ(node->getOpacity(), 0);
-    node->runAction(out->reverse());
-    tick(0.0f);
-    tick(1.0f);
+    runThrough(out->reverse(), 1.0f);
     EXPECT_EQ(node->getOpacity(), 90);
-    node->runAction(out->reverse()->clone());
-    tick(0.0f);
-    tick(1.0f);
+    runThrough(out->reverse()->clone(), 1.0f);
     EXPECT_EQ(node->getOpacity(), 255);
 }
 
@@ -74,13 +64,9 @@ TEST_F(AppearanceActionsTest, TintsAreTruncatedAndCutToEightBits)
 
     node->setColor(Color3B(255, 255, 255));
     TintBy* by = TintBy::create(1.0f, -255, 0, 0);
-    node->runAction(by);
-    tick(0.0f);
-    tick(1.0f);
+    runThrough(by, 1.0f);
     EXPECT_EQ(node->getColor(), Color3B(0, 255, 255));
-    node->runAction(by->reverse());
-    tick(0.0f);
-    tick(1.0f);
+    runThrough(by->reverse(), 1.0f);
     EXPECT_EQ(node->getColor(), Color3B(255, 255, 255));
 
     // Past either end the low 8 bits are kept.
@@ -149,17 +135,13 @@ TEST_F(AppearanceActionsTest, FloatCallbackFirstAndLastValues)
     EXPECT_EQ(values[2], 20.0f);
 
     values.clear();
-    node->runAction(action->reverse());
-    tick(0.0f);
-    tick(1.0f);
+    runThrough(action->reverse(), 1.0f);
     ASSERT_EQ(values.size(), 2u);
     EXPECT_FLOAT_EQ(values[0], 19.99999f);
     EXPECT_EQ(values[1], 10.0f);
 
     // Without a callback, or without a target, nothing is called.
-    node->runAction(ActionFloat::create(1.0f, 0.0f, 1.0f, nullptr));
-    tick(0.0f);
-    tick(1.0f);
+    runThrough(ActionFloat::create(1.0f, 0.0f, 1.0f, nullptr), 1.0f);
     values.clear();
     action->clone()->update(0.5f);
     EXPECT_TRUE(values.empty());

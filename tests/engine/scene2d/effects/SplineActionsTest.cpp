@@ -147,9 +147,7 @@ TEST_F(SplineActionsTest, ByFormsAndTheirReverse)
     EXPECT_EQ(reversed->getPointAt(0), Vec2(0, 0));
     EXPECT_EQ(reversed->getPointAt(1), Vec2(0, -100));
     EXPECT_EQ(reversed->getPointAt(2), Vec2(-100, -100));
-    node->runAction(back);
-    tick(0.0f);
-    tick(1.0f);
+    runThrough(back, 1.0f);
     EXPECT_EQ(node->getPosition(), Vec2(50, 50));
 
     // The reverse walks the same curve backwards.
@@ -195,13 +193,9 @@ TEST_F(SplineActionsTest, FewerThanTwoPoints)
     EXPECT_EQ(node->getPosition(), Vec2(3, 4));
 
     CatmullRomBy* one = CatmullRomBy::create(1.0f, pointsOf({Vec2(3, 4)}));
-    node->runAction(one);
-    tick(0.0f);
-    tick(1.0f);
+    runThrough(one, 1.0f);
     EXPECT_EQ(node->getPosition(), Vec2(6, 8));
-    node->runAction(one->reverse());
-    tick(0.0f);
-    tick(1.0f);
+    runThrough(one->reverse(), 1.0f);
     EXPECT_EQ(node->getPosition(), Vec2(3, 4));
 
     testing::internal::CaptureStdout();

@@ -13,14 +13,6 @@ namespace {
 
 using TransformActionsTest = ActionTest;
 
-// Runs an action to its end on a node through the manager.
-void runThrough(ActionManager* manager, Node* target, Action* action, float duration)
-{
-    target->runAction(action);
-    manager->update(0.0f);
-    manager->update(duration);
-}
-
 TEST_F(TransformActionsTest, PositionActionsAddUpOnOneNode)
 {
     node->runAction(MoveBy::create(1.0f, Vec2(100, 0)));
@@ -137,9 +129,9 @@ TEST_F(TransformActionsTest, ThreeDimensionalRotations)
 
     node->setRotation3D(Vec3(5, 6, 7));
     RotateBy* by = RotateBy::create(1.0f, Vec3(400, -20, 30));
-    runThrough(manager, node, by, 1.0f);
+    runThrough(by, 1.0f);
     EXPECT_EQ(node->getRotation3D(), Vec3(405, -14, 37));
-    runThrough(manager, node, by->reverse(), 1.0f);
+    runThrough(by->reverse(), 1.0f);
     EXPECT_EQ(node->getRotation3D(), Vec3(5, 6, 7));
 }
 
@@ -167,10 +159,10 @@ TEST_F(TransformActionsTest, SkewRemaindersDifferPerAxis)
     node->setSkewX(200);
     node->setSkewY(0);
     SkewBy* by = SkewBy::create(1.0f, 10, -20);
-    runThrough(manager, node, by, 1.0f);
+    runThrough(by, 1.0f);
     EXPECT_FLOAT_EQ(node->getSkewX(), 30);
     EXPECT_FLOAT_EQ(node->getSkewY(), -20);
-    runThrough(manager, node, by->reverse(), 1.0f);
+    runThrough(by->reverse(), 1.0f);
     EXPECT_FLOAT_EQ(node->getSkewX(), 20);
     EXPECT_FLOAT_EQ(node->getSkewY(), 0);
 }
@@ -254,11 +246,11 @@ TEST_F(TransformActionsTest, ScaleByAndItsReverse)
     node->setScale(3.0f);
     node->setScaleZ(3.0f);
     ScaleBy* doubled = ScaleBy::create(1.0f, 2.0f);
-    runThrough(manager, node, doubled, 1.0f);
+    runThrough(doubled, 1.0f);
     EXPECT_FLOAT_EQ(node->getScaleX(), 6);
     EXPECT_FLOAT_EQ(node->getScaleY(), 6);
     EXPECT_FLOAT_EQ(node->getScaleZ(), 6);
-    runThrough(manager, node, doubled->reverse(), 1.0f);
+    runThrough(doubled->reverse(), 1.0f);
     EXPECT_FLOAT_EQ(node->getScaleX(), 3);
     EXPECT_FLOAT_EQ(node->getScaleY(), 3);
     EXPECT_FLOAT_EQ(node->getScaleZ(), 3);
@@ -281,7 +273,7 @@ TEST_F(TransformActionsTest, ScaleByAndItsReverse)
 TEST_F(TransformActionsTest, Resizes)
 {
     node->setContentSize(Size(10, 20));
-    runThrough(manager, node, ResizeTo::create(0.0f, Size(30, 40)), 0.0f);
+    runThrough(ResizeTo::create(0.0f, Size(30, 40)), 0.0f);
     EXPECT_EQ(node->getContentSize(), Size(30, 40));
 
     ResizeBy* grow = ResizeBy::create(1.0f, Size(10, -20));
@@ -289,7 +281,7 @@ TEST_F(TransformActionsTest, Resizes)
     grow->update(0.5f);
     EXPECT_EQ(node->getContentSize(), Size(35, 30));
     grow->update(1.0f);
-    runThrough(manager, node, grow->reverse(), 1.0f);
+    runThrough(grow->reverse(), 1.0f);
     EXPECT_EQ(node->getContentSize(), Size(30, 40));
 }
 
