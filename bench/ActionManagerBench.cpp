@@ -1,17 +1,17 @@
-// One action-manager pass over 10,000 nodes, each running one move action,
-// against a plain loop that moves the same nodes by the same delta.
-//
-// The move is the benchmark's own interval action with the stacking update
-// of a relative move (the start follows whatever else moved the node).
+// One action-manager pass over 10,000 nodes, each running one MoveBy (or an
+// EaseSineInOut over a MoveBy), against a plain loop that moves the same
+// nodes by the same delta.
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/math/Vec3.h"
 #include "engine/scene2d/Node.h"
-#include "engine/scene2d/effects/Action.h"
+#include "engine/scene2d/effects/ActionEase.h"
 #include "engine/scene2d/effects/ActionManager.h"
+#include "engine/scene2d/effects/IntervalActions.h"
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -21,38 +21,6 @@ constexpr float kDt = 0.016f;
 // Long enough never to finish during the benchmark.
 constexpr float kDuration = 1.0e6f;
 const veved2d::Vec3 kDelta(1.0e6f, 5.0e5f, 0.0f);
-
-class StackingMove : public veved2d::ActionInterval {
-public:
-    static StackingMove* create()
-    {
-        auto* move = new StackingMove();
-        move->initWithDuration(kDuration);
-        move->autorelease();
-        return move;
-    }
-
-    void startWithTarget(veved2d::Node* target) override
-    {
-        ActionInterval::startWithTarget(target);
-        _previous = _start = target->getPosition3D();
-    }
-
-    void update(float t) override
-    {
-        if (!_target)
-            return;
-        const veved2d::Vec3 current = _target->getPosition3D();
-        _start = _start + (current - _previous);
-        const veved2d::Vec3 next = _start + kDelta * t;
-        _target->setPosition3D(next);
-        _previous = next;
-    }
-
-private:
-    veved2d::Vec3 _start;
-    veved2d::Vec3 _previous;
-};
 
 struct Nodes {
     Nodes()
@@ -74,12 +42,12 @@ struct Nodes {
     std::vector<veved2d::Node*> all;
 };
 
-void BM_ActionManagerPass(benchmark::State& state)
+void runManagerPasses(benchmark::State& state, const std::function<veved2d::Action*()>& makeAction)
 {
     Nodes nodes;
     auto* manager = new veved2d::ActionManager();
     for (veved2d::Node* node : nodes.all)
-        manager->addAction(StackingMove::create(), node, false);
+        manager->addAction(makeAction(), node, false);
     nodes.pool.clear();
     manager->update(0.0f); // the first ticks
 
@@ -89,7 +57,19 @@ void BM_ActionManagerPass(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kNodes);
     manager->release();
 }
-BENCHMARK(BM_ActionManagerPass)->Unit(benchmark::kMicrosecond);
+
+void BM_ActionManagerMoveBy(benchmark::State& state)
+{
+    runManagerPasses(state, [] { return veved2d::MoveBy::create(kDuration, kDelta); });
+}
+BENCHMARK(BM_ActionManagerMoveBy)->Unit(benchmark::kMicrosecond);
+
+void BM_ActionManagerEasedMoveBy(benchmark::State& state)
+{
+    runManagerPasses(state,
+                     [] { return veved2d::EaseSineInOut::create(veved2d::MoveBy::create(kDuration, kDelta)); });
+}
+BENCHMARK(BM_ActionManagerEasedMoveBy)->Unit(benchmark::kMicrosecond);
 
 void BM_PlainMoveLoop(benchmark::State& state)
 {

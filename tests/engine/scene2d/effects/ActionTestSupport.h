@@ -105,6 +105,13 @@ protected:
         return RecordingAction::create(name, duration, &log);
     }
     void tick(float dt) { manager->update(dt); }
+    // Runs an action on the node through its first tick and its duration.
+    void runThrough(Action* action, float duration)
+    {
+        node->runAction(action);
+        tick(0.0f);
+        tick(duration);
+    }
     ssize_t running() const { return manager->getNumberOfRunningActionsInTarget(node); }
 
     Director* director = nullptr;
