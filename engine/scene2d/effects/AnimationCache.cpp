@@ -1,5 +1,9 @@
 #include "engine/scene2d/effects/AnimationCache.h"
 
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/scene2d/SpriteFrame.h"
+#include "engine/scene2d/SpriteFrameCache.h"
 #include "engine/scene2d/effects/Animation.h"
 
 namespace veved2d {
@@ -7,6 +11,55 @@ namespace veved2d {
 namespace animationcache_detail {
 
 AnimationCache* s_sharedAnimationCache = nullptr;
+
+// The value under the key, or null when absent.
+const Value* findValue(const ValueMap& map, const char* key)
+{
+    auto it = map.find(key);
+    return it == map.end() ? nullptr : &it->second;
+}
+
+// The value under the key when it is a dictionary; null when absent, and
+// when of another kind (logged, naming what holds it).
+const ValueMap* findMap(const ValueMap& map, const char* key, const std::string& where)
+{
+    const Value* value = findValue(map, key);
+    if (!value)
+        return nullptr;
+    if (value->getType() != Value::Type::MAP) {
+        log("AnimationCache: \"%s\" of %s is not a dictionary, skipped", key, where.c_str());
+        return nullptr;
+    }
+    return &value->asValueMap();
+}
+
+// The same for an array.
+const ValueVector* findArray(const ValueMap& map, const char* key, const std::string& where)
+{
+    const Value* value = findValue(map, key);
+    if (!value)
+        return nullptr;
+    if (value->getType() != Value::Type::VECTOR) {
+        log("AnimationCache: \"%s\" of %s is not an array, skipped", key, where.c_str());
+        return nullptr;
+    }
+    return &value->asValueVector();
+}
+
+// The entry of an "animations" dictionary, when it is a dictionary.
+const ValueMap* animationEntry(const std::string& name, const Value& value)
+{
+    if (value.getType() == Value::Type::MAP)
+        return &value.asValueMap();
+    log("AnimationCache: animation \"%s\" is not a dictionary, skipped", name.c_str());
+    return nullptr;
+}
+
+float floatOf(const ValueMap& map, const char* key)
+{
+    const Value* value = findValue(map, key);
+    return value ? value->asFloat() : 0.0f;
+}
 
 } // namespace animationcache_detail
 
@@ -41,9 +94,117 @@ void AnimationCache::addAnimation(Animation* animation, const std::string& name)
     _animations.insert(name, animation);
 }
 
+void AnimationCache::removeAnimation(const std::string& name)
+{
+    if (name.empty())
+        return;
+    _animations.erase(name);
+}
+
 Animation* AnimationCache::getAnimation(const std::string& name)
 {
     return _animations.at(name);
+}
+
+void AnimationCache::addAnimationsWithFile(const std::string& plist)
+{
+    if (plist.empty()) {
+        log("%s error:file name is empty!", "veved2d::AnimationCache::addAnimationsWithFile");
+        return;
+    }
+    const ValueMap dictionary = FileUtils::getInstance()->getValueMapFromFile(plist);
+    if (dictionary.empty())
+        log("AnimationCache::addAnimationsWithFile error:%s not exist!", plist.c_str());
+    addAnimationsWithDictionary(dictionary, plist);
+}
+
+void AnimationCache::addAnimationsWithDictionary(const ValueMap& dictionary, const std::string& plist)
+{
+    using namespace animationcache_detail;
+    if (!findValue(dictionary, "animations"))
+        return;
+    const ValueMap* animations = findMap(dictionary, "animations", plist);
+    int format = 1;
+    if (const ValueMap* properties = findMap(dictionary, "properties", plist)) {
+        const Value* formatValue = findValue(*properties, "format");
+        format = formatValue ? formatValue->asInt() : 0;
+        if (const ValueVector* sheets = findArray(*properties, "spritesheets", plist)) {
+            SpriteFrameCache* frameCache = SpriteFrameCache::getInstance();
+            for (const Value& sheet : *sheets) {
+                if (sheet.getType() != Value::Type::STRING) {
+                    log("AnimationCache: a sprite sheet of %s is not a text, skipped", plist.c_str());
+                    continue;
+                }
+                frameCache->addSpriteFramesWithFile(
+                    FileUtils::getInstance()->fullPathFromRelativeFile(sheet.asString(), plist));
+            }
+        }
+    }
+    if (!animations)
+        return;
+    if (format == 1)
+        parseVersion1(*animations);
+    else if (format == 2)
+        parseVersion2(*animations);
+}
+
+void AnimationCache::parseVersion1(const ValueMap& animations)
+{
+    using namespace animationcache_detail;
+    SpriteFrameCache* frameCache = SpriteFrameCache::getInstance();
+    for (const auto& entry : animations) {
+        const ValueMap* animation = animationEntry(entry.first, entry.second);
+        if (!animation)
+            continue;
+        const ValueVector* names = findArray(*animation, "frames", "animation \"" + entry.first + "\"");
+        if (!names || names->empty())
+            continue;
+        Vector<AnimationFrame*> frames(static_cast<ssize_t>(names->size()));
+        for (const Value& name : *names) {
+            if (SpriteFrame* spriteFrame = frameCache->getSpriteFrameByName(name.asString()))
+                frames.pushBack(AnimationFrame::create(spriteFrame, 1.0f, ValueMap()));
+        }
+        if (frames.empty())
+            continue;
+        getInstance()->addAnimation(Animation::create(frames, floatOf(*animation, "delay"), 1), entry.first);
+    }
+}
+
+void AnimationCache::parseVersion2(const ValueMap& animations)
+{
+    using namespace animationcache_detail;
+    SpriteFrameCache* frameCache = SpriteFrameCache::getInstance();
+    for (const auto& entry : animations) {
+        const ValueMap* animation = animationEntry(entry.first, entry.second);
+        if (!animation)
+            continue;
+        const std::string where = "animation \"" + entry.first + "\"";
+        const ValueVector* frameList = findArray(*animation, "frames", where);
+        if (!frameList || frameList->empty())
+            continue;
+        Vector<AnimationFrame*> frames(static_cast<ssize_t>(frameList->size()));
+        for (const Value& item : *frameList) {
+            if (item.getType() != Value::Type::MAP) {
+                log("AnimationCache: a frame of %s is not a dictionary, skipped", where.c_str());
+                continue;
+            }
+            const ValueMap& frame = item.asValueMap();
+            const Value* name = findValue(frame, "spriteframe");
+            SpriteFrame* spriteFrame = frameCache->getSpriteFrameByName(name ? name->asString() : std::string());
+            if (!spriteFrame)
+                continue;
+            const Value* notification = findValue(frame, "notification");
+            const bool hasInfo = notification && notification->getType() == Value::Type::MAP;
+            frames.pushBack(AnimationFrame::create(spriteFrame, floatOf(frame, "delayUnits"),
+                                                   hasInfo ? notification->asValueMap() : ValueMap()));
+        }
+        const Value* loops = findValue(*animation, "loops");
+        const Value* restore = findValue(*animation, "restoreOriginalFrame");
+        Animation* built = Animation::create(frames, floatOf(*animation, "delayPerUnit"),
+                                             loops ? static_cast<unsigned int>(loops->asInt()) : 1u);
+        built->setRestoreOriginalFrame(restore && restore->asBool());
+        getInstance()->addAnimation(built, entry.first);
+    }
 }
 
 } // namespace veved2d
