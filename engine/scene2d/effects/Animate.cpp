@@ -108,8 +108,9 @@ void Animate::update(float t)
         return;
     if (t < 1.0f) {
         t *= static_cast<float>(_animation->getLoops());
-        const auto loopNumber = static_cast<unsigned int>(t);
-        if (loopNumber > _executedLoops) {
+        // Compared as floats: a loop count beyond the integer range must not
+        // be converted.
+        if (std::floor(t) > static_cast<float>(_executedLoops)) {
             _nextFrame = 0;
             ++_executedLoops;
         }
