@@ -290,21 +290,16 @@ void ProgressTimer::updateBar()
         * 0.5f;
     Vec2 min = _midpoint - offset;
     Vec2 max = _midpoint + offset;
-    if (min.x < 0.0f) {
-        max.x += -min.x;
-        min.x = 0.0f;
-    }
-    if (max.x > 1.0f) {
-        min.x -= max.x - 1.0f;
-        max.x = 1.0f;
-    }
-    if (min.y < 0.0f) {
-        max.y += -min.y;
-        min.y = 0.0f;
-    }
-    if (max.y > 1.0f) {
-        min.y -= max.y - 1.0f;
-        max.y = 1.0f;
+    // Shifted into the square, not clipped.
+    for (auto axis : {&Vec2::x, &Vec2::y}) {
+        if (min.*axis < 0.0f) {
+            max.*axis += -(min.*axis);
+            min.*axis = 0.0f;
+        }
+        if (max.*axis > 1.0f) {
+            min.*axis -= max.*axis - 1.0f;
+            max.*axis = 1.0f;
+        }
     }
 
     if (!_reverseDirection) {
@@ -321,24 +316,12 @@ void ProgressTimer::updateBar()
             return;
         // Two bands outside the bar: left and right of it, or below and
         // above it when the bar spans the whole width.
-        if (min.x <= 0.0f && max.x >= 1.0f && (min.y > 0.0f || max.y < 1.0f)) {
-            setVertexFromAlphaPoint(0, Vec2(0.0f, 0.0f));
-            setVertexFromAlphaPoint(1, Vec2(1.0f, 0.0f));
-            setVertexFromAlphaPoint(2, Vec2(0.0f, min.y));
-            setVertexFromAlphaPoint(3, Vec2(1.0f, min.y));
-            setVertexFromAlphaPoint(4, Vec2(0.0f, max.y));
-            setVertexFromAlphaPoint(5, Vec2(1.0f, max.y));
-            setVertexFromAlphaPoint(6, Vec2(0.0f, 1.0f));
-            setVertexFromAlphaPoint(7, Vec2(1.0f, 1.0f));
-        } else {
-            setVertexFromAlphaPoint(0, Vec2(0.0f, 1.0f));
-            setVertexFromAlphaPoint(1, Vec2(0.0f, 0.0f));
-            setVertexFromAlphaPoint(2, Vec2(min.x, 1.0f));
-            setVertexFromAlphaPoint(3, Vec2(min.x, 0.0f));
-            setVertexFromAlphaPoint(4, Vec2(max.x, 1.0f));
-            setVertexFromAlphaPoint(5, Vec2(max.x, 0.0f));
-            setVertexFromAlphaPoint(6, Vec2(1.0f, 1.0f));
-            setVertexFromAlphaPoint(7, Vec2(1.0f, 0.0f));
+        const bool alongY = min.x <= 0.0f && max.x >= 1.0f && (min.y > 0.0f || max.y < 1.0f);
+        const float cuts[] = {0.0f, alongY ? min.y : min.x, alongY ? max.y : max.x, 1.0f};
+        for (int i = 0; i < 8; ++i) {
+            const float along = cuts[i / 2];
+            const float across = (i % 2 == 0) == alongY ? 0.0f : 1.0f;
+            setVertexFromAlphaPoint(i, alongY ? Vec2(across, along) : Vec2(along, across));
         }
     }
     updateColor();

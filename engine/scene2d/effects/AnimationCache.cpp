@@ -19,40 +19,46 @@ const Value* findValue(const ValueMap& map, const char* key)
     return it == map.end() ? nullptr : &it->second;
 }
 
-// The value under the key when it is a dictionary; null when absent, and
+// The value under the key when it is of the kind; null when absent, and
 // when of another kind (logged, naming what holds it).
+const Value* findOfKind(const ValueMap& map, const char* key, Value::Type kind, const std::string& where)
+{
+    const Value* value = findValue(map, key);
+    if (!value || value->getType() == kind)
+        return value;
+    log("AnimationCache: \"%s\" of %s is not %s, skipped", key, where.c_str(),
+        kind == Value::Type::MAP ? "a dictionary" : "an array");
+    return nullptr;
+}
+
 const ValueMap* findMap(const ValueMap& map, const char* key, const std::string& where)
 {
-    const Value* value = findValue(map, key);
-    if (!value)
-        return nullptr;
-    if (value->getType() != Value::Type::MAP) {
-        log("AnimationCache: \"%s\" of %s is not a dictionary, skipped", key, where.c_str());
-        return nullptr;
-    }
-    return &value->asValueMap();
+    const Value* value = findOfKind(map, key, Value::Type::MAP, where);
+    return value ? &value->asValueMap() : nullptr;
 }
 
-// The same for an array.
 const ValueVector* findArray(const ValueMap& map, const char* key, const std::string& where)
 {
-    const Value* value = findValue(map, key);
-    if (!value)
-        return nullptr;
-    if (value->getType() != Value::Type::VECTOR) {
-        log("AnimationCache: \"%s\" of %s is not an array, skipped", key, where.c_str());
-        return nullptr;
-    }
-    return &value->asValueVector();
+    const Value* value = findOfKind(map, key, Value::Type::VECTOR, where);
+    return value ? &value->asValueVector() : nullptr;
 }
 
-// The entry of an "animations" dictionary, when it is a dictionary.
-const ValueMap* animationEntry(const std::string& name, const Value& value)
+// Calls fn(name, animation, frames) for every entry of an "animations"
+// dictionary that is a dictionary with a non-empty "frames" array; entries
+// of other kinds are logged and skipped.
+template <class Fn>
+void forEachAnimation(const ValueMap& animations, Fn fn)
 {
-    if (value.getType() == Value::Type::MAP)
-        return &value.asValueMap();
-    log("AnimationCache: animation \"%s\" is not a dictionary, skipped", name.c_str());
-    return nullptr;
+    for (const auto& entry : animations) {
+        if (entry.second.getType() != Value::Type::MAP) {
+            log("AnimationCache: animation \"%s\" is not a dictionary, skipped", entry.first.c_str());
+            continue;
+        }
+        const ValueMap& animation = entry.second.asValueMap();
+        const ValueVector* frames = findArray(animation, "frames", "animation \"" + entry.first + "\"");
+        if (frames && !frames->empty())
+            fn(entry.first, animation, *frames);
+    }
 }
 
 float floatOf(const ValueMap& map, const char* key)
@@ -152,45 +158,32 @@ void AnimationCache::parseVersion1(const ValueMap& animations)
 {
     using namespace animationcache_detail;
     SpriteFrameCache* frameCache = SpriteFrameCache::getInstance();
-    for (const auto& entry : animations) {
-        const ValueMap* animation = animationEntry(entry.first, entry.second);
-        if (!animation)
-            continue;
-        const ValueVector* names = findArray(*animation, "frames", "animation \"" + entry.first + "\"");
-        if (!names || names->empty())
-            continue;
-        Vector<AnimationFrame*> frames(static_cast<ssize_t>(names->size()));
-        for (const Value& name : *names) {
-            if (SpriteFrame* spriteFrame = frameCache->getSpriteFrameByName(name.asString()))
+    forEachAnimation(animations, [&](const std::string& name, const ValueMap& animation, const ValueVector& names) {
+        Vector<AnimationFrame*> frames(static_cast<ssize_t>(names.size()));
+        for (const Value& frameName : names) {
+            if (SpriteFrame* spriteFrame = frameCache->getSpriteFrameByName(frameName.asString()))
                 frames.pushBack(AnimationFrame::create(spriteFrame, 1.0f, ValueMap()));
         }
-        if (frames.empty())
-            continue;
-        getInstance()->addAnimation(Animation::create(frames, floatOf(*animation, "delay"), 1), entry.first);
-    }
+        if (!frames.empty())
+            getInstance()->addAnimation(Animation::create(frames, floatOf(animation, "delay"), 1), name);
+    });
 }
 
 void AnimationCache::parseVersion2(const ValueMap& animations)
 {
     using namespace animationcache_detail;
     SpriteFrameCache* frameCache = SpriteFrameCache::getInstance();
-    for (const auto& entry : animations) {
-        const ValueMap* animation = animationEntry(entry.first, entry.second);
-        if (!animation)
-            continue;
-        const std::string where = "animation \"" + entry.first + "\"";
-        const ValueVector* frameList = findArray(*animation, "frames", where);
-        if (!frameList || frameList->empty())
-            continue;
-        Vector<AnimationFrame*> frames(static_cast<ssize_t>(frameList->size()));
-        for (const Value& item : *frameList) {
+    forEachAnimation(animations, [&](const std::string& name, const ValueMap& animation, const ValueVector& list) {
+        Vector<AnimationFrame*> frames(static_cast<ssize_t>(list.size()));
+        for (const Value& item : list) {
             if (item.getType() != Value::Type::MAP) {
-                log("AnimationCache: a frame of %s is not a dictionary, skipped", where.c_str());
+                log("AnimationCache: a frame of animation \"%s\" is not a dictionary, skipped", name.c_str());
                 continue;
             }
             const ValueMap& frame = item.asValueMap();
-            const Value* name = findValue(frame, "spriteframe");
-            SpriteFrame* spriteFrame = frameCache->getSpriteFrameByName(name ? name->asString() : std::string());
+            const Value* frameName = findValue(frame, "spriteframe");
+            SpriteFrame* spriteFrame =
+                frameCache->getSpriteFrameByName(frameName ? frameName->asString() : std::string());
             if (!spriteFrame)
                 continue;
             const Value* notification = findValue(frame, "notification");
@@ -198,13 +191,13 @@ void AnimationCache::parseVersion2(const ValueMap& animations)
             frames.pushBack(AnimationFrame::create(spriteFrame, floatOf(frame, "delayUnits"),
                                                    hasInfo ? notification->asValueMap() : ValueMap()));
         }
-        const Value* loops = findValue(*animation, "loops");
-        const Value* restore = findValue(*animation, "restoreOriginalFrame");
-        Animation* built = Animation::create(frames, floatOf(*animation, "delayPerUnit"),
+        const Value* loops = findValue(animation, "loops");
+        const Value* restore = findValue(animation, "restoreOriginalFrame");
+        Animation* built = Animation::create(frames, floatOf(animation, "delayPerUnit"),
                                              loops ? static_cast<unsigned int>(loops->asInt()) : 1u);
         built->setRestoreOriginalFrame(restore && restore->asBool());
-        getInstance()->addAnimation(built, entry.first);
-    }
+        getInstance()->addAnimation(built, name);
+    });
 }
 
 } // namespace veved2d
