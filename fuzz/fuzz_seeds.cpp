@@ -9,6 +9,7 @@
 #include "client-kernel/Protocal.h"
 
 #include "engine/platform/ImageTestSupport.h"
+#include "engine/scene2d/effects/gl/AnimationPlists.h"
 
 #include <sys/stat.h>
 
@@ -264,6 +265,13 @@ void fixtureSeeds(const std::string& fixtures)
     }
 }
 
+// The animation definitions of the cache tests.
+void animationSeeds()
+{
+    for (const animtest::Definition& d : animtest::definitions())
+        seed("fuzz_animations", d.name, 0, Bytes(d.text.begin(), d.text.end()));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -278,5 +286,6 @@ int main(int argc, char** argv)
     bufferSeeds();
     protocalSeeds();
     fixtureSeeds(argv[2]);
+    animationSeeds();
     return 0;
 }

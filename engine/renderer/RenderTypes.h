@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/math/Color.h"
+#include "engine/base/math/Vec2.h"
 #include "engine/base/math/Vec3.h"
 
 #include <cstdint>
@@ -34,6 +35,15 @@ struct PosColorTexVertex {
     Tex2F texCoords;
 };
 static_assert(sizeof(PosColorTexVertex) == 24, "PosColorTexVertex must stay 24 bytes");
+
+// The 20-byte 2D vertex: position x, y at 0, colour at 8, texture
+// coordinate at 12.
+struct Pos2ColorTexVertex {
+    Vec2 vertices;
+    Color4B colors;
+    Tex2F texCoords;
+};
+static_assert(sizeof(Pos2ColorTexVertex) == 20, "Pos2ColorTexVertex must stay 20 bytes");
 
 // Four vertices: top-left, bottom-left, top-right, bottom-right.
 struct PosColorTexQuad {
