@@ -14,23 +14,13 @@ namespace veved2d {
 ParticleBatchNode* ParticleBatchNode::createWithTexture(Texture2D* texture, int capacity)
 {
     auto* batchNode = new ParticleBatchNode();
-    if (batchNode->initWithTexture(texture, capacity)) {
-        batchNode->autorelease();
-        return batchNode;
-    }
-    delete batchNode;
-    return nullptr;
+    return particleAutoreleased(batchNode, batchNode->initWithTexture(texture, capacity));
 }
 
 ParticleBatchNode* ParticleBatchNode::create(const std::string& fileImage, int capacity)
 {
     auto* batchNode = new ParticleBatchNode();
-    if (batchNode->initWithFile(fileImage, capacity)) {
-        batchNode->autorelease();
-        return batchNode;
-    }
-    delete batchNode;
-    return nullptr;
+    return particleAutoreleased(batchNode, batchNode->initWithFile(fileImage, capacity));
 }
 
 ParticleBatchNode::~ParticleBatchNode()

@@ -114,36 +114,26 @@ bool initEffect(ParticleSystemQuad* system, const Effect& e, int numberOfParticl
 
 } // namespace particle_examples_detail
 
-#define VEVED_PARTICLE_EXAMPLE_DEFINE(ClassName, table, additiveFirst)                                   \
-    ClassName* ClassName::create()                                                                     \
-    {                                                                                                  \
-        auto* effect = new ClassName();                                                                \
-        if (effect->init()) {                                                                          \
-            effect->autorelease();                                                                     \
-            return effect;                                                                             \
-        }                                                                                              \
-        delete effect;                                                                                 \
-        return nullptr;                                                                                \
-    }                                                                                                  \
-    ClassName* ClassName::createWithTotalParticles(int numberOfParticles)                              \
-    {                                                                                                  \
-        auto* effect = new ClassName();                                                                \
-        if (effect->initWithTotalParticles(numberOfParticles)) {                                       \
-            effect->autorelease();                                                                     \
-            return effect;                                                                             \
-        }                                                                                              \
-        delete effect;                                                                                 \
-        return nullptr;                                                                                \
-    }                                                                                                  \
-    bool ClassName::init()                                                                             \
-    {                                                                                                  \
-        return initWithTotalParticles(particle_examples_detail::table.defaultCount);                   \
-    }                                                                                                  \
-    bool ClassName::initWithTotalParticles(int numberOfParticles)                                      \
-    {                                                                                                  \
-        return ParticleSystemQuad::initWithTotalParticles(numberOfParticles)                           \
+#define VEVED_PARTICLE_EXAMPLE_DEFINE(ClassName, table, additiveFirst)                                      \
+    ClassName* ClassName::create()                                                                          \
+    {                                                                                                       \
+        auto* effect = new ClassName();                                                                     \
+        return particleAutoreleased(effect, effect->init());                                                \
+    }                                                                                                       \
+    ClassName* ClassName::createWithTotalParticles(int numberOfParticles)                                   \
+    {                                                                                                       \
+        auto* effect = new ClassName();                                                                     \
+        return particleAutoreleased(effect, effect->initWithTotalParticles(numberOfParticles));             \
+    }                                                                                                       \
+    bool ClassName::init()                                                                                  \
+    {                                                                                                       \
+        return initWithTotalParticles(particle_examples_detail::table.defaultCount);                        \
+    }                                                                                                       \
+    bool ClassName::initWithTotalParticles(int numberOfParticles)                                           \
+    {                                                                                                       \
+        return ParticleSystemQuad::initWithTotalParticles(numberOfParticles)                                \
             && particle_examples_detail::initEffect(this, particle_examples_detail::table, numberOfParticles, \
-                                                    additiveFirst);                                    \
+                                                    additiveFirst);                                         \
     }
 
 VEVED_PARTICLE_EXAMPLE_DEFINE(ParticleExplosion, kExplosion, false)

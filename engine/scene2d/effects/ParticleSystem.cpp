@@ -145,23 +145,13 @@ ParticleSystem::~ParticleSystem()
 ParticleSystem* ParticleSystem::create(const std::string& plistFile)
 {
     auto* system = new ParticleSystem();
-    if (system->initWithFile(plistFile)) {
-        system->autorelease();
-        return system;
-    }
-    delete system;
-    return nullptr;
+    return particleAutoreleased(system, system->initWithFile(plistFile));
 }
 
 ParticleSystem* ParticleSystem::createWithTotalParticles(int numberOfParticles)
 {
     auto* system = new ParticleSystem();
-    if (system->initWithTotalParticles(numberOfParticles)) {
-        system->autorelease();
-        return system;
-    }
-    delete system;
-    return nullptr;
+    return particleAutoreleased(system, system->initWithTotalParticles(numberOfParticles));
 }
 
 Vector<ParticleSystem*>& ParticleSystem::getAllParticleSystems()

@@ -16,6 +16,19 @@ class Image;
 class ParticleBatchNode;
 class Texture2D;
 
+// The factories' ending: the object autoreleased when it initialised, else
+// deleted and null.
+template <class T>
+T* particleAutoreleased(T* object, bool initialised)
+{
+    if (initialised) {
+        object->autorelease();
+        return object;
+    }
+    delete object;
+    return nullptr;
+}
+
 // The particle store: one C-allocated array per property, each holding
 // getMaxCount() entries. Live particles are packed at the front.
 class ParticleData {

@@ -64,45 +64,25 @@ bool useVAO()
 ParticleSystemQuad* ParticleSystemQuad::create()
 {
     auto* system = new ParticleSystemQuad();
-    if (system->init()) {
-        system->autorelease();
-        return system;
-    }
-    delete system;
-    return nullptr;
+    return particleAutoreleased(system, system->init());
 }
 
 ParticleSystemQuad* ParticleSystemQuad::create(const std::string& plistFile)
 {
     auto* system = new ParticleSystemQuad();
-    if (system->initWithFile(plistFile)) {
-        system->autorelease();
-        return system;
-    }
-    delete system;
-    return nullptr;
+    return particleAutoreleased(system, system->initWithFile(plistFile));
 }
 
 ParticleSystemQuad* ParticleSystemQuad::create(ValueMap& dictionary)
 {
     auto* system = new ParticleSystemQuad();
-    if (system->initWithDictionary(dictionary)) {
-        system->autorelease();
-        return system;
-    }
-    delete system;
-    return nullptr;
+    return particleAutoreleased(system, system->initWithDictionary(dictionary));
 }
 
 ParticleSystemQuad* ParticleSystemQuad::createWithTotalParticles(int numberOfParticles)
 {
     auto* system = new ParticleSystemQuad();
-    if (system->initWithTotalParticles(numberOfParticles)) {
-        system->autorelease();
-        return system;
-    }
-    delete system;
-    return nullptr;
+    return particleAutoreleased(system, system->initWithTotalParticles(numberOfParticles));
 }
 
 ParticleSystemQuad::~ParticleSystemQuad()
