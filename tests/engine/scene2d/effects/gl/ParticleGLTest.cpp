@@ -40,6 +40,8 @@ protected:
     void TearDown() override
     {
         director->setContentScaleFactor(1.0f);
+        // What the test made goes with this director.
+        frame();
         GLTestFixture::TearDown();
     }
 
