@@ -433,10 +433,11 @@ void ParticleSystem::update(float dt)
             p.modeB_angle[i] += p.modeB_degreesPerSecond[i] * dt;
         for (int i = 0; i < count; ++i)
             p.modeB_radius[i] += p.modeB_deltaRadius[i] * dt;
-        for (int i = 0; i < count; ++i)
+        // One pass for both: the sine and cosine of an angle come together.
+        for (int i = 0; i < count; ++i) {
             p.posx[i] = -std::cos(p.modeB_angle[i]) * p.modeB_radius[i];
-        for (int i = 0; i < count; ++i)
             p.posy[i] = -std::sin(p.modeB_angle[i]) * p.modeB_radius[i] * flip;
+        }
     }
 
     for (int i = 0; i < count; ++i)
