@@ -224,15 +224,7 @@ void ParticleBatchNode::disableParticle(int particleIndex)
 
 void ParticleBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags)
 {
-    if (!_visible)
-        return;
-    const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    if (isVisitableByVisitingCamera()) {
-        _director->pushMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-        _director->loadMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
-        draw(renderer, _modelViewTransform, flags);
-        _director->popMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    }
+    visitWithoutChildren(renderer, parentTransform, parentFlags);
 }
 
 void ParticleBatchNode::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)
