@@ -10,6 +10,8 @@
 
 #include "engine/platform/ImageTestSupport.h"
 #include "engine/scene2d/effects/gl/AnimationPlists.h"
+#include "engine/scene2d/effects/ParticleDefaultTexture.h"
+#include "engine/scene2d/effects/ParticleTestSupport.h"
 
 #include <sys/stat.h>
 
@@ -272,6 +274,37 @@ void animationSeeds()
         seed("fuzz_animations", d.name, 0, Bytes(d.text.begin(), d.text.end()));
 }
 
+// Particle plists as the particle tests write them: gravity and radius
+// emitters, embedded textures (zlib and gzip) and a bad emitter type; the
+// embedded text alone under selector 1.
+void particleSeeds()
+{
+    using namespace particle_test;
+    const std::string png(reinterpret_cast<const char*>(veved2d::particle_texture::firePngData),
+                          veved2d::particle_texture::firePngSize);
+    const PlistEntries gravity = {{"maxParticles", integer(50)}, {"angle", real(90)}, {"angleVariance", real(10)},
+        {"duration", real(-1)}, {"blendFuncSource", integer(770)}, {"blendFuncDestination", integer(1)},
+        {"startColorRed", real(0.8)}, {"startColorAlpha", real(1)}, {"finishColorAlpha", real(0)},
+        {"startParticleSize", real(20)}, {"finishParticleSize", real(-1)}, {"sourcePositionx", real(100)},
+        {"sourcePositionVariancex", real(20)}, {"rotationEnd", real(180)}, {"emitterType", integer(0)},
+        {"gravityy", real(-30)}, {"speed", real(60)}, {"radialAcceleration", real(-10)},
+        {"tangentialAcceleration", real(5)}, {"rotationIsDir", "<true/>"}, {"particleLifespan", real(2)},
+        {"particleLifespanVariance", real(0.5)}, {"yCoordFlipped", integer(-1)}};
+    const PlistEntries radius = {{"maxParticles", integer(30)}, {"configName", text("spin")},
+        {"emitterType", integer(1)}, {"maxRadius", real(150.7)}, {"maxRadiusVariance", real(5)},
+        {"minRadius", real(-1)}, {"rotatePerSecond", real(90)}, {"particleLifespan", real(3)}};
+    const PlistEntries badType = {{"maxParticles", integer(5)}, {"angle", real(45)}, {"emitterType", integer(2)}};
+    seed("fuzz_particles", "gravity.plist", 0, bytesOf(plistText(gravity)));
+    seed("fuzz_particles", "radius.plist", 2, bytesOf(plistText(radius)));
+    seed("fuzz_particles", "bad-type.plist", 0, bytesOf(plistText(badType)));
+    for (bool gzip : {false, true}) {
+        PlistEntries embedded = gravity;
+        embedded.push_back({"textureImageData", text(base64(compress(png, gzip)))});
+        seed("fuzz_particles", gzip ? "embedded-gzip.plist" : "embedded-zlib.plist", 0, bytesOf(plistText(embedded)));
+        seed("fuzz_particles", gzip ? "data-gzip.txt" : "data-zlib.txt", 1, bytesOf(base64(compress(png, gzip))));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -287,5 +320,6 @@ int main(int argc, char** argv)
     protocalSeeds();
     fixtureSeeds(argv[2]);
     animationSeeds();
+    particleSeeds();
     return 0;
 }

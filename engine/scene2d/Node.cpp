@@ -870,6 +870,19 @@ void Node::draw(Renderer*, const Mat4&, std::uint32_t)
 {
 }
 
+void Node::visitWithoutChildren(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags)
+{
+    if (!_visible)
+        return;
+    const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    if (isVisitableByVisitingCamera()) {
+        _director->pushMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+        _director->loadMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+        draw(renderer, _modelViewTransform, flags);
+        _director->popMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    }
+}
+
 bool Node::isVisitableByVisitingCamera() const
 {
     const Camera* camera = Camera::getVisitingCamera();

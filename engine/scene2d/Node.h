@@ -328,6 +328,10 @@ public:
     // True when no camera is being visited or the visiting camera's flag
     // shares a bit with the camera mask.
     bool isVisitableByVisitingCamera() const;
+    // The visit of a node that draws its children itself: the transform
+    // flags, then draw under the node's model-view matrix; no child is
+    // visited.
+    void visitWithoutChildren(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags);
 
     virtual bool init();
     virtual void applyCascadeOpacity();

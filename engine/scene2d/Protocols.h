@@ -22,4 +22,12 @@ public:
     virtual void setTexture(Texture2D* texture) = 0;
 };
 
+// Interface of things that can be started and stopped.
+class PlayableProtocol {
+public:
+    virtual ~PlayableProtocol() = default;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+};
+
 } // namespace veved2d

@@ -432,13 +432,7 @@ void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, std
     if (!_visible)
         return;
     sortAllChildren();
-    const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    if (isVisitableByVisitingCamera()) {
-        _director->pushMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-        _director->loadMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
-        draw(renderer, _modelViewTransform, flags);
-        _director->popMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    }
+    visitWithoutChildren(renderer, parentTransform, parentFlags);
 }
 
 void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)
