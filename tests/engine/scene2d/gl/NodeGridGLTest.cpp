@@ -70,6 +70,8 @@ TEST_F(NodeGridGL, AWaveDisplacesPixelsAndStopGridBringsThePictureBack)
 {
     // At t = 0.25 each vertex moves right by 10 cos(y / 100): about 8 at
     // the sprite's rows.
+    while (glGetError() != GL_NO_ERROR) {
+    }
     auto* waves = veved2d::Waves::create(1, Size(16, 12), 1, 10, false, true);
     waves->startWithTarget(nodeGrid);
     waves->update(0.25f);
@@ -77,6 +79,7 @@ TEST_F(NodeGridGL, AWaveDisplacesPixelsAndStopGridBringsThePictureBack)
     EXPECT_TRUE(near(pixel(64, 60), 0, 0, 0));
     EXPECT_TRUE(near(pixel(84, 60), 255, 0, 0));
     EXPECT_TRUE(near(pixel(104, 60), 0, 0, 255));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
     veved2d::StopGrid::create()->startWithTarget(nodeGrid);
     frame();
@@ -120,6 +123,8 @@ TEST_F(NodeGridGL, APageTurnLeavesTheDepthStateAsItFoundIt)
     GLboolean depthWrite = GL_FALSE;
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
 
+    while (glGetError() != GL_NO_ERROR) {
+    }
     auto* page = veved2d::PageTurn3D::create(1, Size(16, 12));
     page->startWithTarget(nodeGrid);
     page->update(0.5f);
@@ -128,6 +133,7 @@ TEST_F(NodeGridGL, APageTurnLeavesTheDepthStateAsItFoundIt)
     GLboolean after = GL_FALSE;
     glGetBooleanv(GL_DEPTH_WRITEMASK, &after);
     EXPECT_EQ(after, depthWrite);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     // The page has moved off part of the sprite.
     EXPECT_FALSE(near(pixel(84, 60), 0, 0, 255) && near(pixel(64, 60), 255, 0, 0));
 }

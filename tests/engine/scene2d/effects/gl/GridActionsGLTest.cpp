@@ -105,7 +105,7 @@ TEST_F(GridActionsGL, ReuseCountOnAnInactiveGridOrAnotherSizeLeavesTheGridAlone)
     EXPECT_EQ(nodeGrid->getGrid(), grid);
     EXPECT_EQ(grid->getReuseGrid(), 1);
     EXPECT_TRUE(gridtest::vec3Near(grid->getVertex(Vec2(2, 1)), current));
-    EXPECT_EQ(log.size(), 2u);
+    EXPECT_EQ(log.gridLines(), 2u);
 }
 
 TEST_F(GridActionsGL, StopGridSwitchesTheGridOffAndKeepsIt)
@@ -133,7 +133,7 @@ TEST_F(GridActionsGL, OtherTargetsLogOnceAndRunTheirTimeUnchanged)
     for (int i = 0; i < 12; ++i)
         manager->update(0.02f);
     EXPECT_EQ(log.count("is not a NodeGrid"), 3);
-    EXPECT_EQ(log.size(), 3u);
+    EXPECT_EQ(log.gridLines(), 3u);
     EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(plain), 0);
     plain->onExit();
     plain->release();
@@ -167,7 +167,7 @@ TEST_F(GridActionsGL, ActionAccessorsCheckTheGridAndThePosition)
     EXPECT_TRUE(gridtest::vec3Near(waves->getBaseVertex(Vec2(1, 1)), Vec3(10, 10, 0)));
     EXPECT_TRUE(waves->getVertex(Vec2(5, 0)).isZero());
     EXPECT_TRUE(waves->getGridRect().equals(veved2d::Rect(0, 0, kRectWidth, kRectHeight)));
-    EXPECT_EQ(log.size(), 2u);
+    EXPECT_EQ(log.gridLines(), 2u);
 
     auto* tiles = veved2d::FadeOutTRTiles::create(1, Size(4, 3));
     tiles->setTile(Vec2(0, 0), gridtest::flatTile(5, 5));
@@ -177,7 +177,7 @@ TEST_F(GridActionsGL, ActionAccessorsCheckTheGridAndThePosition)
     EXPECT_TRUE(gridtest::quadNear(tiles->getTile(Vec2(3, 2)), gridtest::flatTile(5, 5)));
     EXPECT_TRUE(gridtest::quadNear(tiles->getBaseTile(Vec2(3, 2)), gridtest::flatTile(3, 2)));
     EXPECT_TRUE(gridtest::isZeroQuad(tiles->getBaseTile(Vec2(4, 2))));
-    EXPECT_EQ(log.size(), 4u);
+    EXPECT_EQ(log.gridLines(), 4u);
 }
 
 } // namespace

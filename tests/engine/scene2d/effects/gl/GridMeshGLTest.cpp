@@ -190,11 +190,11 @@ TEST_F(GridMeshGL, AccessorsOutsideTheGridReadZerosAndWriteNothing)
     EXPECT_TRUE(gridtest::isZeroQuad(tiles->getTile(Vec2(2, 0))));
     EXPECT_TRUE(gridtest::isZeroQuad(tiles->getBaseTile(Vec2(0, 2))));
     tiles->setTile(Vec2(-1, 0), veved2d::Quad3{});
-    EXPECT_EQ(log.size(), 6u);
+    EXPECT_EQ(log.gridLines(), 6u);
     // The last vertex and the last tile are inside.
     EXPECT_TRUE(gridtest::vec3Near(grid->getVertex(Vec2(2, 2)), Vec3(20, 20, 0)));
     EXPECT_TRUE(gridtest::quadNear(tiles->getTile(Vec2(1, 1)), gridtest::flatTile(1, 1)));
-    EXPECT_EQ(log.size(), 6u);
+    EXPECT_EQ(log.gridLines(), 6u);
 }
 
 TEST_F(GridMeshGL, SwitchingOffAppliesTheDirectorsProjectionAgain)

@@ -36,7 +36,15 @@ public:
             n += line.find(text) != std::string::npos ? 1 : 0;
         return n;
     }
-    size_t size() const { return lines().size(); }
+    // Lines of the grid code (other lines, such as a GL error left by an
+    // earlier window of the same process, are not counted).
+    size_t gridLines() const
+    {
+        size_t n = 0;
+        for (const std::string& line : lines())
+            n += line.find("Grid") != std::string::npos || line.find("Grabber") != std::string::npos ? 1 : 0;
+        return n;
+    }
 
 private:
     static std::vector<std::string>& lines()
