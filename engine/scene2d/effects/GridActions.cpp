@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <type_traits>
 
 namespace veved2d {
 
@@ -19,6 +20,17 @@ NodeGrid* gridNodeOf(Node* target, const char* action)
     if (!gridNode)
         log("%s::startWithTarget error: the target is not a NodeGrid; the action changes nothing", action);
     return gridNode;
+}
+
+// The node's grid as the kind G; null otherwise, after a log line when a
+// caller is named.
+template <class G>
+G* gridOfKind(NodeGrid* gridNode, const char* caller = nullptr)
+{
+    auto* grid = dynamic_cast<G*>(gridNode ? gridNode->getGrid() : nullptr);
+    if (!grid && caller)
+        log("%s error: the target has no %s", caller, std::is_same<G, Grid3D>::value ? "Grid3D" : "TiledGrid3D");
+    return grid;
 }
 
 } // namespace
@@ -46,6 +58,11 @@ ActionInterval* GridAction::reverse() const
 bool GridAction::fitsGrid(const GridBase*) const
 {
     return true;
+}
+
+Rect GridAction::nodeGridRect() const
+{
+    return _gridNodeTarget ? _gridNodeTarget->getGridRect() : Rect::ZERO;
 }
 
 bool GridAction::sameGridSize(const GridBase* grid) const
@@ -90,7 +107,7 @@ void GridAction::startWithTarget(Node* target)
 
 GridBase* Grid3DAction::getGrid()
 {
-    return Grid3D::create(_gridSize, _gridNodeTarget ? _gridNodeTarget->getGridRect() : Rect::ZERO);
+    return Grid3D::create(_gridSize, nodeGridRect());
 }
 
 bool Grid3DAction::fitsGrid(const GridBase* grid) const
@@ -100,33 +117,30 @@ bool Grid3DAction::fitsGrid(const GridBase* grid) const
 
 Grid3D* Grid3DAction::targetGrid() const
 {
-    GridBase* grid = _gridNodeTarget ? _gridNodeTarget->getGrid() : nullptr;
-    return fitsGrid(grid) ? static_cast<Grid3D*>(grid) : nullptr;
+    Grid3D* grid = gridOfKind<Grid3D>(_gridNodeTarget);
+    return grid && sameGridSize(grid) ? grid : nullptr;
 }
 
 Grid3D* Grid3DAction::accessorGrid(const char* caller) const
 {
-    auto* grid = dynamic_cast<Grid3D*>(_gridNodeTarget ? _gridNodeTarget->getGrid() : nullptr);
-    if (!grid)
-        log("Grid3DAction::%s error: the target has no Grid3D", caller);
-    return grid;
+    return gridOfKind<Grid3D>(_gridNodeTarget, caller);
 }
 
 Vec3 Grid3DAction::getVertex(const Vec2& position) const
 {
-    Grid3D* grid = accessorGrid("getVertex");
+    Grid3D* grid = accessorGrid("Grid3DAction::getVertex");
     return grid ? grid->getVertex(position) : Vec3();
 }
 
 Vec3 Grid3DAction::getBaseVertex(const Vec2& position) const
 {
-    Grid3D* grid = accessorGrid("getBaseVertex");
+    Grid3D* grid = accessorGrid("Grid3DAction::getBaseVertex");
     return grid ? grid->getBaseVertex(position) : Vec3();
 }
 
 void Grid3DAction::setVertex(const Vec2& position, const Vec3& vertex)
 {
-    if (Grid3D* grid = accessorGrid("setVertex"))
+    if (Grid3D* grid = accessorGrid("Grid3DAction::setVertex"))
         grid->setVertex(position, vertex);
 }
 
@@ -140,7 +154,7 @@ Rect Grid3DAction::getGridRect() const
 
 GridBase* TiledGrid3DAction::getGrid()
 {
-    return TiledGrid3D::create(_gridSize, _gridNodeTarget ? _gridNodeTarget->getGridRect() : Rect::ZERO);
+    return TiledGrid3D::create(_gridSize, nodeGridRect());
 }
 
 bool TiledGrid3DAction::fitsGrid(const GridBase* grid) const
@@ -150,33 +164,30 @@ bool TiledGrid3DAction::fitsGrid(const GridBase* grid) const
 
 TiledGrid3D* TiledGrid3DAction::targetGrid() const
 {
-    GridBase* grid = _gridNodeTarget ? _gridNodeTarget->getGrid() : nullptr;
-    return fitsGrid(grid) ? static_cast<TiledGrid3D*>(grid) : nullptr;
+    TiledGrid3D* grid = gridOfKind<TiledGrid3D>(_gridNodeTarget);
+    return grid && sameGridSize(grid) ? grid : nullptr;
 }
 
 TiledGrid3D* TiledGrid3DAction::accessorGrid(const char* caller) const
 {
-    auto* grid = dynamic_cast<TiledGrid3D*>(_gridNodeTarget ? _gridNodeTarget->getGrid() : nullptr);
-    if (!grid)
-        log("TiledGrid3DAction::%s error: the target has no TiledGrid3D", caller);
-    return grid;
+    return gridOfKind<TiledGrid3D>(_gridNodeTarget, caller);
 }
 
 Quad3 TiledGrid3DAction::getTile(const Vec2& position) const
 {
-    TiledGrid3D* grid = accessorGrid("getTile");
+    TiledGrid3D* grid = accessorGrid("TiledGrid3DAction::getTile");
     return grid ? grid->getTile(position) : Quad3();
 }
 
 Quad3 TiledGrid3DAction::getBaseTile(const Vec2& position) const
 {
-    TiledGrid3D* grid = accessorGrid("getBaseTile");
+    TiledGrid3D* grid = accessorGrid("TiledGrid3DAction::getBaseTile");
     return grid ? grid->getBaseTile(position) : Quad3();
 }
 
 void TiledGrid3DAction::setTile(const Vec2& position, const Quad3& coords)
 {
-    if (TiledGrid3D* grid = accessorGrid("setTile"))
+    if (TiledGrid3D* grid = accessorGrid("TiledGrid3DAction::setTile"))
         grid->setTile(position, coords);
 }
 

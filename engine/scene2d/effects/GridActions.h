@@ -31,6 +31,8 @@ protected:
     // True for a grid of the kind and size the ticks work on.
     virtual bool fitsGrid(const GridBase* grid) const;
     bool sameGridSize(const GridBase* grid) const;
+    // The grid node's rectangle; the zero one before a start.
+    Rect nodeGridRect() const;
     // A fresh draw rand() mod (2 range) - range; 0 without a draw for range 0.
     static float randomOffset(int range);
 
@@ -57,6 +59,7 @@ protected:
     bool fitsGrid(const GridBase* grid) const override;
     // The grid node's grid when the ticks may deform it, else null.
     Grid3D* targetGrid() const;
+    // The grid node's grid when it is a Grid3D, else null after a log line.
     Grid3D* accessorGrid(const char* caller) const;
 };
 
@@ -75,6 +78,51 @@ protected:
     bool fitsGrid(const GridBase* grid) const override;
     TiledGrid3D* targetGrid() const;
     TiledGrid3D* accessorGrid(const char* caller) const;
+};
+
+// An effect whose strength is its amplitude times its amplitude rate; the
+// rate lets another action scale it and starts at 1.
+template <class Base>
+class AmplitudeGridAction : public Base {
+public:
+    float getAmplitude() const { return _amplitude; }
+    void setAmplitude(float amplitude) { _amplitude = amplitude; }
+    float getAmplitudeRate() const { return _amplitudeRate; }
+    void setAmplitudeRate(float amplitudeRate) { _amplitudeRate = amplitudeRate; }
+
+protected:
+    bool initWithAmplitude(float duration, const Size& gridSize, float amplitude)
+    {
+        if (!GridAction::initWithDuration(duration, gridSize))
+            return false;
+        _amplitude = amplitude;
+        _amplitudeRate = 1.0f;
+        return true;
+    }
+
+    float _amplitude = 0.0f;
+    float _amplitudeRate = 0.0f;
+};
+
+// An effect that moves coordinates by random integers from -range to
+// range - 1, z only when asked; range 0 moves nothing and draws no number.
+template <class Base>
+class RandomRangeGridAction : public Base {
+public:
+    bool initWithDuration(float duration, const Size& gridSize, int range, bool shakeZ)
+    {
+        if (!GridAction::initWithDuration(duration, gridSize))
+            return false;
+        _randrange = range;
+        _shakeZ = shakeZ;
+        return true;
+    }
+
+protected:
+    float nextOffset() const { return GridAction::randomOffset(_randrange); }
+
+    int _randrange = 0;
+    bool _shakeZ = false;
 };
 
 // Switches the grid node's grid off; it stays installed.

@@ -88,22 +88,13 @@ ShakyTiles3D* ShakyTiles3D::create(float duration, const Size& gridSize, int ran
                             [&](ShakyTiles3D* a) { return a->initWithDuration(duration, gridSize, range, shakeZ); });
 }
 
-bool ShakyTiles3D::initWithDuration(float duration, const Size& gridSize, int range, bool shakeZ)
-{
-    if (!GridAction::initWithDuration(duration, gridSize))
-        return false;
-    _randrange = range;
-    _shakeZ = shakeZ;
-    return true;
-}
-
 void ShakyTiles3D::update(float)
 {
     TiledGrid3D* grid = targetGrid();
     if (!grid)
         return;
     eachTile(grid, [&](int, int, Quad3& tile) {
-        shakeTile(tile, _shakeZ, [&] { return randomOffset(_randrange); });
+        shakeTile(tile, _shakeZ, [&] { return nextOffset(); });
     });
 }
 
@@ -121,16 +112,6 @@ ShatteredTiles3D* ShatteredTiles3D::create(float duration, const Size& gridSize,
     });
 }
 
-bool ShatteredTiles3D::initWithDuration(float duration, const Size& gridSize, int range, bool shatterZ)
-{
-    if (!GridAction::initWithDuration(duration, gridSize))
-        return false;
-    _once = false;
-    _randrange = range;
-    _shatterZ = shatterZ;
-    return true;
-}
-
 void ShatteredTiles3D::startWithTarget(Node* target)
 {
     TiledGrid3DAction::startWithTarget(target);
@@ -146,14 +127,14 @@ void ShatteredTiles3D::update(float)
     if (!grid)
         return;
     eachTile(grid, [&](int, int, Quad3& tile) {
-        shakeTile(tile, _shatterZ, [&] { return randomOffset(_randrange); });
+        shakeTile(tile, _shakeZ, [&] { return nextOffset(); });
     });
     _once = true;
 }
 
 ShatteredTiles3D* ShatteredTiles3D::clone() const
 {
-    return create(_duration, _gridSize, _randrange, _shatterZ);
+    return create(_duration, _gridSize, _randrange, _shakeZ);
 }
 
 // ShuffleTiles
@@ -442,11 +423,9 @@ WavesTiles3D* WavesTiles3D::create(float duration, const Size& gridSize, unsigne
 
 bool WavesTiles3D::initWithDuration(float duration, const Size& gridSize, unsigned int waves, float amplitude)
 {
-    if (!GridAction::initWithDuration(duration, gridSize))
+    if (!initWithAmplitude(duration, gridSize, amplitude))
         return false;
     _waves = waves;
-    _amplitude = amplitude;
-    _amplitudeRate = 1.0f;
     return true;
 }
 
@@ -482,11 +461,9 @@ JumpTiles3D* JumpTiles3D::create(float duration, const Size& gridSize, unsigned 
 bool JumpTiles3D::initWithDuration(float duration, const Size& gridSize, unsigned int numberOfJumps,
                                    float amplitude)
 {
-    if (!GridAction::initWithDuration(duration, gridSize))
+    if (!initWithAmplitude(duration, gridSize, amplitude))
         return false;
     _jumps = numberOfJumps;
-    _amplitude = amplitude;
-    _amplitudeRate = 1.0f;
     return true;
 }
 

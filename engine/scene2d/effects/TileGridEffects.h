@@ -12,10 +12,9 @@ namespace veved2d {
 // 4294967295.
 
 // Random integer offsets of every corner (none for range 0), each tick anew.
-class ShakyTiles3D : public TiledGrid3DAction {
+class ShakyTiles3D : public RandomRangeGridAction<TiledGrid3DAction> {
 public:
     static ShakyTiles3D* create(float duration, const Size& gridSize, int range, bool shakeZ);
-    bool initWithDuration(float duration, const Size& gridSize, int range, bool shakeZ);
 
     void update(float time) override;
     ShakyTiles3D* clone() const override;
@@ -23,15 +22,12 @@ public:
 protected:
     ShakyTiles3D() = default;
 
-    int _randrange = 0;
-    bool _shakeZ = false;
 };
 
 // Shakes the tiles on the first tick after a start and leaves them there.
-class ShatteredTiles3D : public TiledGrid3DAction {
+class ShatteredTiles3D : public RandomRangeGridAction<TiledGrid3DAction> {
 public:
     static ShatteredTiles3D* create(float duration, const Size& gridSize, int range, bool shatterZ);
-    bool initWithDuration(float duration, const Size& gridSize, int range, bool shatterZ);
 
     void startWithTarget(Node* target) override;
     void update(float time) override;
@@ -40,9 +36,7 @@ public:
 protected:
     ShatteredTiles3D() = default;
 
-    int _randrange = 0;
     bool _once = false;
-    bool _shatterZ = false;
 };
 
 // Moves every tile towards the place of another one.
@@ -153,15 +147,11 @@ protected:
 };
 
 // Waves the tiles in z.
-class WavesTiles3D : public TiledGrid3DAction {
+class WavesTiles3D : public AmplitudeGridAction<TiledGrid3DAction> {
 public:
     static WavesTiles3D* create(float duration, const Size& gridSize, unsigned int waves, float amplitude);
     bool initWithDuration(float duration, const Size& gridSize, unsigned int waves, float amplitude);
 
-    float getAmplitude() const { return _amplitude; }
-    void setAmplitude(float amplitude) { _amplitude = amplitude; }
-    float getAmplitudeRate() const { return _amplitudeRate; }
-    void setAmplitudeRate(float amplitudeRate) { _amplitudeRate = amplitudeRate; }
 
     void update(float time) override;
     WavesTiles3D* clone() const override;
@@ -170,20 +160,14 @@ protected:
     WavesTiles3D() = default;
 
     unsigned int _waves = 0;
-    float _amplitude = 0.0f;
-    float _amplitudeRate = 0.0f;
 };
 
 // Neighbouring tiles jump in z in opposite phase.
-class JumpTiles3D : public TiledGrid3DAction {
+class JumpTiles3D : public AmplitudeGridAction<TiledGrid3DAction> {
 public:
     static JumpTiles3D* create(float duration, const Size& gridSize, unsigned int numberOfJumps, float amplitude);
     bool initWithDuration(float duration, const Size& gridSize, unsigned int numberOfJumps, float amplitude);
 
-    float getAmplitude() const { return _amplitude; }
-    void setAmplitude(float amplitude) { _amplitude = amplitude; }
-    float getAmplitudeRate() const { return _amplitudeRate; }
-    void setAmplitudeRate(float amplitudeRate) { _amplitudeRate = amplitudeRate; }
 
     void update(float time) override;
     JumpTiles3D* clone() const override;
@@ -192,8 +176,6 @@ protected:
     JumpTiles3D() = default;
 
     unsigned int _jumps = 0;
-    float _amplitude = 0.0f;
-    float _amplitudeRate = 0.0f;
 };
 
 // Rows slide out sideways, odd ones right, even ones left.

@@ -51,11 +51,9 @@ Waves3D* Waves3D::create(float duration, const Size& gridSize, unsigned int wave
 
 bool Waves3D::initWithDuration(float duration, const Size& gridSize, unsigned int waves, float amplitude)
 {
-    if (!GridAction::initWithDuration(duration, gridSize))
+    if (!initWithAmplitude(duration, gridSize, amplitude))
         return false;
     _waves = waves;
-    _amplitude = amplitude;
-    _amplitudeRate = 1.0f;
     return true;
 }
 
@@ -266,13 +264,11 @@ Ripple3D* Ripple3D::create(float duration, const Size& gridSize, const Vec2& pos
 bool Ripple3D::initWithDuration(float duration, const Size& gridSize, const Vec2& position, float radius,
                                 unsigned int waves, float amplitude)
 {
-    if (!GridAction::initWithDuration(duration, gridSize))
+    if (!initWithAmplitude(duration, gridSize, amplitude))
         return false;
     _position = position;
     _radius = radius;
     _waves = waves;
-    _amplitude = amplitude;
-    _amplitudeRate = 1.0f;
     return true;
 }
 
@@ -305,25 +301,16 @@ Shaky3D* Shaky3D::create(float duration, const Size& gridSize, int range, bool s
                             [&](Shaky3D* a) { return a->initWithDuration(duration, gridSize, range, shakeZ); });
 }
 
-bool Shaky3D::initWithDuration(float duration, const Size& gridSize, int range, bool shakeZ)
-{
-    if (!GridAction::initWithDuration(duration, gridSize))
-        return false;
-    _randrange = range;
-    _shakeZ = shakeZ;
-    return true;
-}
-
 void Shaky3D::update(float)
 {
     Grid3D* grid = targetGrid();
     if (!grid)
         return;
     eachVertex(grid, [&](int, int, Vec3& v) {
-        v.x += randomOffset(_randrange);
-        v.y += randomOffset(_randrange);
+        v.x += nextOffset();
+        v.y += nextOffset();
         if (_shakeZ)
-            v.z += randomOffset(_randrange);
+            v.z += nextOffset();
     });
 }
 
@@ -342,11 +329,9 @@ Liquid* Liquid::create(float duration, const Size& gridSize, unsigned int waves,
 
 bool Liquid::initWithDuration(float duration, const Size& gridSize, unsigned int waves, float amplitude)
 {
-    if (!GridAction::initWithDuration(duration, gridSize))
+    if (!initWithAmplitude(duration, gridSize, amplitude))
         return false;
     _waves = waves;
-    _amplitude = amplitude;
-    _amplitudeRate = 1.0f;
     return true;
 }
 
@@ -388,11 +373,9 @@ Waves* Waves::create(float duration, const Size& gridSize, unsigned int waves, f
 bool Waves::initWithDuration(float duration, const Size& gridSize, unsigned int waves, float amplitude,
                              bool horizontal, bool vertical)
 {
-    if (!GridAction::initWithDuration(duration, gridSize))
+    if (!initWithAmplitude(duration, gridSize, amplitude))
         return false;
     _waves = waves;
-    _amplitude = amplitude;
-    _amplitudeRate = 1.0f;
     _horizontal = horizontal;
     _vertical = vertical;
     return true;
@@ -430,12 +413,10 @@ Twirl* Twirl::create(float duration, const Size& gridSize, const Vec2& position,
 bool Twirl::initWithDuration(float duration, const Size& gridSize, const Vec2& position, unsigned int twirls,
                              float amplitude)
 {
-    if (!GridAction::initWithDuration(duration, gridSize))
+    if (!initWithAmplitude(duration, gridSize, amplitude))
         return false;
     _position = position;
     _twirls = twirls;
-    _amplitude = amplitude;
-    _amplitudeRate = 1.0f;
     return true;
 }
 

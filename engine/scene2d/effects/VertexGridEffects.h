@@ -8,15 +8,11 @@ namespace veved2d {
 // again from the base vertices; amplitude rates start at 1.
 
 // Waves in z along the diagonal.
-class Waves3D : public Grid3DAction {
+class Waves3D : public AmplitudeGridAction<Grid3DAction> {
 public:
     static Waves3D* create(float duration, const Size& gridSize, unsigned int waves, float amplitude);
     bool initWithDuration(float duration, const Size& gridSize, unsigned int waves, float amplitude);
 
-    float getAmplitude() const { return _amplitude; }
-    void setAmplitude(float amplitude) { _amplitude = amplitude; }
-    float getAmplitudeRate() const { return _amplitudeRate; }
-    void setAmplitudeRate(float amplitudeRate) { _amplitudeRate = amplitudeRate; }
 
     void update(float time) override;
     Waves3D* clone() const override;
@@ -25,8 +21,6 @@ protected:
     Waves3D() = default;
 
     unsigned int _waves = 0;
-    float _amplitude = 0.0f;
-    float _amplitudeRate = 0.0f;
 };
 
 // Turns a 1 x 1 grid over around its vertical axis.
@@ -86,7 +80,7 @@ protected:
 };
 
 // Rings in z around a position, fading towards the radius.
-class Ripple3D : public Grid3DAction {
+class Ripple3D : public AmplitudeGridAction<Grid3DAction> {
 public:
     static Ripple3D* create(float duration, const Size& gridSize, const Vec2& position, float radius,
                             unsigned int waves, float amplitude);
@@ -95,10 +89,6 @@ public:
 
     const Vec2& getPosition() const { return _position; }
     void setPosition(const Vec2& position) { _position = position; }
-    float getAmplitude() const { return _amplitude; }
-    void setAmplitude(float amplitude) { _amplitude = amplitude; }
-    float getAmplitudeRate() const { return _amplitudeRate; }
-    void setAmplitudeRate(float amplitudeRate) { _amplitudeRate = amplitudeRate; }
 
     void update(float time) override;
     Ripple3D* clone() const override;
@@ -109,15 +99,12 @@ protected:
     Vec2 _position;
     float _radius = 0.0f;
     unsigned int _waves = 0;
-    float _amplitude = 0.0f;
-    float _amplitudeRate = 0.0f;
 };
 
 // Random integer offsets from -range to range - 1 (none for range 0).
-class Shaky3D : public Grid3DAction {
+class Shaky3D : public RandomRangeGridAction<Grid3DAction> {
 public:
     static Shaky3D* create(float duration, const Size& gridSize, int range, bool shakeZ);
-    bool initWithDuration(float duration, const Size& gridSize, int range, bool shakeZ);
 
     void update(float time) override;
     Shaky3D* clone() const override;
@@ -125,20 +112,14 @@ public:
 protected:
     Shaky3D() = default;
 
-    int _randrange = 0;
-    bool _shakeZ = false;
 };
 
 // Interior vertices sway in x and y; the border stays.
-class Liquid : public Grid3DAction {
+class Liquid : public AmplitudeGridAction<Grid3DAction> {
 public:
     static Liquid* create(float duration, const Size& gridSize, unsigned int waves, float amplitude);
     bool initWithDuration(float duration, const Size& gridSize, unsigned int waves, float amplitude);
 
-    float getAmplitude() const { return _amplitude; }
-    void setAmplitude(float amplitude) { _amplitude = amplitude; }
-    float getAmplitudeRate() const { return _amplitudeRate; }
-    void setAmplitudeRate(float amplitudeRate) { _amplitudeRate = amplitudeRate; }
 
     void update(float time) override;
     Liquid* clone() const override;
@@ -147,22 +128,16 @@ protected:
     Liquid() = default;
 
     unsigned int _waves = 0;
-    float _amplitude = 0.0f;
-    float _amplitudeRate = 0.0f;
 };
 
 // Waves in x (vertical) and then y (horizontal).
-class Waves : public Grid3DAction {
+class Waves : public AmplitudeGridAction<Grid3DAction> {
 public:
     static Waves* create(float duration, const Size& gridSize, unsigned int waves, float amplitude, bool horizontal,
                          bool vertical);
     bool initWithDuration(float duration, const Size& gridSize, unsigned int waves, float amplitude,
                           bool horizontal, bool vertical);
 
-    float getAmplitude() const { return _amplitude; }
-    void setAmplitude(float amplitude) { _amplitude = amplitude; }
-    float getAmplitudeRate() const { return _amplitudeRate; }
-    void setAmplitudeRate(float amplitudeRate) { _amplitudeRate = amplitudeRate; }
 
     void update(float time) override;
     Waves* clone() const override;
@@ -171,15 +146,13 @@ protected:
     Waves() = default;
 
     unsigned int _waves = 0;
-    float _amplitude = 0.0f;
-    float _amplitudeRate = 0.0f;
     bool _vertical = false;
     bool _horizontal = false;
 };
 
 // Rotates vertices around a position, more the further they are from the
 // grid's middle.
-class Twirl : public Grid3DAction {
+class Twirl : public AmplitudeGridAction<Grid3DAction> {
 public:
     static Twirl* create(float duration, const Size& gridSize, const Vec2& position, unsigned int twirls,
                          float amplitude);
@@ -188,10 +161,6 @@ public:
 
     const Vec2& getPosition() const { return _position; }
     void setPosition(const Vec2& position) { _position = position; }
-    float getAmplitude() const { return _amplitude; }
-    void setAmplitude(float amplitude) { _amplitude = amplitude; }
-    float getAmplitudeRate() const { return _amplitudeRate; }
-    void setAmplitudeRate(float amplitudeRate) { _amplitudeRate = amplitudeRate; }
 
     void update(float time) override;
     Twirl* clone() const override;
@@ -201,8 +170,6 @@ protected:
 
     Vec2 _position;
     unsigned int _twirls = 0;
-    float _amplitude = 0.0f;
-    float _amplitudeRate = 0.0f;
 };
 
 // Bends the picture around a cone like a page being turned; blitted with
