@@ -800,6 +800,13 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t 
     _director->pushMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     _director->loadMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
 
+    visitChildrenAndDraw(renderer, flags);
+
+    _director->popMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+}
+
+void Node::visitChildrenAndDraw(Renderer* renderer, std::uint32_t flags)
+{
     const bool visibleByCamera = isVisitableByVisitingCamera();
     if (!_children.empty()) {
         sortAllChildren();
@@ -821,8 +828,6 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t 
     } else if (visibleByCamera) {
         draw(renderer, _modelViewTransform, flags);
     }
-
-    _director->popMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
 }
 
 void Node::visit()

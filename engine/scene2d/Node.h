@@ -365,6 +365,9 @@ protected:
     // is still a child of this node, then drops them from the list; only
     // children that the hooks added meanwhile stay.
     void removeAllChildrenFromList(Vector<Node*>& list, bool cleanup);
+    // The children with a negative local z order, the node's own draw (when
+    // the visiting camera sees it), then the other children.
+    void visitChildrenAndDraw(Renderer* renderer, std::uint32_t flags);
     // Visits a child, kept alive in case it removes itself or this node.
     void visitChild(Node* child, Renderer* renderer, std::uint32_t flags)
     {

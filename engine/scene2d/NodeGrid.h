@@ -1,0 +1,48 @@
+#pragma once
+
+#include "engine/base/math/Geometry.h"
+#include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/GroupCommand.h"
+#include "engine/scene2d/Node.h"
+
+namespace veved2d {
+
+class GridBase;
+
+// Draws its subtree, after an optional target node that is not its child,
+// through its grid while the grid is active, all inside one render group.
+class NodeGrid : public Node {
+public:
+    static NodeGrid* create();
+    // Stores the rectangle for the grid actions.
+    static NodeGrid* create(const Rect& rect);
+
+    GridBase* getGrid() { return _nodeGrid; }
+    const GridBase* getGrid() const { return _nodeGrid; }
+    // Retained; the previous one is released.
+    void setGrid(GridBase* grid);
+    // Retained; visited before the children.
+    void setTarget(Node* target);
+    const Rect& getGridRect() const { return _gridRect; }
+    void setGridRect(const Rect& gridRect) { _gridRect = gridRect; }
+
+    // Only the transform-dirty bit reaches the target and the children.
+    void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) override;
+
+protected:
+    NodeGrid();
+    ~NodeGrid() override;
+
+    // Both read the grid's active state when the renderer runs them.
+    void onGridBeginDraw();
+    void onGridEndDraw();
+
+    Node* _gridTarget = nullptr;
+    GridBase* _nodeGrid = nullptr;
+    GroupCommand _groupCommand;
+    CustomCommand _gridBeginCommand;
+    CustomCommand _gridEndCommand;
+    Rect _gridRect;
+};
+
+} // namespace veved2d
