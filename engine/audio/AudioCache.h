@@ -68,6 +68,8 @@ public:
     float getDuration() const { return _duration; }
     uint32_t getTotalFrames() const { return _totalFrames; }
     uint32_t getFramesRead() const { return _framesRead; }
+    // The whole decoded PCM (whole form, once loaded).
+    const char* getPcmData() const { return _pcmData; }
     ALuint getBufferId() const { return _alBufferId; }
     // Frames per stream buffer; 0 for a whole cache.
     uint32_t getQueueBufferFrames() const { return _queBufferFrames; }
