@@ -178,44 +178,43 @@ float AudioEngine::getVolume(int audioID)
     return 0.0f;
 }
 
+void AudioEngine::changePauseState(int audioID, AudioInstanceRecord& record, AudioInstanceState from)
+{
+    if (record.state != from || !backEnd)
+        return;
+    if (from == AudioInstanceState::Playing) {
+        backEnd->pause(audioID);
+        record.state = AudioInstanceState::Paused;
+    } else {
+        backEnd->resume(audioID);
+        record.state = AudioInstanceState::Playing;
+    }
+}
+
 void AudioEngine::pause(int audioID)
 {
     auto it = instanceRecords.find(audioID);
-    if (it == instanceRecords.end() || it->second.state != AudioInstanceState::Playing || !backEnd)
-        return;
-    backEnd->pause(audioID);
-    it->second.state = AudioInstanceState::Paused;
+    if (it != instanceRecords.end())
+        changePauseState(audioID, it->second, AudioInstanceState::Playing);
 }
 
 void AudioEngine::pauseAll()
 {
-    if (!backEnd)
-        return;
     for (auto& entry : instanceRecords)
-        if (entry.second.state == AudioInstanceState::Playing) {
-            backEnd->pause(entry.first);
-            entry.second.state = AudioInstanceState::Paused;
-        }
+        changePauseState(entry.first, entry.second, AudioInstanceState::Playing);
 }
 
 void AudioEngine::resume(int audioID)
 {
     auto it = instanceRecords.find(audioID);
-    if (it == instanceRecords.end() || it->second.state != AudioInstanceState::Paused || !backEnd)
-        return;
-    backEnd->resume(audioID);
-    it->second.state = AudioInstanceState::Playing;
+    if (it != instanceRecords.end())
+        changePauseState(audioID, it->second, AudioInstanceState::Paused);
 }
 
 void AudioEngine::resumeAll()
 {
-    if (!backEnd)
-        return;
     for (auto& entry : instanceRecords)
-        if (entry.second.state == AudioInstanceState::Paused) {
-            backEnd->resume(entry.first);
-            entry.second.state = AudioInstanceState::Playing;
-        }
+        changePauseState(entry.first, entry.second, AudioInstanceState::Paused);
 }
 
 void AudioEngine::stop(int audioID)

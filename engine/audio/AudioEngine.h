@@ -86,6 +86,8 @@ protected:
     };
 
     static void dropInstance(int audioID);
+    // Pauses a Playing record or resumes a Paused one (from: its state now).
+    static void changePauseState(int audioID, AudioInstanceRecord& record, AudioInstanceState from);
     static void enqueueTask(const std::function<void()>& task);
 
     static std::unordered_map<int, AudioInstanceRecord> instanceRecords;

@@ -231,34 +231,30 @@ AudioPlayer* AudioEngineImpl::findPlayer(int audioID) const
     return it == _players.end() ? nullptr : it->second;
 }
 
-bool AudioEngineImpl::pause(int audioID)
+bool AudioEngineImpl::sourceCommand(int audioID, void (*command)(ALuint), const char* failure, const char* name)
 {
     AudioPlayer* player = findPlayer(audioID);
     if (!player)
         return false;
-    alSourcePause(player->getSource());
+    command(player->getSource());
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR) {
-        audioLog("E/AudioEngine-Win32 (337): %s: audio id = %d, error = %x\n",
-                 "veved2d::experimental::AudioEngineImpl::pause", audioID, static_cast<unsigned>(error));
+        audioLog(failure, name, audioID, static_cast<unsigned>(error));
         return false;
     }
     return true;
 }
 
+bool AudioEngineImpl::pause(int audioID)
+{
+    return sourceCommand(audioID, &alSourcePause, "E/AudioEngine-Win32 (337): %s: audio id = %d, error = %x\n",
+                         "veved2d::experimental::AudioEngineImpl::pause");
+}
+
 bool AudioEngineImpl::resume(int audioID)
 {
-    AudioPlayer* player = findPlayer(audioID);
-    if (!player)
-        return false;
-    alSourcePlay(player->getSource());
-    const ALenum error = alGetError();
-    if (error != AL_NO_ERROR) {
-        audioLog("E/AudioEngine-Win32 (351): %s: audio id = %d, error = %x\n",
-                 "veved2d::experimental::AudioEngineImpl::resume", audioID, static_cast<unsigned>(error));
-        return false;
-    }
-    return true;
+    return sourceCommand(audioID, &alSourcePlay, "E/AudioEngine-Win32 (351): %s: audio id = %d, error = %x\n",
+                         "veved2d::experimental::AudioEngineImpl::resume");
 }
 
 void AudioEngineImpl::setVolume(int audioID, float volume)

@@ -48,6 +48,9 @@ public:
 
 private:
     AudioPlayer* findPlayer(int audioID) const;
+    // Runs an OpenAL source command on the id's source; false (logged with
+    // the failure text, filled with name, id and error) on an OpenAL error.
+    bool sourceCommand(int audioID, void (*command)(ALuint), const char* failure, const char* name);
 
     ALuint _sources[kMaxSources] = {};
     bool _sourcesGenerated = false;

@@ -1,7 +1,9 @@
 #pragma once
 
-// Collects what the audio log writes to the debugger output while alive.
+// Collects what a log writes while alive: the audio log's debugger output
+// (AudioLogCapture) or the engine log's lines (EngineLogCapture).
 
+#include "engine/base/Log.h"
 #include "engine/platform/win32/DebuggerOutput.h"
 
 #include <mutex>
@@ -9,14 +11,10 @@
 
 namespace audiotest {
 
-class AudioLogCapture {
+// The text of one kind of capture, shared with the hook that fills it.
+template <class Tag>
+class CapturedText {
 public:
-    AudioLogCapture() { veved2d::setDebuggerOutputHook(&AudioLogCapture::hook); clear(); }
-    ~AudioLogCapture() { veved2d::setDebuggerOutputHook(nullptr); }
-
-    AudioLogCapture(const AudioLogCapture&) = delete;
-    AudioLogCapture& operator=(const AudioLogCapture&) = delete;
-
     static std::string text()
     {
         std::lock_guard<std::mutex> lock(mutex());
@@ -28,13 +26,13 @@ public:
         std::lock_guard<std::mutex> lock(mutex());
         buffer().clear();
     }
-
-private:
-    static void hook(const std::string& piece)
+    static void append(const char* piece, size_t length, const char* suffix)
     {
         std::lock_guard<std::mutex> lock(mutex());
-        buffer() += piece;
+        buffer().append(piece, length).append(suffix);
     }
+
+private:
     static std::mutex& mutex()
     {
         static std::mutex m;
@@ -45,6 +43,26 @@ private:
         static std::string b;
         return b;
     }
+};
+
+class AudioLogCapture : public CapturedText<AudioLogCapture> {
+public:
+    AudioLogCapture()
+    {
+        clear();
+        veved2d::setDebuggerOutputHook([](const std::string& piece) { append(piece.data(), piece.size(), ""); });
+    }
+    ~AudioLogCapture() { veved2d::setDebuggerOutputHook(nullptr); }
+};
+
+class EngineLogCapture : public CapturedText<EngineLogCapture> {
+public:
+    EngineLogCapture()
+    {
+        clear();
+        veved2d::setLogSink([](const char* line, size_t length) { append(line, length, "\n"); });
+    }
+    ~EngineLogCapture() { veved2d::setLogSink(nullptr); }
 };
 
 } // namespace audiotest

@@ -1,14 +1,15 @@
 #pragma once
 
 // The audio tests' shared setting: a director driven frame by frame, sound
-// files made once per run, the engine log captured, and teardown that ends
-// the audio engine before the director goes.
+// files made once per run, and teardown that ends the audio engine before
+// the director goes.
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/AudioEngineImpl.h"
 #include "engine/base/Log.h"
 
 #include "AudioFixtures.h"
+#include "AudioLogCapture.h"
 #include "support/MainThreadLoop.h"
 #include "support/TempDir.h"
 
@@ -17,44 +18,9 @@
 #include <dirent.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace audiotest {
-
-// Collects the engine log's lines while alive.
-class EngineLogCapture {
-public:
-    EngineLogCapture() { veved2d::setLogSink(&EngineLogCapture::sink); clear(); }
-    ~EngineLogCapture() { veved2d::setLogSink(nullptr); }
-    static bool contains(const std::string& part)
-    {
-        std::lock_guard<std::mutex> lock(mutex());
-        return text().find(part) != std::string::npos;
-    }
-    static void clear()
-    {
-        std::lock_guard<std::mutex> lock(mutex());
-        text().clear();
-    }
-
-private:
-    static void sink(const char* line, size_t length)
-    {
-        std::lock_guard<std::mutex> lock(mutex());
-        text().append(line, length).append("\n");
-    }
-    static std::mutex& mutex()
-    {
-        static std::mutex m;
-        return m;
-    }
-    static std::string& text()
-    {
-        static std::string t;
-        return t;
-    }
-};
 
 // Reaches the front end's back end.
 struct AudioEngineAccess : veved2d::experimental::AudioEngine {
