@@ -6,6 +6,7 @@
 #include "engine/base/Scheduler.h"
 
 #include <chrono>
+#include <thread>
 #include <vector>
 
 using namespace veved2d::experimental;
@@ -278,6 +279,9 @@ TEST_F(AudioEngineFixture, StreamedVoicePlaysSeeksAndLoops)
 
 TEST_F(AudioEngineFixture, EndWithVoicesStreamingAndDecodesQueuedIsQuickAndLeavesNoThread)
 {
+    // A thread first, so that threads a runtime starts with the first one
+    // (ThreadSanitizer's own) are in the count already.
+    std::thread([] {}).join();
     const int before = audiotest::threadCount();
     std::vector<int> ids;
     for (int i = 0; i < 3; ++i)
