@@ -8,6 +8,7 @@
 #include "client-kernel/KernelModules.h"
 #include "client-kernel/LuaKernelClasses.h"
 #include "client-kernel/QVKernel.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Director.h"
 #include "engine/base/events/EventDispatcher.h"
@@ -44,6 +45,8 @@ AppDelegate::AppDelegate()
 AppDelegate::~AppDelegate()
 {
     VevedAudio::SimpleAudioEngine::end();
+    // No stream thread may outlive the audio device at exit.
+    veved2d::experimental::AudioEngine::end();
     veved2d::releaseAndClear(_clientKernel);
     if (s_appDelegate == this)
         s_appDelegate = nullptr;

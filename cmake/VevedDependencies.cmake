@@ -31,3 +31,19 @@ target_include_directories(veved_lua INTERFACE ${TOLUAPP_INCLUDE_DIR})
 target_link_libraries(veved_lua INTERFACE ${TOLUAPP_LIBRARY} PkgConfig::LUA51)
 
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
+
+# Audio: OpenAL Soft, the Ogg, MP3 and WAV decoders; the encoders make the
+# test and benchmark fixtures.
+find_package(OpenAL REQUIRED)
+pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
+pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+add_library(veved_openal INTERFACE)
+target_include_directories(veved_openal INTERFACE ${OPENAL_INCLUDE_DIR})
+target_link_libraries(veved_openal INTERFACE ${OPENAL_LIBRARY})
+if(VEVED_BUILD_TESTS OR VEVED_BUILD_BENCH OR VEVED_BUILD_FUZZ)
+  pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
+  pkg_check_modules(MP3LAME REQUIRED IMPORTED_TARGET lame)
+  add_library(veved_audio_encoders INTERFACE)
+  target_link_libraries(veved_audio_encoders INTERFACE PkgConfig::VORBISENC PkgConfig::MP3LAME PkgConfig::SNDFILE)
+endif()

@@ -13,14 +13,14 @@ PACKAGES=(
   zlib1g-dev libminizip-dev
   libpng-dev libjpeg-dev libtiff-dev libwebp-dev
   libfreetype-dev libfontconfig-dev
-  libvorbis-dev libmpg123-dev
+  libvorbis-dev libmpg123-dev libsndfile1-dev
   libchipmunk-dev libbullet-dev librecast-dev libpolyclipping-dev
   libtinyxml2-dev librapidxml-dev rapidjson-dev libexpat1-dev
   libflatbuffers-dev flatbuffers-compiler
   libprotobuf-dev protobuf-compiler
   libxxhash-dev libtinyobjloader-dev uthash-dev libcgal-dev
   # tests
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libmp3lame-dev
   xvfb xauth fonts-dejavu-core xdotool
   # make fuzz (libFuzzer and the sanitizer runtimes)
   clang libclang-rt-14-dev

@@ -1,0 +1,51 @@
+#include "engine/audio/AudioDecoderFactory.h"
+
+#include "engine/audio/AudioDecoderMp3.h"
+#include "engine/audio/AudioDecoderOgg.h"
+#include "engine/platform/FileUtils.h"
+
+#include <atomic>
+#include <new>
+
+namespace veved2d {
+namespace experimental {
+
+namespace {
+std::atomic<AudioDecoderFactory::Creator> s_decoderCreator{nullptr};
+} // namespace
+
+bool AudioDecoderFactory::init()
+{
+    return true;
+}
+
+AudioDecoder* AudioDecoderFactory::createDecoder(const std::string& path)
+{
+    if (Creator creator = s_decoderCreator.load())
+        return creator(path);
+    return createStandardDecoder(path);
+}
+
+AudioDecoder* AudioDecoderFactory::createStandardDecoder(const std::string& path)
+{
+    FileUtils* fileUtils = FileUtils::getInstance();
+    const std::string extension = fileUtils ? fileUtils->getFileExtension(path) : std::string();
+    if (extension == ".ogg")
+        return new (std::nothrow) AudioDecoderOgg();
+    if (extension == ".mp3")
+        return new (std::nothrow) AudioDecoderMp3();
+    return nullptr;
+}
+
+void AudioDecoderFactory::destroyDecoder(AudioDecoder* decoder)
+{
+    delete decoder;
+}
+
+void AudioDecoderFactory::setCreator(Creator creator)
+{
+    s_decoderCreator.store(creator);
+}
+
+} // namespace experimental
+} // namespace veved2d
