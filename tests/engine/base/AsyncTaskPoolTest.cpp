@@ -142,19 +142,24 @@ TEST_F(AsyncTaskPoolTest, StopTasksDropsWaitingTasksWhileTheRunningOneCompletes)
 TEST_F(AsyncTaskPoolTest, DestroyJoinsTheRunningTaskAndDropsEverythingElse)
 {
     testsupport::Gate started;
+    std::atomic<bool> destroying{false};
     std::atomic<bool> runningFinished{false};
     std::atomic<int> othersRan{0};
     pool->enqueue(TaskType::TASK_IO, record("running"), nullptr, [&] {
         started.open();
-        // By now the main thread is inside destroyInstance: this task is
-        // either dropped there or discarded with the queue.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Wait until the main thread is about to destroy the pool, then give
+        // it time to stop the queues: the task enqueued below is either
+        // refused there or discarded with the queue.
+        for (int i = 0; i < 500 && !destroying; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         AsyncTaskPool::getInstance()->enqueue(TaskType::TASK_IO, [&] { ++othersRan; });
         runningFinished = true;
     });
     pool->enqueue(TaskType::TASK_IO, record("queued"), nullptr, [&] { ++othersRan; });
     ASSERT_TRUE(started.pass());
 
+    destroying = true;
     AsyncTaskPool::destroyInstance();
     EXPECT_TRUE(runningFinished) << "the worker was joined";
     EXPECT_EQ(othersRan, 0);
