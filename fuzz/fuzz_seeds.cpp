@@ -12,6 +12,7 @@
 #include "engine/scene2d/effects/gl/AnimationPlists.h"
 #include "engine/scene2d/effects/ParticleDefaultTexture.h"
 #include "engine/scene2d/effects/ParticleTestSupport.h"
+#include "engine/scene2d/FntTestSupport.h"
 
 #include <sys/stat.h>
 
@@ -305,6 +306,20 @@ void particleSeeds()
     }
 }
 
+// The bitmap-font tests' descriptions, both forms; selector 1 takes the
+// blocks without the signature.
+void fntSeeds()
+{
+    const std::string text = fnttest::sampleText();
+    const std::string binary = fnttest::sampleBinary();
+    seed("fuzz_fnt", "sample.fnt", 0, bytesOf(text));
+    seed("fuzz_fnt", "sample-binary.fnt", 0, bytesOf(binary));
+    seed("fuzz_fnt", "sample-blocks.bin", 1, bytesOf(binary.substr(4)));
+    seed("fuzz_fnt", "cut-block.fnt", 0,
+         bytesOf(fnttest::BinaryFnt().common(12).block(4, std::string(20, '\0'), 4000).bytes()));
+    seed("fuzz_fnt", "crlf.fnt", 0, bytesOf("common lineHeight=4\r\n" + fnttest::charLine({65, 1, 2, 3, 4, 5, 6, 7})));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -321,5 +336,6 @@ int main(int argc, char** argv)
     fixtureSeeds(argv[2]);
     animationSeeds();
     particleSeeds();
+    fntSeeds();
     return 0;
 }
