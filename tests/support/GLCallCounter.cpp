@@ -77,6 +77,10 @@ VEVED_COUNTED_CORE(glDepthFunc, (GLenum func), (func))
 VEVED_COUNTED_CORE(glDrawElements, (GLenum mode, GLsizei count, GLenum type, const void* indices),
                    (mode, count, type, indices))
 VEVED_COUNTED_CORE(glDrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first, count))
+VEVED_COUNTED_CORE(glTexSubImage2D,
+                   (GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width, GLsizei height,
+                    GLenum format, GLenum type, const void* pixels),
+                   (target, level, xoffset, yoffset, width, height, format, type, pixels))
 
 // Loader entry points: counting wrappers around the pointers the loader set.
 #define VEVED_COUNTED_LOADED(name, pointer, params, args)                                                           \

@@ -10,6 +10,7 @@
 #include "engine/base/math/Color.h"
 #include "engine/platform/GL.h"
 #include "engine/platform/GLViewImpl.h"
+#include "engine/renderer/Renderer.h"
 
 #include "support/TestClock.h"
 #include "support/GLCallCounter.h"
