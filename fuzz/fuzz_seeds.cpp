@@ -13,6 +13,7 @@
 #include "engine/scene2d/effects/ParticleDefaultTexture.h"
 #include "engine/scene2d/effects/ParticleTestSupport.h"
 #include "engine/scene2d/FntTestSupport.h"
+#include "engine/scene2d/TinyTrueType.h"
 
 #include <sys/stat.h>
 
@@ -320,6 +321,26 @@ void fntSeeds()
     seed("fuzz_fnt", "crlf.fnt", 0, bytesOf("common lineHeight=4\r\n" + fnttest::charLine({65, 1, 2, 3, 4, 5, 6, 7})));
 }
 
+// The FreeType tests' small faces at several sizes, with an outline and
+// with a distance field, and the DejaVu faces.
+void ttfSeeds()
+{
+    ttftest::TinyFaceOptions symbol;
+    symbol.symbolMap = true;
+    ttftest::TinyFaceOptions flat;
+    flat.kerning = false;
+    const std::string tiny = ttftest::tinyFace();
+    seed("fuzz_ttf", "tiny.ttf", 3, bytesOf(tiny));
+    seed("fuzz_ttf", "tiny-outline.ttf", 3 | 8, bytesOf(tiny));
+    seed("fuzz_ttf", "tiny-field.ttf", 1 | 16, bytesOf(tiny));
+    seed("fuzz_ttf", "tiny-scaled.ttf", 6 | 8 | 32, bytesOf(tiny));
+    seed("fuzz_ttf", "tiny-symbol.ttf", 2, bytesOf(ttftest::tinyFace(symbol)));
+    seed("fuzz_ttf", "tiny-nokern.ttf", 2 | 8, bytesOf(ttftest::tinyFace(flat)));
+    const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
+    seed("fuzz_ttf", "dejavu-sans.ttf", 3 | 8, readFile(dejavu + "DejaVuSans.ttf"));
+    seed("fuzz_ttf", "dejavu-mono.ttf", 2 | 16, readFile(dejavu + "DejaVuSansMono.ttf"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -337,5 +358,6 @@ int main(int argc, char** argv)
     animationSeeds();
     particleSeeds();
     fntSeeds();
+    ttfSeeds();
     return 0;
 }

@@ -451,10 +451,20 @@ void FontFreeType::copyGlyphToPage(unsigned char* page, int x, int y, unsigned c
     long i0, i1, j0, j1;
 
     if (_distanceFieldEnabled) {
-        const long w = bitmapWidth + 2 * DistanceFieldSpread;
-        const long h = bitmapHeight + 2 * DistanceFieldSpread;
-        unsigned char* field = buildDistanceField(bitmap, static_cast<int>(bitmapWidth),
-                                                  static_cast<int>(bitmapHeight));
+        // Only what can land on the page goes into the field.
+        const long fieldW = std::min(bitmapWidth, pageW);
+        const long fieldH = std::min(bitmapHeight, pageH);
+        std::vector<unsigned char> part;
+        const unsigned char* source = bitmap;
+        if (fieldW != bitmapWidth || fieldH != bitmapHeight) {
+            part.resize(static_cast<size_t>(fieldW * fieldH));
+            for (long i = 0; i < fieldH; ++i)
+                std::memcpy(part.data() + i * fieldW, bitmap + i * bitmapWidth, fieldW);
+            source = part.data();
+        }
+        const long w = fieldW + 2 * DistanceFieldSpread;
+        const long h = fieldH + 2 * DistanceFieldSpread;
+        unsigned char* field = buildDistanceField(source, static_cast<int>(fieldW), static_cast<int>(fieldH));
         clip(w, h, i0, i1, j0, j1);
         for (long i = i0; i < i1; ++i)
             for (long j = j0; j < j1; ++j)

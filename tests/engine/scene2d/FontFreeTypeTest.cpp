@@ -3,6 +3,9 @@
 #include "engine/base/TextUtils.h"
 #include "engine/scene2d/FontFreeType.h"
 
+#include "engine/scene2d/TinyTrueType.h"
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -218,6 +221,29 @@ TEST_F(FontFreeTypeTest, ShutdownLeavesLiveFontsWithoutAFace)
     font->release();
     EXPECT_EQ(dataCount(kSans), 1);
     EXPECT_STREQ(again->getFontFamily(), "DejaVu Sans");
+}
+
+TEST_F(FontFreeTypeTest, FacesWithoutAUnicodeMapFallBackToTheirFirstMap)
+{
+    testsupport::TempDir dir;
+    ttftest::TinyFaceOptions symbol;
+    symbol.symbolMap = true;
+    const std::string unicodeFile = dir.write("tiny.ttf", ttftest::tinyFace());
+    const std::string symbolFile = dir.write("symbol.ttf", ttftest::tinyFace(symbol));
+
+    FontFreeType* unicode = make(unicodeFile, 20.0f);
+    ASSERT_NE(unicode, nullptr);
+    EXPECT_EQ(unicode->getEncoding(), FT_ENCODING_UNICODE);
+    // -80 units of 1000 at 20 pixels a em.
+    FT_Vector v;
+    FT_Face face = unicode->getFace();
+    ASSERT_EQ(FT_Get_Kerning(face, 1, 2, FT_KERNING_DEFAULT, &v), 0);
+    EXPECT_EQ(unicode->getKerningForPair('A', 'V'), v.x >> 6);
+    EXPECT_LT(unicode->getKerningForPair('A', 'V'), 0);
+
+    FontFreeType* fallback = make(symbolFile, 20.0f);
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_EQ(fallback->getEncoding(), FT_ENCODING_MS_SYMBOL);
 }
 
 TEST_F(FontFreeTypeTest, GlyphSetTexts)

@@ -4,7 +4,9 @@
 #include "engine/scene2d/FontAtlas.h"
 #include "engine/scene2d/FontFreeType.h"
 
+#include "engine/scene2d/TinyTrueType.h"
 #include "support/GLTestFixture.h"
+#include "support/TempDir.h"
 
 #include <algorithm>
 #include <map>
@@ -350,6 +352,21 @@ TEST_F(FontAtlasGL, FilteringSwitchesAndFontName)
     glBindTexture(GL_TEXTURE_2D, atlas->getTexture(1)->getName());
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
     EXPECT_EQ(filter, GL_LINEAR);
+}
+
+TEST_F(FontAtlasGL, ASymbolMapFacePreparesNothing)
+{
+    testsupport::TempDir dir;
+    ttftest::TinyFaceOptions options;
+    options.symbolMap = true;
+    FontFreeType* font =
+        FontFreeType::create(dir.write("symbol.ttf", ttftest::tinyFace(options)), 20.0f, GlyphSet::BASIC, nullptr);
+    ASSERT_NE(font, nullptr);
+    FontAtlas* atlas = font->createFontAtlas();
+    atlases.push_back(atlas);
+    EXPECT_TRUE(atlas->getLetterDefinitions().empty());
+    EXPECT_FALSE(atlas->prepareLetterDefinitions(U"AV"));
+    EXPECT_EQ(atlas->getTextures().size(), 1u);
 }
 
 } // namespace
