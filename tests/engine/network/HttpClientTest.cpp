@@ -4,6 +4,7 @@
 #include "engine/base/events/EventDispatcher.h"
 #include "support/HttpTestServer.h"
 #include "support/MainThreadLoop.h"
+#include "support/TlsFrontEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -222,6 +223,21 @@ TEST_F(HttpClientTest, TransferFailuresCarryCurlText)
     EXPECT_FALSE(partial.succeed);
     EXPECT_EQ(partial.code, 200);
     EXPECT_FALSE(partial.error.empty());
+}
+
+TEST_F(HttpClientTest, UnknownCertificateFailsVerification)
+{
+    HttpTestServer::Route ok;
+    ok.body = "secret";
+    server.setRoute("/tls", ok);
+    testsupport::TlsFrontEnd tls(static_cast<uint16_t>(server.port()));
+    ASSERT_TRUE(tls.ok());
+    Outcome outcome = run(HttpRequest::Type::GET, "https://localhost:" + std::to_string(tls.port()) + "/tls");
+    EXPECT_FALSE(outcome.succeed);
+    EXPECT_EQ(outcome.code, -1);
+    EXPECT_TRUE(outcome.body.empty());
+    EXPECT_NE(outcome.error.find("certificate"), std::string::npos) << outcome.error;
+    EXPECT_EQ(server.requestCount(), 0u);
 }
 
 class Receiver : public veved2d::Ref {
