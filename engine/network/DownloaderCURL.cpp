@@ -560,6 +560,7 @@ DownloaderCURL::DownloaderCURL(const DownloaderHints& hints)
 
 DownloaderCURL::~DownloaderCURL()
 {
+    *_alive = false;
     _scheduler->unschedule(_schedulerKey, this);
     _scheduler->release();
     _impl->stop();
@@ -577,9 +578,13 @@ IDownloadTask* DownloaderCURL::createTask(std::shared_ptr<const DownloadTask>& t
 
 void DownloaderCURL::onSchedule(float)
 {
+    const std::shared_ptr<bool> alive = _alive;
+    const std::shared_ptr<Impl> impl = _impl;
     std::vector<TaskWrapper> tasks;
-    _impl->getProcessTasks(tasks);
+    impl->getProcessTasks(tasks);
     for (auto& wrapper : tasks) {
+        if (!*alive)
+            return;
         DownloadTaskCURL& coTask = *wrapper.second;
         std::lock_guard<std::mutex> lock(coTask._mutex);
         if (coTask._bytesReceived) {
@@ -593,11 +598,15 @@ void DownloaderCURL::onSchedule(float)
 
     // Seen stopped before the finished queue is taken: a worker queues its
     // last results before it stops, so none is left behind by the pause.
-    if (_impl->stoped())
+    if (!*alive)
+        return;
+    if (impl->stoped())
         _scheduler->pauseTarget(this);
-    _impl->getFinishedTasks(tasks);
+    impl->getFinishedTasks(tasks);
 
     for (auto& wrapper : tasks) {
+        if (!*alive)
+            return;
         const DownloadTask& task = *wrapper.first;
         DownloadTaskCURL& coTask = *wrapper.second;
 
@@ -605,6 +614,8 @@ void DownloaderCURL::onSchedule(float)
             if (onTaskProgress)
                 onTaskProgress(task, coTask._bytesReceived, coTask._totalBytesReceived, coTask._totalBytesExpected);
             coTask._bytesReceived = 0;
+            if (!*alive)
+                return;
         }
 
         if (coTask._fp) {

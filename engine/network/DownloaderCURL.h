@@ -62,6 +62,9 @@ private:
     void onSchedule(float);
 
     std::shared_ptr<Impl> _impl;
+    // Cleared by the destructor: a callback of the poll may destroy the
+    // downloader, and the poll then stops.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     char _schedulerKey[128];
     Scheduler* _scheduler;
 };
