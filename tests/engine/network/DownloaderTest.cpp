@@ -4,6 +4,7 @@
 #include "support/HttpTestServer.h"
 #include "support/MainThreadLoop.h"
 #include "support/TempDir.h"
+#include "support/TlsFrontEnd.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -152,7 +153,8 @@ TEST_F(DownloaderTest, DataAndFileTasksDeliverTheContent)
     HttpTestServer::Route route;
     route.body = content(50000);
     server.setRoute("/f", route);
-    auto downloader = make();
+    auto downloader = std::make_unique<Downloader>();
+    listen(*downloader);
     auto data = downloader->createDownloadDataTask(server.url("/f"), "data");
     // A default downloader names the temporary file with ".tmp".
     auto file = downloader->createDownloadFileTask(server.url("/f"), dir / "sub/dir/out.bin", "file");
@@ -197,6 +199,9 @@ TEST_F(DownloaderTest, RefusedTasks)
     missing.status = 404;
     server.setRoute("/missing", missing);
     std::string blocker = dir.write("blocker", "a file, not a folder");
+    // Its certificate is unknown to the system store.
+    testsupport::TlsFrontEnd tls(static_cast<uint16_t>(server.port()));
+    ASSERT_TRUE(tls.ok());
     struct Case {
         std::string url, path, identifier;
         int code, internal;
@@ -209,6 +214,8 @@ TEST_F(DownloaderTest, RefusedTasks)
          curl_easy_strerror(CURLE_HTTP_RETURNED_ERROR)},
         {"file:///etc/hostname", "", "file-scheme", -3, CURLE_UNSUPPORTED_PROTOCOL,
          curl_easy_strerror(CURLE_UNSUPPORTED_PROTOCOL)},
+        {"https://localhost:" + std::to_string(tls.port()) + "/missing", "", "tls", -3,
+         CURLE_PEER_FAILED_VERIFICATION, curl_easy_strerror(CURLE_PEER_FAILED_VERIFICATION)},
     };
     std::vector<std::shared_ptr<const DownloadTask>> tasks;
     for (const auto& c : cases)
