@@ -47,3 +47,9 @@ if(VEVED_BUILD_TESTS OR VEVED_BUILD_BENCH OR VEVED_BUILD_FUZZ)
   add_library(veved_audio_encoders INTERFACE)
   target_link_libraries(veved_audio_encoders INTERFACE PkgConfig::VORBISENC PkgConfig::MP3LAME PkgConfig::SNDFILE)
 endif()
+
+# Network services: libcurl (the *_STR protocol options need 7.85) and
+# libwebsockets, both over OpenSSL.
+pkg_check_modules(LIBCURL REQUIRED IMPORTED_TARGET libcurl>=7.85)
+pkg_check_modules(LIBWEBSOCKETS REQUIRED IMPORTED_TARGET libwebsockets)
+find_package(OpenSSL REQUIRED)
