@@ -1,5 +1,6 @@
 #include "engine/renderer/IndexBuffer.h"
 
+#include "engine/base/Log.h"
 #include "engine/platform/GL.h"
 #include "engine/renderer/GLBufferObject.h"
 
@@ -20,8 +21,10 @@ bool IndexBuffer::init(IndexType type, int number, uint32_t usage)
 {
     _type = type;
     const int64_t bytes = glbuffer::checkedByteSize(getSizePerIndex(), number);
-    if (bytes < 0)
+    if (bytes < 0) {
+        log("IndexBuffer::create: refused %d indices", number);
         return false;
+    }
     _indexNumber = number;
     _usage = usage;
     _vbo = glbuffer::create(GL_ELEMENT_ARRAY_BUFFER, bytes, usage);

@@ -1,5 +1,6 @@
 #include "engine/renderer/VertexBuffer.h"
 
+#include "engine/base/Log.h"
 #include "engine/platform/GL.h"
 #include "engine/renderer/GLBufferObject.h"
 
@@ -19,8 +20,10 @@ VertexBuffer* VertexBuffer::create(int sizePerVertex, int vertexNumber, uint32_t
 bool VertexBuffer::init(int sizePerVertex, int vertexNumber, uint32_t usage)
 {
     const int64_t bytes = glbuffer::checkedByteSize(sizePerVertex, vertexNumber);
-    if (bytes < 0)
+    if (bytes < 0) {
+        log("VertexBuffer::create: refused %d vertices of %d bytes", vertexNumber, sizePerVertex);
         return false;
+    }
     _sizePerVertex = sizePerVertex;
     _vertexNumber = vertexNumber;
     _usage = usage;
