@@ -71,6 +71,9 @@ void MeshCommand::genMaterialID(uint32_t texID, void* glProgramState, uint32_t v
 
 void MeshCommand::drawOnce()
 {
+    // Without buffers GL would read client memory at the offsets.
+    if (!_vertexBuffer || !_indexBuffer)
+        return;
     glDrawElements(_primitive, static_cast<GLsizei>(_indexCount), _indexFormat, nullptr);
     if (auto* renderer = Director::getInstance()->getRenderer()) {
         renderer->addDrawnBatches(1);

@@ -309,14 +309,17 @@ struct EmptyMaterial : veved2d::Material {
     }
 };
 
-TEST_P(MeshCommandsGL, AMaterialWithoutCurrentTechniqueDrawsNothing)
+TEST_P(MeshCommandsGL, NoCurrentTechniqueOrNoBuffersDrawNothing)
 {
     auto* material = keeper.keep(EmptyMaterial::make());
     ASSERT_EQ(material->getTechnique(), nullptr);
     MeshCommand* cmd = mesh(material);
     MeshCommand* skipping = mesh(material);
     skipping->setSkipBatching(true);
-    render({cmd, skipping});
+    // And a state-path command whose mesh has no buffers yet.
+    MeshCommand unbuffered;
+    unbuffered.init(0.0f, 0, state, nullptr, 0, 0, GL_TRIANGLES, GL_UNSIGNED_SHORT, 6, Mat4::IDENTITY, 0);
+    render({cmd, skipping, &unbuffered});
     EXPECT_EQ(count("glDrawElements"), 0);
     EXPECT_EQ(renderer()->getDrawnBatches(), 0);
 }
