@@ -134,11 +134,10 @@ bool Material::initWithFile(const std::string& validfilename)
 
 bool Material::initWithProperties(Properties* materialProperties)
 {
-    if (!materialProperties)
-        return false;
+    // The namespace itself when it is named, else its first nested one (the
+    // top object of a file).
     Properties* top = materialProperties;
-    const char* name = top->getNamespace();
-    if (!name || !*name) {
+    if (top && (!top->getNamespace() || !*top->getNamespace())) {
         top->rewind();
         top = top->getNextNamespace();
     }

@@ -81,16 +81,13 @@ void Pass::setVertexAttribBinding(VertexAttribBinding* binding)
 
 Node* Pass::getTarget() const
 {
-    auto* technique = static_cast<Technique*>(_parent);
-    auto* material = technique ? static_cast<Material*>(technique->getParent()) : nullptr;
+    auto* technique = dynamic_cast<Technique*>(_parent);
+    auto* material = technique ? dynamic_cast<Material*>(technique->getParent()) : nullptr;
     return material ? material->getTarget() : nullptr;
 }
 
 bool Pass::bind(const Mat4& modelView, bool bindAttributes)
 {
-    if (bindAttributes && _vertexAttribBinding)
-        _vertexAttribBinding->bind();
-
     GLProgramState* programState = _glProgramState;
     if (!programState) {
         Node* target = getTarget();
@@ -104,6 +101,8 @@ bool Pass::bind(const Mat4& modelView, bool bindAttributes)
         return false;
     }
 
+    if (bindAttributes && _vertexAttribBinding)
+        _vertexAttribBinding->bind();
     programState->applyGLProgram(modelView);
     programState->applyUniforms();
     RenderState::bind(this);

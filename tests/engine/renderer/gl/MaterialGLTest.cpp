@@ -211,6 +211,14 @@ TEST_F(MaterialGL, UnreadableOrEmptyFilesGiveNoMaterial)
         EXPECT_EQ(load(text, "bad.material"), nullptr) << '"' << text << '"';
     EXPECT_EQ(Material::createWithProperties(nullptr), nullptr);
 
+    // An already loaded namespace is the material itself.
+    std::unique_ptr<veved2d::Properties> loaded(
+        veved2d::Properties::createNonRefCounted(dir.write("loaded.material", files.full())));
+    Material* fromProperties = keep(Material::createWithProperties(loaded.get()));
+    ASSERT_NE(fromProperties, nullptr);
+    EXPECT_EQ(fromProperties->getName(), "box");
+    EXPECT_EQ(fromProperties->getTechniqueCount(), 2);
+
     // A file whose top level holds the material namespace.
     Material* nested = load("\nmaterial inner\n{\n}\n", "nested.material");
     ASSERT_NE(nested, nullptr);
