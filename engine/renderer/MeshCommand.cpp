@@ -5,6 +5,9 @@
 #include "engine/platform/GL.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/Material.h"
+#include "engine/renderer/Pass.h"
+#include "engine/renderer/Technique.h"
 #include "engine/renderer/Renderer.h"
 
 #define XXH_INLINE_ALL
@@ -84,6 +87,15 @@ void MeshCommand::applyRenderState()
 
 void MeshCommand::drawMaterialPasses()
 {
+    Technique* technique = _material->getTechnique();
+    if (!technique)
+        return;
+    for (Pass* pass : technique->getPasses()) {
+        // A pass without a program state to use is skipped.
+        if (pass->bind(_mv, true))
+            drawOnce();
+        pass->unbind();
+    }
 }
 
 void MeshCommand::execute()
