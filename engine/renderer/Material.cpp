@@ -79,8 +79,10 @@ Material* Material::createWithFilename(const std::string& filepath)
 {
     FileUtils* fileUtils = FileUtils::getInstance();
     const std::string validfilename = fileUtils ? fileUtils->fullPathForFilename(filepath) : std::string();
-    if (validfilename.empty())
+    if (validfilename.empty() || !fileUtils->isFileExist(validfilename)) {
+        log("Material: cannot read '%s'", filepath.c_str());
         return nullptr;
+    }
     auto* material = new (std::nothrow) Material();
     if (material && material->initWithFile(validfilename)) {
         material->autorelease();
@@ -127,20 +129,15 @@ bool Material::initWithGLProgramState(GLProgramState* state)
 bool Material::initWithFile(const std::string& validfilename)
 {
     std::unique_ptr<Properties> properties(Properties::createNonRefCounted(validfilename));
-    if (!properties) {
-        log("Material: cannot read '%s'", validfilename.c_str());
-        return false;
-    }
-    return initWithProperties(properties.get());
+    return properties && initWithProperties(properties.get());
 }
 
 bool Material::initWithProperties(Properties* materialProperties)
 {
-    if (!materialProperties)
-        return false;
+    // The namespace itself when it is named, else its first nested one (the
+    // top object of a file).
     Properties* top = materialProperties;
-    const char* name = top->getNamespace();
-    if (!name || !*name) {
+    if (top && (!top->getNamespace() || !*top->getNamespace())) {
         top->rewind();
         top = top->getNextNamespace();
     }

@@ -21,7 +21,9 @@ public:
     // The material in the file; null when the path resolves to nothing,
     // the file cannot be read or it holds no namespace.
     static Material* createWithFilename(const std::string& path);
-    // Parsed from an already loaded namespace; null for a null one.
+    // Parsed from an already loaded namespace (of an unnamed one, such as
+    // the top object of a file, its first nested namespace); null when there
+    // is none.
     static Material* createWithProperties(Properties* materialProperties);
     // One technique with one pass using the program state.
     static Material* createWithGLStateProgram(GLProgramState* programState);

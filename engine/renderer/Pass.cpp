@@ -6,12 +6,8 @@
 #include "engine/renderer/Material.h"
 #include "engine/renderer/Technique.h"
 #include "engine/renderer/Texture2D.h"
-#include "engine/scene2d/Node.h"
-
-#if __has_include("engine/renderer/VertexAttribBinding.h")
 #include "engine/renderer/VertexAttribBinding.h"
-#define VEVED_PASS_HAS_BINDING 1
-#endif
+#include "engine/scene2d/Node.h"
 
 #include <new>
 
@@ -43,10 +39,8 @@ Pass::~Pass()
 {
     if (_glProgramState)
         _glProgramState->release();
-#ifdef VEVED_PASS_HAS_BINDING
     if (_vertexAttribBinding)
         _vertexAttribBinding->release();
-#endif
 }
 
 bool Pass::init(Technique* parent)
@@ -78,31 +72,22 @@ void Pass::setVertexAttribBinding(VertexAttribBinding* binding)
 {
     if (_vertexAttribBinding == binding)
         return;
-#ifdef VEVED_PASS_HAS_BINDING
     if (binding)
         binding->retain();
     if (_vertexAttribBinding)
         _vertexAttribBinding->release();
-#endif
     _vertexAttribBinding = binding;
 }
 
 Node* Pass::getTarget() const
 {
-    auto* technique = static_cast<Technique*>(_parent);
-    auto* material = technique ? static_cast<Material*>(technique->getParent()) : nullptr;
+    auto* technique = dynamic_cast<Technique*>(_parent);
+    auto* material = technique ? dynamic_cast<Material*>(technique->getParent()) : nullptr;
     return material ? material->getTarget() : nullptr;
 }
 
 bool Pass::bind(const Mat4& modelView, bool bindAttributes)
 {
-#ifdef VEVED_PASS_HAS_BINDING
-    if (bindAttributes && _vertexAttribBinding)
-        _vertexAttribBinding->bind();
-#else
-    (void)bindAttributes;
-#endif
-
     GLProgramState* programState = _glProgramState;
     if (!programState) {
         Node* target = getTarget();
@@ -116,6 +101,8 @@ bool Pass::bind(const Mat4& modelView, bool bindAttributes)
         return false;
     }
 
+    if (bindAttributes && _vertexAttribBinding)
+        _vertexAttribBinding->bind();
     programState->applyGLProgram(modelView);
     programState->applyUniforms();
     RenderState::bind(this);
@@ -125,10 +112,8 @@ bool Pass::bind(const Mat4& modelView, bool bindAttributes)
 void Pass::unbind()
 {
     StateBlock::restore(0);
-#ifdef VEVED_PASS_HAS_BINDING
     if (_vertexAttribBinding)
         _vertexAttribBinding->unbind();
-#endif
 }
 
 uint32_t Pass::getHash()
