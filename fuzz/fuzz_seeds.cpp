@@ -9,6 +9,7 @@
 #include "client-kernel/Protocal.h"
 
 #include "engine/platform/ImageTestSupport.h"
+#include "engine/renderer/gl/MaterialFiles.h"
 #include "engine/scene2d/effects/gl/AnimationPlists.h"
 #include "engine/scene2d/effects/ParticleDefaultTexture.h"
 #include "engine/scene2d/effects/ParticleTestSupport.h"
@@ -276,6 +277,18 @@ void animationSeeds()
         seed("fuzz_animations", d.name, 0, Bytes(d.text.begin(), d.text.end()));
 }
 
+// The material files of the material tests over the target's shader and
+// image names; the odd selector clones and binds.
+void materialSeeds()
+{
+    const materialtest::Files files{"material.vsh", "material.fsh", "checker.png"};
+    int n = 0;
+    for (const std::string& text : files.all()) {
+        seed("fuzz_materials", "material-" + std::to_string(n), static_cast<uint8_t>(n % 2), bytesOf(text));
+        ++n;
+    }
+}
+
 // Particle plists as the particle tests write them: gravity and radius
 // emitters, embedded textures (zlib and gzip) and a bad emitter type; the
 // embedded text alone under selector 1.
@@ -356,6 +369,7 @@ int main(int argc, char** argv)
     protocalSeeds();
     fixtureSeeds(argv[2]);
     animationSeeds();
+    materialSeeds();
     particleSeeds();
     fntSeeds();
     ttfSeeds();

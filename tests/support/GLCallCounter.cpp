@@ -107,6 +107,15 @@ VEVED_COUNTED_LOADED(glBlendEquation, __glewBlendEquation, (GLenum mode), (mode)
 VEVED_COUNTED_LOADED(glBindVertexArray, __glewBindVertexArray, (GLuint array), (array))
 VEVED_COUNTED_LOADED(glEnableVertexAttribArray, __glewEnableVertexAttribArray, (GLuint index), (index))
 VEVED_COUNTED_LOADED(glDisableVertexAttribArray, __glewDisableVertexAttribArray, (GLuint index), (index))
+VEVED_COUNTED_LOADED(glBindBuffer, __glewBindBuffer, (GLenum target, GLuint buffer), (target, buffer))
+VEVED_COUNTED_LOADED(glDeleteBuffers, __glewDeleteBuffers, (GLsizei n, const GLuint* buffers), (n, buffers))
+VEVED_COUNTED_LOADED(glBufferSubData, __glewBufferSubData,
+                     (GLenum target, GLintptr offset, GLsizeiptr size, const void* data), (target, offset, size, data))
+VEVED_COUNTED_LOADED(glVertexAttribPointer, __glewVertexAttribPointer,
+                     (GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, const void* pointer),
+                     (index, size, type, normalized, stride, pointer))
+VEVED_COUNTED_LOADED(glGenVertexArrays, __glewGenVertexArrays, (GLsizei n, GLuint* arrays), (n, arrays))
+VEVED_COUNTED_LOADED(glDeleteVertexArrays, __glewDeleteVertexArrays, (GLsizei n, const GLuint* arrays), (n, arrays))
 
 void testsupport::GLCallCounter::install()
 {
@@ -117,4 +126,10 @@ void testsupport::GLCallCounter::install()
     install_glBindVertexArray();
     install_glEnableVertexAttribArray();
     install_glDisableVertexAttribArray();
+    install_glBindBuffer();
+    install_glDeleteBuffers();
+    install_glBufferSubData();
+    install_glVertexAttribPointer();
+    install_glGenVertexArrays();
+    install_glDeleteVertexArrays();
 }
