@@ -559,6 +559,8 @@ void WebSocket::onClientOpenConnectionRequest()
     fillCreationInfo(info, _wsProtocols ? _wsProtocols : g_wsDefaultProtocols);
     if (secure && _caFileFound)
         info.ssl_ca_filepath = _caFilePath.c_str();
+    // This library version takes the client's extension offer from the vhost.
+    info.extensions = g_wsExtensions;
     lws_vhost* vhost = lws_create_vhost(context, &info);
 
     const int port = uri.port != 0 ? uri.port : (secure ? 443 : 80);

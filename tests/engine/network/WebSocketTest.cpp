@@ -4,6 +4,7 @@
 #include "engine/base/events/EventDispatcher.h"
 
 #include "support/LoopbackSockets.h"
+#include "support/LwsEchoServer.h"
 #include "support/MainThreadLoop.h"
 #include "support/TlsFrontEnd.h"
 #include "support/WebSocketTestServer.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -157,6 +159,9 @@ TEST_F(WebSocketTest, TextAndBinaryBothWaysOnTheMainThread)
     WebSocket ws;
     ASSERT_TRUE(open(ws, delegate, websockettest::wsUrl(_server.port())));
     EXPECT_EQ(ws.getReadyState(), WebSocket::State::OPEN);
+    // Offered, and declined by this server.
+    EXPECT_NE(_server.requestHeader("Sec-WebSocket-Extensions").find("permessage-deflate; client_max_window_bits"),
+              std::string::npos);
 
     const unsigned char binary[] = {0, 1, 2, 255, 0};
     ws.sendText("hello");
@@ -401,6 +406,8 @@ TEST_F(WebSocketTest, ServerCloseGivesOnClose)
     _server.sendClose(1000);
     ASSERT_TRUE(runUntilEvent(delegate, "close"));
     EXPECT_EQ(ws.getReadyState(), WebSocket::State::CLOSED);
+    // The client answered the close frame before it closed the connection.
+    ASSERT_TRUE(_server.waitForClosed());
     EXPECT_EQ(_server.closeCodeReceived(), 1000);
     settle(10);
     EXPECT_EQ(delegate.events, (std::vector<std::string>{"open", "close"}));
@@ -476,7 +483,8 @@ TEST_F(WebSocketTest, TheLastSocketStopsTheServiceThreadAndANewOneStartsIt)
     EXPECT_EQ(b->getReadyState(), WebSocket::State::OPEN);
 
     delete b;
-    EXPECT_EQ(websockettest::serviceThreads(), 0);
+    // Joined by the destructor; the task list may trail the join by a moment.
+    EXPECT_TRUE(MainThreadLoop::waitFor([] { return websockettest::serviceThreads() == 0; }, 1000));
     EXPECT_TRUE(_server.waitForClosed(1));
     settle();
     EXPECT_EQ(second.events, (std::vector<std::string>{"open"}));
@@ -516,4 +524,37 @@ TEST_F(WebSocketTest, SecureSocketsOpenWithTheCaFileAndFailWithoutIt)
         EXPECT_EQ(delegate.events, (std::vector<std::string>{"error", "close"}));
         EXPECT_TRUE(MainThreadLoop::waitFor([&] { return tls.handshakeFailures() > failuresBefore; }));
     }
+}
+
+TEST_F(WebSocketTest, PermessageDeflateRoundTrip)
+{
+    testsupport::LwsEchoServer server;
+    ASSERT_TRUE(server.ok());
+    RecordingDelegate delegate(_loop);
+    WebSocket ws;
+    ASSERT_TRUE(open(ws, delegate, websockettest::wsUrl(server.port())));
+
+    std::string text;
+    while (text.size() < 150000)
+        text += "the same words again and again, " + std::to_string(text.size() % 7) + "\n";
+    std::string noise(70000, '\0');
+    uint32_t x = 12345;
+    for (char& c : noise) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    ws.send(text);
+    ws.send(reinterpret_cast<const unsigned char*>(noise.data()), static_cast<unsigned int>(noise.size()));
+    ASSERT_TRUE(_loop.runUntil([&] { return delegate.messages.size() >= 2; }));
+
+    const auto extensions = server.enabledExtensions();
+    EXPECT_NE(std::find(extensions.begin(), extensions.end(), "permessage-deflate"), extensions.end());
+    ASSERT_EQ(server.messages().size(), 2u);
+    EXPECT_EQ(server.messages()[0].payload, text);
+    EXPECT_EQ(server.messages()[1].payload, noise);
+    EXPECT_EQ(delegate.messages[0].bytes, text);
+    EXPECT_FALSE(delegate.messages[0].binary);
+    EXPECT_TRUE(delegate.messages[0].zeroAfter);
+    EXPECT_EQ(delegate.messages[1].bytes, noise);
+    EXPECT_TRUE(delegate.messages[1].binary);
 }
