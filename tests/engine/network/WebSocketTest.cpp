@@ -558,3 +558,33 @@ TEST_F(WebSocketTest, PermessageDeflateRoundTrip)
     EXPECT_EQ(delegate.messages[1].bytes, noise);
     EXPECT_TRUE(delegate.messages[1].binary);
 }
+
+TEST_F(WebSocketTest, CloseDuringTheHandshakeGivesOnCloseWithoutOnOpen)
+{
+    _server.setAnswerDelay(300);
+    RecordingDelegate delegate(_loop);
+    WebSocket ws;
+    ASSERT_TRUE(ws.init(delegate, websockettest::wsUrl(_server.port())));
+    // The request has arrived: the service thread is making the connection.
+    ASSERT_TRUE(_server.waitForRequest());
+    ws.close();
+    ASSERT_TRUE(runUntilEvent(delegate, "close"));
+    settle(10);
+    EXPECT_EQ(delegate.events, (std::vector<std::string>{"close"}));
+    EXPECT_EQ(ws.getReadyState(), WebSocket::State::CLOSED);
+}
+
+TEST_F(WebSocketTest, EventsPostedBeforeTheSocketIsDestroyedFallSilent)
+{
+    RecordingDelegate delegate(_loop);
+    auto* ws = new WebSocket();
+    ASSERT_TRUE(open(*ws, delegate, websockettest::wsUrl(_server.port())));
+    _server.sendText("posted, never delivered");
+    _server.sendClose(1000);
+    // No frames meanwhile: the message and the close wait in the main-thread queue.
+    ASSERT_TRUE(_server.waitForClosed());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    delete ws;
+    settle(10);
+    EXPECT_EQ(delegate.events, (std::vector<std::string>{"open"}));
+}
