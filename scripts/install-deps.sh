@@ -9,7 +9,7 @@ PACKAGES=(
   # runtime libraries
   liblua5.1-0-dev libtolua++5.1-dev lua-socket-dev
   libglfw3-dev libxrandr-dev libglew-dev libopenal-dev
-  libcurl4-openssl-dev libwebsockets-dev
+  libcurl4-openssl-dev libwebsockets-dev libssl-dev
   zlib1g-dev libminizip-dev
   libpng-dev libjpeg-dev libtiff-dev libwebp-dev
   libfreetype-dev libfontconfig-dev

@@ -12,8 +12,14 @@ namespace network {
 class Uri {
 public:
     // Texts longer than this are refused: the regular expressions recurse
-    // per character and would run out of stack on long input.
+    // per character and would run out of stack on long input. Under gcc's
+    // AddressSanitizer each level takes about 1.4 KiB of stack, so such a
+    // build refuses from half the length.
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr size_t kMaxLength = 4096;
+#else
     static constexpr size_t kMaxLength = 8192;
+#endif
 
     // A cleared Uri (isValid false) when the text cannot be parsed.
     static Uri parse(const std::string& text);

@@ -128,6 +128,12 @@ void WebSocketTestServer::setEcho(bool echo)
     _echo = echo;
 }
 
+void WebSocketTestServer::setAnswerDelay(int millis)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _answerDelay = millis;
+}
+
 int WebSocketTestServer::connectionCount() const
 {
     std::lock_guard<std::mutex> lock(_mutex);
@@ -199,6 +205,14 @@ bool WebSocketTestServer::waitUntil(int maxMillis, const std::function<bool()>& 
 bool WebSocketTestServer::waitForConnections(int count, int maxMillis) const
 {
     return waitUntil(maxMillis, [&] { return static_cast<int>(_connections.size()) >= count; });
+}
+
+bool WebSocketTestServer::waitForRequest(int connection, int maxMillis) const
+{
+    return waitUntil(maxMillis, [&] {
+        auto c = at(connection);
+        return c && !c->path.empty();
+    });
 }
 
 bool WebSocketTestServer::waitForFrames(size_t count, int connection, int maxMillis) const
@@ -331,6 +345,7 @@ bool WebSocketTestServer::handshake(Connection& c)
     Handshake mode;
     std::string protocol;
     std::string key;
+    int delay;
     {
         std::lock_guard<std::mutex> lock(_mutex);
         if (first != std::string::npos && second != std::string::npos)
@@ -349,8 +364,11 @@ bool WebSocketTestServer::handshake(Connection& c)
         key = c.headers["sec-websocket-key"];
         mode = _handshake;
         protocol = _protocol;
+        delay = _answerDelay;
         _changed.notify_all();
     }
+    if (delay > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     std::string answer;
     switch (mode) {
     case Handshake::REFUSE:

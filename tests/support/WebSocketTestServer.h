@@ -57,6 +57,8 @@ public:
     void setProtocol(const std::string& protocol);
     // Each whole message received goes back as one frame of its kind.
     void setEcho(bool echo);
+    // The handshake answer waits this long after the request has arrived.
+    void setAnswerDelay(int millis);
 
     // Connections that reached the server (whatever their handshake).
     int connectionCount() const;
@@ -71,6 +73,8 @@ public:
     bool isClosed(int connection = -1) const;
 
     bool waitForConnections(int count, int maxMillis = 5000) const;
+    // Until the connection's handshake request has been read.
+    bool waitForRequest(int connection = -1, int maxMillis = 5000) const;
     bool waitForFrames(size_t count, int connection = -1, int maxMillis = 5000) const;
     bool waitForMessages(size_t count, int connection = -1, int maxMillis = 5000) const;
     bool waitForClosed(int connection = -1, int maxMillis = 5000) const;
@@ -105,6 +109,7 @@ private:
     Handshake _handshake = Handshake::ACCEPT;
     std::string _protocol;
     bool _echo = false;
+    int _answerDelay = 0;
     std::vector<std::shared_ptr<Connection>> _connections;
     std::vector<std::thread> _threads;
     std::thread _acceptThread;

@@ -100,8 +100,11 @@ TEST(UriTest, FailuresGiveAClearedUri)
     }
 }
 
-TEST(UriTest, RefusesTextsOverEightKibibytes)
+TEST(UriTest, RefusesTextsOverTheLengthLimit)
 {
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(Uri::kMaxLength, 8192u);
+#endif
     const std::string base = "ws://host/";
     const std::string atLimit = base + std::string(Uri::kMaxLength - base.size(), 'a');
     EXPECT_TRUE(Uri::parse(atLimit).isValid);

@@ -1,0 +1,148 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct lws;
+struct lws_protocols;
+
+namespace veved2d {
+
+class EventDispatcher;
+class EventListenerCustom;
+class Scheduler;
+
+namespace network {
+
+class WebSocketServiceThread;
+struct WebSocketServiceAccess;
+
+// A WebSocket client connection over libwebsockets. All sockets share one
+// service thread that owns the library's context, makes the connections,
+// writes the queued messages in fragments of at most 65536 bytes and
+// reassembles incoming fragments. The delegate is called on the main thread
+// only, through the scheduler's main-thread queue.
+class WebSocket {
+public:
+    // The ready states of the WebSocket API.
+    enum class State {
+        CONNECTING = 0,
+        OPEN = 1,
+        CLOSING = 2,
+        CLOSED = 3,
+    };
+
+    enum class ErrorCode {
+        CONNECTION_FAILURE = 1,
+    };
+
+    // One whole message. Incoming text has a zero byte after its len bytes.
+    struct Data {
+        char* bytes = nullptr;
+        ssize_t len = 0;
+        ssize_t issued = 0;
+        bool isBinary = false;
+        void* ext = nullptr;
+    };
+    using MessageData = Data;
+
+    class Delegate {
+    public:
+        virtual ~Delegate() {}
+        virtual void onOpen(WebSocket* ws) = 0;
+        virtual void onMessage(WebSocket* ws, const Data& data) = 0;
+        virtual void onClose(WebSocket* ws) = 0;
+        virtual void onError(WebSocket* ws, const ErrorCode& error) = 0;
+    };
+
+    // The main thread.
+    WebSocket();
+    virtual ~WebSocket();
+    WebSocket(const WebSocket&) = delete;
+    WebSocket& operator=(const WebSocket&) = delete;
+
+    // Queues the connection (starting the service thread on first use);
+    // false only for an empty URL. An empty protocol list offers none.
+    bool init(Delegate& delegate, const std::string& url, const std::vector<std::string>* protocols = nullptr,
+              const std::string& caFilePath = "");
+
+    // Queue a copy of the text or bytes; ignored unless the socket is OPEN.
+    void send(const std::string& message);
+    void send(const unsigned char* binaryMsg, unsigned int len);
+    void sendText(const std::string& message) { send(message); }
+    void sendBinary(const unsigned char* binaryMsg, unsigned int len) { send(binaryMsg, len); }
+
+    // Asynchronous close: the delegate hears onClose once the connection
+    // has ended. Only the first close call of a socket acts.
+    void close();
+    // Synchronous close (at the director's reset): waits at most 5 s for
+    // the connection to end, then calls onClose on this thread.
+    void closeAndWait();
+
+    State getReadyState() const;
+
+    const std::string& getUrl() const { return _url; }
+    // The sub-protocol the server selected; empty before the connection opens.
+    std::string getProtocol() const;
+
+private:
+    friend class WebSocketServiceThread;
+    friend struct WebSocketServiceAccess;
+
+    enum CloseState { CLOSE_NONE = 0, CLOSE_SYNC_CLOSING = 1, CLOSE_SYNC_CLOSED = 2, CLOSE_ASYNC_CLOSING = 3 };
+
+    // Main thread: hands a message to the service thread.
+    void queueMessage(int kind, Data* data);
+
+    // Service thread.
+    void onClientOpenConnectionRequest();
+    void onConnectionOpened(lws* wsi);
+    void onClientReceivedData(lws* wsi, const void* in, size_t len);
+    int onClientWritable(lws* wsi);
+    void onConnectionError();
+    void onConnectionClosed();
+    // Runs the event on the main thread unless the socket is gone by then.
+    void post(std::function<void(WebSocket*)> event);
+
+    mutable std::mutex _readyStateMutex;
+    State _readyState;
+    std::string _url;
+    std::vector<char> _receivedData;
+    std::atomic<lws*> _wsi{nullptr};
+    lws_protocols* _wsProtocols = nullptr;
+    std::string _clientSupportedProtocols;
+    std::string _selectedProtocol;
+    std::shared_ptr<std::atomic<bool>> _isDestroyed;
+    Delegate* _delegate = nullptr;
+    std::mutex _closeMutex;
+    std::condition_variable _closeCondition;
+    std::vector<char*> _protocolNames;
+    std::atomic<int> _closeState{CLOSE_NONE};
+    std::string _caFilePath;
+    EventListenerCustom* _resetDirectorListener = nullptr;
+
+    // Taken from the director when the socket is made.
+    Scheduler* _scheduler = nullptr;
+    EventDispatcher* _eventDispatcher = nullptr;
+    // Tells a socket from a later one at the same address.
+    uint64_t _serial = 0;
+    // The CA file named an existing file (then _caFilePath is its full path).
+    bool _caFileFound = false;
+    // The service thread has taken up the connection (guarded by _readyStateMutex).
+    bool _connectStarted = false;
+    // The sub-protocol named in the server's answer (service thread).
+    std::string _answeredProtocol;
+    // Set under _closeMutex when the closed handling has seen a synchronous close.
+    bool _closedForWait = false;
+};
+
+} // namespace network
+} // namespace veved2d
