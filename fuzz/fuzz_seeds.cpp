@@ -9,9 +9,12 @@
 #include "client-kernel/Protocal.h"
 
 #include "engine/platform/ImageTestSupport.h"
+#include "engine/renderer/gl/MaterialFiles.h"
 #include "engine/scene2d/effects/gl/AnimationPlists.h"
 #include "engine/scene2d/effects/ParticleDefaultTexture.h"
 #include "engine/scene2d/effects/ParticleTestSupport.h"
+#include "engine/scene2d/FntTestSupport.h"
+#include "engine/scene2d/TinyTrueType.h"
 
 #include <sys/stat.h>
 
@@ -274,6 +277,18 @@ void animationSeeds()
         seed("fuzz_animations", d.name, 0, Bytes(d.text.begin(), d.text.end()));
 }
 
+// The material files of the material tests over the target's shader and
+// image names; the odd selector clones and binds.
+void materialSeeds()
+{
+    const materialtest::Files files{"material.vsh", "material.fsh", "checker.png"};
+    int n = 0;
+    for (const std::string& text : files.all()) {
+        seed("fuzz_materials", "material-" + std::to_string(n), static_cast<uint8_t>(n % 2), bytesOf(text));
+        ++n;
+    }
+}
+
 // Particle plists as the particle tests write them: gravity and radius
 // emitters, embedded textures (zlib and gzip) and a bad emitter type; the
 // embedded text alone under selector 1.
@@ -305,6 +320,40 @@ void particleSeeds()
     }
 }
 
+// The bitmap-font tests' descriptions, both forms; selector 1 takes the
+// blocks without the signature.
+void fntSeeds()
+{
+    const std::string text = fnttest::sampleText();
+    const std::string binary = fnttest::sampleBinary();
+    seed("fuzz_fnt", "sample.fnt", 0, bytesOf(text));
+    seed("fuzz_fnt", "sample-binary.fnt", 0, bytesOf(binary));
+    seed("fuzz_fnt", "sample-blocks.bin", 1, bytesOf(binary.substr(4)));
+    seed("fuzz_fnt", "cut-block.fnt", 0,
+         bytesOf(fnttest::BinaryFnt().common(12).block(4, std::string(20, '\0'), 4000).bytes()));
+    seed("fuzz_fnt", "crlf.fnt", 0, bytesOf("common lineHeight=4\r\n" + fnttest::charLine({65, 1, 2, 3, 4, 5, 6, 7})));
+}
+
+// The FreeType tests' small faces at several sizes, with an outline and
+// with a distance field, and the DejaVu faces.
+void ttfSeeds()
+{
+    ttftest::TinyFaceOptions symbol;
+    symbol.symbolMap = true;
+    ttftest::TinyFaceOptions flat;
+    flat.kerning = false;
+    const std::string tiny = ttftest::tinyFace();
+    seed("fuzz_ttf", "tiny.ttf", 3, bytesOf(tiny));
+    seed("fuzz_ttf", "tiny-outline.ttf", 3 | 8, bytesOf(tiny));
+    seed("fuzz_ttf", "tiny-field.ttf", 1 | 16, bytesOf(tiny));
+    seed("fuzz_ttf", "tiny-scaled.ttf", 6 | 8 | 32, bytesOf(tiny));
+    seed("fuzz_ttf", "tiny-symbol.ttf", 2, bytesOf(ttftest::tinyFace(symbol)));
+    seed("fuzz_ttf", "tiny-nokern.ttf", 2 | 8, bytesOf(ttftest::tinyFace(flat)));
+    const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
+    seed("fuzz_ttf", "dejavu-sans.ttf", 3 | 8, readFile(dejavu + "DejaVuSans.ttf"));
+    seed("fuzz_ttf", "dejavu-mono.ttf", 2 | 16, readFile(dejavu + "DejaVuSansMono.ttf"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -320,6 +369,9 @@ int main(int argc, char** argv)
     protocalSeeds();
     fixtureSeeds(argv[2]);
     animationSeeds();
+    materialSeeds();
     particleSeeds();
+    fntSeeds();
+    ttfSeeds();
     return 0;
 }

@@ -12,12 +12,12 @@ shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(fuzz_image fuzz_files fuzz_buffers fuzz_app fuzz_cmd_data fuzz_protocal fuzz_packets fuzz_console fuzz_animations fuzz_particles fuzz_audio fuzz_uri)
+  targets=(fuzz_image fuzz_files fuzz_buffers fuzz_app fuzz_cmd_data fuzz_protocal fuzz_packets fuzz_console fuzz_animations fuzz_particles fuzz_audio fuzz_fnt fuzz_ttf fuzz_uri fuzz_http_header fuzz_materials)
 fi
 
-# fuzz_animations opens a window (for its sprite sheet's texture); the
-# others are headless. A display (Xvfb, software GL) is given when there is
-# none.
+# fuzz_animations and fuzz_materials open a window (for a sprite sheet's
+# texture, for programs and textures); the others are headless. A display
+# (Xvfb, software GL) is given when there is none.
 if [ -z "${DISPLAY:-}" ] && [ -z "${FUZZ_IN_XVFB:-}" ]; then
   export FUZZ_IN_XVFB=1
   exec xvfb-run -a -s "-noreset -screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null \
@@ -33,8 +33,11 @@ for t in "${targets[@]}"; do
   mkdir -p "$corpus" "$findings"
   seeds=()
   [ -d "$here/corpus/$t" ] && seeds=("$here/corpus/$t")
+  # Font faces are larger than the other inputs.
+  maxlen=20000
+  [ "$t" = fuzz_ttf ] && maxlen=800000
   echo "== $t (${seconds}s)"
-  if ! "$build/fuzz/$t" -max_total_time="$seconds" -max_len=20000 -timeout=25 -close_fd_mask=1 \
+  if ! "$build/fuzz/$t" -max_total_time="$seconds" -max_len="$maxlen" -timeout=25 -close_fd_mask=1 \
       -artifact_prefix="$findings/" -print_final_stats=1 "$corpus" "${seeds[@]}" \
       2>"$build/fuzz/$t.log"; then
     failed+=("$t")

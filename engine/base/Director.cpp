@@ -26,6 +26,9 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
+#include "engine/scene2d/FontAtlasCache.h"
+#include "engine/scene2d/FontFNT.h"
+#include "engine/scene2d/FontFreeType.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene2d/SpriteFrameCache.h"
 #include "engine/scene2d/effects/ActionManager.h"
@@ -401,6 +404,10 @@ void Director::reset()
     _scenesStack.clear();
     stopAnimation();
 
+    FontFNT::purgeCachedData();
+    FontAtlasCache::purgeCachedData();
+    FontFreeType::shutdownFreeType();
+
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
@@ -426,6 +433,8 @@ void Director::destroyTextureCache()
 
 void Director::purgeCachedData()
 {
+    FontFNT::purgeCachedData();
+    FontAtlasCache::purgeCachedData();
     if (_openGLView) {
         SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
         _textureCache->removeUnusedTextures();

@@ -9,6 +9,8 @@
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/GroupCommand.h"
+#include "engine/renderer/MeshCommand.h"
+#include "engine/renderer/PrimitiveCommand.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/TrianglesCommand.h"
 #include "engine/scene2d/Camera.h"
@@ -143,6 +145,7 @@ void Renderer::clean()
     _queuedTriangleCommands.clear();
     _filledVertex = 0;
     _filledIndex = 0;
+    _lastBatchedMeshCommand = nullptr;
 }
 
 void Renderer::clear()
@@ -256,6 +259,7 @@ void Renderer::processRenderCommand(RenderCommand* command)
 {
     switch (command->getType()) {
     case RenderCommand::Type::TRIANGLES_COMMAND: {
+        flush3D();
         auto* cmd = static_cast<TrianglesCommand*>(command);
         if (cmd->getVertexCount() > VBO_SIZE || cmd->getIndexCount() > INDEX_VBO_SIZE) {
             log("Renderer::processRenderCommand: a triangles command with %d vertices and %d indices exceeds "
@@ -269,6 +273,24 @@ void Renderer::processRenderCommand(RenderCommand* command)
         _queuedTriangleCommands.push_back(cmd);
         _filledIndex += static_cast<int>(cmd->getIndexCount());
         _filledVertex += static_cast<int>(cmd->getVertexCount());
+        break;
+    }
+    case RenderCommand::Type::MESH_COMMAND: {
+        flush2D();
+        auto* cmd = static_cast<MeshCommand*>(command);
+        if (!cmd->isSkipBatching() && _lastBatchedMeshCommand
+            && _lastBatchedMeshCommand->getMaterialID() == cmd->getMaterialID()) {
+            cmd->batchDraw();
+            break;
+        }
+        flush3D();
+        if (cmd->isSkipBatching()) {
+            cmd->execute();
+        } else {
+            cmd->preBatchDraw();
+            cmd->batchDraw();
+            _lastBatchedMeshCommand = cmd;
+        }
         break;
     }
     case RenderCommand::Type::GROUP_COMMAND: {
@@ -286,6 +308,10 @@ void Renderer::processRenderCommand(RenderCommand* command)
         flush();
         static_cast<BatchCommand*>(command)->execute();
         break;
+    case RenderCommand::Type::PRIMITIVE_COMMAND:
+        flush();
+        static_cast<PrimitiveCommand*>(command)->execute();
+        break;
     default:
         break;
     }
@@ -294,6 +320,15 @@ void Renderer::processRenderCommand(RenderCommand* command)
 void Renderer::flush()
 {
     flush2D();
+    flush3D();
+}
+
+void Renderer::flush3D()
+{
+    if (_lastBatchedMeshCommand) {
+        _lastBatchedMeshCommand->postBatchDraw();
+        _lastBatchedMeshCommand = nullptr;
+    }
 }
 
 void Renderer::flush2D()

@@ -16,6 +16,7 @@
 namespace veved2d {
 
 class GroupCommandManager;
+class MeshCommand;
 class RenderCommand;
 class TrianglesCommand;
 
@@ -56,7 +57,7 @@ public:
     // Draws everything queued, then empties the queues. Before initGLView
     // nothing is drawn.
     void render();
-    // Empties every queue and the open batch.
+    // Empties every queue and forgets the open batches.
     void clean();
 
     // Clears colour and depth with the clear colour.
@@ -108,6 +109,8 @@ protected:
     void fillVerticesAndIndices(const TrianglesCommand* cmd);
     void flush();
     void flush2D();
+    // Closes the open 3D batch.
+    void flush3D();
 
     Color4F _clearColor{0.0f, 0.0f, 0.0f, 1.0f};
     std::stack<int> _commandGroupStack;
@@ -115,6 +118,8 @@ protected:
     // visited.
     std::deque<RenderQueue> _renderGroups;
 
+    // The open 3D batch.
+    MeshCommand* _lastBatchedMeshCommand = nullptr;
     std::vector<TrianglesCommand*> _queuedTriangleCommands;
     PosColorTexVertex _verts[VBO_SIZE];
     uint16_t _indices[INDEX_VBO_SIZE] = {};

@@ -7,6 +7,7 @@
 
 namespace veved2d {
 
+class BaseLight;
 class Camera;
 class EventCustom;
 class EventListenerCustom;
@@ -47,6 +48,9 @@ public:
     // order keep the order in which they joined. Not retained.
     const std::vector<Camera*>& getCameras();
     Camera* getDefaultCamera() const { return _defaultCamera; }
+    // The lights in the running scene, in the order they entered. Not
+    // retained: each light joins on enter and leaves on exit.
+    const std::vector<BaseLight*>& getLights() const { return _lights; }
     void setCameraOrderDirty() { _cameraOrderDirty = true; }
 
     // Advances the scene's physics worlds and navigation mesh; a scene
@@ -57,6 +61,7 @@ public:
     void onProjectionChanged(EventCustom* event);
 
 protected:
+    friend class BaseLight;
     friend class Camera;
 
     Scene();
@@ -65,6 +70,7 @@ protected:
     Camera* _defaultCamera = nullptr;
     bool _cameraOrderDirty = true;
     EventListenerCustom* _projectionListener = nullptr;
+    std::vector<BaseLight*> _lights;
 };
 
 } // namespace veved2d

@@ -77,6 +77,10 @@ VEVED_COUNTED_CORE(glDepthFunc, (GLenum func), (func))
 VEVED_COUNTED_CORE(glDrawElements, (GLenum mode, GLsizei count, GLenum type, const void* indices),
                    (mode, count, type, indices))
 VEVED_COUNTED_CORE(glDrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first, count))
+VEVED_COUNTED_CORE(glTexSubImage2D,
+                   (GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width, GLsizei height,
+                    GLenum format, GLenum type, const void* pixels),
+                   (target, level, xoffset, yoffset, width, height, format, type, pixels))
 
 // Loader entry points: counting wrappers around the pointers the loader set.
 #define VEVED_COUNTED_LOADED(name, pointer, params, args)                                                           \
@@ -103,6 +107,15 @@ VEVED_COUNTED_LOADED(glBlendEquation, __glewBlendEquation, (GLenum mode), (mode)
 VEVED_COUNTED_LOADED(glBindVertexArray, __glewBindVertexArray, (GLuint array), (array))
 VEVED_COUNTED_LOADED(glEnableVertexAttribArray, __glewEnableVertexAttribArray, (GLuint index), (index))
 VEVED_COUNTED_LOADED(glDisableVertexAttribArray, __glewDisableVertexAttribArray, (GLuint index), (index))
+VEVED_COUNTED_LOADED(glBindBuffer, __glewBindBuffer, (GLenum target, GLuint buffer), (target, buffer))
+VEVED_COUNTED_LOADED(glDeleteBuffers, __glewDeleteBuffers, (GLsizei n, const GLuint* buffers), (n, buffers))
+VEVED_COUNTED_LOADED(glBufferSubData, __glewBufferSubData,
+                     (GLenum target, GLintptr offset, GLsizeiptr size, const void* data), (target, offset, size, data))
+VEVED_COUNTED_LOADED(glVertexAttribPointer, __glewVertexAttribPointer,
+                     (GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, const void* pointer),
+                     (index, size, type, normalized, stride, pointer))
+VEVED_COUNTED_LOADED(glGenVertexArrays, __glewGenVertexArrays, (GLsizei n, GLuint* arrays), (n, arrays))
+VEVED_COUNTED_LOADED(glDeleteVertexArrays, __glewDeleteVertexArrays, (GLsizei n, const GLuint* arrays), (n, arrays))
 
 void testsupport::GLCallCounter::install()
 {
@@ -113,4 +126,10 @@ void testsupport::GLCallCounter::install()
     install_glBindVertexArray();
     install_glEnableVertexAttribArray();
     install_glDisableVertexAttribArray();
+    install_glBindBuffer();
+    install_glDeleteBuffers();
+    install_glBufferSubData();
+    install_glVertexAttribPointer();
+    install_glGenVertexArrays();
+    install_glDeleteVertexArrays();
 }

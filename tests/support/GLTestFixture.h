@@ -5,11 +5,13 @@
 // director is purged after each test, so every test starts with a new one.
 
 #include "engine/base/Director.h"
+#include "engine/base/Ref.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/base/events/EventListenerCustom.h"
 #include "engine/base/math/Color.h"
 #include "engine/platform/GL.h"
 #include "engine/platform/GLViewImpl.h"
+#include "engine/renderer/Renderer.h"
 
 #include "support/TestClock.h"
 #include "support/GLCallCounter.h"
@@ -31,7 +33,22 @@ protected:
 
     void TearDown() override
     {
+        for (auto* object : kept)
+            object->release();
+        kept.clear();
         stopDirector();
+    }
+
+    // Factories autorelease: what must outlive a frame is retained here
+    // until the test ends.
+    template <class T>
+    T* keep(T* object)
+    {
+        if (object) {
+            object->retain();
+            kept.push_back(object);
+        }
+        return object;
     }
 
     // A new director with a new window, one frame drawn.
@@ -104,6 +121,7 @@ protected:
     veved2d::GLViewImpl* view = nullptr;
     veved2d::EventListenerCustom* readListener = nullptr;
     std::vector<uint8_t> lastFrame;
+    std::vector<veved2d::Ref*> kept;
 };
 
 } // namespace testsupport

@@ -1,0 +1,648 @@
+#include "engine/network/DownloaderCURL.h"
+
+#include "engine/base/Director.h"
+#include "engine/base/Scheduler.h"
+#include "engine/platform/FileUtils.h"
+
+#include <curl/curl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <set>
+#include <thread>
+#include <utility>
+
+namespace veved2d {
+namespace network {
+
+namespace {
+
+// The temporary file names in use by file tasks of every downloader. Task
+// destructors may run on a worker, hence the mutex.
+std::mutex g_storagePathMutex;
+std::set<std::string> g_storagePathSet;
+
+bool reserveTempName(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(g_storagePathMutex);
+    return g_storagePathSet.insert(name).second;
+}
+
+void releaseTempName(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(g_storagePathMutex);
+    g_storagePathSet.erase(name);
+}
+
+using TaskWrapper = std::pair<std::shared_ptr<const DownloadTask>, DownloadTaskCURL*>;
+
+std::string lowerAscii(std::string text)
+{
+    for (auto& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+} // namespace
+
+bool headerAcceptsByteRanges(const std::string& header)
+{
+    size_t pos = 0;
+    while (pos < header.size()) {
+        size_t end = header.find('\n', pos);
+        if (end == std::string::npos)
+            end = header.size();
+        const std::string line = header.substr(pos, end - pos);
+        pos = end + 1;
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        size_t nameEnd = colon;
+        while (nameEnd > 0 && (line[nameEnd - 1] == ' ' || line[nameEnd - 1] == '\t'))
+            --nameEnd;
+        if (lowerAscii(line.substr(0, nameEnd)) != "accept-ranges")
+            continue;
+        if (lowerAscii(line.substr(colon + 1)).find("bytes") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// ---- DownloadTaskCURL ----
+
+DownloadTaskCURL::DownloadTaskCURL()
+{
+    initProc();
+}
+
+DownloadTaskCURL::~DownloadTaskCURL()
+{
+    if (_reservedTempName)
+        releaseTempName(_tempFileName);
+    if (_fp) {
+        fclose(_fp);
+        _fp = nullptr;
+    }
+}
+
+void DownloadTaskCURL::initProc()
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _acceptRanges = false;
+    _headerAchieved = false;
+    _bytesReceived = 0;
+    _totalBytesReceived = 0;
+    _totalBytesExpected = 0;
+    _errCode = 0;
+    _errCodeInternal = 0;
+    _header.clear();
+    _header.reserve(384);
+}
+
+void DownloadTaskCURL::setErrorProc(int code, int codeInternal, const std::string& desc)
+{
+    _errCode = code;
+    _errCodeInternal = codeInternal;
+    _errDescription = desc;
+}
+
+bool DownloadTaskCURL::init(const std::string& filename, const std::string& tempSuffix)
+{
+    if (filename.empty()) {
+        _buf.reserve(16384);
+        return true;
+    }
+    _fileName = filename;
+    _tempFileName = filename + tempSuffix;
+
+    if (!reserveTempName(_tempFileName)) {
+        setErrorProc(DownloadTask::ERROR_FILE_OP_FAILED, 0,
+                     "More than one download file task write to same file:" + _tempFileName);
+        return false;
+    }
+    _reservedTempName = true;
+
+    const size_t found = _tempFileName.find_last_of("/\\");
+    if (found == std::string::npos) {
+        setErrorProc(DownloadTask::ERROR_INVALID_PARAMS, 0, "Can't find dirname in storagePath.");
+        return false;
+    }
+    FileUtils* fileUtils = FileUtils::getInstance();
+    const std::string dir = _tempFileName.substr(0, found + 1);
+    if (!fileUtils->isDirectoryExist(dir) && !fileUtils->createDirectory(dir)) {
+        setErrorProc(DownloadTask::ERROR_FILE_OP_FAILED, 0, "Can't create dir:" + dir);
+        return false;
+    }
+    _fp = fopen(fileUtils->getSuitableFOpen(_tempFileName).c_str(), "ab");
+    if (!_fp) {
+        setErrorProc(DownloadTask::ERROR_FILE_OP_FAILED, 0, "Can't open file:" + _tempFileName);
+        return false;
+    }
+    return true;
+}
+
+size_t DownloadTaskCURL::writeDataProc(const unsigned char* buffer, size_t size, size_t count)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    size_t written;
+    if (_fp) {
+        written = fwrite(buffer, size, count, _fp) * size;
+    } else {
+        written = size * count;
+        if (_buf.capacity() < _buf.size() + written)
+            _buf.reserve(std::max(_buf.size() * 2, _buf.size() + written));
+        _buf.insert(_buf.end(), buffer, buffer + written);
+    }
+    if (written) {
+        _bytesReceived += static_cast<int64_t>(written);
+        _totalBytesReceived += static_cast<int64_t>(written);
+    }
+    return written;
+}
+
+// ---- DownloaderCURL::Impl ----
+
+class DownloaderCURL::Impl : public std::enable_shared_from_this<DownloaderCURL::Impl> {
+public:
+    DownloaderHints hints;
+
+    std::mutex threadMutex;
+    std::thread thread;
+    std::mutex requestMutex;
+    std::deque<TaskWrapper> requestQueue;
+    std::mutex processMutex;
+    std::set<TaskWrapper> processSet;
+    std::mutex finishedMutex;
+    std::deque<TaskWrapper> finishedQueue;
+
+    void addTask(const std::shared_ptr<const DownloadTask>& task, DownloadTaskCURL* coTask)
+    {
+        if (coTask->_errCode == DownloadTask::ERROR_NO_ERROR) {
+            std::lock_guard<std::mutex> lock(requestMutex);
+            requestQueue.emplace_back(task, coTask);
+        } else {
+            std::lock_guard<std::mutex> lock(finishedMutex);
+            finishedQueue.emplace_back(task, coTask);
+        }
+    }
+
+    void run()
+    {
+        std::lock_guard<std::mutex> lock(threadMutex);
+        if (thread.get_id() == std::thread::id()) {
+            auto self = shared_from_this();
+            thread = std::thread([self] { self->workerProc(); });
+        }
+    }
+
+    void stop()
+    {
+        std::lock_guard<std::mutex> lock(threadMutex);
+        if (thread.joinable())
+            thread.detach();
+    }
+
+    bool stoped()
+    {
+        std::lock_guard<std::mutex> lock(threadMutex);
+        return thread.get_id() == std::thread::id();
+    }
+
+    void getProcessTasks(std::vector<TaskWrapper>& out)
+    {
+        std::lock_guard<std::mutex> lock(processMutex);
+        out.assign(processSet.begin(), processSet.end());
+    }
+
+    void getFinishedTasks(std::vector<TaskWrapper>& out)
+    {
+        std::lock_guard<std::mutex> lock(finishedMutex);
+        out.assign(finishedQueue.begin(), finishedQueue.end());
+        finishedQueue.clear();
+    }
+
+private:
+    static size_t outputHeaderCallback(void* buffer, size_t size, size_t count, void* userdata)
+    {
+        auto* coTask = static_cast<DownloadTaskCURL*>(userdata);
+        std::lock_guard<std::mutex> lock(coTask->_mutex);
+        coTask->_header.append(static_cast<const char*>(buffer), size * count);
+        return size * count;
+    }
+
+    static size_t outputDataCallback(void* buffer, size_t size, size_t count, void* userdata)
+    {
+        return static_cast<DownloadTaskCURL*>(userdata)->writeDataProc(static_cast<unsigned char*>(buffer), size,
+                                                                          count);
+    }
+
+    // The easy handle's options for one pass, in order.
+    CURLcode initCurlHandleProc(CURL* handle, const TaskWrapper& wrapper, bool forContent)
+    {
+        const std::shared_ptr<const DownloadTask>& task = wrapper.first;
+        DownloadTaskCURL* coTask = wrapper.second;
+        CURLcode rc;
+#define VEVED_SET(option, value)                                                                                   \
+    if ((rc = curl_easy_setopt(handle, option, value)) != CURLE_OK)                                                \
+    return rc
+
+        VEVED_SET(CURLOPT_URL, task->requestURL.c_str());
+        if (forContent) {
+            VEVED_SET(CURLOPT_WRITEFUNCTION, outputDataCallback);
+        } else {
+            VEVED_SET(CURLOPT_WRITEFUNCTION, outputHeaderCallback);
+        }
+        VEVED_SET(CURLOPT_WRITEDATA, coTask);
+        VEVED_SET(CURLOPT_NOPROGRESS, 1L);
+        VEVED_SET(CURLOPT_FAILONERROR, 1L);
+        VEVED_SET(CURLOPT_NOSIGNAL, 1L);
+
+        if (!forContent) {
+            VEVED_SET(CURLOPT_HEADER, 1L);
+            VEVED_SET(CURLOPT_NOBODY, 1L);
+        } else {
+            bool resume;
+            int64_t from;
+            {
+                std::lock_guard<std::mutex> lock(coTask->_mutex);
+                resume = coTask->_acceptRanges && coTask->_totalBytesReceived > 0;
+                from = coTask->_totalBytesReceived;
+            }
+            if (resume) {
+                VEVED_SET(CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(from));
+            } else if (coTask->_fp) {
+                // From the first byte: the temporary file gets the content alone.
+                fflush(coTask->_fp);
+                if (ftruncate(fileno(coTask->_fp), 0) != 0)
+                    return CURLE_WRITE_ERROR;
+            }
+        }
+        if (hints.timeoutInSeconds) {
+            VEVED_SET(CURLOPT_CONNECTTIMEOUT, static_cast<long>(hints.timeoutInSeconds));
+        }
+        VEVED_SET(CURLOPT_LOW_SPEED_LIMIT, 1L);
+        VEVED_SET(CURLOPT_LOW_SPEED_TIME, 10L);
+        VEVED_SET(CURLOPT_SSL_VERIFYHOST, 2L);
+        VEVED_SET(CURLOPT_SSL_VERIFYPEER, 1L);
+        VEVED_SET(CURLOPT_FOLLOWLOCATION, 1L);
+        VEVED_SET(CURLOPT_MAXREDIRS, 5L);
+        // Only http and https, redirects included.
+        VEVED_SET(CURLOPT_PROTOCOLS_STR, "http,https");
+        VEVED_SET(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+#undef VEVED_SET
+        return CURLE_OK;
+    }
+
+    // After the header pass; false when the library's information could
+    // not be read (the error is set then).
+    bool getHeaderInfoProc(CURL* handle, const TaskWrapper& wrapper)
+    {
+        DownloadTaskCURL* coTask = wrapper.second;
+        CURLcode rc;
+        do {
+            long httpResponseCode = 0;
+            rc = curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &httpResponseCode);
+            if (rc != CURLE_OK)
+                break;
+            if (httpResponseCode != 200) {
+                char buf[256] = {0};
+                snprintf(buf, sizeof(buf),
+                         "When request url(%s) header info, return unexcept http response code(%ld)",
+                         wrapper.first->requestURL.c_str(), httpResponseCode);
+                std::lock_guard<std::mutex> lock(coTask->_mutex);
+                coTask->setErrorProc(DownloadTask::ERROR_IMPL_INTERNAL, 0, buf);
+            }
+
+            curl_off_t contentLength = -1;
+            rc = curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &contentLength);
+            if (rc != CURLE_OK)
+                break;
+            const int64_t expected = contentLength > 0 ? static_cast<int64_t>(contentLength) : 0;
+
+            bool acceptRanges;
+            {
+                std::lock_guard<std::mutex> lock(coTask->_mutex);
+                acceptRanges = headerAcceptsByteRanges(coTask->_header);
+            }
+            int64_t fileSize = 0;
+            if (acceptRanges && !coTask->_tempFileName.empty())
+                fileSize = FileUtils::getInstance()->getFileSize(coTask->_tempFileName);
+            // A temporary file longer than the content cannot be resumed.
+            if (expected > 0 && fileSize > expected)
+                fileSize = 0;
+
+            std::lock_guard<std::mutex> lock(coTask->_mutex);
+            coTask->_totalBytesExpected = expected;
+            coTask->_acceptRanges = acceptRanges;
+            if (acceptRanges && fileSize > 0)
+                coTask->_totalBytesReceived = fileSize;
+            coTask->_headerAchieved = true;
+        } while (false);
+
+        if (rc != CURLE_OK) {
+            std::lock_guard<std::mutex> lock(coTask->_mutex);
+            coTask->setErrorProc(DownloadTask::ERROR_IMPL_INTERNAL, rc, curl_easy_strerror(rc));
+        }
+        return coTask->_headerAchieved;
+    }
+
+    void moveToFinished(std::map<CURL*, TaskWrapper>& coTaskMap, CURL* handle, const TaskWrapper& wrapper)
+    {
+        curl_easy_cleanup(handle);
+        coTaskMap.erase(handle);
+        {
+            std::lock_guard<std::mutex> lock(processMutex);
+            processSet.erase(wrapper);
+        }
+        std::lock_guard<std::mutex> lock(finishedMutex);
+        finishedQueue.push_back(wrapper);
+    }
+
+    void onTransferDone(CURLM* multi, std::map<CURL*, TaskWrapper>& coTaskMap, CURL* handle, CURLcode result)
+    {
+        auto found = coTaskMap.find(handle);
+        if (found == coTaskMap.end())
+            return;
+        const TaskWrapper wrapper = found->second;
+        DownloadTaskCURL* coTask = wrapper.second;
+        curl_multi_remove_handle(multi, handle);
+
+        do {
+            if (result != CURLE_OK) {
+                std::lock_guard<std::mutex> lock(coTask->_mutex);
+                coTask->setErrorProc(DownloadTask::ERROR_IMPL_INTERNAL, result, curl_easy_strerror(result));
+                break;
+            }
+            bool headerAchieved;
+            {
+                std::lock_guard<std::mutex> lock(coTask->_mutex);
+                headerAchieved = coTask->_headerAchieved;
+            }
+            if (headerAchieved || !getHeaderInfoProc(handle, wrapper))
+                break;
+            bool needContent;
+            {
+                std::lock_guard<std::mutex> lock(coTask->_mutex);
+                needContent = coTask->_totalBytesReceived == 0
+                    || coTask->_totalBytesReceived != coTask->_totalBytesExpected;
+            }
+            if (!needContent)
+                break;
+            curl_easy_reset(handle);
+            CURLcode rc = initCurlHandleProc(handle, wrapper, true);
+            if (rc != CURLE_OK) {
+                std::lock_guard<std::mutex> lock(coTask->_mutex);
+                coTask->setErrorProc(DownloadTask::ERROR_IMPL_INTERNAL, rc, curl_easy_strerror(rc));
+                break;
+            }
+            CURLMcode mrc = curl_multi_add_handle(multi, handle);
+            if (mrc == CURLM_OK)
+                return;
+            std::lock_guard<std::mutex> lock(coTask->_mutex);
+            coTask->setErrorProc(DownloadTask::ERROR_IMPL_INTERNAL, mrc, curl_multi_strerror(mrc));
+        } while (false);
+
+        moveToFinished(coTaskMap, handle, wrapper);
+    }
+
+    void startQueued(CURLM* multi, std::map<CURL*, TaskWrapper>& coTaskMap, uint32_t countOfMaxProcessingTasks)
+    {
+        while (countOfMaxProcessingTasks == 0 || coTaskMap.size() < countOfMaxProcessingTasks) {
+            TaskWrapper wrapper;
+            {
+                std::lock_guard<std::mutex> lock(requestMutex);
+                if (requestQueue.empty())
+                    break;
+                wrapper = requestQueue.front();
+                requestQueue.pop_front();
+            }
+            DownloadTaskCURL* coTask = wrapper.second;
+            coTask->initProc();
+
+            CURL* handle = curl_easy_init();
+            if (!handle) {
+                {
+                    std::lock_guard<std::mutex> lock(coTask->_mutex);
+                    coTask->setErrorProc(DownloadTask::ERROR_IMPL_INTERNAL, 0, "Alloc curl handle failed.");
+                }
+                std::lock_guard<std::mutex> lock(finishedMutex);
+                finishedQueue.push_back(wrapper);
+                continue;
+            }
+            CURLcode rc = initCurlHandleProc(handle, wrapper, false);
+            CURLMcode mrc = rc == CURLE_OK ? curl_multi_add_handle(multi, handle) : CURLM_OK;
+            if (rc != CURLE_OK || mrc != CURLM_OK) {
+                {
+                    std::lock_guard<std::mutex> lock(coTask->_mutex);
+                    if (rc != CURLE_OK)
+                        coTask->setErrorProc(DownloadTask::ERROR_IMPL_INTERNAL, rc, curl_easy_strerror(rc));
+                    else
+                        coTask->setErrorProc(DownloadTask::ERROR_IMPL_INTERNAL, mrc, curl_multi_strerror(mrc));
+                }
+                curl_easy_cleanup(handle);
+                std::lock_guard<std::mutex> lock(finishedMutex);
+                finishedQueue.push_back(wrapper);
+                continue;
+            }
+            coTaskMap[handle] = wrapper;
+            std::lock_guard<std::mutex> lock(processMutex);
+            processSet.insert(wrapper);
+        }
+    }
+
+    void workerProc()
+    {
+        // The share keeps this object alive after its downloader went.
+        std::shared_ptr<Impl> holder = shared_from_this();
+        const std::thread::id self = std::this_thread::get_id();
+        const uint32_t countOfMaxProcessingTasks = hints.countOfMaxProcessingTasks;
+        CURLM* multi = curl_multi_init();
+        std::map<CURL*, TaskWrapper> coTaskMap;
+
+        bool owned;
+        {
+            std::lock_guard<std::mutex> lock(threadMutex);
+            owned = thread.get_id() == self;
+        }
+        CURLMcode failure = multi ? CURLM_OK : CURLM_OUT_OF_MEMORY;
+        while (owned && failure == CURLM_OK) {
+            if (!coTaskMap.empty()) {
+                long timeoutMs = -1;
+                curl_multi_timeout(multi, &timeoutMs);
+                if (timeoutMs < 0)
+                    timeoutMs = 1000;
+                failure = curl_multi_poll(multi, nullptr, 0, static_cast<int>(timeoutMs), nullptr);
+                if (failure != CURLM_OK)
+                    break;
+                int running = 0;
+                do {
+                    failure = curl_multi_perform(multi, &running);
+                } while (failure == CURLM_CALL_MULTI_PERFORM);
+                if (failure != CURLM_OK)
+                    break;
+                int left = 0;
+                while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+                    if (message->msg == CURLMSG_DONE)
+                        onTransferDone(multi, coTaskMap, message->easy_handle, message->data.result);
+                }
+            }
+
+            startQueued(multi, coTaskMap, countOfMaxProcessingTasks);
+
+            std::lock_guard<std::mutex> lock(threadMutex);
+            if (thread.get_id() != self) {
+                owned = false;
+                break;
+            }
+            if (coTaskMap.empty()) {
+                bool queued;
+                {
+                    std::lock_guard<std::mutex> requestLock(requestMutex);
+                    queued = !requestQueue.empty();
+                }
+                if (!queued) {
+                    thread.detach();
+                    break;
+                }
+            }
+        }
+
+        for (auto& entry : coTaskMap) {
+            if (multi)
+                curl_multi_remove_handle(multi, entry.first);
+            curl_easy_cleanup(entry.first);
+            const TaskWrapper& wrapper = entry.second;
+            {
+                std::lock_guard<std::mutex> lock(processMutex);
+                processSet.erase(wrapper);
+            }
+            if (owned) {
+                // The multi handle failed: every transfer fails with its text.
+                {
+                    std::lock_guard<std::mutex> lock(wrapper.second->_mutex);
+                    wrapper.second->setErrorProc(DownloadTask::ERROR_IMPL_INTERNAL, failure,
+                                                 curl_multi_strerror(failure));
+                }
+                std::lock_guard<std::mutex> lock(finishedMutex);
+                finishedQueue.push_back(wrapper);
+            }
+        }
+        coTaskMap.clear();
+        if (multi)
+            curl_multi_cleanup(multi);
+        if (owned) {
+            std::lock_guard<std::mutex> lock(threadMutex);
+            if (thread.get_id() == self)
+                thread.detach();
+        }
+    }
+};
+
+// ---- DownloaderCURL ----
+
+DownloaderCURL::DownloaderCURL(const DownloaderHints& hints)
+    : _impl(std::make_shared<Impl>())
+{
+    // Main thread; the library counts the calls.
+    static const CURLcode globalInit = curl_global_init(CURL_GLOBAL_DEFAULT);
+    (void)globalInit;
+    _impl->hints = hints;
+    _scheduler = Director::getInstance()->getScheduler();
+    _scheduler->retain();
+    snprintf(_schedulerKey, sizeof(_schedulerKey), "DownloaderCURL(%p)", static_cast<void*>(this));
+    _scheduler->schedule([this](float dt) { onSchedule(dt); }, this, 0.1f, Scheduler::REPEAT_FOREVER, 0.0f, true,
+                         _schedulerKey);
+}
+
+DownloaderCURL::~DownloaderCURL()
+{
+    *_alive = false;
+    _scheduler->unschedule(_schedulerKey, this);
+    _scheduler->release();
+    _impl->stop();
+}
+
+IDownloadTask* DownloaderCURL::createTask(std::shared_ptr<const DownloadTask>& task)
+{
+    auto* coTask = new DownloadTaskCURL();
+    coTask->init(task->storagePath, _impl->hints.tempFileNameSuffix);
+    _impl->addTask(task, coTask);
+    _impl->run();
+    _scheduler->resumeTarget(this);
+    return coTask;
+}
+
+void DownloaderCURL::onSchedule(float)
+{
+    const std::shared_ptr<bool> alive = _alive;
+    const std::shared_ptr<Impl> impl = _impl;
+    std::vector<TaskWrapper> tasks;
+    impl->getProcessTasks(tasks);
+    for (auto& wrapper : tasks) {
+        if (!*alive)
+            return;
+        DownloadTaskCURL& coTask = *wrapper.second;
+        std::lock_guard<std::mutex> lock(coTask._mutex);
+        if (coTask._bytesReceived) {
+            if (onTaskProgress)
+                onTaskProgress(*wrapper.first, coTask._bytesReceived, coTask._totalBytesReceived,
+                               coTask._totalBytesExpected);
+            coTask._bytesReceived = 0;
+        }
+    }
+    tasks.clear();
+
+    // Seen stopped before the finished queue is taken: a worker queues its
+    // last results before it stops, so none is left behind by the pause.
+    if (!*alive)
+        return;
+    if (impl->stoped())
+        _scheduler->pauseTarget(this);
+    impl->getFinishedTasks(tasks);
+
+    for (auto& wrapper : tasks) {
+        if (!*alive)
+            return;
+        const DownloadTask& task = *wrapper.first;
+        DownloadTaskCURL& coTask = *wrapper.second;
+
+        if (coTask._bytesReceived) {
+            if (onTaskProgress)
+                onTaskProgress(task, coTask._bytesReceived, coTask._totalBytesReceived, coTask._totalBytesExpected);
+            coTask._bytesReceived = 0;
+            if (!*alive)
+                return;
+        }
+
+        if (coTask._fp) {
+            fclose(coTask._fp);
+            coTask._fp = nullptr;
+            do {
+                if (coTask._fileName.empty() || coTask._errCode != DownloadTask::ERROR_NO_ERROR)
+                    break;
+                FileUtils* fileUtils = FileUtils::getInstance();
+                if (fileUtils->isFileExist(coTask._fileName) && !fileUtils->removeFile(coTask._fileName)) {
+                    coTask.setErrorProc(DownloadTask::ERROR_FILE_OP_FAILED, 0,
+                                        "Can't remove old file: " + coTask._fileName);
+                    break;
+                }
+                if (fileUtils->renameFile(coTask._tempFileName, coTask._fileName)) {
+                    releaseTempName(coTask._tempFileName);
+                    coTask._reservedTempName = false;
+                    break;
+                }
+                coTask.setErrorProc(DownloadTask::ERROR_FILE_OP_FAILED, 0,
+                                    "Can't renamefile from: " + coTask._tempFileName + " to: " + coTask._fileName);
+            } while (false);
+        }
+        if (onTaskFinished)
+            onTaskFinished(task, coTask._errCode, coTask._errCodeInternal, coTask._errDescription, coTask._buf);
+    }
+}
+
+} // namespace network
+} // namespace veved2d

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "engine/network/Downloader.h"
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace veved2d {
+
+class Scheduler;
+
+namespace network {
+
+// The back end's state of one task, shared by the worker and the poll.
+class DownloadTaskCURL : public IDownloadTask {
+public:
+    DownloadTaskCURL();
+    ~DownloadTaskCURL() override;
+
+    // False when the task is refused; the error fields say why.
+    bool init(const std::string& filename, const std::string& tempSuffix);
+
+    std::mutex _mutex;
+    bool _acceptRanges = false;
+    bool _headerAchieved = false;
+    int64_t _totalBytesExpected = 0;
+    std::string _header;
+    int64_t _bytesReceived = 0;
+    int64_t _totalBytesReceived = 0;
+    int _errCode = 0;
+    int _errCodeInternal = 0;
+    std::string _errDescription;
+    std::string _fileName;
+    std::string _tempFileName;
+    std::vector<unsigned char> _buf;
+    FILE* _fp = nullptr;
+
+    void setErrorProc(int code, int codeInternal, const std::string& desc);
+    // The data writer of the content pass; a short count fails the transfer.
+    size_t writeDataProc(const unsigned char* buffer, size_t size, size_t count);
+    void initProc();
+
+private:
+    bool _reservedTempName = false;
+    friend class DownloaderCURL;
+};
+
+// Runs a downloader's tasks on one worker thread over curl's multi
+// interface; a scheduled poll on the main thread reports them.
+class DownloaderCURL : public IDownloaderImpl {
+public:
+    explicit DownloaderCURL(const DownloaderHints& hints);
+    ~DownloaderCURL() override;
+
+    IDownloadTask* createTask(std::shared_ptr<const DownloadTask>& task) override;
+
+    class Impl;
+
+private:
+    void onSchedule(float);
+
+    std::shared_ptr<Impl> _impl;
+    // Cleared by the destructor: a callback of the poll may destroy the
+    // downloader, and the poll then stops.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    char _schedulerKey[128];
+    Scheduler* _scheduler;
+};
+
+// Whether header lines allow byte ranges: an "Accept-Ranges" line (the name
+// in any case) whose value holds "bytes".
+bool headerAcceptsByteRanges(const std::string& header);
+
+} // namespace network
+} // namespace veved2d

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "engine/network/HttpRequest.h"
+#include "engine/network/HttpResponse.h"
+
+#include <mutex>
+#include <vector>
+
+namespace veved2d {
+
+class EventListenerCustom;
+class Scheduler;
+
+namespace network {
+
+// Runs each request on a detached thread of its own through curl's easy
+// interface; the completion runs on the main thread through the scheduler's
+// queue. Completions that finish after the director was reset are dropped.
+class HttpClient {
+public:
+    // First call on the main thread.
+    static HttpClient* getInstance();
+
+    // Main thread. Null requests are ignored.
+    void send(HttpRequest* request);
+    void sendOnNewThread(HttpRequest* request) { send(request); }
+
+    int getTimeoutForConnect() const { return _timeoutForConnect; }
+    int getTimeoutForRead() const { return _timeoutForRead; }
+
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+private:
+    HttpClient();
+    ~HttpClient() = default;
+
+    // Main thread: takes the current director's scheduler when it changed.
+    void bindScheduler();
+    void dropScheduler();
+    void finish(HttpResponse* response);
+
+    const int _timeoutForConnect = 30;
+    const int _timeoutForRead = 60;
+
+    std::mutex _schedulerMutex;
+    // Retained; null once the director was reset.
+    Scheduler* _scheduler = nullptr;
+    // Responses finished while no scheduler was bound; released on the main
+    // thread by the next bind, their callbacks never called.
+    std::vector<HttpResponse*> _dropped;
+};
+
+} // namespace network
+} // namespace veved2d

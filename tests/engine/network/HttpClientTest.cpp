@@ -1,0 +1,306 @@
+#include "engine/network/HttpClient.h"
+
+#include "engine/base/Director.h"
+#include "engine/base/events/EventDispatcher.h"
+#include "support/HttpTestServer.h"
+#include "support/MainThreadLoop.h"
+#include "support/TlsFrontEnd.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using veved2d::network::HttpClient;
+using veved2d::network::HttpRequest;
+using veved2d::network::HttpResponse;
+using testsupport::HttpTestServer;
+
+namespace httpclienttest {
+
+struct Outcome {
+    int calls = 0;
+    bool onMainThread = false;
+    bool succeed = false;
+    long code = 0;
+    std::string body;
+    std::string header;
+    std::string error;
+};
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    // Sends one request and runs frames until its completion arrived.
+    Outcome run(HttpRequest::Type type, const std::string& url, const std::string& body = std::string(),
+                const std::vector<std::string>& headers = {})
+    {
+        auto outcome = std::make_shared<Outcome>();
+        auto* request = new HttpRequest();
+        request->setRequestType(type);
+        request->setUrl(url);
+        request->setRequestData(body.data(), body.size());
+        request->setHeaders(headers);
+        request->setResponseCallback([this, outcome](HttpClient*, HttpResponse* response) {
+            ++outcome->calls;
+            outcome->onMainThread = loop.onMainThread();
+            outcome->succeed = response->isSucceed();
+            outcome->code = response->getResponseCode();
+            outcome->body.assign(response->getResponseData()->begin(), response->getResponseData()->end());
+            outcome->header.assign(response->getResponseHeader()->begin(), response->getResponseHeader()->end());
+            outcome->error = response->getErrorBuffer();
+        });
+        HttpClient::getInstance()->send(request);
+        request->release();
+        EXPECT_TRUE(loop.runUntil([&] { return outcome->calls > 0; }));
+        // A few more frames: a second completion would show here.
+        for (int i = 0; i < 5; ++i)
+            loop.frame();
+        EXPECT_EQ(outcome->calls, 1);
+        EXPECT_TRUE(outcome->onMainThread);
+        return *outcome;
+    }
+
+    testsupport::MainThreadLoop loop;
+    HttpTestServer server;
+};
+
+TEST_F(HttpClientTest, MethodsArriveAsBuilt)
+{
+    HttpTestServer::Route ok;
+    ok.body = "done";
+    server.setRoute("/m", ok);
+    struct Case {
+        HttpRequest::Type type;
+        const char* method;
+        std::string body;
+        bool bodyLength;
+    };
+    const Case cases[] = {
+        {HttpRequest::Type::GET, "GET", "", false},
+        {HttpRequest::Type::POST, "POST", "a=1&b=2", true},
+        {HttpRequest::Type::POST, "POST", "", true},
+        {HttpRequest::Type::PUT, "PUT", std::string("x\0y", 3), true},
+        {HttpRequest::Type::PUT, "PUT", "", true},
+        {HttpRequest::Type::DELETE, "DELETE", "", false},
+    };
+    size_t seen = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method + (" '" + c.body + "'"));
+        Outcome outcome = run(c.type, server.url("/m?q=1"), c.body, {"X-Test: one", "X-Other: two"});
+        EXPECT_TRUE(outcome.succeed);
+        EXPECT_EQ(outcome.code, 200);
+        EXPECT_EQ(outcome.body, "done");
+        EXPECT_EQ(outcome.header.compare(0, 15, "HTTP/1.1 200 OK"), 0);
+        EXPECT_NE(outcome.header.find("Content-Length: 4\r\n"), std::string::npos);
+        EXPECT_EQ(outcome.error, "");
+        auto requests = server.requests();
+        ASSERT_EQ(requests.size(), seen + 1);
+        const auto& r = requests.back();
+        seen = requests.size();
+        EXPECT_EQ(r.method, c.method);
+        EXPECT_EQ(r.target, "/m?q=1");
+        EXPECT_EQ(r.body, c.body);
+        EXPECT_EQ(r.header("x-test"), "one");
+        EXPECT_EQ(r.header("x-other"), "two");
+        EXPECT_EQ(r.hasHeader("content-length"), c.bodyLength);
+        if (c.bodyLength) {
+            EXPECT_EQ(r.header("content-length"), std::to_string(c.body.size()));
+        }
+        EXPECT_FALSE(r.header("accept-encoding").empty());
+    }
+}
+
+TEST_F(HttpClientTest, UnknownTypeSendsNothingAndSucceeds)
+{
+    Outcome outcome = run(HttpRequest::Type::UNKNOWN, server.url("/m"));
+    EXPECT_TRUE(outcome.succeed);
+    EXPECT_EQ(outcome.code, -1);
+    EXPECT_TRUE(outcome.body.empty());
+    EXPECT_TRUE(outcome.header.empty());
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(HttpClientTest, ErrorStatusKeepsBodyWithoutErrorText)
+{
+    HttpTestServer::Route missing;
+    missing.status = 404;
+    missing.body = "<h1>missing</h1>";
+    server.setRoute("/gone", missing);
+    Outcome outcome = run(HttpRequest::Type::GET, server.url("/gone"));
+    EXPECT_FALSE(outcome.succeed);
+    EXPECT_EQ(outcome.code, 404);
+    EXPECT_EQ(outcome.body, "<h1>missing</h1>");
+    EXPECT_EQ(outcome.error, "");
+}
+
+TEST_F(HttpClientTest, GetAndDeleteFollowRedirectsPostDoesNot)
+{
+    HttpTestServer::Route target;
+    target.body = "final";
+    server.setRoute("/final", target);
+    server.setRedirect("/start", server.url("/final"));
+
+    Outcome get = run(HttpRequest::Type::GET, server.url("/start"));
+    EXPECT_TRUE(get.succeed);
+    EXPECT_EQ(get.code, 200);
+    EXPECT_EQ(get.body, "final");
+    // Both status lines are in the header bytes.
+    EXPECT_NE(get.header.find("302 Found"), std::string::npos);
+    EXPECT_NE(get.header.find("200 OK"), std::string::npos);
+
+    Outcome del = run(HttpRequest::Type::DELETE, server.url("/start"));
+    EXPECT_EQ(del.code, 200);
+
+    Outcome post = run(HttpRequest::Type::POST, server.url("/start"), "x=1");
+    EXPECT_FALSE(post.succeed);
+    EXPECT_EQ(post.code, 302);
+    EXPECT_EQ(post.body, "moved");
+    EXPECT_EQ(server.requests().back().target, "/start");
+}
+
+TEST_F(HttpClientTest, GzipBodyIsDecoded)
+{
+    HttpTestServer::Route packed;
+    packed.body = std::string(5000, 'z') + "end";
+    packed.gzip = true;
+    server.setRoute("/z", packed);
+    Outcome outcome = run(HttpRequest::Type::GET, server.url("/z"));
+    EXPECT_TRUE(outcome.succeed);
+    EXPECT_NE(outcome.header.find("Content-Encoding: gzip"), std::string::npos);
+    EXPECT_EQ(outcome.body, packed.body);
+}
+
+TEST_F(HttpClientTest, OnlyHttpAndHttpsAreReached)
+{
+    Outcome file = run(HttpRequest::Type::GET, "file:///etc/hostname");
+    EXPECT_FALSE(file.succeed);
+    EXPECT_EQ(file.code, -1);
+    EXPECT_TRUE(file.body.empty());
+    EXPECT_NE(file.error.find("file"), std::string::npos) << file.error;
+
+    server.setRedirect("/tofile", "file:///etc/hostname");
+    Outcome redirected = run(HttpRequest::Type::GET, server.url("/tofile"));
+    EXPECT_FALSE(redirected.succeed);
+    EXPECT_FALSE(redirected.error.empty());
+    EXPECT_EQ(redirected.body.find("localhost"), std::string::npos);
+}
+
+TEST_F(HttpClientTest, HeaderLinesWithLineBreaksAreDropped)
+{
+    HttpTestServer::Route ok;
+    server.setRoute("/h", ok);
+    Outcome outcome = run(HttpRequest::Type::GET, server.url("/h"), "",
+                          {"X-Good: 1", "X-Bad: 2\r\nX-Injected: 3", "X-Also-Bad: 4\n", "X-Last: 5"});
+    EXPECT_TRUE(outcome.succeed);
+    auto r = server.requests().back();
+    EXPECT_EQ(r.header("x-good"), "1");
+    EXPECT_EQ(r.header("x-last"), "5");
+    EXPECT_FALSE(r.hasHeader("x-bad"));
+    EXPECT_FALSE(r.hasHeader("x-injected"));
+    EXPECT_FALSE(r.hasHeader("x-also-bad"));
+}
+
+TEST_F(HttpClientTest, TransferFailuresCarryCurlText)
+{
+    // A port with nothing listening: this server's, once stopped.
+    std::string refused;
+    {
+        HttpTestServer gone;
+        refused = gone.url("/x");
+    }
+    Outcome outcome = run(HttpRequest::Type::GET, refused);
+    EXPECT_FALSE(outcome.succeed);
+    EXPECT_EQ(outcome.code, -1);
+    EXPECT_NE(outcome.error.find("onnect"), std::string::npos) << outcome.error;
+
+    // The peer closes in the middle of the body.
+    HttpTestServer::Route cut;
+    cut.body = std::string(10000, 'c');
+    cut.closeAfter = 100;
+    server.setRoute("/cut", cut);
+    Outcome partial = run(HttpRequest::Type::GET, server.url("/cut"));
+    EXPECT_FALSE(partial.succeed);
+    EXPECT_EQ(partial.code, 200);
+    EXPECT_FALSE(partial.error.empty());
+}
+
+TEST_F(HttpClientTest, UnknownCertificateFailsVerification)
+{
+    HttpTestServer::Route ok;
+    ok.body = "secret";
+    server.setRoute("/tls", ok);
+    testsupport::TlsFrontEnd tls(static_cast<uint16_t>(server.port()));
+    ASSERT_TRUE(tls.ok());
+    Outcome outcome = run(HttpRequest::Type::GET, "https://localhost:" + std::to_string(tls.port()) + "/tls");
+    EXPECT_FALSE(outcome.succeed);
+    EXPECT_EQ(outcome.code, -1);
+    EXPECT_TRUE(outcome.body.empty());
+    EXPECT_NE(outcome.error.find("certificate"), std::string::npos) << outcome.error;
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+class Receiver : public veved2d::Ref {
+public:
+    void onDone(HttpClient*, HttpResponse* response)
+    {
+        ++calls;
+        code = response->getResponseCode();
+        responseCount = response->getReferenceCount();
+    }
+    int calls = 0;
+    long code = 0;
+    unsigned int responseCount = 0;
+};
+
+TEST_F(HttpClientTest, SelectorCallbackRunsWhenNoFunctionIsSet)
+{
+    HttpTestServer::Route ok;
+    server.setRoute("/s", ok);
+    auto* receiver = new Receiver();
+    auto* request = new HttpRequest();
+    request->setRequestType(HttpRequest::Type::GET);
+    request->setUrl(server.url("/s"));
+    request->setResponseCallback(receiver, static_cast<veved2d::network::SEL_HttpResponse>(&Receiver::onDone));
+    HttpClient::getInstance()->send(request);
+    HttpClient::getInstance()->send(nullptr);
+    ASSERT_TRUE(loop.runUntil([&] { return receiver->calls > 0; }));
+    EXPECT_EQ(receiver->code, 200);
+    // Only the client's reference; it goes after the callback.
+    EXPECT_EQ(receiver->responseCount, 1u);
+    EXPECT_EQ(request->getReferenceCount(), 1u);
+    request->release();
+    EXPECT_EQ(receiver->getReferenceCount(), 1u);
+    receiver->release();
+}
+
+TEST_F(HttpClientTest, CompletionsAfterDirectorResetAreDropped)
+{
+    HttpTestServer::Route slow;
+    slow.hold = true;
+    server.setRoute("/held", slow);
+    int calls = 0;
+    auto* request = new HttpRequest();
+    request->setRequestType(HttpRequest::Type::GET);
+    request->setUrl(server.url("/held"));
+    request->setResponseCallback([&calls](HttpClient*, HttpResponse*) { ++calls; });
+    HttpClient::getInstance()->send(request);
+    ASSERT_TRUE(server.waitForHeld(1));
+    // Without a GL view the director leaves its dispatcher disabled.
+    auto* dispatcher = veved2d::Director::getInstance()->getEventDispatcher();
+    dispatcher->setEnabled(true);
+    dispatcher->dispatchCustomEvent(veved2d::Director::EVENT_RESET);
+    server.releaseHeld();
+    // The transfer ends at once; its completion must not come.
+    EXPECT_FALSE(loop.runUntil([&] { return calls > 0; }, 1500));
+    EXPECT_EQ(request->getReferenceCount(), 3u);
+
+    // The next send binds the scheduler again and lets the dropped go.
+    Outcome next = run(HttpRequest::Type::UNKNOWN, server.url("/x"));
+    EXPECT_TRUE(next.succeed);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(request->getReferenceCount(), 1u);
+    request->release();
+}
+
+} // namespace httpclienttest
