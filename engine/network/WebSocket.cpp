@@ -125,6 +125,8 @@ public:
             delete[] table;
         for (char* name : _retiredNames)
             delete[] name;
+        for (WebSocketOutgoingFrame* frame : _retiredFrames)
+            delete frame;
     }
 
     void start() { _thread = std::thread(&WebSocketServiceThread::run, this); }
@@ -150,7 +152,7 @@ public:
     // Main thread, for a socket destroyed while others keep the thread: its
     // queued messages go, and its protocol table stays until the context
     // (which its vhost refers to) has been destroyed.
-    void forget(WebSocket* ws, lws_protocols* table, std::vector<char*>& names)
+    void forget(WebSocket* ws, lws_protocols* table, std::vector<char*>& names, WebSocketOutgoingFrame* written)
     {
         std::lock_guard<std::mutex> lock(_queueMutex);
         for (auto it = _queue.begin(); it != _queue.end();) {
@@ -163,6 +165,8 @@ public:
         }
         if (table)
             _retiredTables.push_back(table);
+        if (written)
+            _retiredFrames.push_back(written);
         _retiredNames.insert(_retiredNames.end(), names.begin(), names.end());
         names.clear();
     }
@@ -190,6 +194,7 @@ private:
     std::atomic<bool> _quit{false};
     std::vector<lws_protocols*> _retiredTables;
     std::vector<char*> _retiredNames;
+    std::vector<WebSocketOutgoingFrame*> _retiredFrames;
 };
 
 namespace {
@@ -366,13 +371,16 @@ WebSocket::~WebSocket()
         delete stopping;
     }
     if (g_wsService) {
-        g_wsService->forget(this, _wsProtocols, _protocolNames);
+        // The connection may live on until the next turn, still reading these.
+        g_wsService->forget(this, _wsProtocols, _protocolNames, _writtenFrame);
     } else {
+        delete _writtenFrame;
         delete[] _wsProtocols;
         for (char* name : _protocolNames)
             delete[] name;
     }
     _wsProtocols = nullptr;
+    _writtenFrame = nullptr;
     _protocolNames.clear();
 
     _eventDispatcher->removeEventListener(_resetDirectorListener);
@@ -658,6 +666,10 @@ int WebSocket::onClientWritable(lws* wsi)
             return -1;
     }
 
+    // Called again: the library has finished with the last fragment.
+    delete _writtenFrame;
+    _writtenFrame = nullptr;
+
     WebSocketServiceThread* service = g_wsRunningService;
     {
         std::lock_guard<std::mutex> lock(service->queueMutex());
@@ -690,20 +702,25 @@ int WebSocket::onClientWritable(lws* wsi)
             }
             const int written = lws_write(wsi, frame->payload, static_cast<size_t>(frame->payloadLength),
                                           static_cast<lws_write_protocol>(mode));
-            if (written < 0) {
-                service->drop(it);
-                close();
-            } else if (written < frame->payloadLength) {
+            if (written >= 0 && written < frame->payloadLength) {
                 frame->payload += written;
                 frame->payloadLength -= written;
-            } else if (remaining > frame->frameLength) {
-                data->issued += frame->frameLength;
-                delete frame;
-                data->ext = nullptr;
             } else {
-                if (remaining != frame->frameLength)
+                // The deflate extension may still read the payload while it
+                // drains its output: the frame lives until the next writable
+                // callback (or the connection's end).
+                _writtenFrame = frame;
+                data->ext = nullptr;
+                if (written < 0) {
+                    service->drop(it);
                     close();
-                service->drop(it);
+                } else if (remaining > frame->frameLength) {
+                    data->issued += frame->frameLength;
+                } else {
+                    if (remaining != frame->frameLength)
+                        close();
+                    service->drop(it);
+                }
             }
         }
     }
@@ -728,6 +745,8 @@ void WebSocket::onConnectionError()
 
 void WebSocket::onConnectionClosed()
 {
+    delete _writtenFrame;
+    _writtenFrame = nullptr;
     {
         std::lock_guard<std::mutex> lock(_readyStateMutex);
         if (_readyState == State::CLOSED)

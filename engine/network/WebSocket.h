@@ -24,6 +24,7 @@ namespace network {
 
 class WebSocketServiceThread;
 struct WebSocketServiceAccess;
+struct WebSocketOutgoingFrame;
 
 // A WebSocket client connection over libwebsockets. All sockets share one
 // service thread that owns the library's context, makes the connections,
@@ -140,6 +141,8 @@ private:
     bool _connectStarted = false;
     // The sub-protocol named in the server's answer (service thread).
     std::string _answeredProtocol;
+    // The fragment last handed to the library (service thread).
+    WebSocketOutgoingFrame* _writtenFrame = nullptr;
     // Set under _closeMutex when the closed handling has seen a synchronous close.
     bool _closedForWait = false;
 };

@@ -116,7 +116,10 @@ int LwsEchoServer::handle(lws* wsi, int reason, void* in, size_t len)
         Outgoing& out = session.outgoing.front();
         const size_t size = out.message.payload.size();
         const size_t n = std::min(kEchoFragment, size - out.sent);
-        std::vector<unsigned char> buffer(LWS_PRE + n);
+        // Kept until the next writable callback: the deflate extension may
+        // read it while it drains.
+        std::vector<unsigned char>& buffer = session.written;
+        buffer.assign(LWS_PRE + n, 0);
         std::memcpy(buffer.data() + LWS_PRE, out.message.payload.data() + out.sent, n);
         const int flags = lws_write_ws_flags(out.message.binary ? LWS_WRITE_BINARY : LWS_WRITE_TEXT, out.sent == 0,
                                              out.sent + n == size);

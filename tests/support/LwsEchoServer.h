@@ -48,6 +48,7 @@ private:
     struct Session {
         Message receiving;
         std::vector<Outgoing> outgoing;
+        std::vector<unsigned char> written;
     };
 
     int handle(lws* wsi, int reason, void* in, size_t len);

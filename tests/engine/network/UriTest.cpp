@@ -45,8 +45,10 @@ const UriCase kUriCases[] = {
     // "://" in the query only, after a scheme of its own: no authority.
     {"x:y?a=://", true, false, "x", "", "", "", "", false, 0, "", "y?a=://", "y", "a=://", ""},
     {"wss://h?only=query", true, true, "wss", "", "", "h", "h", true, 0, "h", "?only=query", "", "only=query", ""},
-    // The placeholder scheme's text never appears in the result.
+    // The placeholder scheme's text never appears in the result...
     {"h/p", true, false, "", "", "", "h", "h", true, 0, "h", "/p", "/p", "", ""},
+    // ...except its "//" when the path holds a line break, which "." does not take.
+    {"h/a\nb", true, false, "", "", "", "", "", false, 0, "", "//h/a\nb", "//h/a\nb", "", ""},
 };
 
 // Texts that give a cleared Uri.
