@@ -221,14 +221,19 @@ bool GLProgram::compileShader(uint32_t* shader, uint32_t type, const char* sourc
 {
     if (!source)
         return false;
+    // A stage tag keeps the same text from being one source for both
+    // stages: Mesa's shader cache would otherwise report a fragment shader
+    // compiled when its text was compiled as a vertex shader before, and
+    // its link then reads freed memory. A block comment keeps line numbers.
     const GLchar* sources[] = {
+        type == GL_VERTEX_SHADER ? "/* vertex */" : "/* fragment */",
         headers.c_str(),
         glprogram_detail::kBuiltInUniformBlock,
         convertedDefines.c_str(),
         source,
     };
     *shader = glCreateShader(type);
-    glShaderSource(*shader, 4, sources, nullptr);
+    glShaderSource(*shader, 5, sources, nullptr);
     glCompileShader(*shader);
     GLint status = GL_FALSE;
     glGetShaderiv(*shader, GL_COMPILE_STATUS, &status);

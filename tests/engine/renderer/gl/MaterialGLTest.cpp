@@ -202,6 +202,18 @@ TEST_F(MaterialGL, ShaderNeedsBothFilesAndPassStopsAtAnUnexpectedNamespace)
     EXPECT_NE(technique->getPassByIndex(2)->getGLProgramState(), nullptr) << "the technique goes on";
 }
 
+TEST_F(MaterialGL, VertexShaderNamedAsFragmentShaderGivesNoProgram)
+{
+    // Compiled as a vertex shader first, the same text must still fail as a
+    // fragment shader (and not reach the link).
+    ASSERT_NE(GLProgramState::getOrCreateWithShaders(vertexShader, fragmentShader, ""), nullptr);
+    materialtest::Files swapped = files;
+    swapped.fragmentShader = vertexShader;
+    Material* material = load(swapped.full());
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->getTechnique()->getPassByIndex(0)->getGLProgramState(), nullptr);
+}
+
 TEST_F(MaterialGL, UnreadableOrEmptyFilesGiveNoMaterial)
 {
     EXPECT_EQ(Material::createWithFilename(dir / "missing.material"), nullptr);
