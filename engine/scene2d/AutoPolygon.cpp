@@ -152,17 +152,17 @@ unsigned int AutoPolygon::squareValue(unsigned int x, unsigned int y, const Rect
     const double bottom = rect.origin.y;
     const double right = left + rect.size.width - 2.0;
     const double top = bottom + rect.size.height - 2.0;
-    auto fixed = [&](unsigned int px, unsigned int py) {
+    auto solid = [&](unsigned int px, unsigned int py) {
         return px >= left && px <= right && py >= bottom && py <= top && isOpaque(px, py, threshold);
     };
     unsigned int value = 0;
-    if (fixed(x - 1, y - 1))
+    if (solid(x - 1, y - 1))
         value += 1;
-    if (fixed(x, y - 1))
+    if (solid(x, y - 1))
         value += 2;
-    if (fixed(x - 1, y))
+    if (solid(x - 1, y))
         value += 4;
-    if (fixed(x, y))
+    if (solid(x, y))
         value += 8;
     return value;
 }

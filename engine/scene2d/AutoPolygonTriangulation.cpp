@@ -10,6 +10,7 @@
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Triangulation_face_base_with_info_2.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -100,6 +101,15 @@ TrianglesCommand::Triangles AutoPolygon::triangulateOutline(const std::vector<Ve
     std::vector<PosColorTexVertex> verts;
     std::vector<unsigned short> indices;
     try {
+        // Crossings are computed inexactly; they stay inside the outline's
+        // bounds.
+        float minX = points[0].x, maxX = points[0].x, minY = points[0].y, maxY = points[0].y;
+        for (const Vec2& p : points) {
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
+        }
         OutlineTriangulation cdt;
         std::vector<OutlineTriangulation::Vertex_handle> corners;
         corners.reserve(points.size());
@@ -126,8 +136,8 @@ TrianglesCommand::Triangles AutoPolygon::triangulateOutline(const std::vector<Ve
                 continue;
             for (int corner = 0; corner < 3; ++corner) {
                 const Kernel::Point_2& p = face->vertex(corner)->point();
-                const float x = static_cast<float>(p.x());
-                const float y = static_cast<float>(p.y());
+                const float x = std::clamp(static_cast<float>(p.x()), minX, maxX);
+                const float y = std::clamp(static_cast<float>(p.y()), minY, maxY);
                 const uint64_t key = positionKey(x, y);
                 auto found = known.find(key);
                 if (found != known.end()) {
