@@ -103,13 +103,10 @@ TrianglesCommand::Triangles AutoPolygon::triangulateOutline(const std::vector<Ve
     try {
         // Crossings are computed inexactly; they stay inside the outline's
         // bounds.
-        float minX = points[0].x, maxX = points[0].x, minY = points[0].y, maxY = points[0].y;
-        for (const Vec2& p : points) {
-            minX = std::min(minX, p.x);
-            maxX = std::max(maxX, p.x);
-            minY = std::min(minY, p.y);
-            maxY = std::max(maxY, p.y);
-        }
+        const auto [left, right] = std::minmax_element(
+            points.begin(), points.end(), [](const Vec2& a, const Vec2& b) { return a.x < b.x; });
+        const auto [low, high] = std::minmax_element(
+            points.begin(), points.end(), [](const Vec2& a, const Vec2& b) { return a.y < b.y; });
         OutlineTriangulation cdt;
         std::vector<OutlineTriangulation::Vertex_handle> corners;
         corners.reserve(points.size());
@@ -136,8 +133,8 @@ TrianglesCommand::Triangles AutoPolygon::triangulateOutline(const std::vector<Ve
                 continue;
             for (int corner = 0; corner < 3; ++corner) {
                 const Kernel::Point_2& p = face->vertex(corner)->point();
-                const float x = std::clamp(static_cast<float>(p.x()), minX, maxX);
-                const float y = std::clamp(static_cast<float>(p.y()), minY, maxY);
+                const float x = std::clamp(static_cast<float>(p.x()), left->x, right->x);
+                const float y = std::clamp(static_cast<float>(p.y()), low->y, high->y);
                 const uint64_t key = positionKey(x, y);
                 auto found = known.find(key);
                 if (found != known.end()) {
