@@ -18,14 +18,6 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 constexpr int kSide = 1024;
 
-void appendPNG(png_structp png, png_bytep data, png_size_t length)
-{
-    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
-}
-
-void flushNothing(png_structp) {}
-
 // A picture with gradients and some noise, so it compresses like artwork.
 Bytes makePNG(bool alpha)
 {
@@ -43,24 +35,7 @@ Bytes makePNG(bool alpha)
                 p[3] = static_cast<unsigned char>(x < kSide / 2 ? 255 : (y & 0xFF));
         }
     }
-    Bytes out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return {};
-    }
-    png_set_write_fn(png, &out, appendPNG, flushNothing);
-    png_set_IHDR(png, info, kSide, kSide, 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-    png_write_info(png, info);
-    std::vector<png_bytep> rows(kSide);
-    for (int y = 0; y < kSide; ++y)
-        rows[y] = &pixels[static_cast<size_t>(y) * kSide * channels];
-    png_write_image(png, rows.data());
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
+    return benchsupport::encodePng(kSide, kSide, alpha, pixels);
 }
 
 const Bytes& pngFile(bool alpha)

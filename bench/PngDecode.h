@@ -1,6 +1,7 @@
 #pragma once
 
-// libpng alone, for comparing the engine's image paths with a plain decode.
+// libpng alone, for comparing the engine's image paths with a plain decode,
+// and an encoder for the benchmarks' pictures.
 
 #include <benchmark/benchmark.h>
 #include <png.h>
@@ -8,6 +9,7 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace benchsupport {
 
@@ -63,6 +65,38 @@ inline bool decodePngFromMemory(const unsigned char* data, size_t size)
     std::free(pixels);
     std::free(rows);
     return true;
+}
+
+inline void appendEncodedPng(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* out = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+inline void flushNoPng(png_structp) {}
+
+// 8-bit RGB or RGBA rows, top first; empty when libpng fails.
+inline std::vector<unsigned char> encodePng(int width, int height, bool alpha, const std::vector<unsigned char>& pixels)
+{
+    std::vector<unsigned char> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &out, appendEncodedPng, flushNoPng);
+    png_set_IHDR(png, info, width, height, 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    const size_t rowBytes = static_cast<size_t>(width) * (alpha ? 4 : 3);
+    std::vector<png_bytep> rows(height);
+    for (int y = 0; y < height; ++y)
+        rows[y] = const_cast<png_bytep>(&pixels[static_cast<size_t>(y) * rowBytes]);
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
 }
 
 } // namespace benchsupport

@@ -32,6 +32,11 @@ target_link_libraries(veved_lua INTERFACE ${TOLUAPP_LIBRARY} PkgConfig::LUA51)
 
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
 
+# Polygon offsetting and clipping, and the constrained Delaunay triangulation
+# (header-only, with GMP and MPFR) of traced sprite outlines.
+pkg_check_modules(POLYCLIPPING REQUIRED IMPORTED_TARGET polyclipping)
+find_package(CGAL REQUIRED)
+
 # Audio: OpenAL Soft, the Ogg, MP3 and WAV decoders; the encoders make the
 # test and benchmark fixtures.
 find_package(OpenAL REQUIRED)

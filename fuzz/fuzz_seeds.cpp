@@ -13,6 +13,7 @@
 #include "engine/scene2d/effects/gl/AnimationPlists.h"
 #include "engine/scene2d/effects/ParticleDefaultTexture.h"
 #include "engine/scene2d/effects/ParticleTestSupport.h"
+#include "engine/scene2d/AutoPolygonTestSupport.h"
 #include "engine/scene2d/FntTestSupport.h"
 #include "engine/scene2d/TinyTrueType.h"
 
@@ -354,6 +355,35 @@ void ttfSeeds()
     seed("fuzz_ttf", "dejavu-mono.ttf", 2 | 16, readFile(dejavu + "DejaVuSansMono.ttf"));
 }
 
+// The polygon tests' shapes as fuzz_autopolygon reads them: flags, width,
+// height, rect, epsilon, threshold, then B, G, R, A pixels.
+void autopolygonSeeds()
+{
+    namespace apt = autopolygontest;
+    struct Shape {
+        const char* name;
+        int side;
+        apt::Mask mask;
+        Bytes parameters; // rect x, y, w, h, epsilon, threshold
+    };
+    const Shape shapes[] = {
+        {"square", 8, apt::box(2, 2, 5, 5), {0, 0, 0, 0, 16, 1}},
+        {"disc", 24, apt::disc(12, 12, 8), {0, 0, 0, 0, 8, 1}},
+        {"l-shape", 24, apt::either(apt::box(3, 3, 8, 20), apt::box(3, 15, 20, 20)), {4, 0, 40, 48, 4, 100}},
+        {"ring", 32, apt::ring(16, 16, 5, 11), {0, 0, 0, 0, 0, 1}},
+    };
+    for (const Shape& shape : shapes) {
+        Bytes body{static_cast<unsigned char>(shape.side - 1), static_cast<unsigned char>(shape.side - 1)};
+        body.insert(body.end(), shape.parameters.begin(), shape.parameters.end());
+        const Bytes pixels = apt::maskPixels(shape.side, shape.side, shape.mask);
+        body.insert(body.end(), pixels.begin(), pixels.end());
+        seed("fuzz_autopolygon", std::string(shape.name) + ".bin", 0, body);
+    }
+    // Run-length encoded: one run of 8 transparent pixels, one of 8 opaque.
+    seed("fuzz_autopolygon", "rle.bin", 1 | 2,
+         {3, 3, 0, 0, 0, 0, 16, 1, 0x87, 0, 0, 0, 0, 0x87, 0, 0, 255, 255});
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -373,5 +403,6 @@ int main(int argc, char** argv)
     particleSeeds();
     fntSeeds();
     ttfSeeds();
+    autopolygonSeeds();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "AnimationPlists.h"
 #include "engine/scene2d/gl/SpriteTestSupport.h"
 #include "support/GLTestFixture.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <string>
@@ -21,21 +22,8 @@ using veved2d::SpriteFrameCache;
 using veved2d::Value;
 using veved2d::ValueMap;
 
-template <class Fn>
-std::string logOf(Fn fn)
-{
-    ::testing::internal::CaptureStdout();
-    fn();
-    return ::testing::internal::GetCapturedStdout();
-}
-
-int lineCount(const std::string& text)
-{
-    int lines = 0;
-    for (char c : text)
-        lines += c == '\n';
-    return lines;
-}
+using testsupport::lineCount;
+using testsupport::logOf;
 
 // Definition files in anims/ of a temporary directory, the sprite sheet in
 // anims/sheets/.
