@@ -1,3 +1,4 @@
+#include "engine/base/DeprecatedDraw.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
@@ -219,6 +220,39 @@ TEST_F(DrawPrimitivesGL, EachCallCountsOneBatchAndItsVerticesAndEmptyCallsDrawNo
         EXPECT_EQ(vertices[i], cases[i].vertices) << cases[i].what;
         EXPECT_EQ(drawCalls[i], cases[i].batches) << cases[i].what;
     }
+}
+
+TEST_F(DrawPrimitivesGL, TheOlderNamesForwardToTheDrawingFunctions)
+{
+    const Vec2 corners[3] = {Vec2(100, 10), Vec2(150, 10), Vec2(125, 40)};
+    long batches = 0, vertices = 0;
+    std::vector<float> colour, size;
+    drawFrame([&]() {
+        veved2d::ccDrawInit();
+        const long b = static_cast<long>(renderer()->getDrawnBatches());
+        const long v = static_cast<long>(renderer()->getDrawnVertices());
+        veved2d::ccDrawColor4B(0, 255, 0, 255);
+        veved2d::ccDrawSolidCircle(Vec2(40, 60), 15, 0, 20);   // 21
+        veved2d::ccDrawCircle(Vec2(40, 60), 20, 0, 10, true);  // 12
+        veved2d::ccDrawSolidPoly(corners, 3, Color4F(0, 0, 1, 1));
+        veved2d::ccDrawRect(Vec2(1, 1), Vec2(5, 5));           // 4 batches, 8
+        veved2d::ccDrawCubicBezier(Vec2(0, 0), Vec2(1, 1), Vec2(2, 1), Vec2(3, 0), 5); // 6
+        veved2d::ccPointSize(4);
+        veved2d::ccDrawPoint(Vec2(80, 100));
+        colour = uniform("u_color", 4);
+        size = uniform("u_pointSize", 1);
+        veved2d::ccDrawColor4F(1, 1, 1, 1);
+        veved2d::ccPointSize(1);
+        batches = static_cast<long>(renderer()->getDrawnBatches()) - b;
+        vertices = static_cast<long>(renderer()->getDrawnVertices()) - v;
+    });
+    EXPECT_EQ(batches, 9);
+    EXPECT_EQ(vertices, 21 + 12 + 3 + 8 + 6 + 1);
+    EXPECT_EQ(colour, (std::vector<float>{0, 1, 0, 1}));
+    EXPECT_EQ(size, std::vector<float>{4.0f});
+    EXPECT_TRUE(near(pixel(40, 60), 0, 255, 0));
+    EXPECT_TRUE(near(pixel(125, 20), 0, 0, 255));
+    veved2d::ccDrawFree();
 }
 
 TEST_F(DrawPrimitivesGL, FreeDropsTheProgramAndTheDirectorsResetFreesIt)
