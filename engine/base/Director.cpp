@@ -26,6 +26,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
+#include "engine/scene2d/DrawPrimitives.h"
 #include "engine/scene2d/FontAtlasCache.h"
 #include "engine/scene2d/FontFNT.h"
 #include "engine/scene2d/FontFreeType.h"
@@ -407,6 +408,7 @@ void Director::reset()
     FontFNT::purgeCachedData();
     FontAtlasCache::purgeCachedData();
     FontFreeType::shutdownFreeType();
+    DrawPrimitives::free();
 
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
