@@ -4,6 +4,7 @@
 // directory, and a log sink that keeps the engine's log lines.
 
 #include "engine/base/Log.h"
+#include "engine/platform/GLView.h"
 #include "engine/platform/Image.h"
 
 #include "support/TempDir.h"
@@ -69,6 +70,20 @@ inline std::array<std::string, 6> writeFaces(const testsupport::TempDir& dir, in
         paths[i] = writePng(dir, "face" + std::to_string(i) + ".png", size, size, faceColors()[i], withAlpha);
     return paths;
 }
+
+// Windows made while it lives get a depth and a stencil buffer.
+class DepthWindows {
+public:
+    DepthWindows() : _saved(veved2d::GLView::getGLContextAttrs())
+    {
+        veved2d::GLContextAttrs attrs{8, 8, 8, 8, 24, 8, 0};
+        veved2d::GLView::setGLContextAttrs(attrs);
+    }
+    ~DepthWindows() { veved2d::GLView::setGLContextAttrs(_saved); }
+
+private:
+    veved2d::GLContextAttrs _saved;
+};
 
 // Keeps every log line while it lives.
 class LogLines {
