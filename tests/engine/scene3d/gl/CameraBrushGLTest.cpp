@@ -81,23 +81,12 @@ float depthAt(int x, int y)
     return depth;
 }
 
-class CameraBrushGL : public testsupport::GLTestFixture, public ::testing::WithParamInterface<bool> {
+class CameraBrushGL : public cube_face_files::RunningSceneGL {
 protected:
     void SetUp() override
     {
-        GLTestFixture::SetUp();
-        const bool useVAO = GetParam() && veved2d::Configuration::getInstance()->supportsVertexArrayObject();
-        vaoSwitch = std::make_unique<testsupport::VAOSwitch>(useVAO);
+        RunningSceneGL::SetUp();
         renderer()->setClearColor(Color4F(0, 0, 1, 1));
-        scene = veved2d::Scene::create();
-        director->runWithScene(scene);
-        frame();
-        camera = scene->getDefaultCamera();
-    }
-    void TearDown() override
-    {
-        GLTestFixture::TearDown();
-        vaoSwitch.reset();
     }
 
     // A depth state unlike the one the brushes set, depth buffer at 0.
@@ -113,12 +102,6 @@ protected:
     }
 
     std::array<std::string, 6> faces() { return cube_face_files::writeFaces(dir, 4); }
-
-    cube_face_files::DepthWindows depthWindows;
-    std::unique_ptr<testsupport::VAOSwitch> vaoSwitch;
-    veved2d::Scene* scene = nullptr;
-    Camera* camera = nullptr;
-    testsupport::TempDir dir;
 };
 
 TEST_P(CameraBrushGL, TypesValidityAndCameraDefaults)

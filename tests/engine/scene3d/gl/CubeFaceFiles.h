@@ -4,14 +4,21 @@
 // directory, and a log sink that keeps the engine's log lines.
 
 #include "engine/base/Log.h"
+#include "engine/base/Configuration.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/Image.h"
 
+#include "engine/scene2d/Camera.h"
+#include "engine/scene2d/Scene.h"
+
+#include "support/GLTestFixture.h"
 #include "support/TempDir.h"
+#include "support/VAOSwitch.h"
 
 #include <array>
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,6 +110,33 @@ private:
         return kept;
     }
     static void sink(const char* line, size_t length) { lines().emplace_back(line, length); }
+};
+
+// A running scene in a window with depth, its default camera, a temporary
+// directory; the vertex-array path as detected (true) or forced off.
+class RunningSceneGL : public testsupport::GLTestFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        GLTestFixture::SetUp();
+        const bool useVAO = GetParam() && veved2d::Configuration::getInstance()->supportsVertexArrayObject();
+        vaoSwitch = std::make_unique<testsupport::VAOSwitch>(useVAO);
+        scene = veved2d::Scene::create();
+        director->runWithScene(scene);
+        frame();
+        camera = scene->getDefaultCamera();
+    }
+    void TearDown() override
+    {
+        GLTestFixture::TearDown();
+        vaoSwitch.reset();
+    }
+
+    DepthWindows depthWindows;
+    std::unique_ptr<testsupport::VAOSwitch> vaoSwitch;
+    testsupport::TempDir dir;
+    veved2d::Scene* scene = nullptr;
+    veved2d::Camera* camera = nullptr;
 };
 
 } // namespace cube_face_files
