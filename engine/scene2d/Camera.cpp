@@ -5,6 +5,7 @@
 #include "engine/base/math/Vec4.h"
 #include "engine/platform/GL.h"
 #include "engine/scene2d/Scene.h"
+#include "engine/scene3d/CameraBackgroundBrush.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,6 +23,23 @@ Camera::~Camera()
     setScene(nullptr);
     if (_frameBuffer)
         _frameBuffer->release();
+    releaseAndClear(_brush);
+}
+
+void Camera::setBackgroundBrush(CameraBackgroundBrush* brush)
+{
+    replaceRetained(_brush, brush);
+}
+
+bool Camera::isBrushValid() const
+{
+    return _brush && _brush->isValid();
+}
+
+void Camera::clearBackground()
+{
+    if (_brush)
+        _brush->drawBackground(this);
 }
 
 Camera* Camera::create()

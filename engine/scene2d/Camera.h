@@ -12,6 +12,7 @@
 namespace veved2d {
 
 class AABB;
+class CameraBackgroundBrush;
 class EventDispatcher;
 class Scene;
 
@@ -85,6 +86,14 @@ public:
     // makes the scene sort its cameras again.
     void setFrameBufferObject(experimental::FrameBuffer* frameBuffer);
     experimental::FrameBuffer* getFrameBufferObject() const { return _frameBuffer; }
+
+    // Retains the new brush, then releases the old; null for none.
+    void setBackgroundBrush(CameraBackgroundBrush* brush);
+    CameraBackgroundBrush* getBackgroundBrush() const { return _brush; }
+    // A brush is set and says it is valid.
+    bool isBrushValid() const;
+    // The brush draws the background through this camera, valid or not.
+    void clearBackground();
     // The camera moved since the frame being rendered began.
     bool isViewProjectionUpdated() const { return _viewProjectionUpdated; }
 
@@ -142,6 +151,8 @@ protected:
     std::int8_t _depth = -1;
     experimental::Viewport _viewport;
     experimental::FrameBuffer* _frameBuffer = nullptr;
+    // Retained.
+    CameraBackgroundBrush* _brush = nullptr;
     int _oldViewport[4] = {0, 0, 0, 0};
 };
 

@@ -146,6 +146,7 @@ void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* ey
         }
 
         camera->apply();
+        camera->clearBackground();
         visit(renderer, transform, 0);
         renderer->render();
         camera->restore();

@@ -81,6 +81,12 @@ VEVED_COUNTED_CORE(glTexSubImage2D,
                    (GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width, GLsizei height,
                     GLenum format, GLenum type, const void* pixels),
                    (target, level, xoffset, yoffset, width, height, format, type, pixels))
+VEVED_COUNTED_CORE(glTexImage2D,
+                   (GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height, GLint border,
+                    GLenum format, GLenum type, const void* pixels),
+                   (target, level, internalformat, width, height, border, format, type, pixels))
+VEVED_COUNTED_CORE(glTexParameteri, (GLenum target, GLenum pname, GLint param), (target, pname, param))
+VEVED_COUNTED_CORE(glGenTextures, (GLsizei n, GLuint* textures), (n, textures))
 
 // Loader entry points: counting wrappers around the pointers the loader set.
 #define VEVED_COUNTED_LOADED(name, pointer, params, args)                                                           \
