@@ -512,6 +512,15 @@ void DrawNode::clear()
 
 // ---- drawing
 
+void DrawNode::setIsolated(bool isolated)
+{
+    if (isolated == _isolated)
+        return;
+    _isolated = isolated;
+    // The cached transform was made from the other parent transform.
+    markTransformDirty();
+}
+
 void DrawNode::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags)
 {
     if (_isolated)

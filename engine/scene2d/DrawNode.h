@@ -73,7 +73,7 @@ public:
     void setLineWidth(float lineWidth) { _lineWidth = lineWidth; }
     bool isIsolated() const { return _isolated; }
     // An isolated node ignores its parent's transform.
-    void setIsolated(bool isolated) { _isolated = isolated; }
+    void setIsolated(bool isolated);
 
     void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) override;
     void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) override;
