@@ -492,6 +492,8 @@ void Director::reset()
     stopAnimation();
 
     releaseStatsLabels();
+    // A restart builds them again with the new texture cache.
+    _isStatusLabelUpdated = true;
 
     FontFNT::purgeCachedData();
     FontAtlasCache::purgeCachedData();

@@ -127,6 +127,21 @@ TEST_F(StatsLabelsGL, ANewContentScaleRebuildsTheLabelsKeepingTheirTexts)
     EXPECT_FLOAT_EQ(label(Director::StatsLine::DRAW_CALLS)->getScale(), 1.0f);
 }
 
+TEST_F(StatsLabelsGL, ARestartReleasesTheLabelsAndBuildsThemAgain)
+{
+    director->setDisplayStats(true);
+    frame();
+    ASSERT_NE(label(Director::StatsLine::FPS), nullptr);
+    director->reset();
+    EXPECT_EQ(label(Director::StatsLine::FPS), nullptr);
+    EXPECT_EQ(label(Director::StatsLine::VERTICES), nullptr);
+    director->restart();
+    frame();
+    frame();
+    EXPECT_NE(label(Director::StatsLine::FPS), nullptr);
+    EXPECT_NE(director->getTextureCache()->getTextureForKey("/cc_fps_images"), nullptr);
+}
+
 TEST_F(StatsLabelsGL, AStripThatDoesNotDecodeLeavesNoLabels)
 {
     static const unsigned char kGarbage[] = "not a png at all";
