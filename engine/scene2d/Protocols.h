@@ -2,6 +2,8 @@
 
 #include "engine/renderer/RenderTypes.h"
 
+#include <string>
+
 namespace veved2d {
 
 class Texture2D;
@@ -20,6 +22,14 @@ public:
     ~TextureProtocol() override = default;
     virtual Texture2D* getTexture() const = 0;
     virtual void setTexture(Texture2D* texture) = 0;
+};
+
+// Text interface of the label family.
+class LabelProtocol {
+public:
+    virtual ~LabelProtocol() = default;
+    virtual void setString(const std::string& label) = 0;
+    virtual const std::string& getString() const = 0;
 };
 
 // Interface of things that can be started and stopped.
