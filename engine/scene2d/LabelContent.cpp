@@ -432,7 +432,9 @@ void Label::onPurgeAtlas(FontAtlas* atlas)
         if (entry.second)
             entry.second->setTexture(nullptr);
     releaseAtlasPages();
-    FontAtlasCache::releaseFontAtlas(_fontAtlas);
+    // The atlas is sending this event: its release waits for the end of the
+    // frame, so that it is not destroyed while it dispatches.
+    _fontAtlas->autorelease();
 }
 
 void Label::onResetAtlas(FontAtlas* atlas)
