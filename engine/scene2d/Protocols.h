@@ -24,7 +24,7 @@ public:
     virtual void setTexture(Texture2D* texture) = 0;
 };
 
-// Text interface of the label family.
+// Interface of every label kind.
 class LabelProtocol {
 public:
     virtual ~LabelProtocol() = default;

@@ -111,6 +111,8 @@ VEVED_COUNTED_LOADED(glBindBuffer, __glewBindBuffer, (GLenum target, GLuint buff
 VEVED_COUNTED_LOADED(glDeleteBuffers, __glewDeleteBuffers, (GLsizei n, const GLuint* buffers), (n, buffers))
 VEVED_COUNTED_LOADED(glBufferSubData, __glewBufferSubData,
                      (GLenum target, GLintptr offset, GLsizeiptr size, const void* data), (target, offset, size, data))
+VEVED_COUNTED_LOADED(glBufferData, __glewBufferData,
+                     (GLenum target, GLsizeiptr size, const void* data, GLenum usage), (target, size, data, usage))
 VEVED_COUNTED_LOADED(glVertexAttribPointer, __glewVertexAttribPointer,
                      (GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, const void* pointer),
                      (index, size, type, normalized, stride, pointer))
@@ -129,6 +131,7 @@ void testsupport::GLCallCounter::install()
     install_glBindBuffer();
     install_glDeleteBuffers();
     install_glBufferSubData();
+    install_glBufferData();
     install_glVertexAttribPointer();
     install_glGenVertexArrays();
     install_glDeleteVertexArrays();
