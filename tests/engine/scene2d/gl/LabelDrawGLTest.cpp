@@ -7,6 +7,9 @@
 
 #include "LabelSupport.h"
 
+#include <functional>
+#include <string>
+
 namespace {
 
 namespace GLCallCounter = testsupport::GLCallCounter;
@@ -33,10 +36,24 @@ protected:
     int bottom() const { return lit(0, 0, kWidth, kHeight / 3); }
 };
 
-TEST_F(LabelDrawGL, TrueTypeTextLandsWhereItIsAligned)
+TEST_F(LabelDrawGL, EveryKindLandsWhereItIsAligned)
 {
-    Label* label = place(ttf("HH", 20));
-    label->setDimensions(kWidth, kHeight);
+    const std::string fnt = bmfont();
+    const std::string digits = charmapImage();
+    struct Kind {
+        const char* name;
+        std::function<Label*()> make;
+    };
+    const Kind kinds[] = {
+        {"ttf", [&] { return ttf("HH", 20); }},
+        {"bmfont", [&] { return keep(Label::createWithBMFont(fnt, "aa")); }},
+        {"charmap", [&] {
+             Label* l = keep(Label::createWithCharMap(digits, 10, 16, '0'));
+             l->setString("00");
+             return l;
+         }},
+        {"system", [&] { return keep(Label::createWithSystemFont("HH", "Sans", 20)); }},
+    };
     const struct {
         TextHAlignment h;
         TextVAlignment v;
@@ -46,15 +63,22 @@ TEST_F(LabelDrawGL, TrueTypeTextLandsWhereItIsAligned)
         {TextHAlignment::RIGHT, TextVAlignment::BOTTOM, false, true, false, true},
         {TextHAlignment::CENTER, TextVAlignment::CENTER, false, false, false, false},
     };
-    for (const auto& c : cases) {
-        label->setAlignment(c.h, c.v);
-        frame();
-        const int all = lit(0, 0, kWidth, kHeight);
-        EXPECT_GT(all, 20) << static_cast<int>(c.h);
-        EXPECT_EQ(left() > 0, c.left) << static_cast<int>(c.h);
-        EXPECT_EQ(right() > 0, c.right) << static_cast<int>(c.h);
-        EXPECT_EQ(top() > 0, c.top) << static_cast<int>(c.v);
-        EXPECT_EQ(bottom() > 0, c.bottom) << static_cast<int>(c.v);
+    for (const Kind& kind : kinds) {
+        Label* label = kind.make();
+        ASSERT_NE(label, nullptr) << kind.name;
+        place(label);
+        label->setDimensions(kWidth, kHeight);
+        for (const auto& c : cases) {
+            label->setAlignment(c.h, c.v);
+            frame();
+            const std::string what = std::string(kind.name) + " " + std::to_string(static_cast<int>(c.h));
+            EXPECT_GT(lit(0, 0, kWidth, kHeight), 20) << what;
+            EXPECT_EQ(left() > 0, c.left) << what;
+            EXPECT_EQ(right() > 0, c.right) << what;
+            EXPECT_EQ(top() > 0, c.top) << what;
+            EXPECT_EQ(bottom() > 0, c.bottom) << what;
+        }
+        label->removeFromParent();
     }
 }
 
