@@ -155,6 +155,24 @@ TEST_F(LabelLayoutGL, BitmapFontKernsEachPairOnceAndWrapsCjkInWordMode)
     EXPECT_EQ(label->getLettersInfo()[4].lineIndex, 1);
 }
 
+TEST_F(LabelLayoutGL, BitmapFontSizeScalesAdvancesAndLineHeight)
+{
+    Label* label = keep(Label::createWithBMFont(bmfont(), "ab"));
+    ASSERT_NE(label, nullptr);
+    label->setBMFontSize(40);
+    EXPECT_FLOAT_EQ(label->getRenderingFontSize(), 40);
+    // Advances scale, the pair's kerning does not.
+    EXPECT_FLOAT_EQ(label->getContentSize().width, 10 * 2 - 3 + 7 * 2);
+    EXPECT_FLOAT_EQ(label->getContentSize().height, 48);
+    EXPECT_FLOAT_EQ(label->getLineHeight(), 48);
+    ASSERT_NE(label->getLetter(0), nullptr);
+    EXPECT_FLOAT_EQ(label->getLetter(0)->getScale(), 2);
+
+    // A system-font text counts its lines without laying them out.
+    Label* system = keep(Label::createWithSystemFont("a\nb\n", "Sans", 12));
+    EXPECT_EQ(system->getStringNumLines(), 2);
+}
+
 TEST_F(LabelLayoutGL, VerticalAlignmentOffsetsInATallBox)
 {
     Label* label = keep(Label::createWithBMFont(bmfont(), "a\na"));
