@@ -12,12 +12,14 @@
 #include "engine/base/Scheduler.h"
 #include "engine/base/ScriptSupport.h"
 #include "engine/base/UserDefault.h"
+#include "engine/base/ccFPSImages.h"
 #include "engine/base/math/Vec3.h"
 #include "engine/base/math/Vec4.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GL.h"
 #include "engine/platform/GLView.h"
+#include "engine/platform/Image.h"
 #include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramStateCache.h"
@@ -29,6 +31,7 @@
 #include "engine/scene2d/FontAtlasCache.h"
 #include "engine/scene2d/FontFNT.h"
 #include "engine/scene2d/FontFreeType.h"
+#include "engine/scene2d/LabelAtlas.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene2d/SpriteFrameCache.h"
 #include "engine/scene2d/effects/ActionManager.h"
@@ -131,6 +134,7 @@ Director::~Director()
         _console->stop();
     AsyncTaskPool::destroyInstance();
 
+    releaseStatsLabels();
     destroyTextureCache();
     releaseAndClear(_runningScene);
     releaseAndClear(_notificationNode);
@@ -308,6 +312,12 @@ void Director::calculateDeltaTime()
 
 void Director::showStats()
 {
+    // Textures need the view's GL context.
+    if (_isStatusLabelUpdated && _openGLView) {
+        createStatsLabel();
+        _isStatusLabelUpdated = false;
+    }
+
     ++_frames;
     _accumDt += _deltaTime;
 
@@ -315,6 +325,8 @@ void Director::showStats()
     if (_accumDt > director_detail::kStatsRefreshInterval) {
         std::snprintf(text, sizeof(text), "%.1f / %.3f", _frames / _accumDt, _secondsPerFrame);
         _statsTexts[static_cast<int>(StatsLine::FPS)] = text;
+        if (_FPSLabel)
+            _FPSLabel->setString(text);
         _frames = 0;
         _accumDt = 0;
     }
@@ -323,6 +335,8 @@ void Director::showStats()
     if (batches != director_detail::s_prevDrawnBatches) {
         std::snprintf(text, sizeof(text), "GL calls:%6lu", static_cast<unsigned long>(batches));
         _statsTexts[static_cast<int>(StatsLine::DRAW_CALLS)] = text;
+        if (_drawnBatchesLabel)
+            _drawnBatchesLabel->setString(text);
         director_detail::s_prevDrawnBatches = batches;
     }
 
@@ -330,8 +344,81 @@ void Director::showStats()
     if (vertices != director_detail::s_prevDrawnVertices) {
         std::snprintf(text, sizeof(text), "GL verts:%6lu", static_cast<unsigned long>(vertices));
         _statsTexts[static_cast<int>(StatsLine::VERTICES)] = text;
+        if (_drawnVerticesLabel)
+            _drawnVerticesLabel->setString(text);
         director_detail::s_prevDrawnVertices = vertices;
     }
+
+    if (_FPSLabel && _drawnBatchesLabel && _drawnVerticesLabel) {
+        _drawnVerticesLabel->visit(_renderer, Mat4::IDENTITY, 0);
+        _drawnBatchesLabel->visit(_renderer, Mat4::IDENTITY, 0);
+        _FPSLabel->visit(_renderer, Mat4::IDENTITY, 0);
+    }
+}
+
+const unsigned char* Director::s_statsImageData = cc_fps_images_png;
+ssize_t Director::s_statsImageLength = static_cast<ssize_t>(cc_fps_images_length());
+
+void Director::getFPSImageData(unsigned char** datapointer, ssize_t* length)
+{
+    if (datapointer)
+        *datapointer = const_cast<unsigned char*>(s_statsImageData);
+    if (length)
+        *length = s_statsImageLength;
+}
+
+void Director::releaseStatsLabels()
+{
+    releaseAndClear(_FPSLabel);
+    releaseAndClear(_drawnBatchesLabel);
+    releaseAndClear(_drawnVerticesLabel);
+}
+
+void Director::createStatsLabel()
+{
+    static const char* const kStatsTexture = "/cc_fps_images";
+    std::string texts[3] = {"00.0", "000", "00000"};
+    if (_FPSLabel) {
+        texts[0] = _FPSLabel->getString();
+        texts[1] = _drawnBatchesLabel ? _drawnBatchesLabel->getString() : texts[1];
+        texts[2] = _drawnVerticesLabel ? _drawnVerticesLabel->getString() : texts[2];
+        releaseStatsLabels();
+        _textureCache->removeTextureForKey(kStatsTexture);
+        FileUtils::getInstance()->purgeCachedEntries();
+    }
+
+    const Texture2D::PixelFormat savedFormat = Texture2D::getDefaultAlphaPixelFormat();
+    Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+
+    auto* image = new Image();
+    if (!image->initWithImageData(s_statsImageData, s_statsImageLength)) {
+        log("Director: the statistics glyph strip does not decode");
+        image->release();
+        Texture2D::setDefaultAlphaPixelFormat(savedFormat);
+        return;
+    }
+    Texture2D* texture = _textureCache->addImage(image, kStatsTexture);
+    image->release();
+
+    LabelAtlas** labels[3] = {&_FPSLabel, &_drawnBatchesLabel, &_drawnVerticesLabel};
+    const float scale = 1.0f / _contentScaleFactor;
+    for (int i = 0; i < 3; ++i) {
+        auto* label = LabelAtlas::create();
+        label->retain();
+        if (texture && label->initWithString(texts[i], texture, 12, 32, '.')) {
+            label->setMeasureInPixels(true);
+            label->setString(texts[i]);
+            label->setScale(scale);
+        }
+        *labels[i] = label;
+    }
+    Texture2D::setDefaultAlphaPixelFormat(savedFormat);
+
+    const int spacing = static_cast<int>(22.0f / _contentScaleFactor);
+    const Vec2 origin = getVisibleOrigin();
+    _drawnVerticesLabel->setPosition(origin + Vec2(0, static_cast<float>(spacing * 2)));
+    _drawnBatchesLabel->setPosition(origin + Vec2(0, static_cast<float>(spacing)));
+    _FPSLabel->setPosition(origin);
 }
 
 const std::string& Director::getStatsText(StatsLine line) const
@@ -403,6 +490,8 @@ void Director::reset()
 
     _scenesStack.clear();
     stopAnimation();
+
+    releaseStatsLabels();
 
     FontFNT::purgeCachedData();
     FontAtlasCache::purgeCachedData();

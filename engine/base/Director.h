@@ -20,6 +20,7 @@ class Console;
 class EventCustom;
 class EventDispatcher;
 class GLView;
+class LabelAtlas;
 class Node;
 class Renderer;
 class Scene;
@@ -98,6 +99,8 @@ public:
     // The three statistics texts: frame rate, draw calls, vertices.
     enum class StatsLine { FPS, DRAW_CALLS, VERTICES };
     const std::string& getStatsText(StatsLine line) const;
+    // The built-in statistics glyph strip (a PNG file) and its length.
+    void getFPSImageData(unsigned char** datapointer, ssize_t* length);
 
     // pushScene, then startAnimation.
     void runWithScene(Scene* scene);
@@ -209,6 +212,10 @@ protected:
     void restartDirector();
     void calculateDeltaTime();
     void showStats();
+    // Builds the three statistics labels from the glyph strip; none when it
+    // does not decode.
+    void createStatsLabel();
+    void releaseStatsLabels();
     void destroyTextureCache();
     void initMatrixStack();
     // The indexed projection stack, or null with one log line.
@@ -250,6 +257,12 @@ protected:
     float _accumDt = 0.0f;
     float _frameRate = 0.0f;
     std::string _statsTexts[3] = {"00.0", "000", "00000"};
+    LabelAtlas* _FPSLabel = nullptr;
+    LabelAtlas* _drawnBatchesLabel = nullptr;
+    LabelAtlas* _drawnVerticesLabel = nullptr;
+    // The glyph strip that createStatsLabel decodes: the built-in one.
+    static const unsigned char* s_statsImageData;
+    static ssize_t s_statsImageLength;
 
     bool _paused = false;
     unsigned int _totalFrames = 0;

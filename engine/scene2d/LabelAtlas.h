@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/scene2d/AtlasNode.h"
+#include "engine/scene2d/Protocols.h"
+
+#include <string>
+
+namespace veved2d {
+
+// A string of single-byte characters drawn from a character-map image, one
+// quad per byte, in the atlas node's texture atlas.
+class LabelAtlas : public AtlasNode, public LabelProtocol {
+public:
+    // Uninitialised: initWithString must run before setString.
+    static LabelAtlas* create();
+    static LabelAtlas* create(const std::string& string, const std::string& charMapFile, int itemWidth,
+                              int itemHeight, int startCharMap);
+    // From a property list with "textureFilename", "itemWidth", "itemHeight"
+    // and "firstChar".
+    static LabelAtlas* create(const std::string& string, const std::string& fntFile);
+
+    ~LabelAtlas() override;
+
+    bool initWithString(const std::string& string, Texture2D* texture, int itemWidth, int itemHeight,
+                        int startCharMap);
+    bool initWithString(const std::string& string, const std::string& charMapFile, int itemWidth, int itemHeight,
+                        int startCharMap);
+    bool initWithString(const std::string& string, const std::string& fntFile);
+
+    // Logs and does nothing before initialisation.
+    void setString(const std::string& label) override;
+    const std::string& getString() const override { return _string; }
+
+    void updateAtlasValues() override;
+    void updateColor() override;
+    std::string getDescription() const override;
+
+protected:
+    LabelAtlas() = default;
+
+    std::string _string;
+    int _mapStartChar = 0;
+};
+
+} // namespace veved2d
