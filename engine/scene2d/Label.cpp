@@ -135,7 +135,7 @@ Label::~Label()
             _reusedLetter->release();
         _reusedLetter = nullptr;
         releaseAtlasPages();
-        FontAtlasCache::releaseFontAtlas(_fontAtlas);
+        releaseAtlasReference(_fontAtlas);
         _fontAtlas = nullptr;
     }
     _eventDispatcher->removeEventListener(_purgeTextureListener);
@@ -144,6 +144,13 @@ Label::~Label()
         _textSprite->release();
     if (_shadowNode)
         _shadowNode->release();
+}
+
+void Label::releaseAtlasReference(FontAtlas* atlas)
+{
+    // An atlas that the cache already forgot (a purge) is the label's own.
+    if (atlas && !FontAtlasCache::releaseFontAtlas(atlas))
+        atlas->release();
 }
 
 void Label::releaseAtlasPages()
@@ -175,7 +182,7 @@ void Label::reset()
     releaseAtlasPages();
     _lettersInfo.clear();
     if (_fontAtlas) {
-        FontAtlasCache::releaseFontAtlas(_fontAtlas);
+        releaseAtlasReference(_fontAtlas);
         _fontAtlas = nullptr;
     }
 
@@ -386,7 +393,7 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool useA8
         atlas->retain();
     if (_fontAtlas) {
         releaseAtlasPages();
-        FontAtlasCache::releaseFontAtlas(_fontAtlas);
+        releaseAtlasReference(_fontAtlas);
     }
     _fontAtlas = atlas;
     if (!_reusedLetter) {

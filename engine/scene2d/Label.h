@@ -263,6 +263,7 @@ protected:
     void rescaleWithOriginalFontSize();
     void computeStringNumLines();
     void releaseAtlasPages();
+    static void releaseAtlasReference(FontAtlas* atlas);
     void releaseSystemFontSprites();
     bool useCharMapAtlas(FontAtlas* atlas);
 

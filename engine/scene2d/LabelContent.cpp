@@ -171,7 +171,7 @@ void Label::updateContent()
             if (_reusedLetter)
                 _reusedLetter->release();
             _reusedLetter = nullptr;
-            FontAtlasCache::releaseFontAtlas(_fontAtlas);
+            releaseAtlasReference(_fontAtlas);
             _fontAtlas = nullptr;
         }
         _systemFontDirty = false;
