@@ -199,6 +199,11 @@ bool isCjkCharacter(char32_t ch)
            (ch >= 0xF900 && ch <= 0xFAFF) || (ch >= 0xFE30 && ch <= 0xFE4F) || (ch >= 0x1F004 && ch <= 0x1F682);
 }
 
+bool isCJKUnicode(char32_t ch)
+{
+    return isCjkCharacter(ch);
+}
+
 // --- character vectors ---
 
 std::vector<char16_t> utf16ToChar16Vector(const std::u16string& utf16)

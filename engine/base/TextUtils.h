@@ -60,6 +60,8 @@ long getCharacterCountInUTF8String(const std::string& utf8);
 bool isUnicodeSpace(char32_t ch);
 bool isUnicodeNonBreaking(char32_t ch);
 bool isCjkCharacter(char32_t ch);
+// The CJK ranges that labels wrap between.
+bool isCJKUnicode(char32_t ch);
 
 std::vector<char16_t> utf16ToChar16Vector(const std::u16string& utf16);
 

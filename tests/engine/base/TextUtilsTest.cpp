@@ -249,10 +249,15 @@ TEST(TextUtilsClasses, SpacesCjkAndNonBreaking)
     for (char32_t ch : {0x08, 0x0E, 0x41, 0x200B, 0x2060, 0xFEFF})
         EXPECT_FALSE(TU::isUnicodeSpace(ch)) << std::hex << static_cast<unsigned>(ch);
 
-    for (char32_t ch : {0x4E00, 0x9FBF, 0x3042, 0xAC00, 0xD7AF, 0xFE30, 0x1F004, 0x1F682})
+    for (char32_t ch : {0x4E00, 0x9FBF, 0x2E80, 0x2FDF, 0x2FF0, 0x3042, 0x30FF, 0x3100, 0x31BF, 0x31C0, 0x4DFF,
+                        0xAC00, 0xD7AF, 0xF900, 0xFAFF, 0xFE30, 0xFE4F, 0x1F004, 0x1F682}) {
         EXPECT_TRUE(TU::isCjkCharacter(ch)) << std::hex << static_cast<unsigned>(ch);
-    for (char32_t ch : {0x41, 0x9FC0, 0x2FE0, 0xD7B0, 0x1F003, 0x1F683})
+        EXPECT_TRUE(TU::isCJKUnicode(ch)) << std::hex << static_cast<unsigned>(ch);
+    }
+    for (char32_t ch : {0x41, 0x9FC0, 0x2E7F, 0x2FE0, 0xD7B0, 0xF8FF, 0xFB00, 0xFE2F, 0xFE50, 0x1F003, 0x1F683}) {
         EXPECT_FALSE(TU::isCjkCharacter(ch)) << std::hex << static_cast<unsigned>(ch);
+        EXPECT_FALSE(TU::isCJKUnicode(ch)) << std::hex << static_cast<unsigned>(ch);
+    }
     EXPECT_TRUE(TU::isCjkUnit16(u'\u4E2D'));
     EXPECT_TRUE(TU::isUnicodeSpaceUnit16(u'\u3000'));
 

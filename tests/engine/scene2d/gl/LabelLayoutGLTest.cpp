@@ -1,0 +1,301 @@
+// Label layout over real atlases: widths come from the atlas's own letter
+// definitions, never from glyph shapes.
+
+#include "engine/base/Log.h"
+#include "engine/renderer/TextureAtlas.h"
+#include "engine/scene2d/SpriteBatchNode.h"
+
+#include "LabelSupport.h"
+
+#include <string>
+
+namespace {
+
+using veved2d::Label;
+using veved2d::TextHAlignment;
+using veved2d::TextVAlignment;
+
+class LabelLayoutGL : public labeltest::LabelGLFixture {};
+
+int quadsOf(Label* label)
+{
+    int n = 0;
+    for (auto* batch : label->getBatchNodes())
+        n += static_cast<int>(batch->getTextureAtlas()->getTotalQuads());
+    return n;
+}
+
+TEST_F(LabelLayoutGL, OneLineTakesTheAtlasAdvancesAndOneQuadPerLetter)
+{
+    Label* label = ttf("Hello world");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getLabelType(), Label::LabelType::TTF);
+    EXPECT_TRUE(label->isContentDirty());
+    const veved2d::Size size = label->getContentSize();
+    EXPECT_FALSE(label->isContentDirty());
+    EXPECT_FLOAT_EQ(size.width, advance(label, U"Hello world"));
+    EXPECT_FLOAT_EQ(size.height, label->getFontAtlas()->getLineHeight());
+    EXPECT_EQ(label->getStringNumLines(), 1);
+    ASSERT_EQ(label->getBatchNodes().size(), 1u);
+    // Ten letters and a space without a box.
+    EXPECT_EQ(quadsOf(label), 10);
+    const auto& info = label->getLettersInfo();
+    ASSERT_EQ(info.size(), 11u);
+    EXPECT_FALSE(info[5].valid && info[5].atlasIndex >= 0);
+    EXPECT_FLOAT_EQ(info[1].positionX, advance(label, U"He") - static_cast<float>(def(label, U'e').xAdvance)
+                                           + def(label, U'e').offsetX);
+}
+
+TEST_F(LabelLayoutGL, SettingTheSameTextChangesNothing)
+{
+    Label* label = ttf("same");
+    label->getContentSize();
+    label->setString("same");
+    EXPECT_FALSE(label->isContentDirty());
+    label->setString("other");
+    EXPECT_TRUE(label->isContentDirty());
+}
+
+TEST_F(LabelLayoutGL, WordWrapBreaksAfterTheSpaceAndDropsItFromTheWidth)
+{
+    Label* label = ttf("ab cd");
+    const float firstWord = advance(label, U"ab");
+    label->setMaxLineWidth(advance(label, U"ab ") + 1);
+    label->getContentSize();
+    ASSERT_EQ(label->getStringNumLines(), 2);
+    ASSERT_EQ(label->getLinesWidth().size(), 2u);
+    EXPECT_FLOAT_EQ(label->getLinesWidth()[0], firstWord);
+    EXPECT_FLOAT_EQ(label->getLinesWidth()[1], advance(label, U"cd"));
+    const auto& info = label->getLettersInfo();
+    EXPECT_EQ(info[3].lineIndex, 1);
+    EXPECT_FLOAT_EQ(info[3].positionX, def(label, U'c').offsetX);
+    // The second line lies one line height lower.
+    const float pen0 = info[0].positionY + def(label, U'a').offsetY;
+    const float pen1 = info[3].positionY + def(label, U'c').offsetY;
+    EXPECT_FLOAT_EQ(pen0 - pen1, label->getFontAtlas()->getLineHeight());
+}
+
+TEST_F(LabelLayoutGL, AWordWiderThanTheLineBreaksInsideAndKeepsItsFirstLetter)
+{
+    Label* label = ttf("WWWWWW");
+    label->setMaxLineWidth(2.5f * advance(label, U"W"));
+    label->getContentSize();
+    EXPECT_EQ(label->getStringNumLines(), 3);
+    for (float width : label->getLinesWidth())
+        EXPECT_FLOAT_EQ(width, advance(label, U"WW"));
+
+    // Narrower than one letter: every letter on a line of its own.
+    Label* narrow = ttf("WWW");
+    narrow->setMaxLineWidth(2);
+    narrow->getContentSize();
+    EXPECT_EQ(narrow->getStringNumLines(), 3);
+}
+
+TEST_F(LabelLayoutGL, BreakingWithoutSpacesMayBreakAnywhere)
+{
+    Label* label = ttf("ab cd");
+    label->setLineBreakWithoutSpace(true);
+    label->setMaxLineWidth(advance(label, U"ab c") + 0.5f);
+    label->getContentSize();
+    ASSERT_EQ(label->getStringNumLines(), 2);
+    EXPECT_EQ(label->getLettersInfo()[3].lineIndex, 0);
+    EXPECT_EQ(label->getLettersInfo()[4].lineIndex, 1);
+}
+
+TEST_F(LabelLayoutGL, BlankLinesTrailingSpaceAndBackspace)
+{
+    Label* blank = ttf("a\n\nb");
+    blank->getContentSize();
+    ASSERT_EQ(blank->getStringNumLines(), 3);
+    EXPECT_FLOAT_EQ(blank->getLinesWidth()[1], 0);
+    EXPECT_FALSE(blank->getLettersInfo()[1].valid);
+
+    // One line keeps its trailing white space, a last line of several not.
+    Label* single = ttf("ab  ");
+    EXPECT_FLOAT_EQ(single->getContentSize().width, advance(single, U"ab  "));
+    Label* multi = ttf("x\nab  ");
+    multi->getContentSize();
+    EXPECT_FLOAT_EQ(multi->getLinesWidth()[1], advance(multi, U"ab"));
+
+    // After '\b' the next letter does not move the pen.
+    Label* back = ttf("o\boo");
+    back->getContentSize();
+    const auto& info = back->getLettersInfo();
+    const float o = def(back, U'o').offsetX;
+    EXPECT_FLOAT_EQ(info[2].positionX - o, advance(back, U"o"));
+    EXPECT_FLOAT_EQ(info[3].positionX - o, advance(back, U"o"));
+    EXPECT_FALSE(info[1].valid);
+}
+
+TEST_F(LabelLayoutGL, BitmapFontKernsEachPairOnceAndWrapsCjkInWordMode)
+{
+    Label* label = keep(Label::createWithBMFont(bmfont(), "ab"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getLabelType(), Label::LabelType::BMFONT);
+    EXPECT_FLOAT_EQ(label->getBMFontSize(), 20);
+    label->getContentSize();
+    // 'b' sits at a's advance minus the pair's kerning, plus its offset.
+    EXPECT_FLOAT_EQ(label->getLettersInfo()[1].positionX, 10 - 3 + 1);
+    EXPECT_FLOAT_EQ(label->getContentSize().width, 10 - 3 + 7);
+    EXPECT_FLOAT_EQ(label->getContentSize().height, 24);
+
+    // Two CJK letters break between them even in word mode.
+    label->setString(u8"\u4E00\u4E8C");
+    label->setMaxLineWidth(20);
+    label->getContentSize();
+    EXPECT_EQ(label->getStringNumLines(), 2);
+
+    // A no-break space joins the words around it and advances like a space.
+    label->setString(u8"a\u00A0a a");
+    label->setMaxLineWidth(27);
+    label->getContentSize();
+    ASSERT_EQ(label->getStringNumLines(), 2);
+    EXPECT_FLOAT_EQ(label->getLinesWidth()[0], 25);
+    EXPECT_EQ(label->getLettersInfo()[2].lineIndex, 0);
+    EXPECT_EQ(label->getLettersInfo()[4].lineIndex, 1);
+}
+
+TEST_F(LabelLayoutGL, BitmapFontSizeScalesAdvancesAndLineHeight)
+{
+    Label* label = keep(Label::createWithBMFont(bmfont(), "ab"));
+    ASSERT_NE(label, nullptr);
+    label->setBMFontSize(40);
+    EXPECT_FLOAT_EQ(label->getRenderingFontSize(), 40);
+    // Advances scale, the pair's kerning does not.
+    EXPECT_FLOAT_EQ(label->getContentSize().width, 10 * 2 - 3 + 7 * 2);
+    EXPECT_FLOAT_EQ(label->getContentSize().height, 48);
+    EXPECT_FLOAT_EQ(label->getLineHeight(), 48);
+    ASSERT_NE(label->getLetter(0), nullptr);
+    EXPECT_FLOAT_EQ(label->getLetter(0)->getScale(), 2);
+
+    // A system-font text counts its lines without laying them out.
+    Label* system = keep(Label::createWithSystemFont("a\nb\n", "Sans", 12));
+    EXPECT_EQ(system->getStringNumLines(), 2);
+}
+
+TEST_F(LabelLayoutGL, VerticalAlignmentOffsetsInATallBox)
+{
+    Label* label = keep(Label::createWithBMFont(bmfont(), "a\na"));
+    ASSERT_NE(label, nullptr);
+    label->setDimensions(60, 100);
+    const struct {
+        TextVAlignment v;
+        float offset;
+    } cases[] = {{TextVAlignment::TOP, 100}, {TextVAlignment::CENTER, (100 + 48) / 2.f}, {TextVAlignment::BOTTOM, 48}};
+    for (const auto& c : cases) {
+        label->setVerticalAlignment(c.v);
+        label->getContentSize();
+        EXPECT_FLOAT_EQ(label->getTextDesiredHeight(), 48);
+        EXPECT_FLOAT_EQ(label->getLetterOffsetY(), c.offset) << static_cast<int>(c.v);
+    }
+    const struct {
+        TextHAlignment h;
+        float offset;
+    } hcases[] = {{TextHAlignment::LEFT, 0}, {TextHAlignment::CENTER, 25}, {TextHAlignment::RIGHT, 50}};
+    for (const auto& c : hcases) {
+        label->setHorizontalAlignment(c.h);
+        label->getContentSize();
+        EXPECT_FLOAT_EQ(label->getLinesOffsetX()[1], c.offset) << static_cast<int>(c.h);
+    }
+}
+
+TEST_F(LabelLayoutGL, ClampDropsLettersBeyondTheBoxAndCutsAtItsEdges)
+{
+    Label* label = keep(Label::createWithBMFont(bmfont(), "aaaaa"));
+    ASSERT_NE(label, nullptr);
+    label->enableWrap(false);
+    label->setOverflow(Label::Overflow::CLAMP);
+    label->setDimensions(25, 24);
+    label->getContentSize();
+    // Centres at 4, 14, 24 fit; 34 and 44 do not.
+    EXPECT_EQ(quadsOf(label), 3);
+    EXPECT_EQ(label->getLettersInfo()[3].atlasIndex, -1);
+
+    // A box lower than the line cuts the letters at its bottom.
+    label->setDimensions(25, 10);
+    label->getContentSize();
+    auto* quads = label->getBatchNodes()[0]->getTextureAtlas()->getQuads();
+    ASSERT_GT(label->getBatchNodes()[0]->getTextureAtlas()->getTotalQuads(), 0);
+    const float height = quads[0].tl.vertices.y - quads[0].bl.vertices.y;
+    EXPECT_FLOAT_EQ(height, 10 - 4);
+}
+
+TEST_F(LabelLayoutGL, ShrinkStepsTheSizeDownUntilTheTextFits)
+{
+    Label* label = ttf("Shrink me down please", 24);
+    label->setOverflow(Label::Overflow::SHRINK);
+    label->setDimensions(60, 40);
+    label->getContentSize();
+    if (label->isContentDirty())
+        label->getContentSize();
+    EXPECT_LT(label->getRenderingFontSize(), 24.f);
+    EXPECT_GT(label->getRenderingFontSize(), 0.f);
+    EXPECT_LE(label->getTextDesiredHeight(), 40.f);
+    // The smaller font is a real atlas of that size.
+    EXPECT_FLOAT_EQ(label->getTTFConfig().fontSize, label->getRenderingFontSize());
+
+    // Character maps refuse to shrink.
+    Label* digits = keep(Label::createWithCharMap(charmapImage(), 10, 16, '0'));
+    ASSERT_NE(digits, nullptr);
+    digits->setOverflow(Label::Overflow::SHRINK);
+    EXPECT_EQ(digits->getOverflow(), Label::Overflow::NONE);
+}
+
+TEST_F(LabelLayoutGL, ResizeHeightFollowsTheWrappedText)
+{
+    Label* label = keep(Label::createWithBMFont(bmfont(), "aa aa aa"));
+    ASSERT_NE(label, nullptr);
+    label->setDimensions(25, 5);
+    label->setOverflow(Label::Overflow::RESIZE_HEIGHT);
+    EXPECT_FLOAT_EQ(label->getDimensions().height, 0);
+    label->enableWrap(false);
+    EXPECT_TRUE(label->isWrapEnabled());
+    EXPECT_EQ(label->getStringNumLines(), 3);
+    EXPECT_FLOAT_EQ(label->getContentSize().width, 25);
+    EXPECT_FLOAT_EQ(label->getContentSize().height, 72);
+}
+
+TEST_F(LabelLayoutGL, DimensionsSetTheLineWidthAndLockIt)
+{
+    Label* label = ttf("x");
+    label->setDimensions(80, 0);
+    EXPECT_FLOAT_EQ(label->getMaxLineWidth(), 80);
+    label->setMaxLineWidth(10);
+    EXPECT_FLOAT_EQ(label->getMaxLineWidth(), 80);
+    EXPECT_FLOAT_EQ(label->getContentSize().width, 80);
+}
+
+TEST_F(LabelLayoutGL, TextLimitsInvalidUtf8AndDescription)
+{
+    Label* label = ttf("");
+    label->setString(std::string(20000, 'a'));
+    EXPECT_EQ(label->getStringLength(), Label::MAX_STRING_LENGTH);
+    EXPECT_EQ(label->getString().size(), 20000u);
+
+    label->setString("ok");
+    label->setString("bad\xFF");
+    EXPECT_EQ(label->getString(), "bad\xFF");
+    EXPECT_EQ(label->getStringLength(), 2);
+
+    label->setTag(5);
+    label->setString("Hi");
+    EXPECT_EQ(label->getDescription(), "<Label | Tag = 5, Label = >Hi");
+}
+
+TEST_F(LabelLayoutGL, FactoriesFailOnMissingFonts)
+{
+    EXPECT_EQ(Label::createWithTTF(veved2d::TTFConfig(dir / "none.ttf", 12), "x"), nullptr);
+    EXPECT_EQ(Label::createWithBMFont(dir / "none.fnt", "x"), nullptr);
+    EXPECT_EQ(Label::createWithCharMap(dir / "none.png", 10, 16, '0'), nullptr);
+    // An existing file that is no font: the label stays reset.
+    const std::string junk = dir.write("junk.ttf", "not a font");
+    Label* label = keep(Label::createWithTTF("x", junk, 12));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getLabelType(), Label::LabelType::SYSTEM_FONT);
+    EXPECT_EQ(label->getString(), "");
+    // create picks TrueType for a file and the system font otherwise.
+    EXPECT_EQ(keep(Label::create("x", labeltest::kSans, 12))->getLabelType(), Label::LabelType::TTF);
+    EXPECT_EQ(keep(Label::create("x", "Sans", 12))->getLabelType(), Label::LabelType::SYSTEM_FONT);
+}
+
+} // namespace
