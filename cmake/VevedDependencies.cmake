@@ -35,6 +35,8 @@ pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
 # Polygon offsetting and clipping, and the constrained Delaunay triangulation
 # (header-only, with GMP and MPFR) of traced sprite outlines.
 pkg_check_modules(POLYCLIPPING REQUIRED IMPORTED_TARGET polyclipping)
+# The test build is unoptimised on purpose; only the triangulation file uses CGAL.
+set(CGAL_DO_NOT_WARN_ABOUT_CMAKE_BUILD_TYPE TRUE)
 find_package(CGAL REQUIRED)
 
 # Audio: OpenAL Soft, the Ogg, MP3 and WAV decoders; the encoders make the

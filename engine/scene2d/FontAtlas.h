@@ -59,6 +59,8 @@ public:
     void onRendererRecreated(EventCustom* event);
 
     const std::unordered_map<char32_t, LetterDefinition>& getLetterDefinitions() const { return _letterDefinitions; }
+    // The label's shrink pass lays out with scaled copies and puts the originals back.
+    void setLetterDefinitions(const std::unordered_map<char32_t, LetterDefinition>& definitions) { _letterDefinitions = definitions; }
     int getCurrentPage() const { return _currentPage; }
 
 protected:

@@ -407,14 +407,9 @@ void Label::shrinkToContentSize(const std::function<bool()>& test)
 {
     const float fontSize = getRenderingFontSize();
     const std::unordered_map<char32_t, LetterDefinition> originals = _fontAtlas->getLetterDefinitions();
-    std::unordered_map<char32_t, LetterDefinition> work = originals;
     const float savedLineHeight = _lineHeight;
     int steps = 0;
     bool flag = true;
-    // The atlas's definitions are swapped through this copy.
-    auto& atlasDefinitions = const_cast<std::unordered_map<char32_t, LetterDefinition>&>(
-        _fontAtlas->getLetterDefinitions());
-
     while (test()) {
         ++steps;
         const float newSize = fontSize - static_cast<float>(steps);
@@ -423,17 +418,16 @@ void Label::shrinkToContentSize(const std::function<bool()>& test)
             break;
         }
         const float scale = newSize / fontSize;
-        std::swap(atlasDefinitions, work);
+        _fontAtlas->setLetterDefinitions(originals);
         _fontAtlas->scaleLetterDefinitions(scale);
         setLineHeight(savedLineHeight * scale);
         _linesWidth.clear();
         wrapByMode();
         computeAlignmentOffset();
-        work = originals;
         flag = false;
     }
     setLineHeight(savedLineHeight);
-    atlasDefinitions = originals;
+    _fontAtlas->setLetterDefinitions(originals);
 
     if (!flag && fontSize - static_cast<float>(steps) >= 0.f)
         scaleFontSizeDown(fontSize - static_cast<float>(steps));
