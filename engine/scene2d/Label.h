@@ -255,6 +255,9 @@ public:
     const Mat4& getShadowTransform() const { return _shadowTransform; }
 
 protected:
+    // The older system-font wrapper reads the font definition it builds.
+    friend class LabelTTF;
+
     void reset();
     bool applyTTFConfig(const TTFConfig& ttfConfig);
     void applyBMFontSize(float fontSize);
