@@ -47,6 +47,8 @@ VertexAttribBinding::~VertexAttribBinding()
     if (_handle) {
         glDeleteVertexArrays(1, &_handle);
         _handle = 0;
+        // GL falls back to array 0 when the bound one goes; so does the cache.
+        GLStateCache::bindVAO(0);
     }
 }
 
