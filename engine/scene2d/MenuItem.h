@@ -116,7 +116,7 @@ protected:
 // default name and size.
 class MenuItemFont : public MenuItemLabel {
 public:
-    static MenuItemFont* create(const std::string& text = "");
+    static MenuItemFont* create(const std::string& text);
     static MenuItemFont* create(const std::string& text, const ccMenuCallback& callback);
     static MenuItemFont* create(const std::string& text, Ref* target, SEL_MenuHandler selector);
 
