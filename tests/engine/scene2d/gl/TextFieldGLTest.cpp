@@ -1,11 +1,13 @@
 #include "engine/base/Scheduler.h"
 #include "engine/base/events/IMEDispatcher.h"
+#include "engine/scene2d/Camera.h"
 #include "engine/scene2d/FontAtlasCache.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene2d/Sprite.h"
 #include "engine/scene2d/TextFieldTTF.h"
 
 #include "support/GLTestFixture.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -278,6 +280,57 @@ TEST_F(TextFieldTest, CursorBlinksOverSchedulerFrames)
     // A cursor move shows it for a second again.
     key(26);
     EXPECT_FLOAT_EQ(1.0f, field->getCursorShowingTime());
+}
+
+TEST_F(TextFieldTest, CursorFromPoint)
+{
+    TextFieldTTF* field = ttfField();
+    field->setPosition(60, 60);
+    type("abc");
+    frame();
+    const veved2d::Camera* camera = scene->getDefaultCamera();
+    veved2d::Sprite* second = field->getLetter(1);
+    ASSERT_NE(nullptr, second);
+    const veved2d::Vec2 onSecond = second->convertToWorldSpace(
+        veved2d::Vec2(second->getContentSize().width / 2, second->getContentSize().height / 2));
+    field->setCursorFromPoint(onSecond, camera);
+    EXPECT_EQ(1u, field->getCursorPosition());
+    EXPECT_EQ("a\b|bc", shown(field));
+
+    // Outside the field: the cursor stays.
+    field->setCursorFromPoint(veved2d::Vec2(2, 2), camera);
+    EXPECT_EQ(1u, field->getCursorPosition());
+    EXPECT_TRUE(field->isAttachWithIME());
+}
+
+TEST_F(TextFieldTest, BrokenUtf8)
+{
+    // Splicing by characters would lose the text: refused with a log line.
+    TextFieldTTF* field = ttfField();
+    type("ab");
+    EXPECT_EQ(1, testsupport::lineCount(testsupport::logOf([] { type("\xff"); })));
+    EXPECT_EQ("ab", field->getString());
+    EXPECT_EQ(2, field->getCharCount());
+
+    // Without a cursor the bytes are appended and counted by lead bytes.
+    TextFieldTTF* plain = systemField();
+    type("a\xff\x80");
+    EXPECT_EQ("a\xff\x80", plain->getString());
+    EXPECT_EQ(2, plain->getCharCount());
+    backspace();
+    EXPECT_EQ("a", plain->getString());
+}
+
+TEST_F(TextFieldTest, BoxedFieldAlignment)
+{
+    TextFieldTTF* field = keep(TextFieldTTF::createWithPlaceHolder("name", veved2d::Size(100, 30),
+                                                                   veved2d::TextHAlignment::RIGHT, kFieldFont, 20));
+    ASSERT_NE(nullptr, field);
+    EXPECT_EQ(veved2d::Size(100, 30), field->getDimensions());
+    EXPECT_EQ(veved2d::TextHAlignment::RIGHT, field->getHorizontalAlignment());
+    EXPECT_EQ(veved2d::TextVAlignment::CENTER, field->getVerticalAlignment());
+    EXPECT_EQ("name", field->getPlaceHolder());
+    EXPECT_TRUE(field->isCursorEnabled());
 }
 
 } // namespace
