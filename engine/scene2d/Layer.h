@@ -181,10 +181,12 @@ public:
     // The corners after the model-view transform of the last draw.
     const Vec3* getNoMVPVertices() const { return _noMVPVertices; }
 
+    // Every corner takes the displayed colour and opacity.
+    void updateColor() override;
+
 protected:
     LayerColor();
 
-    void updateColor() override;
     void onDraw(const Mat4& transform, std::uint32_t flags);
 
     // GL_ONE, GL_ONE_MINUS_SRC_ALPHA until initialised.
@@ -230,10 +232,11 @@ public:
     bool initWithColor(const Color4B& start, const Color4B& end);
     bool initWithColor(const Color4B& start, const Color4B& end, const Vec2& vector);
 
+    // The corners interpolated between the start and the end.
+    void updateColor() override;
+
 protected:
     LayerGradient() = default;
-
-    void updateColor() override;
 
     Color3B _endColor{0, 0, 0};
     std::uint8_t _startOpacity = 255;
