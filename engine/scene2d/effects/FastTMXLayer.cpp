@@ -205,6 +205,7 @@ void TMXLayer::updateTotalQuads()
     const float scale = _director->getContentScaleFactor();
     const Size tileSize(_tileSet->_tileSize.width / scale, _tileSet->_tileSize.height / scale);
     const Size textureSize = _tileSet->_imageSize;
+    const int firstGID = _tileSet->_firstGid;
     const auto width = static_cast<int>(_layerSize.width);
     const auto height = static_cast<int>(_layerSize.height);
     const size_t tileCount = static_cast<size_t>(width) * static_cast<size_t>(height);
@@ -219,7 +220,8 @@ void TMXLayer::updateTotalQuads()
         for (int x = 0; x < width; ++x) {
             const size_t tileIndex = static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(width);
             const uint32_t tileGID = _tiles[tileIndex];
-            if (tileGID == 0)
+            // GIDs of other tilesets (below the first GID) are not drawn.
+            if (tileGID == 0 || static_cast<int64_t>(tileGID & static_cast<uint32_t>(kTMXFlippedMask)) < firstGID)
                 continue;
             _tileToQuadIndex[tileIndex] = static_cast<int>(_totalQuads.size());
             _totalQuads.emplace_back();
@@ -356,7 +358,8 @@ void TMXLayer::updateTiles(const Rect& culledRect)
     for (int y = static_cast<int>(fromY); static_cast<float>(y) < toY && y < height; ++y) {
         for (int x = static_cast<int>(fromX); static_cast<float>(x) < toX && x < width; ++x) {
             const size_t tileIndex = static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(width);
-            if (_tiles[tileIndex] == 0)
+            // A tile written behind the layer's back has no quad yet.
+            if (_tiles[tileIndex] == 0 || _tileToQuadIndex[tileIndex] < 0)
                 continue;
             const int z = getVertexZForPos(Vec2(static_cast<float>(x), static_cast<float>(y)));
             const int slot = _indicesVertexZNumber[z]++;

@@ -261,16 +261,36 @@ protected:
         for (const Probe& p : probes)
             EXPECT_TRUE(near(pixel(p.x, p.y), p.r, p.g, p.b)) << "at " << p.x << ", " << p.y;
     }
+
+    // A layer draws from one tileset: the last whose first GID its first
+    // tile reaches; GIDs below that are not drawn.
+    template <class Map>
+    void drawsOnlyItsTileset()
+    {
+        text(kOrtho, 1, 1, 8, 8, {});
+        const std::string image = "tiles-8x8.png";
+        const std::string mapText = testsupport::tmxMap(
+            "orthogonal", 2, 1, 8, 8,
+            testsupport::tmxTileset(1, "first", 8, 8, image, 32, 8) + testsupport::tmxTileset(5, "second", 8, 8, image, 32, 8)
+                + testsupport::tmxLayer("l", 2, 1, testsupport::tmxData({6, 1}, testsupport::TmxEncoding::Csv, 2)));
+        ASSERT_NE(onStage<Map>(mapText), nullptr);
+        frame();
+        frame();
+        EXPECT_TRUE(near(pixel(4, 4), 0, 255, 0));
+        EXPECT_TRUE(near(pixel(12, 4), 0, 0, 0));
+    }
 };
 
 TEST_F(TMXMapsDrawGL, SpriteBatchLayers)
 {
     drawsTilesAtTheirPixels<veved2d::TMXTiledMap>();
+    drawsOnlyItsTileset<veved2d::TMXTiledMap>();
 }
 
 TEST_F(TMXMapsDrawGL, FastLayers)
 {
     drawsTilesAtTheirPixels<FastMap>();
+    drawsOnlyItsTileset<FastMap>();
 }
 
 TEST_F(TMXMapsDrawGL, TheFastLayerScrollsWithTheCamera)

@@ -40,15 +40,17 @@ inline bool writeTileRowPNG(const std::string& path, int tileWidth, int tileHeig
 
 struct LayerText {
     LayerText(std::string layerName, std::vector<uint32_t> layerGids, bool isVisible = true,
-              std::string layerBody = std::string())
-        : name(std::move(layerName)), gids(std::move(layerGids)), visible(isVisible), body(std::move(layerBody))
+              std::string layerBody = std::string(), std::string layerAttributes = std::string())
+        : name(std::move(layerName)), gids(std::move(layerGids)), visible(isVisible), body(std::move(layerBody)),
+          attributes(std::move(layerAttributes))
     {
     }
 
     std::string name;
     std::vector<uint32_t> gids;
     bool visible;
-    std::string body; // more layer children, e.g. properties
+    std::string body;       // more layer children, e.g. properties
+    std::string attributes; // more attributes of the start tag
 };
 
 // A map of width x height tiles of tw x th pixels with one tileset (first
@@ -63,7 +65,7 @@ inline std::string mapText(const std::string& attributes, int width, int height,
     for (const LayerText& layer : layers)
         body += testsupport::tmxLayer(layer.name, width, height,
                                       layer.body + testsupport::tmxData(layer.gids, testsupport::TmxEncoding::Csv, width),
-                                      layer.visible ? "" : "visible=\"0\"");
+                                      layer.attributes + (layer.visible ? "" : " visible=\"0\""));
     // The orientation attribute comes with the others.
     std::string text = testsupport::tmxMap("", width, height, tw, th, body, attributes);
     const std::string empty = " orientation=\"\"";

@@ -46,9 +46,9 @@ protected:
     }
 
     TMXLayer* layer(const std::string& attributes, int w, int h, int tw, int th, const std::vector<uint32_t>& gids,
-                    const std::string& layerBody = "")
+                    const std::string& layerBody = "", const std::string& layerAttributes = "")
     {
-        TMXTiledMap* m = map(attributes, w, h, tw, th, {{"tiles", gids, true, layerBody}});
+        TMXTiledMap* m = map(attributes, w, h, tw, th, {{"tiles", gids, true, layerBody, layerAttributes}});
         return m ? m->getLayer("tiles") : nullptr;
     }
 
@@ -83,33 +83,35 @@ protected:
     veved2d::Scene* scene = nullptr;
 };
 
-TEST_F(TMXTiledMapGL, PositionsAndContentSizesOfEveryOrientation)
+TEST_F(TMXTiledMapGL, PositionsOffsetsAndContentSizesOfEveryOrientation)
 {
+    // Layers offset by (1, 2) tiles.
     struct Case {
         const char* attributes;
         int tw, th;
-        Vec2 tile, position;
+        Vec2 tile, position, offset;
         veved2d::Size contentSize;
     };
     const Case cases[] = {
-        {"orientation=\"orthogonal\"", 32, 32, Vec2(0, 0), Vec2(0, 288), {320, 320}},
-        {"orientation=\"orthogonal\"", 32, 32, Vec2(9, 9), Vec2(288, 0), {320, 320}},
-        {"orientation=\"isometric\"", 64, 32, Vec2(0, 0), Vec2(288, 288), {640, 320}},
-        {"orientation=\"staggered\"", 32, 32, Vec2(2, 1), Vec2(80, 128), {320, 320}},
+        {"orientation=\"orthogonal\"", 32, 32, Vec2(0, 0), Vec2(0, 288), Vec2(32, -64), {320, 320}},
+        {"orientation=\"orthogonal\"", 32, 32, Vec2(9, 9), Vec2(288, 0), Vec2(32, -64), {320, 320}},
+        {"orientation=\"isometric\"", 64, 32, Vec2(0, 0), Vec2(288, 288), Vec2(-32, -48), {640, 320}},
+        {"orientation=\"staggered\"", 32, 32, Vec2(2, 1), Vec2(80, 128), Vec2(32, -32), {320, 320}},
         {"orientation=\"hexagonal\" staggeraxis=\"y\" staggerindex=\"odd\" hexsidelength=\"16\"", 32, 32, Vec2(1, 1),
-         Vec2(48, 192), {336, 240}},
+         Vec2(48, 192), Vec2(32, -48), {336, 240}},
         {"orientation=\"hexagonal\" staggeraxis=\"y\" staggerindex=\"even\" hexsidelength=\"16\"", 32, 32, Vec2(1, 1),
-         Vec2(16, 192), {336, 240}},
+         Vec2(16, 192), Vec2(48, -48), {336, 240}},
         {"orientation=\"hexagonal\" staggeraxis=\"x\" staggerindex=\"odd\" hexsidelength=\"16\"", 32, 32, Vec2(1, 1),
-         Vec2(24, 240), {240, 336}},
+         Vec2(24, 240), Vec2(24, -48), {240, 336}},
         {"orientation=\"hexagonal\" staggeraxis=\"x\" staggerindex=\"even\" hexsidelength=\"16\"", 32, 32, Vec2(1, 1),
-         Vec2(24, 272), {240, 336}},
+         Vec2(24, 272), Vec2(24, -64), {240, 336}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attributes);
-        TMXLayer* l = layer(c.attributes, 10, 10, c.tw, c.th, std::vector<uint32_t>(100, 1));
+        TMXLayer* l = layer(c.attributes, 10, 10, c.tw, c.th, std::vector<uint32_t>(100, 1), "", "x=\"1\" y=\"2\"");
         ASSERT_NE(l, nullptr);
         EXPECT_EQ(l->getPositionAt(c.tile), c.position);
+        EXPECT_EQ(l->getPosition(), c.offset);
         EXPECT_EQ(l->getContentSize().width, c.contentSize.width);
         EXPECT_EQ(l->getContentSize().height, c.contentSize.height);
     }
