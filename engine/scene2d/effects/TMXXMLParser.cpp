@@ -80,7 +80,7 @@ TMXTilesetInfo::TMXTilesetInfo() = default;
 
 TMXTilesetInfo::~TMXTilesetInfo() = default;
 
-Rect TMXTilesetInfo::getRectForGID(uint32_t gid)
+Rect TMXTilesetInfo::getRectForGID(uint32_t gid) const
 {
     const float stepX = _tileSize.width + static_cast<float>(_spacing);
     const float stepY = _tileSize.height + static_cast<float>(_spacing);

@@ -92,7 +92,7 @@ public:
     // The source rectangle of the tile in the image, in pixels; the flags of
     // the GID are ignored. With no whole column in the image (or its size
     // still 0) one column is counted.
-    Rect getRectForGID(uint32_t gid);
+    Rect getRectForGID(uint32_t gid) const;
 
     std::string _name;
     int _firstGid = 0;
