@@ -4,7 +4,8 @@
 // an index buffer when the view moves) and once with sprite-batch layers
 // (every tile's quad drawn each frame). Each iteration is one director
 // frame followed by glFinish. Needs a GL window (run under xvfb-run with
-// LIBGL_ALWAYS_SOFTWARE=1).
+// LIBGL_ALWAYS_SOFTWARE=1). The empty scene scrolled the same way is the
+// baseline.
 
 #include "engine/base/Director.h"
 #include "engine/platform/GL.h"
@@ -85,8 +86,9 @@ const MapFiles& mapFiles()
     return files;
 }
 
+// Map null: the same frames with an empty scene, the baseline.
 template <class Map>
-void scrollMap(benchmark::State& state)
+void scrollMap(benchmark::State& state, bool withMap = true)
 {
     veved2d::Director* director = startDirector();
     const MapFiles& files = mapFiles();
@@ -95,12 +97,14 @@ void scrollMap(benchmark::State& state)
         return;
     }
     veved2d::Scene* scene = veved2d::Scene::create();
-    Map* map = Map::createWithXML(files.text, files.directory);
-    if (!map) {
-        state.SkipWithError("the map did not load");
-        return;
+    if (withMap) {
+        Map* map = Map::createWithXML(files.text, files.directory);
+        if (!map) {
+            state.SkipWithError("the map did not load");
+            return;
+        }
+        scene->addChild(map);
     }
-    scene->addChild(map);
     if (director->getRunningScene())
         director->replaceScene(scene);
     else
@@ -119,8 +123,14 @@ void scrollMap(benchmark::State& state)
         director->mainLoop();
         glFinish();
     }
-    state.counters["tiles"] = kTiles * kTiles;
+    state.counters["tiles"] = withMap ? kTiles * kTiles : 0;
 }
+
+void BM_ScrollEmptyScene(benchmark::State& state)
+{
+    scrollMap<veved2d::experimental::TMXTiledMap>(state, false);
+}
+BENCHMARK(BM_ScrollEmptyScene)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 void BM_ScrollFastLayer(benchmark::State& state)
 {
