@@ -1,5 +1,6 @@
 #include "engine/renderer/IndexBuffer.h"
 #include "engine/renderer/Primitive.h"
+#include "engine/renderer/VertexBuffer.h"
 #include "engine/scene2d/Camera.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene2d/Sprite.h"
@@ -211,6 +212,24 @@ TEST_F(FastTMXLayerGL, LayersOfManyTilesUseWideIndices)
     frame();
     ASSERT_NE(small->getIndexBuffer(), nullptr);
     EXPECT_EQ(small->getIndexBuffer()->getType(), veved2d::IndexBuffer::IndexType::INDEX_TYPE_SHORT_16);
+}
+
+TEST_F(FastTMXLayerGL, NewTilesPastTheBufferSizesGrowTheBuffers)
+{
+    FastLayer* layer = fastLayer(kOrtho, 4, 1, 8, 8, {1, 0, 0, 0});
+    ASSERT_NE(layer, nullptr);
+    frame();
+    ASSERT_NE(layer->getVertexBuffer(), nullptr);
+    EXPECT_EQ(layer->getVertexBuffer()->getVertexNumber(), 4);
+    layer->setTileGID(2, Vec2(1, 0));
+    layer->setTileGID(3, Vec2(3, 0));
+    frame();
+    EXPECT_EQ(layer->getVertexBuffer()->getVertexNumber(), 12);
+    EXPECT_GE(layer->getIndexBuffer()->getIndexNumber(), 18);
+    EXPECT_TRUE(near(pixel(4, 4), 255, 0, 0));
+    EXPECT_TRUE(near(pixel(12, 4), 0, 255, 0));
+    EXPECT_TRUE(near(pixel(20, 4), 0, 0, 0));
+    EXPECT_TRUE(near(pixel(28, 4), 0, 0, 255));
 }
 
 TEST_F(FastTMXLayerGL, ALayerWithoutTextureNeitherDrawsNorMakesSprites)
