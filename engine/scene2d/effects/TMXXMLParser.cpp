@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <utility>
 
 namespace veved2d {
 
@@ -387,6 +388,57 @@ uint32_t* TMXMapInfo::newTilesForLastLayer(size_t* count)
     return tiles;
 }
 
+void TMXMapInfo::adoptTiles(unsigned char* bytes, size_t length)
+{
+    TMXLayerInfo* layer = _layers.back();
+    const long long n = layer ? tmxLayerTileCount(layer->_layerSize) : -1;
+    if (n < 0) {
+        std::free(bytes);
+        return;
+    }
+    const size_t count = static_cast<size_t>(n);
+    const size_t need = (count > 0 ? count : 1) * sizeof(uint32_t);
+    const size_t whole = length / 4 < count ? length / 4 : count;
+    if (length != need) {
+        // Shrunk in place; grown into fresh zero pages (a large layer with
+        // little data stays cheap).
+        unsigned char* fitted = nullptr;
+        if (length > need) {
+            fitted = static_cast<unsigned char*>(std::realloc(bytes, need));
+        } else {
+            fitted = static_cast<unsigned char*>(std::calloc(need, 1));
+            if (fitted)
+                std::memcpy(fitted, bytes, whole * 4);
+        }
+        if (!fitted) {
+            std::free(bytes);
+            log("TMXMapInfo: layer \"%s\" dropped: its tiles cannot be allocated", layer->_name.c_str());
+            _layers.popBack();
+            _skippingLayer = true;
+            return;
+        }
+        if (fitted != bytes && length <= need)
+            std::free(bytes);
+        bytes = fitted;
+    }
+    // The bytes are little-endian GIDs: reordered in place where the host
+    // differs.
+    const uint32_t probe = 1;
+    unsigned char first = 0;
+    std::memcpy(&first, &probe, 1);
+    if (first != 1) {
+        for (size_t i = 0; i < whole; ++i) {
+            unsigned char* p = bytes + i * 4;
+            std::swap(p[0], p[3]);
+            std::swap(p[1], p[2]);
+        }
+    }
+    if (layer->_ownTiles && layer->_tiles)
+        std::free(layer->_tiles);
+    layer->_tiles = reinterpret_cast<uint32_t*>(bytes);
+    layer->_ownTiles = true;
+}
+
 void TMXMapInfo::startData(const ValueMap& attributes)
 {
     const std::string encoding = tmxAttribute(attributes, "encoding").asString();
@@ -565,17 +617,7 @@ void TMXMapInfo::endData()
             }
             bytes = inflated;
         }
-        size_t count = 0;
-        if (uint32_t* tiles = newTilesForLastLayer(&count)) {
-            const size_t whole = static_cast<size_t>(length) / 4;
-            const size_t n = whole < count ? whole : count;
-            for (size_t i = 0; i < n; ++i) {
-                const unsigned char* p = bytes + i * 4;
-                tiles[i] = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-            }
-        }
-        std::free(bytes);
+        adoptTiles(bytes, static_cast<size_t>(length));
         _currentString.clear();
     } else if (_dataAttribs & TMXLayerAttribCSV) {
         _storingCharacters = false;

@@ -199,6 +199,10 @@ private:
     // and returns it with that count; null, with the layer dropped, when it
     // cannot be allocated.
     uint32_t* newTilesForLastLayer(size_t* count);
+    // Makes the malloc'd little-endian GIDs (length bytes) the last layer's
+    // tiles, fitted to width x height GIDs; frees them or drops the layer
+    // on failure.
+    void adoptTiles(unsigned char* bytes, size_t length);
     // The directory (with its trailing '/') that relative paths of the
     // map's own elements resolve against, or empty.
     std::string mapDirectory() const;
