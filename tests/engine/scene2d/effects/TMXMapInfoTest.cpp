@@ -146,6 +146,17 @@ TEST_F(TMXMapInfoTest, ExternalTilesetsTakeTheirFirstGidAndResolveImagesBesideTh
     // Tile properties of the external file under first GID + id.
     ASSERT_EQ(info->getTileProperties().count(4), 1u);
     EXPECT_EQ(info->getTileProperties()[4].asValueMap()["kind"].asString(), "rock");
+
+    // A map given as text finds its external tilesets in the resource
+    // directory.
+    TMXMapInfo* fromText = nullptr;
+    testsupport::logOf([&] {
+        fromText = TMXMapInfo::createWithXML(tmxMap("orthogonal", 2, 2, 32, 32, body), root.tmp.path() + "maps");
+    });
+    ASSERT_NE(fromText, nullptr);
+    ASSERT_EQ(fromText->getTilesets().size(), 3);
+    EXPECT_EQ(fromText->getTilesets().at(0)->_sourceImage, root.tmp.path() + "maps/sets/ground.png");
+    EXPECT_EQ(fromText->getTilesets().at(2)->_sourceImage, root.tmp.path() + "maps/local.png");
 }
 
 TEST_F(TMXMapInfoTest, LayerAttributes)
