@@ -18,8 +18,11 @@ protected:
         GLTestFixture::SetUp();
     }
 
+    // The last frame drains the autorelease pool while this director and
+    // its context still live.
     void TearDown() override
     {
+        frame();
         GLTestFixture::TearDown();
         veved2d::GLView::setGLContextAttrs(saved);
     }
