@@ -7,19 +7,15 @@
 
 #include "engine/base/Director.h"
 #include "engine/platform/GL.h"
-#include "engine/platform/GLView.h"
-#include "engine/platform/GLViewImpl.h"
-#include "engine/platform/Image.h"
-#include "engine/renderer/Texture2D.h"
-#include "engine/renderer/TextureCache.h"
 #include "engine/scene2d/ClippingNode.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene2d/Sprite.h"
 
+#include "bench/GLBenchScene.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <string>
 #include <vector>
 
 namespace {
@@ -29,51 +25,18 @@ constexpr int kClipBenchHeight = 640;
 constexpr int kClipGroups = 100;
 constexpr int kSpritesPerGroup = 10;
 
-veved2d::Director* clipBenchDirector()
-{
-    static veved2d::Director* director = [] {
-        veved2d::GLContextAttrs attrs{8, 8, 8, 8, 24, 8, 0};
-        veved2d::GLView::setGLContextAttrs(attrs);
-        auto* view = veved2d::GLViewImpl::createWithRect("veved-clipping-bench",
-                                                         veved2d::Rect(0, 0, kClipBenchWidth, kClipBenchHeight));
-        if (!view)
-            return static_cast<veved2d::Director*>(nullptr);
-        auto* d = veved2d::Director::getInstance();
-        d->setOpenGLView(view);
-        d->mainLoop();
-        return d;
-    }();
-    return director;
-}
-
-veved2d::Texture2D* solidTexture(veved2d::Director* director, const std::string& key, int size, unsigned char r,
-                                 unsigned char g, unsigned char b)
-{
-    std::vector<unsigned char> pixels(static_cast<size_t>(size) * size * 4);
-    for (size_t i = 0; i < pixels.size(); i += 4) {
-        pixels[i] = r;
-        pixels[i + 1] = g;
-        pixels[i + 2] = b;
-        pixels[i + 3] = 255;
-    }
-    auto* image = new veved2d::Image();
-    image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), size, size, 8, false);
-    veved2d::Texture2D* texture = director->getTextureCache()->addImage(image, key);
-    image->release();
-    return texture;
-}
-
 void BM_ClippingScene(benchmark::State& state)
 {
-    veved2d::Director* director = clipBenchDirector();
+    veved2d::Director* director =
+        glbench::windowDirector("veved-clipping-bench", kClipBenchWidth, kClipBenchHeight);
     if (!director) {
         state.SkipWithError("no GL window");
         return;
     }
     const bool clipped = state.range(0) != 0;
     veved2d::Scene* scene = veved2d::Scene::create();
-    veved2d::Texture2D* small = solidTexture(director, "clip-bench-small", 16, 220, 90, 40);
-    veved2d::Texture2D* stencilTexture = solidTexture(director, "clip-bench-stencil", 16, 255, 255, 255);
+    veved2d::Texture2D* small = glbench::solidTexture(director, "clip-bench-small", 16, 220, 90, 40);
+    veved2d::Texture2D* stencilTexture = glbench::solidTexture(director, "clip-bench-stencil", 16, 255, 255, 255);
 
     // A 10 x 10 grid of 96 x 64 cells.
     std::vector<veved2d::Sprite*> sprites;

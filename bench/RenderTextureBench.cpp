@@ -7,13 +7,11 @@
 
 #include "engine/base/Director.h"
 #include "engine/platform/GL.h"
-#include "engine/platform/GLViewImpl.h"
-#include "engine/platform/Image.h"
-#include "engine/renderer/Texture2D.h"
-#include "engine/renderer/TextureCache.h"
 #include "engine/scene2d/RenderTexture.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene2d/Sprite.h"
+
+#include "bench/GLBenchScene.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,40 +25,10 @@ constexpr int kRtBenchHeight = 640;
 constexpr int kRtSize = 512;
 constexpr int kRtSprites = 1000;
 
-veved2d::Director* rtBenchDirector()
-{
-    static veved2d::Director* director = [] {
-        auto* view = veved2d::GLViewImpl::createWithRect("veved-render-texture-bench",
-                                                         veved2d::Rect(0, 0, kRtBenchWidth, kRtBenchHeight));
-        if (!view)
-            return static_cast<veved2d::Director*>(nullptr);
-        auto* d = veved2d::Director::getInstance();
-        d->setOpenGLView(view);
-        d->mainLoop();
-        return d;
-    }();
-    return director;
-}
-
-veved2d::Texture2D* rtBenchTexture(veved2d::Director* director)
-{
-    std::vector<unsigned char> pixels(16 * 16 * 4);
-    for (size_t i = 0; i < pixels.size(); i += 4) {
-        pixels[i] = static_cast<unsigned char>(i * 3);
-        pixels[i + 1] = 120;
-        pixels[i + 2] = 200;
-        pixels[i + 3] = 255;
-    }
-    auto* image = new veved2d::Image();
-    image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), 16, 16, 8, false);
-    veved2d::Texture2D* texture = director->getTextureCache()->addImage(image, "rt-bench-sprite");
-    image->release();
-    return texture;
-}
-
 void BM_RenderTextureScene(benchmark::State& state)
 {
-    veved2d::Director* director = rtBenchDirector();
+    veved2d::Director* director =
+        glbench::windowDirector("veved-render-texture-bench", kRtBenchWidth, kRtBenchHeight);
     if (!director) {
         state.SkipWithError("no GL window");
         return;
@@ -85,7 +53,7 @@ void BM_RenderTextureScene(benchmark::State& state)
     }
     scene->addChild(holder);
 
-    veved2d::Texture2D* texture = rtBenchTexture(director);
+    veved2d::Texture2D* texture = glbench::solidTexture(director, "rt-bench-sprite", 16, 60, 120, 200);
     std::vector<veved2d::Sprite*> sprites;
     for (int i = 0; i < kRtSprites; ++i) {
         auto* sprite = veved2d::Sprite::createWithTexture(texture);
