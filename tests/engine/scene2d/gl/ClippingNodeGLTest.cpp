@@ -142,7 +142,19 @@ TEST_F(ClippingGL, NestedClippingShowsOnlyTheIntersection)
     outer->addChild(inner);
     outer->addChild(block("clip-blue-strip", 0, 100, kWidth, 20, kBlue));
     scene->addChild(outer);
+    // The outer level owns bit 0, the nested one bit 1.
+    GLubyte stencil[3] = {};
+    auto* reader = director->getEventDispatcher()->addCustomEventListener(
+        veved2d::Director::EVENT_AFTER_DRAW, [&](veved2d::EventCustom*) {
+            glReadPixels(80, 50, 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &stencil[0]);
+            glReadPixels(80, 80, 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &stencil[1]);
+            glReadPixels(20, 50, 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &stencil[2]);
+        });
     frame();
+    director->getEventDispatcher()->removeEventListener(reader);
+    EXPECT_EQ(stencil[0], 3);
+    EXPECT_EQ(stencil[1], 1);
+    EXPECT_EQ(stencil[2], 2);
 
     EXPECT_TRUE(near(pixel(80, 50), 255, 0, 0));
     EXPECT_TRUE(near(pixel(42, 32), 255, 0, 0));

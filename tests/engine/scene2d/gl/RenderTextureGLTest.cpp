@@ -177,6 +177,47 @@ TEST_F(RenderTextureGL, ClearStencilActsAtOnceOnTheBoundFrameBuffer)
     EXPECT_EQ(clearValue, 0);
 }
 
+// The frame buffer of a render texture, for reading its stencil.
+struct FrameBufferOf : RenderTexture {
+    static GLuint of(RenderTexture* texture)
+    {
+        auto member = &FrameBufferOf::_FBO;
+        return texture->*member;
+    }
+};
+
+TEST_F(RenderTextureGL, TheClearRunsWithTheFrameAndPutsTheClearValuesBack)
+{
+    glClearStencil(2);
+    rt->beginWithClear(0, 1, 0, 1, 1.0f, 7);
+    rt->end();
+    veved2d::Image* before = rt->newImage();
+    EXPECT_TRUE(imagePixel(*before, 20, 15, 0, 0, 0)); // nothing yet
+    before->release();
+
+    frame();
+    veved2d::Image* after = rt->newImage();
+    EXPECT_TRUE(imagePixel(*after, 20, 15, 0, 255, 0));
+    after->release();
+
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, FrameBufferOf::of(rt));
+    GLubyte stencil = 0;
+    glReadPixels(20, 15, 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &stencil);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    EXPECT_EQ(stencil, 7);
+
+    GLint stencilClear = -1;
+    glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &stencilClear);
+    EXPECT_EQ(stencilClear, 2);
+    GLfloat colourClear[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, colourClear);
+    EXPECT_FLOAT_EQ(colourClear[1], 0.0f); // the window's black, not the texture's green
+    glClearStencil(0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 // Sizes in points become pixels through the content scale factor; the
 // sprite keeps the size in points.
 TEST_F(RenderTextureGL, PowerOfTwoAndOtherSizesKeepTheirPixels)
