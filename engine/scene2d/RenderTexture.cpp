@@ -97,12 +97,17 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
                                            uint32_t depthStencilFormat)
 {
     const float scale = _director->getContentScaleFactor();
-    const int pixelsW = static_cast<int>(static_cast<float>(w) * scale);
-    const int pixelsH = static_cast<int>(static_cast<float>(h) * scale);
-    if (w <= 0 || h <= 0 || pixelsW <= 0 || pixelsH <= 0) {
-        log("RenderTexture: invalid size %d x %d", w, h);
+    const double scaledW = static_cast<double>(w) * scale;
+    const double scaledH = static_cast<double>(h) * scale;
+    const int maxTextureSize = Configuration::getInstance()->getMaxTextureSize();
+    const double limit = maxTextureSize > 0 ? maxTextureSize : 65536.0;
+    if (w <= 0 || h <= 0 || scaledW < 1.0 || scaledH < 1.0 || scaledW > limit || scaledH > limit) {
+        log("RenderTexture: invalid size %d x %d (the largest texture has %d pixels a side)", w, h,
+            static_cast<int>(limit));
         return false;
     }
+    const int pixelsW = static_cast<int>(scaledW);
+    const int pixelsH = static_cast<int>(scaledH);
     if (_texture) {
         log("RenderTexture: already initialised");
         return false;
