@@ -13,7 +13,7 @@
 
 #include <string>
 
-namespace {
+namespace clipping_gl_test {
 
 using veved2d::Color4B;
 
@@ -326,4 +326,4 @@ TEST_F(ClippingGL, TheRectangleNodeQueuesBothCommandsWhenDisabledOrInvisible)
     }
 }
 
-} // namespace
+} // namespace clipping_gl_test

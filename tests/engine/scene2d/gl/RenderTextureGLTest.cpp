@@ -17,7 +17,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace render_texture_gl_test {
 
 using veved2d::Color4B;
 using veved2d::Director;
@@ -336,4 +336,4 @@ TEST_F(RenderTextureFileGL, RefusedNamesWriteNothingAndFailedWritesStillCallBack
     EXPECT_FALSE(fileExists(dir / "picture.bmp"));
 }
 
-} // namespace
+} // namespace render_texture_gl_test
