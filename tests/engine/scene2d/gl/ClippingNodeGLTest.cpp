@@ -4,6 +4,7 @@
 #include "engine/renderer/StencilStateManager.h"
 #include "engine/scene2d/ClippingNode.h"
 #include "engine/scene2d/ClippingRectangleNode.h"
+#include "engine/scene2d/Layer.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene2d/Sprite.h"
 
@@ -91,11 +92,11 @@ protected:
     veved2d::Scene* scene = nullptr;
 };
 
-// A 40 x 40 stencil at (60, 40) over the red window.
-TEST_F(ClippingGL, ASpriteStencilClipsTheContentOrItsOutsideWhenInverted)
+// A 40 x 40 stencil at (60, 40) over a red colour layer.
+TEST_F(ClippingGL, ASpriteStencilClipsAColourLayerOrItsOutsideWhenInverted)
 {
     auto* clip = veved2d::ClippingNode::create(block("clip-stencil", 60, 40, 40, 40, kWhite));
-    clip->addChild(redWindow());
+    clip->addChild(veved2d::LayerColor::create(kRed));
     scene->addChild(clip);
 
     for (bool inverted : {false, true}) {
