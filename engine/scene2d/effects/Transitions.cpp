@@ -1,6 +1,7 @@
 #include "engine/scene2d/effects/Transitions.h"
 
 #include "engine/base/Director.h"
+#include "engine/scene2d/Layer.h"
 #include "engine/scene2d/NodeGrid.h"
 #include "engine/scene2d/effects/ActionEase.h"
 #include "engine/scene2d/effects/CameraActions.h"
@@ -368,6 +369,57 @@ VEVED_DEFINE_FLIP_TRANSITION(TransitionZoomFlipY, UP_OVER, UP_OVER, 90.0f, 90.0f
 VEVED_DEFINE_FLIP_TRANSITION(TransitionZoomFlipAngular, RIGHT_OVER, RIGHT_OVER, -45.0f, 45.0f, true)
 
 #undef VEVED_DEFINE_FLIP_TRANSITION
+
+// Fade
+
+namespace {
+
+// The tag of the fade's and the cross-fade's layer.
+constexpr int kSceneFade = static_cast<int>(0xFADEFADE);
+
+} // namespace
+
+TransitionFade* TransitionFade::create(float t, Scene* scene)
+{
+    return create(t, scene, Color3B(0, 0, 0));
+}
+
+TransitionFade* TransitionFade::create(float t, Scene* scene, const Color3B& color)
+{
+    auto* transition = new TransitionFade();
+    return createdOrNull(transition, transition->initWithDuration(t, scene, color));
+}
+
+bool TransitionFade::initWithDuration(float t, Scene* scene)
+{
+    return initWithDuration(t, scene, Color3B(0, 0, 0));
+}
+
+bool TransitionFade::initWithDuration(float t, Scene* scene, const Color3B& color)
+{
+    if (!TransitionScene::initWithDuration(t, scene))
+        return false;
+    _color = Color4B(color.r, color.g, color.b, 0);
+    return true;
+}
+
+void TransitionFade::onEnter()
+{
+    TransitionScene::onEnter();
+
+    LayerColor* layer = LayerColor::create(_color);
+    _inScene->setVisible(false);
+    addChild(layer, 2, kSceneFade);
+    Node* f = getChildByTag(kSceneFade);
+    f->runAction(Sequence::create(FadeIn::create(_duration / 2), hideOutShowInAction(),
+                                  FadeOut::create(_duration / 2), finishAction(), nullptr));
+}
+
+void TransitionFade::onExit()
+{
+    TransitionScene::onExit();
+    removeChildByTag(kSceneFade, false);
+}
 
 // TurnOffTiles
 

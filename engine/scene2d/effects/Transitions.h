@@ -150,6 +150,27 @@ VEVED_DECLARE_FLIP_TRANSITION(TransitionZoomFlipAngular)
 
 #undef VEVED_DECLARE_FLIP_TRANSITION
 
+// A colour layer covers the out scene, the scenes swap under full cover and
+// the layer uncovers the in scene.
+class TransitionFade : public TransitionScene {
+public:
+    // Through black.
+    static TransitionFade* create(float t, Scene* scene);
+    static TransitionFade* create(float t, Scene* scene, const Color3B& color);
+
+    bool initWithDuration(float t, Scene* scene) override;
+    // The layer starts transparent whatever the colour.
+    virtual bool initWithDuration(float t, Scene* scene, const Color3B& color);
+
+    void onEnter() override;
+    void onExit() override;
+
+protected:
+    TransitionFade() = default;
+
+    Color4B _color;
+};
+
 // Tiles of the out scene turn off in random order over the in scene.
 class TransitionTurnOffTiles : public TransitionScene, public TransitionEaseScene {
 public:

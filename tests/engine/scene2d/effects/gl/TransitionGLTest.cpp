@@ -51,6 +51,8 @@ const std::vector<Named>& everyTransition()
         {"ZoomFlipX", plain<TransitionZoomFlipX>()},
         {"ZoomFlipY", plain<TransitionZoomFlipY>()},
         {"ZoomFlipAngular", plain<TransitionZoomFlipAngular>()},
+        {"Fade", plain<TransitionFade>()},
+        {"FadeWhite", [](float t, Scene* s) -> TransitionScene* { return TransitionFade::create(t, s, Color3B(255, 255, 255)); }},
         {"TurnOffTiles", plain<TransitionTurnOffTiles>()},
         {"SplitCols", plain<TransitionSplitCols>()},
         {"SplitRows", plain<TransitionSplitRows>()},
@@ -320,4 +322,25 @@ TEST_F(TransitionTest, APageTurnUncoversTheInSceneStepByStep)
     ASSERT_TRUE(framesUntilRunning(in));
     frame();
     EXPECT_EQ(countPixels(0, 0, 255), total);
+}
+
+TEST_F(TransitionTest, AFadeCoversWithItsColourFromTransparentAndUncovers)
+{
+    twoScenes();
+    director->replaceScene(TransitionFade::create(1.0f, in, Color3B(0, 255, 0)));
+    frame();
+    readFramesDuringTransition();
+    frame();
+    // Whatever the colour, the layer starts transparent.
+    EXPECT_TRUE(near(pixel(80, 60), 255, 0, 0, 2));
+
+    // Half-way into the cover and half-way out of it.
+    for (int i = 0; i < 15; ++i)
+        frame();
+    EXPECT_TRUE(near(pixel(80, 60), 128, 127, 0, 8));
+    for (int i = 0; i < 30; ++i)
+        frame();
+    EXPECT_TRUE(near(pixel(80, 60), 0, 127, 128, 8));
+    ASSERT_TRUE(framesUntilRunning(in));
+    EXPECT_EQ(director->getRunningScene()->getChildByTag(static_cast<int>(0xFADEFADE)), nullptr);
 }
