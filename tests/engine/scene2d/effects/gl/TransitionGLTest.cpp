@@ -327,7 +327,8 @@ TEST_F(TransitionTest, APageTurnUncoversTheInSceneStepByStep)
 TEST_F(TransitionTest, AFadeCoversWithItsColourFromTransparentAndUncovers)
 {
     twoScenes();
-    director->replaceScene(TransitionFade::create(1.0f, in, Color3B(0, 255, 0)));
+    TransitionScene* fade = keep(TransitionFade::create(1.0f, in, Color3B(0, 255, 0)));
+    director->replaceScene(fade);
     frame();
     readFramesDuringTransition();
     frame();
@@ -342,5 +343,14 @@ TEST_F(TransitionTest, AFadeCoversWithItsColourFromTransparentAndUncovers)
         frame();
     EXPECT_TRUE(near(pixel(80, 60), 0, 127, 128, 8));
     ASSERT_TRUE(framesUntilRunning(in));
-    EXPECT_EQ(director->getRunningScene()->getChildByTag(static_cast<int>(0xFADEFADE)), nullptr);
+    EXPECT_EQ(fade->getChildByTag(static_cast<int>(0xFADEFADE)), nullptr);
+
+    // The default colour is black.
+    director->replaceScene(TransitionFade::create(1.0f, out));
+    frame();
+    readFramesDuringTransition();
+    for (int i = 0; i < 16; ++i)
+        frame();
+    EXPECT_TRUE(near(pixel(80, 60), 0, 0, 128, 8));
+    ASSERT_TRUE(framesUntilRunning(out));
 }
