@@ -3,6 +3,9 @@
 #include "engine/base/Director.h"
 #include "engine/scene2d/Layer.h"
 #include "engine/scene2d/NodeGrid.h"
+#include "engine/scene2d/RenderTexture.h"
+#include "engine/scene2d/Sprite.h"
+#include "engine/platform/GL.h"
 #include "engine/scene2d/effects/ActionEase.h"
 #include "engine/scene2d/effects/CameraActions.h"
 #include "engine/scene2d/effects/CompositeActions.h"
@@ -419,6 +422,79 @@ void TransitionFade::onExit()
 {
     TransitionScene::onExit();
     removeChildByTag(kSceneFade, false);
+}
+
+// CrossFade
+
+namespace {
+
+// A window-sized snapshot target at the window's centre; none when it
+// cannot be made.
+RenderTexture* centredSnapshot(const Size& size)
+{
+    RenderTexture* texture = RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height),
+                                                   Texture2D::PixelFormat::RGBA8888, GL_DEPTH24_STENCIL8);
+    if (!texture)
+        return nullptr;
+    texture->getSprite()->setAnchorPoint(Vec2(0.5f, 0.5f));
+    texture->setPosition(size.width / 2, size.height / 2);
+    texture->setAnchorPoint(Vec2(0.5f, 0.5f));
+    return texture;
+}
+
+void snapshot(RenderTexture* texture, Node* scene)
+{
+    texture->begin();
+    scene->visit();
+    texture->end();
+}
+
+} // namespace
+
+TransitionCrossFade* TransitionCrossFade::create(float t, Scene* scene)
+{
+    auto* transition = new TransitionCrossFade();
+    return createdOrNull(transition, transition->initWithDuration(t, scene));
+}
+
+void TransitionCrossFade::draw(Renderer*, const Mat4&, std::uint32_t) {}
+
+void TransitionCrossFade::onEnter()
+{
+    TransitionScene::onEnter();
+
+    const Size size = _director->getWinSize();
+    LayerColor* layer = LayerColor::create(Color4B(0, 0, 0, 0));
+    RenderTexture* inTexture = centredSnapshot(size);
+    RenderTexture* outTexture = inTexture ? centredSnapshot(size) : nullptr;
+    // Without the snapshots the in scene takes over at once, so that input
+    // does not stay disabled.
+    if (!outTexture) {
+        hideOutShowIn();
+        finish();
+        return;
+    }
+    snapshot(inTexture, _inScene);
+    snapshot(outTexture, _outScene);
+
+    inTexture->getSprite()->setBlendFunc(BlendFunc{GL_ONE, GL_ONE});
+    outTexture->getSprite()->setBlendFunc(BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA});
+
+    // The out snapshot lies on top.
+    layer->addChild(inTexture);
+    layer->addChild(outTexture);
+    inTexture->getSprite()->setOpacity(255);
+    outTexture->getSprite()->setOpacity(255);
+
+    outTexture->getSprite()->runAction(
+        Sequence::create(FadeTo::create(_duration, 0), hideOutShowInAction(), finishAction(), nullptr));
+    addChild(layer, 2, kSceneFade);
+}
+
+void TransitionCrossFade::onExit()
+{
+    removeChildByTag(kSceneFade, false);
+    TransitionScene::onExit();
 }
 
 // TurnOffTiles

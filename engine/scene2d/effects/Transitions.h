@@ -171,6 +171,21 @@ protected:
     Color4B _color;
 };
 
+// Cross-fades a snapshot of the out scene into one of the in scene, both
+// taken at the start: neither scene animates meanwhile.
+class TransitionCrossFade : public TransitionScene {
+public:
+    static TransitionCrossFade* create(float t, Scene* scene);
+
+    // The snapshots are drawn as children; nothing else.
+    void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) override;
+    void onEnter() override;
+    void onExit() override;
+
+protected:
+    TransitionCrossFade() = default;
+};
+
 // Tiles of the out scene turn off in random order over the in scene.
 class TransitionTurnOffTiles : public TransitionScene, public TransitionEaseScene {
 public:
