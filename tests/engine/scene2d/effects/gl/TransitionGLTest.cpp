@@ -1,5 +1,6 @@
 #include "TransitionTestSupport.h"
 
+#include "engine/base/ScriptSupport.h"
 #include "engine/base/events/EventKeyboard.h"
 #include "engine/base/events/EventListenerKeyboard.h"
 #include "engine/base/events/EventListenerMouse.h"
@@ -86,6 +87,22 @@ bool isIdentity(const Mat4& m)
     return true;
 }
 
+// Counts the garbage collections it is asked for.
+class CollectingScriptEngine : public ScriptEngineProtocol {
+public:
+    explicit CollectingScriptEngine(int* collections) : _collections(collections) {}
+    int runString(const char*) override { return 0; }
+    int runScriptFile(const char*) override { return 0; }
+    int callGlobalFunction(const char*) override { return 0; }
+    int sendScriptEvent(ScriptEvent*) override { return 0; }
+    bool raiseAssert(const char*) override { return false; }
+    bool parseConfig(ConfigType, const std::string&) override { return false; }
+    void collectGarbage() override { ++*_collections; }
+
+private:
+    int* _collections;
+};
+
 class TransitionTest : public transitiontest::TransitionFixture {};
 
 } // namespace
@@ -121,9 +138,14 @@ TEST_F(TransitionTest, EveryTransitionHandsOverWithTheInSceneReset)
 TEST_F(TransitionTest, APushedTransitionLeavesTheOutSceneUncleaned)
 {
     twoScenes();
+    int collections = 0;
+    ScriptEngineRegistry::getInstance()->setScriptEngine(new CollectingScriptEngine(&collections));
     director->pushScene(TransitionMoveInL::create(0.2f, in));
     ASSERT_TRUE(framesUntilRunning(in));
     EXPECT_EQ(calls, (Calls{"out exitStart", "in enter", "out exit", "in enterDone"}));
+    // The transition's exit asks the script engine to collect.
+    EXPECT_EQ(collections, 1);
+    ScriptEngineRegistry::getInstance()->removeScriptEngine();
 
     // The pushed-over scene comes back with its enter handlers.
     calls.clear();
@@ -353,4 +375,24 @@ TEST_F(TransitionTest, AFadeCoversWithItsColourFromTransparentAndUncovers)
         frame();
     EXPECT_TRUE(near(pixel(80, 60), 0, 0, 128, 8));
     ASSERT_TRUE(framesUntilRunning(out));
+}
+
+TEST_F(TransitionTest, ATransitionReplacedMidwayLeavesItsScenesSafe)
+{
+    twoScenes();
+    auto* third = keep(transitiontest::RecordingScene::create("third", &calls, Color4F(0, 1, 0, 1)));
+    director->replaceScene(TransitionMoveInL::create(0.3f, in));
+    for (int i = 0; i < 5; ++i)
+        frame();
+    // The transition goes away while the in scene still runs its actions,
+    // whose last step would call back into it.
+    director->replaceScene(third);
+    ASSERT_TRUE(framesUntilRunning(third));
+    EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
+    for (int i = 0; i < 40; ++i)
+        frame();
+    EXPECT_EQ(director->getRunningScene(), third);
+    // No finish ran for the gone transition: it would have hidden the out
+    // scene.
+    EXPECT_TRUE(out->isVisible());
 }
