@@ -105,6 +105,7 @@ void TransitionScene::finish()
 void TransitionScene::setNewScene(float)
 {
     unschedule(kHandOverKey);
+    _handedOver = true;
     _isSendCleanupToScene = _director->isSendCleanupToScene();
     _director->replaceScene(_inScene);
     _outScene->setVisible(true);
@@ -144,7 +145,10 @@ void TransitionScene::onExit()
     Scene::onExit();
     _eventDispatcher->setEnabled(true);
     _outScene->onExit();
-    _inScene->onEnterTransitionDidFinish();
+    if (_handedOver)
+        _inScene->onEnterTransitionDidFinish();
+    else
+        _inScene->onExit();
     if (ScriptEngineProtocol* engine = ScriptEngineRegistry::getInstance()->getScriptEngine())
         engine->collectGarbage();
 }
@@ -154,6 +158,8 @@ void TransitionScene::cleanup()
     Scene::cleanup();
     if (_isSendCleanupToScene)
         _outScene->cleanup();
+    if (!_handedOver)
+        _inScene->cleanup();
 }
 
 // TransitionSceneOriented

@@ -80,6 +80,9 @@ protected:
     float _duration = 0.0f;
     bool _isInSceneOnTop = false;
     bool _isSendCleanupToScene = false;
+    // Set when the in scene goes to the director; a transition that exits
+    // before (replaced or reset midway) ends its in scene, which never runs.
+    bool _handedOver = false;
 
 private:
     void setNewScene(float dt);

@@ -297,6 +297,7 @@ TEST_F(TransitionTest, PageTurnOrderAndTheHiddenBackwardsPage)
     EXPECT_FALSE(PageProxies::in(backwards)->isVisible());
     frame();
     EXPECT_TRUE(PageProxies::in(backwards)->isVisible());
+    ASSERT_TRUE(framesUntilRunning(in));
 }
 
 TEST_F(TransitionTest, SlideInPushesTheOutSceneAcross)
@@ -395,4 +396,10 @@ TEST_F(TransitionTest, ATransitionReplacedMidwayLeavesItsScenesSafe)
     // No finish ran for the gone transition: it would have hidden the out
     // scene.
     EXPECT_TRUE(out->isVisible());
+    // The in scene, never handed over, is ended instead of left running
+    // off stage.
+    EXPECT_FALSE(in->isRunning());
+    // (The director gives no enter handlers to a scene that follows a
+    // transition: the third scene does not enter.)
+    EXPECT_EQ(calls, (Calls{"out exitStart", "in enter", "out exit", "in exit", "in cleanup"}));
 }

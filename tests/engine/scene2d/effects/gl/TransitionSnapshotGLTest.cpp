@@ -100,6 +100,7 @@ TEST_F(SnapshotTransitionTest, InOutGrowsTheInSnapshotOverTheLiveOutScene)
     EXPECT_TRUE(near(pixel(80, 60), 0, 0, 255, 2));
     EXPECT_TRUE(near(pixel(3, 3), 255, 0, 0, 2));
     EXPECT_TRUE(near(pixel(156, 116), 255, 0, 0, 2));
+    ASSERT_TRUE(framesUntilRunning(in));
 }
 
 TEST_F(SnapshotTransitionTest, TheSnapshottedSceneStandsStillWhileTheOtherMoves)
@@ -129,6 +130,7 @@ TEST_F(SnapshotTransitionTest, TheSnapshottedSceneStandsStillWhileTheOtherMoves)
     EXPECT_GT(outSquare->getPositionX(), 30.0f);
     EXPECT_TRUE(near(pixel(10, 10), 255, 0, 0, 2));
     EXPECT_TRUE(near(pixel(static_cast<int>(outSquare->getPositionX()) + 10, 10), 255, 255, 255, 2));
+    ASSERT_TRUE(framesUntilRunning(in));
 }
 
 TEST_F(SnapshotTransitionTest, ACrossFadeShowsBothScenesAsTheyWereAtTheStart)
