@@ -2,6 +2,7 @@
 
 #include "engine/scene2d/DrawNode.h"
 #include "engine/scene2d/ProgressTimer.h"
+#include "engine/scene2d/Sprite.h"
 #include "engine/scene2d/effects/IntervalActions.h"
 #include "engine/scene2d/effects/TransitionProgress.h"
 #include "engine/scene2d/effects/Transitions.h"
@@ -53,6 +54,64 @@ TEST_F(SnapshotTransitionTest, EverySnapshotTransitionHandsOver)
         EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
         frame();
         EXPECT_EQ(logs.count("rror"), 0);
+    }
+}
+
+TEST_F(SnapshotTransitionTest, EachKindSetsUpItsTimerOverItsScene)
+{
+    using T = ProgressTimer::Type;
+    struct Case {
+        const char* name;
+        transitiontest::Factory make;
+        T type;
+        bool reverse;
+        Vec2 midpoint, rate;
+        float from, to;
+        bool snapshotOfOut;
+    };
+    const Case cases[] = {
+        {"RadialCCW", [](float t, Scene* s) -> TransitionScene* { return TransitionProgressRadialCCW::create(t, s); },
+         T::RADIAL, false, Vec2(0.5f, 0.5f), Vec2(1, 1), 100, 0, true},
+        {"RadialCW", [](float t, Scene* s) -> TransitionScene* { return TransitionProgressRadialCW::create(t, s); },
+         T::RADIAL, true, Vec2(0.5f, 0.5f), Vec2(1, 1), 100, 0, true},
+        {"Horizontal", [](float t, Scene* s) -> TransitionScene* { return TransitionProgressHorizontal::create(t, s); },
+         T::BAR, false, Vec2(1, 0), Vec2(1, 0), 100, 0, true},
+        {"Vertical", [](float t, Scene* s) -> TransitionScene* { return TransitionProgressVertical::create(t, s); },
+         T::BAR, false, Vec2(0, 0), Vec2(0, 1), 100, 0, true},
+        {"InOut", [](float t, Scene* s) -> TransitionScene* { return TransitionProgressInOut::create(t, s); },
+         T::BAR, false, Vec2(0.5f, 0.5f), Vec2(1, 1), 0, 100, false},
+        {"OutIn", [](float t, Scene* s) -> TransitionScene* { return TransitionProgressOutIn::create(t, s); },
+         T::BAR, false, Vec2(0.5f, 0.5f), Vec2(1, 1), 100, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        twoScenes();
+        TransitionScene* transition = keep(c.make(1.0f, in));
+        EXPECT_FALSE(transition->isInSceneOnTop());
+        director->replaceScene(transition);
+        frame();
+        ProgressTimer* timer = timerOf(transition);
+        ASSERT_NE(timer, nullptr);
+        EXPECT_EQ(timer->getLocalZOrder(), 2);
+        EXPECT_EQ(timer->getType(), c.type);
+        if (c.type == T::RADIAL)
+            EXPECT_EQ(timer->isReverseDirection(), c.reverse);
+        else {
+            EXPECT_EQ(timer->getMidpoint(), c.midpoint);
+            EXPECT_EQ(timer->getBarChangeRate(), c.rate);
+        }
+        EXPECT_TRUE(timer->getSprite()->isFlippedY());
+        EXPECT_EQ(timer->getPosition(), Vec2(kWidth / 2.0f, kHeight / 2.0f));
+        // The live copy of the snapshotted out scene is hidden.
+        EXPECT_EQ(out->isVisible(), !c.snapshotOfOut);
+        EXPECT_TRUE(in->isVisible());
+
+        frame();
+        EXPECT_NEAR(timer->getPercentage(), c.from, 2.0f);
+        for (int i = 0; i < 30; ++i)
+            frame();
+        EXPECT_NEAR(timer->getPercentage(), (c.from + c.to) / 2, 4.0f);
+        ASSERT_TRUE(framesUntilRunning(in));
     }
 }
 
