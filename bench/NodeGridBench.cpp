@@ -5,6 +5,8 @@
 // 300 frames per case. Needs a GL window (run under xvfb-run with
 // LIBGL_ALWAYS_SOFTWARE=1).
 
+#include "BenchWindow.h"
+
 #include "engine/base/Director.h"
 #include "engine/platform/GL.h"
 #include "engine/platform/GLViewImpl.h"
@@ -31,34 +33,9 @@ constexpr int kSmallSprites = 300;
 
 veved2d::Director* gridBenchDirector()
 {
-    static veved2d::Director* director = [] {
-        auto* view = veved2d::GLViewImpl::createWithRect("veved-node-grid-bench",
-                                                         veved2d::Rect(0, 0, kGridBenchWidth, kGridBenchHeight));
-        if (!view)
-            return static_cast<veved2d::Director*>(nullptr);
-        auto* d = veved2d::Director::getInstance();
-        d->setOpenGLView(view);
-        d->mainLoop();
-        return d;
-    }();
+    static veved2d::Director* director =
+        benchsupport::directorOnWindow("veved-node-grid-bench", kGridBenchWidth, kGridBenchHeight);
     return director;
-}
-
-veved2d::Texture2D* patternTexture(veved2d::Director* director, const std::string& key, int size)
-{
-    std::vector<unsigned char> pixels(static_cast<size_t>(size) * size * 4);
-    for (size_t i = 0; i < pixels.size(); i += 4) {
-        const size_t p = i / 4;
-        pixels[i] = static_cast<unsigned char>(p * 7);
-        pixels[i + 1] = static_cast<unsigned char>(p / static_cast<size_t>(size) * 5);
-        pixels[i + 2] = 200;
-        pixels[i + 3] = 255;
-    }
-    auto* image = new veved2d::Image();
-    image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), size, size, 8, false);
-    veved2d::Texture2D* texture = director->getTextureCache()->addImage(image, key);
-    image->release();
-    return texture;
 }
 
 enum GridCase { kNoGrid = 0, kWaves3D = 1, kFadeOutTRTiles = 2 };
@@ -74,11 +51,11 @@ void BM_NodeGridScene(benchmark::State& state)
     veved2d::NodeGrid* nodeGrid = veved2d::NodeGrid::create();
     scene->addChild(nodeGrid);
 
-    auto* background = veved2d::Sprite::createWithTexture(patternTexture(director, "grid-bench-background", 64));
+    auto* background = veved2d::Sprite::createWithTexture(benchsupport::patternTexture(director, "grid-bench-background", 64));
     background->setScale(kGridBenchWidth / 64.0f, kGridBenchHeight / 64.0f);
     background->setPosition(kGridBenchWidth / 2.0f, kGridBenchHeight / 2.0f);
     nodeGrid->addChild(background);
-    veved2d::Texture2D* small = patternTexture(director, "grid-bench-small", 16);
+    veved2d::Texture2D* small = benchsupport::patternTexture(director, "grid-bench-small", 16);
     std::vector<veved2d::Sprite*> sprites;
     for (int i = 0; i < kSmallSprites; ++i) {
         auto* sprite = veved2d::Sprite::createWithTexture(small);

@@ -1,0 +1,49 @@
+#pragma once
+
+// What the GL benchmarks share: the director on a window of their own, and
+// window-filling pattern textures.
+
+#include "engine/base/Director.h"
+#include "engine/platform/GLViewImpl.h"
+#include "engine/platform/Image.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCache.h"
+
+#include <string>
+#include <vector>
+
+namespace benchsupport {
+
+// The director on a new window after one frame; null without a window.
+inline veved2d::Director* directorOnWindow(const char* name, int width, int height)
+{
+    auto* view = veved2d::GLViewImpl::createWithRect(name, veved2d::Rect(0, 0, width, height));
+    if (!view)
+        return nullptr;
+    auto* director = veved2d::Director::getInstance();
+    director->setOpenGLView(view);
+    director->mainLoop();
+    return director;
+}
+
+// An opaque size x size pattern in the texture cache under the key: red
+// steps along the pixels, green along the rows, blue constant.
+inline veved2d::Texture2D* patternTexture(veved2d::Director* director, const std::string& key, int size,
+                                          unsigned redStep = 7, unsigned char blue = 200)
+{
+    std::vector<unsigned char> pixels(static_cast<size_t>(size) * size * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        const size_t p = i / 4;
+        pixels[i] = static_cast<unsigned char>(p * redStep);
+        pixels[i + 1] = static_cast<unsigned char>(p / static_cast<size_t>(size) * 5);
+        pixels[i + 2] = blue;
+        pixels[i + 3] = 255;
+    }
+    auto* image = new veved2d::Image();
+    image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), size, size, 8, false);
+    veved2d::Texture2D* texture = director->getTextureCache()->addImage(image, key);
+    image->release();
+    return texture;
+}
+
+} // namespace benchsupport
