@@ -4,6 +4,7 @@
 // director frames, and the frame read back before it is swapped away. The
 // director is purged after each test, so every test starts with a new one.
 
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
 #include "engine/base/Ref.h"
 #include "engine/base/events/EventDispatcher.h"
@@ -70,6 +71,11 @@ protected:
     // Resets and deletes the director, then closes the window.
     void stopDirector()
     {
+        // Objects autoreleased since the last frame go while their director
+        // and its renderer still live (a group command hands its queue id
+        // back to the renderer that gave it).
+        if (veved2d::AutoreleasePool* pool = veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool())
+            pool->clear();
         if (director) {
             director->getEventDispatcher()->removeEventListener(readListener);
             director->end();
