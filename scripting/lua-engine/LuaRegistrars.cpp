@@ -1,11 +1,12 @@
 #include "scripting/lua-engine/LuaRegistrars.h"
 
+#include "scripting/lua-bindings/generated/LuaCcModule.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 
 namespace veved2d {
 
 const LuaRegistrar kLuaStackRegistrars[] = {
-    {"lua_register_cc_generated", nullptr},
+    {"lua_register_cc_generated", lua_register_cc_generated},
     {"lua_register_gl_module", nullptr},
     {"lua_register_cc_manual", nullptr},
     {"lua_register_cc_utils", nullptr},
