@@ -336,12 +336,13 @@ bool readValueMap(lua_State* L, int lo, Map* ret, KeyOf keyOf)
 
 } // namespace luaconv_detail
 
-const char* luaconv_lua_type_name_of(const veved2d::Ref* object, const char* defaultType)
+const char* luaconv_lookup_lua_type(const char* typeidName)
 {
-    if (!object)
-        return nullptr;
-    auto it = luaconv_typeid_to_lua_type.find(typeid(*object).name());
-    return it != luaconv_typeid_to_lua_type.end() ? it->second.c_str() : defaultType;
+    // Main thread only: the key's storage is reused between lookups.
+    static std::string key;
+    key.assign(typeidName ? typeidName : "");
+    auto it = luaconv_typeid_to_lua_type.find(key);
+    return it != luaconv_typeid_to_lua_type.end() ? it->second.c_str() : nullptr;
 }
 
 // ---- scalars ----

@@ -1,6 +1,7 @@
 // cc.Console: commands whose handler is a Lua function, sends to clients
 // and waits.
 
+#include "scripting/lua-bindings/binder/LuaErrorTexts.h"
 #include "scripting/lua-bindings/manual/LuaCoreManualBindings.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 
@@ -22,8 +23,6 @@
 namespace veved2d {
 
 namespace {
-
-const char* const kConsoleCountText = "%s has wrong number of arguments: %d, was expecting %d";
 
 std::string consoleMapText(const ValueMap& map, const char* key)
 {
@@ -56,10 +55,10 @@ int lua_veved2er_Console_addCommand(lua_State* L)
 {
     auto* console = luaManualSelf<Console>(L, "cc.Console");
     if (!console)
-        return luaL_error(L, "invalid 'self' in function '%s'", "addCommand");
+        return luaerr_invalid_self(L, "addCommand");
     const int argc = lua_gettop(L) - 1;
     if (argc != 2)
-        return luaL_error(L, kConsoleCountText, "cc.Console:addCommand", argc, 2);
+        return luaerr_count(L, LuaErrorText::CountOverloaded, "cc.Console:addCommand", argc, 2);
     {
         ValueMap map;
         if (luaconv_to_value_map(L, 2, &map, "cc.Console:addCommand")) {
@@ -77,10 +76,10 @@ int lua_veved2er_Console_send(lua_State* L)
 {
     auto* console = luaManualSelf<Console>(L, "cc.Console");
     if (!console)
-        return luaL_error(L, "invalid 'self' in function '%s'", "send");
+        return luaerr_invalid_self(L, "send");
     const int argc = lua_gettop(L) - 1;
     if (argc != 2)
-        return luaL_error(L, kConsoleCountText, "cc.Console:send", argc, 2);
+        return luaerr_count(L, LuaErrorText::CountOverloaded, "cc.Console:send", argc, 2);
     int fd = 0;
     std::string bytes;
     if (luaconv_to_int32(L, 2, &fd, "cc.Console:send") && luaconv_to_std_string(L, 3, &bytes, "cc.Console:send")
@@ -93,10 +92,10 @@ int lua_veved2er_Console_wait(lua_State* L)
 {
     auto* console = luaManualSelf<Console>(L, "cc.Console");
     if (!console)
-        return luaL_error(L, "invalid 'self' in function '%s'", "wait");
+        return luaerr_invalid_self(L, "wait");
     const int argc = lua_gettop(L) - 1;
     if (argc != 1)
-        return luaL_error(L, kConsoleCountText, "cc.Console:wait", argc, 1);
+        return luaerr_count(L, LuaErrorText::CountOverloaded, "cc.Console:wait", argc, 1);
     int seconds = 0;
     if (!luaconv_to_int32(L, 2, &seconds, "cc.Console:wait"))
         return 0;

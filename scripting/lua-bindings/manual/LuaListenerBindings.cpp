@@ -1,6 +1,7 @@
 // cc.EventListenerKeyboard, Mouse, TouchOneByOne, TouchAllAtOnce,
 // Acceleration and Custom: Lua handlers bound through the handler manager.
 
+#include "scripting/lua-bindings/binder/LuaErrorTexts.h"
 #include "scripting/lua-bindings/manual/LuaCoreManualBindings.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 
@@ -24,8 +25,6 @@ namespace veved2d {
 namespace {
 
 using ListenerHandler = ScriptHandlerMgr::HandlerType;
-
-const char* const kListenerCountText = "%s has wrong number of arguments: %d, was expecting %d\n";
 
 int dispatchToListenerHandler(void* listener, int type, void* value)
 {
@@ -140,7 +139,7 @@ int createListener(lua_State* L, const ListenerKind<Listener>& kind)
 {
     const int argc = lua_gettop(L) - 1;
     if (argc != 0)
-        return luaL_error(L, kListenerCountText, kind.createName, argc, 0);
+        return luaerr_count(L, LuaErrorText::CountNewline, kind.createName, argc, 0);
     Listener* listener = Listener::create();
     if (!listener)
         return 0;
@@ -153,10 +152,10 @@ int registerListenerHandler(lua_State* L, const ListenerKind<Listener>& kind)
 {
     auto* listener = luaManualSelf<Listener>(L, kind.luaClass);
     if (!listener)
-        return luaL_error(L, "invalid 'self' in function '%s'", "registerScriptHandler");
+        return luaerr_invalid_self(L, "registerScriptHandler");
     const int argc = lua_gettop(L) - 1;
     if (argc != 2)
-        return luaL_error(L, kListenerCountText, kind.registerName, argc, 2);
+        return luaerr_count(L, LuaErrorText::CountNewline, kind.registerName, argc, 2);
     const int type = luaManualToInt(L, 3);
     // A type the listener does not have binds nothing and takes no id.
     if (!isTypeOf(kind, type))
@@ -186,10 +185,10 @@ int cloneListener(lua_State* L, const ListenerKind<Listener>& kind)
 {
     auto* listener = luaManualSelf<Listener>(L, kind.luaClass);
     if (!listener)
-        return luaL_error(L, "invalid 'self' in function '%s'", "clone");
+        return luaerr_invalid_self(L, "clone");
     const int argc = lua_gettop(L) - 1;
     if (argc != 0)
-        return luaL_error(L, kListenerCountText, kind.cloneName, argc, 0);
+        return luaerr_count(L, LuaErrorText::CountNewline, kind.cloneName, argc, 0);
     Listener* clone = Listener::create();
     if (!clone)
         return 0;
@@ -294,7 +293,7 @@ int lua_veved2er_EventListenerAcceleration_create(lua_State* L)
 {
     const int argc = lua_gettop(L) - 1;
     if (argc != 1)
-        return luaL_error(L, kListenerCountText, "cc.EventListenerAcceleration:create", argc, 1);
+        return luaerr_count(L, LuaErrorText::CountNewline, "cc.EventListenerAcceleration:create", argc, 1);
     EventListenerAcceleration* listener = createScriptAccelerationListener();
     if (listener) {
         const int handler = toluafixRegisterFunction(L, 2);
@@ -309,7 +308,7 @@ int lua_veved2er_EventListenerCustom_create(lua_State* L)
 {
     const int argc = lua_gettop(L) - 1;
     if (argc != 2)
-        return luaL_error(L, kListenerCountText, "cc.EventListenerCustom:create", argc, 2);
+        return luaerr_count(L, LuaErrorText::CountNewline, "cc.EventListenerCustom:create", argc, 2);
     EventListenerCustom* listener = createScriptCustomListener(luaManualToString(L, 2));
     if (listener) {
         const int handler = toluafixRegisterFunction(L, 3);

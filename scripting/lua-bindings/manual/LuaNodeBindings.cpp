@@ -1,6 +1,7 @@
 // Lua functions handed to nodes, the scheduler, call-func actions and the
 // texture cache.
 
+#include "scripting/lua-bindings/binder/LuaErrorTexts.h"
 #include "scripting/lua-bindings/manual/LuaCoreManualBindings.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 
@@ -14,14 +15,13 @@
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
 namespace veved2d {
 
 namespace {
-
-const char* const kNodeCountText = "%s has wrong number of arguments: %d, was expecting %d\n";
 
 // The stack of the Lua engine when it still exists (a timer or a load may
 // outlive the engine).
@@ -31,19 +31,14 @@ LuaStack* liveLuaStack()
     return engine ? engine->getLuaStack() : nullptr;
 }
 
-int invalidNodeSelf(lua_State* L, const char* method)
-{
-    return luaL_error(L, "invalid 'self' in function '%s'", method);
-}
-
 int lua_veved2er_Node_registerScriptHandler(lua_State* L)
 {
     auto* node = luaManualSelf<Node>(L, "cc.Node");
     if (!node)
-        return invalidNodeSelf(L, "registerScriptHandler");
+        return luaerr_invalid_self(L, "registerScriptHandler");
     const int argc = lua_gettop(L) - 1;
     if (argc != 1)
-        return luaL_error(L, kNodeCountText, "cc.Node:registerScriptHandler", argc, 1);
+        return luaerr_count(L, LuaErrorText::CountNewline, "cc.Node:registerScriptHandler", argc, 1);
     const int handler = toluafixRegisterFunction(L, 2);
     ScriptHandlerMgr::getInstance()->registerScriptHandler(node, handler, ScriptHandlerMgr::HandlerType::NODE_EVENT);
     return 0;
@@ -53,10 +48,10 @@ int lua_veved2er_Node_unregisterScriptHandler(lua_State* L)
 {
     auto* node = luaManualSelf<Node>(L, "cc.Node");
     if (!node)
-        return invalidNodeSelf(L, "unregisterScriptHandler");
+        return luaerr_invalid_self(L, "unregisterScriptHandler");
     const int argc = lua_gettop(L) - 1;
     if (argc != 0)
-        return luaL_error(L, kNodeCountText, "cc.Node:unregisterScriptHandler", argc, 0);
+        return luaerr_count(L, LuaErrorText::CountNewline, "cc.Node:unregisterScriptHandler", argc, 0);
     ScriptHandlerMgr::getInstance()->unregisterScriptHandler(node, ScriptHandlerMgr::HandlerType::NODE_EVENT);
     return 0;
 }
@@ -65,10 +60,10 @@ int lua_veved2er_Node_scheduleUpdateWithPriorityLua(lua_State* L)
 {
     auto* node = luaManualSelf<Node>(L, "cc.Node");
     if (!node)
-        return invalidNodeSelf(L, "scheduleUpdateWithPriorityLua");
+        return luaerr_invalid_self(L, "scheduleUpdateWithPriorityLua");
     const int argc = lua_gettop(L) - 1;
     if (argc != 2)
-        return luaL_error(L, kNodeCountText, "cc.Node:scheduleUpdateWithPriorityLua", argc, 2);
+        return luaerr_count(L, LuaErrorText::CountNewline, "cc.Node:scheduleUpdateWithPriorityLua", argc, 2);
     int priority = 0;
     if (!luaconv_to_int32(L, 3, &priority, "cc.Node:scheduleUpdateWithPriorityLua"))
         return 0;
@@ -90,10 +85,10 @@ int lua_veved2er_Node_schedule(lua_State* L)
 {
     auto* node = luaManualSelf<Node>(L, "cc.Node");
     if (!node)
-        return invalidNodeSelf(L, "schedule");
+        return luaerr_invalid_self(L, "schedule");
     const int argc = lua_gettop(L) - 1;
     if (argc != 3)
-        return luaL_error(L, kNodeCountText, "cc.Node:tolua_Veved2d_Node_schedule", argc, 3);
+        return luaerr_count(L, LuaErrorText::CountNewline, "cc.Node:tolua_Veved2d_Node_schedule", argc, 3);
     int interval = 0;
     std::string key;
     if (!luaconv_to_int32(L, 3, &interval, "cc.Node:schedule") || !luaconv_to_std_string(L, 4, &key, "cc.Node:schedule"))
@@ -107,10 +102,10 @@ int lua_veved2er_Node_unschedule(lua_State* L)
 {
     auto* node = luaManualSelf<Node>(L, "cc.Node");
     if (!node)
-        return invalidNodeSelf(L, "unschedule");
+        return luaerr_invalid_self(L, "unschedule");
     const int argc = lua_gettop(L) - 1;
     if (argc != 1)
-        return luaL_error(L, kNodeCountText, "cc.Node:tolua_Veved2d_Node_unschedule", argc, 1);
+        return luaerr_count(L, LuaErrorText::CountNewline, "cc.Node:tolua_Veved2d_Node_unschedule", argc, 1);
     std::string key;
     if (luaconv_to_std_string(L, 2, &key, "cc.Node:unschedule"))
         node->unschedule(key);
@@ -121,10 +116,10 @@ int lua_veved2er_Node_unscheduleAllCallbacks(lua_State* L)
 {
     auto* node = luaManualSelf<Node>(L, "cc.Node");
     if (!node)
-        return invalidNodeSelf(L, "unscheduleAllCallbacks");
+        return luaerr_invalid_self(L, "unscheduleAllCallbacks");
     const int argc = lua_gettop(L) - 1;
     if (argc != 0)
-        return luaL_error(L, kNodeCountText, "cc.Node:tolua_Veved2d_Node_unscheduleAllCallbacks", argc, 0);
+        return luaerr_count(L, LuaErrorText::CountNewline, "cc.Node:tolua_Veved2d_Node_unscheduleAllCallbacks", argc, 0);
     node->unscheduleAllCallbacks();
     return 0;
 }
@@ -133,10 +128,10 @@ int lua_veved2er_Node_unscheduleUpdate(lua_State* L)
 {
     auto* node = luaManualSelf<Node>(L, "cc.Node");
     if (!node)
-        return invalidNodeSelf(L, "unscheduleUpdate");
+        return luaerr_invalid_self(L, "unscheduleUpdate");
     const int argc = lua_gettop(L) - 1;
     if (argc != 0)
-        return luaL_error(L, kNodeCountText, "cc.Node:unscheduleUpdate", argc, 0);
+        return luaerr_count(L, LuaErrorText::CountNewline, "cc.Node:unscheduleUpdate", argc, 0);
     node->unscheduleUpdate();
     return 0;
 }
@@ -145,10 +140,10 @@ int lua_veved2er_Node_enumerateChildren(lua_State* L)
 {
     auto* node = luaManualSelf<Node>(L, "cc.Node");
     if (!node)
-        return invalidNodeSelf(L, "enumerateChildren");
+        return luaerr_invalid_self(L, "enumerateChildren");
     const int argc = lua_gettop(L) - 1;
     if (argc != 2)
-        return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d \n", "enumerateChildren", argc, 2);
+        return luaerr_count(L, LuaErrorText::CountMethod, "enumerateChildren", argc, 2);
     {
         const std::string name = luaManualToString(L, 2);
         const int handler = toluafixRegisterFunction(L, 3);
@@ -169,10 +164,10 @@ int lua_veved2er_Scheduler_scheduleScriptFunc(lua_State* L)
 {
     auto* scheduler = luaManualSelf<Scheduler>(L, "cc.Scheduler");
     if (!scheduler)
-        return luaL_error(L, "invalid 'self' in function '%s'", "scheduleScriptFunc");
+        return luaerr_invalid_self(L, "scheduleScriptFunc");
     const int argc = lua_gettop(L) - 1;
     if (argc != 3)
-        return luaL_error(L, kNodeCountText, "cc.Scheduler:scheduleScriptFunc", argc, 3);
+        return luaerr_count(L, LuaErrorText::CountNewline, "cc.Scheduler:scheduleScriptFunc", argc, 3);
     const float interval = static_cast<float>(lua_tonumber(L, 3));
     const bool paused = lua_toboolean(L, 4) != 0;
     const int handler = toluafixRegisterFunction(L, 2);
@@ -184,10 +179,10 @@ int lua_veved2er_Scheduler_unscheduleScriptEntry(lua_State* L)
 {
     auto* scheduler = luaManualSelf<Scheduler>(L, "cc.Scheduler");
     if (!scheduler)
-        return luaL_error(L, "invalid 'self' in function '%s'", "unscheduleScriptEntry");
+        return luaerr_invalid_self(L, "unscheduleScriptEntry");
     const int argc = lua_gettop(L) - 1;
     if (argc != 1)
-        return luaL_error(L, kNodeCountText, "cc.Scheduler:unscheduleScriptEntry", argc, 1);
+        return luaerr_count(L, LuaErrorText::CountNewline, "cc.Scheduler:unscheduleScriptEntry", argc, 1);
     const double id = lua_tonumber(L, 2);
     // Through 64 bits: a negative or huge number is no undefined cast.
     const int64_t wide = (id > -9.2e18 && id < 9.2e18) ? static_cast<int64_t>(id) : 0;
@@ -256,7 +251,7 @@ int lua_veved2er_CallFunc_create(lua_State* L)
 {
     const int argc = lua_gettop(L) - 1;
     if (argc != 1 && argc != 2)
-        return luaL_error(L, kNodeCountText, "cc.CallFunc:create", argc, 1);
+        return luaerr_count(L, LuaErrorText::CountNewline, "cc.CallFunc:create", argc, 1);
     const int handler = toluafixRegisterFunction(L, 2);
     std::shared_ptr<CallFuncParameter> parameter;
     if (argc == 2) {
@@ -276,11 +271,17 @@ int lua_veved2er_TextureCache_addImageAsync(lua_State* L)
 {
     auto* cache = luaManualSelf<TextureCache>(L, "cc.TextureCache");
     if (!cache)
-        return luaL_error(L, "invalid 'self' in function '%s'", "addImageAsync");
+        return luaerr_invalid_self(L, "addImageAsync");
     const int argc = lua_gettop(L) - 1;
-    if (argc != 2)
-        return luaL_error(L, "%s function of TextureCache has wrong number of arguments: %d, was expecting %d\n",
-                          "cc.TextureCache:addImageAsync", argc, 2);
+    if (argc != 2) {
+        // Its own count text, not one of the shared families.
+        LuaErrorRecord err;
+        err.text = LuaErrorText::Message;
+        snprintf(err.message, sizeof err.message,
+                 "%s function of TextureCache has wrong number of arguments: %d, was expecting %d\n",
+                 "cc.TextureCache:addImageAsync", argc, 2);
+        return luaerr_raise(L, err);
+    }
     const std::string path = luaManualToString(L, 2);
     const int handler = toluafixRegisterFunction(L, 3);
     cache->addImageAsync(path, [handler](Texture2D* texture) {

@@ -1,0 +1,96 @@
+#include "scripting/lua-engine/LuaClassRegistry.h"
+
+#include "scripting/lua-engine/LuaBasicConversions.h"
+
+#include <tolua++.h>
+
+void luaclass_open_module(lua_State* L, const char* name)
+{
+    tolua_open(L);
+    tolua_module(L, name, 0);
+    tolua_beginmodule(L, name);
+}
+
+void luaclass_close(lua_State* L)
+{
+    tolua_endmodule(L);
+}
+
+void luaclass_declare(lua_State* L, const char* shortName, const char* luaType, const char* luaBase,
+                      lua_CFunction collector)
+{
+    tolua_usertype(L, luaType);
+    tolua_cclass(L, shortName, luaType, luaBase ? luaBase : "", collector);
+}
+
+void luaclass_begin(lua_State* L, const char* shortName)
+{
+    tolua_beginmodule(L, shortName);
+}
+
+void luaclass_function(lua_State* L, const char* name, lua_CFunction fn)
+{
+    lua_pushstring(L, name);
+    lua_pushcfunction(L, fn);
+    lua_rawset(L, -3);
+}
+
+void luaclass_functions(lua_State* L, const luaL_Reg* functions, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        luaclass_function(L, functions[i].name, functions[i].func);
+}
+
+void luaclass_map_names(const char* typeidName, const char* shortName, const char* luaType)
+{
+    if (typeidName)
+        luaconv_typeid_to_lua_type[typeidName] = luaType;
+    if (shortName)
+        luaconv_class_to_lua_type[shortName] = luaType;
+}
+
+int luaclass_register(lua_State* L, const char* typeidName, const char* shortName, const char* luaType,
+                      const char* luaBase, const luaL_Reg* functions, size_t count, lua_CFunction collector)
+{
+    luaclass_declare(L, shortName, luaType, luaBase, collector);
+    luaclass_begin(L, shortName);
+    luaclass_functions(L, functions, count);
+    luaclass_close(L);
+    if (typeidName)
+        luaclass_map_names(typeidName, shortName, luaType);
+    return 1;
+}
+
+bool luaclass_push_function_table(lua_State* L, const char* luaType)
+{
+    luaL_getmetatable(L, luaType);
+    if (lua_istable(L, -1))
+        return true;
+    lua_pop(L, 1);
+    lua_pushnil(L);
+    return false;
+}
+
+bool luaclass_extend(lua_State* L, const char* luaType, const char* name, lua_CFunction fn)
+{
+    const bool found = luaclass_push_function_table(L, luaType);
+    if (found)
+        luaclass_function(L, name, fn);
+    lua_pop(L, 1);
+    return found;
+}
+
+bool luaclass_derives(lua_State*, const char*, const char*)
+{
+    return false;
+}
+
+bool luaclass_is_object(lua_State*, int, const char*)
+{
+    return false;
+}
+
+void* luaclass_to_object(lua_State*, int, const char*)
+{
+    return nullptr;
+}
