@@ -156,7 +156,9 @@ int lua_veved2er_Node_enumerateChildren(lua_State* L)
         });
         LuaEngine::getInstance()->releaseScriptHandler(handler);
     }
-    lua_settop(L, 1);
+    // The handler calls emptied this function's stack: push the node again.
+    lua_settop(L, 0);
+    luaManualPushObject(L, node, "cc.Node");
     return 1;
 }
 
