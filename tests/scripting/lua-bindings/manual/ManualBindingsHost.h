@@ -77,6 +77,21 @@ inline void declareMissingCcClasses(lua_State* L)
     veved2d::lua_register_core_manual_bindings(L);
 }
 
+// Functions kept under handler ids right now.
+inline int storedLuaFunctions(lua_State* L)
+{
+    lua_pushstring(L, TOLUA_REFID_FUNCTION_MAPPING);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    int count = 0;
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+        ++count;
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return count;
+}
+
 class ManualBindingsHost : public testsupport::LuaTestHost {
 protected:
     void SetUp() override
@@ -125,20 +140,7 @@ protected:
         return text;
     }
 
-    // Functions kept under handler ids right now.
-    int storedFunctions()
-    {
-        lua_pushstring(L, TOLUA_REFID_FUNCTION_MAPPING);
-        lua_rawget(L, LUA_REGISTRYINDEX);
-        int count = 0;
-        lua_pushnil(L);
-        while (lua_next(L, -2)) {
-            ++count;
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
-        return count;
-    }
+    int storedFunctions() { return storedLuaFunctions(L); }
 
     void frame(float dt) { scheduler->update(dt); }
 
