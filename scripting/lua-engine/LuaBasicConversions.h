@@ -243,8 +243,9 @@ bool luaconv_to_object_vector(lua_State* L, int lo, veved2d::Vector<T*>* ret, co
     for (size_t i = 1; i <= len; ++i) {
         lua_pushnumber(L, static_cast<lua_Number>(i));
         lua_gettable(L, lo);
-        if (lua_isuserdata(L, -1) && luaconv_is_usertype(L, -1, elementType ? elementType : "cc.Ref", 0)) {
-            if (void* p = tolua_tousertype(L, -1, nullptr)) {
+        const int element = lua_gettop(L);
+        if (lua_isuserdata(L, element) && luaconv_is_usertype(L, element, elementType ? elementType : "cc.Ref", 0)) {
+            if (void* p = tolua_tousertype(L, element, nullptr)) {
                 T* object = dynamic_cast<T*>(static_cast<veved2d::Ref*>(p));
                 if (object)
                     ret->pushBack(object);

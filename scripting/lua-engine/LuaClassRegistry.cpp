@@ -80,17 +80,69 @@ bool luaclass_extend(lua_State* L, const char* luaType, const char* name, lua_CF
     return found;
 }
 
-bool luaclass_derives(lua_State*, const char*, const char*)
+namespace {
+
+// With a metatable on top: true when it is luaType's or its class has
+// luaType among its ancestors. Stack unchanged.
+bool metatableIsA(lua_State* L, const char* luaType)
 {
-    return false;
+    luaL_getmetatable(L, luaType);
+    const bool same = lua_rawequal(L, -1, -2) != 0;
+    lua_pop(L, 1);
+    if (same)
+        return true;
+    lua_pushliteral(L, "tolua_super");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    bool found = false;
+    if (lua_istable(L, -1)) {
+        lua_pushvalue(L, -2);
+        lua_rawget(L, -2);
+        if (lua_istable(L, -1)) {
+            lua_pushstring(L, luaType);
+            lua_rawget(L, -2);
+            found = lua_toboolean(L, -1) != 0;
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return found;
 }
 
-bool luaclass_is_object(lua_State*, int, const char*)
+} // namespace
+
+bool luaclass_derives(lua_State* L, const char* luaType, const char* ancestorType)
 {
-    return false;
+    if (!luaType || !ancestorType)
+        return false;
+    luaL_getmetatable(L, luaType);
+    const bool found = lua_istable(L, -1) && metatableIsA(L, ancestorType);
+    lua_pop(L, 1);
+    return found;
 }
 
-void* luaclass_to_object(lua_State*, int, const char*)
+void* luaclass_to_object(lua_State* L, int index, const char* luaType)
 {
-    return nullptr;
+    if (!luaType || lua_isnone(L, index))
+        return nullptr;
+    const int top = lua_gettop(L);
+    int idx = index < 0 && index > LUA_REGISTRYINDEX ? top + index + 1 : index;
+    if (lua_istable(L, idx)) {
+        lua_pushliteral(L, ".c_instance");
+        lua_rawget(L, idx);
+        idx = lua_gettop(L);
+    }
+    void* object = nullptr;
+    if (lua_type(L, idx) == LUA_TUSERDATA && lua_getmetatable(L, idx)) {
+        if (metatableIsA(L, luaType))
+            object = *static_cast<void**>(lua_touserdata(L, idx));
+        lua_pop(L, 1);
+    }
+    lua_settop(L, top);
+    return object;
+}
+
+bool luaclass_is_object(lua_State* L, int index, const char* luaType)
+{
+    return luaclass_to_object(L, index, luaType) != nullptr;
 }

@@ -211,7 +211,7 @@ struct Objs {
     static constexpr int objects = 0;
     static bool thunk(lua_State* L, int slot, void* out)
     {
-        return luaconv_to_object_vector<T>(L, slot, static_cast<type*>(out), "");
+        return luaconv_to_object_vector<T>(L, slot, static_cast<type*>(out), "", LuaClass<T>::name);
     }
     static bool read(Call& c, int slot, int, type& v) { return detail::readTable(c, slot, &v, thunk); }
     static type& pass(type& v) { return v; }
@@ -387,10 +387,18 @@ struct Args {
         }
     }
 
+    template <size_t I, class K>
+    static bool missingOne(Storage& s)
+    {
+        if constexpr (Needed<K>::value)
+            return std::get<I>(s) == nullptr;
+        else
+            return false;
+    }
     template <size_t... I>
     static bool missing(Storage& s, std::index_sequence<I...>)
     {
-        return (false || ... || (Needed<Ks>::value && std::get<I>(s) == nullptr));
+        return (false || ... || missingOne<I, Ks>(s));
     }
 };
 

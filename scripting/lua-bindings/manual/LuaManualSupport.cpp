@@ -1,15 +1,14 @@
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 
+#include "scripting/lua-engine/LuaClassRegistry.h"
+
 #include <climits>
 
 namespace veved2d {
 
 Ref* luaManualReceiver(lua_State* L, const char* luaClass)
 {
-    tolua_Error err;
-    if (lua_isnoneornil(L, 1) || !tolua_isusertype(L, 1, luaClass, 0, &err))
-        return nullptr;
-    return static_cast<Ref*>(tolua_tousertype(L, 1, nullptr));
+    return static_cast<Ref*>(luaclass_to_object(L, 1, luaClass));
 }
 
 int luaManualToInt(lua_State* L, int index)
