@@ -72,7 +72,7 @@ void storeRows(lua_State* L, const ModuleTable& module, const ClassTable& cls)
 
 namespace detail {
 
-void* readSelf(lua_State* L)
+void* readSelfSlow(lua_State* L)
 {
     bool pushed;
     const int idx = userdataOf(L, 1, &pushed);
@@ -173,13 +173,6 @@ int raiseRow(lua_State* L, LuaErrorRecord& err)
         break;
     }
     return luaerr_raise(L, err);
-}
-
-bool hasPendingAssert()
-{
-    LuaEngine* engine = LuaEngine::peekInstance();
-    LuaStack* stack = engine ? engine->getLuaStack() : nullptr;
-    return stack && stack->hasPendingAssert();
 }
 
 void raisePendingAssert(lua_State* L)
