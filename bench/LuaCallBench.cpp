@@ -209,41 +209,12 @@ void runNodeLoop(benchmark::State& state, const char* method, const char* argume
     state.SetItemsProcessed(state.iterations() * kCallsPerRun);
 }
 
-void BM_BinderGetter(benchmark::State& state)
-{
-    runNodeLoop(state, "benchGetTag", "nodeLoop0");
-}
-BENCHMARK(BM_BinderGetter);
-
-void BM_RawGetter(benchmark::State& state)
-{
-    runNodeLoop(state, "rawGetTag", "nodeLoop0");
-}
-BENCHMARK(BM_RawGetter);
-
-void BM_BinderTwoNumberSetter(benchmark::State& state)
-{
-    runNodeLoop(state, "benchSetXY", "nodeLoopXY");
-}
-BENCHMARK(BM_BinderTwoNumberSetter);
-
-void BM_RawTwoNumberSetter(benchmark::State& state)
-{
-    runNodeLoop(state, "rawSetXY", "nodeLoopXY");
-}
-BENCHMARK(BM_RawTwoNumberSetter);
-
-void BM_BinderVec2Setter(benchmark::State& state)
-{
-    runNodeLoop(state, "benchSetVec2", "nodeLoopVec2");
-}
-BENCHMARK(BM_BinderVec2Setter);
-
-void BM_RawVec2Setter(benchmark::State& state)
-{
-    runNodeLoop(state, "rawSetVec2", "nodeLoopVec2");
-}
-BENCHMARK(BM_RawVec2Setter);
+BENCHMARK_CAPTURE(runNodeLoop, BinderGetter, "benchGetTag", "nodeLoop0");
+BENCHMARK_CAPTURE(runNodeLoop, RawGetter, "rawGetTag", "nodeLoop0");
+BENCHMARK_CAPTURE(runNodeLoop, BinderTwoNumberSetter, "benchSetXY", "nodeLoopXY");
+BENCHMARK_CAPTURE(runNodeLoop, RawTwoNumberSetter, "rawSetXY", "nodeLoopXY");
+BENCHMARK_CAPTURE(runNodeLoop, BinderVec2Setter, "benchSetVec2", "nodeLoopVec2");
+BENCHMARK_CAPTURE(runNodeLoop, RawVec2Setter, "rawSetVec2", "nodeLoopVec2");
 
 } // namespace
 
