@@ -95,6 +95,11 @@ void luaclass_declare(lua_State* L, const char* shortName, const char* luaType, 
         lua_rawset(L, -3);
         lua_pushvalue(L, -3);
         lua_setmetatable(L, -2);
+        // registry[class table] = type name, as tolua++ keeps for its
+        // tables, so that its class-table tests (tolua_isusertable) pass.
+        lua_pushvalue(L, -1);
+        lua_pushstring(L, luaType);
+        lua_rawset(L, LUA_REGISTRYINDEX);
         lua_rawset(L, -4);
     } else {
         // Declared again: the existing class table keeps its identity.
