@@ -1,3 +1,5 @@
+#include "engine/base/AutoreleasePool.h"
+#include "engine/scene2d/Node.h"
 #include "scripting/lua-bindings/generated/LuaCcCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaCcModule.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
@@ -443,6 +445,31 @@ TEST_F(CcModule, BasesAncestorsAndEmptyClasses)
         EXPECT_EQ(std::string("cc.") + empty, luaconv_class_to_lua_type[empty]);
     }
     EXPECT_EQ("cc.Director", luaconv_class_to_lua_type["Director"]);
+}
+
+TEST_F(CcModule, ObjectTestsFollowLuaBases)
+{
+    registerModule();
+    veved2d::Node* node = veved2d::Node::create();
+    node->retain();
+    luaconv_push_object(L, "cc.Node", node);
+    lua_setglobal(L, "n");
+    luaL_dostring(L, "return n, {['.c_instance'] = n}, 5, nil");
+    const int top = lua_gettop(L);
+    EXPECT_TRUE(luaclass_is_object(L, 1, "cc.Node"));
+    EXPECT_TRUE(luaclass_is_object(L, 1, "cc.Ref"));
+    EXPECT_FALSE(luaclass_is_object(L, 1, "cc.Sprite"));
+    EXPECT_FALSE(luaclass_is_object(L, 1, "cc.Director"));
+    EXPECT_EQ(node, luaconv_cast_object<veved2d::Node>(luaclass_to_object(L, 2, "cc.Node")));
+    EXPECT_FALSE(luaclass_is_object(L, 3, "cc.Node"));
+    EXPECT_FALSE(luaclass_is_object(L, 4, "cc.Node"));
+    EXPECT_FALSE(luaclass_is_object(L, -1, "cc.Node"));
+    EXPECT_EQ(top, lua_gettop(L));
+    toluafixRemoveObjectByRefid(L, node->_luaID);
+    EXPECT_FALSE(luaclass_is_object(L, 1, "cc.Node")); // its object is gone
+    lua_settop(L, 0);
+    node->release();
+    veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
 }
 
 TEST_F(CcModule, ExistingGlobalIsReusedAndHostSlotKeepsTheStack)
