@@ -16,15 +16,119 @@ void luaclass_close(lua_State* L)
     tolua_endmodule(L);
 }
 
+namespace {
+
+// __index of every function table: the name is looked up in the
+// receiver's peer table (userdata), then in the function table and those
+// of its Lua bases. Names not found there go to tolua++'s own handler
+// (upvalue 1) for userdata, which also serves its properties; a class
+// table gets nil.
+int classIndex(lua_State* L)
+{
+    const bool isUserdata = lua_type(L, 1) == LUA_TUSERDATA;
+    if (isUserdata) {
+        lua_getfenv(L, 1);
+        if (lua_istable(L, -1) && !lua_rawequal(L, -1, LUA_REGISTRYINDEX)) {
+            lua_pushvalue(L, 2);
+            lua_rawget(L, -2);
+            if (!lua_isnil(L, -1))
+                return 1;
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+    }
+    if (lua_getmetatable(L, 1)) {
+        for (;;) {
+            lua_pushvalue(L, 2);
+            lua_rawget(L, -2);
+            if (!lua_isnil(L, -1))
+                return 1;
+            lua_pop(L, 1);
+            if (!lua_getmetatable(L, -1))
+                break;
+            lua_remove(L, -2);
+        }
+        lua_pop(L, 1);
+    }
+    if (!isUserdata) {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_settop(L, 2);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, 2, 1);
+    return 1;
+}
+
+} // namespace
+
 void luaclass_declare(lua_State* L, const char* shortName, const char* luaType, const char* luaBase,
                       lua_CFunction collector)
 {
     tolua_usertype(L, luaType);
     tolua_cclass(L, shortName, luaType, luaBase ? luaBase : "", collector);
+
+    // The module entry becomes a class table of its own: {".isclass" =
+    // true} whose metatable is the function table.
+    luaL_getmetatable(L, luaType); // module mt
+    lua_pushliteral(L, "__index");
+    lua_rawget(L, -2);
+    if (lua_tocfunction(L, -1) != classIndex) {
+        // Wrap tolua++'s handler once.
+        lua_pushliteral(L, "__index");
+        lua_insert(L, -2);
+        lua_pushcclosure(L, classIndex, 1);
+        lua_rawset(L, -3);
+    } else {
+        lua_pop(L, 1);
+    }
+    lua_pushstring(L, shortName);
+    lua_rawget(L, -3);
+    const bool isClassTable = lua_istable(L, -1) && !lua_rawequal(L, -1, -2);
+    lua_pop(L, 1);
+    if (!isClassTable) {
+        lua_pushstring(L, shortName);
+        lua_newtable(L); // module mt name cls
+        lua_pushliteral(L, ".isclass");
+        lua_pushboolean(L, 1);
+        lua_rawset(L, -3);
+        lua_pushvalue(L, -3);
+        lua_setmetatable(L, -2);
+        // registry[class table] = type name, as tolua++ keeps for its
+        // tables, so that its class-table tests (tolua_isusertable) pass.
+        lua_pushvalue(L, -1);
+        lua_pushstring(L, luaType);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+        lua_rawset(L, -4);
+    } else {
+        // Declared again: the existing class table keeps its identity.
+        lua_pushstring(L, shortName);
+        lua_rawget(L, -3);
+        lua_pushvalue(L, -2);
+        lua_setmetatable(L, -2);
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
 }
 
 void luaclass_begin(lua_State* L, const char* shortName)
 {
+    lua_pushstring(L, shortName);
+    lua_rawget(L, -2);
+    if (lua_istable(L, -1)) {
+        lua_pushliteral(L, ".isclass");
+        lua_rawget(L, -2);
+        const bool isClass = lua_toboolean(L, -1) != 0;
+        lua_pop(L, 1);
+        if (isClass && lua_getmetatable(L, -1)) {
+            lua_remove(L, -2);
+            return;
+        }
+        return;
+    }
+    // A module (or nothing): tolua++'s own rule.
+    lua_pop(L, 1);
     tolua_beginmodule(L, shortName);
 }
 
@@ -80,6 +184,26 @@ bool luaclass_extend(lua_State* L, const char* luaType, const char* name, lua_CF
     return found;
 }
 
+bool luaclass_metatable_has_ancestor(lua_State* L, const char* ancestorType)
+{
+    lua_pushliteral(L, "tolua_super");
+    lua_rawget(L, LUA_REGISTRYINDEX); // mt super
+    bool found = false;
+    if (lua_istable(L, -1)) {
+        lua_pushvalue(L, -2);
+        lua_rawget(L, -2); // mt super bases
+        if (lua_istable(L, -1)) {
+            lua_pushstring(L, ancestorType);
+            lua_rawget(L, -2);
+            found = lua_toboolean(L, -1) != 0;
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return found;
+}
+
 namespace {
 
 // With a metatable on top: true when it is luaType's or its class has
@@ -89,24 +213,7 @@ bool metatableIsA(lua_State* L, const char* luaType)
     luaL_getmetatable(L, luaType);
     const bool same = lua_rawequal(L, -1, -2) != 0;
     lua_pop(L, 1);
-    if (same)
-        return true;
-    lua_pushliteral(L, "tolua_super");
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    bool found = false;
-    if (lua_istable(L, -1)) {
-        lua_pushvalue(L, -2);
-        lua_rawget(L, -2);
-        if (lua_istable(L, -1)) {
-            lua_pushstring(L, luaType);
-            lua_rawget(L, -2);
-            found = lua_toboolean(L, -1) != 0;
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-    return found;
+    return same || luaclass_metatable_has_ancestor(L, luaType);
 }
 
 } // namespace

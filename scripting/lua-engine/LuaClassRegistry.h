@@ -62,6 +62,10 @@ bool luaclass_extend(lua_State* L, const char* luaType, const char* name, lua_CF
 // True when the class luaType is ancestorType or has it among its Lua
 // ancestors; false when either is not a class.
 bool luaclass_derives(lua_State* L, const char* luaType, const char* ancestorType);
+// With a class's metatable on top: true when ancestorType is among the
+// class's Lua ancestors (tolua++'s table of each class's bases; the class
+// itself is not its own ancestor). Stack unchanged.
+bool luaclass_metatable_has_ancestor(lua_State* L, const char* ancestorType);
 // True when the value at the index is a userdata (or a table whose
 // ".c_instance" field, read raw, holds one) of the Lua type or a type
 // derived from it, holding a live object. Nil is not an object here.

@@ -18,25 +18,6 @@ struct Binding {
     const Row* row;
 };
 
-// With a metatable on top: true when its class has `name` among its Lua
-// ancestors (tolua++'s table of each class's bases). Stack unchanged.
-bool hasAncestor(lua_State* L, const char* name)
-{
-    lua_pushliteral(L, "tolua_super");
-    lua_rawget(L, LUA_REGISTRYINDEX); // mt super
-    lua_pushvalue(L, -2);
-    lua_rawget(L, -2); // mt super bases
-    bool found = false;
-    if (lua_istable(L, -1)) {
-        lua_pushstring(L, name);
-        lua_rawget(L, -2);
-        found = lua_toboolean(L, -1) != 0;
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 2);
-    return found;
-}
-
 // Pushes the userdata that the value at idx stands for (itself, or the
 // raw ".c_instance" of a table) and returns its index; 0 (nothing pushed)
 // when there is none. `pushed` tells whether a value was pushed.
@@ -91,7 +72,7 @@ void storeRows(lua_State* L, const ModuleTable& module, const ClassTable& cls)
 
 namespace detail {
 
-void* readSelf(lua_State* L)
+void* readSelfSlow(lua_State* L)
 {
     bool pushed;
     const int idx = userdataOf(L, 1, &pushed);
@@ -102,7 +83,7 @@ void* readSelf(lua_State* L)
         bool ok = lua_rawequal(L, -1, lua_upvalueindex(2)) || lua_rawequal(L, -1, lua_upvalueindex(3));
         if (!ok) {
             const auto* b = static_cast<const Binding*>(lua_touserdata(L, lua_upvalueindex(1)));
-            ok = hasAncestor(L, b->cls->luaType);
+            ok = luaclass_metatable_has_ancestor(L, b->cls->luaType);
             if (ok) {
                 // One-entry cache of a derived receiver class.
                 lua_pushvalue(L, -1);
@@ -144,7 +125,7 @@ bool readObject(lua_State* L, int slot, int upvalue, const char* name, void** ou
             }
         }
         if (!ok)
-            ok = hasAncestor(L, name);
+            ok = luaclass_metatable_has_ancestor(L, name);
         lua_pop(L, 1);
     }
     if (ok)
@@ -192,13 +173,6 @@ int raiseRow(lua_State* L, LuaErrorRecord& err)
         break;
     }
     return luaerr_raise(L, err);
-}
-
-bool hasPendingAssert()
-{
-    LuaEngine* engine = LuaEngine::peekInstance();
-    LuaStack* stack = engine ? engine->getLuaStack() : nullptr;
-    return stack && stack->hasPendingAssert();
 }
 
 void raisePendingAssert(lua_State* L)

@@ -40,6 +40,7 @@
 #include "engine/base/Vector.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
+#include "scripting/lua-engine/LuaStack.h"
 
 #include <lua.hpp>
 
@@ -90,11 +91,29 @@ bool readObject(lua_State* L, int slot, int upvalue, const char* name, void** ou
 // metatable, directly otherwise. A Lua error leaves its value on the stack
 // and sets the record to LuaValue.
 bool readTable(Call& c, int slot, void* out, bool (*fn)(lua_State*, int, void*));
-// The receiver in slot 1 (see Binder.cpp), or null.
-void* readSelf(lua_State* L);
+// The receiver in slot 1 when it is not a userdata of the row's own class
+// (derived classes, ".c_instance" tables, refusals), or null.
+void* readSelfSlow(lua_State* L);
+// The receiver in slot 1, or null: the common case (a userdata of the
+// row's class) inline. Its metatable then stays on top of the stack (one
+// call less): argc is taken before, arguments are read by absolute slot,
+// and the result is pushed above it or the stack cut to slot 1.
+inline void* readSelf(lua_State* L)
+{
+    void* ud = lua_touserdata(L, 1);
+    if (ud && lua_getmetatable(L, 1)) {
+        if (lua_rawequal(L, -1, lua_upvalueindex(2)))
+            return *static_cast<void**>(ud);
+        lua_settop(L, -2);
+    }
+    return readSelfSlow(L);
+}
 int raiseRow(lua_State* L, LuaErrorRecord& err);
 void raisePendingAssert(lua_State* L);
-bool hasPendingAssert();
+inline bool hasPendingAssert()
+{
+    return LuaStack::anyPendingAssert();
+}
 
 template <class T>
 T* castObject(void* p)
@@ -122,7 +141,21 @@ using Int = ScalarKind<int, luaconv_to_int32>;
 using UInt = ScalarKind<unsigned int, luaconv_to_uint32>;
 using UShort = ScalarKind<unsigned short, luaconv_to_ushort>;
 using SSize = ScalarKind<ssize_t, luaconv_to_ssize>;
-using Double = ScalarKind<double, luaconv_to_number>;
+namespace detail {
+// luaconv_to_number, with one call for the common non-zero number.
+inline bool readNumber(lua_State* L, int slot, double& v)
+{
+    v = lua_tonumber(L, slot);
+    return v != 0 || lua_isnumber(L, slot);
+}
+} // namespace detail
+
+struct Double {
+    using type = double;
+    static constexpr int objects = 0;
+    static bool read(Call& c, int slot, int, type& v) { return detail::readNumber(c.L, slot, v); }
+    static type& pass(type& v) { return v; }
+};
 using Bool = ScalarKind<bool, luaconv_to_boolean>;
 using Str = ScalarKind<std::string, luaconv_to_std_string>;
 
@@ -137,7 +170,7 @@ struct UByte {
 struct Float {
     using type = double;
     static constexpr int objects = 0;
-    static bool read(Call& c, int slot, int, type& v) { return luaconv_to_number(c.L, slot, &v, ""); }
+    static bool read(Call& c, int slot, int, type& v) { return detail::readNumber(c.L, slot, v); }
     static float pass(type& v) { return static_cast<float>(v); }
 };
 
@@ -634,6 +667,7 @@ int runRow(lua_State* L, LuaErrorRecord& err) noexcept
 {
     using Fs = Forms<F...>;
     try {
+        const int argc = lua_gettop(L) - 1;
         void* self = nullptr;
         if constexpr (K == RowKind::Method) {
             self = readSelf(L);
@@ -642,7 +676,6 @@ int runRow(lua_State* L, LuaErrorRecord& err) noexcept
                 return 0;
             }
         }
-        const int argc = lua_gettop(L) - 1;
         Call c{L, err};
         if constexpr (sizeof...(F) == 1) {
             using F0 = std::tuple_element_t<0, std::tuple<F...>>;

@@ -65,10 +65,12 @@ struct LuaErrorName {
 };
 
 struct LuaErrorRecord {
+    // Only `text` starts set (bindings make one record per call); the
+    // setters below fill the rest.
     LuaErrorText text = LuaErrorText::None;
     LuaErrorName name;
-    int argc = 0;
-    int expected = 0;
+    int argc;
+    int expected;
     tolua_Error argument;
     char message[256];
 

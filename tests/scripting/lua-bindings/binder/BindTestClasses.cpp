@@ -108,8 +108,16 @@ const ClassTable kPlainClass = classTable<Plain>("", kPlainRows);
 
 const ClassTable* const kClasses[] = {&kThingClass, &kSubClass, &kOtherClass, &kPlainClass};
 
+const Row kWidgetRows[] = {
+    method<Widget, Member<&Thing::setTag, Int>>("setTag"),
+    function<Widget, Returning<veved2d::Ref, Static<&Thing::create>>>("createInstance"),
+};
+const ClassTable kWidgetClass = classTable<Widget>("bt.Thing", kWidgetRows);
+const ClassTable* const kUiClasses[] = {&kWidgetClass};
+
 } // namespace
 
 const ModuleTable kModule = {"bt", "lua_veved2er_", kClasses, 4};
+const ModuleTable kUiModule = {"btui", "lua_veved2er_ui_", kUiClasses, 1};
 
 } // namespace bindtest

@@ -68,6 +68,7 @@ public:
 class Sub : public Thing {};
 class Hidden : public Thing {}; // no Lua class of its own
 class Other : public veved2d::Ref {};
+class Widget : public Thing {}; // in a second module, "btui", based on "bt.Thing"
 class Atlas : public veved2d::Ref {}; // a name no registrar declares
 
 // Not reference-counted; counts live instances.
@@ -81,12 +82,15 @@ struct Plain {
 };
 
 extern const veved2d::binder::ModuleTable kModule;
+// C prefix "lua_veved2er_ui_", as ccui's.
+extern const veved2d::binder::ModuleTable kUiModule;
 
 } // namespace bindtest
 
 VEVED_LUA_CLASS(bindtest::Thing, "bt.Thing")
 VEVED_LUA_CLASS(bindtest::Sub, "bt.Sub")
 VEVED_LUA_CLASS(bindtest::Other, "bt.Other")
+VEVED_LUA_CLASS(bindtest::Widget, "btui.Widget")
 VEVED_LUA_CLASS(bindtest::Plain, "bt.Plain")
 VEVED_LUA_CLASS(bindtest::Atlas, "bt.Atlas")
 

@@ -16,6 +16,7 @@ protected:
         LuaTestHost::SetUp();
         lua_pushvalue(L, LUA_GLOBALSINDEX);
         veved2d::binder::registerModule(L, kModule);
+        veved2d::binder::registerModule(L, kUiModule);
         lua_pop(L, 1);
         thing = Thing::create();
         other = Thing::create();
@@ -80,6 +81,22 @@ TEST_F(Binder, DerivedErrorTexts)
     };
     for (const Case& k : cases)
         EXPECT_EQ(k.message, call(k.code)) << k.code;
+}
+
+TEST_F(Binder, SecondModuleWithItsOwnPrefixAndAForeignBase)
+{
+    auto* widget = new Widget();
+    widget->autorelease();
+    luaconv_push_object(L, "btui.Widget", widget);
+    lua_setglobal(L, "w");
+    EXPECT_EQ("invalid arguments in function 'lua_veved2er_ui_Widget_setTag'", call("w:setTag('x')"));
+    EXPECT_EQ("btui.Widget:setTag has wrong number of arguments: 0, was expecting 1 \n", call("w:setTag()"));
+    // the base's methods through the chain; a base object is no receiver
+    EXPECT_EQ("ok", call("w:setName('n'):setTag(3)"));
+    EXPECT_EQ(3, widget->tag);
+    EXPECT_EQ("invalid 'self' in function 'lua_veved2er_ui_Widget_setTag'", call("btui.Widget.setTag(t, 1)"));
+    // declared as Ref: the Lua class comes from the dynamic type
+    EXPECT_EQ("bt.Thing", eval("tolua.type(btui.Widget:createInstance())"));
 }
 
 TEST_F(Binder, ReceiverRefusedBeforeAnythingElse)

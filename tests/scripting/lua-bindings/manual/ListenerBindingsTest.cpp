@@ -56,7 +56,7 @@ TEST_F(ListenerBindings, OneByOneBeganResultDecidesTheClaim)
         Touch touch;
         sendTouch(veved2d::EventTouch::EventCode::BEGAN, &touch);
         sendTouch(veved2d::EventTouch::EventCode::ENDED, &touch);
-        EXPECT_EQ(c.claims ? "began cc.Touch cc.Event,ended" : "began cc.Touch cc.Event",
+        EXPECT_EQ(c.claims ? "began cc.Touch cc.EventTouch,ended" : "began cc.Touch cc.EventTouch",
                   eval("table.concat(log, ',')"));
         dispatcher->removeEventListener(listener);
     }
@@ -138,8 +138,9 @@ TEST_F(ListenerBindings, KeyboardMouseAllAtOnceAccelerationAndCustomHandlersGetT
     dispatcher->dispatchCustomEvent("game_over");
     dispatcher->dispatchCustomEvent("other");
 
-    EXPECT_EQ("released 124 cc.Event|down cc.Event|touches 2 cc.Touch cc.Event|acc cc.Event 0.5 -1 2 7|"
-              "custom cc.EventCustom",
+    // Events reach Lua under the class of their dynamic type.
+    EXPECT_EQ("released 124 cc.EventKeyboard|down cc.EventMouse|touches 2 cc.Touch cc.EventTouch|"
+              "acc cc.EventAcceleration 0.5 -1 2 7|custom cc.EventCustom",
               eval("table.concat(log, '|')"));
     EXPECT_EQ("cc.EventListenerAcceleration cc.EventListenerCustom",
               eval("tolua.type(acc) .. ' ' .. tolua.type(custom)"));
