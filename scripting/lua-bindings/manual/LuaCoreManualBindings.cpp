@@ -6,7 +6,7 @@ const LuaManualStep kLuaCoreManualSteps[] = {
     {"cc.Node", kLuaManualNodeFunctions, nullptr},
     {"cc.Scene", nullptr, nullptr},
     {"cc.Layer", nullptr, nullptr},
-    {"cc.MenuItem", nullptr, nullptr},
+    {"cc.MenuItem", kLuaManualMenuItemFunctions, nullptr},
     {"cc.MenuItemImage", nullptr, nullptr},
     {"cc.MenuItemLabel", nullptr, nullptr},
     {"cc.MenuItemFont", nullptr, nullptr},

@@ -29,6 +29,7 @@ extern const size_t kLuaCoreManualStepCount;
 
 // The functions of the classes filled so far.
 extern const luaL_Reg kLuaManualNodeFunctions[];
+extern const luaL_Reg kLuaManualMenuItemFunctions[];
 extern const luaL_Reg kLuaManualSchedulerFunctions[];
 extern const luaL_Reg kLuaManualCallFuncFunctions[];
 extern const luaL_Reg kLuaManualTextureCacheFunctions[];

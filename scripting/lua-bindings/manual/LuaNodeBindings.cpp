@@ -1,4 +1,4 @@
-// Lua functions handed to nodes, the scheduler, call-func actions and the
+// Lua functions handed to nodes, menu items, the scheduler, call-func actions and the
 // texture cache.
 
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
@@ -31,29 +31,56 @@ LuaStack* liveLuaStack()
     return engine ? engine->getLuaStack() : nullptr;
 }
 
-int lua_veved2er_Node_registerScriptHandler(lua_State* L)
+// (receiver, Lua function): the function's id stored under the receiver's
+// handler type, replacing an earlier one.
+int registerOwnHandler(lua_State* L, const char* luaClass, const char* method, const char* context,
+                       ScriptHandlerMgr::HandlerType type)
 {
-    auto* node = luaManualSelf<Node>(L, "cc.Node");
-    if (!node)
-        return luaerr_invalid_self(L, "registerScriptHandler");
+    Ref* owner = luaManualReceiver(L, luaClass);
+    if (!owner)
+        return luaerr_invalid_self(L, method);
     const int argc = lua_gettop(L) - 1;
     if (argc != 1)
-        return luaerr_count(L, LuaErrorText::CountNewline, "cc.Node:registerScriptHandler", argc, 1);
-    const int handler = toluafixRegisterFunction(L, 2);
-    ScriptHandlerMgr::getInstance()->registerScriptHandler(node, handler, ScriptHandlerMgr::HandlerType::NODE_EVENT);
+        return luaerr_count(L, LuaErrorText::CountNewline, context, argc, 1);
+    ScriptHandlerMgr::getInstance()->registerScriptHandler(owner, toluafixRegisterFunction(L, 2), type);
     return 0;
+}
+
+int unregisterOwnHandler(lua_State* L, const char* luaClass, const char* method, const char* context,
+                         ScriptHandlerMgr::HandlerType type)
+{
+    Ref* owner = luaManualReceiver(L, luaClass);
+    if (!owner)
+        return luaerr_invalid_self(L, method);
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 0)
+        return luaerr_count(L, LuaErrorText::CountNewline, context, argc, 0);
+    ScriptHandlerMgr::getInstance()->unregisterScriptHandler(owner, type);
+    return 0;
+}
+
+int lua_veved2er_Node_registerScriptHandler(lua_State* L)
+{
+    return registerOwnHandler(L, "cc.Node", "registerScriptHandler", "cc.Node:registerScriptHandler",
+                              ScriptHandlerMgr::HandlerType::NODE_EVENT);
 }
 
 int lua_veved2er_Node_unregisterScriptHandler(lua_State* L)
 {
-    auto* node = luaManualSelf<Node>(L, "cc.Node");
-    if (!node)
-        return luaerr_invalid_self(L, "unregisterScriptHandler");
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 0)
-        return luaerr_count(L, LuaErrorText::CountNewline, "cc.Node:unregisterScriptHandler", argc, 0);
-    ScriptHandlerMgr::getInstance()->unregisterScriptHandler(node, ScriptHandlerMgr::HandlerType::NODE_EVENT);
-    return 0;
+    return unregisterOwnHandler(L, "cc.Node", "unregisterScriptHandler", "cc.Node:unregisterScriptHandler",
+                                ScriptHandlerMgr::HandlerType::NODE_EVENT);
+}
+
+int lua_veved2er_MenuItem_registerScriptTapHandler(lua_State* L)
+{
+    return registerOwnHandler(L, "cc.MenuItem", "registerScriptTapHandler", "cc.MenuItem:registerScriptTapHandler",
+                              ScriptHandlerMgr::HandlerType::MENU_ITEM_TAP);
+}
+
+int lua_veved2er_MenuItem_unregisterScriptTapHandler(lua_State* L)
+{
+    return unregisterOwnHandler(L, "cc.MenuItem", "unregisterScriptTapHandler",
+                                "cc.MenuItem:unregisterScriptTapHandler", ScriptHandlerMgr::HandlerType::MENU_ITEM_TAP);
 }
 
 int lua_veved2er_Node_scheduleUpdateWithPriorityLua(lua_State* L)
@@ -311,6 +338,11 @@ const luaL_Reg kLuaManualNodeFunctions[] = {
     {"unscheduleAllCallbacks", lua_veved2er_Node_unscheduleAllCallbacks},
     {"unscheduleUpdate", lua_veved2er_Node_unscheduleUpdate},
     {"enumerateChildren", lua_veved2er_Node_enumerateChildren},
+    {nullptr, nullptr},
+};
+const luaL_Reg kLuaManualMenuItemFunctions[] = {
+    {"registerScriptTapHandler", lua_veved2er_MenuItem_registerScriptTapHandler},
+    {"unregisterScriptTapHandler", lua_veved2er_MenuItem_unregisterScriptTapHandler},
     {nullptr, nullptr},
 };
 const luaL_Reg kLuaManualSchedulerFunctions[] = {

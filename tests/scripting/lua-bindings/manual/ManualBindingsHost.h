@@ -16,6 +16,7 @@
 #include "engine/base/Console.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
+#include "engine/scene2d/MenuItem.h"
 #include "engine/scene2d/Node.h"
 #include "scripting/lua-bindings/manual/LuaCoreManualBindings.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
@@ -41,6 +42,7 @@ inline void declareMissingCcClasses(lua_State* L)
     const TestClass classes[] = {
         {"Ref", "cc.Ref", "", nullptr},
         {"Node", "cc.Node", "cc.Ref", typeid(Node).name()},
+        {"MenuItem", "cc.MenuItem", "cc.Node", typeid(MenuItem).name()},
         {"Scheduler", "cc.Scheduler", "cc.Ref", typeid(Scheduler).name()},
         {"Action", "cc.Action", "cc.Ref", nullptr},
         {"CallFunc", "cc.CallFunc", "cc.Action", typeid(LuaCallFunc).name()},

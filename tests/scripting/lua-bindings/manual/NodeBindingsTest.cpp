@@ -1,5 +1,6 @@
 #include "ManualBindingsHost.h"
 
+#include "engine/scene2d/MenuItem.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,21 @@ TEST_F(NodeBindings, ScriptHandlerGetsLifecycleEventNames)
     node->onEnter();
     EXPECT_EQ("", log());
     node->onExit();
+}
+
+TEST_F(NodeBindings, MenuItemTapHandlerGetsTagAndItem)
+{
+    veved2d::MenuItem* item = veved2d::MenuItem::create();
+    item->setTag(7);
+    setGlobal("item", item, "cc.MenuItem");
+    ASSERT_EQ(0, run("item:registerScriptTapHandler(function(tag, it) add(tag) add(tolua.type(it)) add(it == item) end)"));
+    item->activate();
+    EXPECT_EQ("7,cc.MenuItem,true", log());
+    EXPECT_EQ("cc.MenuItem:unregisterScriptTapHandler has wrong number of arguments: 1, was expecting 0\n",
+              errorOf("item:unregisterScriptTapHandler(1)"));
+    ASSERT_EQ(0, run("item:unregisterScriptTapHandler()"));
+    item->activate();
+    EXPECT_EQ("", log());
 }
 
 TEST_F(NodeBindings, KeyedTimersUseWholeSecondsAndKeepTheirFirstFunction)
