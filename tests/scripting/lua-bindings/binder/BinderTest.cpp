@@ -253,8 +253,10 @@ TEST_F(Binder, ObjectArguments)
 
     EXPECT_EQ("invalid arguments in function 'lua_veved2er_Thing_removeChild'", call("t:removeChild(o)"));
     EXPECT_EQ("invalid arguments in function 'lua_veved2er_Thing_removeChild'", call("t:removeChild(1)"));
-    EXPECT_EQ("ok", call("t:removeChild(s)"));
+    EXPECT_EQ("ok", call("t:removeChild(s); t:removeChild(s)"));
     EXPECT_EQ(sub, thing->child);
+    // a derived class once accepted does not let an unrelated one in
+    EXPECT_EQ("invalid arguments in function 'lua_veved2er_Thing_removeChild'", call("t:removeChild(o)"));
     EXPECT_EQ("ok", call("t:removeChild({['.c_instance'] = c})"));
     EXPECT_EQ(other, thing->child);
     // missing slot fails (not nil): covered by the count; nil passes null
