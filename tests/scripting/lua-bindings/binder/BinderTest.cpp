@@ -219,6 +219,8 @@ TEST_F(Binder, Results)
     // null object -> nil; same object -> same userdata; dynamic class
     EXPECT_EQ("nil", eval("t:getChild()"));
     EXPECT_EQ("true", eval("t:getSelf() == t"));
+    // fields a script stores on an object stay with that object
+    EXPECT_EQ("ok", call("t.extra = 5; assert(t:getSelf().extra == 5 and c.extra == nil)"));
     auto* sub = new Sub();
     auto* hidden = new Hidden();
     thing->child = sub;
