@@ -18,6 +18,16 @@ void luaclass_close(lua_State* L)
 
 namespace {
 
+// Calls tolua++'s handler (upvalue 1) with the event's arguments.
+int callWrappedEvent(lua_State* L, int args, int results)
+{
+    lua_settop(L, args);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, args, results);
+    return results;
+}
+
 // __index of every function table: the name is looked up in the
 // receiver's peer table (userdata), then in the function table and those
 // of its Lua bases. Names not found there go to tolua++'s own handler
@@ -54,11 +64,7 @@ int classIndex(lua_State* L)
         lua_pushnil(L);
         return 1;
     }
-    lua_settop(L, 2);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, 2, 1);
-    return 1;
+    return callWrappedEvent(L, 2, 1);
 }
 
 // __newindex of every function table: a class table stores into its
@@ -73,11 +79,7 @@ int classNewIndex(lua_State* L)
         lua_rawset(L, -3);
         return 0;
     }
-    lua_settop(L, 3);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, 3, 0);
-    return 0;
+    return callWrappedEvent(L, 3, 0);
 }
 
 // With a function table on top: replaces its handler `event` by the
