@@ -18,6 +18,16 @@ void luaclass_close(lua_State* L)
 
 namespace {
 
+// Calls tolua++'s handler (upvalue 1) with the event's arguments.
+int callWrappedEvent(lua_State* L, int args, int results)
+{
+    lua_settop(L, args);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, args, results);
+    return results;
+}
+
 // __index of every function table: the name is looked up in the
 // receiver's peer table (userdata), then in the function table and those
 // of its Lua bases. Names not found there go to tolua++'s own handler
@@ -54,11 +64,38 @@ int classIndex(lua_State* L)
         lua_pushnil(L);
         return 1;
     }
-    lua_settop(L, 2);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, 2, 1);
-    return 1;
+    return callWrappedEvent(L, 2, 1);
+}
+
+// __newindex of every function table: a class table stores into its
+// function table (objects and derived classes then see the entry); a
+// userdata goes to tolua++'s own handler (upvalue 1: peer tables,
+// properties).
+int classNewIndex(lua_State* L)
+{
+    if (lua_type(L, 1) == LUA_TTABLE && lua_getmetatable(L, 1)) {
+        lua_pushvalue(L, 2);
+        lua_pushvalue(L, 3);
+        lua_rawset(L, -3);
+        return 0;
+    }
+    return callWrappedEvent(L, 3, 0);
+}
+
+// With a function table on top: replaces its handler `event` by the
+// closure of fn over tolua++'s, once.
+void wrapEvent(lua_State* L, const char* event, lua_CFunction fn)
+{
+    lua_pushstring(L, event);
+    lua_rawget(L, -2);
+    if (lua_tocfunction(L, -1) == fn) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushstring(L, event);
+    lua_insert(L, -2);
+    lua_pushcclosure(L, fn, 1);
+    lua_rawset(L, -3);
 }
 
 } // namespace
@@ -72,17 +109,8 @@ void luaclass_declare(lua_State* L, const char* shortName, const char* luaType, 
     // The module entry becomes a class table of its own: {".isclass" =
     // true} whose metatable is the function table.
     luaL_getmetatable(L, luaType); // module mt
-    lua_pushliteral(L, "__index");
-    lua_rawget(L, -2);
-    if (lua_tocfunction(L, -1) != classIndex) {
-        // Wrap tolua++'s handler once.
-        lua_pushliteral(L, "__index");
-        lua_insert(L, -2);
-        lua_pushcclosure(L, classIndex, 1);
-        lua_rawset(L, -3);
-    } else {
-        lua_pop(L, 1);
-    }
+    wrapEvent(L, "__index", classIndex);
+    wrapEvent(L, "__newindex", classNewIndex);
     lua_pushstring(L, shortName);
     lua_rawget(L, -3);
     const bool isClassTable = lua_istable(L, -1) && !lua_rawequal(L, -1, -2);

@@ -125,7 +125,12 @@ bool readObject(lua_State* L, int slot, int upvalue, const char* name, void** ou
             }
         }
         if (!ok)
-            ok = luaclass_metatable_has_ancestor(L, name);
+            ok = lua_rawequal(L, -1, lua_upvalueindex(upvalue + 1));
+        if (!ok && luaclass_metatable_has_ancestor(L, name)) {
+            ok = true;
+            lua_pushvalue(L, -1);
+            lua_replace(L, lua_upvalueindex(upvalue + 1));
+        }
         lua_pop(L, 1);
     }
     if (ok)

@@ -84,7 +84,8 @@ struct Call {
 
 namespace detail {
 // Object test of the value at slot against the metatable kept in the
-// upvalue (resolved from name on first use); ancestors only on mismatch.
+// upvalue (resolved from name on first use) and the derived one kept in
+// the next; ancestors only on a mismatch of both.
 // True for nil and dead userdata (out null) and live objects of the class.
 bool readObject(lua_State* L, int slot, int upvalue, const char* name, void** out);
 // Reads the table at slot through fn inside a protected call when it has a
@@ -216,7 +217,8 @@ using StringsT = TableKind<std::vector<std::string>, luaconv_to_string_vector>;
 template <class T>
 struct Obj {
     using type = T*;
-    static constexpr int objects = 1;
+    // the class's metatable and the last derived one accepted
+    static constexpr int objects = 2;
     static constexpr bool needed = false;
     static bool read(Call& c, int slot, int up, type& v)
     {
@@ -622,8 +624,9 @@ struct Row {
 
 namespace detail {
 // Upvalues of a binding: 1 the row's Binding record, 2 the class's
-// metatable, 3 the last derived metatable accepted as receiver, then one
-// per object argument of every form in order.
+// metatable, 3 the last derived metatable accepted as receiver, then
+// Kind::objects (two for an object: its class's and the last derived
+// metatable accepted) per argument of every form in order.
 constexpr int kFirstObjectUpvalue = 4;
 
 template <class... Fs>

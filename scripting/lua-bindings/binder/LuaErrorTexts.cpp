@@ -90,6 +90,17 @@ int luaerr_raise(lua_State* L, const LuaErrorRecord& err)
     case LuaErrorText::Fixed:
         std::snprintf(text, sizeof text, "%s", err.name.a ? err.name.a : "");
         break;
+    case LuaErrorText::CountFormat:
+        joinName(name, sizeof name, err.name, true);
+        if (std::strstr(err.format, "%s"))
+            std::snprintf(text, sizeof text, err.format, name, err.argc, err.expected);
+        else
+            std::snprintf(text, sizeof text, err.format, err.argc, err.expected);
+        break;
+    case LuaErrorText::NameFormat:
+        joinName(name, sizeof name, err.name, false);
+        std::snprintf(text, sizeof text, err.format, name);
+        break;
     }
     lua_pushstring(L, text);
     return lua_error(L);
@@ -129,6 +140,22 @@ int luaerr_fixed(lua_State* L, const char* text)
 {
     LuaErrorRecord err;
     err.set(LuaErrorText::Fixed, text);
+    return luaerr_raise(L, err);
+}
+
+int luaerr_count_format(lua_State* L, const char* format, const char* context, int argc, int expected)
+{
+    LuaErrorRecord err;
+    err.count(LuaErrorText::CountFormat, context, argc, expected);
+    err.format = format;
+    return luaerr_raise(L, err);
+}
+
+int luaerr_name_format(lua_State* L, const char* format, const char* name)
+{
+    LuaErrorRecord err;
+    err.set(LuaErrorText::NameFormat, name);
+    err.format = format;
     return luaerr_raise(L, err);
 }
 

@@ -48,9 +48,13 @@ enum class LuaErrorText : uint8_t {
     // The text in `message`, copied there (C++ exceptions, one-off texts
     // built at run time).
     Message,
-    // The fixed text `name` (a string literal of this file's one-offs, or
-    // any text with static storage).
+    // The fixed text `name.a` (one of this file's one-offs).
     Fixed,
+    // A count text of `format` (one of this file's one-offs): with "%s"
+    // first it gets the name, then argc and expected; else argc, expected.
+    CountFormat,
+    // `format` (one of this file's one-offs) with the name for its "%s".
+    NameFormat,
 };
 
 // The name of the failing function in up to three pieces, so that derived
@@ -71,6 +75,7 @@ struct LuaErrorRecord {
     LuaErrorName name;
     int argc;
     int expected;
+    const char* format;
     tolua_Error argument;
     char message[256];
 
@@ -91,11 +96,26 @@ struct LuaErrorRecord {
     void setMessage(const char* text);
 };
 
-// The one-off texts of hand-written bindings (raised with Fixed). Hand-
-// written code adds its fixed texts here rather than writing them inline.
+// The one-off texts of hand-written bindings (Fixed, CountFormat,
+// NameFormat). Hand-written code adds its texts here rather than inline.
 namespace luaerr_text {
-inline constexpr const char kInvalidNativeObject[] = "Invalid Native Object";
 inline constexpr const char kUnknownException[] = "unknown C++ exception";
+inline constexpr const char kCountTextureCache[] =
+    "%s function of TextureCache has wrong number of arguments: %d, was expecting %d\n";
+inline constexpr const char kCountNodeFunction[] =
+    "%s function in Node has wrong number of arguments: %d, was expecting %d\n";
+inline constexpr const char kCountXmlHttpRequest[] =
+    "'%s' function of XMLHttpRequest wrong number of arguments: %d, was expecting %d\n";
+inline constexpr const char kCountCreate[] = "create wrong number of arguments: %d, was expecting %d\n";
+inline constexpr const char kCountMenuAlignItemsInRows[] =
+    "'alignItemsInRows' has wrong number of arguments in tolua_veved2er_Menu_alignItemsInRows: %d, was expecting %d\n";
+inline constexpr const char kCountMenuAlignItemsInColumns[] =
+    "'alignItemsInColumns' has wrong number of arguments in tolua_veved2er_Menu_alignItemsInColumns: %d, was "
+    "expecting %d\n";
+inline constexpr const char kLayerMultiplexCreate[] = "error in tolua_veved2er_LayerMultiplex_create \n";
+inline constexpr const char kParseParams[] = "Parse params error in the %s";
+inline constexpr const char kAllocateIntArray[] = "Allocate intArray in the %s failed!";
+inline constexpr const char kAllocateMatrixArray[] = "Allocate matrixArry in the %s failed!";
 } // namespace luaerr_text
 
 // Formats the record into a plain buffer and raises it. Never returns.
@@ -109,6 +129,8 @@ int luaerr_count(lua_State* L, LuaErrorText text, const char* context, int argc,
 // tolua_error(L, "#ferror in function '<function>'.", err).
 int luaerr_argument(lua_State* L, const char* functionName, tolua_Error* err);
 int luaerr_fixed(lua_State* L, const char* text);
+int luaerr_count_format(lua_State* L, const char* format, const char* context, int argc, int expected);
+int luaerr_name_format(lua_State* L, const char* format, const char* name);
 
 // Raises the assertion that the engine recorded during the call through
 // LuaStack::raiseAssert, if any; returns otherwise.

@@ -219,6 +219,8 @@ TEST_F(Binder, Results)
     // null object -> nil; same object -> same userdata; dynamic class
     EXPECT_EQ("nil", eval("t:getChild()"));
     EXPECT_EQ("true", eval("t:getSelf() == t"));
+    // fields a script stores on an object stay with that object
+    EXPECT_EQ("ok", call("t.extra = 5; assert(t:getSelf().extra == 5 and c.extra == nil)"));
     auto* sub = new Sub();
     auto* hidden = new Hidden();
     thing->child = sub;
@@ -253,8 +255,10 @@ TEST_F(Binder, ObjectArguments)
 
     EXPECT_EQ("invalid arguments in function 'lua_veved2er_Thing_removeChild'", call("t:removeChild(o)"));
     EXPECT_EQ("invalid arguments in function 'lua_veved2er_Thing_removeChild'", call("t:removeChild(1)"));
-    EXPECT_EQ("ok", call("t:removeChild(s)"));
+    EXPECT_EQ("ok", call("t:removeChild(s); t:removeChild(s)"));
     EXPECT_EQ(sub, thing->child);
+    // a derived class once accepted does not let an unrelated one in
+    EXPECT_EQ("invalid arguments in function 'lua_veved2er_Thing_removeChild'", call("t:removeChild(o)"));
     EXPECT_EQ("ok", call("t:removeChild({['.c_instance'] = c})"));
     EXPECT_EQ(other, thing->child);
     // missing slot fails (not nil): covered by the count; nil passes null

@@ -437,6 +437,11 @@ TEST_F(CcModule, BasesAncestorsAndEmptyClasses)
     }));
     EXPECT_FALSE(luaclass_extend(L, "cc.NoSuchClass", "probe", nullptr));
     EXPECT_EQ("probe", eval("cc.Sprite.probe()"));
+    // a script's entry on a class table goes into its function table
+    luaL_dostring(L, "cc.Node.scripted = function() return 'scripted' end");
+    EXPECT_EQ("scripted", eval("cc.Sprite.scripted()"));
+    EXPECT_EQ("nil", eval("rawget(cc.Node, 'scripted')"));
+    EXPECT_EQ("nil", eval("cc.Ref.scripted"));
     EXPECT_EQ("probe", eval("cc.ActionInstant.probe()"));
     EXPECT_EQ("nil", eval("cc.Director.probe"));
     for (const char* empty : {"ActionInstant", "EaseBounce", "EventAcceleration", "EventListenerController",
