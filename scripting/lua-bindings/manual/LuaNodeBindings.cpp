@@ -15,7 +15,6 @@
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -302,15 +301,8 @@ int lua_veved2er_TextureCache_addImageAsync(lua_State* L)
     if (!cache)
         return luaerr_invalid_self(L, "addImageAsync");
     const int argc = lua_gettop(L) - 1;
-    if (argc != 2) {
-        // Its own count text, not one of the shared families.
-        LuaErrorRecord err;
-        err.text = LuaErrorText::Message;
-        snprintf(err.message, sizeof err.message,
-                 "%s function of TextureCache has wrong number of arguments: %d, was expecting %d\n",
-                 "cc.TextureCache:addImageAsync", argc, 2);
-        return luaerr_raise(L, err);
-    }
+    if (argc != 2)
+        return luaerr_count_format(L, luaerr_text::kCountTextureCache, "cc.TextureCache:addImageAsync", argc, 2);
     const std::string path = luaManualToString(L, 2);
     const int handler = toluafixRegisterFunction(L, 3);
     cache->addImageAsync(path, [handler](Texture2D* texture) {
