@@ -1,9 +1,16 @@
 // Calls across the Lua boundary: one engine -> Lua handler call with two
 // numbers (the stack's callHandler) against a raw lua_pcall of the same
-// function, and one Lua -> C++ call of a trivial bound method (argument
-// checks, receiver, result) against a raw lua_CFunction doing the same work.
+// function; one Lua -> C++ call of a trivial method in the tolua++ style
+// (argument checks, receiver, result) against a raw lua_CFunction doing the
+// same work; and the binder's getter, two-number setter and Vec2-table
+// setter on a node against raw lua_CFunctions doing the same engine work.
 
 #include "engine/base/Ref.h"
+#include "engine/scene2d/Node.h"
+#include "scripting/lua-bindings/binder/Binder.h"
+#include "scripting/lua-bindings/generated/LuaCcClasses.h"
+#include "scripting/lua-bindings/generated/LuaCcModule.h"
+#include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "scripting/lua-engine/ToluaFix.h"
 
@@ -125,6 +132,89 @@ void BM_LuaToRawCFunction(benchmark::State& state)
     runLoop(state, "rawValue");
 }
 BENCHMARK(BM_LuaToRawCFunction);
+
+// ---- the binder against raw functions on a node ----
+
+using veved2d::Node;
+using namespace veved2d::binder;
+
+const Row kBenchNodeRows[] = {
+    method<Node, Member<&Node::getTag>>("benchGetTag"),
+    method<Node, Member<overload<void(float, float)>(&Node::setPosition), Float, Float>>("benchSetXY"),
+    method<Node, Member<overload<void(const veved2d::Vec2&)>(&Node::setPosition), Vec2T>>("benchSetVec2"),
+};
+const ClassTable kBenchNodeClass = classTable<Node>("cc.Ref", kBenchNodeRows);
+
+Node* rawNode(lua_State* L)
+{
+    return static_cast<Node*>(static_cast<veved2d::Ref*>(*static_cast<void**>(lua_touserdata(L, 1))));
+}
+
+int rawGetTag(lua_State* L)
+{
+    lua_pushnumber(L, rawNode(L)->getTag());
+    return 1;
+}
+
+int rawSetXY(lua_State* L)
+{
+    rawNode(L)->setPosition(static_cast<float>(lua_tonumber(L, 2)), static_cast<float>(lua_tonumber(L, 3)));
+    lua_settop(L, 1);
+    return 1;
+}
+
+int rawSetVec2(lua_State* L)
+{
+    lua_getfield(L, 2, "x");
+    lua_getfield(L, 2, "y");
+    const veved2d::Vec2 p(static_cast<float>(lua_tonumber(L, -2)), static_cast<float>(lua_tonumber(L, -1)));
+    rawNode(L)->setPosition(p);
+    lua_settop(L, 1);
+    return 1;
+}
+
+void runNodeLoop(benchmark::State& state, const char* method, const char* arguments)
+{
+    veved2d::LuaStack* stack = benchStack();
+    lua_State* L = stack->getLuaState();
+    static Node* node = nullptr;
+    if (!node) {
+        node = Node::create();
+        node->retain();
+        extendClass(L, veved2d::kCcModule, kBenchNodeClass);
+        luaclass_extend(L, "cc.Node", "rawGetTag", rawGetTag);
+        luaclass_extend(L, "cc.Node", "rawSetXY", rawSetXY);
+        luaclass_extend(L, "cc.Node", "rawSetVec2", rawSetVec2);
+        stack->pushRefObject(node, "cc.Node");
+        lua_setglobal(L, "node");
+        stack->runString("point = {x = 1, y = 2}\n"
+                         "function nodeLoop0(name, n) local o = node local f = o[name] "
+                         "for i = 1, n do f(o) end end\n"
+                         "function nodeLoopXY(name, n) local o = node local f = o[name] "
+                         "for i = 1, n do f(o, i, 2) end end\n"
+                         "function nodeLoopVec2(name, n) local o, p = node, point local f = o[name] "
+                         "for i = 1, n do f(o, p) end end");
+        stack->clearStack();
+    }
+    for (auto _ : state) {
+        lua_getglobal(L, arguments);
+        lua_pushstring(L, method);
+        lua_pushinteger(L, kCallsPerRun);
+        if (lua_pcall(L, 2, 0, 0) != 0) {
+            state.SkipWithError(lua_tostring(L, -1));
+            lua_settop(L, 0);
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kCallsPerRun);
+}
+
+BENCHMARK_CAPTURE(runNodeLoop, BinderGetter, "benchGetTag", "nodeLoop0");
+BENCHMARK_CAPTURE(runNodeLoop, RawGetter, "rawGetTag", "nodeLoop0");
+BENCHMARK_CAPTURE(runNodeLoop, BinderTwoNumberSetter, "benchSetXY", "nodeLoopXY");
+BENCHMARK_CAPTURE(runNodeLoop, RawTwoNumberSetter, "rawSetXY", "nodeLoopXY");
+BENCHMARK_CAPTURE(runNodeLoop, BinderVec2Setter, "benchSetVec2", "nodeLoopVec2");
+BENCHMARK_CAPTURE(runNodeLoop, RawVec2Setter, "rawSetVec2", "nodeLoopVec2");
 
 } // namespace
 

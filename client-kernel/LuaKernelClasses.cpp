@@ -1,6 +1,7 @@
 #include "client-kernel/LuaKernelClasses.h"
 
 #include "engine/base/ScriptSupport.h"
+#include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/LuaEngine.h"
 
 #include <tolua++.h>
@@ -18,18 +19,11 @@ void luaRegisterKernelClass(lua_State* L, const char* className, const char* lua
             registry->setScriptEngine(engine);
     }
     tolua_usertype(L, "cc.Node");
-    tolua_usertype(L, luaType);
-    tolua_module(L, nullptr, 0);
-    tolua_beginmodule(L, nullptr);
-    tolua_module(L, "cc", 0);
-    tolua_beginmodule(L, "cc");
-    tolua_cclass(L, className, luaType, "cc.Node", nullptr);
-    tolua_beginmodule(L, className);
-    for (size_t i = 0; i < count; ++i)
-        tolua_function(L, functions[i].name, functions[i].func);
-    tolua_endmodule(L);
-    tolua_endmodule(L);
-    tolua_endmodule(L);
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    luaclass_open_module(L, "cc");
+    luaclass_register(L, nullptr, className, luaType, "cc.Node", functions, count);
+    luaclass_close(L);
+    lua_pop(L, 1);
 }
 
 } // namespace veved2d

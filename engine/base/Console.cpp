@@ -564,6 +564,14 @@ void Console::acceptClient()
     Utility::sendPrompt(fd);
 }
 
+ssize_t Console::sendToClient(int fd, const char* bytes, size_t length)
+{
+    std::lock_guard<std::mutex> lock(_clientsMutex);
+    if (std::find(_fds.begin(), _fds.end(), fd) == _fds.end())
+        return -1;
+    return ::send(fd, bytes, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
 void Console::removeClient(int fd)
 {
     auto it = std::find(_fds.begin(), _fds.end(), fd);

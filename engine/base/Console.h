@@ -128,6 +128,11 @@ public:
     bool isForwardingDebugMessages() const { return _sendDebugStrings; }
     void setForwardDebugMessages(bool on) { _sendDebugStrings = on; }
 
+    // Sends the bytes to fd (one send that neither blocks nor raises
+    // SIGPIPE) when it is one of the connected clients; -1 otherwise. The
+    // client is not dropped meanwhile. Any thread.
+    ssize_t sendToClient(int fd, const char* bytes, size_t length);
+
     // Queues a copy of the text for the clients when forwarding is on and
     // the listener loop runs; otherwise nothing. Any thread.
     void log(const char* text);

@@ -13,6 +13,7 @@
 #include "engine/scene2d/Sprite.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -39,6 +40,9 @@ struct TTFConfig {
     bool bold;
     bool underline;
     bool strikethrough;
+    // Set when customGlyphs points at a copy the configuration keeps (copies
+    // of the configuration share it).
+    std::shared_ptr<const std::string> customGlyphsStorage;
 
     TTFConfig(const std::string& filePath = "", float size = 12.f, GlyphSet glyphSet = GlyphSet::DYNAMIC,
               const char* customGlyphText = nullptr, bool useDistanceField = false, int outline = 0,

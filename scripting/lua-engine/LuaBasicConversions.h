@@ -12,6 +12,7 @@
 // fields) and nothing when the state is null. The dynamic-value pushers are
 // the exception: a value of kind none, byte or unsigned pushes nothing.
 
+#include "engine/base/Ref.h"
 #include "engine/base/Value.h"
 #include "engine/base/Vector.h"
 #include "engine/base/math/AffineTransform.h"
@@ -30,6 +31,7 @@
 #include <map>
 #include <string>
 #include <sys/types.h>
+#include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
@@ -44,9 +46,9 @@ extern std::unordered_map<std::string, std::string> luaconv_typeid_to_lua_type;
 // Plain class name ("Sprite") -> Lua type name; never emptied.
 extern std::unordered_map<std::string, std::string> luaconv_class_to_lua_type;
 
-// Lua type name of the object's most derived registered class, the default
-// when that class is not registered, null for a null object.
-const char* luaconv_lua_type_name_of(const veved2d::Ref* object, const char* defaultType);
+// The Lua type name entered for a run-time type name, or null. No
+// allocation per lookup.
+const char* luaconv_lookup_lua_type(const char* typeidName);
 
 // Scalars. Numbers pass when they are numbers or numeric strings.
 bool luaconv_to_number(lua_State* L, int lo, double* outValue, const char* funcName = "");
@@ -136,23 +138,157 @@ void luaconv_push_value_vector(lua_State* L, const veved2d::ValueVector& vec);
 void luaconv_push_float_vector(lua_State* L, const std::vector<float>& vec);
 void luaconv_push_string_vector(lua_State* L, const std::vector<std::string>& vec);
 
+// ---- object conversions ----
+
+// The engine object behind a userdata's pointer: userdata of classes
+// derived from Ref hold the Ref pointer.
+template <class T>
+T* luaconv_cast_object(void* p)
+{
+    if constexpr (std::is_base_of_v<veved2d::Ref, T>)
+        return static_cast<T*>(static_cast<veved2d::Ref*>(p));
+    else
+        return static_cast<T*>(p);
+}
+
+// Lua type name of the object's dynamic class (the static class for
+// classes without virtual functions), the default when that class is not
+// registered, null for a null object.
+template <class T>
+const char* lua_type_name_of(const T* object, const char* defaultType)
+{
+    if (!object)
+        return nullptr;
+    const char* name;
+    if constexpr (std::is_polymorphic_v<T>)
+        name = typeid(*object).name();
+    else
+        name = typeid(T).name();
+    const char* type = luaconv_lookup_lua_type(name);
+    return type ? type : defaultType;
+}
+
+// Pushes one value: nil for null; a Ref object through
+// toluafixPushRefObject; any other object as plain userdata of the class
+// lua_type_name_of gives (nil when that class has no metatable), left to
+// the engine's ownership.
+template <class T>
+void luaconv_push_object(lua_State* L, const char* defaultType, T* object)
+{
+    if (!object) {
+        lua_pushnil(L);
+        return;
+    }
+    if constexpr (std::is_base_of_v<veved2d::Ref, T>) {
+        toluafixPushRefObject(L, static_cast<int>(object->_ID), &object->_luaID, object, defaultType);
+    } else {
+        const char* type = lua_type_name_of<T>(object, defaultType);
+        luaL_getmetatable(L, type ? type : "");
+        const bool declared = lua_istable(L, -1);
+        lua_pop(L, 1);
+        if (declared)
+            tolua_pushusertype(L, object, type);
+        else
+            lua_pushnil(L);
+    }
+}
+
+// Nil (null) or a userdata (or a table whose ".c_instance" holds one) of
+// the Lua type or a derived one. False for a missing state or slot.
+template <class T>
+bool luaconv_to_object(lua_State* L, int lo, const char* type, T** ret, const char* funcName = "")
+{
+    (void)funcName;
+    if (!L || !ret || lo > lua_gettop(L) || !luaconv_is_usertype(L, lo, type, 0))
+        return false;
+    void* p = tolua_tousertype(L, lo, nullptr);
+    *ret = p ? luaconv_cast_object<T>(p) : nullptr;
+    return true;
+}
+
 // An array table of the objects whose class is registered, as userdata of
 // their most derived registered class, numbered from 1 without holes.
 template <class T>
-void luaconv_push_ref_vector(lua_State* L, const veved2d::Vector<T>& objects)
+void luaconv_push_object_vector(lua_State* L, const veved2d::Vector<T*>& objects)
 {
     if (!L)
         return;
     lua_newtable(L);
     int index = 1;
-    for (T object : objects) {
+    for (T* object : objects) {
         if (!object)
             continue;
-        auto it = luaconv_typeid_to_lua_type.find(typeid(*object).name());
-        if (it == luaconv_typeid_to_lua_type.end())
+        const char* type = luaconv_lookup_lua_type(typeid(*object).name());
+        if (!type)
             continue;
         lua_pushnumber(L, index++);
-        toluafixPushRefObject(L, static_cast<int>(object->_ID), &object->_luaID, object, it->second.c_str());
+        toluafixPushRefObject(L, static_cast<int>(object->_ID), &object->_luaID, object, type);
         lua_rawset(L, -3);
     }
 }
+
+// Appends the live objects among elements 1 to the table's length (read
+// with ordinary indexing) to the vector, which retains them. Elements that
+// are no object of elementType (or derived; "cc.Ref" when null), or no T,
+// are skipped. False for a missing vector or a non-table.
+template <class T>
+bool luaconv_to_object_vector(lua_State* L, int lo, veved2d::Vector<T*>* ret, const char* funcName = "",
+                              const char* elementType = nullptr)
+{
+    (void)funcName;
+    if (!L || !ret || !lua_istable(L, lo))
+        return false;
+    lo = lo < 0 && lo > LUA_REGISTRYINDEX ? lua_gettop(L) + lo + 1 : lo;
+    const size_t len = lua_objlen(L, lo);
+    for (size_t i = 1; i <= len; ++i) {
+        lua_pushnumber(L, static_cast<lua_Number>(i));
+        lua_gettable(L, lo);
+        const int element = lua_gettop(L);
+        if (lua_isuserdata(L, element) && luaconv_is_usertype(L, element, elementType ? elementType : "cc.Ref", 0)) {
+            if (void* p = tolua_tousertype(L, element, nullptr)) {
+                T* object = dynamic_cast<T*>(static_cast<veved2d::Ref*>(p));
+                if (object)
+                    ret->pushBack(object);
+            }
+        }
+        lua_pop(L, 1);
+    }
+    return true;
+}
+
+// Fonts, textures, GL and physics records.
+#include "engine/renderer/Texture2D.h"
+
+namespace veved2d {
+struct TTFConfig;
+struct Uniform;
+struct VertexAttrib;
+struct MeshVertexAttrib;
+struct PhysicsMaterial;
+struct PhysicsContactData;
+struct PhysicsRayCastInfo;
+} // namespace veved2d
+
+// Presets shadow and stroke off and a white fill; a missing name reads
+// "Arial", a missing size 32. The shadow fields are read only when
+// shadowEnabled is present, the stroke's only when it is switched on.
+bool luaconv_to_font_definition(lua_State* L, int lo, veved2d::FontDefinition* outValue,
+                                const char* funcName = "");
+// Reads back through luaconv_to_font_definition to the same description.
+void luaconv_push_font_definition(lua_State* L, const veved2d::FontDefinition& inValue);
+// Other fields of the configuration are left as they are. Custom glyphs are
+// copied into storage the configuration keeps.
+bool luaconv_to_ttf_config(lua_State* L, int lo, veved2d::TTFConfig* outValue, const char* funcName = "");
+void luaconv_push_ttf_config(lua_State* L, const veved2d::TTFConfig& config);
+bool luaconv_to_tex_params(lua_State* L, int lo, veved2d::Texture2D::TexParameters* outValue,
+                           const char* funcName = "");
+void luaconv_push_uniform(lua_State* L, const veved2d::Uniform& uniform);
+void luaconv_push_vertex_attrib(lua_State* L, const veved2d::VertexAttrib& attrib);
+void luaconv_push_mesh_vertex_attrib(lua_State* L, const veved2d::MeshVertexAttrib& attrib);
+bool luaconv_to_physics_material(lua_State* L, int lo, veved2d::PhysicsMaterial* outValue,
+                                 const char* funcName = "");
+void luaconv_push_physics_material(lua_State* L, const veved2d::PhysicsMaterial& material);
+// {points, normal, POINT_MAX = 4}; nothing for a null state or data.
+void luaconv_push_physics_contact_data(lua_State* L, const veved2d::PhysicsContactData* data);
+// The end point under "ended"; the user-data pointer is not pushed.
+void luaconv_push_physics_raycast_info(lua_State* L, const veved2d::PhysicsRayCastInfo& info);

@@ -1,13 +1,15 @@
 #include "scripting/lua-engine/LuaRegistrars.h"
 
+#include "scripting/lua-bindings/generated/LuaCcModule.h"
+#include "scripting/lua-bindings/manual/LuaCoreManualBindings.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 
 namespace veved2d {
 
 const LuaRegistrar kLuaStackRegistrars[] = {
-    {"lua_register_cc_generated", nullptr},
+    {"lua_register_cc_generated", lua_register_cc_generated},
     {"lua_register_gl_module", nullptr},
-    {"lua_register_cc_manual", nullptr},
+    {"lua_register_cc_manual", lua_register_core_manual_bindings},
     {"lua_register_cc_utils", nullptr},
     {"lua_register_math_helpers", nullptr},
     {"lua_register_ccexp_generated", nullptr},

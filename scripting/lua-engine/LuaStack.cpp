@@ -123,8 +123,18 @@ LuaStack::LuaStack()
 {
 }
 
+int LuaStack::s_pendingAsserts = 0;
+
+void LuaStack::setPendingAssert(bool pending)
+{
+    if (pending != _pendingAssert)
+        s_pendingAsserts += pending ? 1 : -1;
+    _pendingAssert = pending;
+}
+
 LuaStack::~LuaStack()
 {
+    setPendingAssert(false);
     clearScriptKeyAndSign();
     if (_state)
         lua_close(_state);
@@ -422,7 +432,7 @@ int LuaStack::protectedCall(int numArgs, int numResults, bool withHandler)
     }
     // An assertion that its binding did not raise ends with the call.
     if (_callFromLuaDepth == 0 && _pendingAssert) {
-        _pendingAssert = false;
+        setPendingAssert(false);
         log("[LUA ERROR] %s", _pendingAssertMessage);
     }
     return error;
@@ -529,7 +539,7 @@ bool LuaStack::raiseAssert(const char* message)
         return false;
     std::snprintf(_pendingAssertMessage, sizeof(_pendingAssertMessage), "ASSERT FAILED ON LUA EXECUTE: %s",
                   message ? message : "unknown");
-    _pendingAssert = true;
+    setPendingAssert(true);
     return true;
 }
 
@@ -537,7 +547,7 @@ void LuaStack::raisePendingAssert(lua_State* L)
 {
     if (!_pendingAssert)
         return;
-    _pendingAssert = false;
+    setPendingAssert(false);
     lua_pushstring(L, _pendingAssertMessage);
     lua_error(L);
 }

@@ -96,6 +96,8 @@ public:
     static bool unscrambleChunk(unsigned char* chunk, int* size);
 
     bool hasPendingAssert() const { return _pendingAssert; }
+    // Whether any stack has one (a cheap test for every binding call).
+    static bool anyPendingAssert() { return s_pendingAsserts != 0; }
     // Raises the recorded assertion as a Lua error (does not return); does
     // nothing when none is recorded.
     void raisePendingAssert(lua_State* L);
@@ -125,6 +127,8 @@ private:
     int _scriptSignLength;
     bool _pendingAssert;
     char _pendingAssertMessage[512];
+    static int s_pendingAsserts;
+    void setPendingAssert(bool pending);
 };
 
 // The package searcher of the stack: finds a module through package.path

@@ -1,5 +1,7 @@
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 
+#include "scripting/lua-engine/LuaClassRegistry.h"
+
 #include "engine/base/Ref.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaEngine.h"
@@ -181,16 +183,15 @@ int lua_register_script_handler_mgr(lua_State* L)
     tolua_usertype(L, "cc.Ref");
     tolua_usertype(L, kMgrType);
     tolua_usertype(L, "ScheduleHandlerDelegate");
-    tolua_module(L, nullptr, 0);
-    tolua_beginmodule(L, nullptr);
-    tolua_cclass(L, kMgrType, kMgrType, "", nullptr);
-    tolua_beginmodule(L, kMgrType);
-    tolua_function(L, "getInstance", luaMgrGetInstance);
-    tolua_function(L, "registerScriptHandler", luaMgrRegisterScriptHandler);
-    tolua_function(L, "unregisterScriptHandler", luaMgrUnregisterScriptHandler);
-    tolua_function(L, "removeObjectAllHandlers", luaMgrRemoveObjectAllHandlers);
-    tolua_endmodule(L);
-    tolua_endmodule(L);
+    static const luaL_Reg kFunctions[] = {
+        {"getInstance", luaMgrGetInstance},
+        {"registerScriptHandler", luaMgrRegisterScriptHandler},
+        {"unregisterScriptHandler", luaMgrUnregisterScriptHandler},
+        {"removeObjectAllHandlers", luaMgrRemoveObjectAllHandlers},
+    };
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    luaclass_register(L, nullptr, kMgrType, kMgrType, "", kFunctions, sizeof kFunctions / sizeof kFunctions[0]);
+    lua_pop(L, 1);
     return 0;
 }
 

@@ -52,7 +52,7 @@ int toluafixPushRefObject(lua_State* L, int refid, int* luaIdSlot, veved2d::Ref*
         lua_pushnil(L);
         return -1;
     }
-    const char* type = luaconv_lua_type_name_of(object, typeName);
+    const char* type = lua_type_name_of<veved2d::Ref>(object, typeName);
     // A class that was never registered has no metatable to make userdata of.
     luaL_getmetatable(L, type ? type : "");
     const bool registered = lua_istable(L, -1);

@@ -87,6 +87,9 @@ protected:
     float _p3 = 0.0f;
 };
 
+// The common base of the bouncing eases. So far declared with its base only.
+class EaseBounce : public ActionEase {};
+
 // The concrete eases differ only in their curve, the class of their reverse
 // and their parameter; they are declared and defined from these tables.
 // A reverse of another class returns the common base (mutual covariant

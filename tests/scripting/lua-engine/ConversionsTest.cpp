@@ -525,15 +525,15 @@ TEST_F(LuaConversions, ObjectsPushAsTheirMostDerivedRegisteredClass)
     auto* base = new ConvTestBase();
     auto* derived = new ConvTestDerived();
     auto* unregistered = new ConvTestUnregistered();
-    EXPECT_EQ(nullptr, luaconv_lua_type_name_of(nullptr, "test.Base"));
-    EXPECT_STREQ("test.Derived", luaconv_lua_type_name_of(derived, "test.Base"));
-    EXPECT_STREQ("test.Base", luaconv_lua_type_name_of(unregistered, "test.Base"));
+    EXPECT_EQ(nullptr, lua_type_name_of<veved2d::Ref>(nullptr, "test.Base"));
+    EXPECT_STREQ("test.Derived", lua_type_name_of<veved2d::Ref>(derived, "test.Base"));
+    EXPECT_STREQ("test.Base", lua_type_name_of<veved2d::Ref>(unregistered, "test.Base"));
 
     veved2d::Vector<ConvTestBase*> objects;
     objects.pushBack(base);
     objects.pushBack(unregistered);
     objects.pushBack(derived);
-    luaconv_push_ref_vector(L, objects);
+    luaconv_push_object_vector(L, objects);
     int list = lua_gettop(L);
     EXPECT_EQ(2u, lua_objlen(L, list));
     lua_rawgeti(L, list, 2);

@@ -251,6 +251,23 @@ TEST_F(CompositeActionsTest, WrappersWithoutInnerActionDoNothing)
     EXPECT_EQ(forever->reverse(), nullptr);
 }
 
+TEST_F(CompositeActionsTest, RepeatForeverTakesAnActionOnlyItsOldInnerActionHolds)
+{
+    RecordingAction* inner = recording("a", 1.0f);
+    RepeatForever* forever = RepeatForever::create(Sequence::create(inner, recording("b", 1.0f), nullptr));
+    forever->retain();
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    ASSERT_EQ(inner->getReferenceCount(), 1u);
+    forever->setInnerAction(inner);
+    EXPECT_EQ(forever->getInnerAction(), inner);
+    EXPECT_EQ(inner->getReferenceCount(), 1u);
+    node->runAction(forever);
+    tick(0.0f);
+    tick(0.5f);
+    EXPECT_EQ(inner->starts, 1);
+    forever->release();
+}
+
 TEST_F(CompositeActionsTest, ClonesAndReversesKeepTheirShape)
 {
     Node* other = Node::create();

@@ -1,0 +1,848 @@
+#pragma once
+
+// The generated-binding pattern, implemented once. A binding module is a
+// table: module -> classes -> rows -> forms. A row is one registered name;
+// its forms are the accepted argument lists (one form, possibly with
+// trailing defaults, or overloads in trial order). Everything else is
+// derived: the context ("cc.Node:setTag"), the C name
+// ("lua_veved2er_Node_setTag"), which of the four texts a wrong call
+// raises, and the expected count.
+//
+//   using N = veved2d::Node;
+//   const Row kNodeRows[] = {
+//       method<N, Member<&N::setTag, Int>>("setTag"),
+//       method<N, Member<&N::addChild, Obj<N>>,
+//                 Member<overload<void(N*, int)>(&N::addChild), Obj<N>, Int>>("addChild"),
+//       method<N, Member<&N::removeChild, Obj<N>, Opt<Bool, true>>>("removeChild"),
+//       function<N, Static<&N::create>>("create"),
+//       constructor<N, New<>>(),
+//   };
+//   const ClassTable kNodeClass = classTable<N>("cc.Ref", kNodeRows);
+//
+// Kinds are structs; a new argument kind (a 6.110-style table reader)
+// needs only `using FooT = TableKind<Foo, luaconv_to_foo, luaconv_push_foo>;`
+// and a result type only a Push<R> specialisation.
+//
+// Calls: the receiver is checked first (a live object of the row's class
+// or a derived one, or a table whose ".c_instance" holds one), then the
+// count, then the conversions; all of it, and the engine call, run in an
+// inner scope that fills a plain error record. The record (or an assertion
+// recorded by the engine during the call, or a C++ exception caught there)
+// is raised after that scope has ended. A table argument with a metatable
+// (whose reads may run Lua code) is read inside a protected call; a Lua
+// error there is raised again, unchanged, after the scope.
+//
+// Success path: numbers, booleans and value tables convert into locals
+// without allocation; class tests compare metatables (kept as upvalues of
+// the binding), the ancestors are looked up only on a mismatch.
+
+#include "engine/base/Ref.h"
+#include "engine/base/Vector.h"
+#include "scripting/lua-bindings/binder/LuaErrorTexts.h"
+#include "scripting/lua-engine/LuaBasicConversions.h"
+#include "scripting/lua-engine/LuaStack.h"
+
+#include <lua.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+
+namespace veved2d {
+namespace binder {
+
+// ---- Lua class names of engine types ----
+
+// LuaClass<T>::name: the Lua type name of T ("cc.Node"). Declared with
+// VEVED_LUA_CLASS for every class a binding takes, returns or registers
+// (also for names that no registrar declares, such as "cc.TextureAtlas":
+// those accept only nil and push nil).
+template <class T>
+struct LuaClass;
+
+#define VEVED_LUA_CLASS(Type, LuaName)                                                                             \
+    namespace veved2d {                                                                                            \
+    namespace binder {                                                                                             \
+    template <>                                                                                                    \
+    struct LuaClass<Type> {                                                                                        \
+        static constexpr const char* name = LuaName;                                                               \
+    };                                                                                                             \
+    }                                                                                                              \
+    }
+
+// ---- per-call state ----
+
+struct Call {
+    lua_State* L;
+    LuaErrorRecord& err;
+};
+
+namespace detail {
+// Object test of the value at slot against the metatable kept in the
+// upvalue (resolved from name on first use) and the derived one kept in
+// the next; ancestors only on a mismatch of both.
+// True for nil and dead userdata (out null) and live objects of the class.
+bool readObject(lua_State* L, int slot, int upvalue, const char* name, void** out);
+// Reads the table at slot through fn inside a protected call when it has a
+// metatable, directly otherwise. A Lua error leaves its value on the stack
+// and sets the record to LuaValue.
+bool readTable(Call& c, int slot, void* out, bool (*fn)(lua_State*, int, void*));
+// The receiver in slot 1 when it is not a userdata of the row's own class
+// (derived classes, ".c_instance" tables, refusals), or null.
+void* readSelfSlow(lua_State* L);
+// The receiver in slot 1, or null: the common case (a userdata of the
+// row's class) inline. Its metatable then stays on top of the stack (one
+// call less): argc is taken before, arguments are read by absolute slot,
+// and the result is pushed above it or the stack cut to slot 1.
+inline void* readSelf(lua_State* L)
+{
+    void* ud = lua_touserdata(L, 1);
+    if (ud && lua_getmetatable(L, 1)) {
+        if (lua_rawequal(L, -1, lua_upvalueindex(2)))
+            return *static_cast<void**>(ud);
+        lua_settop(L, -2);
+    }
+    return readSelfSlow(L);
+}
+int raiseRow(lua_State* L, LuaErrorRecord& err);
+void raisePendingAssert(lua_State* L);
+inline bool hasPendingAssert()
+{
+    return LuaStack::anyPendingAssert();
+}
+
+template <class T>
+T* castObject(void* p)
+{
+    if constexpr (std::is_base_of_v<Ref, T>)
+        return static_cast<T*>(static_cast<Ref*>(p));
+    else
+        return static_cast<T*>(p);
+}
+} // namespace detail
+
+// ---- argument kinds ----
+// A kind: `type` (the local), read(Call&, slot, type&) -> converted,
+// pass(type&) -> what the engine receives, `objects` (upvalues it uses).
+
+template <class V, bool (*Fn)(lua_State*, int, V*, const char*)>
+struct ScalarKind {
+    using type = V;
+    static constexpr int objects = 0;
+    static bool read(Call& c, int slot, int, type& v) { return Fn(c.L, slot, &v, ""); }
+    static type& pass(type& v) { return v; }
+};
+
+using Int = ScalarKind<int, luaconv_to_int32>;
+using UInt = ScalarKind<unsigned int, luaconv_to_uint32>;
+using UShort = ScalarKind<unsigned short, luaconv_to_ushort>;
+using SSize = ScalarKind<ssize_t, luaconv_to_ssize>;
+namespace detail {
+// luaconv_to_number, with one call for the common non-zero number.
+inline bool readNumber(lua_State* L, int slot, double& v)
+{
+    v = lua_tonumber(L, slot);
+    return v != 0 || lua_isnumber(L, slot);
+}
+} // namespace detail
+
+struct Double {
+    using type = double;
+    static constexpr int objects = 0;
+    static bool read(Call& c, int slot, int, type& v) { return detail::readNumber(c.L, slot, v); }
+    static type& pass(type& v) { return v; }
+};
+using Bool = ScalarKind<bool, luaconv_to_boolean>;
+using Str = ScalarKind<std::string, luaconv_to_std_string>;
+
+// Opacities: the low 8 bits of the 32-bit truncation.
+struct UByte {
+    using type = uint16_t;
+    static constexpr int objects = 0;
+    static bool read(Call& c, int slot, int, type& v) { return luaconv_to_uint16(c.L, slot, &v, ""); }
+    static uint8_t pass(type& v) { return static_cast<uint8_t>(v); }
+};
+
+struct Float {
+    using type = double;
+    static constexpr int objects = 0;
+    static bool read(Call& c, int slot, int, type& v) { return detail::readNumber(c.L, slot, v); }
+    static float pass(type& v) { return static_cast<float>(v); }
+};
+
+// const char* parameters receive the converted string's characters.
+struct CStr {
+    using type = std::string;
+    static constexpr int objects = 0;
+    static bool read(Call& c, int slot, int, type& v) { return luaconv_to_std_string(c.L, slot, &v, ""); }
+    static const char* pass(type& v) { return v.c_str(); }
+};
+
+// A value read from a table (records, maps, vectors of values).
+template <class V, bool (*Fn)(lua_State*, int, V*, const char*)>
+struct TableKind {
+    using type = V;
+    static constexpr int objects = 0;
+    static bool thunk(lua_State* L, int slot, void* out) { return Fn(L, slot, static_cast<V*>(out), ""); }
+    static bool read(Call& c, int slot, int, type& v) { return detail::readTable(c, slot, &v, thunk); }
+    static type& pass(type& v) { return v; }
+};
+
+using Vec2T = TableKind<Vec2, luaconv_to_vec2>;
+using Vec3T = TableKind<Vec3, luaconv_to_vec3>;
+using Vec4T = TableKind<Vec4, luaconv_to_vec4>;
+using QuaternionT = TableKind<Quaternion, luaconv_to_quaternion>;
+using SizeT = TableKind<Size, luaconv_to_size>;
+using RectT = TableKind<Rect, luaconv_to_rect>;
+using Mat4T = TableKind<Mat4, luaconv_to_mat4>;
+using AffineT = TableKind<AffineTransform, luaconv_to_affine_transform>;
+using Color3BT = TableKind<Color3B, luaconv_to_color3b>;
+using Color4BT = TableKind<Color4B, luaconv_to_color4b>;
+using Color4FT = TableKind<Color4F, luaconv_to_color4f>;
+using BlendFuncT = TableKind<BlendFunc, luaconv_to_blend_func>;
+using ValueT = TableKind<Value, luaconv_to_value>;
+using ValueMapT = TableKind<ValueMap, luaconv_to_value_map>;
+using ValueMapIntKeyT = TableKind<ValueMapIntKey, luaconv_to_value_map_int_key>;
+using ValueVectorT = TableKind<ValueVector, luaconv_to_value_vector>;
+using FloatsT = TableKind<std::vector<float>, luaconv_to_float_vector>;
+using IntsT = TableKind<std::vector<int>, luaconv_to_int_vector>;
+using StringsT = TableKind<std::vector<std::string>, luaconv_to_string_vector>;
+
+// An object of LuaClass<T> or a derived class, or nil (null).
+template <class T>
+struct Obj {
+    using type = T*;
+    // the class's metatable and the last derived one accepted
+    static constexpr int objects = 2;
+    static constexpr bool needed = false;
+    static bool read(Call& c, int slot, int up, type& v)
+    {
+        void* p = nullptr;
+        if (!detail::readObject(c.L, slot, up, LuaClass<T>::name, &p))
+            return false;
+        v = p ? detail::castObject<T>(p) : nullptr;
+        return true;
+    }
+    static type pass(type v) { return v; }
+};
+
+// As Obj, for operations that cannot take null: nil converts, but the
+// engine is not called (the binding returns as a void call would, or nil).
+template <class T>
+struct NeedObj : Obj<T> {
+    static constexpr bool needed = true;
+};
+
+// veved2d::Vector<T*> from an array table: elements that are no live
+// object of LuaClass<T> (or derived) are skipped.
+template <class T>
+struct Objs {
+    using type = Vector<T*>;
+    static constexpr int objects = 0;
+    static bool thunk(lua_State* L, int slot, void* out)
+    {
+        return luaconv_to_object_vector<T>(L, slot, static_cast<type*>(out), "", LuaClass<T>::name);
+    }
+    static bool read(Call& c, int slot, int, type& v) { return detail::readTable(c, slot, &v, thunk); }
+    static type& pass(type& v) { return v; }
+};
+
+// A std::function parameter: counted, never read; the engine receives an
+// empty callback.
+template <class F>
+struct Callback {
+    using type = F;
+    static constexpr int objects = 0;
+    static bool read(Call&, int, int, type&) { return true; }
+    static type pass(type&) { return type(); }
+};
+
+// An untyped pointer: never converts.
+struct VoidPtr {
+    using type = void*;
+    static constexpr int objects = 0;
+    static bool read(Call&, int, int, type&) { return false; }
+    static type pass(type v) { return v; }
+};
+
+// A pointer to a value structure of no registered class: only nil (null).
+template <class T>
+struct ValuePtr {
+    using type = T*;
+    static constexpr int objects = 0;
+    static bool read(Call& c, int slot, int, type& v)
+    {
+        v = nullptr;
+        return slot <= lua_gettop(c.L) && lua_isnil(c.L, slot);
+    }
+    static type pass(type v) { return v; }
+};
+
+// A trailing parameter with a default: V is an integral/enum/pointer
+// constant, or a function returning the value.
+template <class K, auto V>
+struct Opt : K {
+    static typename K::type value()
+    {
+        if constexpr (std::is_invocable_v<decltype(V)>)
+            return V();
+        else
+            return static_cast<typename K::type>(V);
+    }
+};
+
+// ---- results ----
+// Push<R>::push(L, value) pushes one value for an engine result of type R.
+
+template <class R, class = void>
+struct Push;
+
+template <>
+struct Push<bool> {
+    static void push(lua_State* L, bool v) { lua_pushboolean(L, v); }
+};
+template <class R>
+struct Push<R, std::enable_if_t<std::is_arithmetic_v<R> || std::is_enum_v<R>>> {
+    static void push(lua_State* L, R v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
+};
+template <>
+struct Push<std::string> {
+    static void push(lua_State* L, const std::string& v) { lua_pushlstring(L, v.data(), v.size()); }
+};
+template <>
+struct Push<const char*> {
+    static void push(lua_State* L, const char* v)
+    {
+        if (v)
+            lua_pushstring(L, v);
+        else
+            lua_pushnil(L);
+    }
+};
+template <>
+struct Push<char*> : Push<const char*> {};
+// Objects under the Lua class of their dynamic type, LuaClass<T> by
+// default; nil for null and for names no registrar declared.
+template <class T>
+struct Push<T*, std::enable_if_t<std::is_class_v<T>>> {
+    static void push(lua_State* L, T* v) { luaconv_push_object<std::remove_const_t<T>>(L, LuaClass<std::remove_const_t<T>>::name, const_cast<std::remove_const_t<T>*>(v)); }
+};
+template <class T>
+struct Push<Vector<T*>> {
+    static void push(lua_State* L, const Vector<T*>& v) { luaconv_push_object_vector<T>(L, v); }
+};
+
+#define VEVED_BINDER_PUSH(Type, Fn)                                                                                \
+    template <>                                                                                                    \
+    struct Push<Type> {                                                                                            \
+        static void push(lua_State* L, const Type& v) { Fn(L, v); }                                               \
+    };
+VEVED_BINDER_PUSH(Vec2, luaconv_push_vec2)
+VEVED_BINDER_PUSH(Vec3, luaconv_push_vec3)
+VEVED_BINDER_PUSH(Vec4, luaconv_push_vec4)
+VEVED_BINDER_PUSH(Quaternion, luaconv_push_quaternion)
+VEVED_BINDER_PUSH(Size, luaconv_push_size)
+VEVED_BINDER_PUSH(Rect, luaconv_push_rect)
+VEVED_BINDER_PUSH(Mat4, luaconv_push_mat4)
+VEVED_BINDER_PUSH(AffineTransform, luaconv_push_affine_transform)
+VEVED_BINDER_PUSH(Color3B, luaconv_push_color3b)
+VEVED_BINDER_PUSH(Color4B, luaconv_push_color4b)
+VEVED_BINDER_PUSH(Color4F, luaconv_push_color4f)
+VEVED_BINDER_PUSH(BlendFunc, luaconv_push_blend_func)
+VEVED_BINDER_PUSH(Value, luaconv_push_value)
+VEVED_BINDER_PUSH(ValueMap, luaconv_push_value_map)
+VEVED_BINDER_PUSH(ValueMapIntKey, luaconv_push_value_map_int_key)
+VEVED_BINDER_PUSH(ValueVector, luaconv_push_value_vector)
+VEVED_BINDER_PUSH(std::vector<float>, luaconv_push_float_vector)
+VEVED_BINDER_PUSH(std::vector<std::string>, luaconv_push_string_vector)
+
+template <class R>
+using PushOf = Push<std::remove_cv_t<std::remove_reference_t<R>>>;
+
+// ---- forms ----
+
+namespace detail {
+template <class K>
+struct IsOpt : std::false_type {};
+template <class K, auto V>
+struct IsOpt<Opt<K, V>> : std::true_type {};
+template <class K, class = void>
+struct Needed : std::false_type {};
+template <class K>
+struct Needed<K, std::enable_if_t<K::needed>> : std::true_type {};
+
+template <class... Ks>
+struct Args {
+    static constexpr int full = sizeof...(Ks);
+    static constexpr int required = (0 + ... + (IsOpt<Ks>::value ? 0 : 1));
+    static constexpr int objects = (0 + ... + Ks::objects);
+    using Storage = std::tuple<typename Ks::type...>;
+
+    // Object upvalue offset of argument I.
+    template <size_t I>
+    static constexpr int offset()
+    {
+        constexpr int counts[] = {Ks::objects..., 0};
+        int n = 0;
+        for (size_t i = 0; i < I; ++i)
+            n += counts[i];
+        return n;
+    }
+
+    template <size_t I, class K>
+    static bool readOne(Call& c, int argc, int up, Storage& s)
+    {
+        if (c.err)
+            return false;
+        if constexpr (IsOpt<K>::value) {
+            if (static_cast<int>(I) >= argc) {
+                std::get<I>(s) = K::value();
+                return true;
+            }
+        }
+        return K::read(c, static_cast<int>(I) + 2, up + offset<I>(), std::get<I>(s));
+    }
+
+    // StopAtFirst: overload trial (stop at the first failure); else every
+    // given argument is converted and only the combined result counts.
+    template <bool StopAtFirst, size_t... I>
+    static bool read(Call& c, int argc, int up, Storage& s, std::index_sequence<I...>)
+    {
+        if constexpr (StopAtFirst) {
+            return (true && ... && readOne<I, Ks>(c, argc, up, s));
+        } else {
+            bool ok = true;
+            ((ok = readOne<I, Ks>(c, argc, up, s) && ok), ...);
+            return ok;
+        }
+    }
+
+    template <size_t I, class K>
+    static bool missingOne(Storage& s)
+    {
+        if constexpr (Needed<K>::value)
+            return std::get<I>(s) == nullptr;
+        else
+            return false;
+    }
+    template <size_t... I>
+    static bool missing(Storage& s, std::index_sequence<I...>)
+    {
+        return (false || ... || missingOne<I, Ks>(s));
+    }
+};
+
+// Pushes the call's result: void cuts the stack to slot 1.
+template <class D, class R>
+struct ResultPush {
+    template <class V>
+    static void push(lua_State* L, V&& v)
+    {
+        if constexpr (std::is_void_v<D>)
+            PushOf<R>::push(L, std::forward<V>(v));
+        else
+            luaconv_push_object<std::remove_pointer_t<std::decay_t<R>>>(L, LuaClass<D>::name, v);
+    }
+};
+
+template <class T, class D, class K, class F, size_t... I>
+int invoke(lua_State* L, typename K::Storage& s, F&& f, std::index_sequence<I...> seq)
+{
+    using R = decltype(f(std::get<I>(s)...));
+    if (K::missing(s, seq)) {
+        if constexpr (!std::is_void_v<R>)
+            lua_pushnil(L);
+        else
+            lua_settop(L, 1);
+        return 1;
+    }
+    if constexpr (std::is_void_v<R>) {
+        f(std::get<I>(s)...);
+        lua_settop(L, 1);
+    } else {
+        ResultPush<D, R>::push(L, f(std::get<I>(s)...));
+    }
+    return 1;
+}
+} // namespace detail
+
+// A form: Args (counts, conversions) and a call. run() returns 1 after a
+// call, -1 when a conversion failed (or the record was set).
+template <class Derived, class... Ks>
+struct FormBase {
+    using A = detail::Args<Ks...>;
+    static constexpr int full = A::full;
+    static constexpr int required = A::required;
+    static constexpr int objects = A::objects;
+    static bool accepts(int argc) { return argc >= required && argc <= full; }
+
+    // D: the declared Lua class of an object result (void: the C++ type's).
+    template <class T, bool StopAtFirst, class D = void>
+    static int run(Call& c, void* self, int argc, int up)
+    {
+        typename A::Storage s;
+        auto seq = std::index_sequence_for<Ks...>();
+        if (!A::template read<StopAtFirst>(c, argc, up, s, seq))
+            return -1;
+        return Derived::template call<T, D>(c.L, self, s, seq);
+    }
+};
+
+template <class M>
+struct MemberTraits;
+template <class R, class C, class... P>
+struct MemberTraits<R (C::*)(P...)> {
+    using Class = C;
+};
+template <class R, class C, class... P>
+struct MemberTraits<R (C::*)(P...) const> {
+    using Class = const C;
+};
+
+// Picks one overload of a member or free function: overload<void(N*, int)>(&N::addChild).
+template <class Sig, class C>
+constexpr auto overload(Sig C::*p)
+{
+    return p;
+}
+template <class Sig>
+constexpr auto overload(Sig* p)
+{
+    return p;
+}
+
+// receiver->Fn(args...)
+template <auto Fn, class... Ks>
+struct Member : FormBase<Member<Fn, Ks...>, Ks...> {
+    template <class T, class D, class S, size_t... I>
+    static int call(lua_State* L, void* self, S& s, std::index_sequence<I...> seq)
+    {
+        using C = typename MemberTraits<decltype(Fn)>::Class;
+        C* obj = detail::castObject<T>(self);
+        return detail::invoke<T, D, detail::Args<Ks...>>(
+            L, s, [obj](auto&... a) -> decltype(auto) { return (obj->*Fn)(Ks::pass(a)...); }, seq);
+    }
+};
+
+// Fn(args...), a class function.
+template <auto Fn, class... Ks>
+struct Static : FormBase<Static<Fn, Ks...>, Ks...> {
+    template <class T, class D, class S, size_t... I>
+    static int call(lua_State* L, void*, S& s, std::index_sequence<I...> seq)
+    {
+        return detail::invoke<T, D, detail::Args<Ks...>>(
+            L, s, [](auto&... a) -> decltype(auto) { return Fn(Ks::pass(a)...); }, seq);
+    }
+};
+
+// A small function where the call differs: Fn(receiver, args...) in
+// method rows, Fn(args...) in static rows.
+template <auto Fn, class... Ks>
+struct Func : FormBase<Func<Fn, Ks...>, Ks...> {
+    template <class T, class D, class S, size_t... I>
+    static int call(lua_State* L, void* self, S& s, std::index_sequence<I...> seq)
+    {
+        if constexpr (std::is_invocable_v<decltype(Fn), T*, typename Ks::type&...>) {
+            T* obj = detail::castObject<T>(self);
+            return detail::invoke<T, D, detail::Args<Ks...>>(
+                L, s, [obj](auto&... a) -> decltype(auto) { return Fn(obj, Ks::pass(a)...); }, seq);
+        } else {
+            return detail::invoke<T, D, detail::Args<Ks...>>(
+                L, s, [](auto&... a) -> decltype(auto) { return Fn(Ks::pass(a)...); }, seq);
+        }
+    }
+};
+
+// Reads a public data member (no argument).
+template <auto M>
+struct Field : FormBase<Field<M>> {
+    template <class T, class D, class S, size_t... I>
+    static int call(lua_State* L, void* self, S&, std::index_sequence<I...>)
+    {
+        const auto& v = detail::castObject<T>(self)->*M;
+        PushOf<decltype(v)>::push(L, v);
+        return 1;
+    }
+};
+
+// Constructs the row's class: a Ref class is autoreleased and pushed under
+// its own Lua class; any other class is pushed and handed to Lua's
+// garbage collection, which destroys it.
+void pushNewUserdata(lua_State* L, void* object, const char* luaType);
+template <class... Ks>
+struct New : FormBase<New<Ks...>, Ks...> {
+    template <class T, class D, class S, size_t... I>
+    static int call(lua_State* L, void*, S& s, std::index_sequence<I...>)
+    {
+        T* obj = new T(Ks::pass(std::get<I>(s))...);
+        if constexpr (std::is_base_of_v<Ref, T>) {
+            obj->autorelease();
+            toluafixPushRefObject(L, static_cast<int>(obj->_ID), &obj->_luaID, obj, LuaClass<T>::name);
+        } else {
+            pushNewUserdata(L, obj, LuaClass<T>::name);
+        }
+        return 1;
+    }
+};
+
+// Pushes an object result under the declared Lua class of D, e.g. Returning<Ref, Static<&X::createInstance>>.
+template <class D, class F>
+struct Returning : F {
+    template <class T, bool StopAtFirst, class = void>
+    static int run(Call& c, void* self, int argc, int up)
+    {
+        return F::template run<T, StopAtFirst, D>(c, self, argc, up);
+    }
+};
+
+// ---- rows ----
+
+enum class RowKind : uint8_t { Method, Static, New };
+
+struct Row {
+    const char* name;       // registered name
+    const char* engineName; // the engine operation's name (context, C name)
+    RowKind kind;
+    lua_CFunction entry;
+    int16_t expected;       // expected count of the wrong-count text
+    uint8_t objectSlots;    // upvalues for object arguments
+    LuaErrorText countText;
+
+    // The "[n]" of the notation: a declared expected count.
+    constexpr Row expecting(int n) const
+    {
+        Row r = *this;
+        r.expected = static_cast<int16_t>(n);
+        return r;
+    }
+};
+
+namespace detail {
+// Upvalues of a binding: 1 the row's Binding record, 2 the class's
+// metatable, 3 the last derived metatable accepted as receiver, then
+// Kind::objects (two for an object: its class's and the last derived
+// metatable accepted) per argument of every form in order.
+constexpr int kFirstObjectUpvalue = 4;
+
+template <class... Fs>
+struct Forms {
+    static constexpr int count = sizeof...(Fs);
+    static constexpr int objects = (0 + ... + Fs::objects);
+    template <size_t J>
+    static constexpr int base()
+    {
+        constexpr int counts[] = {Fs::objects..., 0};
+        int n = kFirstObjectUpvalue;
+        for (size_t i = 0; i < J; ++i)
+            n += counts[i];
+        return n;
+    }
+    static constexpr int lastRequired()
+    {
+        constexpr int req[] = {Fs::required...};
+        return req[sizeof...(Fs) - 1];
+    }
+};
+
+template <class T, class F, int Up, bool Stop>
+int tryForm(Call& c, void* self, int argc)
+{
+    if (!F::accepts(argc))
+        return -1;
+    return F::template run<T, Stop>(c, self, argc, Up);
+}
+
+template <class T, class Fs, class... F, size_t... J>
+int tryAll(Call& c, void* self, int argc, std::index_sequence<J...>)
+{
+    int r = -1;
+    ((r = tryForm<T, F, Fs::template base<J>(), true>(c, self, argc), r >= 0 || c.err) || ...);
+    return r;
+}
+
+template <class T, RowKind K, class... F>
+int runRow(lua_State* L, LuaErrorRecord& err) noexcept
+{
+    using Fs = Forms<F...>;
+    try {
+        const int argc = lua_gettop(L) - 1;
+        void* self = nullptr;
+        if constexpr (K == RowKind::Method) {
+            self = readSelf(L);
+            if (!self) {
+                err.text = LuaErrorText::InvalidSelf;
+                return 0;
+            }
+        }
+        Call c{L, err};
+        if constexpr (sizeof...(F) == 1) {
+            using F0 = std::tuple_element_t<0, std::tuple<F...>>;
+            if (!F0::accepts(argc)) {
+                err.text = LuaErrorText::CountMethod; // refined by raiseRow
+                err.argc = argc;
+                return 0;
+            }
+            const int r = F0::template run<T, false>(c, self, argc, kFirstObjectUpvalue);
+            if (r < 0 && !err)
+                err.text = LuaErrorText::InvalidArguments;
+            return r < 0 ? 0 : r;
+        } else {
+            const int r = tryAll<T, Fs, F...>(c, self, argc, std::index_sequence_for<F...>());
+            if (r < 0 && !err) {
+                err.text = LuaErrorText::CountMethod;
+                err.argc = argc;
+            }
+            return r < 0 ? 0 : r;
+        }
+    } catch (const std::exception& e) {
+        err.text = LuaErrorText::Message;
+        err.setMessage(e.what());
+    } catch (...) {
+        err.text = LuaErrorText::Fixed;
+        err.name.a = luaerr_text::kUnknownException;
+    }
+    return 0;
+}
+
+template <class T, RowKind K, class... F>
+int entry(lua_State* L)
+{
+    LuaErrorRecord err;
+    const int results = runRow<T, K, F...>(L, err);
+    if (err)
+        return raiseRow(L, err);
+    if (hasPendingAssert())
+        raisePendingAssert(L);
+    return results;
+}
+
+template <class T, RowKind K, class... F>
+constexpr Row makeRow(const char* name, const char* engineName)
+{
+    using Fs = Forms<F...>;
+    LuaErrorText text = LuaErrorText::CountMethod;
+    if (K == RowKind::Static)
+        text = Fs::count == 1 ? LuaErrorText::CountStatic : LuaErrorText::CountOverloaded;
+    return Row{name,
+               engineName ? engineName : name,
+               K,
+               &entry<T, K, F...>,
+               static_cast<int16_t>(Fs::lastRequired()),
+               static_cast<uint8_t>(Fs::objects),
+               text};
+}
+} // namespace detail
+
+// A method row (receiver in slot 1); engineName when the registered name
+// differs from the engine operation ("endToLua" for "end").
+template <class T, class... F>
+constexpr Row method(const char* name, const char* engineName = nullptr)
+{
+    return detail::makeRow<T, RowKind::Method, F...>(name, engineName);
+}
+// A class function row.
+template <class T, class... F>
+constexpr Row function(const char* name, const char* engineName = nullptr)
+{
+    return detail::makeRow<T, RowKind::Static, F...>(name, engineName);
+}
+// The "new" row.
+template <class T, class... F>
+constexpr Row constructor()
+{
+    return detail::makeRow<T, RowKind::New, F...>("new", nullptr);
+}
+
+// ---- classes and modules ----
+
+struct ClassTable {
+    const char* luaType;   // "cc.Node"
+    const char* shortName; // "Node" (derived from luaType)
+    const char* luaBase;   // "cc.Ref", or "" for none
+    const char* (*typeName)();
+    const Row* rows;
+    size_t rowCount;
+    lua_CFunction collector; // for non-Ref classes with a constructor row
+};
+
+namespace detail {
+constexpr const char* shortNameOf(const char* luaType)
+{
+    const char* s = luaType;
+    for (const char* p = luaType; *p; ++p)
+        if (*p == '.')
+            s = p + 1;
+    return s;
+}
+template <class T>
+const char* typeNameOf()
+{
+    return typeid(T).name();
+}
+template <class T>
+int collect(lua_State* L)
+{
+    // Only userdata handed to Lua's collector reach this (tolua++ checks).
+    void** ud = static_cast<void**>(lua_touserdata(L, 1));
+    if (ud && *ud) {
+        delete static_cast<T*>(*ud);
+        *ud = nullptr;
+    }
+    return 0;
+}
+constexpr bool hasConstructor(const Row* rows, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (rows[i].kind == RowKind::New)
+            return true;
+    return false;
+}
+} // namespace detail
+
+template <class T>
+constexpr ClassTable classTable(const char* luaBase, const Row* rows, size_t count)
+{
+    lua_CFunction collector = nullptr;
+    if constexpr (!std::is_base_of_v<Ref, T> && std::is_destructible_v<T>) {
+        if (detail::hasConstructor(rows, count))
+            collector = &detail::collect<T>;
+    }
+    return ClassTable{LuaClass<T>::name, detail::shortNameOf(LuaClass<T>::name), luaBase, &detail::typeNameOf<T>,
+                      rows, count, collector};
+}
+template <class T, size_t N>
+constexpr ClassTable classTable(const char* luaBase, const Row (&rows)[N])
+{
+    return classTable<T>(luaBase, rows, N);
+}
+// A class with no rows (yet).
+template <class T>
+constexpr ClassTable classTable(const char* luaBase)
+{
+    return classTable<T>(luaBase, nullptr, 0);
+}
+
+struct ModuleTable {
+    const char* luaName; // "cc"
+    const char* cPrefix; // "lua_veved2er_" ("lua_veved2er_ui_" for ccui)
+    const ClassTable* const* classes;
+    size_t count;
+};
+
+// One class's registrar: with the open module table on top, declares the
+// class, stores its rows, enters the two map entries. Returns 1.
+int registerClass(lua_State* L, const ModuleTable& module, const ClassTable& cls);
+// With the table that is to hold the module on top: opens it, runs every
+// class's registrar in order, closes it. Stack unchanged. Returns 1.
+int registerModule(lua_State* L, const ModuleTable& module);
+// Stores rows of a class already registered (hand-written additions that
+// use the binder): adds or replaces entries. False when the class is missing.
+bool extendClass(lua_State* L, const ModuleTable& module, const ClassTable& cls);
+
+} // namespace binder
+} // namespace veved2d

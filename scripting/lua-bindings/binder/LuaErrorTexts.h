@@ -1,0 +1,158 @@
+#pragma once
+
+// Every error text that a Lua binding raises, and the one way to raise it.
+//
+// Debian's Lua is built as C: lua_error longjmps over C++ frames. A binding
+// therefore fills a plain LuaErrorRecord inside an inner scope (converting,
+// calling the engine), lets that scope end so that no destructor is
+// pending, and only then raises with luaerr_raise. luaerr_guarded does the
+// whole dance for hand-written bindings, and also turns an assertion that
+// the engine recorded during the call (LuaStack::raiseAssert) and a C++
+// exception caught at the boundary into the same raise.
+//
+// The raise functions never return; they are declared to return int so
+// that a binding can write `return luaerr_raise(L, err);`.
+
+#include <lua.hpp>
+#include <tolua++.h>
+
+#include <cstdint>
+
+namespace veved2d {
+
+enum class LuaErrorText : uint8_t {
+    None,
+    // "invalid arguments in function '%s'" (the C name).
+    InvalidArguments,
+    // "%s has wrong number of arguments: %d, was expecting %d \n" (methods
+    // and constructors; the hand-written "blank then line feed" family).
+    CountMethod,
+    // "%s has wrong number of arguments: %d, was expecting %d\n " (static
+    // functions with one form).
+    CountStatic,
+    // "%s has wrong number of arguments: %d, was expecting %d" (static
+    // functions with several forms).
+    CountOverloaded,
+    // "%s has wrong number of arguments: %d, was expecting %d\n" (the
+    // hand-written "line feed only" family).
+    CountNewline,
+    // "invalid 'self' in function '%s'" (the C name; hand-written: the
+    // method name).
+    InvalidSelf,
+    // tolua_error with "#ferror in function '%s'." and the record in
+    // `argument` (tolua++ appends the argument's description).
+    ArgumentError,
+    // The value on top of the Lua stack is raised as it stands (a Lua error
+    // caught by a protected read, to be raised again after the scope).
+    LuaValue,
+    // The text in `message`, copied there (C++ exceptions, one-off texts
+    // built at run time).
+    Message,
+    // The fixed text `name.a` (one of this file's one-offs).
+    Fixed,
+    // A count text of `format` (one of this file's one-offs): with "%s"
+    // first it gets the name, then argc and expected; else argc, expected.
+    CountFormat,
+    // `format` (one of this file's one-offs) with the name for its "%s".
+    NameFormat,
+};
+
+// The name of the failing function in up to three pieces, so that derived
+// names need no formatting on the success path: a context is
+// `<a>:<b>` ("cc.Node" ":" "setTag"), a C name `<a><b>_<c>`
+// ("lua_veved2er_" "Node" "_" "setTag"). Unused pieces are null; a name
+// given in `a` alone is used as it stands.
+struct LuaErrorName {
+    const char* a = nullptr;
+    const char* b = nullptr;
+    const char* c = nullptr;
+};
+
+struct LuaErrorRecord {
+    // Only `text` starts set (bindings make one record per call); the
+    // setters below fill the rest.
+    LuaErrorText text = LuaErrorText::None;
+    LuaErrorName name;
+    int argc;
+    int expected;
+    const char* format;
+    tolua_Error argument;
+    char message[256];
+
+    explicit operator bool() const { return text != LuaErrorText::None; }
+
+    void set(LuaErrorText t, const char* a, const char* b = nullptr, const char* c = nullptr)
+    {
+        text = t;
+        name = {a, b, c};
+    }
+    void count(LuaErrorText t, const char* context, int givenArgc, int expectedArgc)
+    {
+        set(t, context);
+        argc = givenArgc;
+        expected = expectedArgc;
+    }
+    // Copies the text (cut to the buffer).
+    void setMessage(const char* text);
+};
+
+// The one-off texts of hand-written bindings (Fixed, CountFormat,
+// NameFormat). Hand-written code adds its texts here rather than inline.
+namespace luaerr_text {
+inline constexpr const char kUnknownException[] = "unknown C++ exception";
+inline constexpr const char kCountTextureCache[] =
+    "%s function of TextureCache has wrong number of arguments: %d, was expecting %d\n";
+inline constexpr const char kCountNodeFunction[] =
+    "%s function in Node has wrong number of arguments: %d, was expecting %d\n";
+inline constexpr const char kCountXmlHttpRequest[] =
+    "'%s' function of XMLHttpRequest wrong number of arguments: %d, was expecting %d\n";
+inline constexpr const char kCountCreate[] = "create wrong number of arguments: %d, was expecting %d\n";
+inline constexpr const char kCountMenuAlignItemsInRows[] =
+    "'alignItemsInRows' has wrong number of arguments in tolua_veved2er_Menu_alignItemsInRows: %d, was expecting %d\n";
+inline constexpr const char kCountMenuAlignItemsInColumns[] =
+    "'alignItemsInColumns' has wrong number of arguments in tolua_veved2er_Menu_alignItemsInColumns: %d, was "
+    "expecting %d\n";
+inline constexpr const char kLayerMultiplexCreate[] = "error in tolua_veved2er_LayerMultiplex_create \n";
+inline constexpr const char kParseParams[] = "Parse params error in the %s";
+inline constexpr const char kAllocateIntArray[] = "Allocate intArray in the %s failed!";
+inline constexpr const char kAllocateMatrixArray[] = "Allocate matrixArry in the %s failed!";
+} // namespace luaerr_text
+
+// Formats the record into a plain buffer and raises it. Never returns.
+int luaerr_raise(lua_State* L, const LuaErrorRecord& err);
+
+// Shorthands for hand-written bindings; call them with no C++ object that
+// has a destructor alive in the calling frame.
+int luaerr_invalid_arguments(lua_State* L, const char* cName);
+int luaerr_invalid_self(lua_State* L, const char* functionName);
+int luaerr_count(lua_State* L, LuaErrorText text, const char* context, int argc, int expected);
+// tolua_error(L, "#ferror in function '<function>'.", err).
+int luaerr_argument(lua_State* L, const char* functionName, tolua_Error* err);
+int luaerr_fixed(lua_State* L, const char* text);
+int luaerr_count_format(lua_State* L, const char* format, const char* context, int argc, int expected);
+int luaerr_name_format(lua_State* L, const char* format, const char* name);
+
+// Raises the assertion that the engine recorded during the call through
+// LuaStack::raiseAssert, if any; returns otherwise.
+void luaerr_raise_pending_assert(lua_State* L);
+
+// The boundary for a hand-written binding: runs Body in its own scope
+// (C++ exceptions become a Message record), then raises a recorded error
+// or a pending assertion, else returns Body's result.
+//
+//   static int setFooBody(lua_State* L, LuaErrorRecord& err) { ... }
+//   int lua_foo(lua_State* L) { return luaerr_guarded<setFooBody>(L); }
+int luaerr_guard_call(lua_State* L, int (*body)(lua_State*, LuaErrorRecord&), LuaErrorRecord& err);
+
+template <int (*Body)(lua_State*, LuaErrorRecord&)>
+int luaerr_guarded(lua_State* L)
+{
+    LuaErrorRecord err;
+    const int results = luaerr_guard_call(L, Body, err);
+    if (err)
+        return luaerr_raise(L, err);
+    luaerr_raise_pending_assert(L);
+    return results;
+}
+
+} // namespace veved2d

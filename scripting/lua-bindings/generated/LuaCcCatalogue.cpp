@@ -1,0 +1,340 @@
+#include "scripting/lua-bindings/generated/LuaCcCatalogue.h"
+#include "scripting/lua-bindings/generated/LuaCcClasses.h"
+
+#include "engine/base/AsyncTaskPool.h"
+#include "engine/base/Console.h"
+#include "engine/base/Director.h"
+#include "engine/base/Properties.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Scheduler.h"
+#include "engine/base/UserDefault.h"
+#include "engine/base/events/Event.h"
+#include "engine/base/events/EventAcceleration.h"
+#include "engine/base/events/EventController.h"
+#include "engine/base/events/EventCustom.h"
+#include "engine/base/events/EventDispatcher.h"
+#include "engine/base/events/EventFocus.h"
+#include "engine/base/events/EventKeyboard.h"
+#include "engine/base/events/EventListener.h"
+#include "engine/base/events/EventListenerAcceleration.h"
+#include "engine/base/events/EventListenerController.h"
+#include "engine/base/events/EventListenerCustom.h"
+#include "engine/base/events/EventListenerFocus.h"
+#include "engine/base/events/EventListenerKeyboard.h"
+#include "engine/base/events/EventListenerMouse.h"
+#include "engine/base/events/EventListenerTouch.h"
+#include "engine/base/events/EventMouse.h"
+#include "engine/base/events/EventTouch.h"
+#include "engine/base/events/Touch.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/GLView.h"
+#include "engine/platform/GLViewImpl.h"
+#include "engine/platform/Image.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/Material.h"
+#include "engine/renderer/Pass.h"
+#include "engine/renderer/RenderState.h"
+#include "engine/renderer/Technique.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCache.h"
+#include "engine/scene2d/AtlasNode.h"
+#include "engine/scene2d/AutoPolygon.h"
+#include "engine/scene2d/Camera.h"
+#include "engine/scene2d/Component.h"
+#include "engine/scene2d/DrawNode.h"
+#include "engine/scene2d/Label.h"
+#include "engine/scene2d/LabelAtlas.h"
+#include "engine/scene2d/Light.h"
+#include "engine/scene2d/MotionStreak.h"
+#include "engine/scene2d/Node.h"
+#include "engine/scene2d/NodeGrid.h"
+#include "engine/scene2d/ParallaxNode.h"
+#include "engine/scene2d/PolygonInfo.h"
+#include "engine/scene2d/ProgressTimer.h"
+#include "engine/scene2d/ProtectedNode.h"
+#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/SpriteBatchNode.h"
+#include "engine/scene2d/SpriteFrame.h"
+#include "engine/scene2d/SpriteFrameCache.h"
+#include "engine/scene2d/effects/Action.h"
+#include "engine/scene2d/effects/ActionEase.h"
+#include "engine/scene2d/effects/ActionManager.h"
+#include "engine/scene2d/effects/ActionTween.h"
+#include "engine/scene2d/effects/Animate.h"
+#include "engine/scene2d/effects/Animation.h"
+#include "engine/scene2d/effects/AnimationCache.h"
+#include "engine/scene2d/effects/CameraActions.h"
+#include "engine/scene2d/effects/CompositeActions.h"
+#include "engine/scene2d/effects/GridActions.h"
+#include "engine/scene2d/effects/GridBase.h"
+#include "engine/scene2d/effects/InstantActions.h"
+#include "engine/scene2d/effects/IntervalActions.h"
+#include "engine/scene2d/effects/ParticleBatchNode.h"
+#include "engine/scene2d/effects/ParticleExamples.h"
+#include "engine/scene2d/effects/ParticleSystem.h"
+#include "engine/scene2d/effects/ParticleSystemQuad.h"
+#include "engine/scene2d/effects/ProgressActions.h"
+#include "engine/scene2d/effects/SplineActions.h"
+#include "engine/scene2d/effects/TileGridEffects.h"
+#include "engine/scene2d/effects/TransitionScene.h"
+#include "engine/scene2d/effects/Transitions.h"
+#include "engine/scene2d/effects/VertexGridEffects.h"
+#include "engine/scene3d/CameraBackgroundBrush.h"
+#include "engine/scene3d/MotionStreak3D.h"
+#include "scripting/lua-engine/ComponentLua.h"
+
+namespace veved2d {
+
+// Classes whose rows are still to come: class tables with their base only.
+const binder::ClassTable kCc_Ref = binder::classTable<Ref>("");
+const binder::ClassTable kCc_RenderState = binder::classTable<RenderState>("cc.Ref");
+const binder::ClassTable kCc_Material = binder::classTable<Material>("cc.RenderState");
+const binder::ClassTable kCc_Console = binder::classTable<Console>("cc.Ref");
+const binder::ClassTable kCc_Node = binder::classTable<Node>("cc.Ref");
+const binder::ClassTable kCc_Scene = binder::classTable<Scene>("cc.Node");
+const binder::ClassTable kCc_TransitionScene = binder::classTable<TransitionScene>("cc.Scene");
+const binder::ClassTable kCc_TransitionEaseScene = binder::classTable<TransitionEaseScene>("");
+const binder::ClassTable kCc_TransitionMoveInL = binder::classTable<TransitionMoveInL>("cc.TransitionScene");
+const binder::ClassTable kCc_TransitionMoveInB = binder::classTable<TransitionMoveInB>("cc.TransitionMoveInL");
+const binder::ClassTable kCc_AtlasNode = binder::classTable<AtlasNode>("cc.Node");
+const binder::ClassTable kCc_TransitionMoveInT = binder::classTable<TransitionMoveInT>("cc.TransitionMoveInL");
+const binder::ClassTable kCc_TransitionMoveInR = binder::classTable<TransitionMoveInR>("cc.TransitionMoveInL");
+const binder::ClassTable kCc_Action = binder::classTable<Action>("cc.Ref");
+const binder::ClassTable kCc_FiniteTimeAction = binder::classTable<FiniteTimeAction>("cc.Action");
+const binder::ClassTable kCc_ActionInstant = binder::classTable<ActionInstant>("cc.FiniteTimeAction");
+const binder::ClassTable kCc_Hide = binder::classTable<Hide>("cc.ActionInstant");
+const binder::ClassTable kCc_ParticleSystem = binder::classTable<ParticleSystem>("cc.Node");
+const binder::ClassTable kCc_ParticleSystemQuad = binder::classTable<ParticleSystemQuad>("cc.ParticleSystem");
+const binder::ClassTable kCc_ParticleSpiral = binder::classTable<ParticleSpiral>("cc.ParticleSystemQuad");
+const binder::ClassTable kCc_GridBase = binder::classTable<GridBase>("cc.Ref");
+const binder::ClassTable kCc_AnimationCache = binder::classTable<AnimationCache>("cc.Ref");
+const binder::ClassTable kCc_ActionInterval = binder::classTable<ActionInterval>("cc.FiniteTimeAction");
+const binder::ClassTable kCc_ActionCamera = binder::classTable<ActionCamera>("cc.ActionInterval");
+const binder::ClassTable kCc_ProgressFromTo = binder::classTable<ProgressFromTo>("cc.ActionInterval");
+const binder::ClassTable kCc_MoveBy = binder::classTable<MoveBy>("cc.ActionInterval");
+const binder::ClassTable kCc_MoveTo = binder::classTable<MoveTo>("cc.MoveBy");
+const binder::ClassTable kCc_JumpBy = binder::classTable<JumpBy>("cc.ActionInterval");
+const binder::ClassTable kCc_EventListener = binder::classTable<EventListener>("cc.Ref");
+const binder::ClassTable kCc_EventListenerKeyboard = binder::classTable<EventListenerKeyboard>("cc.EventListener");
+const binder::ClassTable kCc_EventListenerMouse = binder::classTable<EventListenerMouse>("cc.EventListener");
+const binder::ClassTable kCc_TransitionRotoZoom = binder::classTable<TransitionRotoZoom>("cc.TransitionScene");
+const binder::ClassTable kCc_Event = binder::classTable<Event>("cc.Ref");
+const binder::ClassTable kCc_EventController = binder::classTable<EventController>("cc.Event");
+const binder::ClassTable kCc_Director = binder::classTable<Director>("");
+const binder::ClassTable kCc_Scheduler = binder::classTable<Scheduler>("cc.Ref");
+const binder::ClassTable kCc_ActionEase = binder::classTable<ActionEase>("cc.ActionInterval");
+const binder::ClassTable kCc_EaseElastic = binder::classTable<EaseElastic>("cc.ActionEase");
+const binder::ClassTable kCc_EaseElasticOut = binder::classTable<EaseElasticOut>("cc.EaseElastic");
+const binder::ClassTable kCc_EaseQuadraticActionInOut = binder::classTable<EaseQuadraticActionInOut>("cc.ActionEase");
+const binder::ClassTable kCc_EaseBackOut = binder::classTable<EaseBackOut>("cc.ActionEase");
+const binder::ClassTable kCc_Texture2D = binder::classTable<Texture2D>("cc.Ref");
+const binder::ClassTable kCc_TransitionSceneOriented = binder::classTable<TransitionSceneOriented>("cc.TransitionScene");
+const binder::ClassTable kCc_TransitionFlipX = binder::classTable<TransitionFlipX>("cc.TransitionSceneOriented");
+const binder::ClassTable kCc_CameraBackgroundBrush = binder::classTable<CameraBackgroundBrush>("cc.Ref");
+const binder::ClassTable kCc_CameraBackgroundDepthBrush = binder::classTable<CameraBackgroundDepthBrush>("cc.CameraBackgroundBrush");
+const binder::ClassTable kCc_CameraBackgroundColorBrush = binder::classTable<CameraBackgroundColorBrush>("cc.CameraBackgroundDepthBrush");
+const binder::ClassTable kCc_GridAction = binder::classTable<GridAction>("cc.ActionInterval");
+const binder::ClassTable kCc_TiledGrid3DAction = binder::classTable<TiledGrid3DAction>("cc.GridAction");
+const binder::ClassTable kCc_FadeOutTRTiles = binder::classTable<FadeOutTRTiles>("cc.TiledGrid3DAction");
+const binder::ClassTable kCc_FadeOutUpTiles = binder::classTable<FadeOutUpTiles>("cc.FadeOutTRTiles");
+const binder::ClassTable kCc_FadeOutDownTiles = binder::classTable<FadeOutDownTiles>("cc.FadeOutUpTiles");
+const binder::ClassTable kCc_StopGrid = binder::classTable<StopGrid>("cc.ActionInstant");
+const binder::ClassTable kCc_Technique = binder::classTable<Technique>("cc.RenderState");
+const binder::ClassTable kCc_SkewTo = binder::classTable<SkewTo>("cc.ActionInterval");
+const binder::ClassTable kCc_SkewBy = binder::classTable<SkewBy>("cc.SkewTo");
+const binder::ClassTable kCc_EaseQuadraticActionOut = binder::classTable<EaseQuadraticActionOut>("cc.ActionEase");
+const binder::ClassTable kCc_TransitionProgress = binder::classTable<TransitionProgress>("cc.TransitionScene");
+const binder::ClassTable kCc_TransitionProgressVertical = binder::classTable<TransitionProgressVertical>("cc.TransitionProgress");
+const binder::ClassTable kCc_Grid3DAction = binder::classTable<Grid3DAction>("cc.GridAction");
+const binder::ClassTable kCc_BaseLight = binder::classTable<BaseLight>("cc.Node");
+const binder::ClassTable kCc_SpotLight = binder::classTable<SpotLight>("cc.BaseLight");
+const binder::ClassTable kCc_FadeTo = binder::classTable<FadeTo>("cc.ActionInterval");
+const binder::ClassTable kCc_FadeIn = binder::classTable<FadeIn>("cc.FadeTo");
+const binder::ClassTable kCc_DirectionLight = binder::classTable<DirectionLight>("cc.BaseLight");
+const binder::ClassTable kCc_ShakyTiles3D = binder::classTable<ShakyTiles3D>("cc.TiledGrid3DAction");
+const binder::ClassTable kCc_EventListenerCustom = binder::classTable<EventListenerCustom>("cc.EventListener");
+const binder::ClassTable kCc_FlipX3D = binder::classTable<FlipX3D>("cc.Grid3DAction");
+const binder::ClassTable kCc_FlipY3D = binder::classTable<FlipY3D>("cc.FlipX3D");
+const binder::ClassTable kCc_EaseSineInOut = binder::classTable<EaseSineInOut>("cc.ActionEase");
+const binder::ClassTable kCc_TransitionFlipAngular = binder::classTable<TransitionFlipAngular>("cc.TransitionSceneOriented");
+const binder::ClassTable kCc_EaseElasticInOut = binder::classTable<EaseElasticInOut>("cc.EaseElastic");
+const binder::ClassTable kCc_EaseBounce = binder::classTable<EaseBounce>("cc.ActionEase");
+const binder::ClassTable kCc_Show = binder::classTable<Show>("cc.ActionInstant");
+const binder::ClassTable kCc_FadeOut = binder::classTable<FadeOut>("cc.FadeTo");
+const binder::ClassTable kCc_CallFunc = binder::classTable<CallFunc>("cc.ActionInstant");
+const binder::ClassTable kCc_EventMouse = binder::classTable<EventMouse>("cc.Event");
+const binder::ClassTable kCc_GLView = binder::classTable<GLView>("cc.Ref");
+const binder::ClassTable kCc_EaseBezierAction = binder::classTable<EaseBezierAction>("cc.ActionEase");
+const binder::ClassTable kCc_ParticleFireworks = binder::classTable<ParticleFireworks>("cc.ParticleSystemQuad");
+const binder::ClassTable kCc_AutoPolygon = binder::classTable<AutoPolygon>("");
+const binder::ClassTable kCc_ParticleSmoke = binder::classTable<ParticleSmoke>("cc.ParticleSystemQuad");
+const binder::ClassTable kCc_TransitionZoomFlipAngular = binder::classTable<TransitionZoomFlipAngular>("cc.TransitionSceneOriented");
+const binder::ClassTable kCc_EaseRateAction = binder::classTable<EaseRateAction>("cc.ActionEase");
+const binder::ClassTable kCc_EaseIn = binder::classTable<EaseIn>("cc.EaseRateAction");
+const binder::ClassTable kCc_EaseExponentialInOut = binder::classTable<EaseExponentialInOut>("cc.ActionEase");
+const binder::ClassTable kCc_CardinalSplineTo = binder::classTable<CardinalSplineTo>("cc.ActionInterval");
+const binder::ClassTable kCc_CatmullRomTo = binder::classTable<CatmullRomTo>("cc.CardinalSplineTo");
+const binder::ClassTable kCc_Waves3D = binder::classTable<Waves3D>("cc.Grid3DAction");
+const binder::ClassTable kCc_EaseExponentialOut = binder::classTable<EaseExponentialOut>("cc.ActionEase");
+const binder::ClassTable kCc_Label = binder::classTable<Label>("cc.Node");
+const binder::ClassTable kCc_Application = binder::classTable<Application>("");
+const binder::ClassTable kCc_DelayTime = binder::classTable<DelayTime>("cc.ActionInterval");
+const binder::ClassTable kCc_LabelAtlas = binder::classTable<LabelAtlas>("cc.AtlasNode");
+const binder::ClassTable kCc_EaseCircleActionOut = binder::classTable<EaseCircleActionOut>("cc.ActionEase");
+const binder::ClassTable kCc_SpriteBatchNode = binder::classTable<SpriteBatchNode>("cc.Node");
+const binder::ClassTable kCc_AsyncTaskPool = binder::classTable<AsyncTaskPool>("");
+const binder::ClassTable kCc_ParticleSnow = binder::classTable<ParticleSnow>("cc.ParticleSystemQuad");
+const binder::ClassTable kCc_EaseElasticIn = binder::classTable<EaseElasticIn>("cc.EaseElastic");
+const binder::ClassTable kCc_EaseCircleActionInOut = binder::classTable<EaseCircleActionInOut>("cc.ActionEase");
+const binder::ClassTable kCc_TransitionFadeTR = binder::classTable<TransitionFadeTR>("cc.TransitionScene");
+const binder::ClassTable kCc_EaseQuarticActionOut = binder::classTable<EaseQuarticActionOut>("cc.ActionEase");
+const binder::ClassTable kCc_EventAcceleration = binder::classTable<EventAcceleration>("cc.Event");
+const binder::ClassTable kCc_EaseCubicActionIn = binder::classTable<EaseCubicActionIn>("cc.ActionEase");
+const binder::ClassTable kCc_TextureCache = binder::classTable<TextureCache>("cc.Ref");
+const binder::ClassTable kCc_ActionTween = binder::classTable<ActionTween>("cc.ActionInterval");
+const binder::ClassTable kCc_TransitionFadeDown = binder::classTable<TransitionFadeDown>("cc.TransitionFadeTR");
+const binder::ClassTable kCc_ParticleSun = binder::classTable<ParticleSun>("cc.ParticleSystemQuad");
+const binder::ClassTable kCc_TransitionProgressHorizontal = binder::classTable<TransitionProgressHorizontal>("cc.TransitionProgress");
+const binder::ClassTable kCc_ParticleFire = binder::classTable<ParticleFire>("cc.ParticleSystemQuad");
+const binder::ClassTable kCc_FlipX = binder::classTable<FlipX>("cc.ActionInstant");
+const binder::ClassTable kCc_FlipY = binder::classTable<FlipY>("cc.ActionInstant");
+const binder::ClassTable kCc_EventKeyboard = binder::classTable<EventKeyboard>("cc.Event");
+const binder::ClassTable kCc_TransitionSplitCols = binder::classTable<TransitionSplitCols>("cc.TransitionScene");
+const binder::ClassTable kCc_Timer = binder::classTable<Timer>("cc.Ref");
+const binder::ClassTable kCc_RepeatForever = binder::classTable<RepeatForever>("cc.ActionInterval");
+const binder::ClassTable kCc_Place = binder::classTable<Place>("cc.ActionInstant");
+const binder::ClassTable kCc_EventListenerAcceleration = binder::classTable<EventListenerAcceleration>("cc.EventListener");
+const binder::ClassTable kCc_TiledGrid3D = binder::classTable<TiledGrid3D>("cc.GridBase");
+const binder::ClassTable kCc_EaseBounceOut = binder::classTable<EaseBounceOut>("cc.ActionEase");
+const binder::ClassTable kCc_TintBy = binder::classTable<TintBy>("cc.ActionInterval");
+const binder::ClassTable kCc_TransitionShrinkGrow = binder::classTable<TransitionShrinkGrow>("cc.TransitionScene");
+const binder::ClassTable kCc_ActionFloat = binder::classTable<ActionFloat>("cc.ActionInterval");
+const binder::ClassTable kCc_ParticleFlower = binder::classTable<ParticleFlower>("cc.ParticleSystemQuad");
+const binder::ClassTable kCc_EaseCircleActionIn = binder::classTable<EaseCircleActionIn>("cc.ActionEase");
+const binder::ClassTable kCc_Image = binder::classTable<Image>("cc.Ref");
+const binder::ClassTable kCc_Blink = binder::classTable<Blink>("cc.ActionInterval");
+const binder::ClassTable kCc_JumpTo = binder::classTable<JumpTo>("cc.JumpBy");
+const binder::ClassTable kCc_ParticleExplosion = binder::classTable<ParticleExplosion>("cc.ParticleSystemQuad");
+const binder::ClassTable kCc_TransitionJumpZoom = binder::classTable<TransitionJumpZoom>("cc.TransitionScene");
+const binder::ClassTable kCc_Pass = binder::classTable<Pass>("cc.RenderState");
+const binder::ClassTable kCc_Touch = binder::classTable<Touch>("cc.Ref");
+const binder::ClassTable kCc_CardinalSplineBy = binder::classTable<CardinalSplineBy>("cc.CardinalSplineTo");
+const binder::ClassTable kCc_CatmullRomBy = binder::classTable<CatmullRomBy>("cc.CardinalSplineBy");
+const binder::ClassTable kCc_NodeGrid = binder::classTable<NodeGrid>("cc.Node");
+const binder::ClassTable kCc_EaseSineIn = binder::classTable<EaseSineIn>("cc.ActionEase");
+const binder::ClassTable kCc_EaseBounceIn = binder::classTable<EaseBounceIn>("cc.ActionEase");
+const binder::ClassTable kCc_Camera = binder::classTable<Camera>("cc.Node");
+const binder::ClassTable kCc_GLProgram = binder::classTable<GLProgram>("cc.Ref");
+const binder::ClassTable kCc_ParticleGalaxy = binder::classTable<ParticleGalaxy>("cc.ParticleSystemQuad");
+const binder::ClassTable kCc_Twirl = binder::classTable<Twirl>("cc.Grid3DAction");
+const binder::ClassTable kCc_EaseQuinticActionIn = binder::classTable<EaseQuinticActionIn>("cc.ActionEase");
+const binder::ClassTable kCc_FadeOutBLTiles = binder::classTable<FadeOutBLTiles>("cc.FadeOutTRTiles");
+const binder::ClassTable kCc_EventListenerTouchAllAtOnce = binder::classTable<EventListenerTouchAllAtOnce>("cc.EventListener");
+const binder::ClassTable kCc_GLViewImpl = binder::classTable<GLViewImpl>("cc.GLView");
+const binder::ClassTable kCc_ToggleVisibility = binder::classTable<ToggleVisibility>("cc.ActionInstant");
+const binder::ClassTable kCc_Repeat = binder::classTable<Repeat>("cc.ActionInterval");
+const binder::ClassTable kCc_TransitionFlipY = binder::classTable<TransitionFlipY>("cc.TransitionSceneOriented");
+const binder::ClassTable kCc_TurnOffTiles = binder::classTable<TurnOffTiles>("cc.TiledGrid3DAction");
+const binder::ClassTable kCc_TintTo = binder::classTable<TintTo>("cc.ActionInterval");
+const binder::ClassTable kCc_EaseBackInOut = binder::classTable<EaseBackInOut>("cc.ActionEase");
+const binder::ClassTable kCc_TransitionFadeBL = binder::classTable<TransitionFadeBL>("cc.TransitionFadeTR");
+const binder::ClassTable kCc_TargetedAction = binder::classTable<TargetedAction>("cc.ActionInterval");
+const binder::ClassTable kCc_DrawNode = binder::classTable<DrawNode>("cc.Node");
+const binder::ClassTable kCc_TransitionTurnOffTiles = binder::classTable<TransitionTurnOffTiles>("cc.TransitionScene");
+const binder::ClassTable kCc_RotateTo = binder::classTable<RotateTo>("cc.ActionInterval");
+const binder::ClassTable kCc_TransitionSplitRows = binder::classTable<TransitionSplitRows>("cc.TransitionSplitCols");
+const binder::ClassTable kCc_Device = binder::classTable<Device>("");
+const binder::ClassTable kCc_TransitionProgressRadialCCW = binder::classTable<TransitionProgressRadialCCW>("cc.TransitionProgress");
+const binder::ClassTable kCc_ScaleTo = binder::classTable<ScaleTo>("cc.ActionInterval");
+const binder::ClassTable kCc_TransitionPageTurn = binder::classTable<TransitionPageTurn>("cc.TransitionScene");
+const binder::ClassTable kCc_Properties = binder::classTable<Properties>("");
+const binder::ClassTable kCc_BezierBy = binder::classTable<BezierBy>("cc.ActionInterval");
+const binder::ClassTable kCc_BezierTo = binder::classTable<BezierTo>("cc.BezierBy");
+const binder::ClassTable kCc_ParticleMeteor = binder::classTable<ParticleMeteor>("cc.ParticleSystemQuad");
+const binder::ClassTable kCc_SpriteFrame = binder::classTable<SpriteFrame>("cc.Ref");
+const binder::ClassTable kCc_Liquid = binder::classTable<Liquid>("cc.Grid3DAction");
+const binder::ClassTable kCc_UserDefault = binder::classTable<UserDefault>("");
+const binder::ClassTable kCc_TransitionZoomFlipX = binder::classTable<TransitionZoomFlipX>("cc.TransitionSceneOriented");
+const binder::ClassTable kCc_EventFocus = binder::classTable<EventFocus>("cc.Event");
+const binder::ClassTable kCc_TransitionFade = binder::classTable<TransitionFade>("cc.TransitionScene");
+const binder::ClassTable kCc_EaseQuinticActionInOut = binder::classTable<EaseQuinticActionInOut>("cc.ActionEase");
+const binder::ClassTable kCc_SpriteFrameCache = binder::classTable<SpriteFrameCache>("cc.Ref");
+const binder::ClassTable kCc_PointLight = binder::classTable<PointLight>("cc.BaseLight");
+const binder::ClassTable kCc_TransitionCrossFade = binder::classTable<TransitionCrossFade>("cc.TransitionScene");
+const binder::ClassTable kCc_Ripple3D = binder::classTable<Ripple3D>("cc.Grid3DAction");
+const binder::ClassTable kCc_Lens3D = binder::classTable<Lens3D>("cc.Grid3DAction");
+const binder::ClassTable kCc_EventListenerFocus = binder::classTable<EventListenerFocus>("cc.EventListener");
+const binder::ClassTable kCc_Spawn = binder::classTable<Spawn>("cc.ActionInterval");
+const binder::ClassTable kCc_EaseQuarticActionInOut = binder::classTable<EaseQuarticActionInOut>("cc.ActionEase");
+const binder::ClassTable kCc_GLProgramState = binder::classTable<GLProgramState>("cc.Ref");
+const binder::ClassTable kCc_PageTurn3D = binder::classTable<PageTurn3D>("cc.Grid3DAction");
+const binder::ClassTable kCc_PolygonInfo = binder::classTable<PolygonInfo>("");
+const binder::ClassTable kCc_TransitionSlideInL = binder::classTable<TransitionSlideInL>("cc.TransitionScene");
+const binder::ClassTable kCc_TransitionSlideInT = binder::classTable<TransitionSlideInT>("cc.TransitionSlideInL");
+const binder::ClassTable kCc_Grid3D = binder::classTable<Grid3D>("cc.GridBase");
+const binder::ClassTable kCc_EventListenerController = binder::classTable<EventListenerController>("cc.EventListener");
+const binder::ClassTable kCc_TransitionProgressInOut = binder::classTable<TransitionProgressInOut>("cc.TransitionProgress");
+const binder::ClassTable kCc_EaseCubicActionInOut = binder::classTable<EaseCubicActionInOut>("cc.ActionEase");
+const binder::ClassTable kCc_ParticleData = binder::classTable<ParticleData>("");
+const binder::ClassTable kCc_EaseBackIn = binder::classTable<EaseBackIn>("cc.ActionEase");
+const binder::ClassTable kCc_SplitRows = binder::classTable<SplitRows>("cc.TiledGrid3DAction");
+const binder::ClassTable kCc_Follow = binder::classTable<Follow>("cc.Action");
+const binder::ClassTable kCc_Animate = binder::classTable<Animate>("cc.ActionInterval");
+const binder::ClassTable kCc_ShuffleTiles = binder::classTable<ShuffleTiles>("cc.TiledGrid3DAction");
+const binder::ClassTable kCc_CameraBackgroundSkyBoxBrush = binder::classTable<CameraBackgroundSkyBoxBrush>("cc.CameraBackgroundBrush");
+const binder::ClassTable kCc_ProgressTimer = binder::classTable<ProgressTimer>("cc.Node");
+const binder::ClassTable kCc_EaseQuarticActionIn = binder::classTable<EaseQuarticActionIn>("cc.ActionEase");
+const binder::ClassTable kCc_EaseInOut = binder::classTable<EaseInOut>("cc.EaseRateAction");
+const binder::ClassTable kCc_TransitionZoomFlipY = binder::classTable<TransitionZoomFlipY>("cc.TransitionSceneOriented");
+const binder::ClassTable kCc_ScaleBy = binder::classTable<ScaleBy>("cc.ScaleTo");
+const binder::ClassTable kCc_EventTouch = binder::classTable<EventTouch>("cc.Event");
+const binder::ClassTable kCc_Animation = binder::classTable<Animation>("cc.Ref");
+const binder::ClassTable kCc_EaseExponentialIn = binder::classTable<EaseExponentialIn>("cc.ActionEase");
+const binder::ClassTable kCc_ReuseGrid = binder::classTable<ReuseGrid>("cc.ActionInstant");
+const binder::ClassTable kCc_EaseQuinticActionOut = binder::classTable<EaseQuinticActionOut>("cc.ActionEase");
+const binder::ClassTable kCc_EventDispatcher = binder::classTable<EventDispatcher>("cc.Ref");
+const binder::ClassTable kCc_ActionManager = binder::classTable<ActionManager>("cc.Ref");
+const binder::ClassTable kCc_OrbitCamera = binder::classTable<OrbitCamera>("cc.ActionCamera");
+const binder::ClassTable kCc_ParallaxNode = binder::classTable<ParallaxNode>("cc.Node");
+const binder::ClassTable kCc_EventCustom = binder::classTable<EventCustom>("cc.Event");
+const binder::ClassTable kCc_ParticleBatchNode = binder::classTable<ParticleBatchNode>("cc.Node");
+const binder::ClassTable kCc_Component = binder::classTable<Component>("cc.Ref");
+const binder::ClassTable kCc_EaseCubicActionOut = binder::classTable<EaseCubicActionOut>("cc.ActionEase");
+const binder::ClassTable kCc_EventListenerTouchOneByOne = binder::classTable<EventListenerTouchOneByOne>("cc.EventListener");
+const binder::ClassTable kCc_ParticleRain = binder::classTable<ParticleRain>("cc.ParticleSystemQuad");
+const binder::ClassTable kCc_Waves = binder::classTable<Waves>("cc.Grid3DAction");
+const binder::ClassTable kCc_ComponentLua = binder::classTable<ComponentLua>("cc.Component");
+const binder::ClassTable kCc_MotionStreak3D = binder::classTable<MotionStreak3D>("cc.Node");
+const binder::ClassTable kCc_EaseOut = binder::classTable<EaseOut>("cc.EaseRateAction");
+const binder::ClassTable kCc_TransitionFadeUp = binder::classTable<TransitionFadeUp>("cc.TransitionFadeTR");
+const binder::ClassTable kCc_EaseSineOut = binder::classTable<EaseSineOut>("cc.ActionEase");
+const binder::ClassTable kCc_JumpTiles3D = binder::classTable<JumpTiles3D>("cc.TiledGrid3DAction");
+const binder::ClassTable kCc_RemoveSelf = binder::classTable<RemoveSelf>("cc.ActionInstant");
+const binder::ClassTable kCc_SplitCols = binder::classTable<SplitCols>("cc.TiledGrid3DAction");
+const binder::ClassTable kCc_ProtectedNode = binder::classTable<ProtectedNode>("cc.Node");
+const binder::ClassTable kCc_MotionStreak = binder::classTable<MotionStreak>("cc.Node");
+const binder::ClassTable kCc_RotateBy = binder::classTable<RotateBy>("cc.ActionInterval");
+const binder::ClassTable kCc_FileUtils = binder::classTable<FileUtils>("");
+const binder::ClassTable kCc_Sprite = binder::classTable<Sprite>("cc.Node");
+const binder::ClassTable kCc_ProgressTo = binder::classTable<ProgressTo>("cc.ActionInterval");
+const binder::ClassTable kCc_TransitionProgressOutIn = binder::classTable<TransitionProgressOutIn>("cc.TransitionProgress");
+const binder::ClassTable kCc_AnimationFrame = binder::classTable<AnimationFrame>("cc.Ref");
+const binder::ClassTable kCc_Sequence = binder::classTable<Sequence>("cc.ActionInterval");
+const binder::ClassTable kCc_Shaky3D = binder::classTable<Shaky3D>("cc.Grid3DAction");
+const binder::ClassTable kCc_TransitionProgressRadialCW = binder::classTable<TransitionProgressRadialCW>("cc.TransitionProgress");
+const binder::ClassTable kCc_EaseBounceInOut = binder::classTable<EaseBounceInOut>("cc.ActionEase");
+const binder::ClassTable kCc_TransitionSlideInR = binder::classTable<TransitionSlideInR>("cc.TransitionSlideInL");
+const binder::ClassTable kCc_AmbientLight = binder::classTable<AmbientLight>("cc.BaseLight");
+const binder::ClassTable kCc_GLProgramCache = binder::classTable<GLProgramCache>("cc.Ref");
+const binder::ClassTable kCc_EaseQuadraticActionIn = binder::classTable<EaseQuadraticActionIn>("cc.ActionEase");
+const binder::ClassTable kCc_WavesTiles3D = binder::classTable<WavesTiles3D>("cc.TiledGrid3DAction");
+const binder::ClassTable kCc_TransitionSlideInB = binder::classTable<TransitionSlideInB>("cc.TransitionSlideInL");
+const binder::ClassTable kCc_Speed = binder::classTable<Speed>("cc.Action");
+const binder::ClassTable kCc_ShatteredTiles3D = binder::classTable<ShatteredTiles3D>("cc.TiledGrid3DAction");
+
+} // namespace veved2d

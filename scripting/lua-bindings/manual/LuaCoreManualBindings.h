@@ -1,0 +1,52 @@
+#pragma once
+
+// The hand-written core bindings: functions stored into the existing cc
+// class tables after the generated module, replacing generated bindings of
+// the same name.
+
+#include <lua.hpp>
+
+#include <cstddef>
+#include <string>
+
+namespace veved2d {
+
+class EventListenerAcceleration;
+class EventListenerCustom;
+
+// One registration step: the functions (ended by a null name; null for a
+// class with none yet) stored into the class table of the Lua class, and
+// the class's collector, set as its ".collector" when there is one.
+struct LuaManualStep {
+    const char* luaClass;
+    const luaL_Reg* functions;
+    lua_CFunction collector;
+};
+
+// The steps in their fixed order.
+extern const LuaManualStep kLuaCoreManualSteps[];
+extern const size_t kLuaCoreManualStepCount;
+
+// The functions of the classes filled so far.
+extern const luaL_Reg kLuaManualNodeFunctions[];
+extern const luaL_Reg kLuaManualMenuItemFunctions[];
+extern const luaL_Reg kLuaManualSchedulerFunctions[];
+extern const luaL_Reg kLuaManualCallFuncFunctions[];
+extern const luaL_Reg kLuaManualTextureCacheFunctions[];
+extern const luaL_Reg kLuaManualConsoleFunctions[];
+extern const luaL_Reg kLuaManualListenerKeyboardFunctions[];
+extern const luaL_Reg kLuaManualListenerTouchOneByOneFunctions[];
+extern const luaL_Reg kLuaManualListenerTouchAllAtOnceFunctions[];
+extern const luaL_Reg kLuaManualListenerMouseFunctions[];
+extern const luaL_Reg kLuaManualListenerCustomFunctions[];
+extern const luaL_Reg kLuaManualListenerAccelerationFunctions[];
+
+// Listeners whose callback hands the event to the Lua handler stored under
+// the listener (types 36 and 37); autoreleased, null when init fails.
+EventListenerAcceleration* createScriptAccelerationListener();
+EventListenerCustom* createScriptCustomListener(const std::string& eventName);
+
+// Runs the steps; a class whose table is missing gets nothing. Returns 0.
+int lua_register_core_manual_bindings(lua_State* L);
+
+} // namespace veved2d

@@ -1,0 +1,39 @@
+#pragma once
+
+// What the hand-written bindings share: the receiver check, argument
+// reads in the binding library's plain style and object pushes. None of
+// these raises; the bindings raise their errors before they create any
+// C++ object with a destructor.
+
+#include "engine/base/Ref.h"
+#include "scripting/lua-engine/ToluaFix.h"
+
+#include <lua.hpp>
+#include <tolua++.h>
+
+#include <string>
+
+namespace veved2d {
+
+// The live object in slot 1 when it is a userdata of the class or of a
+// derived one (or a table holding one in ".c_instance"); null otherwise.
+Ref* luaManualReceiver(lua_State* L, const char* luaClass);
+
+template <class T>
+T* luaManualSelf(lua_State* L, const char* luaClass)
+{
+    return static_cast<T*>(luaManualReceiver(L, luaClass));
+}
+
+// The number in the slot (0 for a non-number), truncated toward zero; out of
+// the 32-bit range gives -2147483648.
+int luaManualToInt(lua_State* L, int index);
+
+// The text of a string or number slot; "" for any other value.
+std::string luaManualToString(lua_State* L, int index);
+
+// nil for null, else the object's userdata under its most derived
+// registered class (typeName when its class is not registered).
+void luaManualPushObject(lua_State* L, Ref* object, const char* typeName);
+
+} // namespace veved2d

@@ -1,0 +1,490 @@
+#include "engine/base/AutoreleasePool.h"
+#include "engine/scene2d/Node.h"
+#include "scripting/lua-bindings/generated/LuaCcCatalogue.h"
+#include "scripting/lua-bindings/generated/LuaCcModule.h"
+#include "scripting/lua-engine/LuaBasicConversions.h"
+#include "scripting/lua-engine/LuaClassRegistry.h"
+#include "scripting/lua-engine/ToluaFix.h"
+
+#include <gtest/gtest.h>
+#include <tolua++.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <string>
+
+namespace cccatalogue_test {
+
+struct CatalogueEntry {
+    const char* name;
+    const char* base;
+    int functions;
+};
+
+// The module's classes in registration order: Lua base, functions stored.
+const CatalogueEntry kCatalogue[] = {
+    {"Ref", "", 3},
+    {"RenderState", "cc.Ref", 8},
+    {"Material", "cc.RenderState", 13},
+    {"Console", "cc.Ref", 10},
+    {"Node", "cc.Ref", 141},
+    {"Scene", "cc.Node", 12},
+    {"TransitionScene", "cc.Scene", 7},
+    {"TransitionEaseScene", "", 1},
+    {"TransitionMoveInL", "cc.TransitionScene", 4},
+    {"TransitionMoveInB", "cc.TransitionMoveInL", 2},
+    {"AtlasNode", "cc.Node", 13},
+    {"TileMapAtlas", "cc.AtlasNode", 6},
+    {"TransitionMoveInT", "cc.TransitionMoveInL", 2},
+    {"TMXTilesetInfo", "cc.Ref", 2},
+    {"TransitionMoveInR", "cc.TransitionMoveInL", 2},
+    {"Action", "cc.Ref", 15},
+    {"FiniteTimeAction", "cc.Action", 2},
+    {"ActionInstant", "cc.FiniteTimeAction", 0},
+    {"Hide", "cc.ActionInstant", 2},
+    {"ParticleSystem", "cc.Node", 110},
+    {"ParticleSystemQuad", "cc.ParticleSystem", 6},
+    {"ParticleSpiral", "cc.ParticleSystemQuad", 5},
+    {"GridBase", "cc.Ref", 22},
+    {"AnimationCache", "cc.Ref", 9},
+    {"ActionInterval", "cc.FiniteTimeAction", 4},
+    {"ActionCamera", "cc.ActionInterval", 7},
+    {"ProgressFromTo", "cc.ActionInterval", 3},
+    {"MoveBy", "cc.ActionInterval", 3},
+    {"MoveTo", "cc.MoveBy", 3},
+    {"JumpBy", "cc.ActionInterval", 3},
+    {"EventListener", "cc.Ref", 4},
+    {"EventListenerKeyboard", "cc.EventListener", 2},
+    {"EventListenerMouse", "cc.EventListener", 2},
+    {"TransitionRotoZoom", "cc.TransitionScene", 2},
+    {"Event", "cc.Ref", 5},
+    {"EventController", "cc.Event", 7},
+    {"Director", "", 74},
+    {"Scheduler", "cc.Ref", 4},
+    {"ActionEase", "cc.ActionInterval", 2},
+    {"EaseElastic", "cc.ActionEase", 3},
+    {"EaseElasticOut", "cc.EaseElastic", 2},
+    {"EaseQuadraticActionInOut", "cc.ActionEase", 2},
+    {"EaseBackOut", "cc.ActionEase", 2},
+    {"Texture2D", "cc.Ref", 32},
+    {"TransitionSceneOriented", "cc.TransitionScene", 3},
+    {"TransitionFlipX", "cc.TransitionSceneOriented", 2},
+    {"CameraBackgroundBrush", "cc.Ref", 9},
+    {"CameraBackgroundDepthBrush", "cc.CameraBackgroundBrush", 3},
+    {"CameraBackgroundColorBrush", "cc.CameraBackgroundDepthBrush", 3},
+    {"GridAction", "cc.ActionInterval", 2},
+    {"TiledGrid3DAction", "cc.GridAction", 0},
+    {"FadeOutTRTiles", "cc.TiledGrid3DAction", 6},
+    {"FadeOutUpTiles", "cc.FadeOutTRTiles", 2},
+    {"FadeOutDownTiles", "cc.FadeOutUpTiles", 2},
+    {"StopGrid", "cc.ActionInstant", 2},
+    {"Technique", "cc.RenderState", 8},
+    {"SkewTo", "cc.ActionInterval", 3},
+    {"SkewBy", "cc.SkewTo", 3},
+    {"EaseQuadraticActionOut", "cc.ActionEase", 2},
+    {"TransitionProgress", "cc.TransitionScene", 2},
+    {"TransitionProgressVertical", "cc.TransitionProgress", 2},
+    {"Layer", "cc.Node", 2},
+    {"TMXTiledMap", "cc.Node", 20},
+    {"Grid3DAction", "cc.GridAction", 1},
+    {"BaseLight", "cc.Node", 7},
+    {"SpotLight", "cc.BaseLight", 13},
+    {"FadeTo", "cc.ActionInterval", 3},
+    {"FadeIn", "cc.FadeTo", 3},
+    {"DirectionLight", "cc.BaseLight", 5},
+    {"ShakyTiles3D", "cc.TiledGrid3DAction", 3},
+    {"EventListenerCustom", "cc.EventListener", 1},
+    {"FlipX3D", "cc.Grid3DAction", 4},
+    {"FlipY3D", "cc.FlipX3D", 2},
+    {"EaseSineInOut", "cc.ActionEase", 2},
+    {"TransitionFlipAngular", "cc.TransitionSceneOriented", 2},
+    {"EaseElasticInOut", "cc.EaseElastic", 2},
+    {"EaseBounce", "cc.ActionEase", 0},
+    {"Show", "cc.ActionInstant", 2},
+    {"FadeOut", "cc.FadeTo", 3},
+    {"CallFunc", "cc.ActionInstant", 4},
+    {"EventMouse", "cc.Event", 16},
+    {"GLView", "cc.Ref", 40},
+    {"EaseBezierAction", "cc.ActionEase", 3},
+    {"ParticleFireworks", "cc.ParticleSystemQuad", 5},
+    {"MenuItem", "cc.Node", 8},
+    {"MenuItemSprite", "cc.MenuItem", 11},
+    {"MenuItemImage", "cc.MenuItemSprite", 6},
+    {"AutoPolygon", "", 1},
+    {"ParticleSmoke", "cc.ParticleSystemQuad", 5},
+    {"TransitionZoomFlipAngular", "cc.TransitionSceneOriented", 2},
+    {"EaseRateAction", "cc.ActionEase", 4},
+    {"EaseIn", "cc.EaseRateAction", 2},
+    {"EaseExponentialInOut", "cc.ActionEase", 2},
+    {"CardinalSplineTo", "cc.ActionInterval", 4},
+    {"CatmullRomTo", "cc.CardinalSplineTo", 1},
+    {"Waves3D", "cc.Grid3DAction", 7},
+    {"EaseExponentialOut", "cc.ActionEase", 2},
+    {"Label", "cc.Node", 73},
+    {"Application", "", 7},
+    {"DelayTime", "cc.ActionInterval", 2},
+    {"LabelAtlas", "cc.AtlasNode", 5},
+    {"EaseCircleActionOut", "cc.ActionEase", 2},
+    {"SpriteBatchNode", "cc.Node", 24},
+    {"TMXLayer", "cc.SpriteBatchNode", 22},
+    {"AsyncTaskPool", "", 5},
+    {"ParticleSnow", "cc.ParticleSystemQuad", 5},
+    {"EaseElasticIn", "cc.EaseElastic", 2},
+    {"EaseCircleActionInOut", "cc.ActionEase", 2},
+    {"TransitionFadeTR", "cc.TransitionScene", 4},
+    {"EaseQuarticActionOut", "cc.ActionEase", 2},
+    {"EventAcceleration", "cc.Event", 0},
+    {"EaseCubicActionIn", "cc.ActionEase", 2},
+    {"TextureCache", "cc.Ref", 17},
+    {"ActionTween", "cc.ActionInterval", 2},
+    {"TransitionFadeDown", "cc.TransitionFadeTR", 2},
+    {"ParticleSun", "cc.ParticleSystemQuad", 5},
+    {"TransitionProgressHorizontal", "cc.TransitionProgress", 2},
+    {"TMXObjectGroup", "cc.Ref", 11},
+    {"ParticleFire", "cc.ParticleSystemQuad", 3},
+    {"FlipX", "cc.ActionInstant", 3},
+    {"FlipY", "cc.ActionInstant", 3},
+    {"EventKeyboard", "cc.Event", 1},
+    {"TransitionSplitCols", "cc.TransitionScene", 4},
+    {"Timer", "cc.Ref", 7},
+    {"RepeatForever", "cc.ActionInterval", 5},
+    {"Place", "cc.ActionInstant", 3},
+    {"EventListenerAcceleration", "cc.EventListener", 2},
+    {"TiledGrid3D", "cc.GridBase", 2},
+    {"EaseBounceOut", "cc.ActionEase", 2},
+    {"RenderTexture", "cc.Node", 25},
+    {"TintBy", "cc.ActionInterval", 3},
+    {"TransitionShrinkGrow", "cc.TransitionScene", 3},
+    {"ClippingNode", "cc.Node", 9},
+    {"ActionFloat", "cc.ActionInterval", 3},
+    {"ParticleFlower", "cc.ParticleSystemQuad", 5},
+    {"EaseCircleActionIn", "cc.ActionEase", 2},
+    {"Image", "cc.Ref", 15},
+    {"LayerMultiplex", "cc.Layer", 5},
+    {"Blink", "cc.ActionInterval", 3},
+    {"JumpTo", "cc.JumpBy", 3},
+    {"ParticleExplosion", "cc.ParticleSystemQuad", 5},
+    {"TransitionJumpZoom", "cc.TransitionScene", 2},
+    {"Pass", "cc.RenderState", 9},
+    {"Touch", "cc.Ref", 12},
+    {"CardinalSplineBy", "cc.CardinalSplineTo", 1},
+    {"CatmullRomBy", "cc.CardinalSplineBy", 1},
+    {"NodeGrid", "cc.Node", 7},
+    {"TMXLayerInfo", "cc.Ref", 3},
+    {"EaseSineIn", "cc.ActionEase", 2},
+    {"EaseBounceIn", "cc.ActionEase", 2},
+    {"Camera", "cc.Node", 42},
+    {"GLProgram", "cc.Ref", 15},
+    {"ParticleGalaxy", "cc.ParticleSystemQuad", 5},
+    {"Twirl", "cc.Grid3DAction", 9},
+    {"MenuItemLabel", "cc.MenuItem", 8},
+    {"EaseQuinticActionIn", "cc.ActionEase", 2},
+    {"LayerColor", "cc.Layer", 8},
+    {"FadeOutBLTiles", "cc.FadeOutTRTiles", 2},
+    {"LayerGradient", "cc.LayerColor", 15},
+    {"EventListenerTouchAllAtOnce", "cc.EventListener", 2},
+    {"GLViewImpl", "cc.GLView", 3},
+    {"ToggleVisibility", "cc.ActionInstant", 2},
+    {"Repeat", "cc.ActionInterval", 5},
+    {"TransitionFlipY", "cc.TransitionSceneOriented", 2},
+    {"TurnOffTiles", "cc.TiledGrid3DAction", 5},
+    {"TintTo", "cc.ActionInterval", 3},
+    {"EaseBackInOut", "cc.ActionEase", 2},
+    {"TransitionFadeBL", "cc.TransitionFadeTR", 2},
+    {"TargetedAction", "cc.ActionInterval", 5},
+    {"DrawNode", "cc.Node", 23},
+    {"TransitionTurnOffTiles", "cc.TransitionScene", 3},
+    {"RotateTo", "cc.ActionInterval", 3},
+    {"TransitionSplitRows", "cc.TransitionSplitCols", 2},
+    {"Device", "", 5},
+    {"TransitionProgressRadialCCW", "cc.TransitionProgress", 2},
+    {"ScaleTo", "cc.ActionInterval", 3},
+    {"TransitionPageTurn", "cc.TransitionScene", 4},
+    {"Properties", "", 27},
+    {"BezierBy", "cc.ActionInterval", 2},
+    {"BezierTo", "cc.BezierBy", 2},
+    {"ParticleMeteor", "cc.ParticleSystemQuad", 5},
+    {"SpriteFrame", "cc.Ref", 28},
+    {"Liquid", "cc.Grid3DAction", 7},
+    {"UserDefault", "", 15},
+    {"TransitionZoomFlipX", "cc.TransitionSceneOriented", 2},
+    {"EventFocus", "cc.Event", 1},
+    {"TransitionFade", "cc.TransitionScene", 3},
+    {"EaseQuinticActionInOut", "cc.ActionEase", 2},
+    {"SpriteFrameCache", "cc.Ref", 15},
+    {"PointLight", "cc.BaseLight", 4},
+    {"TransitionCrossFade", "cc.TransitionScene", 2},
+    {"Ripple3D", "cc.Grid3DAction", 9},
+    {"Lens3D", "cc.Grid3DAction", 8},
+    {"EventListenerFocus", "cc.EventListener", 2},
+    {"Spawn", "cc.ActionInterval", 3},
+    {"EaseQuarticActionInOut", "cc.ActionEase", 2},
+    {"GLProgramState", "cc.Ref", 29},
+    {"PageTurn3D", "cc.Grid3DAction", 1},
+    {"PolygonInfo", "", 11},
+    {"TransitionSlideInL", "cc.TransitionScene", 4},
+    {"TransitionSlideInT", "cc.TransitionSlideInL", 2},
+    {"Grid3D", "cc.GridBase", 4},
+    {"EventListenerController", "cc.EventListener", 0},
+    {"TransitionProgressInOut", "cc.TransitionProgress", 2},
+    {"EaseCubicActionInOut", "cc.ActionEase", 2},
+    {"ParticleData", "", 5},
+    {"EaseBackIn", "cc.ActionEase", 2},
+    {"SplitRows", "cc.TiledGrid3DAction", 3},
+    {"Follow", "cc.Action", 7},
+    {"Animate", "cc.ActionInterval", 6},
+    {"ShuffleTiles", "cc.TiledGrid3DAction", 4},
+    {"CameraBackgroundSkyBoxBrush", "cc.CameraBackgroundBrush", 6},
+    {"ProgressTimer", "cc.Node", 15},
+    {"EaseQuarticActionIn", "cc.ActionEase", 2},
+    {"Menu", "cc.Layer", 8},
+    {"EaseInOut", "cc.EaseRateAction", 2},
+    {"TransitionZoomFlipY", "cc.TransitionSceneOriented", 2},
+    {"ScaleBy", "cc.ScaleTo", 2},
+    {"EventTouch", "cc.Event", 3},
+    {"Animation", "cc.Ref", 20},
+    {"TMXMapInfo", "", 42},
+    {"EaseExponentialIn", "cc.ActionEase", 2},
+    {"ReuseGrid", "cc.ActionInstant", 3},
+    {"EaseQuinticActionOut", "cc.ActionEase", 2},
+    {"EventDispatcher", "cc.Ref", 16},
+    {"MenuItemAtlasFont", "cc.MenuItemLabel", 2},
+    {"ActionManager", "cc.Ref", 17},
+    {"OrbitCamera", "cc.ActionCamera", 3},
+    {"ParallaxNode", "cc.Node", 4},
+    {"ClippingRectangleNode", "cc.Node", 5},
+    {"EventCustom", "cc.Event", 2},
+    {"ParticleBatchNode", "cc.Node", 15},
+    {"Component", "cc.Ref", 11},
+    {"EaseCubicActionOut", "cc.ActionEase", 2},
+    {"EventListenerTouchOneByOne", "cc.EventListener", 4},
+    {"ParticleRain", "cc.ParticleSystemQuad", 5},
+    {"Waves", "cc.Grid3DAction", 7},
+    {"ComponentLua", "cc.Component", 4},
+    {"MotionStreak3D", "cc.Node", 15},
+    {"EaseOut", "cc.EaseRateAction", 2},
+    {"MenuItemFont", "cc.MenuItemLabel", 10},
+    {"TransitionFadeUp", "cc.TransitionFadeTR", 2},
+    {"LayerRadialGradient", "cc.Layer", 21},
+    {"EaseSineOut", "cc.ActionEase", 2},
+    {"JumpTiles3D", "cc.TiledGrid3DAction", 7},
+    {"MenuItemToggle", "cc.MenuItem", 7},
+    {"RemoveSelf", "cc.ActionInstant", 3},
+    {"SplitCols", "cc.TiledGrid3DAction", 3},
+    {"ProtectedNode", "cc.Node", 12},
+    {"MotionStreak", "cc.Node", 15},
+    {"RotateBy", "cc.ActionInterval", 3},
+    {"FileUtils", "", 43},
+    {"Sprite", "cc.Node", 42},
+    {"ProgressTo", "cc.ActionInterval", 3},
+    {"TransitionProgressOutIn", "cc.TransitionProgress", 2},
+    {"AnimationFrame", "cc.Ref", 10},
+    {"Sequence", "cc.ActionInterval", 3},
+    {"Shaky3D", "cc.Grid3DAction", 3},
+    {"TransitionProgressRadialCW", "cc.TransitionProgress", 2},
+    {"EaseBounceInOut", "cc.ActionEase", 2},
+    {"TransitionSlideInR", "cc.TransitionSlideInL", 2},
+    {"AmbientLight", "cc.BaseLight", 2},
+    {"GLProgramCache", "cc.Ref", 8},
+    {"EaseQuadraticActionIn", "cc.ActionEase", 2},
+    {"WavesTiles3D", "cc.TiledGrid3DAction", 7},
+    {"TransitionSlideInB", "cc.TransitionSlideInL", 2},
+    {"Speed", "cc.Action", 7},
+    {"ShatteredTiles3D", "cc.TiledGrid3DAction", 3},
+};
+
+// Engine classes that do not exist yet, so are not registered yet.
+const std::set<std::string> kClassesToCome = {
+    "TileMapAtlas", "TMXTilesetInfo", "Layer", "TMXTiledMap", "MenuItem", "MenuItemSprite", "MenuItemImage",
+    "TMXLayer", "TMXObjectGroup", "RenderTexture", "ClippingNode", "LayerMultiplex", "TMXLayerInfo",
+    "MenuItemLabel", "LayerColor", "LayerGradient", "Menu", "TMXMapInfo", "MenuItemAtlasFont",
+    "ClippingRectangleNode", "MenuItemFont", "LayerRadialGradient", "MenuItemToggle",
+};
+
+// Classes whose rows are still to come (their issues shrink this list).
+const std::set<std::string> kRowsToCome = {
+    "Ref", "RenderState", "Material", "Console", "Node", "Scene", "TransitionScene", "TransitionEaseScene",
+    "TransitionMoveInL", "TransitionMoveInB", "AtlasNode", "TileMapAtlas", "TransitionMoveInT",
+    "TMXTilesetInfo", "TransitionMoveInR", "Action", "FiniteTimeAction", "Hide", "ParticleSystem",
+    "ParticleSystemQuad", "ParticleSpiral", "GridBase", "AnimationCache", "ActionInterval", "ActionCamera",
+    "ProgressFromTo", "MoveBy", "MoveTo", "JumpBy", "EventListener", "EventListenerKeyboard",
+    "EventListenerMouse", "TransitionRotoZoom", "Event", "EventController", "Director", "Scheduler",
+    "ActionEase", "EaseElastic", "EaseElasticOut", "EaseQuadraticActionInOut", "EaseBackOut", "Texture2D",
+    "TransitionSceneOriented", "TransitionFlipX", "CameraBackgroundBrush", "CameraBackgroundDepthBrush",
+    "CameraBackgroundColorBrush", "GridAction", "FadeOutTRTiles", "FadeOutUpTiles", "FadeOutDownTiles",
+    "StopGrid", "Technique", "SkewTo", "SkewBy", "EaseQuadraticActionOut", "TransitionProgress",
+    "TransitionProgressVertical", "Layer", "TMXTiledMap", "Grid3DAction", "BaseLight", "SpotLight", "FadeTo",
+    "FadeIn", "DirectionLight", "ShakyTiles3D", "EventListenerCustom", "FlipX3D", "FlipY3D", "EaseSineInOut",
+    "TransitionFlipAngular", "EaseElasticInOut", "Show", "FadeOut", "CallFunc", "EventMouse", "GLView",
+    "EaseBezierAction", "ParticleFireworks", "MenuItem", "MenuItemSprite", "MenuItemImage", "AutoPolygon",
+    "ParticleSmoke", "TransitionZoomFlipAngular", "EaseRateAction", "EaseIn", "EaseExponentialInOut",
+    "CardinalSplineTo", "CatmullRomTo", "Waves3D", "EaseExponentialOut", "Label", "Application", "DelayTime",
+    "LabelAtlas", "EaseCircleActionOut", "SpriteBatchNode", "TMXLayer", "AsyncTaskPool", "ParticleSnow",
+    "EaseElasticIn", "EaseCircleActionInOut", "TransitionFadeTR", "EaseQuarticActionOut", "EaseCubicActionIn",
+    "TextureCache", "ActionTween", "TransitionFadeDown", "ParticleSun", "TransitionProgressHorizontal",
+    "TMXObjectGroup", "ParticleFire", "FlipX", "FlipY", "EventKeyboard", "TransitionSplitCols", "Timer",
+    "RepeatForever", "Place", "EventListenerAcceleration", "TiledGrid3D", "EaseBounceOut", "RenderTexture",
+    "TintBy", "TransitionShrinkGrow", "ClippingNode", "ActionFloat", "ParticleFlower", "EaseCircleActionIn",
+    "Image", "LayerMultiplex", "Blink", "JumpTo", "ParticleExplosion", "TransitionJumpZoom", "Pass", "Touch",
+    "CardinalSplineBy", "CatmullRomBy", "NodeGrid", "TMXLayerInfo", "EaseSineIn", "EaseBounceIn", "Camera",
+    "GLProgram", "ParticleGalaxy", "Twirl", "MenuItemLabel", "EaseQuinticActionIn", "LayerColor",
+    "FadeOutBLTiles", "LayerGradient", "EventListenerTouchAllAtOnce", "GLViewImpl", "ToggleVisibility",
+    "Repeat", "TransitionFlipY", "TurnOffTiles", "TintTo", "EaseBackInOut", "TransitionFadeBL",
+    "TargetedAction", "DrawNode", "TransitionTurnOffTiles", "RotateTo", "TransitionSplitRows", "Device",
+    "TransitionProgressRadialCCW", "ScaleTo", "TransitionPageTurn", "Properties", "BezierBy", "BezierTo",
+    "ParticleMeteor", "SpriteFrame", "Liquid", "UserDefault", "TransitionZoomFlipX", "EventFocus",
+    "TransitionFade", "EaseQuinticActionInOut", "SpriteFrameCache", "PointLight", "TransitionCrossFade",
+    "Ripple3D", "Lens3D", "EventListenerFocus", "Spawn", "EaseQuarticActionInOut", "GLProgramState",
+    "PageTurn3D", "PolygonInfo", "TransitionSlideInL", "TransitionSlideInT", "Grid3D",
+    "TransitionProgressInOut", "EaseCubicActionInOut", "ParticleData", "EaseBackIn", "SplitRows", "Follow",
+    "Animate", "ShuffleTiles", "CameraBackgroundSkyBoxBrush", "ProgressTimer", "EaseQuarticActionIn", "Menu",
+    "EaseInOut", "TransitionZoomFlipY", "ScaleBy", "EventTouch", "Animation", "TMXMapInfo",
+    "EaseExponentialIn", "ReuseGrid", "EaseQuinticActionOut", "EventDispatcher", "MenuItemAtlasFont",
+    "ActionManager", "OrbitCamera", "ParallaxNode", "ClippingRectangleNode", "EventCustom",
+    "ParticleBatchNode", "Component", "EaseCubicActionOut", "EventListenerTouchOneByOne", "ParticleRain",
+    "Waves", "ComponentLua", "MotionStreak3D", "EaseOut", "MenuItemFont", "TransitionFadeUp",
+    "LayerRadialGradient", "EaseSineOut", "JumpTiles3D", "MenuItemToggle", "RemoveSelf", "SplitCols",
+    "ProtectedNode", "MotionStreak", "RotateBy", "FileUtils", "Sprite", "ProgressTo",
+    "TransitionProgressOutIn", "AnimationFrame", "Sequence", "Shaky3D", "TransitionProgressRadialCW",
+    "EaseBounceInOut", "TransitionSlideInR", "AmbientLight", "GLProgramCache", "EaseQuadraticActionIn",
+    "WavesTiles3D", "TransitionSlideInB", "Speed", "ShatteredTiles3D",
+};
+
+class CcModule : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        L = luaL_newstate();
+        luaL_openlibs(L);
+        tolua_open(L);
+        toluafixOpen(L);
+    }
+    void TearDown() override { lua_close(L); }
+
+    void registerModule()
+    {
+        lua_pushvalue(L, LUA_GLOBALSINDEX);
+        EXPECT_EQ(1, veved2d::lua_register_cc_module(L));
+        lua_pop(L, 1);
+    }
+    std::string eval(const std::string& expression)
+    {
+        luaL_loadstring(L, ("return tostring(" + expression + ")").c_str());
+        std::string r = lua_pcall(L, 0, 1, 0) == 0 ? lua_tostring(L, -1) : std::string("<error: ") + lua_tostring(L, -1) + ">";
+        lua_pop(L, 1);
+        return r;
+    }
+    lua_State* L = nullptr;
+};
+
+TEST_F(CcModule, EveryClassOfTheCatalogueInOrder)
+{
+    luaconv_typeid_to_lua_type.clear();
+    const int top = lua_gettop(L);
+    registerModule();
+    EXPECT_EQ(top, lua_gettop(L));
+
+    const veved2d::binder::ModuleTable& module = veved2d::kCcModule;
+    size_t next = 0;
+    std::set<std::string> shortNames;
+    for (const CatalogueEntry& entry : kCatalogue) {
+        const std::string name = entry.name;
+        const std::string luaType = "cc." + name;
+        if (kClassesToCome.count(name)) {
+            EXPECT_EQ("nil", eval(luaType)) << name << " is registered: take it off kClassesToCome";
+            continue;
+        }
+        ASSERT_LT(next, module.count);
+        const veved2d::binder::ClassTable& cls = *module.classes[next++];
+        EXPECT_EQ(luaType, cls.luaType);
+        EXPECT_STREQ(entry.base, cls.luaBase) << name;
+        EXPECT_TRUE(shortNames.insert(cls.shortName).second);
+        if (kRowsToCome.count(name))
+            EXPECT_NE(entry.functions, static_cast<int>(cls.rowCount)) << name << ": take it off kRowsToCome";
+        else
+            EXPECT_EQ(entry.functions, static_cast<int>(cls.rowCount)) << name;
+
+        // class table: its own table, ".isclass", the function table as metatable
+        EXPECT_EQ("true", eval(luaType + "['.isclass']")) << name;
+        EXPECT_EQ("true", eval("getmetatable(" + luaType + ") == debug.getregistry()['" + luaType + "']")) << name;
+        EXPECT_EQ(luaType, luaconv_typeid_to_lua_type[cls.typeName()]);
+        EXPECT_EQ(luaType, luaconv_class_to_lua_type[name]);
+        if (*entry.base)
+            EXPECT_TRUE(luaclass_derives(L, luaType.c_str(), entry.base)) << name;
+    }
+    EXPECT_EQ(next, module.count);
+    // one map entry per class, nothing else
+    EXPECT_EQ(module.count, luaconv_typeid_to_lua_type.size());
+}
+
+TEST_F(CcModule, BasesAncestorsAndEmptyClasses)
+{
+    registerModule();
+    // ancestors beyond the direct base; none across a class without base
+    EXPECT_TRUE(luaclass_derives(L, "cc.Sprite", "cc.Node"));
+    EXPECT_TRUE(luaclass_derives(L, "cc.Sprite", "cc.Ref"));
+    EXPECT_TRUE(luaclass_derives(L, "cc.EaseBounceIn", "cc.Action"));
+    EXPECT_FALSE(luaclass_derives(L, "cc.Director", "cc.Ref"));
+    EXPECT_FALSE(luaclass_derives(L, "cc.TMXMapInfo", "cc.Ref"));
+    EXPECT_FALSE(luaclass_derives(L, "cc.Node", "cc.Sprite"));
+
+    // a function added to a base is reached from the class table and from
+    // objects of derived classes; a class without base does not reach it
+    ASSERT_TRUE(luaclass_extend(L, "cc.Ref", "probe", [](lua_State* S) {
+        lua_pushstring(S, "probe");
+        return 1;
+    }));
+    EXPECT_FALSE(luaclass_extend(L, "cc.NoSuchClass", "probe", nullptr));
+    EXPECT_EQ("probe", eval("cc.Sprite.probe()"));
+    // a script's entry on a class table goes into its function table
+    luaL_dostring(L, "cc.Node.scripted = function() return 'scripted' end");
+    EXPECT_EQ("scripted", eval("cc.Sprite.scripted()"));
+    EXPECT_EQ("nil", eval("rawget(cc.Node, 'scripted')"));
+    EXPECT_EQ("nil", eval("cc.Ref.scripted"));
+    EXPECT_EQ("probe", eval("cc.ActionInstant.probe()"));
+    EXPECT_EQ("nil", eval("cc.Director.probe"));
+    for (const char* empty : {"ActionInstant", "EaseBounce", "EventAcceleration", "EventListenerController",
+                              "TiledGrid3DAction"}) {
+        EXPECT_EQ("true", eval(std::string("cc.") + empty + "['.isclass']")) << empty;
+        EXPECT_EQ(std::string("cc.") + empty, luaconv_class_to_lua_type[empty]);
+    }
+    EXPECT_EQ("cc.Director", luaconv_class_to_lua_type["Director"]);
+}
+
+TEST_F(CcModule, ObjectTestsFollowLuaBases)
+{
+    registerModule();
+    veved2d::Node* node = veved2d::Node::create();
+    node->retain();
+    luaconv_push_object(L, "cc.Node", node);
+    lua_setglobal(L, "n");
+    luaL_dostring(L, "return n, {['.c_instance'] = n}, 5, nil");
+    const int top = lua_gettop(L);
+    EXPECT_TRUE(luaclass_is_object(L, 1, "cc.Node"));
+    EXPECT_TRUE(luaclass_is_object(L, 1, "cc.Ref"));
+    EXPECT_FALSE(luaclass_is_object(L, 1, "cc.Sprite"));
+    EXPECT_FALSE(luaclass_is_object(L, 1, "cc.Director"));
+    EXPECT_EQ(node, luaconv_cast_object<veved2d::Node>(luaclass_to_object(L, 2, "cc.Node")));
+    EXPECT_FALSE(luaclass_is_object(L, 3, "cc.Node"));
+    EXPECT_FALSE(luaclass_is_object(L, 4, "cc.Node"));
+    EXPECT_FALSE(luaclass_is_object(L, -1, "cc.Node"));
+    EXPECT_EQ(top, lua_gettop(L));
+    toluafixRemoveObjectByRefid(L, node->_luaID);
+    EXPECT_FALSE(luaclass_is_object(L, 1, "cc.Node")); // its object is gone
+    lua_settop(L, 0);
+    node->release();
+    veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+}
+
+TEST_F(CcModule, ExistingGlobalIsReusedAndHostSlotKeepsTheStack)
+{
+    luaL_dostring(L, "cc = {keep = 1}");
+    lua_pushinteger(L, 7);
+    veved2d::lua_register_cc_generated(L);
+    EXPECT_EQ(1, lua_gettop(L));
+    EXPECT_EQ("1", eval("cc.keep"));
+    EXPECT_EQ("table", eval("type(cc.Node)"));
+}
+
+} // namespace cccatalogue_test
