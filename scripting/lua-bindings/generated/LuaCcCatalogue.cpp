@@ -82,6 +82,8 @@
 #include "engine/scene2d/effects/SplineActions.h"
 #include "engine/scene2d/effects/TileGridEffects.h"
 #include "engine/scene2d/effects/TransitionScene.h"
+#include "engine/scene2d/effects/TransitionPageTurn.h"
+#include "engine/scene2d/effects/TransitionProgress.h"
 #include "engine/scene2d/effects/Transitions.h"
 #include "engine/scene2d/effects/VertexGridEffects.h"
 #include "engine/scene3d/CameraBackgroundBrush.h"
