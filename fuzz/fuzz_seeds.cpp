@@ -16,6 +16,7 @@
 #include "engine/scene2d/AutoPolygonTestSupport.h"
 #include "engine/scene2d/FntTestSupport.h"
 #include "engine/scene2d/TinyTrueType.h"
+#include "support/TmxFixtures.h"
 
 #include <sys/stat.h>
 
@@ -386,6 +387,44 @@ void autopolygonSeeds()
 
 } // namespace
 
+// TMX maps as the map tests write them: every tile encoding, objects with
+// points and properties, external tilesets (selector 1 carries one after
+// "\n--tsx--\n"), a hexagonal map.
+void tmxSeeds()
+{
+    using namespace testsupport;
+    const std::vector<uint32_t> gids = {1, 0, 0x80000002u, 0x40000003u, 0x20000004u, 5};
+    const std::string tileset = tmxTileset(1, "ts", 8, 8, "t.png", 64, 64, "spacing=\"1\" margin=\"2\"",
+                                           " <tile id=\"0\"><properties><property name=\"p\" value=\"1\"/>"
+                                           "</properties></tile>\n");
+    const struct {
+        const char* name;
+        TmxEncoding encoding;
+    } encodings[] = {{"xml.tmx", TmxEncoding::Xml}, {"csv.tmx", TmxEncoding::Csv}, {"base64.tmx", TmxEncoding::Base64},
+                     {"zlib.tmx", TmxEncoding::Zlib}, {"gzip.tmx", TmxEncoding::Gzip}};
+    for (const auto& e : encodings)
+        seed("fuzz_tmx", e.name, 0,
+             bytesOf(tmxMap("orthogonal", 3, 2, 8, 8, tileset + tmxLayer("L", 3, 2, tmxData(gids, e.encoding, 3),
+                                                                          "opacity=\"0.5\" x=\"1\""))));
+    seed("fuzz_tmx", "objects.tmx", 0,
+         bytesOf(tmxMap("isometric", 4, 10, 32, 32,
+                        "<properties><property name=\"m\" value=\"1\"/></properties>\n"
+                        "<objectgroup name=\"g\" x=\"0.5\" y=\"1\"><properties><property name=\"a\" value=\"b\"/>"
+                        "</properties>\n <object name=\"a\" type=\"t\" gid=\"3\" x=\"10\" y=\"32\" width=\"20\" "
+                        "height=\"16\" rotation=\"45\"><properties><property name=\"x\" value=\"9\"/></properties>"
+                        "<polygon points=\"0,0 10,-5 3\"/></object>\n <object x=\"1\" y=\"2\"><polyline points=\"1,2 3,4\"/>"
+                        "</object></objectgroup>\n")));
+    seed("fuzz_tmx", "external.tmx", 1,
+         bytesOf(tmxMap("orthogonal", 2, 2, 8, 8,
+                        "<tileset firstgid=\"1\" source=\"set.tsx\"/>\n<tileset firstgid=\"9\" source=\"fuzz.tsx\"/>\n"
+                        "<tileset firstgid=\"20\" source=\"self.tsx\"/>\n" +
+                            tmxLayer("L", 2, 2, tmxData({1, 9, 20, 0}, TmxEncoding::Csv, 2))) +
+                 "\n--tsx--\n" + tmxTilesetFile("f", 8, 8, "f.png", 32, 32)));
+    seed("fuzz_tmx", "hex.tmx", 0,
+         bytesOf(tmxMap("hexagonal", 2, 2, 14, 12, tileset + tmxLayer("H", 2, 2, tmxData({1, 2, 3, 4}, TmxEncoding::Zlib)),
+                        "staggeraxis=\"x\" staggerindex=\"even\" hexsidelength=\"6.9\"")));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -404,5 +443,6 @@ int main(int argc, char** argv)
     fntSeeds();
     ttfSeeds();
     autopolygonSeeds();
+    tmxSeeds();
     return 0;
 }

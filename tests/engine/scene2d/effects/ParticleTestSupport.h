@@ -3,9 +3,7 @@
 // Particle tests: a reference of the emission generator, plist text, and
 // embedded texture data (zlib or gzip, then base64) made by the test.
 
-#include "engine/base/Base64.h"
-
-#include <zlib.h>
+#include "support/DeflateBase64.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -54,29 +52,8 @@ inline std::string plistText(const PlistEntries& entries)
 }
 
 // gzip when asked, else a zlib stream.
-inline std::string compress(const std::string& bytes, bool gzip)
-{
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, gzip ? 16 + MAX_WBITS : MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, bytes.size()) + 32, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    stream.avail_in = static_cast<uInt>(bytes.size());
-    stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
+inline std::string compress(const std::string& bytes, bool gzip) { return testsupport::deflateBytes(bytes, gzip); }
 
-inline std::string base64(const std::string& bytes)
-{
-    char* encoded = nullptr;
-    const int length = veved2d::base64EncodeAlloc(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                                  static_cast<unsigned int>(bytes.size()), &encoded);
-    std::string out(encoded ? encoded : "", encoded ? static_cast<size_t>(length) : 0);
-    std::free(encoded);
-    return out;
-}
+inline std::string base64(const std::string& bytes) { return testsupport::base64Text(bytes); }
 
 } // namespace particle_test
