@@ -44,11 +44,16 @@
 #include "engine/scene2d/AtlasNode.h"
 #include "engine/scene2d/AutoPolygon.h"
 #include "engine/scene2d/Camera.h"
+#include "engine/scene2d/ClippingNode.h"
+#include "engine/scene2d/ClippingRectangleNode.h"
 #include "engine/scene2d/Component.h"
 #include "engine/scene2d/DrawNode.h"
 #include "engine/scene2d/Label.h"
 #include "engine/scene2d/LabelAtlas.h"
+#include "engine/scene2d/Layer.h"
 #include "engine/scene2d/Light.h"
+#include "engine/scene2d/Menu.h"
+#include "engine/scene2d/MenuItem.h"
 #include "engine/scene2d/MotionStreak.h"
 #include "engine/scene2d/Node.h"
 #include "engine/scene2d/NodeGrid.h"
@@ -56,6 +61,7 @@
 #include "engine/scene2d/PolygonInfo.h"
 #include "engine/scene2d/ProgressTimer.h"
 #include "engine/scene2d/ProtectedNode.h"
+#include "engine/scene2d/RenderTexture.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene2d/Sprite.h"
 #include "engine/scene2d/SpriteBatchNode.h"
@@ -80,7 +86,12 @@
 #include "engine/scene2d/effects/ParticleSystemQuad.h"
 #include "engine/scene2d/effects/ProgressActions.h"
 #include "engine/scene2d/effects/SplineActions.h"
+#include "engine/scene2d/effects/TMXLayer.h"
+#include "engine/scene2d/effects/TMXObjectGroup.h"
+#include "engine/scene2d/effects/TMXTiledMap.h"
+#include "engine/scene2d/effects/TMXXMLParser.h"
 #include "engine/scene2d/effects/TileGridEffects.h"
+#include "engine/scene2d/effects/TileMapAtlas.h"
 #include "engine/scene2d/effects/TransitionScene.h"
 #include "engine/scene2d/effects/TransitionPageTurn.h"
 #include "engine/scene2d/effects/TransitionProgress.h"
@@ -104,7 +115,9 @@ const binder::ClassTable kCc_TransitionEaseScene = binder::classTable<Transition
 const binder::ClassTable kCc_TransitionMoveInL = binder::classTable<TransitionMoveInL>("cc.TransitionScene");
 const binder::ClassTable kCc_TransitionMoveInB = binder::classTable<TransitionMoveInB>("cc.TransitionMoveInL");
 const binder::ClassTable kCc_AtlasNode = binder::classTable<AtlasNode>("cc.Node");
+const binder::ClassTable kCc_TileMapAtlas = binder::classTable<TileMapAtlas>("cc.AtlasNode");
 const binder::ClassTable kCc_TransitionMoveInT = binder::classTable<TransitionMoveInT>("cc.TransitionMoveInL");
+const binder::ClassTable kCc_TMXTilesetInfo = binder::classTable<TMXTilesetInfo>("cc.Ref");
 const binder::ClassTable kCc_TransitionMoveInR = binder::classTable<TransitionMoveInR>("cc.TransitionMoveInL");
 const binder::ClassTable kCc_Action = binder::classTable<Action>("cc.Ref");
 const binder::ClassTable kCc_FiniteTimeAction = binder::classTable<FiniteTimeAction>("cc.Action");
@@ -152,6 +165,8 @@ const binder::ClassTable kCc_SkewBy = binder::classTable<SkewBy>("cc.SkewTo");
 const binder::ClassTable kCc_EaseQuadraticActionOut = binder::classTable<EaseQuadraticActionOut>("cc.ActionEase");
 const binder::ClassTable kCc_TransitionProgress = binder::classTable<TransitionProgress>("cc.TransitionScene");
 const binder::ClassTable kCc_TransitionProgressVertical = binder::classTable<TransitionProgressVertical>("cc.TransitionProgress");
+const binder::ClassTable kCc_Layer = binder::classTable<Layer>("cc.Node");
+const binder::ClassTable kCc_TMXTiledMap = binder::classTable<TMXTiledMap>("cc.Node");
 const binder::ClassTable kCc_Grid3DAction = binder::classTable<Grid3DAction>("cc.GridAction");
 const binder::ClassTable kCc_BaseLight = binder::classTable<BaseLight>("cc.Node");
 const binder::ClassTable kCc_SpotLight = binder::classTable<SpotLight>("cc.BaseLight");
@@ -173,6 +188,9 @@ const binder::ClassTable kCc_EventMouse = binder::classTable<EventMouse>("cc.Eve
 const binder::ClassTable kCc_GLView = binder::classTable<GLView>("cc.Ref");
 const binder::ClassTable kCc_EaseBezierAction = binder::classTable<EaseBezierAction>("cc.ActionEase");
 const binder::ClassTable kCc_ParticleFireworks = binder::classTable<ParticleFireworks>("cc.ParticleSystemQuad");
+const binder::ClassTable kCc_MenuItem = binder::classTable<MenuItem>("cc.Node");
+const binder::ClassTable kCc_MenuItemSprite = binder::classTable<MenuItemSprite>("cc.MenuItem");
+const binder::ClassTable kCc_MenuItemImage = binder::classTable<MenuItemImage>("cc.MenuItemSprite");
 const binder::ClassTable kCc_AutoPolygon = binder::classTable<AutoPolygon>("");
 const binder::ClassTable kCc_ParticleSmoke = binder::classTable<ParticleSmoke>("cc.ParticleSystemQuad");
 const binder::ClassTable kCc_TransitionZoomFlipAngular = binder::classTable<TransitionZoomFlipAngular>("cc.TransitionSceneOriented");
@@ -189,6 +207,7 @@ const binder::ClassTable kCc_DelayTime = binder::classTable<DelayTime>("cc.Actio
 const binder::ClassTable kCc_LabelAtlas = binder::classTable<LabelAtlas>("cc.AtlasNode");
 const binder::ClassTable kCc_EaseCircleActionOut = binder::classTable<EaseCircleActionOut>("cc.ActionEase");
 const binder::ClassTable kCc_SpriteBatchNode = binder::classTable<SpriteBatchNode>("cc.Node");
+const binder::ClassTable kCc_TMXLayer = binder::classTable<TMXLayer>("cc.SpriteBatchNode");
 const binder::ClassTable kCc_AsyncTaskPool = binder::classTable<AsyncTaskPool>("");
 const binder::ClassTable kCc_ParticleSnow = binder::classTable<ParticleSnow>("cc.ParticleSystemQuad");
 const binder::ClassTable kCc_EaseElasticIn = binder::classTable<EaseElasticIn>("cc.EaseElastic");
@@ -202,6 +221,7 @@ const binder::ClassTable kCc_ActionTween = binder::classTable<ActionTween>("cc.A
 const binder::ClassTable kCc_TransitionFadeDown = binder::classTable<TransitionFadeDown>("cc.TransitionFadeTR");
 const binder::ClassTable kCc_ParticleSun = binder::classTable<ParticleSun>("cc.ParticleSystemQuad");
 const binder::ClassTable kCc_TransitionProgressHorizontal = binder::classTable<TransitionProgressHorizontal>("cc.TransitionProgress");
+const binder::ClassTable kCc_TMXObjectGroup = binder::classTable<TMXObjectGroup>("cc.Ref");
 const binder::ClassTable kCc_ParticleFire = binder::classTable<ParticleFire>("cc.ParticleSystemQuad");
 const binder::ClassTable kCc_FlipX = binder::classTable<FlipX>("cc.ActionInstant");
 const binder::ClassTable kCc_FlipY = binder::classTable<FlipY>("cc.ActionInstant");
@@ -213,12 +233,15 @@ const binder::ClassTable kCc_Place = binder::classTable<Place>("cc.ActionInstant
 const binder::ClassTable kCc_EventListenerAcceleration = binder::classTable<EventListenerAcceleration>("cc.EventListener");
 const binder::ClassTable kCc_TiledGrid3D = binder::classTable<TiledGrid3D>("cc.GridBase");
 const binder::ClassTable kCc_EaseBounceOut = binder::classTable<EaseBounceOut>("cc.ActionEase");
+const binder::ClassTable kCc_RenderTexture = binder::classTable<RenderTexture>("cc.Node");
 const binder::ClassTable kCc_TintBy = binder::classTable<TintBy>("cc.ActionInterval");
 const binder::ClassTable kCc_TransitionShrinkGrow = binder::classTable<TransitionShrinkGrow>("cc.TransitionScene");
+const binder::ClassTable kCc_ClippingNode = binder::classTable<ClippingNode>("cc.Node");
 const binder::ClassTable kCc_ActionFloat = binder::classTable<ActionFloat>("cc.ActionInterval");
 const binder::ClassTable kCc_ParticleFlower = binder::classTable<ParticleFlower>("cc.ParticleSystemQuad");
 const binder::ClassTable kCc_EaseCircleActionIn = binder::classTable<EaseCircleActionIn>("cc.ActionEase");
 const binder::ClassTable kCc_Image = binder::classTable<Image>("cc.Ref");
+const binder::ClassTable kCc_LayerMultiplex = binder::classTable<LayerMultiplex>("cc.Layer");
 const binder::ClassTable kCc_Blink = binder::classTable<Blink>("cc.ActionInterval");
 const binder::ClassTable kCc_JumpTo = binder::classTable<JumpTo>("cc.JumpBy");
 const binder::ClassTable kCc_ParticleExplosion = binder::classTable<ParticleExplosion>("cc.ParticleSystemQuad");
@@ -228,14 +251,18 @@ const binder::ClassTable kCc_Touch = binder::classTable<Touch>("cc.Ref");
 const binder::ClassTable kCc_CardinalSplineBy = binder::classTable<CardinalSplineBy>("cc.CardinalSplineTo");
 const binder::ClassTable kCc_CatmullRomBy = binder::classTable<CatmullRomBy>("cc.CardinalSplineBy");
 const binder::ClassTable kCc_NodeGrid = binder::classTable<NodeGrid>("cc.Node");
+const binder::ClassTable kCc_TMXLayerInfo = binder::classTable<TMXLayerInfo>("cc.Ref");
 const binder::ClassTable kCc_EaseSineIn = binder::classTable<EaseSineIn>("cc.ActionEase");
 const binder::ClassTable kCc_EaseBounceIn = binder::classTable<EaseBounceIn>("cc.ActionEase");
 const binder::ClassTable kCc_Camera = binder::classTable<Camera>("cc.Node");
 const binder::ClassTable kCc_GLProgram = binder::classTable<GLProgram>("cc.Ref");
 const binder::ClassTable kCc_ParticleGalaxy = binder::classTable<ParticleGalaxy>("cc.ParticleSystemQuad");
 const binder::ClassTable kCc_Twirl = binder::classTable<Twirl>("cc.Grid3DAction");
+const binder::ClassTable kCc_MenuItemLabel = binder::classTable<MenuItemLabel>("cc.MenuItem");
 const binder::ClassTable kCc_EaseQuinticActionIn = binder::classTable<EaseQuinticActionIn>("cc.ActionEase");
+const binder::ClassTable kCc_LayerColor = binder::classTable<LayerColor>("cc.Layer");
 const binder::ClassTable kCc_FadeOutBLTiles = binder::classTable<FadeOutBLTiles>("cc.FadeOutTRTiles");
+const binder::ClassTable kCc_LayerGradient = binder::classTable<LayerGradient>("cc.LayerColor");
 const binder::ClassTable kCc_EventListenerTouchAllAtOnce = binder::classTable<EventListenerTouchAllAtOnce>("cc.EventListener");
 const binder::ClassTable kCc_GLViewImpl = binder::classTable<GLViewImpl>("cc.GLView");
 const binder::ClassTable kCc_ToggleVisibility = binder::classTable<ToggleVisibility>("cc.ActionInstant");
@@ -291,18 +318,22 @@ const binder::ClassTable kCc_ShuffleTiles = binder::classTable<ShuffleTiles>("cc
 const binder::ClassTable kCc_CameraBackgroundSkyBoxBrush = binder::classTable<CameraBackgroundSkyBoxBrush>("cc.CameraBackgroundBrush");
 const binder::ClassTable kCc_ProgressTimer = binder::classTable<ProgressTimer>("cc.Node");
 const binder::ClassTable kCc_EaseQuarticActionIn = binder::classTable<EaseQuarticActionIn>("cc.ActionEase");
+const binder::ClassTable kCc_Menu = binder::classTable<Menu>("cc.Layer");
 const binder::ClassTable kCc_EaseInOut = binder::classTable<EaseInOut>("cc.EaseRateAction");
 const binder::ClassTable kCc_TransitionZoomFlipY = binder::classTable<TransitionZoomFlipY>("cc.TransitionSceneOriented");
 const binder::ClassTable kCc_ScaleBy = binder::classTable<ScaleBy>("cc.ScaleTo");
 const binder::ClassTable kCc_EventTouch = binder::classTable<EventTouch>("cc.Event");
 const binder::ClassTable kCc_Animation = binder::classTable<Animation>("cc.Ref");
+const binder::ClassTable kCc_TMXMapInfo = binder::classTable<TMXMapInfo>("");
 const binder::ClassTable kCc_EaseExponentialIn = binder::classTable<EaseExponentialIn>("cc.ActionEase");
 const binder::ClassTable kCc_ReuseGrid = binder::classTable<ReuseGrid>("cc.ActionInstant");
 const binder::ClassTable kCc_EaseQuinticActionOut = binder::classTable<EaseQuinticActionOut>("cc.ActionEase");
 const binder::ClassTable kCc_EventDispatcher = binder::classTable<EventDispatcher>("cc.Ref");
+const binder::ClassTable kCc_MenuItemAtlasFont = binder::classTable<MenuItemAtlasFont>("cc.MenuItemLabel");
 const binder::ClassTable kCc_ActionManager = binder::classTable<ActionManager>("cc.Ref");
 const binder::ClassTable kCc_OrbitCamera = binder::classTable<OrbitCamera>("cc.ActionCamera");
 const binder::ClassTable kCc_ParallaxNode = binder::classTable<ParallaxNode>("cc.Node");
+const binder::ClassTable kCc_ClippingRectangleNode = binder::classTable<ClippingRectangleNode>("cc.Node");
 const binder::ClassTable kCc_EventCustom = binder::classTable<EventCustom>("cc.Event");
 const binder::ClassTable kCc_ParticleBatchNode = binder::classTable<ParticleBatchNode>("cc.Node");
 const binder::ClassTable kCc_Component = binder::classTable<Component>("cc.Ref");
@@ -313,9 +344,12 @@ const binder::ClassTable kCc_Waves = binder::classTable<Waves>("cc.Grid3DAction"
 const binder::ClassTable kCc_ComponentLua = binder::classTable<ComponentLua>("cc.Component");
 const binder::ClassTable kCc_MotionStreak3D = binder::classTable<MotionStreak3D>("cc.Node");
 const binder::ClassTable kCc_EaseOut = binder::classTable<EaseOut>("cc.EaseRateAction");
+const binder::ClassTable kCc_MenuItemFont = binder::classTable<MenuItemFont>("cc.MenuItemLabel");
 const binder::ClassTable kCc_TransitionFadeUp = binder::classTable<TransitionFadeUp>("cc.TransitionFadeTR");
+const binder::ClassTable kCc_LayerRadialGradient = binder::classTable<LayerRadialGradient>("cc.Layer");
 const binder::ClassTable kCc_EaseSineOut = binder::classTable<EaseSineOut>("cc.ActionEase");
 const binder::ClassTable kCc_JumpTiles3D = binder::classTable<JumpTiles3D>("cc.TiledGrid3DAction");
+const binder::ClassTable kCc_MenuItemToggle = binder::classTable<MenuItemToggle>("cc.MenuItem");
 const binder::ClassTable kCc_RemoveSelf = binder::classTable<RemoveSelf>("cc.ActionInstant");
 const binder::ClassTable kCc_SplitCols = binder::classTable<SplitCols>("cc.TiledGrid3DAction");
 const binder::ClassTable kCc_ProtectedNode = binder::classTable<ProtectedNode>("cc.Node");

@@ -21,7 +21,9 @@
     X(TransitionMoveInL) \
     X(TransitionMoveInB) \
     X(AtlasNode) \
+    X(TileMapAtlas) \
     X(TransitionMoveInT) \
+    X(TMXTilesetInfo) \
     X(TransitionMoveInR) \
     X(Action) \
     X(FiniteTimeAction) \
@@ -69,6 +71,8 @@
     X(EaseQuadraticActionOut) \
     X(TransitionProgress) \
     X(TransitionProgressVertical) \
+    X(Layer) \
+    X(TMXTiledMap) \
     X(Grid3DAction) \
     X(BaseLight) \
     X(SpotLight) \
@@ -90,6 +94,9 @@
     X(GLView) \
     X(EaseBezierAction) \
     X(ParticleFireworks) \
+    X(MenuItem) \
+    X(MenuItemSprite) \
+    X(MenuItemImage) \
     X(AutoPolygon) \
     X(ParticleSmoke) \
     X(TransitionZoomFlipAngular) \
@@ -106,6 +113,7 @@
     X(LabelAtlas) \
     X(EaseCircleActionOut) \
     X(SpriteBatchNode) \
+    X(TMXLayer) \
     X(AsyncTaskPool) \
     X(ParticleSnow) \
     X(EaseElasticIn) \
@@ -119,6 +127,7 @@
     X(TransitionFadeDown) \
     X(ParticleSun) \
     X(TransitionProgressHorizontal) \
+    X(TMXObjectGroup) \
     X(ParticleFire) \
     X(FlipX) \
     X(FlipY) \
@@ -130,12 +139,15 @@
     X(EventListenerAcceleration) \
     X(TiledGrid3D) \
     X(EaseBounceOut) \
+    X(RenderTexture) \
     X(TintBy) \
     X(TransitionShrinkGrow) \
+    X(ClippingNode) \
     X(ActionFloat) \
     X(ParticleFlower) \
     X(EaseCircleActionIn) \
     X(Image) \
+    X(LayerMultiplex) \
     X(Blink) \
     X(JumpTo) \
     X(ParticleExplosion) \
@@ -145,14 +157,18 @@
     X(CardinalSplineBy) \
     X(CatmullRomBy) \
     X(NodeGrid) \
+    X(TMXLayerInfo) \
     X(EaseSineIn) \
     X(EaseBounceIn) \
     X(Camera) \
     X(GLProgram) \
     X(ParticleGalaxy) \
     X(Twirl) \
+    X(MenuItemLabel) \
     X(EaseQuinticActionIn) \
+    X(LayerColor) \
     X(FadeOutBLTiles) \
+    X(LayerGradient) \
     X(EventListenerTouchAllAtOnce) \
     X(GLViewImpl) \
     X(ToggleVisibility) \
@@ -208,18 +224,22 @@
     X(CameraBackgroundSkyBoxBrush) \
     X(ProgressTimer) \
     X(EaseQuarticActionIn) \
+    X(Menu) \
     X(EaseInOut) \
     X(TransitionZoomFlipY) \
     X(ScaleBy) \
     X(EventTouch) \
     X(Animation) \
+    X(TMXMapInfo) \
     X(EaseExponentialIn) \
     X(ReuseGrid) \
     X(EaseQuinticActionOut) \
     X(EventDispatcher) \
+    X(MenuItemAtlasFont) \
     X(ActionManager) \
     X(OrbitCamera) \
     X(ParallaxNode) \
+    X(ClippingRectangleNode) \
     X(EventCustom) \
     X(ParticleBatchNode) \
     X(Component) \
@@ -230,9 +250,12 @@
     X(ComponentLua) \
     X(MotionStreak3D) \
     X(EaseOut) \
+    X(MenuItemFont) \
     X(TransitionFadeUp) \
+    X(LayerRadialGradient) \
     X(EaseSineOut) \
     X(JumpTiles3D) \
+    X(MenuItemToggle) \
     X(RemoveSelf) \
     X(SplitCols) \
     X(ProtectedNode) \

@@ -4,10 +4,13 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/renderer/TextureAtlas.h"
+#include "engine/scene2d/Menu.h"
 #include "engine/scene2d/SpriteBatchNode.h"
 #include "engine/scene2d/effects/CompositeActions.h"
 #include "engine/scene2d/effects/InstantActions.h"
 #include "engine/scene2d/effects/ParticleSystem.h"
+#include "engine/scene2d/effects/TMXLayer.h"
+#include "engine/scene2d/effects/TMXXMLParser.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +19,7 @@ using namespace veved2d;
 namespace {
 
 struct BareBatchNode : SpriteBatchNode {};
+struct BareTMXLayer : TMXLayer {};
 
 template <class Owner, class Param, class Held>
 void expectRetainingSetter(Owner* owner, void (Owner::*set)(Param*), Held* (Owner::*get)() const, Held* a, Held* b,
@@ -67,6 +71,26 @@ TEST(RetainingSetters, CurrentObjectAgainChangesNoCount)
         "SpriteBatchNode");
     for (Ref* r : std::initializer_list<Ref*>{a, b, repeat, forever, call, batch, atlasA, atlasB})
         r->release();
+}
+
+TEST(RetainingSetters, TileSetAgainKeepsItsCount)
+{
+    auto* layer = new BareTMXLayer();
+    auto* a = new TMXTilesetInfo();
+    auto* b = new TMXTilesetInfo();
+    expectRetainingSetter<TMXLayer, TMXTilesetInfo, TMXTilesetInfo>(layer, &TMXLayer::setTileSet,
+                                                                    &TMXLayer::getTileSet, a, b, "TMXLayer");
+    for (Ref* r : std::initializer_list<Ref*>{layer, a, b})
+        r->release();
+}
+
+TEST(RetainingSetters, MenuEnabledThroughItsVirtualSetter)
+{
+    Menu* menu = Menu::create();
+    Layer* asLayer = menu;
+    EXPECT_TRUE(menu->isEnabled());
+    static_cast<Menu*>(asLayer)->setEnabled(false);
+    EXPECT_FALSE(menu->isEnabled());
 }
 
 TEST(RetainingSetters, NewInnerActionHeldOnlyByTheOldOneSurvives)

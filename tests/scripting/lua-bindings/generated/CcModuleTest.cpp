@@ -294,13 +294,8 @@ const CatalogueEntry kCatalogue[] = {
     {"ShatteredTiles3D", "cc.TiledGrid3DAction", 3},
 };
 
-// Engine classes that do not exist yet, so are not registered yet.
-const std::set<std::string> kClassesToCome = {
-    "TileMapAtlas", "TMXTilesetInfo", "Layer", "TMXTiledMap", "MenuItem", "MenuItemSprite", "MenuItemImage",
-    "TMXLayer", "TMXObjectGroup", "RenderTexture", "ClippingNode", "LayerMultiplex", "TMXLayerInfo",
-    "MenuItemLabel", "LayerColor", "LayerGradient", "Menu", "TMXMapInfo", "MenuItemAtlasFont",
-    "ClippingRectangleNode", "MenuItemFont", "LayerRadialGradient", "MenuItemToggle",
-};
+// Engine classes that do not exist yet, so are not registered yet (none now).
+const std::set<std::string> kClassesToCome = {};
 
 // Classes whose rows are still to come (their issues shrink this list).
 const std::set<std::string> kRowsToCome = {
