@@ -405,8 +405,9 @@ TEST_F(CcModule, EveryClassOfTheCatalogueInOrder)
         EXPECT_EQ("true", eval("getmetatable(" + luaType + ") == debug.getregistry()['" + luaType + "']")) << name;
         EXPECT_EQ(luaType, luaconv_typeid_to_lua_type[cls.typeName()]);
         EXPECT_EQ(luaType, luaconv_class_to_lua_type[name]);
-        if (*entry.base)
+        if (*entry.base) {
             EXPECT_TRUE(luaclass_derives(L, luaType.c_str(), entry.base)) << name;
+        }
     }
     EXPECT_EQ(next, module.count);
     // one map entry per class, nothing else
