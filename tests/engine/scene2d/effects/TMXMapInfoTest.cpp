@@ -328,7 +328,7 @@ TEST_F(TMXMapInfoTest, ObjectsAreFlippedAndScaledPointsAreNot)
     EXPECT_EQ(polyline[1].asValueMap().count("y"), 0u);
     EXPECT_EQ(polyline[1].asValueMap().at("x").asInt(), 19);
 
-    // The spec's example: offset 3.7 (0.115625 x 32) gives x 3 and 13.
+    // An offset of 3.7 (0.115625 x 32) gives x 3 and 13.
     const ValueVector& exact = info->getObjectGroups().at(1)->getObjects()[0].asValueMap().at("points").asValueVector();
     EXPECT_EQ(exact[0].asValueMap().at("x").asInt(), 3);
     EXPECT_EQ(exact[1].asValueMap().at("x").asInt(), 13);
