@@ -72,7 +72,8 @@ void checkMap(TMXMapInfo* info)
         FUZZ_CHECK(w >= 0 && h >= 0 && w * h <= 2147483647.0);
         if (!layer->_tiles)
             continue;
-        const size_t count = static_cast<size_t>(static_cast<float>(w * h));
+        // Every tile the layers index, int(width) * int(height).
+        const size_t count = static_cast<size_t>(static_cast<long long>(w) * static_cast<long long>(h));
         sum += fuzzsupport::touch(layer->_tiles, count * sizeof(uint32_t));
         for (TMXTilesetInfo* tileset : info->getTilesets()) {
             tileset->_imageSize = Size(256, 256);

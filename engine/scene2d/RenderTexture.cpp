@@ -509,6 +509,11 @@ bool RenderTexture::saveToFile(const std::string& fileName, Image::Format, bool 
             fileName.c_str());
         return false;
     }
+    if (_savePending) {
+        log("RenderTexture::saveToFile: refused \"%s\": a save is already queued for this frame", fileName.c_str());
+        return false;
+    }
+    _savePending = true;
     _saveFileCallback = std::move(callback);
     const std::string fullPath = FileUtils::getInstance()->getWritablePath() + fileName;
     _saveToFileCommand.init(_globalZOrder);
@@ -519,6 +524,7 @@ bool RenderTexture::saveToFile(const std::string& fileName, Image::Format, bool 
 
 void RenderTexture::onSaveToFile(const std::string& fullPath, bool isRGBA)
 {
+    _savePending = false;
     Image* image = newImage(true);
     if (image) {
         if (!image->saveToFile(fullPath, !isRGBA))

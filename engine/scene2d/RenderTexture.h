@@ -116,6 +116,8 @@ protected:
     CustomCommand _endCommand;
     CustomCommand _saveToFileCommand;
     SaveCallback _saveFileCallback;
+    // One save per frame: the command and callback are reused.
+    bool _savePending = false;
 
     Mat4 _oldTransMatrix;
     Mat4 _oldProjMatrix;

@@ -211,6 +211,9 @@ void TextFieldTTF::deleteBackward()
     const std::size_t length = _inputText.size();
     if (length == 0)
         return;
+    // Nothing stands before a cursor at the start.
+    if (_cursorEnabled && _cursorPosition == 0)
+        return;
     std::size_t d = 1;
     while (d < length && textfield_detail::isContinuationByte(static_cast<unsigned char>(_inputText[length - d])))
         ++d;

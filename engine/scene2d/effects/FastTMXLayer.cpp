@@ -80,7 +80,9 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
 
     _layerName = layerInfo->_name;
     _layerSize = layerInfo->_layerSize;
+    // The layer frees the tiles from now on.
     _tiles = layerInfo->_tiles;
+    layerInfo->_ownTiles = false;
     _quadsDirty = true;
     setOpacity(layerInfo->_opacity);
     setProperties(layerInfo->getProperties());
@@ -577,7 +579,8 @@ void TMXLayer::setTileGID(uint32_t gid, const Vec2& pos, uint32_t flags)
     const Rect rect = tmx_detail::tileRect(_tileSet, gid, _director->getContentScaleFactor());
     sprite->setTextureRect(rect, false, rect.size);
     reorderChild(sprite, index);
-    if (flags)
+    // Cleared flags set the sprite up again too.
+    if (flags || currentFlags)
         setupTileSprite(sprite, pos, flagged);
     found->second.second = flagged;
 }

@@ -65,7 +65,9 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
 
     _layerName = layerInfo->_name;
     _layerSize = size;
+    // The layer frees the tiles from now on.
     _tiles = layerInfo->_tiles;
+    layerInfo->_ownTiles = false;
     _opacity = layerInfo->_opacity;
     setProperties(layerInfo->getProperties());
     _contentScaleFactor = _director->getContentScaleFactor();
@@ -362,7 +364,8 @@ void TMXLayer::setTileGID(uint32_t gid, const Vec2& pos, uint32_t flags)
     } else if (auto* sprite = dynamic_cast<Sprite*>(getChildByTag(index))) {
         const Rect rect = tileRect(gid, _contentScaleFactor);
         sprite->setTextureRect(rect, false, rect.size);
-        if (flags)
+        // Cleared flags set the sprite up again too.
+        if (flags || currentFlags)
             setupTileSprite(sprite, pos, flagged);
         _tiles[index] = flagged;
     } else {

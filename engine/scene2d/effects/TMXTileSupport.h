@@ -98,10 +98,8 @@ int TiledMapBase<Layer>::buildWithMapInfo(TMXMapInfo* mapInfo)
         Layer* layer = nullptr;
         if (TMXTilesetInfo* tileset = tilesetForLayer(layerInfo, mapInfo)) {
             layer = Layer::create(tileset, layerInfo, mapInfo);
-            if (layer) {
-                layerInfo->_ownTiles = false;
+            if (layer)
                 layer->setupTiles();
-            }
         }
         if (layer) {
             addChild(layer, index, index);

@@ -37,10 +37,13 @@ long long tmxLayerTileCount(const Size& size)
     const double h = size.height;
     if (!(w >= 0.0) || !(h >= 0.0))
         return -1;
-    const double product = static_cast<double>(static_cast<float>(w * h));
-    if (!(product <= static_cast<double>(INT_MAX)))
+    // Whole tiles, as the layers index them: int(width) * int(height).
+    if (w > static_cast<double>(INT_MAX) || h > static_cast<double>(INT_MAX))
         return -1;
-    return static_cast<long long>(product);
+    const long long product = static_cast<long long>(w) * static_cast<long long>(h);
+    if (product > INT_MAX)
+        return -1;
+    return product;
 }
 
 const Value& tmxAttribute(const ValueMap& attributes, const char* name)

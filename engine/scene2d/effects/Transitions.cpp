@@ -421,7 +421,7 @@ void TransitionFade::onEnter()
 void TransitionFade::onExit()
 {
     TransitionScene::onExit();
-    removeChildByTag(kSceneFade, false);
+    removeChildByTag(kSceneFade, true);
 }
 
 // CrossFade
@@ -493,7 +493,7 @@ void TransitionCrossFade::onEnter()
 
 void TransitionCrossFade::onExit()
 {
-    removeChildByTag(kSceneFade, false);
+    removeChildByTag(kSceneFade, true);
     TransitionScene::onExit();
 }
 

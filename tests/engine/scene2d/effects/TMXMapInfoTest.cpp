@@ -253,6 +253,20 @@ TEST_F(TMXMapInfoTest, TileDataIsFittedToTheLayerSize)
     }
 }
 
+// An odd count past 2^24 is not exact in a float: every tile the layer
+// indexes must be there (read past the end under the sanitizer otherwise).
+TEST_F(TMXMapInfoTest, LargeLayersHoldEveryTile)
+{
+    TMXMapInfo* info = parse(tmxMap("orthogonal", 4097, 4097, 8, 8,
+                                    tmxLayer("L", 4097, 4097, "<data encoding=\"csv\">3</data>")));
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->getLayers().size(), 1);
+    const TMXLayerInfo* layer = info->getLayers().at(0);
+    ASSERT_NE(layer->_tiles, nullptr);
+    EXPECT_EQ(layer->_tiles[0], 3u);
+    EXPECT_EQ(layer->_tiles[4097 * 4097 - 1], 0u);
+}
+
 TEST_F(TMXMapInfoTest, UndecodableDataLeavesTheLayerWithoutTilesAndParsingGoesOn)
 {
     const std::string body =

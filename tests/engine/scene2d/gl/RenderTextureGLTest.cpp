@@ -334,6 +334,17 @@ TEST_F(RenderTextureFileGL, RefusedNamesWriteNothingAndFailedWritesStillCallBack
     EXPECT_TRUE(called);
     EXPECT_NE(log.find("picture.bmp"), std::string::npos) << log;
     EXPECT_FALSE(fileExists(dir / "picture.bmp"));
+
+    // A second save in the same frame is refused; the first one is written.
+    EXPECT_TRUE(rt->saveToFile("first.png", true, nullptr));
+    const std::string second = testsupport::logOf([&] { EXPECT_FALSE(rt->saveToFile("second.png", true, nullptr)); });
+    EXPECT_EQ(testsupport::lineCount(second), 1) << second;
+    frame();
+    EXPECT_TRUE(fileExists(dir / "first.png"));
+    EXPECT_FALSE(fileExists(dir / "second.png"));
+    EXPECT_TRUE(rt->saveToFile("second.png", true, nullptr));
+    frame();
+    EXPECT_TRUE(fileExists(dir / "second.png"));
 }
 
 } // namespace render_texture_gl_test

@@ -210,6 +210,14 @@ TEST_F(TextFieldTest, CursorKeys)
     TextFieldTTF* plain = systemField();
     key(6);
     EXPECT_TRUE(plain->isAttachWithIME());
+    plain->detachWithIME();
+
+    // A one-character text keeps its character before a cursor at the start.
+    TextFieldTTF* single = ttfField();
+    type("a");
+    key(21); // home
+    backspace();
+    EXPECT_EQ("a", single->getString());
 }
 
 TEST_F(TextFieldTest, DelegateVetoes)
