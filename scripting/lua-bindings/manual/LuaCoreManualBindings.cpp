@@ -1,5 +1,9 @@
 #include "scripting/lua-bindings/manual/LuaCoreManualBindings.h"
 
+#include "scripting/lua-bindings/binder/LuaErrorTexts.h"
+
+#include <exception>
+
 namespace veved2d {
 
 const LuaManualStep kLuaCoreManualSteps[] = {
@@ -59,6 +63,33 @@ const LuaManualStep kLuaCoreManualSteps[] = {
 };
 const size_t kLuaCoreManualStepCount = sizeof(kLuaCoreManualSteps) / sizeof(kLuaCoreManualSteps[0]);
 
+namespace {
+
+// The boundary of every hand-written function: a C++ exception becomes the
+// binder's error record, raised once the handler scope has ended, and an
+// assertion the engine recorded during the call is raised here, not by a
+// later unrelated call.
+int manualBoundary(lua_State* L)
+{
+    const auto* reg = static_cast<const luaL_Reg*>(lua_touserdata(L, lua_upvalueindex(1)));
+    LuaErrorRecord err;
+    int results = 0;
+    try {
+        results = reg->func(L);
+    } catch (const std::exception& e) {
+        err.text = LuaErrorText::Message;
+        err.setMessage(e.what());
+    } catch (...) {
+        err.set(LuaErrorText::Fixed, luaerr_text::kUnknownException);
+    }
+    if (err)
+        return luaerr_raise(L, err);
+    luaerr_raise_pending_assert(L);
+    return results;
+}
+
+} // namespace
+
 int lua_register_core_manual_bindings(lua_State* L)
 {
     if (!L)
@@ -70,7 +101,8 @@ int lua_register_core_manual_bindings(lua_State* L)
         if (lua_istable(L, -1)) {
             for (const luaL_Reg* f = step.functions; f && f->name; ++f) {
                 lua_pushstring(L, f->name);
-                lua_pushcfunction(L, f->func);
+                lua_pushlightuserdata(L, const_cast<luaL_Reg*>(f));
+                lua_pushcclosure(L, manualBoundary, 1);
                 lua_rawset(L, -3);
             }
         }
