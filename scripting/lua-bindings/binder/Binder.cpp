@@ -6,6 +6,8 @@
 
 #include <tolua++.h>
 
+#include <exception>
+
 namespace veved2d {
 namespace binder {
 
@@ -42,13 +44,22 @@ int userdataOf(lua_State* L, int idx, bool* pushed)
 struct ProtectedRead {
     bool (*fn)(lua_State*, int, void*);
     void* out;
+    LuaErrorRecord* err;
     bool ok;
 };
 
+// A C++ exception must not unwind through lua_pcall: it becomes the record.
 int protectedReadThunk(lua_State* L)
 {
     auto* p = static_cast<ProtectedRead*>(lua_touserdata(L, 2));
-    p->ok = p->fn(L, 1, p->out);
+    try {
+        p->ok = p->fn(L, 1, p->out);
+    } catch (const std::exception& e) {
+        p->err->text = LuaErrorText::Message;
+        p->err->setMessage(e.what());
+    } catch (...) {
+        p->err->set(LuaErrorText::Fixed, luaerr_text::kUnknownException);
+    }
     return 0;
 }
 
@@ -148,7 +159,7 @@ bool readTable(Call& c, int slot, void* out, bool (*fn)(lua_State*, int, void*))
     lua_pop(L, 1);
     // Its reads may run Lua code: a Lua error there must not cross the
     // binding's frames, so it is caught here and raised after the scope.
-    ProtectedRead p{fn, out, false};
+    ProtectedRead p{fn, out, &c.err, false};
     lua_pushcfunction(L, protectedReadThunk);
     lua_pushvalue(L, slot);
     lua_pushlightuserdata(L, &p);
