@@ -75,6 +75,9 @@ TSAN_ENV := TSAN_OPTIONS=halt_on_error=1:exitcode=86:second_deadlock_stack=1:sup
 SAN_LINK   := -fsanitize=address,undefined
 TSAN_LINK  := -fsanitize=thread
 SAN_SELECT  ?= -L '^(unit|net|lua)$$'
+# Test executables of other labels are not built for these runs.
+SAN_LABELS  := -DVEVED_TEST_LABELS="unit;net;lua"
+TSAN_LABELS := -DVEVED_TEST_LABELS=
 # The tests that run the threaded parts: kernel network threads and message
 # queue, async task pool, async file operations, texture loader thread,
 # console server, the main-thread queue, external-program tasks and the
@@ -90,7 +93,7 @@ TEST_ENV := xvfb-run -a -s "-noreset -screen 0 1280x1024x24" env LIBGL_ALWAYS_SO
 define sanitizer_run
 	@cmake -S . -B $($(1)_DIR) $(SAN_CMAKE_FLAGS) \
 		-DCMAKE_C_FLAGS="$($(1)_FLAGS)" -DCMAKE_CXX_FLAGS="$($(1)_FLAGS)" \
-		-DCMAKE_EXE_LINKER_FLAGS="$($(1)_LINK)" >/dev/null
+		-DCMAKE_EXE_LINKER_FLAGS="$($(1)_LINK)" $($(1)_LABELS) >/dev/null
 	@start=$$(date +%s); \
 	env $($(1)_ENV) cmake --build $($(1)_DIR) -j $(JOBS) || exit 1; \
 	echo "$($(1)_DIR) build took $$(( $$(date +%s) - start )) s"

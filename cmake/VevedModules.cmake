@@ -49,6 +49,10 @@ endfunction()
 
 function(veved_test name)
   cmake_parse_arguments(ARG "" "LABEL;DIR" "LIBS" ${ARGN})
+  # A run that selects labels builds only their tests.
+  if(VEVED_TEST_LABELS AND NOT ARG_LABEL IN_LIST VEVED_TEST_LABELS)
+    return()
+  endif()
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${ARG_DIR}/*.cpp)
   if(NOT _srcs)
     return()
