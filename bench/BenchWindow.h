@@ -4,6 +4,7 @@
 // window-filling pattern textures.
 
 #include "engine/base/Director.h"
+#include "engine/platform/GLView.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/platform/Image.h"
 #include "engine/renderer/Texture2D.h"
@@ -26,6 +27,29 @@ inline veved2d::Director* directorOnWindow(const char* name, int width, int heig
     return director;
 }
 
+// The director over one window made at the first call, with a depth and
+// an 8-bit stencil buffer; null without a display.
+inline veved2d::Director* sharedStencilDirector(const char* name, int width, int height)
+{
+    static veved2d::Director* director = [&] {
+        veved2d::GLContextAttrs attrs{8, 8, 8, 8, 24, 8, 0};
+        veved2d::GLView::setGLContextAttrs(attrs);
+        return directorOnWindow(name, width, height);
+    }();
+    return director;
+}
+
+// RGBA8 pixels of a size x size square as a texture cached under the key.
+inline veved2d::Texture2D* textureFromPixels(veved2d::Director* director, const std::string& key, int size,
+                                             const std::vector<unsigned char>& pixels)
+{
+    auto* image = new veved2d::Image();
+    image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), size, size, 8, false);
+    veved2d::Texture2D* texture = director->getTextureCache()->addImage(image, key);
+    image->release();
+    return texture;
+}
+
 // An opaque size x size pattern in the texture cache under the key: red
 // steps along the pixels, green along the rows, blue constant.
 inline veved2d::Texture2D* patternTexture(veved2d::Director* director, const std::string& key, int size,
@@ -39,11 +63,21 @@ inline veved2d::Texture2D* patternTexture(veved2d::Director* director, const std
         pixels[i + 2] = blue;
         pixels[i + 3] = 255;
     }
-    auto* image = new veved2d::Image();
-    image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), size, size, 8, false);
-    veved2d::Texture2D* texture = director->getTextureCache()->addImage(image, key);
-    image->release();
-    return texture;
+    return textureFromPixels(director, key, size, pixels);
+}
+
+// An opaque size x size texture of one colour, cached under the key.
+inline veved2d::Texture2D* solidTexture(veved2d::Director* director, const std::string& key, int size,
+                                        unsigned char r, unsigned char g, unsigned char b)
+{
+    std::vector<unsigned char> pixels(static_cast<size_t>(size) * size * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i] = r;
+        pixels[i + 1] = g;
+        pixels[i + 2] = b;
+        pixels[i + 3] = 255;
+    }
+    return textureFromPixels(director, key, size, pixels);
 }
 
 } // namespace benchsupport

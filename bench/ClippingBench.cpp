@@ -11,7 +11,7 @@
 #include "engine/scene2d/Scene.h"
 #include "engine/scene2d/Sprite.h"
 
-#include "bench/GLBenchScene.h"
+#include "bench/BenchWindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,15 +28,15 @@ constexpr int kSpritesPerGroup = 10;
 void BM_ClippingScene(benchmark::State& state)
 {
     veved2d::Director* director =
-        glbench::windowDirector("veved-clipping-bench", kClipBenchWidth, kClipBenchHeight);
+        benchsupport::sharedStencilDirector("veved-clipping-bench", kClipBenchWidth, kClipBenchHeight);
     if (!director) {
         state.SkipWithError("no GL window");
         return;
     }
     const bool clipped = state.range(0) != 0;
     veved2d::Scene* scene = veved2d::Scene::create();
-    veved2d::Texture2D* small = glbench::solidTexture(director, "clip-bench-small", 16, 220, 90, 40);
-    veved2d::Texture2D* stencilTexture = glbench::solidTexture(director, "clip-bench-stencil", 16, 255, 255, 255);
+    veved2d::Texture2D* small = benchsupport::solidTexture(director, "clip-bench-small", 16, 220, 90, 40);
+    veved2d::Texture2D* stencilTexture = benchsupport::solidTexture(director, "clip-bench-stencil", 16, 255, 255, 255);
 
     // A 10 x 10 grid of 96 x 64 cells.
     std::vector<veved2d::Sprite*> sprites;

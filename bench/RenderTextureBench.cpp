@@ -11,7 +11,7 @@
 #include "engine/scene2d/Scene.h"
 #include "engine/scene2d/Sprite.h"
 
-#include "bench/GLBenchScene.h"
+#include "bench/BenchWindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,7 +28,7 @@ constexpr int kRtSprites = 1000;
 void BM_RenderTextureScene(benchmark::State& state)
 {
     veved2d::Director* director =
-        glbench::windowDirector("veved-render-texture-bench", kRtBenchWidth, kRtBenchHeight);
+        benchsupport::sharedStencilDirector("veved-render-texture-bench", kRtBenchWidth, kRtBenchHeight);
     if (!director) {
         state.SkipWithError("no GL window");
         return;
@@ -53,7 +53,7 @@ void BM_RenderTextureScene(benchmark::State& state)
     }
     scene->addChild(holder);
 
-    veved2d::Texture2D* texture = glbench::solidTexture(director, "rt-bench-sprite", 16, 60, 120, 200);
+    veved2d::Texture2D* texture = benchsupport::solidTexture(director, "rt-bench-sprite", 16, 60, 120, 200);
     std::vector<veved2d::Sprite*> sprites;
     for (int i = 0; i < kRtSprites; ++i) {
         auto* sprite = veved2d::Sprite::createWithTexture(texture);
