@@ -71,7 +71,7 @@ using TC = TextureCache;
 
 const Row kTextureCacheRows[] = {
     constructor<TC, New<>>(),
-    method<TC, Member<overload<T2D*(Image*, const std::string&)>(&TC::addImage), NeedObj<Image>, Str>,
+    method<TC, Member<overload<T2D*(Image*, const std::string&)>(&TC::addImage), Obj<Image>, Str>,
            Member<overload<T2D*(const std::string&)>(&TC::addImage), Str>>("addImage"),
     method<TC, Member<&TC::getCachedTextureInfo>>("getCachedTextureInfo"),
     method<TC, Member<&TC::getDescription>>("getDescription"),

@@ -239,6 +239,7 @@ TEST_F(TextureSpriteBindings, TextureRowsPickTheirFormAndPassDefaults)
     EXPECT_EQ("true", eval("textures:addImage(image, 'by-key') == textures:getTextureForKey('by-key')"));
     EXPECT_EQ("true", eval("textures:addImage(image, 'by-key') ~= tex and textures:addImage('quad.png') == tex"));
     EXPECT_EQ("true", eval("textures:removeTextureForKey('by-key') == textures and textures:getTextureForKey('by-key') == nil"));
+    EXPECT_EQ("true", eval("textures:addImage(nil, 'none') == nil and textures:getTextureForKey('none') == nil"));
     image->release();
 }
 
@@ -498,6 +499,17 @@ TEST_F(TextureSpriteBindings, SheetSpriteAndSavedRenderTextureShowUp)
     EXPECT_EQ(255, p[1]);
     EXPECT_EQ(0, p[2]);
     shot->release();
+}
+
+// Objects made by new are autoreleased: gone after the frame unless kept.
+TEST_F(TextureSpriteBindings, NewObjectsLastTheFrameUnlessKept)
+{
+    ASSERT_EQ("", run("gone = cc.Sprite:new()\nkept = cc.SpriteFrame:new()"));
+    keep(global<SpriteFrame>("kept"));
+    EXPECT_EQ("false", eval("gone:isDirty()"));
+    frame();
+    EXPECT_EQ("invalid 'self' in function 'lua_veved2er_Sprite_isDirty'", eval("select(2, pcall(gone.isDirty, gone))"));
+    EXPECT_EQ("false", eval("kept:isRotated()"));
 }
 
 // PolygonInfo: a plain object that Lua owns; fields through the rows, the
