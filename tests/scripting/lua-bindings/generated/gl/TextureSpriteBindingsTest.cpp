@@ -230,6 +230,32 @@ TEST_F(TextureSpriteBindings, TextureRowsPickTheirFormAndPassDefaults)
                                      + " and blank:getPixelsHigh() == " + std::to_string(expected->getPixelsHigh()) + ")"));
     expected->release();
     EXPECT_EQ("64", eval("blank:initWithString('Hi', 'Arial', 12, {width = 64, height = 32}) and blank:getPixelsWide()"));
+    // in a box, the defaults place the text as centred at the top does
+    const auto textPixels = [this](Texture2D* texture) {
+        auto* rt = keep(RenderTexture::create(texture->getPixelsWide(), texture->getPixelsHigh()));
+        Sprite* shown = keep(Sprite::createWithTexture(texture));
+        shown->setAnchorPoint(Vec2(0, 0));
+        rt->begin();
+        shown->visit(renderer(), Mat4::IDENTITY, 0);
+        rt->end();
+        frame();
+        Image* image = rt->newImage();
+        std::string bytes(reinterpret_cast<const char*>(image->getData()), static_cast<size_t>(image->getDataLen()));
+        image->release();
+        return bytes;
+    };
+    const auto boxed = [this](TextHAlignment h, TextVAlignment v) {
+        auto* texture = new Texture2D();
+        texture->initWithString("Hi", "Arial", 12, Size(64, 32), h, v, true, 0);
+        keep(texture)->release();
+        return texture;
+    };
+    keep(global<Texture2D>("blank"));
+    const std::string fromLua = textPixels(global<Texture2D>("blank"));
+    EXPECT_NE(std::string::npos, fromLua.find_first_not_of('\0')) << "some text is drawn";
+    EXPECT_TRUE(textPixels(boxed(TextHAlignment::CENTER, TextVAlignment::TOP)) == fromLua);
+    EXPECT_FALSE(textPixels(boxed(TextHAlignment::LEFT, TextVAlignment::TOP)) == fromLua);
+    EXPECT_FALSE(textPixels(boxed(TextHAlignment::CENTER, TextVAlignment::CENTER)) == fromLua);
 
     // addImage by image and key (form a) or by path (form b)
     auto* image = new Image();
@@ -504,12 +530,15 @@ TEST_F(TextureSpriteBindings, SheetSpriteAndSavedRenderTextureShowUp)
 // Objects made by new are autoreleased: gone after the frame unless kept.
 TEST_F(TextureSpriteBindings, NewObjectsLastTheFrameUnlessKept)
 {
-    ASSERT_EQ("", run("gone = cc.Sprite:new()\nkept = cc.SpriteFrame:new()"));
+    // uninitialised objects of every class with new go without harm
+    ASSERT_EQ("", run("gone = cc.Sprite:new()\nkept = cc.SpriteFrame:new()\n"
+                      "others = {cc.Texture2D:new(), cc.TextureCache:new(), cc.RenderTexture:new(), cc.SpriteBatchNode:new()}"));
     keep(global<SpriteFrame>("kept"));
     EXPECT_EQ("false", eval("gone:isDirty()"));
     frame();
     EXPECT_EQ("invalid 'self' in function 'lua_veved2er_Sprite_isDirty'", eval("select(2, pcall(gone.isDirty, gone))"));
     EXPECT_EQ("false", eval("kept:isRotated()"));
+    EXPECT_EQ("false", eval("pcall(others[3].isAutoDraw, others[3])"));
 }
 
 // PolygonInfo: a plain object that Lua owns; fields through the rows, the
