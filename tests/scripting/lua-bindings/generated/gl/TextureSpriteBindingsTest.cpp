@@ -495,6 +495,13 @@ TEST_F(TextureSpriteBindings, SpriteFrameRowsAndTheCacheForms)
         {"cc.SpriteFrameCache:getInstance() == frames", "true"},
     };
     expectCases(cacheCases);
+
+    // a userdata kept across destroyInstance no longer reaches the cache
+    EXPECT_EQ("true", eval("cc.SpriteFrameCache:destroyInstance() == cc.SpriteFrameCache"));
+    EXPECT_EQ("invalid 'self' in function 'lua_veved2er_SpriteFrameCache_getSpriteFrameByName'",
+              eval("select(2, pcall(frames.getSpriteFrame, frames, 'blue.png'))"));
+    EXPECT_EQ("true", eval("cc.SpriteFrameCache:getInstance() ~= frames"));
+    run("frames = cc.SpriteFrameCache:getInstance()");
 }
 
 // A sprite from a sheet frame, and a render texture saved to a file.
