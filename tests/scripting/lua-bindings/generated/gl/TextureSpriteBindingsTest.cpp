@@ -295,6 +295,7 @@ TEST_F(TextureSpriteBindings, RenderTextureSavesByCountGroupInsideTheWritablePat
         {"rt:saveToFile('cb.png', false, function() called = true end)", "cb.png", 3},
         {"rt:saveToFile('all.png', 1, true, function() called = true end)", "all.png", 4},
         {"rt:saveToFile('sub/deep.png')", "sub/deep.png", 4},
+        {"rt:saveToFile('new/deeper/x.png')", "new/deeper/x.png", 4},
     };
     for (const Save& s : saves) {
         EXPECT_EQ("true", eval(s.call)) << s.call;
