@@ -9,6 +9,7 @@
 #include "engine/renderer/GLProgramState.h"
 #include "engine/scene2d/Camera.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/LayoutComponent.h"
 
 #include <new>
 
@@ -258,7 +259,10 @@ void Widget::setContentSize(const Size& contentSize)
 void Widget::setSizePercent(const Vec2& percent)
 {
     if (_usingLayoutComponent) {
-        useLayoutComponentForSizePercent(percent);
+        LayoutComponent* component = getOrCreateLayoutComponent();
+        component->setUsingPercentContentSize(true);
+        component->setPercentContentSize(percent);
+        component->refreshLayout();
         return;
     }
     _sizePercent = percent;
@@ -277,7 +281,7 @@ void Widget::setSizePercent(const Vec2& percent)
 const Vec2& Widget::getSizePercent()
 {
     if (_usingLayoutComponent)
-        readLayoutComponentSizePercent();
+        _sizePercent = getOrCreateLayoutComponent()->getPercentContentSize();
     return _sizePercent;
 }
 
@@ -298,7 +302,10 @@ void Widget::setPosition(const Vec2& position)
 void Widget::setPositionPercent(const Vec2& percent)
 {
     if (_usingLayoutComponent) {
-        useLayoutComponentForPositionPercent(percent);
+        LayoutComponent* component = getOrCreateLayoutComponent();
+        component->setPositionPercentX(percent.x);
+        component->setPositionPercentY(percent.y);
+        component->refreshLayout();
         return;
     }
     _positionPercent = percent;
@@ -312,8 +319,10 @@ void Widget::setPositionPercent(const Vec2& percent)
 
 const Vec2& Widget::getPositionPercent()
 {
-    if (_usingLayoutComponent)
-        readLayoutComponentPositionPercent();
+    if (_usingLayoutComponent) {
+        LayoutComponent* component = getOrCreateLayoutComponent();
+        _positionPercent.set(component->getPositionPercentX(), component->getPositionPercentY());
+    }
     return _positionPercent;
 }
 
@@ -321,14 +330,17 @@ void Widget::setSizeType(SizeType type)
 {
     _sizeType = type;
     if (_usingLayoutComponent)
-        setLayoutComponentSizeType();
+        getOrCreateLayoutComponent()->setUsingPercentContentSize(type == SizeType::PERCENT);
 }
 
 void Widget::setPositionType(PositionType type)
 {
     _positionType = type;
-    if (_usingLayoutComponent)
-        setLayoutComponentPositionType();
+    if (_usingLayoutComponent) {
+        LayoutComponent* component = getOrCreateLayoutComponent();
+        component->setPositionPercentXEnabled(type != PositionType::ABSOLUTE);
+        component->setPositionPercentYEnabled(type != PositionType::ABSOLUTE);
+    }
 }
 
 void Widget::updateSizeAndPosition() { updateSizeAndPosition(parentContentSize()); }
@@ -420,22 +432,9 @@ Vec2 Widget::getWorldPosition() const
     return convertToWorldSpace(Vec2(_anchorPoint.x * _contentSize.width, _anchorPoint.y * _contentSize.height));
 }
 
-// ---- layout component (until the component lands, these keep the
-// widget's own percents)
+// ---- layout component
 
-LayoutComponent* Widget::getOrCreateLayoutComponent() { return nullptr; }
-
-void Widget::useLayoutComponentForSizePercent(const Vec2& percent) { _sizePercent = percent; }
-
-void Widget::readLayoutComponentSizePercent() {}
-
-void Widget::useLayoutComponentForPositionPercent(const Vec2& percent) { _positionPercent = percent; }
-
-void Widget::readLayoutComponentPositionPercent() {}
-
-void Widget::setLayoutComponentSizeType() {}
-
-void Widget::setLayoutComponentPositionType() {}
+LayoutComponent* Widget::getOrCreateLayoutComponent() { return LayoutComponent::bindLayoutComponent(this); }
 
 // ---- touch
 

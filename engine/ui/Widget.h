@@ -279,14 +279,6 @@ protected:
     std::string _callbackName;
 
 private:
-    // The percent operations while the layout component is in use.
-    void useLayoutComponentForSizePercent(const Vec2& percent);
-    void readLayoutComponentSizePercent();
-    void useLayoutComponentForPositionPercent(const Vec2& percent);
-    void readLayoutComponentPositionPercent();
-    void setLayoutComponentSizeType();
-    void setLayoutComponentPositionType();
-
     static Widget* _focusedWidget;
     static FocusNavigationController* _focusNavigationController;
 };

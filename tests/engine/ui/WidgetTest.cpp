@@ -461,6 +461,28 @@ TEST_F(WidgetLayout, PercentWidgetsTakeTheirSizeOnEnteringAndFollowTheirParent)
     EXPECT_EQ(child->getCustomSize(), Size(200, 50));
 }
 
+TEST_F(WidgetLayout, WithTheLayoutComponentInUseThePercentsGoThroughIt)
+{
+    Widget* parent = Widget::create();
+    parent->setContentSize(Size(200, 100));
+    run.scene->addChild(parent);
+    Widget* child = Widget::create();
+    child->ignoreContentAdaptWithSize(false);
+    child->setLayoutComponentEnabled(true);
+    child->setPosition(Vec2(10, 10));
+    parent->addChild(child);
+
+    child->setSizeType(Widget::SizeType::PERCENT);
+    child->setSizePercent(Vec2(0.5f, 0.5f));
+    EXPECT_EQ(child->getContentSize(), Size(100, 50));
+    child->setPositionType(Widget::PositionType::PERCENT);
+    child->setPositionPercent(Vec2(0.25f, 0.5f));
+    EXPECT_EQ(child->getPosition(), Vec2(50, 50));
+    EXPECT_EQ(child->getSizePercent(), Vec2(0.5f, 0.5f));
+    EXPECT_EQ(child->getPositionPercent(), Vec2(0.25f, 0.5f));
+    ASSERT_NE(child->getComponent("__ui_layout"), nullptr);
+}
+
 TEST_F(WidgetLayout, FlipIsASignOnTheNodeScale)
 {
     Widget* widget = Widget::create();
