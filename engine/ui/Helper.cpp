@@ -5,11 +5,45 @@
 #include "engine/platform/GLView.h"
 #include "engine/scene2d/Node.h"
 #include "engine/ui/LayoutComponent.h"
+#include "engine/ui/Widget.h"
 
 namespace veved2d {
 namespace ui {
 
 bool Helper::s_layoutSystemActive = true;
+
+namespace helper_detail {
+
+template <class Match>
+Widget* seekWidget(Widget* root, const Match& match)
+{
+    if (!root)
+        return nullptr;
+    if (match(root))
+        return root;
+    for (Node* child : root->getChildren()) {
+        if (Widget* found = seekWidget(dynamic_cast<Widget*>(child), match))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace helper_detail
+
+Widget* Helper::seekWidgetByTag(Widget* root, int tag)
+{
+    return helper_detail::seekWidget(root, [tag](Widget* w) { return w->getTag() == tag; });
+}
+
+Widget* Helper::seekWidgetByName(Widget* root, const std::string& name)
+{
+    return helper_detail::seekWidget(root, [&name](Widget* w) { return w->getName() == name; });
+}
+
+Widget* Helper::seekActionWidgetByActionTag(Widget* root, int tag)
+{
+    return helper_detail::seekWidget(root, [tag](Widget* w) { return w->getActionTag() == tag; });
+}
 
 void Helper::doLayout(Node* node)
 {

@@ -10,11 +10,19 @@ class Node;
 
 namespace ui {
 
-// Static utilities of the widgets: layout refresh of a node's children,
+class Widget;
+
+// Static utilities of the widgets: searches of a widget tree, layout refresh of a node's children,
 // UTF-8 substrings, cap insets kept inside a texture, and a node's box in
 // window coordinates.
 class Helper {
 public:
+    // Depth-first, root first; only widget children are entered. Null for
+    // a null root or no match.
+    static Widget* seekWidgetByTag(Widget* root, int tag);
+    static Widget* seekWidgetByName(Widget* root, const std::string& name);
+    static Widget* seekActionWidgetByActionTag(Widget* root, int tag);
+
     // Refreshes the layout component of each child of the node (not of
     // the node itself); nothing while the layout system is inactive.
     static void doLayout(Node* node);

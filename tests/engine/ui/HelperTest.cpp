@@ -2,6 +2,7 @@
 #include "engine/base/Director.h"
 #include "engine/scene2d/Node.h"
 #include "engine/ui/Helper.h"
+#include "engine/ui/Widget.h"
 
 #include "support/HeadlessGLView.h"
 
@@ -14,6 +15,54 @@ namespace helpertest {
 using veved2d::Rect;
 using veved2d::Size;
 using veved2d::ui::Helper;
+
+TEST(HelperTest, SearchesArePreOrderThroughWidgetsOnly)
+{
+    using veved2d::ui::Widget;
+    veved2d::AutoreleasePool pool;
+    // root > a (> b), plain node (> c), b2: the first "b" met is a's child.
+    auto widget = [](veved2d::Node* parent, int tag, const char* name, int actionTag) {
+        Widget* w = Widget::create();
+        w->setTag(tag);
+        w->setName(name);
+        w->setActionTag(actionTag);
+        if (parent)
+            parent->addChild(w);
+        return w;
+    };
+    Widget* root = widget(nullptr, 1, "root", 0);
+    Widget* a = widget(root, 2, "a", 5);
+    Widget* b = widget(a, 3, "b", 6);
+    veved2d::Node* plain = veved2d::Node::create();
+    root->addChild(plain);
+    widget(plain, 4, "c", 7);
+    Widget* b2 = widget(root, 3, "b", 5);
+    Widget* deep = widget(b2, 8, "roots", 9);
+
+    enum Kind { TAG, NAME, ACTION };
+    struct Case {
+        Kind kind;
+        int number;
+        const char* name;
+        Widget* expected;
+    };
+    const Case cases[] = {
+        {TAG, 1, "", root},   {TAG, 3, "", b},       {TAG, 4, "", nullptr},    {TAG, 8, "", deep},
+        {NAME, 0, "b", b},    {NAME, 0, "c", nullptr}, {NAME, 0, "roo", nullptr}, {NAME, 0, "root", root},
+        {ACTION, 5, "", a},   {ACTION, 6, "", b},    {ACTION, 7, "", nullptr}, {ACTION, 42, "", nullptr},
+    };
+    for (const Case& c : cases) {
+        Widget* found = c.kind == TAG      ? Helper::seekWidgetByTag(root, c.number)
+                        : c.kind == NAME   ? Helper::seekWidgetByName(root, c.name)
+                                           : Helper::seekActionWidgetByActionTag(root, c.number);
+        EXPECT_EQ(found, c.expected) << c.kind << " " << c.number << " " << c.name;
+    }
+    EXPECT_EQ(Helper::seekWidgetByTag(nullptr, 1), nullptr);
+    EXPECT_EQ(Helper::seekWidgetByName(nullptr, "root"), nullptr);
+    EXPECT_EQ(Helper::seekActionWidgetByActionTag(nullptr, 0), nullptr);
+    pool.clear();
+    veved2d::Director::getInstance()->release();
+}
 
 TEST(HelperTest, SubStringCountsCharactersNotBytes)
 {
