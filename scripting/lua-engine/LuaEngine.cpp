@@ -168,7 +168,6 @@ int LuaEngine::callNotificationObserver(__NotificationCenter* center, const char
         return 0;
     _stack->pushCString(name);
     const int result = _stack->callHandler(handler, 1);
-    _stack->clearStack();
     return result;
 }
 
@@ -178,7 +177,6 @@ int LuaEngine::callHandlerWithNumber(int handler, float number, Ref* /*node*/)
         return 0;
     _stack->pushFloatValue(number);
     const int result = _stack->callHandler(handler, 1);
-    _stack->clearStack();
     return result;
 }
 
@@ -191,7 +189,6 @@ int LuaEngine::callEventHandler(int handler, const char* eventName, Ref* source,
         ++numArgs;
     }
     const int result = _stack->callHandler(handler, numArgs);
-    _stack->clearStack();
     return result;
 }
 
@@ -199,6 +196,8 @@ int LuaEngine::sendScriptEvent(ScriptEvent* event)
 {
     if (!event || !_stack)
         return 0;
+    // Events may be sent from inside a binding: its slots stay.
+    const int top = lua_gettop(_stack->getLuaState());
     int result = 0;
     switch (event->type) {
     case kScriptNodeEvent:
@@ -234,7 +233,7 @@ int LuaEngine::sendScriptEvent(ScriptEvent* event)
     default:
         return 0;
     }
-    _stack->clearStack();
+    lua_settop(_stack->getLuaState(), top);
     return result;
 }
 
@@ -381,7 +380,6 @@ int LuaEngine::handleControlEvent(void* data)
         _stack->pushRefObject(static_cast<Ref*>(basic->nativeObject), "cc.Ref");
         _stack->pushInteger(mask);
         result = _stack->callHandler(handler, 2);
-        _stack->clearStack();
     }
     return result;
 }
@@ -476,7 +474,6 @@ int LuaEngine::handleArmatureWrapper(int type, void* data)
     default:
         break;
     }
-    _stack->clearStack();
     return 0;
 }
 
@@ -536,7 +533,6 @@ int LuaEngine::handleEventListener(int type, void* data)
         numArgs = 1;
     }
     const int result = _stack->callHandler(handler, numArgs);
-    _stack->clearStack();
     return result;
 }
 
