@@ -131,7 +131,10 @@ TEST(HelperTest, BoundingBoxInWindowPixelsFromTheTopLeft)
                                                    << box.size.width << ", " << box.size.height;
     EXPECT_TRUE(Helper::convertBoundingBoxToScreen(nullptr).equals(Rect::ZERO));
     pool.clear();
-    director->release();
+    // The purge gives the view up with the director.
+    director->end();
+    director->mainLoop();
+    EXPECT_TRUE(record.deleted);
 }
 
 } // namespace helpertest
