@@ -199,6 +199,9 @@ int LuaEngine::sendScriptEvent(ScriptEvent* event)
 {
     if (!event || !_stack)
         return 0;
+    // An event sent while a binding runs (a node's cleanup) keeps that
+    // binding's values on the stack.
+    const int floor = _stack->raiseStackFloor();
     int result = 0;
     switch (event->type) {
     case kScriptNodeEvent:
@@ -232,9 +235,9 @@ int LuaEngine::sendScriptEvent(ScriptEvent* event)
         result = handleCommonEvent(event->data);
         break;
     default:
-        return 0;
+        break;
     }
-    _stack->clearStack();
+    _stack->restoreStackFloor(floor);
     return result;
 }
 

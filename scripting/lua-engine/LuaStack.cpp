@@ -297,7 +297,20 @@ int LuaStack::callGlobalFunction(const char* functionName)
 
 void LuaStack::clearStack()
 {
-    lua_settop(_state, 0);
+    lua_settop(_state, _stackFloor);
+}
+
+int LuaStack::raiseStackFloor()
+{
+    const int previous = _stackFloor;
+    _stackFloor = lua_gettop(_state);
+    return previous;
+}
+
+void LuaStack::restoreStackFloor(int floor)
+{
+    lua_settop(_state, _stackFloor);
+    _stackFloor = floor;
 }
 
 void LuaStack::pushInteger(int intValue)
@@ -467,7 +480,7 @@ int LuaStack::callHandler(int handler, int numArgs)
             lua_insert(_state, -(numArgs + 1));
         result = callFunction(numArgs);
     }
-    lua_settop(_state, 0);
+    lua_settop(_state, _stackFloor);
     return result;
 }
 
