@@ -75,8 +75,10 @@ public:
     void setKeepMatrix(bool keepMatrix) { _keepMatrix = keepMatrix; }
     void setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect, const Rect& fullViewport);
 
-protected:
+    // Not initialised (scripts' "new"): an init call comes first.
     RenderTexture();
+
+protected:
     ~RenderTexture() override;
 
     void onBegin();

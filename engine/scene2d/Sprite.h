@@ -164,8 +164,10 @@ public:
     const std::string& getResourceName() const { return _fileName; }
     int getResourceType() const { return _fileType; }
 
-protected:
+    // Not initialised (scripts' "new"): an init call comes first.
     Sprite();
+
+protected:
 
     // Stretch factor for the content size (quad and nine-slice modes).
     void refreshStretchFactor();

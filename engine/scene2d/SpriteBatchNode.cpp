@@ -96,6 +96,10 @@ Sprite* SpriteBatchNode::acceptedChild(Node* child, const char* caller) const
         log("SpriteBatchNode::%s: only sprites can be children of a sprite batch node", caller);
         return nullptr;
     }
+    if (!_textureAtlas) {
+        log("SpriteBatchNode::%s: the batch node is not initialised", caller);
+        return nullptr;
+    }
     if (sprite->getTexture() != _textureAtlas->getTexture()) {
         log("SpriteBatchNode::%s: the sprite's texture is not the batch node's", caller);
         return nullptr;
@@ -139,6 +143,8 @@ void SpriteBatchNode::addChild(Node* child, int localZOrder, const std::string& 
 
 void SpriteBatchNode::appendChild(Sprite* sprite)
 {
+    if (!sprite || !_textureAtlas)
+        return;
     _reorderChildDirty = true;
     sprite->setBatchNode(this);
     sprite->setDirty(true);
@@ -157,6 +163,8 @@ void SpriteBatchNode::appendChild(Sprite* sprite)
 
 SpriteBatchNode* SpriteBatchNode::addSpriteWithoutQuad(Sprite* child, int z, int aTag)
 {
+    if (!child)
+        return this;
     child->setAtlasIndex(z);
     auto it = std::find_if(_descendants.begin(), _descendants.end(),
                            [z](const Sprite* sprite) { return sprite->getAtlasIndex() >= z; });
@@ -181,6 +189,8 @@ bool SpriteBatchNode::makeRoomForQuad(ssize_t index, const char* caller)
 
 void SpriteBatchNode::insertQuadFromSprite(Sprite* sprite, ssize_t index)
 {
+    if (!sprite || !_textureAtlas)
+        return;
     if (!makeRoomForQuad(index, "insertQuadFromSprite"))
         return;
     sprite->setBatchNode(this);
@@ -221,6 +231,8 @@ void SpriteBatchNode::removeChildAtIndex(ssize_t index, bool cleanup)
 
 void SpriteBatchNode::removeSpriteFromAtlas(Sprite* sprite)
 {
+    if (!sprite || !_textureAtlas)
+        return;
     _textureAtlas->removeQuadAtIndex(sprite->getAtlasIndex());
     sprite->setBatchNode(nullptr);
     auto it = std::find(_descendants.begin(), _descendants.end(), sprite);
@@ -241,7 +253,8 @@ void SpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup)
         sprite->setBatchNode(nullptr);
     Node::removeAllChildrenWithCleanup(cleanup);
     _descendants.clear();
-    _textureAtlas->removeAllQuads();
+    if (_textureAtlas)
+        _textureAtlas->removeAllQuads();
 }
 
 // ---- ordering ----
@@ -386,12 +399,14 @@ ssize_t SpriteBatchNode::atlasIndexForChild(Sprite* sprite, int z)
 
 void SpriteBatchNode::increaseAtlasCapacity()
 {
+    if (!_textureAtlas)
+        return;
     _textureAtlas->resizeCapacity((_textureAtlas->getCapacity() + 1) * 4 / 3);
 }
 
 void SpriteBatchNode::reserveCapacity(ssize_t newCapacity)
 {
-    if (newCapacity > _textureAtlas->getCapacity())
+    if (_textureAtlas && newCapacity > _textureAtlas->getCapacity())
         _textureAtlas->resizeCapacity(newCapacity);
 }
 
@@ -402,6 +417,8 @@ Texture2D* SpriteBatchNode::getTexture() const
 
 void SpriteBatchNode::setTexture(Texture2D* texture)
 {
+    if (!_textureAtlas)
+        return;
     _textureAtlas->setTexture(texture);
     refreshBlendFunc();
 }
@@ -437,7 +454,7 @@ void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, std
 
 void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)
 {
-    if (_textureAtlas->getTotalQuads() == 0)
+    if (!_textureAtlas || _textureAtlas->getTotalQuads() == 0)
         return;
     for (Node* child : _children)
         child->updateTransform();

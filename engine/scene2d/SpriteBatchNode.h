@@ -84,8 +84,10 @@ public:
     void setTextureAtlas(TextureAtlas* textureAtlas);
     const std::vector<Sprite*>& getDescendants() const { return _descendants; }
 
-protected:
+    // Not initialised (scripts' "new"): an init call comes first.
     SpriteBatchNode();
+
+protected:
 
     void refreshBlendFunc();
     void assignAtlasIndex(Sprite* sprite, ssize_t* curIndex);

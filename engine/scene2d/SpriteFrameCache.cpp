@@ -277,6 +277,10 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture2D* texture)
 {
+    if (!texture) {
+        log("SpriteFrameCache::addSpriteFramesWithFile: no texture for \"%s\"", plist.c_str());
+        return;
+    }
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(plist);
     ValueMap dict = FileUtils::getInstance()->getValueMapFromFile(fullPath);
     addFramesFromDictionary(dict, texture, plist);
@@ -284,6 +288,10 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture
 
 void SpriteFrameCache::addSpriteFramesWithFileContent(const std::string& plistContent, Texture2D* texture)
 {
+    if (!texture) {
+        log("SpriteFrameCache::addSpriteFramesWithFileContent: no texture");
+        return;
+    }
     ValueMap dict = FileUtils::getInstance()->getValueMapFromData(plistContent.c_str(),
                                                                   static_cast<int>(plistContent.size()));
     addFramesFromDictionary(dict, texture, PLIST_OF_FILE_CONTENT);
@@ -291,6 +299,8 @@ void SpriteFrameCache::addSpriteFramesWithFileContent(const std::string& plistCo
 
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& frameName)
 {
+    if (!frame)
+        return;
     _spriteFramesCache.addFrame(PLIST_OF_ADD_SPRITE_FRAME, frameName, frame);
 }
 
