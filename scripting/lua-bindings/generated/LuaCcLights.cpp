@@ -36,7 +36,8 @@ const Row kSpotLightRows[] = {
 };
 } // namespace luacc_lights
 
-const binder::ClassTable kCc_PointLight = binder::classTable<PointLight>("cc.BaseLight", luacc_lights::kPointLightRows);
+const binder::ClassTable kCc_PointLight =
+    binder::classTable<PointLight>("cc.BaseLight", luacc_lights::kPointLightRows);
 const binder::ClassTable kCc_SpotLight = binder::classTable<SpotLight>("cc.BaseLight", luacc_lights::kSpotLightRows);
 
 } // namespace veved2d

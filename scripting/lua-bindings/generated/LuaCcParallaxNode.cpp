@@ -20,6 +20,7 @@ const Row kParallaxNodeRows[] = {
 };
 } // namespace luacc_parallaxnode
 
-const binder::ClassTable kCc_ParallaxNode = binder::classTable<ParallaxNode>("cc.Node", luacc_parallaxnode::kParallaxNodeRows);
+const binder::ClassTable kCc_ParallaxNode =
+    binder::classTable<ParallaxNode>("cc.Node", luacc_parallaxnode::kParallaxNodeRows);
 
 } // namespace veved2d

@@ -37,6 +37,7 @@ const Row kProgressTimerRows[] = {
 };
 } // namespace luacc_progresstimer
 
-const binder::ClassTable kCc_ProgressTimer = binder::classTable<ProgressTimer>("cc.Node", luacc_progresstimer::kProgressTimerRows);
+const binder::ClassTable kCc_ProgressTimer =
+    binder::classTable<ProgressTimer>("cc.Node", luacc_progresstimer::kProgressTimerRows);
 
 } // namespace veved2d

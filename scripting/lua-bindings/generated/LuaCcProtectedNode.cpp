@@ -29,6 +29,7 @@ const Row kProtectedNodeRows[] = {
 };
 } // namespace luacc_protectednode
 
-const binder::ClassTable kCc_ProtectedNode = binder::classTable<ProtectedNode>("cc.Node", luacc_protectednode::kProtectedNodeRows);
+const binder::ClassTable kCc_ProtectedNode =
+    binder::classTable<ProtectedNode>("cc.Node", luacc_protectednode::kProtectedNodeRows);
 
 } // namespace veved2d
