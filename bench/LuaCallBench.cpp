@@ -3,10 +3,15 @@
 // function; one Lua -> C++ call of a trivial method in the tolua++ style
 // (argument checks, receiver, result) against a raw lua_CFunction doing the
 // same work; and the binder's getter, two-number setter and Vec2-table
-// setter on a node against raw lua_CFunctions doing the same engine work.
+// setter on a node against raw lua_CFunctions doing the same engine work;
+// the getter also on receivers of four classes derived from cc.Node in turn.
 
 #include "engine/base/Ref.h"
+#include "engine/scene2d/Layer.h"
 #include "engine/scene2d/Node.h"
+#include "engine/scene2d/ParallaxNode.h"
+#include "engine/scene2d/ProtectedNode.h"
+#include "engine/scene2d/Scene.h"
 #include "scripting/lua-bindings/binder/Binder.h"
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 #include "scripting/lua-bindings/generated/LuaCcModule.h"
@@ -187,13 +192,24 @@ void runNodeLoop(benchmark::State& state, const char* method, const char* argume
         luaclass_extend(L, "cc.Node", "rawSetVec2", rawSetVec2);
         stack->pushRefObject(node, "cc.Node");
         lua_setglobal(L, "node");
+        veved2d::Node* derived[] = {veved2d::Layer::create(), veved2d::Scene::create(),
+                                    veved2d::ProtectedNode::create(), veved2d::ParallaxNode::create()};
+        lua_newtable(L);
+        for (int i = 0; i < 4; ++i) {
+            derived[i]->retain();
+            stack->pushRefObject(derived[i], "cc.Node");
+            lua_rawseti(L, -2, i + 1);
+        }
+        lua_setglobal(L, "derived");
         stack->runString("point = {x = 1, y = 2}\n"
                          "function nodeLoop0(name, n) local o = node local f = o[name] "
                          "for i = 1, n do f(o) end end\n"
                          "function nodeLoopXY(name, n) local o = node local f = o[name] "
                          "for i = 1, n do f(o, i, 2) end end\n"
                          "function nodeLoopVec2(name, n) local o, p = node, point local f = o[name] "
-                         "for i = 1, n do f(o, p) end end");
+                         "for i = 1, n do f(o, p) end end\n"
+                         "function nodeLoopDerived(name, n) local d = derived local f = node[name] "
+                         "for i = 1, n, 4 do f(d[1]) f(d[2]) f(d[3]) f(d[4]) end end");
         stack->clearStack();
     }
     for (auto _ : state) {
@@ -211,6 +227,8 @@ void runNodeLoop(benchmark::State& state, const char* method, const char* argume
 
 BENCHMARK_CAPTURE(runNodeLoop, BinderGetter, "benchGetTag", "nodeLoop0");
 BENCHMARK_CAPTURE(runNodeLoop, RawGetter, "rawGetTag", "nodeLoop0");
+BENCHMARK_CAPTURE(runNodeLoop, BinderGetterFourDerivedReceivers, "benchGetTag", "nodeLoopDerived");
+BENCHMARK_CAPTURE(runNodeLoop, RawGetterFourDerivedReceivers, "rawGetTag", "nodeLoopDerived");
 BENCHMARK_CAPTURE(runNodeLoop, BinderTwoNumberSetter, "benchSetXY", "nodeLoopXY");
 BENCHMARK_CAPTURE(runNodeLoop, RawTwoNumberSetter, "rawSetXY", "nodeLoopXY");
 BENCHMARK_CAPTURE(runNodeLoop, BinderVec2Setter, "benchSetVec2", "nodeLoopVec2");

@@ -6,6 +6,7 @@
 #include "engine/base/Scheduler.h"
 #include "engine/base/ScriptSupport.h"
 #include "engine/base/events/Touch.h"
+#include "engine/physics/physics2d/PhysicsBody.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/scene2d/Camera.h"
 #include "engine/scene2d/Component.h"
@@ -1340,11 +1341,19 @@ Vec2 Node::convertToUISpace(const Vec2& nodePoint) const
 
 Vec2 Node::convertTouchToNodeSpace(Touch* touch) const
 {
+    if (!touch) {
+        log("Node::convertTouchToNodeSpace: the touch should not be null");
+        return Vec2::ZERO;
+    }
     return convertToNodeSpace(touch->getLocation());
 }
 
 Vec2 Node::convertTouchToNodeSpaceAR(Touch* touch) const
 {
+    if (!touch) {
+        log("Node::convertTouchToNodeSpaceAR: the touch should not be null");
+        return Vec2::ZERO;
+    }
     return convertToNodeSpaceAR(touch->getLocation());
 }
 
@@ -1468,6 +1477,24 @@ void Node::removeAllComponents()
 Component* Node::getComponent(const std::string& name)
 {
     return _componentContainer ? _componentContainer->get(name) : nullptr;
+}
+
+void Node::setPhysicsBody(PhysicsBody* physicsBody)
+{
+    if (PhysicsBody* current = getPhysicsBody()) {
+        if (current == physicsBody)
+            return;
+        removeComponent(current);
+    }
+    if (physicsBody)
+        addComponent(physicsBody);
+}
+
+PhysicsBody* Node::getPhysicsBody() const
+{
+    if (!_componentContainer)
+        return nullptr;
+    return dynamic_cast<PhysicsBody*>(_componentContainer->get(PhysicsBody::COMPONENT_NAME));
 }
 
 } // namespace veved2d

@@ -17,6 +17,11 @@
 
 namespace veved2d {
 
+namespace binder {
+template <class T>
+struct Construct;
+}
+
 class Action;
 class ActionManager;
 class Component;
@@ -25,6 +30,7 @@ class Director;
 class EventDispatcher;
 class GLProgram;
 class GLProgramState;
+class PhysicsBody;
 class Touch;
 class Renderer;
 class Scene;
@@ -228,6 +234,12 @@ public:
     virtual bool removeComponent(Component* component);
     virtual void removeAllComponents();
 
+    // The body is a component: the current one is removed, then the given
+    // one (if any) added.
+    void setPhysicsBody(PhysicsBody* physicsBody);
+    // The body among the components, or null.
+    PhysicsBody* getPhysicsBody() const;
+
     virtual std::uint8_t getOpacity() const { return _realOpacity; }
     virtual std::uint8_t getDisplayedOpacity() const { return _displayedOpacity; }
     virtual void setOpacity(std::uint8_t opacity);
@@ -350,6 +362,8 @@ public:
     std::uint32_t processParentFlags(const Mat4& parentTransform, std::uint32_t parentFlags);
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     Node();
 
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);

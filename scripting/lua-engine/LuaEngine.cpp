@@ -168,7 +168,6 @@ int LuaEngine::callNotificationObserver(__NotificationCenter* center, const char
         return 0;
     _stack->pushCString(name);
     const int result = _stack->callHandler(handler, 1);
-    _stack->clearStack();
     return result;
 }
 
@@ -178,7 +177,6 @@ int LuaEngine::callHandlerWithNumber(int handler, float number, Ref* /*node*/)
         return 0;
     _stack->pushFloatValue(number);
     const int result = _stack->callHandler(handler, 1);
-    _stack->clearStack();
     return result;
 }
 
@@ -191,7 +189,6 @@ int LuaEngine::callEventHandler(int handler, const char* eventName, Ref* source,
         ++numArgs;
     }
     const int result = _stack->callHandler(handler, numArgs);
-    _stack->clearStack();
     return result;
 }
 
@@ -199,9 +196,8 @@ int LuaEngine::sendScriptEvent(ScriptEvent* event)
 {
     if (!event || !_stack)
         return 0;
-    // An event sent while a binding runs (a node's cleanup) keeps that
-    // binding's values on the stack.
-    const int floor = _stack->raiseStackFloor();
+    // Events may be sent from inside a binding: its slots stay.
+    const int top = lua_gettop(_stack->getLuaState());
     int result = 0;
     switch (event->type) {
     case kScriptNodeEvent:
@@ -235,9 +231,9 @@ int LuaEngine::sendScriptEvent(ScriptEvent* event)
         result = handleCommonEvent(event->data);
         break;
     default:
-        break;
+        return 0;
     }
-    _stack->restoreStackFloor(floor);
+    lua_settop(_stack->getLuaState(), top);
     return result;
 }
 
@@ -384,7 +380,6 @@ int LuaEngine::handleControlEvent(void* data)
         _stack->pushRefObject(static_cast<Ref*>(basic->nativeObject), "cc.Ref");
         _stack->pushInteger(mask);
         result = _stack->callHandler(handler, 2);
-        _stack->clearStack();
     }
     return result;
 }
@@ -479,7 +474,6 @@ int LuaEngine::handleArmatureWrapper(int type, void* data)
     default:
         break;
     }
-    _stack->clearStack();
     return 0;
 }
 
@@ -539,7 +533,6 @@ int LuaEngine::handleEventListener(int type, void* data)
         numArgs = 1;
     }
     const int result = _stack->callHandler(handler, numArgs);
-    _stack->clearStack();
     return result;
 }
 

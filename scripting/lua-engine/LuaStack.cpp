@@ -15,6 +15,7 @@
 #include "scripting/lua-engine/ScriptScramble.h"
 #include "scripting/lua-engine/ToluaFix.h"
 
+#include <algorithm>
 #include <tolua++.h>
 
 #include <cstdlib>
@@ -297,20 +298,7 @@ int LuaStack::callGlobalFunction(const char* functionName)
 
 void LuaStack::clearStack()
 {
-    lua_settop(_state, _stackFloor);
-}
-
-int LuaStack::raiseStackFloor()
-{
-    const int previous = _stackFloor;
-    _stackFloor = lua_gettop(_state);
-    return previous;
-}
-
-void LuaStack::restoreStackFloor(int floor)
-{
-    lua_settop(_state, _stackFloor);
-    _stackFloor = floor;
+    lua_settop(_state, 0);
 }
 
 void LuaStack::pushInteger(int intValue)
@@ -474,13 +462,16 @@ int LuaStack::callFunction(int numArgs)
 
 int LuaStack::callHandler(int handler, int numArgs)
 {
+    // Back to where the arguments began, not to an empty stack: the call
+    // may come from inside a binding, whose own slots must survive it.
+    const int base = std::max(0, lua_gettop(_state) - std::max(0, numArgs));
     int result = 0;
     if (pushHandlerFunction(handler)) {
         if (numArgs > 0)
             lua_insert(_state, -(numArgs + 1));
         result = callFunction(numArgs);
     }
-    lua_settop(_state, _stackFloor);
+    lua_settop(_state, base);
     return result;
 }
 

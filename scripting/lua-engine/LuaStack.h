@@ -44,13 +44,7 @@ public:
     // name); the chunk's result, 0 when it cannot be read or fails.
     virtual int runScriptFile(const char* filename);
     virtual int callGlobalFunction(const char* functionName);
-    // Empties the stack down to the floor (0 unless an engine event that
-    // arrived during a binding call raised it to that call's values).
     virtual void clearStack();
-    // Sets the floor to the current top; returns the previous floor, which
-    // restoreStackFloor puts back.
-    int raiseStackFloor();
-    void restoreStackFloor(int floor);
 
     virtual void pushInteger(int intValue);
     virtual void pushFloatValue(float floatValue);
@@ -126,7 +120,6 @@ private:
     // Registry reference of the string "__G__TRACKBACK__" (no rehashing per call).
     int _tracebackNameRef;
     int _callFromLuaDepth;
-    int _stackFloor = 0;
     bool _scriptDecryptEnabled;
     char* _scriptKey;
     int _scriptKeyLength;

@@ -63,6 +63,27 @@ int protectedReadThunk(lua_State* L)
     return 0;
 }
 
+// With a metatable on top: adds it to the set kept in the upvalue (made
+// here the first time), while the set has room. Its size is at [1].
+void rememberAccepted(lua_State* L, int upvalue)
+{
+    const int set = lua_upvalueindex(upvalue);
+    if (!lua_istable(L, set)) {
+        lua_createtable(L, 1, 4);
+        lua_replace(L, set);
+    }
+    lua_rawgeti(L, set, 1);
+    const int size = static_cast<int>(lua_tointeger(L, -1));
+    lua_pop(L, 1);
+    if (size >= detail::kAcceptedDerivedClasses)
+        return;
+    lua_pushvalue(L, -1);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, set);
+    lua_pushinteger(L, size + 1);
+    lua_rawseti(L, set, 1);
+}
+
 void storeRows(lua_State* L, const ModuleTable& module, const ClassTable& cls)
 {
     for (size_t i = 0; i < cls.rowCount; ++i) {
@@ -83,6 +104,18 @@ void storeRows(lua_State* L, const ModuleTable& module, const ClassTable& cls)
 
 namespace detail {
 
+bool acceptedBefore(lua_State* L, int upvalue)
+{
+    const int set = lua_upvalueindex(upvalue);
+    if (!lua_istable(L, set))
+        return false;
+    lua_pushvalue(L, -1);
+    lua_rawget(L, set);
+    const bool found = lua_toboolean(L, -1);
+    lua_pop(L, 1);
+    return found;
+}
+
 void* readSelfSlow(lua_State* L)
 {
     bool pushed;
@@ -91,15 +124,12 @@ void* readSelfSlow(lua_State* L)
         return nullptr;
     void* result = nullptr;
     if (lua_getmetatable(L, idx)) {
-        bool ok = lua_rawequal(L, -1, lua_upvalueindex(2)) || lua_rawequal(L, -1, lua_upvalueindex(3));
+        bool ok = lua_rawequal(L, -1, lua_upvalueindex(2)) || acceptedBefore(L, 3);
         if (!ok) {
             const auto* b = static_cast<const Binding*>(lua_touserdata(L, lua_upvalueindex(1)));
             ok = luaclass_metatable_has_ancestor(L, b->cls->luaType);
-            if (ok) {
-                // One-entry cache of a derived receiver class.
-                lua_pushvalue(L, -1);
-                lua_replace(L, lua_upvalueindex(3));
-            }
+            if (ok)
+                rememberAccepted(L, 3);
         }
         if (ok)
             result = *static_cast<void**>(lua_touserdata(L, idx));
@@ -136,11 +166,10 @@ bool readObject(lua_State* L, int slot, int upvalue, const char* name, void** ou
             }
         }
         if (!ok)
-            ok = lua_rawequal(L, -1, lua_upvalueindex(upvalue + 1));
+            ok = acceptedBefore(L, upvalue + 1);
         if (!ok && luaclass_metatable_has_ancestor(L, name)) {
             ok = true;
-            lua_pushvalue(L, -1);
-            lua_replace(L, lua_upvalueindex(upvalue + 1));
+            rememberAccepted(L, upvalue + 1);
         }
         lua_pop(L, 1);
     }

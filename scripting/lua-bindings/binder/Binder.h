@@ -34,7 +34,8 @@
 //
 // Success path: numbers, booleans and value tables convert into locals
 // without allocation; class tests compare metatables (kept as upvalues of
-// the binding), the ancestors are looked up only on a mismatch.
+// the binding): the class's own, then a small set of the derived ones
+// accepted before; the ancestors are looked up only when both miss.
 
 #include "engine/base/Ref.h"
 #include "engine/base/Vector.h"
@@ -83,9 +84,13 @@ struct Call {
 };
 
 namespace detail {
+// Derived metatables a binding remembers per receiver or object argument
+// (a table kept as upvalue, made on the first derived hit); further ones
+// are tested through the ancestors on every call.
+constexpr int kAcceptedDerivedClasses = 32;
 // Object test of the value at slot against the metatable kept in the
-// upvalue (resolved from name on first use) and the derived one kept in
-// the next; ancestors only on a mismatch of both.
+// upvalue (resolved from name on first use) and the set of derived ones
+// kept in the next; ancestors only on a mismatch of both.
 // True for nil and dead userdata (out null) and live objects of the class.
 bool readObject(lua_State* L, int slot, int upvalue, const char* name, void** out);
 // Reads the table at slot through fn inside a protected call when it has a
@@ -95,15 +100,19 @@ bool readTable(Call& c, int slot, void* out, bool (*fn)(lua_State*, int, void*))
 // The receiver in slot 1 when it is not a userdata of the row's own class
 // (derived classes, ".c_instance" tables, refusals), or null.
 void* readSelfSlow(lua_State* L);
-// The receiver in slot 1, or null: the common case (a userdata of the
-// row's class) inline. Its metatable then stays on top of the stack (one
-// call less): argc is taken before, arguments are read by absolute slot,
-// and the result is pushed above it or the stack cut to slot 1.
+// With a metatable on top: whether the set of derived metatables kept in
+// the upvalue holds it. Stack unchanged.
+bool acceptedBefore(lua_State* L, int upvalue);
+// The receiver in slot 1, or null: the common cases (a userdata of the
+// row's class or of a derived class accepted before) inline. Its metatable
+// then stays on top of the stack (one call less): argc is taken before,
+// arguments are read by absolute slot, and the result is pushed above it
+// or the stack cut to slot 1.
 inline void* readSelf(lua_State* L)
 {
     void* ud = lua_touserdata(L, 1);
     if (ud && lua_getmetatable(L, 1)) {
-        if (lua_rawequal(L, -1, lua_upvalueindex(2)))
+        if (lua_rawequal(L, -1, lua_upvalueindex(2)) || acceptedBefore(L, 3))
             return *static_cast<void**>(ud);
         lua_settop(L, -2);
     }
@@ -217,7 +226,7 @@ using StringsT = TableKind<std::vector<std::string>, luaconv_to_string_vector>;
 template <class T>
 struct Obj {
     using type = T*;
-    // the class's metatable and the last derived one accepted
+    // the class's metatable and the set of derived ones accepted
     static constexpr int objects = 2;
     static constexpr bool needed = false;
     static bool read(Call& c, int slot, int up, type& v)
@@ -547,7 +556,7 @@ struct Func : FormBase<Func<Fn, Ks...>, Ks...> {
     template <class T, class D, class S, size_t... I>
     static int call(lua_State* L, void* self, S& s, std::index_sequence<I...> seq)
     {
-        if constexpr (std::is_invocable_v<decltype(Fn), T*, typename Ks::type&...>) {
+        if constexpr (std::is_invocable_v<decltype(Fn), T*, decltype(Ks::pass(std::declval<typename Ks::type&>()))...>) {
             T* obj = detail::castObject<T>(self);
             return detail::invoke<T, D, detail::Args<Ks...>>(
                 L, s, [obj](auto&... a) -> decltype(auto) { return Fn(obj, Ks::pass(a)...); }, seq);
@@ -570,6 +579,17 @@ struct Field : FormBase<Field<M>> {
     }
 };
 
+// How "new" rows construct T. A class whose constructor is protected makes
+// it a friend: `template <class> friend struct binder::Construct;`.
+template <class T>
+struct Construct {
+    template <class... A>
+    static T* make(A&&... a)
+    {
+        return new T(std::forward<A>(a)...);
+    }
+};
+
 // Constructs the row's class: a Ref class is autoreleased and pushed under
 // its own Lua class; any other class is pushed and handed to Lua's
 // garbage collection, which destroys it.
@@ -579,7 +599,7 @@ struct New : FormBase<New<Ks...>, Ks...> {
     template <class T, class D, class S, size_t... I>
     static int call(lua_State* L, void*, S& s, std::index_sequence<I...>)
     {
-        T* obj = new T(Ks::pass(std::get<I>(s))...);
+        T* obj = Construct<T>::make(Ks::pass(std::get<I>(s))...);
         if constexpr (std::is_base_of_v<Ref, T>) {
             obj->autorelease();
             toluafixPushRefObject(L, static_cast<int>(obj->_ID), &obj->_luaID, obj, LuaClass<T>::name);
@@ -624,9 +644,9 @@ struct Row {
 
 namespace detail {
 // Upvalues of a binding: 1 the row's Binding record, 2 the class's
-// metatable, 3 the last derived metatable accepted as receiver, then
-// Kind::objects (two for an object: its class's and the last derived
-// metatable accepted) per argument of every form in order.
+// metatable, 3 the set of derived metatables accepted as receiver, then
+// Kind::objects (two for an object: its class's metatable and the set of
+// derived ones accepted) per argument of every form in order.
 constexpr int kFirstObjectUpvalue = 4;
 
 template <class... Fs>

@@ -104,11 +104,9 @@
 namespace veved2d {
 
 // Classes whose rows are still to come: class tables with their base only.
-const binder::ClassTable kCc_Ref = binder::classTable<Ref>("");
 const binder::ClassTable kCc_RenderState = binder::classTable<RenderState>("cc.Ref");
 const binder::ClassTable kCc_Material = binder::classTable<Material>("cc.RenderState");
 const binder::ClassTable kCc_Console = binder::classTable<Console>("cc.Ref");
-const binder::ClassTable kCc_Node = binder::classTable<Node>("cc.Ref");
 const binder::ClassTable kCc_TransitionScene = binder::classTable<TransitionScene>("cc.Scene");
 const binder::ClassTable kCc_TransitionEaseScene = binder::classTable<TransitionEaseScene>("");
 const binder::ClassTable kCc_TransitionMoveInL = binder::classTable<TransitionMoveInL>("cc.TransitionScene");
@@ -139,7 +137,6 @@ const binder::ClassTable kCc_EventListenerMouse = binder::classTable<EventListen
 const binder::ClassTable kCc_TransitionRotoZoom = binder::classTable<TransitionRotoZoom>("cc.TransitionScene");
 const binder::ClassTable kCc_Event = binder::classTable<Event>("cc.Ref");
 const binder::ClassTable kCc_EventController = binder::classTable<EventController>("cc.Event");
-const binder::ClassTable kCc_Scheduler = binder::classTable<Scheduler>("cc.Ref");
 const binder::ClassTable kCc_ActionEase = binder::classTable<ActionEase>("cc.ActionInterval");
 const binder::ClassTable kCc_EaseElastic = binder::classTable<EaseElastic>("cc.ActionEase");
 const binder::ClassTable kCc_EaseElasticOut = binder::classTable<EaseElasticOut>("cc.EaseElastic");
@@ -221,7 +218,6 @@ const binder::ClassTable kCc_FlipX = binder::classTable<FlipX>("cc.ActionInstant
 const binder::ClassTable kCc_FlipY = binder::classTable<FlipY>("cc.ActionInstant");
 const binder::ClassTable kCc_EventKeyboard = binder::classTable<EventKeyboard>("cc.Event");
 const binder::ClassTable kCc_TransitionSplitCols = binder::classTable<TransitionSplitCols>("cc.TransitionScene");
-const binder::ClassTable kCc_Timer = binder::classTable<Timer>("cc.Ref");
 const binder::ClassTable kCc_RepeatForever = binder::classTable<RepeatForever>("cc.ActionInterval");
 const binder::ClassTable kCc_Place = binder::classTable<Place>("cc.ActionInstant");
 const binder::ClassTable kCc_EventListenerAcceleration = binder::classTable<EventListenerAcceleration>("cc.EventListener");
@@ -240,7 +236,6 @@ const binder::ClassTable kCc_JumpTo = binder::classTable<JumpTo>("cc.JumpBy");
 const binder::ClassTable kCc_ParticleExplosion = binder::classTable<ParticleExplosion>("cc.ParticleSystemQuad");
 const binder::ClassTable kCc_TransitionJumpZoom = binder::classTable<TransitionJumpZoom>("cc.TransitionScene");
 const binder::ClassTable kCc_Pass = binder::classTable<Pass>("cc.RenderState");
-const binder::ClassTable kCc_Touch = binder::classTable<Touch>("cc.Ref");
 const binder::ClassTable kCc_CardinalSplineBy = binder::classTable<CardinalSplineBy>("cc.CardinalSplineTo");
 const binder::ClassTable kCc_CatmullRomBy = binder::classTable<CatmullRomBy>("cc.CardinalSplineBy");
 const binder::ClassTable kCc_NodeGrid = binder::classTable<NodeGrid>("cc.Node");
@@ -279,7 +274,6 @@ const binder::ClassTable kCc_BezierBy = binder::classTable<BezierBy>("cc.ActionI
 const binder::ClassTable kCc_BezierTo = binder::classTable<BezierTo>("cc.BezierBy");
 const binder::ClassTable kCc_ParticleMeteor = binder::classTable<ParticleMeteor>("cc.ParticleSystemQuad");
 const binder::ClassTable kCc_Liquid = binder::classTable<Liquid>("cc.Grid3DAction");
-const binder::ClassTable kCc_UserDefault = binder::classTable<UserDefault>("");
 const binder::ClassTable kCc_TransitionZoomFlipX = binder::classTable<TransitionZoomFlipX>("cc.TransitionSceneOriented");
 const binder::ClassTable kCc_EventFocus = binder::classTable<EventFocus>("cc.Event");
 const binder::ClassTable kCc_TransitionFade = binder::classTable<TransitionFade>("cc.TransitionScene");

@@ -32,7 +32,7 @@ const LuaManualStep kLuaCoreManualSteps[] = {
     {"cc.LayerMultiplex", nullptr, nullptr},
     {"cc.ParticleSystem", nullptr, nullptr},
     {"cc.FileUtils", nullptr, nullptr},
-    {"cc.UserDefault", nullptr, nullptr},
+    {"cc.UserDefault", kLuaManualUserDefaultFunctions, nullptr},
     {"cc.GLProgram", nullptr, nullptr},
     {"cc.Texture2D", nullptr, nullptr},
     {"cc.SpriteBatchNode", nullptr, nullptr},

@@ -33,6 +33,7 @@ extern const luaL_Reg kLuaManualMenuItemFunctions[];
 extern const luaL_Reg kLuaManualSchedulerFunctions[];
 extern const luaL_Reg kLuaManualCallFuncFunctions[];
 extern const luaL_Reg kLuaManualTextureCacheFunctions[];
+extern const luaL_Reg kLuaManualUserDefaultFunctions[];
 extern const luaL_Reg kLuaManualConsoleFunctions[];
 extern const luaL_Reg kLuaManualListenerKeyboardFunctions[];
 extern const luaL_Reg kLuaManualListenerTouchOneByOneFunctions[];

@@ -1,6 +1,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
+#include "engine/physics/physics2d/PhysicsBody.h"
 #include "engine/scene2d/Component.h"
 #include "engine/scene2d/Node.h"
 
@@ -114,6 +115,47 @@ TEST_F(ComponentTest, RemoveAllStopsTheNodeUpdate)
     scheduler->update(0.1f);
     EXPECT_EQ(node->updates, 1);
     node->onExit();
+}
+
+TEST_F(ComponentTest, PhysicsBodyIsTheNodesOneBodyComponent)
+{
+    Node* node = Node::create();
+    EXPECT_EQ(node->getPhysicsBody(), nullptr);
+    PhysicsBody* first = PhysicsBody::create();
+    PhysicsBody* second = PhysicsBody::create();
+    node->setPhysicsBody(first);
+    EXPECT_EQ(node->getPhysicsBody(), first);
+    EXPECT_EQ(first->getOwner(), node);
+    EXPECT_EQ(node->getComponent(PhysicsBody::COMPONENT_NAME), first);
+
+    // the same body again stays on (removing it first would free it)
+    first->retain();
+    const unsigned int count = first->getReferenceCount();
+    node->setPhysicsBody(first);
+    EXPECT_EQ(node->getPhysicsBody(), first);
+    EXPECT_EQ(first->getReferenceCount(), count);
+    first->release();
+
+    // a new body replaces the old one
+    node->setPhysicsBody(second);
+    EXPECT_EQ(node->getPhysicsBody(), second);
+    EXPECT_EQ(first->getOwner(), nullptr);
+
+    // a body held by another node is refused
+    Node* other = Node::create();
+    other->setPhysicsBody(second);
+    EXPECT_EQ(other->getPhysicsBody(), nullptr);
+
+    // a plain component under the body's name is no body
+    node->setPhysicsBody(nullptr);
+    EXPECT_EQ(node->getPhysicsBody(), nullptr);
+    EXPECT_EQ(second->getOwner(), nullptr);
+    auto* impostor = CountingComponent::create(PhysicsBody::COMPONENT_NAME, &log);
+    node->addComponent(impostor);
+    EXPECT_EQ(node->getPhysicsBody(), nullptr);
+    node->setPhysicsBody(first);
+    EXPECT_EQ(node->getPhysicsBody(), nullptr) << "the name is taken";
+    EXPECT_EQ(node->getComponent(PhysicsBody::COMPONENT_NAME), impostor);
 }
 
 } // namespace

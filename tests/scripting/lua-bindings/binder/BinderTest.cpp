@@ -1,11 +1,14 @@
 #include "BindTestClasses.h"
 
+#include "scripting/lua-engine/LuaClassRegistry.h"
+#include "scripting/lua-engine/ToluaFix.h"
 #include "support/LuaTestHost.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
+#include <vector>
 
 namespace bindtest {
 
@@ -129,6 +132,47 @@ TEST_F(Binder, ReceiverRefusedBeforeAnythingElse)
     EXPECT_EQ(5, sub->tag);
     EXPECT_EQ("ok", call("local w = {['.c_instance'] = t}; bt.Thing.setTag(w, 6)"));
     EXPECT_EQ(6, thing->tag);
+}
+
+// A Thing whose C++ class no Lua class is mapped to: pushed under any name.
+class Unmapped : public Thing {};
+
+// More derived classes than a binding remembers, in turn as receivers and
+// as object arguments: each is still accepted, strangers still refused.
+TEST_F(Binder, ManyDerivedClassesInTurn)
+{
+    constexpr int kClasses = veved2d::binder::detail::kAcceptedDerivedClasses + 8;
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    luaclass_open_module(L, "bt");
+    std::vector<std::string> names;
+    for (int i = 0; i < kClasses; ++i) {
+        names.push_back("Derived" + std::to_string(i));
+        luaclass_declare(L, names.back().c_str(), ("bt." + names.back()).c_str(), "bt.Thing", nullptr);
+    }
+    luaclass_close(L);
+    lua_newtable(L);
+    std::vector<Thing*> objects;
+    for (int i = 0; i < kClasses; ++i) {
+        Thing* o = new Unmapped();
+        o->autorelease();
+        objects.push_back(o);
+        toluafixPushRefObject(L, static_cast<int>(o->_ID), &o->_luaID, o, ("bt." + names[i]).c_str());
+        lua_rawseti(L, -2, i + 1);
+    }
+    lua_setglobal(L, "d");
+    lua_pop(L, 1);
+    EXPECT_EQ("bt.Derived3", eval("tolua.type(d[4])"));
+
+    ASSERT_EQ("ok", call("for round = 1, 3 do for i = 1, #d do d[i]:setTag(round * 100 + i) t:adopt(d[i]) "
+                         "assert(t:getChild() == d[i]) end end"));
+    for (int i = 0; i < kClasses; ++i)
+        EXPECT_EQ(300 + i + 1, objects[i]->tag);
+    auto* stranger = new Other();
+    stranger->autorelease();
+    luaconv_push_object(L, "bt.Other", stranger);
+    lua_setglobal(L, "o");
+    EXPECT_EQ("invalid 'self' in function 'lua_veved2er_Thing_setTag'", call("bt.Thing.setTag(o, 1)"));
+    EXPECT_EQ("invalid arguments in function 'lua_veved2er_Thing_adopt'", call("t:adopt(o)"));
 }
 
 TEST_F(Binder, ArgumentConversions)
