@@ -265,6 +265,7 @@ TEST_F(SceneNodeBindings, SceneRows)
         {"sc:initWithSize({width = 5, height = '6'})", "true"},
         {"tolua.type(sc:getDefaultCamera())", "cc.Camera"},
         {"sc:getDefaultCamera() == sc:getDefaultCamera()", "true"},
+        {"sc:getChildrenCount()", "1"}, // through cc.Node: the default camera
         {"sc:onProjectionChanged(nil) == sc", "true"},
         {"sc:setCameraOrderDirty() == sc", "true"},
         {"sc:stepPhysicsAndNavigation('0.5') == sc", "true"},
