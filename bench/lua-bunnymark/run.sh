@@ -12,7 +12,7 @@ trap 'rm -f "$cpp_out" "$lua_out"' EXIT
 "$dir/bench/bench_SpriteBench" | tee "$cpp_out"
 timeout 900 "$dir/game-client" -workdir "$here" >"$lua_out" 2>&1
 code=$?
-grep "lua-bunnymark" "$lua_out"
+grep "\] lua-bunnymark" "$lua_out"
 if [ $code -ne 0 ] || ! grep -q "lua-bunnymark 10000 sprites" "$lua_out"; then
     echo "lua-bunnymark: game-client ended with $code"
     tail -20 "$lua_out"
