@@ -529,6 +529,11 @@ Scene* Node::getScene() const
 
 void Node::setEventDispatcher(EventDispatcher* dispatcher)
 {
+    // Nodes (and their subclasses) rely on having one.
+    if (!dispatcher) {
+        log("Node::setEventDispatcher: the event dispatcher should not be null");
+        return;
+    }
     if (dispatcher == _eventDispatcher)
         return;
     if (_eventDispatcher)
@@ -538,6 +543,11 @@ void Node::setEventDispatcher(EventDispatcher* dispatcher)
 
 void Node::setScheduler(Scheduler* scheduler)
 {
+    // Nodes (and their subclasses) rely on having one.
+    if (!scheduler) {
+        log("Node::setScheduler: the scheduler should not be null");
+        return;
+    }
     if (scheduler == _scheduler)
         return;
     if (_scheduler)
@@ -547,6 +557,11 @@ void Node::setScheduler(Scheduler* scheduler)
 
 void Node::setActionManager(ActionManager* actionManager)
 {
+    // Nodes (and their subclasses) rely on having one.
+    if (!actionManager) {
+        log("Node::setActionManager: the action manager should not be null");
+        return;
+    }
     if (actionManager == _actionManager)
         return;
     stopAllActions();

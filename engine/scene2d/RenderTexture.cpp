@@ -525,6 +525,11 @@ bool RenderTexture::saveToFile(const std::string& fileName, Image::Format, bool 
 void RenderTexture::onSaveToFile(const std::string& fullPath, bool isRGBA)
 {
     _savePending = false;
+    // A sub-path of the writable path gets its folders.
+    const size_t slash = fullPath.find_last_of('/');
+    FileUtils* files = FileUtils::getInstance();
+    if (slash != std::string::npos && !files->isDirectoryExist(fullPath.substr(0, slash + 1)))
+        files->createDirectory(fullPath.substr(0, slash + 1));
     Image* image = newImage(true);
     if (image) {
         if (!image->saveToFile(fullPath, !isRGBA))

@@ -182,9 +182,8 @@ int lua_veved2er_Node_enumerateChildren(lua_State* L)
         });
         LuaEngine::getInstance()->releaseScriptHandler(handler);
     }
-    // The handler calls emptied this function's stack: push the node again.
-    lua_settop(L, 0);
-    luaManualPushObject(L, node, "cc.Node");
+    // The receiver: the handler calls leave this function's slots as they were.
+    lua_settop(L, 1);
     return 1;
 }
 

@@ -1,8 +1,10 @@
 #include "engine/base/Scheduler.h"
+#include "engine/base/ScriptSupport.h"
 #include "engine/base/deprecated/__Array.h"
 #include "engine/base/deprecated/__Bool.h"
 #include "engine/base/deprecated/__Double.h"
 #include "engine/base/deprecated/__String.h"
+#include "engine/scene2d/Node.h"
 #include "scripting/lua-engine/ToluaFix.h"
 #include "support/LuaTestHost.h"
 #include "TestObjects.h"
@@ -96,6 +98,30 @@ TEST_F(LuaStackCalls, CallsWithoutAFunction)
     lua_settop(L, 0);
     EXPECT_EQ(stack->renewHandler(never), -1);
     EXPECT_EQ(engine->callGlobalFunction("noSuchFunction"), 0);
+}
+
+// A handler may run inside a binding: what lay below its arguments stays,
+// also through a node event that has no handler.
+TEST_F(LuaStackCalls, HandlerCallsKeepWhatLiesBelowTheirArguments)
+{
+    const int working = handler("function(a, b) return a + b end");
+    lua_pushstring(L, "below");
+    lua_pushnumber(L, 2);
+    lua_pushnumber(L, 3);
+    EXPECT_EQ(stack->callHandler(working, 2), 5);
+    ASSERT_EQ(lua_gettop(L), 1);
+    EXPECT_STREQ(lua_tostring(L, 1), "below");
+    EXPECT_EQ(stack->callHandler(999999, 0), 0);
+    EXPECT_EQ(lua_gettop(L), 1);
+
+    veved2d::Node* node = veved2d::Node::create();
+    int action = veved2d::kNodeOnExit;
+    veved2d::NodeEventScriptData data{node, &action};
+    veved2d::ScriptEvent event(veved2d::kScriptNodeEvent, &data);
+    engine->sendScriptEvent(&event);
+    ASSERT_EQ(lua_gettop(L), 1);
+    EXPECT_STREQ(lua_tostring(L, 1), "below");
+    lua_settop(L, 0);
 }
 
 TEST_F(LuaStackCalls, HandlerResultsReachTheCallbackAndTheArray)

@@ -246,6 +246,10 @@ TEST_F(CcNode, NilObjectsChangeNothing)
          "true"},
         {"return n:setPhysicsBody(nil) == n and n:getPhysicsBody()", "nil"},
         {"n:setParent(nil) return n:getParent()", "nil"},
+        {"local s = n:getScheduler() return n:setScheduler(nil) == n and n:getScheduler() == s", "true"},
+        {"local m = n:getActionManager() return n:setActionManager(nil) == n and n:getActionManager() == m", "true"},
+        {"local d = n:getEventDispatcher() return n:setEventDispatcher(nil) == n and n:getEventDispatcher() == d",
+         "true"},
         {"return n:getChildrenCount()", "1"},
     };
     for (const Case& c : cases)

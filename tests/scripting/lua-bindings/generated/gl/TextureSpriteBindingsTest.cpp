@@ -295,6 +295,7 @@ TEST_F(TextureSpriteBindings, RenderTextureSavesByCountGroupInsideTheWritablePat
         {"rt:saveToFile('cb.png', false, function() called = true end)", "cb.png", 3},
         {"rt:saveToFile('all.png', 1, true, function() called = true end)", "all.png", 4},
         {"rt:saveToFile('sub/deep.png')", "sub/deep.png", 4},
+        {"rt:saveToFile('new/deeper/x.png')", "new/deeper/x.png", 4},
     };
     for (const Save& s : saves) {
         EXPECT_EQ("true", eval(s.call)) << s.call;
@@ -495,6 +496,13 @@ TEST_F(TextureSpriteBindings, SpriteFrameRowsAndTheCacheForms)
         {"cc.SpriteFrameCache:getInstance() == frames", "true"},
     };
     expectCases(cacheCases);
+
+    // a userdata kept across destroyInstance no longer reaches the cache
+    EXPECT_EQ("true", eval("cc.SpriteFrameCache:destroyInstance() == cc.SpriteFrameCache"));
+    EXPECT_EQ("invalid 'self' in function 'lua_veved2er_SpriteFrameCache_getSpriteFrameByName'",
+              eval("select(2, pcall(frames.getSpriteFrame, frames, 'blue.png'))"));
+    EXPECT_EQ("true", eval("cc.SpriteFrameCache:getInstance() ~= frames"));
+    run("frames = cc.SpriteFrameCache:getInstance()");
 }
 
 // A sprite from a sheet frame, and a render texture saved to a file.
