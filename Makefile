@@ -116,7 +116,8 @@ bench: deps
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 		-DVEVED_BUILD_BENCH=ON -DVEVED_BUILD_TESTS=OFF >/dev/null
 	@cmake --build $(BENCH_DIR) -j $(JOBS)
-	@run='for b in $(BENCH_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true'; \
+	@run='for b in $(BENCH_DIR)/bench/bench_*; do [ "$${b##*/}" != bench_SpriteBench ] && [ -x "$$b" ] && "$$b"; done; \
+		bash bench/lua-bunnymark/run.sh $(BENCH_DIR); true'; \
 	if [ -n "$$DISPLAY" ]; then sh -c "$$run"; \
 	else xvfb-run -a -s "-noreset -screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null sh -c "$$run"; fi
 

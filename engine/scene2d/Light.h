@@ -69,9 +69,10 @@ public:
     float getRange() const { return _range; }
     void setRange(float range) { _range = range; }
 
-protected:
+    // Not initialised: init (or create) before use.
     PointLight() = default;
 
+protected:
     float _range = 0.0f;
 };
 
@@ -98,9 +99,10 @@ public:
     float getOuterAngle() const { return _outerAngle; }
     float getCosOuterAngle() const { return _cosOuterAngle; }
 
-protected:
+    // Not initialised: init (or create) before use.
     SpotLight() = default;
 
+protected:
     float _range = 0.0f;
     float _innerAngle = 0.0f;
     float _cosInnerAngle = 0.0f;

@@ -50,8 +50,9 @@ public:
     // The entries, one per child, in the order they were added.
     ccArray* getParallaxArray() const { return _parallaxArray; }
 
-protected:
     ParallaxNode();
+
+protected:
     ~ParallaxNode() override;
 
     // The node's position plus that of every ancestor.

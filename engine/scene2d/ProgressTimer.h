@@ -55,8 +55,10 @@ public:
     std::uint8_t getOpacity() const override;
     void updateColor() override;
 
-protected:
+    // Not initialised: initWithSprite before use.
     ProgressTimer();
+
+protected:
 
     void rebuildProgressVertices();
     void updateRadial();

@@ -42,8 +42,9 @@ public:
 
     const Vector<Node*>& getProtectedChildren() const { return _protectedChildren; }
 
-protected:
     ProtectedNode() = default;
+
+protected:
 
     // True when a script-object engine handled the event.
     bool protectedScriptEvent(int action);

@@ -1,9 +1,11 @@
 #include "engine/scene2d/Scene.h"
 
 #include "engine/base/Director.h"
+#include "engine/base/Log.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/base/events/EventListenerCustom.h"
 #include "engine/base/Vector.h"
+#include "engine/physics/physics2d/PhysicsWorld.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene2d/Camera.h"
 
@@ -34,6 +36,17 @@ Scene* Scene::createWithSize(const Size& size)
     return nullptr;
 }
 
+Scene* Scene::createWithPhysics()
+{
+    auto* scene = new Scene();
+    if (scene->initWithPhysics()) {
+        scene->autorelease();
+        return scene;
+    }
+    delete scene;
+    return nullptr;
+}
+
 Scene::Scene()
 {
     setIgnoreAnchorPointForPosition(true);
@@ -55,6 +68,8 @@ Scene::~Scene()
     for (Camera* camera : _cameras)
         camera->_scene = nullptr;
     _cameras.clear();
+    delete _physicsWorld;
+    _physicsWorld = nullptr;
     if (_projectionListener) {
         if (_eventDispatcher)
             _eventDispatcher->removeEventListener(_projectionListener);
@@ -80,6 +95,12 @@ bool Scene::initWithSize(const Size& size)
 {
     setContentSize(size);
     return true;
+}
+
+bool Scene::initWithPhysics()
+{
+    log("Scene::initWithPhysics: no physics world is available yet");
+    return false;
 }
 
 void Scene::onEnter()
@@ -124,6 +145,10 @@ void Scene::render(Renderer* renderer, const Mat4& eyeTransform, const Mat4* eye
 void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* eyeProjections,
                    unsigned int multiViewCount)
 {
+    if (!renderer) {
+        log("Scene::render: the renderer should not be null");
+        return;
+    }
     const Mat4 transform = getNodeToParentTransform();
 
     // Cameras may join, leave or go away while the tree is visited: walk a

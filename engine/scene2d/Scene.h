@@ -11,6 +11,7 @@ class BaseLight;
 class Camera;
 class EventCustom;
 class EventListenerCustom;
+class PhysicsWorld;
 class Renderer;
 
 // The root of a tree that the director runs. It creates its default camera
@@ -21,6 +22,12 @@ public:
     // Sized to the director's window.
     static Scene* create();
     static Scene* createWithSize(const Size& size);
+    // A scene with its physics world; null (and a log line) while physics
+    // gives scenes no world.
+    static Scene* createWithPhysics();
+
+    // Not initialised: init (or an init variant) before use.
+    Scene();
 
     ~Scene() override;
 
@@ -34,6 +41,7 @@ public:
 
     bool init() override;
     bool initWithSize(const Size& size);
+    bool initWithPhysics();
 
     // Renders the scene once per visible camera, in camera order: the
     // camera's view-projection becomes the projection, the tree queues its
@@ -48,6 +56,8 @@ public:
     // order keep the order in which they joined. Not retained.
     const std::vector<Camera*>& getCameras();
     Camera* getDefaultCamera() const { return _defaultCamera; }
+    // Owned by the scene; null unless the scene was made with physics.
+    PhysicsWorld* getPhysicsWorld() const { return _physicsWorld; }
     // The lights in the running scene, in the order they entered. Not
     // retained: each light joins on enter and leaves on exit.
     const std::vector<BaseLight*>& getLights() const { return _lights; }
@@ -64,13 +74,12 @@ protected:
     friend class BaseLight;
     friend class Camera;
 
-    Scene();
-
     std::vector<Camera*> _cameras;
     Camera* _defaultCamera = nullptr;
     bool _cameraOrderDirty = true;
     EventListenerCustom* _projectionListener = nullptr;
     std::vector<BaseLight*> _lights;
+    PhysicsWorld* _physicsWorld = nullptr;
 };
 
 } // namespace veved2d

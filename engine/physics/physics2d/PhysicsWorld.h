@@ -6,6 +6,16 @@ namespace veved2d {
 
 class PhysicsShape;
 
+// The 2D physics world of one scene, owned and deleted by the scene. The
+// physics subsystem gives it its space, bodies and stepping.
+class PhysicsWorld {
+public:
+    virtual ~PhysicsWorld() = default;
+
+protected:
+    PhysicsWorld() = default;
+};
+
 // One hit of a ray cast: the shape, the ray, where and how it was hit.
 struct PhysicsRayCastInfo {
     PhysicsShape* shape = nullptr;

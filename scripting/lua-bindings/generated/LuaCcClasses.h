@@ -281,6 +281,7 @@ class Controller;
 class VRIRenderer;
 class FontAtlas;
 class VertexAttribBinding;
+class PhysicsWorld;
 namespace experimental {
 class FrameBuffer;
 }
@@ -563,4 +564,5 @@ VEVED_LUA_CLASS(veved2d::Controller, "cc.Controller")
 VEVED_LUA_CLASS(veved2d::VRIRenderer, "cc.VRIRenderer")
 VEVED_LUA_CLASS(veved2d::FontAtlas, "cc.FontAtlas")
 VEVED_LUA_CLASS(veved2d::VertexAttribBinding, "cc.VertexAttribBinding")
+VEVED_LUA_CLASS(veved2d::PhysicsWorld, "cc.PhysicsWorld")
 VEVED_LUA_CLASS(veved2d::experimental::FrameBuffer, "ccexp.FrameBuffer")

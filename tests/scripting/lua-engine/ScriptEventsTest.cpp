@@ -77,6 +77,30 @@ TEST_F(ScriptEvents, NodeEvents)
     EXPECT_EQ(lua_gettop(L), 0);
 }
 
+// Sends the cleanup event of the node in its upvalue while it runs; returns
+// how many of its arguments are left, and the first.
+int sendCleanupWhileRunning(lua_State* L)
+{
+    int action = veved2d::kNodeOnCleanup;
+    veved2d::NodeEventScriptData data{static_cast<veved2d::Node*>(lua_touserdata(L, lua_upvalueindex(1))), &action};
+    veved2d::ScriptEvent event(veved2d::kScriptNodeEvent, &data);
+    veved2d::LuaEngine::getInstance()->sendScriptEvent(&event);
+    lua_pushinteger(L, lua_gettop(L));
+    lua_pushvalue(L, 1);
+    return 2;
+}
+
+TEST_F(ScriptEvents, EventDuringACallKeepsTheCallersValues)
+{
+    store(node, 0);
+    lua_pushlightuserdata(L, node);
+    lua_pushcclosure(L, sendCleanupWhileRunning, 1);
+    lua_setglobal(L, "probe");
+    EXPECT_EQ("2 x", eval("table.concat({probe('x', 'y')}, ' ')"));
+    EXPECT_EQ(calls(), "cleanup");
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
 TEST_F(ScriptEvents, MenuCallFuncScheduleAndCommonEvents)
 {
     node->setTag(12);

@@ -1,5 +1,6 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/scene2d/Node.h"
+#include "CcRegisteredNames.h"
 #include "scripting/lua-bindings/generated/LuaCcCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaCcModule.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
@@ -12,7 +13,9 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace cccatalogue_test {
 
@@ -299,7 +302,7 @@ const std::set<std::string> kClassesToCome = {};
 
 // Classes whose rows are still to come (their issues shrink this list).
 const std::set<std::string> kRowsToCome = {
-    "RenderState", "Material", "Console", "Scene", "TransitionScene", "TransitionEaseScene",
+    "RenderState", "Material", "Console", "TransitionScene", "TransitionEaseScene",
     "TransitionMoveInL", "TransitionMoveInB", "AtlasNode", "TileMapAtlas", "TransitionMoveInT",
     "TMXTilesetInfo", "TransitionMoveInR", "Action", "FiniteTimeAction", "Hide", "ParticleSystem",
     "ParticleSystemQuad", "ParticleSpiral", "GridBase", "AnimationCache", "ActionInterval", "ActionCamera",
@@ -309,7 +312,7 @@ const std::set<std::string> kRowsToCome = {
     "TransitionSceneOriented", "TransitionFlipX", "CameraBackgroundBrush", "CameraBackgroundDepthBrush",
     "CameraBackgroundColorBrush", "GridAction", "FadeOutTRTiles", "FadeOutUpTiles", "FadeOutDownTiles",
     "StopGrid", "Technique", "SkewTo", "SkewBy", "EaseQuadraticActionOut", "TransitionProgress",
-    "TransitionProgressVertical", "Layer", "TMXTiledMap", "Grid3DAction", "BaseLight", "SpotLight", "FadeTo",
+    "TransitionProgressVertical", "Layer", "TMXTiledMap", "Grid3DAction", "BaseLight", "FadeTo",
     "FadeIn", "DirectionLight", "ShakyTiles3D", "EventListenerCustom", "FlipX3D", "FlipY3D", "EaseSineInOut",
     "TransitionFlipAngular", "EaseElasticInOut", "Show", "FadeOut", "CallFunc", "EventMouse", "GLView",
     "EaseBezierAction", "ParticleFireworks", "MenuItem", "MenuItemSprite", "MenuItemImage", "AutoPolygon",
@@ -329,18 +332,18 @@ const std::set<std::string> kRowsToCome = {
     "TargetedAction", "DrawNode", "TransitionTurnOffTiles", "RotateTo", "TransitionSplitRows", "Device",
     "TransitionProgressRadialCCW", "ScaleTo", "TransitionPageTurn", "Properties", "BezierBy", "BezierTo",
     "ParticleMeteor", "Liquid", "TransitionZoomFlipX", "EventFocus", "TransitionFade",
-    "EaseQuinticActionInOut", "PointLight", "TransitionCrossFade",
+    "EaseQuinticActionInOut", "TransitionCrossFade",
     "Ripple3D", "Lens3D", "EventListenerFocus", "Spawn", "EaseQuarticActionInOut", "GLProgramState",
     "PageTurn3D", "TransitionSlideInL", "TransitionSlideInT", "Grid3D",
     "TransitionProgressInOut", "EaseCubicActionInOut", "ParticleData", "EaseBackIn", "SplitRows", "Follow",
-    "Animate", "ShuffleTiles", "CameraBackgroundSkyBoxBrush", "ProgressTimer", "EaseQuarticActionIn", "Menu",
+    "Animate", "ShuffleTiles", "CameraBackgroundSkyBoxBrush", "EaseQuarticActionIn", "Menu",
     "EaseInOut", "TransitionZoomFlipY", "ScaleBy", "EventTouch", "Animation", "TMXMapInfo",
     "EaseExponentialIn", "ReuseGrid", "EaseQuinticActionOut", "EventDispatcher", "MenuItemAtlasFont",
-    "ActionManager", "OrbitCamera", "ParallaxNode", "ClippingRectangleNode", "EventCustom",
+    "ActionManager", "OrbitCamera", "ClippingRectangleNode", "EventCustom",
     "ParticleBatchNode", "Component", "EaseCubicActionOut", "EventListenerTouchOneByOne", "ParticleRain",
     "Waves", "ComponentLua", "MotionStreak3D", "EaseOut", "MenuItemFont", "TransitionFadeUp",
     "LayerRadialGradient", "EaseSineOut", "JumpTiles3D", "MenuItemToggle", "RemoveSelf", "SplitCols",
-    "ProtectedNode", "MotionStreak", "RotateBy", "FileUtils", "ProgressTo",
+    "MotionStreak", "RotateBy", "FileUtils", "ProgressTo",
     "TransitionProgressOutIn", "AnimationFrame", "Sequence", "Shaky3D", "TransitionProgressRadialCW",
     "EaseBounceInOut", "TransitionSlideInR", "AmbientLight", "GLProgramCache", "EaseQuadraticActionIn",
     "WavesTiles3D", "TransitionSlideInB", "Speed", "ShatteredTiles3D",
@@ -412,6 +415,52 @@ TEST_F(CcModule, EveryClassOfTheCatalogueInOrder)
     EXPECT_EQ(next, module.count);
     // one map entry per class, nothing else
     EXPECT_EQ(module.count, luaconv_typeid_to_lua_type.size());
+}
+
+// The names each class registers, in order, for the classes of the fixture:
+// all of them once its table has landed, an ordered part of them while its
+// rows are still to come.
+TEST_F(CcModule, RegisteredNamesInOrder)
+{
+    registerModule();
+    const veved2d::binder::ModuleTable& module = veved2d::kCcModule;
+    int functions = 0;
+    for (const ccnames::RegisteredNames& entry : ccnames::kRegisteredNames) {
+        std::vector<std::string> expected;
+        std::istringstream words(entry.names);
+        for (std::string word; words >> word;)
+            expected.push_back(word);
+        ASSERT_EQ(entry.count, static_cast<int>(expected.size())) << entry.luaType;
+        functions += entry.count;
+
+        const veved2d::binder::ClassTable* cls = nullptr;
+        for (size_t i = 0; i < module.count && !cls; ++i)
+            if (std::strcmp(module.classes[i]->luaType, entry.luaType) == 0)
+                cls = module.classes[i];
+        ASSERT_NE(nullptr, cls) << entry.luaType;
+        std::vector<std::string> registered;
+        for (size_t i = 0; i < cls->rowCount; ++i)
+            registered.push_back(cls->rows[i].name);
+
+        if (!kRowsToCome.count(cls->shortName)) {
+            EXPECT_EQ(expected, registered) << entry.luaType;
+            for (const std::string& name : expected)
+                EXPECT_EQ("function", eval("type(rawget(debug.getregistry()['" + std::string(entry.luaType) + "'], '"
+                                           + name + "'))"))
+                    << entry.luaType << " " << name;
+            continue;
+        }
+        // still to come: what has landed keeps the order
+        size_t at = 0;
+        for (const std::string& name : registered) {
+            while (at < expected.size() && expected[at] != name)
+                ++at;
+            EXPECT_LT(at, expected.size()) << entry.luaType << ": " << name << " out of order or unknown";
+            ++at;
+        }
+    }
+    EXPECT_EQ(147u, sizeof(ccnames::kRegisteredNames) / sizeof(ccnames::kRegisteredNames[0]));
+    EXPECT_EQ(1004, functions);
 }
 
 TEST_F(CcModule, BasesAncestorsAndEmptyClasses)
