@@ -13,7 +13,7 @@
 #include "engine/ui/TextBMFont.h"
 #include "engine/ui/TextField.h"
 
-#include "engine/platform/ImageTestSupport.h"
+#include "UiGLSupport.h"
 #include "support/GLTestFixture.h"
 #include "support/TempDir.h"
 
@@ -43,18 +43,9 @@ protected:
         frame();
     }
 
-    // A PNG of the size whose pixel (x, y from the top) is colour(x, y).
     std::string png(const std::string& name, int width, int height, const std::function<Color4B(int, int)>& colour)
     {
-        imagetest::Bytes rgba;
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const Color4B c = colour(x, y);
-                rgba.insert(rgba.end(), {c.r, c.g, c.b, c.a});
-            }
-        }
-        const imagetest::Bytes bytes = imagetest::encodeRGBAPNG(width, height, rgba);
-        return dir.write(name, std::string(bytes.begin(), bytes.end()));
+        return uigltest::writePng(dir, name, width, height, colour);
     }
 
     std::string solid(const std::string& name, int width, int height, const Color4B& c)
