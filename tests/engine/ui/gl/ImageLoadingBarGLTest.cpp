@@ -32,17 +32,8 @@ using veved2d::ui::LoadingBar;
 using veved2d::ui::Scale9Sprite;
 using veved2d::ui::Widget;
 
-class ImageLoadingBarGL : public testsupport::GLTestFixture {
+class ImageLoadingBarGL : public uigltest::WidgetGLTest {
 protected:
-    void SetUp() override
-    {
-        GLTestFixture::SetUp();
-        renderer()->setClearColor(veved2d::Color4F(0, 0, 0, 1));
-        scene = veved2d::Scene::create();
-        director->runWithScene(scene);
-        frame();
-    }
-
     std::string png(const std::string& name, int width, int height, const std::function<Color4B(int, int)>& colour)
     {
         return uigltest::writePng(dir, name, width, height, colour);
@@ -57,9 +48,6 @@ protected:
     std::string gradientBar() { return png("bar.png", 200, 8, [](int x, int) { return Color4B(x, 60, 120, 255); }); }
 
     static Scale9Sprite* rendererOf(Widget* widget) { return static_cast<Scale9Sprite*>(widget->getVirtualRenderer()); }
-
-    testsupport::TempDir dir;
-    veved2d::Scene* scene = nullptr;
 };
 
 TEST_F(ImageLoadingBarGL, FactoryNamesCreateTheirWidgets)

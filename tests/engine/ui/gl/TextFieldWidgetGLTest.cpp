@@ -41,26 +41,15 @@ Fn installedCallback(GLFWwindow* window, Fn (*setter)(GLFWwindow*, Fn))
     return installed;
 }
 
-class TextFieldWidgetGL : public testsupport::GLTestFixture {
+class TextFieldWidgetGL : public uigltest::WidgetGLTest {
 protected:
     void SetUp() override
     {
-        GLTestFixture::SetUp();
-        scene = veved2d::Scene::create();
-        director->runWithScene(scene);
-        frame();
+        WidgetGLTest::SetUp();
         window = view->getWindow();
         charCallback = installedCallback(window, glfwSetCharCallback);
         keyCallback = installedCallback(window, glfwSetKeyCallback);
     }
-    void TearDown() override
-    {
-        scene = nullptr;
-        GLTestFixture::TearDown();
-        veved2d::FontAtlasCache::purgeCachedData();
-        veved2d::FontFNT::purgeCachedData();
-    }
-
     // A 100 x 30 field at the window's centre, running, its events recorded.
     TextField* field()
     {
@@ -96,8 +85,6 @@ protected:
     static const std::string& shown(TextField* f) { return rendererOf(f)->Label::getString(); }
     static bool attached() { return IMEDispatcher::getInstance()->isAnyDelegateAttachedWithIME(); }
 
-    testsupport::TempDir dir;
-    veved2d::Scene* scene = nullptr;
     GLFWwindow* window = nullptr;
     GLFWcharfun charCallback = nullptr;
     GLFWkeyfun keyCallback = nullptr;

@@ -29,23 +29,8 @@ using veved2d::ui::TextBMFont;
 
 const std::string kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-class TextWidgetsGL : public testsupport::GLTestFixture {
+class TextWidgetsGL : public uigltest::WidgetGLTest {
 protected:
-    void SetUp() override
-    {
-        GLTestFixture::SetUp();
-        scene = veved2d::Scene::create();
-        director->runWithScene(scene);
-        frame();
-    }
-    void TearDown() override
-    {
-        scene = nullptr;
-        GLTestFixture::TearDown();
-        veved2d::FontAtlasCache::purgeCachedData();
-        veved2d::FontFNT::purgeCachedData();
-    }
-
     static Label* labelOf(veved2d::ui::Widget* widget) { return static_cast<Label*>(widget->getVirtualRenderer()); }
 
     // "A" and "B", 10 x 12 each, on a 32 x 16 page.
@@ -61,9 +46,6 @@ protected:
     {
         return uigltest::writePng(dir, "digits.png", 32, 10, [](int, int) { return Color4B(0, 255, 0, 255); });
     }
-
-    testsupport::TempDir dir;
-    veved2d::Scene* scene = nullptr;
 };
 
 TEST_F(TextWidgetsGL, TextFontKindsAndEffects)

@@ -8,7 +8,12 @@
 #include "engine/base/math/Vec2.h"
 #include "engine/platform/GLView.h"
 
+#include "engine/scene2d/FontAtlasCache.h"
+#include "engine/scene2d/FontFNT.h"
+#include "engine/scene2d/Scene.h"
+
 #include "engine/platform/ImageTestSupport.h"
+#include "support/GLTestFixture.h"
 #include "support/TempDir.h"
 
 #include <cstdint>
@@ -47,5 +52,29 @@ inline void touchAt(Finger phase, const veved2d::Vec2& world)
     else
         director->getOpenGLView()->handleTouchesEnd(1, &id, &x, &y);
 }
+
+// A running scene on a black background and a temporary directory; the
+// font caches are emptied after each test.
+class WidgetGLTest : public testsupport::GLTestFixture {
+protected:
+    void SetUp() override
+    {
+        GLTestFixture::SetUp();
+        renderer()->setClearColor(veved2d::Color4F(0, 0, 0, 1));
+        scene = veved2d::Scene::create();
+        director->runWithScene(scene);
+        frame();
+    }
+    void TearDown() override
+    {
+        scene = nullptr;
+        GLTestFixture::TearDown();
+        veved2d::FontAtlasCache::purgeCachedData();
+        veved2d::FontFNT::purgeCachedData();
+    }
+
+    testsupport::TempDir dir;
+    veved2d::Scene* scene = nullptr;
+};
 
 } // namespace uigltest
