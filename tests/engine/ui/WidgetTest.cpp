@@ -76,6 +76,7 @@ protected:
         Widget::handleSizeChanged();
         ++sizeChanges;
     }
+    void adaptRenderers() override { add("adapt"); }
     void showNormalState() override { add("normal"); }
     void showPressedState() override { add("pressed"); }
     void showDisabledState() override { add("disabled"); }
@@ -514,6 +515,18 @@ TEST_F(WidgetLayout, WithTheLayoutComponentInUseThePercentsGoThroughIt)
     EXPECT_EQ(child->getSizePercent(), Vec2(0.5f, 0.5f));
     EXPECT_EQ(child->getPositionPercent(), Vec2(0.25f, 0.5f));
     ASSERT_NE(child->getComponent("__ui_layout"), nullptr);
+}
+
+TEST_F(WidgetLayout, RenderersAreAdaptedAtEachVisitOfAVisibleWidget)
+{
+    RecordingWidget* widget = RecordingWidget::create(&log, "w");
+    run.scene->addChild(widget);
+    log.clear();
+    run.frame();
+    EXPECT_EQ(log, Log{"w:adapt"});
+    widget->setVisible(false);
+    run.frame();
+    EXPECT_EQ(log, Log{"w:adapt"});
 }
 
 TEST_F(WidgetLayout, FlipIsASignOnTheNodeScale)
