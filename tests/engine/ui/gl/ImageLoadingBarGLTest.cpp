@@ -5,6 +5,8 @@
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene2d/Scene.h"
+#include "engine/scene2d/SpriteFrame.h"
+#include "engine/scene2d/SpriteFrameCache.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Scale9Sprite.h"
@@ -171,6 +173,30 @@ TEST_F(ImageLoadingBarGL, ImageViewScaleNineSwitch)
     EXPECT_EQ(slicedCopy->getCapInsets(), Rect(3, 3, 4, 4));
     EXPECT_EQ(slicedCopy->getVirtualRendererSize(), Size(20, 10));
     EXPECT_EQ(rendererOf(slicedCopy)->getTexture(), rendererOf(plain)->getTexture());
+}
+
+TEST_F(ImageLoadingBarGL, SpriteFrameNamesForBoth)
+{
+    const std::string bar = gradientBar();
+    veved2d::SpriteFrameCache* frames = veved2d::SpriteFrameCache::getInstance();
+    frames->addSpriteFrame(veved2d::SpriteFrame::create(bar, Rect(100, 0, 80, 8)), "part");
+
+    ImageView* image = keep(ImageView::create("part", Widget::TextureResType::PLIST));
+    EXPECT_EQ(image->getRenderFile(), veved2d::ResourceRecord(1, "part"));
+    EXPECT_EQ(image->getVirtualRendererSize(), Size(80, 8));
+
+    // The bar cuts the frame's rect from its own left edge.
+    LoadingBar* loading = keep(LoadingBar::create("part", Widget::TextureResType::PLIST, 50));
+    EXPECT_EQ(loading->getRenderFile(), veved2d::ResourceRecord(1, "part"));
+    EXPECT_EQ(rendererOf(loading)->getTextureRect(), Rect(100, 0, 40, 8));
+    loading->setScale9Enabled(true);
+    EXPECT_EQ(rendererOf(loading)->getTextureRect(), Rect(100, 0, 80, 8));
+
+    // A frame name the cache does not hold is no error.
+    ImageView* unknown = keep(ImageView::create("nothing", Widget::TextureResType::PLIST));
+    ASSERT_NE(unknown, nullptr);
+    EXPECT_EQ(unknown->getVirtualRendererSize(), Size(0, 0));
+    frames->removeSpriteFrames();
 }
 
 TEST_F(ImageLoadingBarGL, ImageViewForwardsBlendAndPrograms)
