@@ -110,6 +110,15 @@ TEST_F(TextWidgetsGL, TextFontKindsAndEffects)
     text->setFontName("Other Face");
     EXPECT_EQ(text->getType(), Text::Type::SYSTEM);
     EXPECT_EQ(labelOf(text)->getSystemFontName(), "Other Face");
+
+    // A bitmap font file is no case of its own: it is handed on as TrueType,
+    // which the label refuses without harm.
+    const std::string fnt = bitmapFont();
+    text->setFontName(fnt);
+    EXPECT_EQ(text->getType(), Text::Type::TTF);
+    text->setString("AB");
+    frame();
+    EXPECT_EQ(text->getString(), "AB");
 }
 
 TEST_F(TextWidgetsGL, TextFitsItsLabelToItsSize)
