@@ -88,6 +88,11 @@ public:
 
     int getCharCount() const { return _charCount; }
     const Color4B& getColorSpaceHolder() const { return _colorSpaceHolder; }
+    void setColorSpaceHolder(const Color3B& color) { TextFieldTTF::setPlaceHolderColor(color); }
+    void setColorSpaceHolder(const Color4B& color) { TextFieldTTF::setPlaceHolderColor(color); }
+    // Password mode.
+    void setSecureTextEntry(bool value) { TextFieldTTF::setPasswordEnabled(value); }
+    bool isSecureTextEntry() const { return _secureTextEntry; }
     const std::string& getPasswordStyleText() const { return _passwordStyleText; }
 
     void setCursorEnabled(bool enabled);

@@ -1,15 +1,32 @@
+// The progress actions drive loading bars, whose renderer needs a GL
+// context.
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/scene2d/Node.h"
 #include "engine/scene2d/effects/ProgressActions.h"
 #include "engine/ui/LoadingBar.h"
 
-#include "ActionTestSupport.h"
+#include "support/GLTestFixture.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 namespace veved2d {
-namespace action_test {
+namespace progress_action_test {
 namespace {
 
-using ProgressActionsTest = ActionTest;
+class ProgressActionsTest : public testsupport::GLTestFixture {
+protected:
+    void SetUp() override
+    {
+        GLTestFixture::SetUp();
+        node = keep(Node::create());
+    }
+
+    Node* node = nullptr;
+};
 
 TEST_F(ProgressActionsTest, ProgressToMovesALoadingBarFromItsPercentAtStart)
 {
@@ -61,5 +78,5 @@ TEST_F(ProgressActionsTest, OnAnyOtherTargetTheStartIsLoggedAndTicksDoNothing)
 }
 
 } // namespace
-} // namespace action_test
+} // namespace progress_action_test
 } // namespace veved2d

@@ -1,0 +1,190 @@
+#include "engine/ui/ImageView.h"
+
+#include "engine/base/ObjectFactory.h"
+#include "engine/scene2d/SpriteFrame.h"
+#include "engine/ui/Helper.h"
+#include "engine/ui/InitAutoreleased.h"
+#include "engine/ui/Scale9Sprite.h"
+
+namespace veved2d {
+namespace ui {
+
+namespace {
+const ObjectFactory::TInfo imageViewFactoryRecord("ImageView", &ImageView::createInstance);
+}
+
+ImageView* ImageView::create()
+{
+    return initAutoreleased(new ImageView());
+}
+
+ImageView* ImageView::create(const std::string& imageFileName, TextureResType texType)
+{
+    return initAutoreleased(new ImageView(), imageFileName, texType);
+}
+
+Ref* ImageView::createInstance() { return create(); }
+
+ImageView::ImageView() = default;
+
+ImageView::~ImageView() = default;
+
+bool ImageView::init()
+{
+    if (!Widget::init())
+        return false;
+    _imageTexType = TextureResType::LOCAL;
+    return true;
+}
+
+bool ImageView::init(const std::string& imageFileName, TextureResType texType)
+{
+    if (!Widget::init())
+        return false;
+    loadTexture(imageFileName, texType);
+    return true;
+}
+
+std::string ImageView::getDescription() const { return "ImageView"; }
+
+void ImageView::createRenderers()
+{
+    _imageRenderer = Scale9Sprite::create();
+    _imageRenderer->setRenderingType(Scale9Sprite::RenderingType::SIMPLE);
+    addProtectedChild(_imageRenderer, -1, -1);
+}
+
+void ImageView::loadTexture(const std::string& fileName, TextureResType texType)
+{
+    if (fileName.empty())
+        return;
+    _textureFile = fileName;
+    _imageTexType = texType;
+    switch (texType) {
+    case TextureResType::LOCAL:
+        _imageRenderer->initWithFile(fileName);
+        break;
+    case TextureResType::PLIST:
+        _imageRenderer->initWithSpriteFrameName(fileName);
+        break;
+    }
+    if (!_ignoreSize && _customSize.equals(Size::ZERO))
+        _customSize = _imageRenderer->getContentSize();
+    afterImageLoaded();
+}
+
+void ImageView::loadTexture(SpriteFrame* spriteFrame)
+{
+    _imageRenderer->initWithSpriteFrame(spriteFrame);
+    afterImageLoaded();
+}
+
+void ImageView::afterImageLoaded()
+{
+    _imageTextureSize = _imageRenderer->getContentSize();
+    reapplyColorAndOpacity();
+    fitContentToRenderer(_imageTextureSize);
+    _imageRendererAdaptDirty = true;
+}
+
+ResourceRecord ImageView::getRenderFile() const
+{
+    return ResourceRecord(static_cast<int>(_imageTexType), _textureFile);
+}
+
+void ImageView::setTextureRect(const Rect& rect)
+{
+    if (_scale9Enabled)
+        return;
+    _imageRenderer->Sprite::setTextureRect(rect);
+}
+
+void ImageView::setScale9Enabled(bool enabled)
+{
+    if (_scale9Enabled == enabled)
+        return;
+    _scale9Enabled = enabled;
+    _imageRenderer->setRenderingType(enabled ? Scale9Sprite::RenderingType::SLICE
+                                             : Scale9Sprite::RenderingType::SIMPLE);
+    if (enabled) {
+        const bool ignoreBefore = _ignoreSize;
+        ignoreContentAdaptWithSize(false);
+        _prevIgnoreSize = ignoreBefore;
+    } else {
+        ignoreContentAdaptWithSize(_prevIgnoreSize);
+    }
+    setCapInsets(_capInsets);
+    _imageRendererAdaptDirty = true;
+}
+
+void ImageView::ignoreContentAdaptWithSize(bool ignore)
+{
+    if (_scale9Enabled && ignore)
+        return;
+    Widget::ignoreContentAdaptWithSize(ignore);
+    _prevIgnoreSize = ignore;
+}
+
+void ImageView::setCapInsets(const Rect& capInsets)
+{
+    _capInsets = Helper::restrictCapInsetRect(capInsets, _imageTextureSize);
+    if (_scale9Enabled)
+        _imageRenderer->setCapInsets(_capInsets);
+}
+
+Node* ImageView::getVirtualRenderer() { return _imageRenderer; }
+
+Size ImageView::getVirtualRendererSize() const { return _imageTextureSize; }
+
+void ImageView::setGLProgram(GLProgram* glProgram)
+{
+    Widget::setGLProgram(glProgram);
+    _imageRenderer->setGLProgram(glProgram);
+}
+
+void ImageView::setGLProgramState(GLProgramState* glProgramState)
+{
+    Widget::setGLProgramState(glProgramState);
+    _imageRenderer->setGLProgramState(glProgramState);
+}
+
+void ImageView::setBlendFunc(const BlendFunc& blendFunc) { _imageRenderer->setBlendFunc(blendFunc); }
+
+const BlendFunc& ImageView::getBlendFunc() const { return _imageRenderer->getBlendFunc(); }
+
+void ImageView::handleSizeChanged()
+{
+    Widget::handleSizeChanged();
+    _imageRendererAdaptDirty = true;
+}
+
+void ImageView::adaptRenderers()
+{
+    if (!_imageRendererAdaptDirty)
+        return;
+    imageTextureScaleChangedWithSize();
+    _imageRendererAdaptDirty = false;
+}
+
+void ImageView::imageTextureScaleChangedWithSize()
+{
+    _imageRenderer->setPreferredSize(_contentSize);
+    _imageRenderer->setPosition(_contentSize.width / 2.0f, _contentSize.height / 2.0f);
+}
+
+Widget* ImageView::createCloneInstance() { return create(); }
+
+void ImageView::copyOwnProperties(Widget* model)
+{
+    auto* source = dynamic_cast<ImageView*>(model);
+    if (!source)
+        return;
+    _prevIgnoreSize = source->_prevIgnoreSize;
+    setScale9Enabled(source->_scale9Enabled);
+    if (SpriteFrame* frame = source->_imageRenderer->getSpriteFrame())
+        loadTexture(frame);
+    setCapInsets(source->_capInsets);
+}
+
+} // namespace ui
+} // namespace veved2d
