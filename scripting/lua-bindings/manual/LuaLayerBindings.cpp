@@ -61,6 +61,39 @@ const char* const kKeyboardListener = "keyboardListener";
 const char* const kAccelerometerEnabled = "accelerometerEnabled";
 const char* const kAccListener = "accListener";
 
+// The input-state dictionary. Its listeners' callbacks hold the layer: when
+// the layer drops it (or goes), they leave the dispatcher too, fixed-priority
+// ones included.
+class LayerInputState : public __Dictionary {
+public:
+    static LayerInputState* create(EventDispatcher* dispatcher)
+    {
+        auto* state = new LayerInputState(dispatcher);
+        state->autorelease();
+        return state;
+    }
+
+    ~LayerInputState() override
+    {
+        if (!_dispatcher)
+            return;
+        for (const char* key : {kAllAtOnce, kOneByOne, kKeyboardListener, kAccListener})
+            if (auto* listener = dynamic_cast<EventListener*>(objectForKey(key)))
+                _dispatcher->removeEventListener(listener);
+        _dispatcher->release();
+    }
+
+private:
+    explicit LayerInputState(EventDispatcher* dispatcher)
+        : _dispatcher(dispatcher)
+    {
+        if (_dispatcher)
+            _dispatcher->retain();
+    }
+
+    EventDispatcher* _dispatcher;
+};
+
 // The layer's input-state dictionary; created when the layer has no user
 // object and create is set. Null (with one log line when create is set)
 // when the user object is something else: it is never replaced.
@@ -70,7 +103,7 @@ __Dictionary* layerInputState(Layer* layer, bool create, const char* method)
     if (!object) {
         if (!create)
             return nullptr;
-        __Dictionary* dict = __Dictionary::create();
+        __Dictionary* dict = LayerInputState::create(layer->getEventDispatcher());
         layer->setUserObject(dict);
         return dict;
     }

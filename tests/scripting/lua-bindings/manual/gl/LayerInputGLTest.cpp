@@ -1,7 +1,10 @@
 #include "engine/base/Director.h"
 #include "engine/base/ScriptSupport.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/events/EventAcceleration.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/base/events/EventKeyboard.h"
+#include "engine/base/events/EventListenerKeyboard.h"
 #include "engine/base/events/EventListenerTouch.h"
 #include "engine/base/deprecated/__Dictionary.h"
 #include "engine/platform/GLViewImpl.h"
@@ -201,6 +204,40 @@ TEST_F(LayerInput, KeypadReleaseOfBackAndMenuCallsTheHandler)
 
     ASSERT_EQ("", run("layer:unregisterScriptKeypadHandler()"));
     key(EventKeyboard::KeyCode::KEY_ESCAPE, false);
+    EXPECT_EQ("", taken());
+}
+
+TEST_F(LayerInput, AccelerationReachesTheHandlerAsFourNumbers)
+{
+    ASSERT_EQ("", run("layer:registerScriptAccelerateHandler(function(x, y, z, t)\n"
+                      "  add(string.format('%g %g %g %g', x, y, z, t)) end)\n"
+                      "layer:setAccelerometerEnabled(true)"));
+    Acceleration sample;
+    sample.x = 0.5;
+    sample.y = -1;
+    sample.z = 2;
+    sample.timestamp = 7;
+    EventAcceleration event(sample);
+    director->getEventDispatcher()->dispatchEvent(&event);
+    EXPECT_EQ("0.5 -1 2 7", taken());
+    ASSERT_EQ("", run("layer:setAccelerometerEnabled(false)"));
+    director->getEventDispatcher()->dispatchEvent(&event);
+    EXPECT_EQ("", taken());
+}
+
+// A fixed-priority listener does not outlive its layer.
+TEST_F(LayerInput, ListenersLeaveWithTheLayer)
+{
+    EventDispatcher* dispatcher = director->getEventDispatcher();
+    ASSERT_EQ("", run("layer:registerScriptTouchHandler(onTouch, false, -5)\nlayer:setTouchEnabled(true)\n"
+                      "layer:registerScriptKeypadHandler(add)\nlayer:setKeyboardEnabled(true)"));
+    EXPECT_TRUE(dispatcher->hasEventListener(EventListenerTouchOneByOne::LISTENER_ID));
+    ASSERT_EQ("", run("layer:removeFromParent()\nlayer = nil\ncollectgarbage()"));
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    frame();
+    EXPECT_FALSE(dispatcher->hasEventListener(EventListenerTouchOneByOne::LISTENER_ID));
+    EXPECT_FALSE(dispatcher->hasEventListener(EventListenerKeyboard::LISTENER_ID));
+    tap(1, 10, 20);
     EXPECT_EQ("", taken());
 }
 
