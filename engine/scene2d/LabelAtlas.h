@@ -36,6 +36,8 @@ public:
     std::string getDescription() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     LabelAtlas() = default;
 
     std::string _string;

@@ -106,6 +106,8 @@ public:
     EventListenerAcceleration* getAccelerationListener() const { return _accelerationListener; }
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     Layer();
 
     bool _touchEnabled = false;
@@ -185,6 +187,8 @@ public:
     void updateColor() override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     LayerColor();
 
     void onDraw(const Mat4& transform, std::uint32_t flags);
@@ -236,6 +240,8 @@ public:
     void updateColor() override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     LayerGradient() = default;
 
     Color3B _endColor{0, 0, 0};
@@ -285,6 +291,8 @@ public:
                        float expand);
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     LayerRadialGradient();
 
     void onDraw(const Mat4& transform, std::uint32_t flags);
@@ -342,6 +350,8 @@ public:
     bool initWithArray(const Vector<Layer*>& layers);
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     LayerMultiplex() = default;
 
     // Checked switch target: in range and not released.

@@ -9,7 +9,7 @@ namespace veved2d {
 const LuaManualStep kLuaCoreManualSteps[] = {
     {"cc.Node", kLuaManualNodeFunctions, nullptr},
     {"cc.Scene", nullptr, nullptr},
-    {"cc.Layer", nullptr, nullptr},
+    {"cc.Layer", kLuaManualLayerFunctions, nullptr},
     {"cc.MenuItem", kLuaManualMenuItemFunctions, nullptr},
     {"cc.MenuItemImage", nullptr, nullptr},
     {"cc.MenuItemLabel", nullptr, nullptr},

@@ -8,11 +8,15 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace veved2d {
 
 class EventListenerAcceleration;
 class EventListenerCustom;
+class Event;
+class Layer;
+class Touch;
 
 // One registration step: the functions (ended by a null name; null for a
 // class with none yet) stored into the class table of the Lua class, and
@@ -41,11 +45,17 @@ extern const luaL_Reg kLuaManualListenerTouchAllAtOnceFunctions[];
 extern const luaL_Reg kLuaManualListenerMouseFunctions[];
 extern const luaL_Reg kLuaManualListenerCustomFunctions[];
 extern const luaL_Reg kLuaManualListenerAccelerationFunctions[];
+extern const luaL_Reg kLuaManualLayerFunctions[];
 
 // Listeners whose callback hands the event to the Lua handler stored under
 // the listener (types 36 and 37); autoreleased, null when init fails.
 EventListenerAcceleration* createScriptAccelerationListener();
 EventListenerCustom* createScriptCustomListener(const std::string& eventName);
+
+// Kinds 4 and 5 for a layer's touch listener, sent to the current script
+// engine; the engine's result (0 without one).
+int sendLayerTouchEvent(Layer* layer, int action, Touch* touch, Event* event);
+int sendLayerTouchesEvent(Layer* layer, int action, const std::vector<Touch*>& touches, Event* event);
 
 // Runs the steps; a class whose table is missing gets nothing. Returns 0.
 int lua_register_core_manual_bindings(lua_State* L);
