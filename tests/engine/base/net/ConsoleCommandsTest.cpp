@@ -44,22 +44,7 @@ using Clock = std::chrono::steady_clock;
 // What arrives within the wait, at most `want` bytes.
 std::string receive(int fd, size_t want, int waitMs = 5000)
 {
-    std::string data;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
-    while (data.size() < want) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            break;
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(left)) <= 0)
-            break;
-        char buf[4096];
-        const ssize_t n = ::recv(fd, buf, std::min(sizeof(buf), want - data.size()), 0);
-        if (n <= 0)
-            break;
-        data.append(buf, static_cast<size_t>(n));
-    }
-    return data;
+    return testsupport::receiveWithin(fd, want, waitMs);
 }
 
 // The writable path the console's upload keeps for the whole process.
