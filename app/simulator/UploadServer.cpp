@@ -362,12 +362,16 @@ void UploadServer::serveConnection(int socket)
                 queueAnswer(serial, fileName, runtime::FileSendComplete_RESULTTYPE_UNCOMPRESS_ERROR, Z_MEM_ERROR);
                 continue;
             }
-            std::unique_ptr<Bytef[]> inflated(new (std::nothrow) Bytef[uncompressSize ? uncompressSize : 1]);
+            // zlib inflates at most 1032 bytes per input byte: a larger
+            // declared size cannot be filled, so it is not allocated.
+            const uint64_t reachable = static_cast<uint64_t>(entry.content.size()) * 1032 + 1024;
+            const uint64_t capacity = uncompressSize < reachable ? uncompressSize : reachable;
+            std::unique_ptr<Bytef[]> inflated(new (std::nothrow) Bytef[capacity ? capacity : 1]);
             if (!inflated) {
                 queueAnswer(serial, fileName, runtime::FileSendComplete_RESULTTYPE_UNCOMPRESS_ERROR, Z_MEM_ERROR);
                 continue;
             }
-            uLongf inflatedLength = static_cast<uLongf>(uncompressSize);
+            uLongf inflatedLength = static_cast<uLongf>(capacity);
             const int zrc = ::uncompress(inflated.get(), &inflatedLength,
                                          reinterpret_cast<const Bytef*>(entry.content.data()),
                                          static_cast<uLong>(entry.content.size()));

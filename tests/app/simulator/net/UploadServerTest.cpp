@@ -368,6 +368,31 @@ TEST_F(UploadServerTest, FileInformationIsSavedEveryFiveSecondsAndLoadedBack)
     EXPECT_TRUE(server->getFileInfo().empty());
 }
 
+// The main thread reads, saves and trims the record and the current file
+// while the write thread records (one lock each).
+TEST_F(UploadServerTest, RecordAndCurrentFileAreSharedWithTheMainThread)
+{
+    connect();
+    std::string stream;
+    for (int i = 0; i < 30; ++i) {
+        UploadChunk chunk;
+        chunk.fileName = "f" + std::to_string(i) + ".lua";
+        chunk.content = std::string(2000, 'x');
+        chunk.modifiedTime = static_cast<uint64_t>(i);
+        stream += encodeChunk(chunk);
+    }
+    send(stream);
+    for (int i = 0; i < 30; ++i) {
+        server->getFileInfo();
+        server->saveFileInfo();
+        server->removeFileInfo("f0.lua");
+        server->getCurrentFile();
+        expectAnswer("f" + std::to_string(i) + ".lua", 0);
+    }
+    EXPECT_EQ(server->getCurrentFile(), "f29.lua");
+    EXPECT_EQ(server->getFileInfo().back().second, "29");
+}
+
 TEST_F(UploadServerTest, ClientLeavingMidChunkEndsItsThreadAndStopEndsTheOthers)
 {
     connect();
