@@ -81,10 +81,11 @@ TSAN_LABELS := -DVEVED_TEST_LABELS=
 # The tests that run the threaded parts: kernel network threads and message
 # queue, async task pool, async file operations, texture loader thread,
 # console server, the main-thread queue, external-program tasks and the
-# audio decode workers and stream threads, the HTTP, WebSocket and downloader threads. (The
+# audio decode workers and stream threads, the HTTP, WebSocket and downloader threads,
+# the simulator HTTP request and the upload server threads. (The
 # hello project's run stays out: under this build and a loaded machine the
 # client may not be up within its 3 s.)
-TSAN_SELECT ?= -R '^test_client_kernel_net\.|^test_client_kernel\.(QVKernel|ClientKernel|ClientSocket)|AsyncTaskPool|FileUtilsAsync|TextureCache|^test_engine_base_net\.Console|SchedulerTest\.(MainThreadQueue|RemovedQueued)|PlayerTask|^test_engine_audio\.|^test_engine_network\.|^test_scripting_lua_bindings_manual_(net|gl)\.'
+TSAN_SELECT ?= -R '^test_client_kernel_net\.|^test_client_kernel\.(QVKernel|ClientKernel|ClientSocket)|AsyncTaskPool|FileUtilsAsync|TextureCache|^test_engine_base_net\.Console|SchedulerTest\.(MainThreadQueue|RemovedQueued)|PlayerTask|^test_engine_audio\.|^test_engine_network\.|^test_scripting_lua_bindings_manual_(net|gl)\.|^test_app_simulator_net\.'
 TEST_ENV := xvfb-run -a -s "-noreset -screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null
 
 .PHONY: test-sanitize test-tsan clean-sanitize

@@ -60,3 +60,7 @@ endif()
 pkg_check_modules(LIBCURL REQUIRED IMPORTED_TARGET libcurl>=7.85)
 pkg_check_modules(LIBWEBSOCKETS REQUIRED IMPORTED_TARGET libwebsockets)
 find_package(OpenSSL REQUIRED)
+
+# protobuf-lite and its compiler: the upload server's messages.
+pkg_check_modules(PROTOBUF_LITE REQUIRED IMPORTED_TARGET protobuf-lite)
+find_program(VEVED_PROTOC protoc REQUIRED)

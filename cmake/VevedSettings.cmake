@@ -59,11 +59,16 @@ set(VEVED_XXTEA_SIGN "" CACHE STRING "Signature that opens an encrypted script o
 set(VEVED_PACKING_SEED "0x5B" CACHE STRING "Seed of the protocol-description text packing (0..255)")
 set(VEVED_CONNECTION_KEY "veved-game-client-key" CACHE STRING "Default key of game-server connections")
 set(VEVED_IP_LOOKUP_HOST "" CACHE STRING "Host whose address devinfo.getIp reports; empty for none")
+# The simulator's usage events (off in this program): the collection URL and
+# the tracking property id they are posted with. Empty sends nothing.
+set(VEVED_TRACKING_ENDPOINT "" CACHE STRING "URL that the simulator's usage events are posted to; empty for none")
+set(VEVED_TRACKING_ID "" CACHE STRING "Tracking property id of the simulator's usage events")
 if(NOT VEVED_PACKING_SEED MATCHES "^(0[xX][0-9A-Fa-f]?[0-9A-Fa-f]|0|[1-9][0-9]?|1[0-9][0-9]|2[0-4][0-9]|25[0-5])$")
   message(FATAL_ERROR "VEVED_PACKING_SEED must be a number from 0 to 255 (decimal or 0x-prefixed hexadecimal)")
 endif()
 # Text settings become C string literals.
-foreach(_setting VEVED_XXTEA_KEY VEVED_XXTEA_SIGN VEVED_CONNECTION_KEY VEVED_IP_LOOKUP_HOST)
+foreach(_setting VEVED_XXTEA_KEY VEVED_XXTEA_SIGN VEVED_CONNECTION_KEY VEVED_IP_LOOKUP_HOST
+                 VEVED_TRACKING_ENDPOINT VEVED_TRACKING_ID)
   if(NOT "${${_setting}}" MATCHES "^[ -~]*$")
     message(FATAL_ERROR "${_setting} must be printable ASCII")
   endif()

@@ -17,6 +17,7 @@
 #include "engine/scene2d/FntTestSupport.h"
 #include "engine/scene2d/TinyTrueType.h"
 #include "support/TmxFixtures.h"
+#include "support/UploadChunks.h"
 
 #include <sys/stat.h>
 
@@ -425,6 +426,46 @@ void tmxSeeds()
                         "staggeraxis=\"x\" staggerindex=\"even\" hexsidelength=\"6.9\"")));
 }
 
+// Upload chunk streams as the upload tests send them: a single file, a
+// three-chunk file raw and zlib, junk between headers, a corrupt body and
+// names that leave the root (selector 1 plants links in the root).
+void uploadSeeds()
+{
+    using testsupport::encodeChunk;
+    using testsupport::UploadChunk;
+    UploadChunk single;
+    single.fileName = "src/main.lua";
+    single.content = "print('hi')";
+    single.modifiedTime = 1234;
+    seed("fuzz_upload", "single.bin", 0, bytesOf(encodeChunk(single)));
+    std::string multi;
+    for (int seq = 1; seq <= 3; ++seq) {
+        UploadChunk chunk;
+        chunk.fileName = "a/b/c.lua";
+        chunk.seq = seq;
+        chunk.sum = 3;
+        chunk.content = std::string(300, static_cast<char>('0' + seq));
+        chunk.zlib = seq != 2;
+        multi += encodeChunk(chunk);
+    }
+    seed("fuzz_upload", "multi.bin", 0, bytesOf(multi));
+    seed("fuzz_upload", "junk.bin", 0, bytesOf(std::string(24, 'J') + encodeChunk(single)));
+    UploadChunk corrupt = single;
+    corrupt.zlib = true;
+    corrupt.rawBody = true;
+    corrupt.uncompressSize = 64;
+    UploadChunk second = single;
+    second.seq = 2;
+    seed("fuzz_upload", "corrupt.bin", 0, bytesOf(encodeChunk(corrupt) + encodeChunk(second) + encodeChunk(single)));
+    std::string names;
+    for (const char* name : {"../up.lua", "/abs.lua", "a\\b", "c:x", "link/out.lua", "leaf", "x/../../y"}) {
+        UploadChunk chunk = single;
+        chunk.fileName = name;
+        names += encodeChunk(chunk);
+    }
+    seed("fuzz_upload", "names.bin", 1, bytesOf(names));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -444,5 +485,6 @@ int main(int argc, char** argv)
     ttfSeeds();
     autopolygonSeeds();
     tmxSeeds();
+    uploadSeeds();
     return 0;
 }

@@ -290,7 +290,24 @@ void Console::Command::printHelp(int fd, const std::string& /*args*/) const
 
 // ---------------------------------------------------------------- Console
 
-Console::Console() = default;
+Console::Console()
+{
+    createCommandAllocator();
+    createCommandConfig();
+    createCommandDebugMsg();
+    createCommandDirector();
+    createCommandExit();
+    createCommandFileUtils();
+    createCommandFps();
+    createCommandHelp();
+    createCommandProjection();
+    createCommandResolution();
+    createCommandSceneGraph();
+    createCommandTexture();
+    createCommandTouch();
+    createCommandUpload();
+    createCommandVersion();
+}
 
 Console::~Console()
 {
@@ -465,8 +482,8 @@ void Console::stop()
         return;
     {
         // Wakes the listener out of any wait on a client at once.
-        std::lock_guard<std::mutex> lock(_clientsMutex);
-        for (int fd : _fds)
+        std::lock_guard<std::mutex> lock(_shared->mutex);
+        for (int fd : _shared->fds)
             ::shutdown(fd, SHUT_RDWR);
     }
     _thread.join();
@@ -511,7 +528,7 @@ void Console::loop()
                     continue;
                 const int fd = ready[i].fd;
                 // A command may have closed a client meanwhile.
-                if (std::find(_fds.begin(), _fds.end(), fd) == _fds.end())
+                if (!isClient(fd))
                     continue;
                 char probe;
                 ssize_t waiting = ::recv(fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
@@ -532,10 +549,11 @@ void Console::loop()
     }
 
     {
-        std::lock_guard<std::mutex> lock(_clientsMutex);
-        for (int fd : _fds)
+        std::lock_guard<std::mutex> lock(_shared->mutex);
+        for (int fd : _shared->fds)
             ::close(fd);
-        _fds.clear();
+        _shared->fds.clear();
+        _shared->serials.clear();
     }
     _watched.clear();
     ::close(_listenfd);
@@ -558,28 +576,71 @@ void Console::acceptClient()
         && _watched.size() < console_detail::kMaxWatched)
         _watched.push_back(fd);
     {
-        std::lock_guard<std::mutex> lock(_clientsMutex);
-        _fds.push_back(fd);
+        std::lock_guard<std::mutex> lock(_shared->mutex);
+        _shared->fds.push_back(fd);
+        _shared->serials.push_back(_shared->nextSerial++);
     }
     Utility::sendPrompt(fd);
 }
 
 ssize_t Console::sendToClient(int fd, const char* bytes, size_t length)
 {
-    std::lock_guard<std::mutex> lock(_clientsMutex);
-    if (std::find(_fds.begin(), _fds.end(), fd) == _fds.end())
+    std::lock_guard<std::mutex> lock(_shared->mutex);
+    if (std::find(_shared->fds.begin(), _shared->fds.end(), fd) == _shared->fds.end())
         return -1;
     return ::send(fd, bytes, length, MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
+uint64_t Console::SharedState::serialOf(int fd) const
+{
+    auto it = std::find(fds.begin(), fds.end(), fd);
+    return it == fds.end() ? 0 : serials[static_cast<size_t>(it - fds.begin())];
+}
+
+uint64_t Console::getClientSerial(int fd) const
+{
+    std::lock_guard<std::mutex> lock(_shared->mutex);
+    return _shared->serialOf(fd);
+}
+
+bool Console::sendToClient(int fd, uint64_t serial, const char* bytes, size_t length)
+{
+    std::lock_guard<std::mutex> lock(_shared->mutex);
+    if (serial == 0 || _shared->serialOf(fd) != serial) {
+        veved2d::log("Console: client %d has gone, a reply to it is dropped", fd);
+        return false;
+    }
+    return console_detail::sendBounded(fd, bytes, length, console_detail::sendDeadline())
+        == static_cast<ssize_t>(length);
+}
+
+bool Console::SharedState::sendReport(int fd, uint64_t serial, const std::string& text) const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (serial == 0 || serialOf(fd) != serial) {
+        veved2d::log("Console: client %d has gone, a report to it is dropped", fd);
+        return false;
+    }
+    Utility::sendText(fd, text);
+    Utility::sendPrompt(fd);
+    return true;
+}
+
+bool Console::isClient(int fd) const
+{
+    std::lock_guard<std::mutex> lock(_shared->mutex);
+    return std::find(_shared->fds.begin(), _shared->fds.end(), fd) != _shared->fds.end();
+}
+
 void Console::removeClient(int fd)
 {
-    auto it = std::find(_fds.begin(), _fds.end(), fd);
-    if (it == _fds.end())
+    std::lock_guard<std::mutex> lock(_shared->mutex);
+    auto it = std::find(_shared->fds.begin(), _shared->fds.end(), fd);
+    if (it == _shared->fds.end())
         return;
     _watched.erase(std::remove(_watched.begin(), _watched.end(), fd), _watched.end());
-    std::lock_guard<std::mutex> lock(_clientsMutex);
-    _fds.erase(it);
+    _shared->serials.erase(_shared->serials.begin() + (it - _shared->fds.begin()));
+    _shared->fds.erase(it);
     ::close(fd);
 }
 
@@ -592,16 +653,22 @@ void Console::sendDebugMessages()
             return;
         messages.swap(_debugStrings);
     }
+    std::vector<int> fds;
+    {
+        std::lock_guard<std::mutex> lock(_shared->mutex);
+        fds = _shared->fds;
+    }
     for (const std::string& message : messages) {
-        for (int fd : _fds)
+        for (int fd : fds)
             Utility::sendText(fd, message);
     }
 }
 
-ssize_t Console::receiveByte(int fd, char* out)
+ssize_t Console::receiveByte(int fd, char* out, int timeoutMs)
 {
     // Waits in slices so that stop() is not held up by a client that sent
     // part of a line.
+    const auto deadline = console_detail::SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         if (_endThread) {
             errno = ECANCELED;
@@ -609,21 +676,26 @@ ssize_t Console::receiveByte(int fd, char* out)
         }
         pollfd p{fd, POLLIN, 0};
         int rc = ::poll(&p, 1, console_detail::kReadSliceMs);
-        if (rc == 0)
+        if (rc == 0) {
+            if (timeoutMs >= 0 && console_detail::SteadyClock::now() >= deadline) {
+                errno = ETIMEDOUT;
+                return -1;
+            }
             continue;
+        }
         if (rc < 0)
             return -1;
         return ::recv(fd, out, 1, 0);
     }
 }
 
-ssize_t Console::readBytes(int fd, char* buffer, size_t maxBytes, bool* more)
+ssize_t Console::readBytes(int fd, char* buffer, size_t maxBytes, bool* more, int timeoutMs)
 {
     *more = false;
     size_t stored = 0;
     while (stored < maxBytes) {
         char c;
-        ssize_t rc = receiveByte(fd, &c);
+        ssize_t rc = receiveByte(fd, &c, timeoutMs);
         if (rc == 1) {
             buffer[stored] = c;
             if (c == '\n')
@@ -696,6 +768,9 @@ bool Console::parseCommand(int fd)
 
     for (const std::string& piece : Utility::split(buffer, _commandSeparator)) {
         std::string error = runCommand(fd, Utility::trim(piece));
+        // "exit" closed the connection: nothing more goes to that socket.
+        if (!isClient(fd))
+            return true;
         if (!error.empty()) {
             Utility::sendText(fd, error);
             break;

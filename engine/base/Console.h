@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -133,12 +134,60 @@ public:
     // client is not dropped meanwhile. Any thread.
     ssize_t sendToClient(int fd, const char* bytes, size_t length);
 
+    // Every accepted connection gets its own serial (socket numbers are
+    // reused); 0 when fd is not a connected client. Any thread.
+    uint64_t getClientSerial(int fd) const;
+    // Sends all the bytes (bounded like sendText) when fd is still the
+    // connection of that serial; otherwise nothing is sent and one line is
+    // logged. False when nothing could be sent. Any thread.
+    bool sendToClient(int fd, uint64_t serial, const char* bytes, size_t length);
+
     // Queues a copy of the text for the clients when forwarding is on and
     // the listener loop runs; otherwise nothing. Any thread.
     void log(const char* text);
 
 private:
     using CommandMap = std::map<std::string, std::unique_ptr<Command>>;
+
+    // What work queued for the main thread may still use after the console
+    // has gone: the connected clients with their serials, and the id of
+    // simulated touches.
+    struct SharedState {
+        mutable std::mutex mutex;
+        std::vector<int> fds;
+        std::vector<uint64_t> serials;
+        uint64_t nextSerial = 1;
+        std::atomic<int> touchId{0};
+
+        uint64_t serialOf(int fd) const;
+        // The text, then the prompt, when fd is still that connection.
+        bool sendReport(int fd, uint64_t serial, const std::string& text) const;
+    };
+
+    // The built-in commands.
+    void createCommandAllocator();
+    void createCommandConfig();
+    void createCommandDebugMsg();
+    void createCommandDirector();
+    void createCommandExit();
+    void createCommandFileUtils();
+    void createCommandFps();
+    void createCommandHelp();
+    void createCommandProjection();
+    void createCommandResolution();
+    void createCommandSceneGraph();
+    void createCommandTexture();
+    void createCommandTouch();
+    void createCommandUpload();
+    void createCommandVersion();
+
+    // Queues fn for the main thread with the asking client's serial; fn
+    // returns the report that is sent to that client alone.
+    void queueReport(int fd, std::function<std::string()> fn);
+    void commandTouchSubCommandTap(int fd, const std::string& args);
+    void commandTouchSubCommandSwipe(int fd, const std::string& args);
+    void commandUploadReceive(int fd);
+    bool isClient(int fd) const;
 
     // The heading, then "\t<name><tabs><help>\n" for every entry with help.
     static void sendCommandList(int fd, const CommandMap& commands, const std::string& heading);
@@ -154,16 +203,17 @@ private:
     void removeClient(int fd);
     void commandUpload(int fd);
 
-    ssize_t receiveByte(int fd, char* out);
-    ssize_t readBytes(int fd, char* buffer, size_t maxBytes, bool* more);
+    // A negative timeout waits for ever; a timed-out read fails with
+    // ETIMEDOUT.
+    ssize_t receiveByte(int fd, char* out, int timeoutMs = -1);
+    ssize_t readBytes(int fd, char* buffer, size_t maxBytes, bool* more, int timeoutMs = -1);
     ssize_t readLine(int fd, char* buffer, size_t maxLength);
 
     char _commandSeparator = '|';
     int _listenfd = -1;
-    // Written by the listener thread under the lock; stop() shuts them
-    // down under it.
-    std::vector<int> _fds;
-    std::mutex _clientsMutex;
+    // The clients are written by the listener thread under the lock;
+    // stop() shuts them down under it.
+    std::shared_ptr<SharedState> _shared = std::make_shared<SharedState>();
     std::vector<int> _watched;
     std::thread _thread;
     std::atomic<bool> _running{false};

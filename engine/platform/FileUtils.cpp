@@ -464,6 +464,12 @@ std::string FileUtils::getDefaultResourceRootPath() const
     return _defaultResRootPath;
 }
 
+std::unordered_map<std::string, std::string> FileUtils::getFullPathCache() const
+{
+    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    return _fullPathCache;
+}
+
 void FileUtils::setWritablePath(const std::string& writablePath)
 {
     std::lock_guard<std::recursive_mutex> lock(_mutex);

@@ -186,6 +186,9 @@ public:
     // Full path of an existing directory (ending in "/"), or "".
     virtual std::string fullPathForDirectory(const std::string& dirPath) const;
 
+    // A copy of the file full-path cache: requested name -> full path.
+    std::unordered_map<std::string, std::string> getFullPathCache() const;
+
 protected:
     FileUtils();
 

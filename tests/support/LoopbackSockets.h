@@ -8,7 +8,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <string>
 
 namespace testsupport {
 
@@ -31,6 +34,18 @@ inline int listenLoopback(uint16_t& port)
     }
     port = ntohs(addr.sin_port);
     return fd;
+}
+
+// A port that was free a moment ago (for servers that bind it themselves),
+// or 0.
+inline uint16_t freeLoopbackPort()
+{
+    uint16_t port = 0;
+    const int fd = listenLoopback(port);
+    if (fd < 0)
+        return 0;
+    ::close(fd);
+    return port;
 }
 
 // A connection accepted within maxMillis, or -1.
@@ -57,6 +72,26 @@ inline int connectLoopback(uint16_t port)
         return -1;
     }
     return fd;
+}
+
+// What arrives within waitMs, at most `want` bytes.
+inline std::string receiveWithin(int fd, size_t want, int waitMs)
+{
+    std::string data;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (data.size() < want) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        pollfd p{fd, POLLIN, 0};
+        if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0)
+            break;
+        char buf[4096];
+        const ssize_t n = ::recv(fd, buf, std::min(sizeof(buf), want - data.size()), 0);
+        if (n <= 0)
+            break;
+        data.append(buf, static_cast<size_t>(n));
+    }
+    return data;
 }
 
 // Sends every byte (no SIGPIPE); false when the peer is gone.
