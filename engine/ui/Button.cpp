@@ -183,13 +183,14 @@ void Button::loadTextureDisabled(SpriteFrame* frame)
 void Button::finishNormalLoad(bool loaded)
 {
     reapplyColorAndOpacity();
+    // Before the fitting, which asks for the virtual renderer's size.
+    _normalTextureLoaded = loaded;
     if (_unifySize) {
         if (!_scale9Enabled)
             fitContentToRenderer(getNormalSize());
     } else {
         fitContentToRenderer(_normalTextureSize);
     }
-    _normalTextureLoaded = loaded;
     _normalTextureAdaptDirty = true;
 }
 
