@@ -655,8 +655,6 @@ LayoutParameter* Widget::getLayoutParameter() const
 
 Widget* Widget::getCurrentFocusedWidget() { return _focusedWidget; }
 
-Widget::FocusNavigationController* Widget::getFocusNavigationController() { return _focusNavigationController; }
-
 void Widget::setFocused(bool focus)
 {
     _focused = focus;

@@ -192,7 +192,6 @@ public:
         void enableFocusNavigation(bool flag);
         void setFirstFocusedWidget(Widget* widget) { _firstFocusedWidget = widget; }
         Widget* getFirstFocusedWidget() const { return _firstFocusedWidget; }
-        bool isNavigationEnabled() const { return _enableFocusNavigation; }
 
         void addKeyboardEventListener();
         void removeKeyboardEventListener();
@@ -204,9 +203,6 @@ public:
         bool _enableFocusNavigation = false;
         const int _keyboardEventPriority = 1;
     };
-
-    // The process-wide controller, or null.
-    static FocusNavigationController* getFocusNavigationController();
 
 protected:
     Widget();

@@ -3,6 +3,7 @@
 #include "engine/base/events/EventKeyboard.h"
 #include "engine/base/events/EventListenerFocus.h"
 #include "engine/base/events/EventListenerTouch.h"
+#include "engine/scene2d/Camera.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Widget.h"
 
@@ -19,6 +20,7 @@ namespace ui {
 namespace widget_test {
 
 using Log = std::vector<std::string>;
+using testsupport::WidgetScene;
 
 const char* phaseName(Widget::TouchEventType type)
 {
@@ -57,6 +59,8 @@ public:
             _ccEventCallback(this, code);
     }
 
+    using Widget::fitContentToRenderer;
+
     Size rendererSize{-1, -1};
     int sizeChanges = 0;
     bool* destroyed = nullptr;
@@ -72,6 +76,7 @@ protected:
         Widget::handleSizeChanged();
         ++sizeChanges;
     }
+    void adaptRenderers() override { add("adapt"); }
     void showNormalState() override { add("normal"); }
     void showPressedState() override { add("pressed"); }
     void showDisabledState() override { add("disabled"); }
@@ -193,6 +198,29 @@ TEST_F(WidgetTouch, SequencesGiveTheirCallbacksInOrderWithTheLegacyCodes)
     const Log looks = {"w:pressed", "touch:began", "legacy:0", "w:normal", "touch:moved", "legacy:1", "w:pressed",
         "touch:moved", "legacy:1", "w:normal", "touch:canceled", "legacy:3"};
     EXPECT_EQ(log, looks);
+}
+
+TEST_F(WidgetTouch, TheHitTestLooksThroughTheCameraThatDeliversTheTouch)
+{
+    // Only a second camera, shifted 200 points right, sees the widget: it
+    // shows the widget's world centre (300, 100) at window point (100, 100).
+    Camera* shifted = Camera::createOrthographic(WidgetScene::kWidth, WidgetScene::kHeight, -1024, 1024);
+    shifted->setCameraFlag(2);
+    shifted->setPosition3D(Vec3(200, 0, 0));
+    run.scene->addChild(shifted);
+    RecordingWidget* widget = touchable(run.scene);
+    widget->setPosition(Vec2(300, 100));
+    widget->setCameraMask(2);
+
+    run.begin(Vec2(100, 100));
+    run.move(Vec2(140, 100)); // still on it through the camera that hit it
+    run.end(Vec2(140, 100));
+    EXPECT_EQ(touchLog().back(), "click");
+    EXPECT_EQ(Camera::getVisitingCamera(), nullptr);
+
+    log.clear();
+    run.tap(Vec2(300, 100));
+    EXPECT_TRUE(touchLog().empty()) << "the default camera does not deliver to the widget";
 }
 
 TEST_F(WidgetTouch, AMissedWidgetClaimsNothingAndTheTouchGoesOn)
@@ -409,6 +437,12 @@ TEST_F(WidgetLayout, IgnoreUnifyAndCustomSize)
     unified->ignoreContentAdaptWithSize(false);
     EXPECT_TRUE(unified->isIgnoreContentAdaptWithSize());
     EXPECT_EQ(unified->getContentSize(), Size(70, 30));
+
+    // A new renderer size is taken only while the content follows it.
+    unified->fitContentToRenderer(Size(8, 8));
+    EXPECT_EQ(unified->getContentSize(), Size(8, 8));
+    widget->fitContentToRenderer(Size(8, 8));
+    EXPECT_EQ(widget->getContentSize(), Size(100, 50));
 }
 
 TEST_F(WidgetLayout, PercentsUnderAParentOfWidthZeroAreZero)
@@ -481,6 +515,18 @@ TEST_F(WidgetLayout, WithTheLayoutComponentInUseThePercentsGoThroughIt)
     EXPECT_EQ(child->getSizePercent(), Vec2(0.5f, 0.5f));
     EXPECT_EQ(child->getPositionPercent(), Vec2(0.25f, 0.5f));
     ASSERT_NE(child->getComponent("__ui_layout"), nullptr);
+}
+
+TEST_F(WidgetLayout, RenderersAreAdaptedAtEachVisitOfAVisibleWidget)
+{
+    RecordingWidget* widget = RecordingWidget::create(&log, "w");
+    run.scene->addChild(widget);
+    log.clear();
+    run.frame();
+    EXPECT_EQ(log, Log{"w:adapt"});
+    widget->setVisible(false);
+    run.frame();
+    EXPECT_EQ(log, Log{"w:adapt"});
 }
 
 TEST_F(WidgetLayout, FlipIsASignOnTheNodeScale)
