@@ -251,6 +251,9 @@ TEST_F(ButtonGL, TitleOnlySizingAndTheNormalSize)
     EXPECT_TRUE(button->getVirtualRendererSize().equals(titleSize));
     EXPECT_TRUE(button->getContentSize().equals(titleSize));
     EXPECT_EQ(title->getPosition(), Vec2(titleSize.width / 2, titleSize.height / 2));
+    const int w = static_cast<int>(titleSize.width / 2);
+    const int h = static_cast<int>(titleSize.height / 2);
+    EXPECT_GT(lit(80 - w, 60 - h, 80 + w, 60 + h), 20) << "the title is drawn";
 
     // A normal image narrower and taller than the title.
     button->loadTextureNormal(png("tall.png", 10, 60, kRed));
