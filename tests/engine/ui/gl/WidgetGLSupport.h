@@ -1,0 +1,118 @@
+#pragma once
+
+// Widget tests in a real window: a running scene, images written as small
+// PNG files, and one finger touching world points through the view, so the
+// director's dispatcher delivers the touches.
+
+#include "engine/base/math/Color.h"
+#include "engine/base/math/Vec2.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLProgramState.h"
+#include "engine/scene2d/Node.h"
+
+#include "engine/platform/ImageTestSupport.h"
+#include "engine/scene2d/FntTestSupport.h"
+#include "engine/scene2d/gl/LabelSupport.h"
+
+#include <cstdint>
+#include <string>
+
+namespace widgetgl {
+
+using labeltest::kSans;
+
+class WidgetGLFixture : public labeltest::LabelGLFixture {
+protected:
+    void SetUp() override
+    {
+        LabelGLFixture::SetUp();
+        frame();
+    }
+
+    void TearDown() override
+    {
+        if (fingerDown)
+            touch(Phase::Cancel, lastPoint);
+        LabelGLFixture::TearDown();
+    }
+
+    // A w x h PNG of one colour in the temporary directory; its path.
+    std::string png(const std::string& name, int w, int h, veved2d::Color4B c)
+    {
+        imagetest::Bytes rgba(static_cast<size_t>(w) * h * 4);
+        for (size_t i = 0; i < rgba.size(); i += 4) {
+            rgba[i] = c.r;
+            rgba[i + 1] = c.g;
+            rgba[i + 2] = c.b;
+            rgba[i + 3] = c.a;
+        }
+        const imagetest::Bytes bytes = imagetest::encodeRGBAPNG(w, h, rgba);
+        return dir.write(name, std::string(bytes.begin(), bytes.end()));
+    }
+
+    // A bitmap font of size 20, line height 24, with 'A' 10 wide advancing
+    // 11 on a white page, written as `name` next to "page.png".
+    using LabelGLFixture::bmfont;
+    std::string bmfont(const std::string& name)
+    {
+        png("page.png", 64, 32, veved2d::Color4B(255, 255, 255, 255));
+        return dir.write(name, fnttest::textFnt(20, 24, "page.png", {{65, 0, 0, 10, 12, 0, 4, 11}}));
+    }
+
+    enum class Phase { Begin, Move, End, Cancel };
+
+    void touch(Phase phase, const veved2d::Vec2& world)
+    {
+        const veved2d::Vec2 point = director->convertToUI(world);
+        intptr_t id = 1;
+        float x = point.x;
+        float y = point.y;
+        switch (phase) {
+        case Phase::Begin:
+            view->handleTouchesBegin(1, &id, &x, &y);
+            fingerDown = true;
+            break;
+        case Phase::Move:
+            view->handleTouchesMove(1, &id, &x, &y);
+            break;
+        case Phase::End:
+            view->handleTouchesEnd(1, &id, &x, &y);
+            fingerDown = false;
+            break;
+        case Phase::Cancel:
+            view->handleTouchesCancel(1, &id, &x, &y);
+            fingerDown = false;
+            break;
+        }
+        lastPoint = world;
+    }
+    void begin(const veved2d::Vec2& world) { touch(Phase::Begin, world); }
+    void end(const veved2d::Vec2& world) { touch(Phase::End, world); }
+    void tap(const veved2d::Vec2& world)
+    {
+        touch(Phase::Begin, world);
+        touch(Phase::End, world);
+    }
+
+    // Frames of `microseconds` each on the test clock.
+    void frames(int count, int64_t microseconds = 16667)
+    {
+        for (int i = 0; i < count; ++i) {
+            clock.advanceMicroseconds(microseconds);
+            director->mainLoop();
+        }
+    }
+
+    // Whether the node draws with the named built-in program.
+    static bool drawsWith(veved2d::Node* node, const char* programName)
+    {
+        veved2d::GLProgramState* state = node->getGLProgramState();
+        return state && state->getGLProgram() == veved2d::GLProgramCache::getInstance()->getGLProgram(programName);
+    }
+
+    bool fingerDown = false;
+    veved2d::Vec2 lastPoint;
+};
+
+} // namespace widgetgl
