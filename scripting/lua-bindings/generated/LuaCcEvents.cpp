@@ -25,9 +25,6 @@
 #include "engine/ui/Widget.h"
 #include "scripting/lua-bindings/binder/BinderTexture.h"
 
-// Declared by the ccui registrars; until then only nil converts.
-VEVED_LUA_CLASS(veved2d::ui::Widget, "ccui.Widget")
-
 namespace veved2d {
 
 namespace luacc_events {
