@@ -285,6 +285,9 @@ class PhysicsWorld;
 namespace experimental {
 class FrameBuffer;
 }
+namespace ui {
+class Widget;
+}
 } // namespace veved2d
 
 VEVED_LUA_CLASS(veved2d::Ref, "cc.Ref")
@@ -566,3 +569,5 @@ VEVED_LUA_CLASS(veved2d::FontAtlas, "cc.FontAtlas")
 VEVED_LUA_CLASS(veved2d::VertexAttribBinding, "cc.VertexAttribBinding")
 VEVED_LUA_CLASS(veved2d::PhysicsWorld, "cc.PhysicsWorld")
 VEVED_LUA_CLASS(veved2d::experimental::FrameBuffer, "ccexp.FrameBuffer")
+// the ccui module's registrar declares it
+VEVED_LUA_CLASS(veved2d::ui::Widget, "ccui.Widget")

@@ -1,0 +1,208 @@
+#include "engine/base/ScriptSupport.h"
+#include "engine/base/events/EventMouse.h"
+#include "engine/scene2d/Scene.h"
+#include "scripting/lua-engine/LuaEngine.h"
+#include "support/GLTestFixture.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace directorbindings_test {
+
+using namespace veved2d;
+
+std::string count(const std::string& context, int argc, int expected)
+{
+    return "<error: " + context + " has wrong number of arguments: " + std::to_string(argc) + ", was expecting "
+           + std::to_string(expected) + " \n>";
+}
+std::string invalid(const std::string& method)
+{
+    return "<error: invalid arguments in function 'lua_veved2er_Director_" + method + "'>";
+}
+
+// Lua text of a 16-number array: first, first + 1, ...
+std::string matrix(int first, int length = 16)
+{
+    std::string t = "{";
+    for (int i = 0; i < length; ++i)
+        t += std::to_string(first + i) + (i + 1 < length ? "," : "");
+    return t + "}";
+}
+
+struct Case {
+    std::string expression;
+    std::string expected;
+};
+
+// A window, its director as the global d, and the Lua engine.
+class DirectorBindings : public testsupport::GLTestFixture {
+protected:
+    void SetUp() override
+    {
+        GLTestFixture::SetUp();
+        engine = LuaEngine::getInstance();
+        ScriptEngineRegistry::getInstance()->setScriptEngine(engine);
+        L = engine->getLuaStack()->getLuaState();
+        run("d = cc.Director:getInstance()\n"
+            "function joined(t) return table.concat(t, ',') end");
+    }
+
+    void TearDown() override
+    {
+        ScriptEngineRegistry::getInstance()->removeScriptEngine();
+        GLTestFixture::TearDown();
+    }
+
+    void run(const std::string& code) { ASSERT_EQ(0, engine->runString(code.c_str())) << code; }
+
+    std::string eval(const std::string& expression)
+    {
+        const int top = lua_gettop(L);
+        std::string result;
+        if (luaL_loadstring(L, ("return tostring(" + expression + ")").c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0)
+            result = std::string("<error: ") + lua_tostring(L, -1) + ">";
+        else
+            result = lua_tostring(L, -1);
+        lua_settop(L, top);
+        return result;
+    }
+
+    void check(const std::vector<Case>& cases)
+    {
+        for (const Case& c : cases)
+            EXPECT_EQ(c.expected, eval(c.expression)) << c.expression;
+    }
+
+    LuaEngine* engine = nullptr;
+    lua_State* L = nullptr;
+};
+
+TEST_F(DirectorBindings, EndToLuaAndMainLoopForms)
+{
+    const unsigned frames = director->getTotalFrames();
+    check({
+        {"tolua.type(d) .. ' ' .. tostring(d == cc.Director:getInstance())", "cc.Director true"},
+        {"d['end']", "nil"},
+        {"rawget(debug.getregistry()['cc.Director'], 'end')", "nil"},
+        {"d:endToLua(1)", count("cc.Director:end", 1, 0)},
+        {"d:mainLoop(0.25) == d and d:getDeltaTime()", "0.25"},
+        {"d:mainLoop() == d", "true"},
+        {"d:mainLoop('x')", count("cc.Director:mainLoop", 1, 0)},
+        {"d:mainLoop(1, 2)", count("cc.Director:mainLoop", 2, 0)},
+        {"cc.Director:getInstance(1)",
+         "<error: cc.Director:getInstance has wrong number of arguments: 1, was expecting 0\n >"},
+        {"d.new", "nil"},
+    });
+    EXPECT_EQ(frames + 2, director->getTotalFrames());
+}
+
+TEST_F(DirectorBindings, MatrixRowsRoundTripSixteenNumbers)
+{
+    check({
+        {"d:loadMatrix(0, " + matrix(1) + ") == d and joined(d:getMatrix(0))", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16"},
+        // any other type reads the model-view stack
+        {"joined(d:getMatrix(5))", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16"},
+        {"d:loadMatrix(0, " + matrix(1, 15) + ")", invalid("loadMatrix")},
+        {"d:loadMatrix(0, " + matrix(1, 17) + ")", invalid("loadMatrix")},
+        {"d:multiplyMatrix(0, {})", invalid("multiplyMatrix")},
+        {"d:loadMatrix(0)", count("cc.Director:loadMatrix", 1, 2)},
+        {"d:loadMatrix(2, " + matrix(20) + ") and d:getMatrix(2)[16]", "35"},
+        {"d:pushMatrix(2):loadIdentityMatrix(2):getMatrix(2)[2]", "0"},
+        {"d:popMatrix(2):getMatrix(2)[1]", "20"},
+        {"d:getMatrix('x')", "<error: invalid arguments in function 'lua_veved2er_Director_getMatrix'>"},
+        // a non-number element reads 0
+        {"d:loadMatrix(0, {'a',2,3,4,5,6,7,8,9,10,11,12,13,14,15,16}) and d:getMatrix(0)[1]", "0"},
+    });
+    // the first projection stack is the projection type's
+    run("d:loadProjectionMatrix(" + matrix(40) + ", 0)");
+    EXPECT_EQ("40 55", eval("d:getMatrix(1)[1] .. ' ' .. d:getMatrix(1)[16]"));
+    EXPECT_EQ(40.0f, director->getProjectionMatrix(0).m[0]);
+    EXPECT_EQ("<error: invalid arguments in function 'lua_veved2er_Director_loadProjectionMatrix'>",
+              eval("d:loadProjectionMatrix(" + matrix(1, 3) + ", 0)"));
+}
+
+// Indices at or above the count of projection stacks: ignored, one log line.
+TEST_F(DirectorBindings, ProjectionStackIndicesOutOfRange)
+{
+    run("d:initProjectionMatrixStack(2) d:loadProjectionMatrix(" + matrix(1) + ", 1)");
+    ASSERT_EQ(2u, director->getProjectionMatrixStackSize());
+    EXPECT_EQ(1.0f, director->getProjectionMatrix(1).m[0]);
+    for (const char* call :
+         {"d:pushProjectionMatrix(2)", "d:popProjectionMatrix(7)", "d:loadProjectionIdentityMatrix(2)",
+          "d:loadProjectionMatrix({0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, 2)",
+          "d:multiplyProjectionMatrix({0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, 4294967295)"}) {
+        const std::string log = testsupport::logOf([&] { EXPECT_EQ("true", eval(std::string(call) + " == d")) << call; });
+        EXPECT_EQ(1, testsupport::lineCount(log)) << call << ": " << log;
+    }
+    EXPECT_EQ(1.0f, director->getProjectionMatrix(1).m[0]);
+    EXPECT_EQ(2u, director->getProjectionMatrixStackSize());
+    // in range: stack 1 pushed, changed, popped back
+    run("d:pushProjectionMatrix(1) d:loadProjectionIdentityMatrix(1)");
+    EXPECT_EQ(0.0f, director->getProjectionMatrix(1).m[1]);
+    run("d:multiplyProjectionMatrix(" + matrix(2) + ", 1) d:popProjectionMatrix(1)");
+    EXPECT_EQ(1.0f, director->getProjectionMatrix(1).m[0]);
+    EXPECT_EQ("<error: invalid arguments in function 'lua_veved2er_Director_pushProjectionMatrix'>",
+              eval("d:pushProjectionMatrix('one')"));
+}
+
+TEST_F(DirectorBindings, ScenesAndServices)
+{
+    ASSERT_EQ(nullptr, director->getRunningScene());
+    run("s = d:getScheduler()");
+    check({
+        {"d:getRunningScene()", "nil"},
+        {"d:runWithScene(nil) == d and d:pushScene(nil) == d and d:replaceScene(nil) == d", "true"},
+        {"d:getRunningScene()", "nil"},
+        {"d:pushScene('x')", invalid("pushScene")},
+        {"d:runWithScene(cc.Node:create())", invalid("runWithScene")},
+        {"tolua.type(d:getEventDispatcher()) .. ' ' .. tolua.type(d:getScheduler()) .. ' ' .. "
+         "tolua.type(d:getActionManager()) .. ' ' .. tolua.type(d:getTextureCache())",
+         "cc.EventDispatcher cc.Scheduler cc.ActionManager cc.TextureCache"},
+        {"d:getOpenGLView() ~= nil and d:getNotificationNode() == nil", "true"},
+        // the frame loop needs these: nil is refused
+        {"d:setScheduler(nil):setActionManager(nil):setEventDispatcher(nil) == d", "true"},
+        {"d:getScheduler() == s and d:getActionManager() ~= nil and d:getEventDispatcher() ~= nil", "true"},
+        {"d:setScheduler(cc.Node:create())", invalid("setScheduler")},
+        {"d:getWinSize().width .. 'x' .. d:getWinSize().height", "160x120"},
+        {"d:getVisibleSize().width .. ' ' .. d:getVisibleOrigin().x .. ' ' .. d:getSafeAreaRect().width", "160 0 160"},
+        {"d:setClearColor({r = 0.5, g = 0.25}) == d and d:getClearColor().g .. ' ' .. d:getClearColor().a", "0.25 0"},
+        {"string.format('%.0f %.0f', d:convertToGL({x = 10, y = 0}).y, d:convertToUI(d:convertToGL({x = 10, y = 30})).y)",
+         "120 30"},
+        {"d:setAnimationInterval(0.5):getAnimationInterval()", "0.5"},
+        {"d:setDisplayStats(true):isDisplayStats() and not d:setDisplayStats(false):isDisplayStats()", "true"},
+        {"d:setNextDeltaTimeZero(true):isNextDeltaTimeZero() and d:isValid() and not d:isPaused()", "true"},
+        {"d:pause():isPaused() and not d:resume():isPaused()", "true"},
+        {"d:setProjection(0) == d and d:getZEye() > 0", "true"},
+        {"d:setAnimationInterval('fast')", invalid("setAnimationInterval")},
+    });
+    run("scene = cc.Scene:create() d:runWithScene(scene) d:mainLoop(0)");
+    EXPECT_EQ("true", eval("d:getRunningScene() == scene and tolua.type(d:getRunningScene()) == 'cc.Scene'"));
+    EXPECT_EQ("true", eval("d:replaceScene(nil) == d and d:mainLoop(0) and d:getRunningScene() == scene"));
+}
+
+// Locations in GL coordinates through the director, after repeated moves.
+TEST_F(DirectorBindings, EventMouseLocations)
+{
+    run("m = cc.EventMouse:new(2) m:setCursorPosition(10, 20) m:setCursorPosition(30, 40) "
+        "m:setCursorPosition(35, 50)");
+    auto gl = [this](float x, float y) {
+        const Vec2 p = director->convertToGL(Vec2(x, y));
+        return std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y));
+    };
+    auto xy = [this](const std::string& getter) {
+        return eval("string.format('%d,%d', m:" + getter + "().x, m:" + getter + "().y)");
+    };
+    EXPECT_EQ(gl(35, 50), xy("getLocation"));
+    EXPECT_EQ(gl(30, 40), xy("getPreviousLocation"));
+    EXPECT_EQ(gl(10, 20), xy("getStartLocation"));
+    EXPECT_EQ("5," + std::to_string(static_cast<int>(director->convertToGL(Vec2(35, 50)).y
+                                                      - director->convertToGL(Vec2(30, 40)).y)),
+              xy("getDelta"));
+    EXPECT_EQ("30,40", xy("getPreviousLocationInView"));
+}
+
+} // namespace directorbindings_test
