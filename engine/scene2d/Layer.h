@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/ScriptSupport.h"
 #include "engine/base/Vector.h"
 #include "engine/base/events/EventKeyboard.h"
 #include "engine/renderer/CustomCommand.h"
@@ -361,5 +362,13 @@ protected:
     // Each retained once; may hold nulls.
     std::vector<Layer*> _layers;
 };
+
+namespace layer_detail {
+
+// Sends a layer's script event to the current script engine; its result,
+// 0 without one.
+int sendLayerScriptEvent(ScriptEventType type, void* data);
+
+} // namespace layer_detail
 
 } // namespace veved2d

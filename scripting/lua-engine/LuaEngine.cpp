@@ -98,8 +98,11 @@ void LuaEngine::releaseScriptHandler(int handler)
 
 int LuaEngine::renewScriptHandler(int handler)
 {
+    // Called from inside bindings (listener clones): keep their slots.
+    lua_State* L = _stack->getLuaState();
+    const int top = lua_gettop(L);
     const int result = _stack->renewHandler(handler);
-    _stack->clearStack();
+    lua_settop(L, top);
     return result;
 }
 

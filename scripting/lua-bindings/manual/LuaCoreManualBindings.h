@@ -52,11 +52,6 @@ extern const luaL_Reg kLuaManualLayerFunctions[];
 EventListenerAcceleration* createScriptAccelerationListener();
 EventListenerCustom* createScriptCustomListener(const std::string& eventName);
 
-// Kinds 4 and 5 for a layer's touch listener, sent to the current script
-// engine; the engine's result (0 without one).
-int sendLayerTouchEvent(Layer* layer, int action, Touch* touch, Event* event);
-int sendLayerTouchesEvent(Layer* layer, int action, const std::vector<Touch*>& touches, Event* event);
-
 // Runs the steps; a class whose table is missing gets nothing. Returns 0.
 int lua_register_core_manual_bindings(lua_State* L);
 

@@ -25,28 +25,21 @@ namespace veved2d {
 
 namespace {
 
-int sendLayerScript(ScriptEventType kind, void* payload)
-{
-    ScriptEngineProtocol* engine = ScriptEngineRegistry::getInstance()->getScriptEngine();
-    if (!engine)
-        return 0;
-    ScriptEvent event(kind, payload);
-    return engine->sendScriptEvent(&event);
-}
-
-} // namespace
-
+// Kinds 4 and 5 for a layer's touch listener, sent to the current script
+// engine whatever the layer's own script type; the engine's result.
 int sendLayerTouchEvent(Layer* layer, int action, Touch* touch, Event* event)
 {
     TouchScriptData data{action, layer, touch, event};
-    return sendLayerScript(kScriptTouchEvent, &data);
+    return layer_detail::sendLayerScriptEvent(kScriptTouchEvent, &data);
 }
 
 int sendLayerTouchesEvent(Layer* layer, int action, const std::vector<Touch*>& touches, Event* event)
 {
     TouchesScriptData data{action, layer, &touches, event};
-    return sendLayerScript(kScriptTouchesEvent, &data);
+    return layer_detail::sendLayerScriptEvent(kScriptTouchesEvent, &data);
 }
+
+} // namespace
 
 namespace {
 
@@ -107,7 +100,7 @@ __Dictionary* layerInputState(Layer* layer, bool create, const char* method)
         layer->setUserObject(dict);
         return dict;
     }
-    auto* dict = dynamic_cast<__Dictionary*>(object);
+    __Dictionary* dict = dynamic_cast<LayerInputState*>(object);
     if (!dict && create)
         log("cc.Layer:%s: the layer's user object is not its input state; nothing changed", method);
     return dict;
@@ -377,7 +370,7 @@ int lua_veved2er_Layer_setKeyboardEnabled(lua_State* L)
         listener->onKeyPressed = [](EventKeyboard::KeyCode, Event*) {};
         listener->onKeyReleased = [layer](EventKeyboard::KeyCode key, Event*) {
             KeypadScriptData data{static_cast<int>(key), layer};
-            sendLayerScript(kScriptKeypadEvent, &data);
+            layer_detail::sendLayerScriptEvent(kScriptKeypadEvent, &data);
         };
         addLayerListener(layer, listener, 0);
         dict->setObject(listener, kKeyboardListener);
@@ -398,7 +391,7 @@ int lua_veved2er_Layer_setAccelerometerEnabled(lua_State* L)
     if (enabled) {
         EventListenerAcceleration* listener = EventListenerAcceleration::create([layer](Acceleration* acc, Event*) {
             AccelerometerScriptData data{layer, acc};
-            sendLayerScript(kScriptAccelerometerEvent, &data);
+            layer_detail::sendLayerScriptEvent(kScriptAccelerometerEvent, &data);
         });
         if (listener) {
             addLayerListener(layer, listener, 0);

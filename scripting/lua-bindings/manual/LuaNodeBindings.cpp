@@ -255,6 +255,8 @@ void runLuaCallFunc(void* action, Node* target, CallFuncParameter* parameter)
     if (!handler || !stack)
         return;
     lua_State* L = stack->getLuaState();
+    // Back to this top at the end: the action may step inside a binding.
+    const int top = lua_gettop(L);
     if (target)
         stack->pushRefObject(target, "cc.Node");
     else
@@ -271,7 +273,7 @@ void runLuaCallFunc(void* action, Node* target, CallFuncParameter* parameter)
     stack->callHandler(handler, argc);
     if (hadParameter)
         parameter->drop();
-    stack->clearStack();
+    lua_settop(L, top);
 }
 
 int lua_veved2er_CallFunc_create(lua_State* L)

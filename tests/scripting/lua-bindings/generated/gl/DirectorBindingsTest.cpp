@@ -182,6 +182,10 @@ TEST_F(DirectorBindings, ScenesAndServices)
     run("scene = cc.Scene:create() d:runWithScene(scene) d:mainLoop(0)");
     EXPECT_EQ("true", eval("d:getRunningScene() == scene and tolua.type(d:getRunningScene()) == 'cc.Scene'"));
     EXPECT_EQ("true", eval("d:replaceScene(nil) == d and d:mainLoop(0) and d:getRunningScene() == scene"));
+    // A call-func action and a cleanup run by the frame keep the calling row's result.
+    run("fired = 0 n = cc.Node:create() scene:addChild(n) "
+        "n:runAction(cc.CallFunc:create(function() fired = fired + 1 end))");
+    EXPECT_EQ("true 1", eval("tostring(d:mainLoop(0.1) == d) .. ' ' .. fired"));
 }
 
 // Locations in GL coordinates through the director, after repeated moves.
