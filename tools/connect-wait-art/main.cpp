@@ -98,7 +98,7 @@ Picture background(int width, int height)
             const int cx = x / kCell;
             const int cy = y / kCell;
             const bool upper = (x % kCell) + (y % kCell) < kCell;
-            const unsigned seed = static_cast<unsigned>(cx * 73856093) ^ static_cast<unsigned>(cy * 19349663)
+            const unsigned seed = (static_cast<unsigned>(cx) * 73856093u) ^ (static_cast<unsigned>(cy) * 19349663u)
                 ^ (upper ? 0x5bd1e995u : 0u);
             const float jitter = static_cast<float>((seed >> 7) % 9) - 4.0f;
             const float along = (static_cast<float>(cx * kCell) / width + static_cast<float>(cy * kCell) / height) / 2;
