@@ -75,7 +75,7 @@ TEST_F(CcNode, AddChildPicksItsFormByCountThenType)
 TEST_F(CcNode, RemovalFormsAndTheirCleanup)
 {
     // a child's running action shows whether the removal cleaned it up
-    const std::string withAction = "local p, c = fresh() p:addChild(c) c:runAction(action) ";
+    const std::string withAction = "local p, c = fresh() last = c p:addChild(c) c:runAction(action) ";
     const Case cases[] = {
         {"p:removeChild(c, false) return c:getNumberOfRunningActions()", "1"},
         {"p:removeChild(c) return c:getNumberOfRunningActions()", "0"},
@@ -94,6 +94,8 @@ TEST_F(CcNode, RemovalFormsAndTheirCleanup)
     for (const Case& c : cases) {
         setGlobal("action", veved2d::DelayTime::create(10.0f), "cc.DelayTime");
         EXPECT_EQ(c.expected, valueOf(L, "return tostring((function() " + withAction + c.code + " end)())")) << c.code;
+        // a detached child with a running action would hold the action manager
+        ASSERT_EQ(0, run("last:stopAllActions() last = nil"));
     }
 }
 
