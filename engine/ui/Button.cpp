@@ -161,6 +161,7 @@ void Button::loadTextureDisabled(const std::string& disabled, TextureResType tex
 
 void Button::loadTextureNormal(SpriteFrame* frame)
 {
+    _normalFileName.clear();
     _buttonNormalRenderer->initWithSpriteFrame(frame);
     _normalTextureSize = _buttonNormalRenderer->getContentSize();
     finishNormalLoad(frame != nullptr);
@@ -168,6 +169,7 @@ void Button::loadTextureNormal(SpriteFrame* frame)
 
 void Button::loadTexturePressed(SpriteFrame* frame)
 {
+    _clickedFileName.clear();
     _buttonClickedRenderer->initWithSpriteFrame(frame);
     _pressedTextureSize = _buttonClickedRenderer->getContentSize();
     finishPressedLoad(frame != nullptr);
@@ -175,6 +177,7 @@ void Button::loadTexturePressed(SpriteFrame* frame)
 
 void Button::loadTextureDisabled(SpriteFrame* frame)
 {
+    _disabledFileName.clear();
     _buttonDisabledRenderer->initWithSpriteFrame(frame);
     _disabledTextureSize = _buttonDisabledRenderer->getContentSize();
     finishDisabledLoad(frame != nullptr);
@@ -609,22 +612,19 @@ void Button::copyOwnProperties(Widget* model)
     _normalFileName = button->_normalFileName;
     _normalTextureSize = button->_normalTextureSize;
     _normalTexType = button->_normalTexType;
-    _normalTextureLoaded = button->_normalTextureLoaded;
-    finishNormalLoad(!_normalFileName.empty());
+    finishNormalLoad(button->_normalTextureLoaded);
 
     button->_buttonClickedRenderer->copyTo(_buttonClickedRenderer);
     _clickedFileName = button->_clickedFileName;
     _pressedTextureSize = button->_pressedTextureSize;
     _pressedTexType = button->_pressedTexType;
-    _pressedTextureLoaded = button->_pressedTextureLoaded;
-    finishPressedLoad(!_clickedFileName.empty());
+    finishPressedLoad(button->_pressedTextureLoaded);
 
     button->_buttonDisabledRenderer->copyTo(_buttonDisabledRenderer);
     _disabledFileName = button->_disabledFileName;
     _disabledTextureSize = button->_disabledTextureSize;
     _disabledTexType = button->_disabledTexType;
-    _disabledTextureLoaded = button->_disabledTextureLoaded;
-    finishDisabledLoad(!_disabledFileName.empty());
+    finishDisabledLoad(button->_disabledTextureLoaded);
 
     setCapInsetsNormalRenderer(button->_capInsetsNormal);
     setCapInsetsPressedRenderer(button->_capInsetsPressed);

@@ -205,7 +205,9 @@ void RadioButtonGroup::removeRadioButton(RadioButton* radioButton)
         return;
     // Kept alive until the list lets it go, whatever its callbacks do.
     radioButton->retain();
-    radioButton->linkGroup(nullptr);
+    // A clone's list holds the model's buttons, which stay linked to it.
+    if (radioButton->_group == this)
+        radioButton->linkGroup(nullptr);
     if (radioButton == _selectedRadioButton)
         deselect();
     _radioButtons.eraseObject(radioButton);

@@ -378,6 +378,9 @@ void Scale9Sprite::copyTo(Scale9Sprite* target) const
     target->setRenderingType(_renderingType);
     target->setScale9Enabled(isScale9Enabled());
     target->_isPatch9 = _isPatch9;
+    // The look comes with the state, so a grey copy draws grey.
+    if (GLProgramState* state = getGLProgramState())
+        target->setGLProgramState(state->clone());
     target->_brightState = _brightState;
     target->setContentSize(getContentSize());
     target->setPosition(getPosition());
