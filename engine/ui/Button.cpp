@@ -1,5 +1,6 @@
 #include "engine/ui/Button.h"
 
+#include "engine/base/InitAutoreleased.h"
 #include "engine/base/ObjectFactory.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene2d/SpriteFrame.h"
@@ -27,25 +28,14 @@ ObjectFactory::TInfo s_buttonType("Button", &Button::createInstance);
 
 Button* Button::create()
 {
-    auto* button = new (std::nothrow) Button();
-    if (button && button->init()) {
-        button->autorelease();
-        return button;
-    }
-    delete button;
-    return nullptr;
+    return initAutoreleased(new (std::nothrow) Button());
 }
 
 Button* Button::create(const std::string& normalImage, const std::string& selectedImage,
                        const std::string& disableImage, TextureResType texType)
 {
-    auto* button = new (std::nothrow) Button();
-    if (button && button->init(normalImage, selectedImage, disableImage, texType)) {
-        button->autorelease();
-        return button;
-    }
-    delete button;
-    return nullptr;
+    return initAutoreleased(new (std::nothrow) Button(),
+                            [&](Button* o) { return o->init(normalImage, selectedImage, disableImage, texType); });
 }
 
 Ref* Button::createInstance() { return create(); }
