@@ -1,5 +1,6 @@
 #include "engine/ui/Button.h"
 
+#include "engine/base/InitAutoreleased.h"
 #include "engine/base/ObjectFactory.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene2d/SpriteFrame.h"
@@ -27,25 +28,14 @@ ObjectFactory::TInfo s_buttonType("Button", &Button::createInstance);
 
 Button* Button::create()
 {
-    auto* button = new (std::nothrow) Button();
-    if (button && button->init()) {
-        button->autorelease();
-        return button;
-    }
-    delete button;
-    return nullptr;
+    return initAutoreleased(new (std::nothrow) Button());
 }
 
 Button* Button::create(const std::string& normalImage, const std::string& selectedImage,
                        const std::string& disableImage, TextureResType texType)
 {
-    auto* button = new (std::nothrow) Button();
-    if (button && button->init(normalImage, selectedImage, disableImage, texType)) {
-        button->autorelease();
-        return button;
-    }
-    delete button;
-    return nullptr;
+    return initAutoreleased(new (std::nothrow) Button(),
+                            [&](Button* o) { return o->init(normalImage, selectedImage, disableImage, texType); });
 }
 
 Ref* Button::createInstance() { return create(); }
@@ -161,6 +151,7 @@ void Button::loadTextureDisabled(const std::string& disabled, TextureResType tex
 
 void Button::loadTextureNormal(SpriteFrame* frame)
 {
+    _normalFileName.clear();
     _buttonNormalRenderer->initWithSpriteFrame(frame);
     _normalTextureSize = _buttonNormalRenderer->getContentSize();
     finishNormalLoad(frame != nullptr);
@@ -168,6 +159,7 @@ void Button::loadTextureNormal(SpriteFrame* frame)
 
 void Button::loadTexturePressed(SpriteFrame* frame)
 {
+    _clickedFileName.clear();
     _buttonClickedRenderer->initWithSpriteFrame(frame);
     _pressedTextureSize = _buttonClickedRenderer->getContentSize();
     finishPressedLoad(frame != nullptr);
@@ -175,6 +167,7 @@ void Button::loadTexturePressed(SpriteFrame* frame)
 
 void Button::loadTextureDisabled(SpriteFrame* frame)
 {
+    _disabledFileName.clear();
     _buttonDisabledRenderer->initWithSpriteFrame(frame);
     _disabledTextureSize = _buttonDisabledRenderer->getContentSize();
     finishDisabledLoad(frame != nullptr);
@@ -609,22 +602,19 @@ void Button::copyOwnProperties(Widget* model)
     _normalFileName = button->_normalFileName;
     _normalTextureSize = button->_normalTextureSize;
     _normalTexType = button->_normalTexType;
-    _normalTextureLoaded = button->_normalTextureLoaded;
-    finishNormalLoad(!_normalFileName.empty());
+    finishNormalLoad(button->_normalTextureLoaded);
 
     button->_buttonClickedRenderer->copyTo(_buttonClickedRenderer);
     _clickedFileName = button->_clickedFileName;
     _pressedTextureSize = button->_pressedTextureSize;
     _pressedTexType = button->_pressedTexType;
-    _pressedTextureLoaded = button->_pressedTextureLoaded;
-    finishPressedLoad(!_clickedFileName.empty());
+    finishPressedLoad(button->_pressedTextureLoaded);
 
     button->_buttonDisabledRenderer->copyTo(_buttonDisabledRenderer);
     _disabledFileName = button->_disabledFileName;
     _disabledTextureSize = button->_disabledTextureSize;
     _disabledTexType = button->_disabledTexType;
-    _disabledTextureLoaded = button->_disabledTextureLoaded;
-    finishDisabledLoad(!_disabledFileName.empty());
+    finishDisabledLoad(button->_disabledTextureLoaded);
 
     setCapInsetsNormalRenderer(button->_capInsetsNormal);
     setCapInsetsPressedRenderer(button->_capInsetsPressed);

@@ -1,5 +1,6 @@
 #include "engine/ui/CheckBox.h"
 
+#include "engine/base/InitAutoreleased.h"
 #include "engine/base/ObjectFactory.h"
 
 #include <new>
@@ -15,27 +16,16 @@ ObjectFactory::TInfo s_checkBoxType("CheckBox", &CheckBox::createInstance);
 
 CheckBox* CheckBox::create()
 {
-    auto* checkBox = new (std::nothrow) CheckBox();
-    if (checkBox && checkBox->init()) {
-        checkBox->autorelease();
-        return checkBox;
-    }
-    delete checkBox;
-    return nullptr;
+    return initAutoreleased(new (std::nothrow) CheckBox());
 }
 
 CheckBox* CheckBox::create(const std::string& backGround, const std::string& backGroundSelected,
                            const std::string& cross, const std::string& backGroundDisabled,
                            const std::string& frontCrossDisabled, TextureResType texType)
 {
-    auto* checkBox = new (std::nothrow) CheckBox();
-    if (checkBox
-        && checkBox->init(backGround, backGroundSelected, cross, backGroundDisabled, frontCrossDisabled, texType)) {
-        checkBox->autorelease();
-        return checkBox;
-    }
-    delete checkBox;
-    return nullptr;
+    return initAutoreleased(new (std::nothrow) CheckBox(), [&](CheckBox* o) {
+        return o->init(backGround, backGroundSelected, cross, backGroundDisabled, frontCrossDisabled, texType);
+    });
 }
 
 CheckBox* CheckBox::create(const std::string& backGround, const std::string& cross, TextureResType texType)

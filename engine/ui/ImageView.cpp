@@ -1,9 +1,9 @@
 #include "engine/ui/ImageView.h"
 
+#include "engine/base/InitAutoreleased.h"
 #include "engine/base/ObjectFactory.h"
 #include "engine/scene2d/SpriteFrame.h"
 #include "engine/ui/Helper.h"
-#include "engine/ui/InitAutoreleased.h"
 #include "engine/ui/Scale9Sprite.h"
 
 namespace veved2d {
@@ -20,7 +20,7 @@ ImageView* ImageView::create()
 
 ImageView* ImageView::create(const std::string& imageFileName, TextureResType texType)
 {
-    return initAutoreleased(new ImageView(), imageFileName, texType);
+    return initAutoreleased(new ImageView(), [&](ImageView* v) { return v->init(imageFileName, texType); });
 }
 
 Ref* ImageView::createInstance() { return create(); }

@@ -1,5 +1,7 @@
 #include "engine/ui/Layout.h"
 
+#include "engine/base/InitAutoreleased.h"
+
 #include <new>
 
 namespace veved2d {
@@ -7,13 +9,7 @@ namespace ui {
 
 Layout* Layout::create()
 {
-    auto* layout = new (std::nothrow) Layout();
-    if (layout && layout->init()) {
-        layout->autorelease();
-        return layout;
-    }
-    delete layout;
-    return nullptr;
+    return initAutoreleased(new (std::nothrow) Layout());
 }
 
 Layout::Layout() = default;

@@ -1,5 +1,6 @@
 #include "engine/ui/LayoutComponent.h"
 
+#include "engine/base/InitAutoreleased.h"
 #include "engine/scene2d/Node.h"
 #include "engine/ui/Helper.h"
 
@@ -62,13 +63,7 @@ const char* const LayoutComponent::NAME = "__ui_layout";
 
 LayoutComponent* LayoutComponent::create()
 {
-    auto* component = new LayoutComponent();
-    if (component->init()) {
-        component->autorelease();
-        return component;
-    }
-    delete component;
-    return nullptr;
+    return initAutoreleased(new LayoutComponent());
 }
 
 LayoutComponent* LayoutComponent::bindLayoutComponent(Node* node)

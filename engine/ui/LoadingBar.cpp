@@ -1,9 +1,9 @@
 #include "engine/ui/LoadingBar.h"
 
+#include "engine/base/InitAutoreleased.h"
 #include "engine/base/ObjectFactory.h"
 #include "engine/scene2d/SpriteFrame.h"
 #include "engine/ui/Helper.h"
-#include "engine/ui/InitAutoreleased.h"
 #include "engine/ui/Scale9Sprite.h"
 
 #include <algorithm>

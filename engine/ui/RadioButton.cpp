@@ -1,5 +1,6 @@
 #include "engine/ui/RadioButton.h"
 
+#include "engine/base/InitAutoreleased.h"
 #include "engine/base/ObjectFactory.h"
 
 #include <algorithm>
@@ -18,26 +19,16 @@ ObjectFactory::TInfo s_radioButtonType("RadioButton", &RadioButton::createInstan
 
 RadioButton* RadioButton::create()
 {
-    auto* button = new (std::nothrow) RadioButton();
-    if (button && button->init()) {
-        button->autorelease();
-        return button;
-    }
-    delete button;
-    return nullptr;
+    return initAutoreleased(new (std::nothrow) RadioButton());
 }
 
 RadioButton* RadioButton::create(const std::string& backGround, const std::string& backGroundSelected,
                                  const std::string& cross, const std::string& backGroundDisabled,
                                  const std::string& frontCrossDisabled, TextureResType texType)
 {
-    auto* button = new (std::nothrow) RadioButton();
-    if (button && button->init(backGround, backGroundSelected, cross, backGroundDisabled, frontCrossDisabled, texType)) {
-        button->autorelease();
-        return button;
-    }
-    delete button;
-    return nullptr;
+    return initAutoreleased(new (std::nothrow) RadioButton(), [&](RadioButton* o) {
+        return o->init(backGround, backGroundSelected, cross, backGroundDisabled, frontCrossDisabled, texType);
+    });
 }
 
 RadioButton* RadioButton::create(const std::string& backGround, const std::string& cross, TextureResType texType)
@@ -101,13 +92,7 @@ void RadioButton::copyOwnProperties(Widget* model)
 
 RadioButtonGroup* RadioButtonGroup::create()
 {
-    auto* group = new (std::nothrow) RadioButtonGroup();
-    if (group && group->init()) {
-        group->autorelease();
-        return group;
-    }
-    delete group;
-    return nullptr;
+    return initAutoreleased(new (std::nothrow) RadioButtonGroup());
 }
 
 RadioButtonGroup::~RadioButtonGroup()
@@ -205,7 +190,9 @@ void RadioButtonGroup::removeRadioButton(RadioButton* radioButton)
         return;
     // Kept alive until the list lets it go, whatever its callbacks do.
     radioButton->retain();
-    radioButton->linkGroup(nullptr);
+    // A clone's list holds the model's buttons, which stay linked to it.
+    if (radioButton->_group == this)
+        radioButton->linkGroup(nullptr);
     if (radioButton == _selectedRadioButton)
         deselect();
     _radioButtons.eraseObject(radioButton);

@@ -1,6 +1,7 @@
 #include "engine/ui/Scale9Sprite.h"
 
 #include "engine/base/Director.h"
+#include "engine/base/InitAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Texture2D.h"
@@ -14,17 +15,6 @@ namespace ui {
 
 namespace scale9_detail {
 
-template <class Init>
-Scale9Sprite* finishScale9(Scale9Sprite* sprite, Init init)
-{
-    if (sprite && init(sprite)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
-}
-
 // A frame of the texture from values in points.
 SpriteFrame* frameInPixels(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,
                            const Size& originalSize)
@@ -37,33 +27,33 @@ SpriteFrame* frameInPixels(Texture2D* texture, const Rect& rect, bool rotated, c
 
 } // namespace scale9_detail
 
-using scale9_detail::finishScale9;
 using scale9_detail::frameInPixels;
 
 Scale9Sprite* Scale9Sprite::create()
 {
-    return finishScale9(new Scale9Sprite(), [](Scale9Sprite* s) { return s->init(); });
+    return initAutoreleased(new Scale9Sprite());
 }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file)
 {
-    return finishScale9(new Scale9Sprite(), [&](Scale9Sprite* s) { return s->initWithFile(Rect::ZERO, file); });
+    return initAutoreleased(new Scale9Sprite(), [&](Scale9Sprite* s) { return s->initWithFile(Rect::ZERO, file); });
 }
 
 Scale9Sprite* Scale9Sprite::create(const Rect& capInsets, const std::string& file)
 {
-    return finishScale9(new Scale9Sprite(), [&](Scale9Sprite* s) { return s->initWithFile(capInsets, file); });
+    return initAutoreleased(new Scale9Sprite(), [&](Scale9Sprite* s) { return s->initWithFile(capInsets, file); });
 }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& rect)
 {
-    return finishScale9(new Scale9Sprite(),
-                        [&](Scale9Sprite* s) { return s->initWithFile(file, rect, Rect::ZERO); });
+    return initAutoreleased(new Scale9Sprite(),
+                            [&](Scale9Sprite* s) { return s->initWithFile(file, rect, Rect::ZERO); });
 }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& rect, const Rect& capInsets)
 {
-    return finishScale9(new Scale9Sprite(), [&](Scale9Sprite* s) { return s->initWithFile(file, rect, capInsets); });
+    return initAutoreleased(new Scale9Sprite(),
+                            [&](Scale9Sprite* s) { return s->initWithFile(file, rect, capInsets); });
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* spriteFrame)
@@ -73,8 +63,8 @@ Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* spriteFrame)
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* spriteFrame, const Rect& capInsets)
 {
-    return finishScale9(new Scale9Sprite(),
-                        [&](Scale9Sprite* s) { return s->initWithSpriteFrame(spriteFrame, capInsets); });
+    return initAutoreleased(new Scale9Sprite(),
+                            [&](Scale9Sprite* s) { return s->initWithSpriteFrame(spriteFrame, capInsets); });
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& spriteFrameName)
@@ -87,8 +77,8 @@ Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& spriteF
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& spriteFrameName, const Rect& capInsets)
 {
-    return finishScale9(new Scale9Sprite(),
-                        [&](Scale9Sprite* s) { return s->initWithSpriteFrameName(spriteFrameName, capInsets); });
+    return initAutoreleased(new Scale9Sprite(),
+                            [&](Scale9Sprite* s) { return s->initWithSpriteFrameName(spriteFrameName, capInsets); });
 }
 
 Scale9Sprite::Scale9Sprite() = default;
@@ -229,7 +219,7 @@ void Scale9Sprite::setSpriteFrame(SpriteFrame* spriteFrame, const Rect& capInset
 Scale9Sprite* Scale9Sprite::resizableSpriteWithCapInsets(const Rect& capInsets) const
 {
     auto* self = const_cast<Scale9Sprite*>(this);
-    return finishScale9(new Scale9Sprite(), [&](Scale9Sprite* s) {
+    return initAutoreleased(new Scale9Sprite(), [&](Scale9Sprite* s) {
         return s->init(self, _rect, _rectRotated, Vec2::ZERO, _originalContentSize, capInsets);
     });
 }
@@ -378,6 +368,9 @@ void Scale9Sprite::copyTo(Scale9Sprite* target) const
     target->setRenderingType(_renderingType);
     target->setScale9Enabled(isScale9Enabled());
     target->_isPatch9 = _isPatch9;
+    // The look comes with the state, so a grey copy draws grey.
+    if (GLProgramState* state = getGLProgramState())
+        target->setGLProgramState(state->clone());
     target->_brightState = _brightState;
     target->setContentSize(getContentSize());
     target->setPosition(getPosition());

@@ -1,7 +1,7 @@
 #include "engine/ui/Text.h"
 
+#include "engine/base/InitAutoreleased.h"
 #include "engine/base/ObjectFactory.h"
-#include "engine/ui/InitAutoreleased.h"
 #include "engine/platform/FileUtils.h"
 
 #include <cstdint>
@@ -46,7 +46,7 @@ Text* Text::create()
 
 Text* Text::create(const std::string& textContent, const std::string& fontName, float fontSize)
 {
-    return initAutoreleased(new Text(), textContent, fontName, fontSize);
+    return initAutoreleased(new Text(), [&](Text* t) { return t->init(textContent, fontName, fontSize); });
 }
 
 Ref* Text::createInstance() { return create(); }

@@ -1,7 +1,7 @@
 #include "engine/ui/TextAtlas.h"
 
+#include "engine/base/InitAutoreleased.h"
 #include "engine/base/ObjectFactory.h"
-#include "engine/ui/InitAutoreleased.h"
 #include "engine/scene2d/Label.h"
 #include "engine/ui/Text.h"
 

@@ -1,11 +1,11 @@
 #include "engine/ui/TextField.h"
 
+#include "engine/base/InitAutoreleased.h"
 #include "engine/base/ObjectFactory.h"
 #include "engine/base/TextUtils.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene2d/Camera.h"
 #include "engine/ui/Helper.h"
-#include "engine/ui/InitAutoreleased.h"
 
 #include <algorithm>
 #include <cctype>
@@ -40,13 +40,10 @@ UICCTextField* UICCTextField::create()
 
 UICCTextField* UICCTextField::create(const std::string& placeholder, const std::string& fontName, float fontSize)
 {
-    auto* field = new UICCTextField();
-    if (!field->initWithPlaceHolder("", fontName, fontSize)) {
-        delete field;
-        return nullptr;
-    }
-    field->autorelease();
-    if (!placeholder.empty())
+    auto* field = initAutoreleased(new UICCTextField(), [&](UICCTextField* f) {
+        return f->initWithPlaceHolder("", fontName, fontSize);
+    });
+    if (field && !placeholder.empty())
         field->setPlaceHolder(placeholder);
     return field;
 }

@@ -1,6 +1,7 @@
 #include "engine/ui/Widget.h"
 
 #include "engine/base/Director.h"
+#include "engine/base/InitAutoreleased.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/base/events/EventFocus.h"
 #include "engine/base/events/EventListenerKeyboard.h"
@@ -21,13 +22,7 @@ Widget::FocusNavigationController* Widget::_focusNavigationController = nullptr;
 
 Widget* Widget::create()
 {
-    auto* widget = new (std::nothrow) Widget();
-    if (widget && widget->init()) {
-        widget->autorelease();
-        return widget;
-    }
-    delete widget;
-    return nullptr;
+    return initAutoreleased(new (std::nothrow) Widget());
 }
 
 Widget::Widget() = default;

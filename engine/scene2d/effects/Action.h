@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/InitAutoreleased.h"
 #include "engine/base/Ref.h"
 #include "engine/base/math/Geometry.h"
 #include "engine/base/math/Vec2.h"
@@ -190,18 +191,5 @@ protected:
     float _offsetY = 0.0f;
     Rect _worldRect;
 };
-
-// Initialises a new action with init and returns it autoreleased, or
-// deletes it and returns null when init fails.
-template <class T, class Init>
-T* initAutoreleased(T* action, Init&& init)
-{
-    if (init(action)) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
-}
 
 } // namespace veved2d

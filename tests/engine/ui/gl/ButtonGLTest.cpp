@@ -1,5 +1,6 @@
 #include "engine/base/ObjectFactory.h"
 #include "engine/scene2d/Label.h"
+#include "engine/scene2d/SpriteFrame.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/RadioButton.h"
@@ -391,6 +392,37 @@ TEST_F(ButtonGL, CloneCopiesImagesTitleAndFlags)
     EXPECT_FALSE(copy->getRendererNormal()->isVisible());
     EXPECT_FLOAT_EQ(copy->getRendererNormal()->getScaleX(), 1.3f);
     end(Vec2(40, 30));
+}
+
+TEST_F(ButtonGL, CloneOfAFrameLoadedButtonKeepsItsLoadedLooks)
+{
+    const std::string normal = png("normal.png", 40, 20, kRed);
+    const std::string pressed = png("pressed.png", 40, 20, kGreen);
+    const std::string disabled = png("disabled.png", 40, 20, kBlue);
+    Button* button = place(Button::create(normal));
+    // A frame replaces the file: its name is no longer recorded.
+    button->loadTextureNormal(veved2d::SpriteFrame::create(normal, Rect(0, 0, 40, 20)));
+    EXPECT_EQ(button->getNormalFile().file, "");
+    button->loadTexturePressed(veved2d::SpriteFrame::create(pressed, Rect(0, 0, 40, 20)));
+    button->loadTextureDisabled(veved2d::SpriteFrame::create(disabled, Rect(0, 0, 40, 20)));
+
+    auto* copy = dynamic_cast<Button*>(button->clone());
+    ASSERT_NE(copy, nullptr);
+    copy->setPosition(Vec2(40, 30));
+    scene->addChild(copy);
+    frames(1);
+    // The pressed image counts as loaded: it replaces the normal one.
+    begin(Vec2(40, 30));
+    EXPECT_FALSE(copy->getRendererNormal()->isVisible());
+    EXPECT_TRUE(copy->getRendererClicked()->isVisible());
+    end(Vec2(40, 30));
+    // So does the disabled image: no grey normal image.
+    copy->setEnabled(false);
+    frames(1);
+    EXPECT_FALSE(copy->getRendererNormal()->isVisible());
+    EXPECT_TRUE(copy->getRendererDisabled()->isVisible());
+    EXPECT_FALSE(drawsWith(copy->getRendererNormal(), "ShaderUIGrayScale"));
+    EXPECT_TRUE(near(pixel(40, 30), 0, 0, 255, 2));
 }
 
 // The director's purge empties the factory, so this holds in a process of

@@ -307,6 +307,14 @@ TEST_F(RadioGL, ACloneOfAGroupHoldsTheSameButtons)
     EXPECT_EQ(copy->getRadioButtonByIndex(1), b2);
     EXPECT_EQ(copy->getSelectedButtonIndex(), 1);
     EXPECT_EQ(copy->getDescription(), "RadioButtonGroup");
+
+    // Leaving the clone keeps a button in the model's group.
+    copy->removeRadioButton(b1);
+    EXPECT_EQ(copy->getNumberOfRadioButtons(), 1);
+    EXPECT_EQ(b1->getGroup(), group);
+    EXPECT_EQ(group->getNumberOfRadioButtons(), 2);
+    group->removeRadioButton(b1);
+    EXPECT_EQ(b1->getGroup(), nullptr);
 }
 
 } // namespace checkboxtest

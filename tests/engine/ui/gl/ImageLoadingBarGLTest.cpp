@@ -15,7 +15,7 @@
 #include "engine/ui/TextBMFont.h"
 #include "engine/ui/TextField.h"
 
-#include "UiGLSupport.h"
+#include "engine/ui/gl/WidgetGLSupport.h"
 #include "support/GLTestFixture.h"
 #include "support/TempDir.h"
 
@@ -34,13 +34,8 @@ using veved2d::ui::LoadingBar;
 using veved2d::ui::Scale9Sprite;
 using veved2d::ui::Widget;
 
-class ImageLoadingBarGL : public uigltest::WidgetGLTest {
+class ImageLoadingBarGL : public widgetgl::WidgetGLFixture {
 protected:
-    std::string png(const std::string& name, int width, int height, const std::function<Color4B(int, int)>& colour)
-    {
-        return uigltest::writePng(dir, name, width, height, colour);
-    }
-
     std::string solid(const std::string& name, int width, int height, const Color4B& c)
     {
         return png(name, width, height, [c](int, int) { return c; });

@@ -367,6 +367,12 @@ TEST_F(Scale9SpriteGL, ResizableCopyAndCopyToKeepTheImage)
     EXPECT_EQ(target->getOpacity(), 99);
     EXPECT_EQ(target->getState(), Scale9Sprite::State::GRAY);
     EXPECT_NE(target->getGLProgramState(), sprite->getGLProgramState()) << "the state is copied as a value";
+    // The copy draws grey as its source does, and turns back to colour.
+    ASSERT_NE(target->getGLProgramState(), nullptr);
+    EXPECT_EQ(target->getGLProgramState()->getGLProgram(), sprite->getGLProgramState()->getGLProgram());
+    target->setState(Scale9Sprite::State::NORMAL);
+    EXPECT_EQ(target->getGLProgramState(), veved2d::GLProgramState::getOrCreateWithGLProgramName(
+                                               "ShaderPositionTextureColor_noMVP", target->getTexture()));
 }
 
 TEST_F(Scale9SpriteGL, SlicedDrawingKeepsCornersStretchesEdgesAndCentre)

@@ -7,8 +7,8 @@
 #include "engine/scene2d/Scene.h"
 #include "engine/ui/TextField.h"
 
-#include "UiGLSupport.h"
 #include "engine/scene2d/FntTestSupport.h"
+#include "engine/ui/gl/WidgetGLSupport.h"
 #include "support/GLTestFixture.h"
 #include "support/TempDir.h"
 
@@ -41,11 +41,11 @@ Fn installedCallback(GLFWwindow* window, Fn (*setter)(GLFWwindow*, Fn))
     return installed;
 }
 
-class TextFieldWidgetGL : public uigltest::WidgetGLTest {
+class TextFieldWidgetGL : public widgetgl::WidgetGLFixture {
 protected:
     void SetUp() override
     {
-        WidgetGLTest::SetUp();
+        WidgetGLFixture::SetUp();
         window = view->getWindow();
         charCallback = installedCallback(window, glfwSetCharCallback);
         keyCallback = installedCallback(window, glfwSetKeyCallback);
@@ -63,11 +63,6 @@ protected:
         return f;
     }
 
-    void tap(const Vec2& at)
-    {
-        uigltest::touchAt(uigltest::Finger::Down, at);
-        uigltest::touchAt(uigltest::Finger::Up, at);
-    }
     void type(char32_t c) { charCallback(window, static_cast<unsigned int>(c)); }
     void backspace()
     {
@@ -232,7 +227,7 @@ TEST_F(TextFieldWidgetGL, SetStringCutsByCharacters)
 
 TEST_F(TextFieldWidgetGL, FontKindsBySuffix)
 {
-    uigltest::writePng(dir, "page.png", 32, 16, [](int, int) { return veved2d::Color4B(255, 255, 255, 255); });
+    png("page.png", 32, 16, veved2d::Color4B(255, 255, 255, 255));
     const std::string fnt = fnttest::textFnt(12, 14, "page.png", {{65, 0, 0, 10, 12, 0, 0, 11}});
     const std::string upper = dir.write("FONT.FNT", fnt);
     std::ifstream in(kSans, std::ios::binary);

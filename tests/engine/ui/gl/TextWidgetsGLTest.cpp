@@ -9,8 +9,8 @@
 #include "engine/ui/TextAtlas.h"
 #include "engine/ui/TextBMFont.h"
 
-#include "UiGLSupport.h"
 #include "engine/scene2d/FntTestSupport.h"
+#include "engine/ui/gl/WidgetGLSupport.h"
 #include "support/GLTestFixture.h"
 #include "support/TempDir.h"
 
@@ -29,14 +29,14 @@ using veved2d::ui::TextBMFont;
 
 const std::string kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-class TextWidgetsGL : public uigltest::WidgetGLTest {
+class TextWidgetsGL : public widgetgl::WidgetGLFixture {
 protected:
     static Label* labelOf(veved2d::ui::Widget* widget) { return static_cast<Label*>(widget->getVirtualRenderer()); }
 
     // "A" and "B", 10 x 12 each, on a 32 x 16 page.
     std::string bitmapFont()
     {
-        uigltest::writePng(dir, "page.png", 32, 16, [](int, int) { return Color4B(255, 255, 255, 255); });
+        png("page.png", 32, 16, Color4B(255, 255, 255, 255));
         return dir.write("font.fnt", fnttest::textFnt(12, 14, "page.png",
                                                       {{65, 0, 0, 10, 12, 0, 0, 11}, {66, 12, 0, 10, 12, 0, 0, 11}}));
     }
@@ -44,7 +44,7 @@ protected:
     // Four 8 x 10 cells in a row.
     std::string charMap()
     {
-        return uigltest::writePng(dir, "digits.png", 32, 10, [](int, int) { return Color4B(0, 255, 0, 255); });
+        return png("digits.png", 32, 10, Color4B(0, 255, 0, 255));
     }
 };
 
@@ -173,17 +173,17 @@ TEST_F(TextWidgetsGL, TouchScaleChangeWhilePressed)
     text->setPosition(Vec2(80, 60));
     scene->addChild(text);
     frame();
-    uigltest::touchAt(uigltest::Finger::Down, Vec2(80, 60));
+    begin(Vec2(80, 60));
     EXPECT_FLOAT_EQ(labelOf(text)->getScaleX(), 1.5f);
     EXPECT_FLOAT_EQ(labelOf(text)->getScaleY(), 1.5f);
-    uigltest::touchAt(uigltest::Finger::Up, Vec2(80, 60));
+    end(Vec2(80, 60));
     EXPECT_FLOAT_EQ(labelOf(text)->getScaleX(), 1.0f);
 
     // Off: pressing leaves the label alone.
     text->setTouchScaleChangeEnabled(false);
-    uigltest::touchAt(uigltest::Finger::Down, Vec2(80, 60));
+    begin(Vec2(80, 60));
     EXPECT_FLOAT_EQ(labelOf(text)->getScaleX(), 1.0f);
-    uigltest::touchAt(uigltest::Finger::Up, Vec2(80, 60));
+    end(Vec2(80, 60));
 }
 
 TEST_F(TextWidgetsGL, TextAtlasCells)

@@ -16,6 +16,7 @@
 #include "engine/scene2d/gl/LabelSupport.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace widgetgl {
@@ -37,18 +38,27 @@ protected:
         LabelGLFixture::TearDown();
     }
 
-    // A w x h PNG of one colour in the temporary directory; its path.
-    std::string png(const std::string& name, int w, int h, veved2d::Color4B c)
+    // A w x h PNG in the temporary directory whose pixel (x, y from the
+    // top) is colour(x, y); its path.
+    std::string png(const std::string& name, int w, int h,
+                    const std::function<veved2d::Color4B(int, int)>& colour)
     {
-        imagetest::Bytes rgba(static_cast<size_t>(w) * h * 4);
-        for (size_t i = 0; i < rgba.size(); i += 4) {
-            rgba[i] = c.r;
-            rgba[i + 1] = c.g;
-            rgba[i + 2] = c.b;
-            rgba[i + 3] = c.a;
+        imagetest::Bytes rgba;
+        rgba.reserve(static_cast<size_t>(w) * h * 4);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const veved2d::Color4B c = colour(x, y);
+                rgba.insert(rgba.end(), {c.r, c.g, c.b, c.a});
+            }
         }
         const imagetest::Bytes bytes = imagetest::encodeRGBAPNG(w, h, rgba);
         return dir.write(name, std::string(bytes.begin(), bytes.end()));
+    }
+
+    // A w x h PNG of one colour.
+    std::string png(const std::string& name, int w, int h, veved2d::Color4B c)
+    {
+        return png(name, w, h, [c](int, int) { return c; });
     }
 
     // A bitmap font of size 20, line height 24, with 'A' 10 wide advancing
