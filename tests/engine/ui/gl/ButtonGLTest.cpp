@@ -162,8 +162,9 @@ TEST_F(ButtonGL, DisabledLooksWithAndWithoutImages)
         button->setEnabled(true);
         frames(1);
         EXPECT_FALSE(drawsWith(n, "ShaderUIGrayScale"));
-        if (c.normalImage)
+        if (c.normalImage) {
             EXPECT_TRUE(near(pixel(80, 60), 255, 0, 0, 2));
+        }
         button->removeFromParent();
     }
 }
