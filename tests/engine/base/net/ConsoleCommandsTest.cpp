@@ -486,6 +486,8 @@ TEST_F(ConsoleCommands, UploadsFollowAChangedWritablePath)
 {
     testsupport::TempDir other;
     const int fd = client();
+    EXPECT_EQ(ask(fd, "upload before.txt YWJj\n", "> "), "> ");
+    EXPECT_EQ(console_cmd_test::fileText(console_cmd_test::uploadDir().path() + "before.txt"), "abc");
     veved2d::FileUtils::getInstance()->setWritablePath(other.path());
     EXPECT_EQ(ask(fd, "upload moved.txt YWJj\n", "> "), "> ");
     veved2d::FileUtils::getInstance()->setWritablePath(console_cmd_test::uploadDir().path());
