@@ -67,6 +67,16 @@ bool requestPath(const rapidjson::Document& request, std::string* path)
     return true;
 }
 
+// Console thread. The main-thread work uses only the instance that is
+// there when it runs, and nothing when it has gone.
+void queueRequest(int fd, const std::string& args)
+{
+    if (veved2d::Console* console = veved2d::Director::getInstance()->getConsole())
+        console->queueReply(fd, [args] {
+            return s_consoleCommand ? s_consoleCommand->handleRequest(args) : std::string();
+        });
+}
+
 } // namespace
 
 ConsoleCommand* ConsoleCommand::getInstance()
@@ -90,9 +100,8 @@ UploadServer* ConsoleCommand::uploadServer()
 void ConsoleCommand::init()
 {
     // The callback holds nothing of this object: it only queues.
-    static const veved2d::Console::Command sendRequest(
-        "sendrequest", "send command to runtime.Args[json format]",
-        [](int fd, const std::string& args) { ConsoleCommand::getInstance()->onSendCommand(fd, args); });
+    static const veved2d::Console::Command sendRequest("sendrequest", "send command to runtime.Args[json format]",
+                                                       &queueRequest);
     veved2d::Console* console = veved2d::Director::getInstance()->getConsole();
     console->addCommand(sendRequest);
 
@@ -107,13 +116,7 @@ void ConsoleCommand::init()
 
 void ConsoleCommand::onSendCommand(int fd, const std::string& args)
 {
-    veved2d::Director* director = veved2d::Director::getInstance();
-    const uint64_t serial = director->getConsole()->getClientSerial(fd);
-    director->getScheduler()->performFunctionInVevedThread([fd, serial, args] {
-        const std::string reply = ConsoleCommand::getInstance()->handleRequest(args);
-        if (!reply.empty())
-            veved2d::Director::getInstance()->getConsole()->sendToClient(fd, serial, reply.data(), reply.size());
-    });
+    queueRequest(fd, args);
 }
 
 std::string ConsoleCommand::handleRequest(const std::string& text)

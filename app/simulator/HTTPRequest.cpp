@@ -1,5 +1,7 @@
 #include "app/simulator/HTTPRequest.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -271,7 +273,9 @@ void HTTPRequest::runTransfer()
     _errorMessage = code == CURLE_OK ? "" : curl_easy_strerror(code);
     // The state first: once _curlState leaves 1 the main thread may release
     // (and delete) the request.
-    _state.store(code == CURLE_OK ? kHTTPRequestStateCompleted : kHTTPRequestStateFailed);
+    // A cancel() after the last progress report stays.
+    int expected = kHTTPRequestStateInProgress;
+    _state.compare_exchange_strong(expected, code == CURLE_OK ? kHTTPRequestStateCompleted : kHTTPRequestStateFailed);
     _curlState.store(2);
 }
 
@@ -411,9 +415,10 @@ size_t HTTPRequest::writeData(char* data, size_t size, size_t count, void* self)
     const size_t n = size * count;
     const size_t needed = request->_responseDataLength + n + 1;
     if (request->_responseBufferLength < needed) {
-        size_t capacity = request->_responseBufferLength;
+        // Doubling keeps the copying linear in the body size.
+        size_t capacity = std::max(request->_responseBufferLength, kResponseBufferStep);
         while (capacity < needed)
-            capacity += kResponseBufferStep;
+            capacity = capacity > SIZE_MAX / 2 ? needed : capacity * 2;
         auto* grown = static_cast<unsigned char*>(std::realloc(request->_responseBuffer, capacity));
         if (!grown)
             return 0;
@@ -435,14 +440,9 @@ size_t HTTPRequest::writeHeader(char* data, size_t size, size_t count, void* sel
     return n;
 }
 
-int HTTPRequest::progress(void* self, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
-                          curl_off_t ulnow)
+int HTTPRequest::progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     auto* request = static_cast<HTTPRequest*>(self);
-    request->_dltotal = static_cast<double>(dltotal);
-    request->_dlnow = static_cast<double>(dlnow);
-    request->_ultotal = static_cast<double>(ultotal);
-    request->_ulnow = static_cast<double>(ulnow);
     return request->_state.load() == kHTTPRequestStateCancelled ? 1 : 0;
 }
 

@@ -128,10 +128,6 @@ private:
     size_t _responseBufferLength = 0;
     size_t _responseDataLength = 0;
     std::string _responseCookies;
-    double _dltotal = 0;
-    double _dlnow = 0;
-    double _ultotal = 0;
-    double _ulnow = 0;
     std::thread _worker;
 };
 

@@ -69,6 +69,7 @@ void RuntimeEngine::addRuntime(RuntimeProtocol* runtime, int32_t kind)
 {
     if (_runtimes.count(kind)) {
         veved2d::log("RuntimeEngine already has Runtime type %d.", kind);
+        delete runtime;
         return;
     }
     _runtimes[kind] = runtime;
@@ -124,7 +125,8 @@ void RuntimeEngine::setupRuntime()
     } else {
         return;
     }
-    _runtime = _runtimes[kind];
+    auto it = _runtimes.find(kind);
+    _runtime = it != _runtimes.end() ? it->second : nullptr;
 }
 
 void RuntimeEngine::start()

@@ -244,6 +244,7 @@ void UploadServer::stop()
     {
         std::lock_guard<std::mutex> lock(_fileQueueMutex);
         _fileQueued.notify_all();
+        _fileTaken.notify_all();
     }
     {
         std::lock_guard<std::mutex> lock(_responseQueueMutex);
@@ -382,7 +383,12 @@ void UploadServer::serveConnection(int socket)
             entry.content.assign(reinterpret_cast<const char*>(inflated.get()), inflatedLength);
         }
 
-        std::lock_guard<std::mutex> lock(_fileQueueMutex);
+        // The writer is let catch up before more content is held.
+        std::unique_lock<std::mutex> lock(_fileQueueMutex);
+        _fileTaken.wait(lock, [this] { return _queuedBytes <= _queueLimit || _receiveStop; });
+        if (_queuedBytes > _queueLimit)
+            break;
+        _queuedBytes += entry.content.size();
         _fileQueue.push_back(std::move(entry));
         _fileQueued.notify_all();
     }
@@ -409,8 +415,7 @@ void UploadServer::writeThread()
         _fileQueued.wait_for(lock, kQueuePoll, [this] { return !_fileQueue.empty() || _writeStop; });
         if (_fileQueue.empty())
             continue;
-        FileEntry entry = std::move(_fileQueue.front());
-        _fileQueue.pop_front();
+        FileEntry entry = popFileEntry();
         lock.unlock();
         writeEntry(entry);
     }
@@ -423,11 +428,32 @@ void UploadServer::writePending()
         std::unique_lock<std::mutex> lock(_fileQueueMutex);
         if (_fileQueue.empty())
             return;
-        FileEntry entry = std::move(_fileQueue.front());
-        _fileQueue.pop_front();
+        FileEntry entry = popFileEntry();
         lock.unlock();
         writeEntry(entry);
     }
+}
+
+UploadServer::FileEntry UploadServer::popFileEntry()
+{
+    FileEntry entry = std::move(_fileQueue.front());
+    _fileQueue.pop_front();
+    _queuedBytes -= entry.content.size();
+    _fileTaken.notify_all();
+    return entry;
+}
+
+void UploadServer::setQueueLimit(uint64_t bytes)
+{
+    std::lock_guard<std::mutex> lock(_fileQueueMutex);
+    _queueLimit = bytes;
+    _fileTaken.notify_all();
+}
+
+uint64_t UploadServer::getQueuedBytes() const
+{
+    std::lock_guard<std::mutex> lock(_fileQueueMutex);
+    return _queuedBytes;
 }
 
 bool UploadServer::writeEntry(const FileEntry& entry)

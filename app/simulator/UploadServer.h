@@ -58,6 +58,10 @@ public:
     void serveConnection(int socket);
     // The write thread's work: writes every queued chunk, then returns.
     void writePending();
+    // The receive thread waits before queueing a chunk while more content
+    // bytes than the limit (2 * kMaxChunkSize at first) wait to be written.
+    void setQueueLimit(uint64_t bytes);
+    uint64_t getQueuedBytes() const;
 
     // Largest content and decompressed size of one chunk.
     static constexpr uint64_t kMaxChunkSize = 256ull * 1024 * 1024;
@@ -74,6 +78,8 @@ private:
     void receiveThread();
     void writeThread();
     void responseThread();
+    // Takes the first queued chunk; the queue's lock is held.
+    FileEntry popFileEntry();
     bool writeEntry(const FileEntry& entry);
     void sendResponse(const ResponseEntry& entry);
     void queueAnswer(uint64_t connection, const std::string& fileName, int result, int errorNumber);
@@ -92,9 +98,12 @@ private:
 
     std::list<FileEntry> _fileQueue;
     std::list<ResponseEntry> _responseQueue;
-    std::mutex _fileQueueMutex;
+    mutable std::mutex _fileQueueMutex;
     std::mutex _responseQueueMutex;
     std::condition_variable _fileQueued;
+    std::condition_variable _fileTaken;
+    uint64_t _queuedBytes = 0;
+    uint64_t _queueLimit = 2 * kMaxChunkSize;
     std::condition_variable _responseQueued;
 
     rapidjson::Document _fileInfo;

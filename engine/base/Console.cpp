@@ -603,18 +603,7 @@ uint64_t Console::getClientSerial(int fd) const
     return _shared->serialOf(fd);
 }
 
-bool Console::sendToClient(int fd, uint64_t serial, const char* bytes, size_t length)
-{
-    std::lock_guard<std::mutex> lock(_shared->mutex);
-    if (serial == 0 || _shared->serialOf(fd) != serial) {
-        veved2d::log("Console: client %d has gone, a reply to it is dropped", fd);
-        return false;
-    }
-    return console_detail::sendBounded(fd, bytes, length, console_detail::sendDeadline())
-        == static_cast<ssize_t>(length);
-}
-
-bool Console::SharedState::sendReport(int fd, uint64_t serial, const std::string& text) const
+bool Console::SharedState::sendReport(int fd, uint64_t serial, const std::string& text, bool withPrompt) const
 {
     std::lock_guard<std::mutex> lock(mutex);
     if (serial == 0 || serialOf(fd) != serial) {
@@ -622,7 +611,8 @@ bool Console::SharedState::sendReport(int fd, uint64_t serial, const std::string
         return false;
     }
     Utility::sendText(fd, text);
-    Utility::sendPrompt(fd);
+    if (withPrompt)
+        Utility::sendPrompt(fd);
     return true;
 }
 

@@ -137,10 +137,11 @@ public:
     // Every accepted connection gets its own serial (socket numbers are
     // reused); 0 when fd is not a connected client. Any thread.
     uint64_t getClientSerial(int fd) const;
-    // Sends all the bytes (bounded like sendText) when fd is still the
-    // connection of that serial; otherwise nothing is sent and one line is
-    // logged. False when nothing could be sent. Any thread.
-    bool sendToClient(int fd, uint64_t serial, const char* bytes, size_t length);
+    // Queues fn for the main thread with the asking client's serial; the
+    // text fn returns, unless empty, goes to that client alone, without a
+    // prompt, when it is still connected. The console itself may be gone by
+    // then. Any thread.
+    void queueReply(int fd, std::function<std::string()> fn);
 
     // Queues a copy of the text for the clients when forwarding is on and
     // the listener loop runs; otherwise nothing. Any thread.
@@ -150,18 +151,17 @@ private:
     using CommandMap = std::map<std::string, std::unique_ptr<Command>>;
 
     // What work queued for the main thread may still use after the console
-    // has gone: the connected clients with their serials, and the id of
-    // simulated touches.
+    // has gone: the connected clients with their serials.
     struct SharedState {
         mutable std::mutex mutex;
         std::vector<int> fds;
         std::vector<uint64_t> serials;
         uint64_t nextSerial = 1;
-        std::atomic<int> touchId{0};
 
         uint64_t serialOf(int fd) const;
-        // The text, then the prompt, when fd is still that connection.
-        bool sendReport(int fd, uint64_t serial, const std::string& text) const;
+        // The text, then the prompt unless withPrompt is false, when fd is
+        // still that connection.
+        bool sendReport(int fd, uint64_t serial, const std::string& text, bool withPrompt = true) const;
     };
 
     // The built-in commands.

@@ -75,21 +75,21 @@ bool isForbiddenNameChar(char c)
     return c == '\0' || std::strchr(":/\\?%*<>\"|\r\n\t", c) != nullptr;
 }
 
-const std::string& uploadDirectory()
+// Read each time: the writable path may change meanwhile.
+std::string uploadDirectory()
 {
-    static const std::string path = FileUtils::getInstance()->getWritablePath();
-    return path;
+    return FileUtils::getInstance()->getWritablePath();
 }
 
-// Delivers one simulated touch of the console's current id to the view.
+// Delivers one simulated touch to the view.
 enum class TouchPhase { Began, Moved, Ended };
 
-void deliverTouch(const std::atomic<int>& touchId, TouchPhase phase, float x, float y)
+void deliverTouch(int touchId, TouchPhase phase, float x, float y)
 {
     GLView* view = Director::getInstance()->getOpenGLView();
     if (!view)
         return;
-    intptr_t ids[1] = {touchId.load()};
+    intptr_t ids[1] = {touchId};
     float xs[1] = {x};
     float ys[1] = {y};
     switch (phase) {
@@ -114,6 +114,17 @@ void Console::queueReport(int fd, std::function<std::string()> fn)
     const uint64_t serial = getClientSerial(fd);
     std::shared_ptr<SharedState> shared = _shared;
     ccd::queueOnMain([shared, fd, serial, fn] { shared->sendReport(fd, serial, fn()); });
+}
+
+void Console::queueReply(int fd, std::function<std::string()> fn)
+{
+    const uint64_t serial = getClientSerial(fd);
+    std::shared_ptr<SharedState> shared = _shared;
+    ccd::queueOnMain([shared, fd, serial, fn] {
+        const std::string text = fn();
+        if (!text.empty())
+            shared->sendReport(fd, serial, text, false);
+    });
 }
 
 void Console::createCommandAllocator()
@@ -347,12 +358,10 @@ void Console::commandTouchSubCommandTap(int fd, const std::string& args)
     const float y = static_cast<float>(utils::atof(pieces[2].c_str()));
 
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    _shared->touchId = std::rand();
-
-    std::shared_ptr<SharedState> shared = _shared;
-    ccd::queueOnMain([shared, x, y] {
-        ccd::deliverTouch(shared->touchId, ccd::TouchPhase::Began, x, y);
-        ccd::deliverTouch(shared->touchId, ccd::TouchPhase::Ended, x, y);
+    const int id = std::rand();
+    ccd::queueOnMain([id, x, y] {
+        ccd::deliverTouch(id, ccd::TouchPhase::Began, x, y);
+        ccd::deliverTouch(id, ccd::TouchPhase::Ended, x, y);
     });
 }
 
@@ -378,11 +387,9 @@ void Console::commandTouchSubCommandSwipe(int fd, const std::string& args)
     }
 
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    _shared->touchId = std::rand();
-
-    std::shared_ptr<SharedState> shared = _shared;
-    const auto queue = [shared](ccd::TouchPhase phase, float x, float y) {
-        ccd::queueOnMain([shared, phase, x, y] { ccd::deliverTouch(shared->touchId, phase, x, y); });
+    const int id = std::rand();
+    const auto queue = [id](ccd::TouchPhase phase, float x, float y) {
+        ccd::queueOnMain([id, phase, x, y] { ccd::deliverTouch(id, phase, x, y); });
     };
     queue(ccd::TouchPhase::Began, x1, y1);
 
@@ -420,13 +427,14 @@ void Console::commandUploadReceive(int fd)
 {
     // The name, up to a space; the rest of the line is base64 text.
     std::string name;
-    while (name.size() < ccd::kMaxUploadName) {
+    for (;;) {
         char c = 0;
         const ssize_t rc = receiveByte(fd, &c, ccd::kUploadIdleMs);
         if (rc == 1) {
             if (c == ' ')
                 break;
-            if (ccd::isForbiddenNameChar(c)) {
+            // A name of the longest length or more is refused, not cut.
+            if (ccd::isForbiddenNameChar(c) || name.size() + 1 >= ccd::kMaxUploadName) {
                 Utility::sendText(fd, std::string("upload: invalid file name!\n"));
                 return;
             }

@@ -32,6 +32,19 @@ private:
     std::vector<std::string>* _calls;
 };
 
+// Sets its flag when deleted.
+class DeletionProbe : public RuntimeProtocol {
+public:
+    explicit DeletionProbe(bool* deleted)
+        : _deleted(deleted)
+    {
+    }
+    ~DeletionProbe() override { *_deleted = true; }
+
+private:
+    bool* _deleted;
+};
+
 class RuntimeEngineTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -69,6 +82,7 @@ protected:
 
 } // namespace runtimeenginetest
 
+using runtimeenginetest::DeletionProbe;
 using runtimeenginetest::RecordingRuntime;
 using runtimeenginetest::RuntimeEngineTest;
 
@@ -103,6 +117,30 @@ TEST_F(RuntimeEngineTest, TheRuntimeIsChosenByTheEntrysExtension)
 
     const std::string log = testsupport::logOf([&] { engine->addRuntime(RuntimeCCSImpl::create(), kRuntimeCCS); });
     EXPECT_EQ(log, "RuntimeEngine already has Runtime type 4.\n");
+}
+
+TEST_F(RuntimeEngineTest, AKindAskedForBeforeItIsRegisteredCanStillBeAddedAndARefusedOneIsDeleted)
+{
+    // Asking for the unregistered lua kind leaves no entry behind.
+    setEntry(dir.path(), "src/main.lua");
+    engine->setupRuntime();
+    EXPECT_EQ(engine->getRuntime(), nullptr);
+    bool luaDeleted = false;
+    auto* lua = new DeletionProbe(&luaDeleted);
+    EXPECT_EQ(testsupport::logOf([&] { engine->addRuntime(lua, kRuntimeLua); }), "");
+    engine->setupRuntime();
+    EXPECT_EQ(engine->getRuntime(), lua);
+
+    // A second runtime for a taken kind is refused and deleted.
+    bool refusedDeleted = false;
+    testsupport::logOf([&] { engine->addRuntime(new DeletionProbe(&refusedDeleted), kRuntimeLua); });
+    EXPECT_TRUE(refusedDeleted);
+    EXPECT_EQ(engine->getRuntime(), lua);
+    EXPECT_FALSE(luaDeleted);
+
+    engine->end();
+    EXPECT_TRUE(luaDeleted);
+    engine->addRuntime(RuntimeCCSImpl::create(), kRuntimeCCS);
 }
 
 TEST_F(RuntimeEngineTest, SearchPathsPutTheUploadRootAndFirstPathsAheadOfTheProject)

@@ -81,6 +81,25 @@ protected:
 
     std::string reply(const std::string& request) { return unframe(bridge->handleRequest(request)); }
 
+    // Starts the bridge's servers on free ports.
+    void initBridge()
+    {
+        SimulatorSettingsReader* reader = SimulatorSettingsReader::getInstance();
+        reader->setConsolePort(testsupport::freeLoopbackPort());
+        reader->setUploadPort(testsupport::freeLoopbackPort());
+        testsupport::logOf([&] { bridge->init(); });
+    }
+    // A console client that has read its prompt; -1 on failure.
+    int consoleClient()
+    {
+        const int fd = testsupport::connectLoopback(
+            static_cast<uint16_t>(SimulatorSettingsReader::getInstance()->getConsolePort()));
+        if (fd >= 0)
+            clients.push_back(fd);
+        EXPECT_EQ(testsupport::receiveWithin(fd, 2, 5000), "> ");
+        return fd;
+    }
+
     testsupport::MainThreadLoop loop;
     testsupport::TempDir dir;
     veved2d::FileUtils* fu = nullptr;
@@ -162,17 +181,11 @@ TEST_F(ConsoleBridgeTest, RemoveWorkdirAndWritablePathTakeEffect)
 
 TEST_F(ConsoleBridgeTest, SendRequestOverTheConsoleAnswersOnTheNextFrameToTheAskerOnly)
 {
-    SimulatorSettingsReader* reader = SimulatorSettingsReader::getInstance();
-    reader->setConsolePort(testsupport::freeLoopbackPort());
-    reader->setUploadPort(testsupport::freeLoopbackPort());
-    testsupport::logOf([&] { bridge->init(); });
-    const int asker = testsupport::connectLoopback(static_cast<uint16_t>(reader->getConsolePort()));
-    const int other = testsupport::connectLoopback(static_cast<uint16_t>(reader->getConsolePort()));
+    initBridge();
+    const int asker = consoleClient();
+    const int other = consoleClient();
     ASSERT_GE(asker, 0);
     ASSERT_GE(other, 0);
-    clients = {asker, other};
-    EXPECT_EQ(testsupport::receiveWithin(asker, 2, 5000), "> ");
-    EXPECT_EQ(testsupport::receiveWithin(other, 2, 5000), "> ");
 
     const std::string line = "sendrequest {\"cmd\":\"getversion\",\"seq\":7}\n";
     ASSERT_TRUE(testsupport::sendAll(asker, line.data(), line.size()));
@@ -192,6 +205,24 @@ TEST_F(ConsoleBridgeTest, SendRequestOverTheConsoleAnswersOnTheNextFrameToTheAsk
     const std::string help = "sendrequest help\n";
     ASSERT_TRUE(testsupport::sendAll(asker, help.data(), help.size()));
     EXPECT_EQ(testsupport::receiveWithin(asker, 45, 5000), "send command to runtime.Args[json format]\n> ");
+    veved2d::Director::getInstance()->getConsole()->stop();
+    UploadServer::getInstance()->stop();
+}
+
+TEST_F(ConsoleBridgeTest, ARequestQueuedBeforeTheBridgeEndsIsDropped)
+{
+    initBridge();
+    const int asker = consoleClient();
+    ASSERT_GE(asker, 0);
+
+    const std::string line = "sendrequest {\"cmd\":\"getversion\"}\n";
+    ASSERT_TRUE(testsupport::sendAll(asker, line.data(), line.size()));
+    EXPECT_EQ(testsupport::receiveWithin(asker, 2, 5000), "> ");
+    // The bridge goes before the frame runs the request: nothing answers
+    // and no new bridge is made for it.
+    ConsoleCommand::destroyInstance();
+    loop.frame();
+    EXPECT_EQ(testsupport::receiveWithin(asker, 1, 300), "");
     veved2d::Director::getInstance()->getConsole()->stop();
     UploadServer::getInstance()->stop();
 }

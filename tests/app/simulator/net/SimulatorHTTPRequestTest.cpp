@@ -181,7 +181,8 @@ TEST_F(SimulatorHTTPRequestTest, CancelDuringTheTransferAbortsWithoutAReport)
     // The worker leaves at its next progress report; start's reference goes.
     ASSERT_TRUE(loop.runUntil([&] { return request->getReferenceCount() == 1; }));
     server.releaseHeld();
-    EXPECT_EQ(request->getState(), veved2d::extra::kHTTPRequestStateFailed);
+    // The worker's end does not overwrite the cancel.
+    EXPECT_EQ(request->getState(), veved2d::extra::kHTTPRequestStateCancelled);
     EXPECT_EQ(request->getErrorCode(), CURLE_ABORTED_BY_CALLBACK);
     EXPECT_EQ(delegate.finished + delegate.failed, 0);
     request->release();

@@ -13,12 +13,16 @@
 
 #include <ftw.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -448,6 +452,66 @@ TEST(UploadServerListenTest, BindsTheLoopbackUnlessAnAddressIsConfiguredAndRefus
     EXPECT_EQ(log, "Console: listening on  127.0.0.1 : " + std::to_string(port) + "\n");
     EXPECT_FALSE(UploadServer::getInstance()->listen(port));
     UploadServer::destroyInstance();
+}
+
+// A receiver served from the test, with a writer the test runs by hand.
+TEST(UploadServerQueueTest, TheReceiverWaitsForTheWriterAndStopEndsTheWait)
+{
+    testsupport::MainThreadLoop loop;
+    testsupport::TempDir dir;
+    veved2d::FileUtils* fu = veved2d::FileUtils::getInstance();
+    const std::string oldWritable = fu->getWritablePath();
+    fu->setWritablePath(dir.path());
+    UploadServer::destroyInstance();
+    UploadServer* server = UploadServer::getInstance();
+    const std::string root = server->getRootDirectory();
+    server->setQueueLimit(1);
+
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    std::thread receiver([&] { server->serveConnection(pair[1]); });
+    const auto sendChunks = [&](std::initializer_list<const char*> names) {
+        std::string bytes;
+        for (const char* name : names) {
+            UploadChunk chunk;
+            chunk.fileName = name;
+            chunk.content = std::string(10, 'x');
+            bytes += encodeChunk(chunk);
+        }
+        return sendAll(pair[0], bytes.data(), bytes.size());
+    };
+    const auto within = [](const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return done();
+    };
+    // One chunk over the limit is held; the next waits for the writer.
+    const auto expectOneHeld = [&] {
+        ASSERT_TRUE(within([&] { return server->getQueuedBytes() == 10; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(server->getQueuedBytes(), 10u);
+    };
+
+    ASSERT_TRUE(sendChunks({"a.lua", "b.lua"}));
+    expectOneHeld();
+    EXPECT_TRUE(within([&] {
+        server->writePending();
+        return exists(root + "b.lua");
+    }));
+    EXPECT_EQ(readFile(root + "a.lua"), std::string(10, 'x'));
+
+    ASSERT_TRUE(sendChunks({"c.lua", "d.lua"}));
+    expectOneHeld();
+    const auto before = std::chrono::steady_clock::now();
+    server->stop();
+    receiver.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+    EXPECT_FALSE(exists(root + "d.lua"));
+
+    ::close(pair[0]);
+    UploadServer::destroyInstance();
+    fu->setWritablePath(oldWritable);
 }
 
 } // namespace

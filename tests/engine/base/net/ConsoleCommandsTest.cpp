@@ -28,10 +28,13 @@
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using veved2d::Console;
@@ -47,7 +50,7 @@ std::string receive(int fd, size_t want, int waitMs = 5000)
     return testsupport::receiveWithin(fd, want, waitMs);
 }
 
-// The writable path the console's upload keeps for the whole process.
+// The writable path the fixture gives the console's upload.
 const testsupport::TempDir& uploadDir()
 {
     static testsupport::TempDir dir;
@@ -136,14 +139,17 @@ protected:
 
     void frame() { director->getScheduler()->update(1.0f / 60.0f); }
 
+    // onBegan, when set, runs after each recorded began.
     void recordTouches()
     {
         auto* listener = veved2d::EventListenerTouchOneByOne::create();
         const auto add = [this](const char* phase, veved2d::Touch* t) {
             touches.push_back({phase, t->getID(), t->getLocationInView().x, t->getLocationInView().y});
         };
-        listener->onTouchBegan = [add](veved2d::Touch* t, veved2d::Event*) {
+        listener->onTouchBegan = [this, add](veved2d::Touch* t, veved2d::Event*) {
             add("began", t);
+            if (onBegan)
+                onBegan();
             return true;
         };
         listener->onTouchMoved = [add](veved2d::Touch* t, veved2d::Event*) { add("moved", t); };
@@ -158,6 +164,7 @@ protected:
     std::vector<int> clients;
     veved2d::EventListener* touchListener = nullptr;
     std::vector<TouchRecord> touches;
+    std::function<void()> onBegan;
 };
 
 } // namespace console_cmd_test
@@ -447,6 +454,47 @@ TEST_F(ConsoleCommands, TapAndSwipeReachATouchListenerWithOneId)
     }
 }
 
+TEST_F(ConsoleCommands, ATouchQueuedWhileAnotherIsDeliveredKeepsItsOwnId)
+{
+    recordTouches();
+    const int fd = client();
+    // While the first tap's began runs on the main thread, a second tap in
+    // a later second (so with another id) is queued.
+    bool sent = false;
+    onBegan = [&] {
+        if (sent)
+            return;
+        sent = true;
+        const std::time_t start = std::time(nullptr);
+        while (std::time(nullptr) == start)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(ask(fd, "touch tap 30 40\n", "> "), "> ");
+    };
+    askThenFrame(fd, "touch tap 10 20\n");
+    frame();
+    ASSERT_EQ(touches.size(), 4u);
+    const char* phases[] = {"began", "ended", "began", "ended"};
+    for (size_t i = 0; i < touches.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(touches[i].phase, phases[i]);
+        EXPECT_FLOAT_EQ(touches[i].x, i < 2 ? 10 : 30);
+        EXPECT_EQ(touches[i].id, touches[i < 2 ? 0 : 2].id);
+    }
+}
+
+TEST_F(ConsoleCommands, UploadsFollowAChangedWritablePath)
+{
+    testsupport::TempDir other;
+    const int fd = client();
+    EXPECT_EQ(ask(fd, "upload before.txt YWJj\n", "> "), "> ");
+    EXPECT_EQ(console_cmd_test::fileText(console_cmd_test::uploadDir().path() + "before.txt"), "abc");
+    veved2d::FileUtils::getInstance()->setWritablePath(other.path());
+    EXPECT_EQ(ask(fd, "upload moved.txt YWJj\n", "> "), "> ");
+    veved2d::FileUtils::getInstance()->setWritablePath(console_cmd_test::uploadDir().path());
+    EXPECT_EQ(console_cmd_test::fileText(other.path() + "moved.txt"), "abc");
+    EXPECT_EQ(console_cmd_test::filesIn(console_cmd_test::uploadDir().path()).count("moved.txt"), 0u);
+}
+
 TEST_F(ConsoleCommands, UploadsLandInTheWritableDirectoryAndBadNamesWriteNothing)
 {
     const std::string dir = console_cmd_test::uploadDir().path();
@@ -467,6 +515,14 @@ TEST_F(ConsoleCommands, UploadsLandInTheWritableDirectoryAndBadNamesWriteNothing
         send(fd, std::string("upload ") + name + " YWJj\n");
         EXPECT_EQ(receive(fd, refused.size()), refused);
         receive(fd, 256, 100);
+    }
+    // A name of the longest length or more is refused, not cut.
+    for (size_t length : {511u, 600u}) {
+        SCOPED_TRACE(length);
+        const std::string refused = "upload: invalid file name!\n> ";
+        send(fd, "upload " + std::string(length, 'n') + " YWJj\n");
+        EXPECT_EQ(receive(fd, refused.size()), refused);
+        receive(fd, 1024, 100);
     }
     for (const char* name : {"", ".", ".."}) {
         SCOPED_TRACE(name);
