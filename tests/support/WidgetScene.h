@@ -12,6 +12,7 @@
 #include "engine/platform/GLView.h"
 #include "engine/scene2d/Scene.h"
 
+#include "support/Finger.h"
 #include "support/HeadlessGLView.h"
 #include "support/TestClock.h"
 
@@ -36,9 +37,7 @@ public:
     }
     ~WidgetScene()
     {
-        // A finger left down would stay in the view's process-wide table.
-        if (fingerDown)
-            cancel(lastPoint);
+        finger.lift(view(), director);
         if (veved2d::AutoreleasePool* pool = veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool())
             pool->clear();
         director->end();
@@ -74,36 +73,10 @@ public:
     veved2d::Scene* scene = nullptr;
 
 private:
-    enum class Phase { Begin, Move, End, Cancel };
+    using Phase = Finger::Phase;
+    void send(Phase phase, const veved2d::Vec2& world) { finger.send(view(), director, phase, world); }
 
-    void send(Phase phase, const veved2d::Vec2& world)
-    {
-        const veved2d::Vec2 point = director->convertToUI(world);
-        intptr_t id = 1;
-        float x = point.x;
-        float y = point.y;
-        switch (phase) {
-        case Phase::Begin:
-            view()->handleTouchesBegin(1, &id, &x, &y);
-            fingerDown = true;
-            break;
-        case Phase::Move:
-            view()->handleTouchesMove(1, &id, &x, &y);
-            break;
-        case Phase::End:
-            view()->handleTouchesEnd(1, &id, &x, &y);
-            fingerDown = false;
-            break;
-        case Phase::Cancel:
-            view()->handleTouchesCancel(1, &id, &x, &y);
-            fingerDown = false;
-            break;
-        }
-        lastPoint = world;
-    }
-
-    bool fingerDown = false;
-    veved2d::Vec2 lastPoint;
+    Finger finger;
 };
 
 } // namespace testsupport

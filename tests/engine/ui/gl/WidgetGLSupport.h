@@ -14,6 +14,7 @@
 #include "engine/platform/ImageTestSupport.h"
 #include "engine/scene2d/FntTestSupport.h"
 #include "engine/scene2d/gl/LabelSupport.h"
+#include "support/Finger.h"
 
 #include <cstdint>
 #include <functional>
@@ -33,8 +34,7 @@ protected:
 
     void TearDown() override
     {
-        if (fingerDown)
-            touch(Phase::Cancel, lastPoint);
+        finger.lift(view, director);
         LabelGLFixture::TearDown();
     }
 
@@ -70,33 +70,8 @@ protected:
         return dir.write(name, fnttest::textFnt(20, 24, "page.png", {{65, 0, 0, 10, 12, 0, 4, 11}}));
     }
 
-    enum class Phase { Begin, Move, End, Cancel };
-
-    void touch(Phase phase, const veved2d::Vec2& world)
-    {
-        const veved2d::Vec2 point = director->convertToUI(world);
-        intptr_t id = 1;
-        float x = point.x;
-        float y = point.y;
-        switch (phase) {
-        case Phase::Begin:
-            view->handleTouchesBegin(1, &id, &x, &y);
-            fingerDown = true;
-            break;
-        case Phase::Move:
-            view->handleTouchesMove(1, &id, &x, &y);
-            break;
-        case Phase::End:
-            view->handleTouchesEnd(1, &id, &x, &y);
-            fingerDown = false;
-            break;
-        case Phase::Cancel:
-            view->handleTouchesCancel(1, &id, &x, &y);
-            fingerDown = false;
-            break;
-        }
-        lastPoint = world;
-    }
+    using Phase = testsupport::Finger::Phase;
+    void touch(Phase phase, const veved2d::Vec2& world) { finger.send(view, director, phase, world); }
     void begin(const veved2d::Vec2& world) { touch(Phase::Begin, world); }
     void end(const veved2d::Vec2& world) { touch(Phase::End, world); }
     void tap(const veved2d::Vec2& world)
@@ -121,8 +96,7 @@ protected:
         return state && state->getGLProgram() == veved2d::GLProgramCache::getInstance()->getGLProgram(programName);
     }
 
-    bool fingerDown = false;
-    veved2d::Vec2 lastPoint;
+    testsupport::Finger finger;
 };
 
 } // namespace widgetgl
