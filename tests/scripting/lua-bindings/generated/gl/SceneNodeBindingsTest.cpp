@@ -11,6 +11,7 @@
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "support/GLTestFixture.h"
+#include "support/LuaChunks.h"
 
 #include <gtest/gtest.h>
 #include <tolua++.h>
@@ -77,17 +78,7 @@ protected:
 
     void run(const std::string& code) { ASSERT_EQ(0, engine->runString(code.c_str())) << code; }
 
-    std::string eval(const std::string& expression)
-    {
-        const int top = lua_gettop(L);
-        std::string result;
-        if (luaL_loadstring(L, ("return tostring(" + expression + ")").c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0)
-            result = std::string("<error: ") + lua_tostring(L, -1) + ">";
-        else
-            result = lua_tostring(L, -1);
-        lua_settop(L, top);
-        return result;
-    }
+    std::string eval(const std::string& expression) { return testsupport::evalLua(L, expression); }
 
     void check(const std::vector<Case>& cases)
     {
