@@ -257,7 +257,10 @@ TEST_F(SocketServiceTest, RefusedConnectReportsCodeThreeAndWaitsForStopBeforeRel
     EXPECT_EQ(errorCode(responder.messages[0]), 3);
 
     // Ended but still running: the kernel keeps it.
-    ASSERT_TRUE(dispatchUntil([&] { return responder.countLogs("didnot delete cash") > 0; }));
+    // The network thread logs its push after unlocking: wait for both lines.
+    ASSERT_TRUE(dispatchUntil([&] {
+        return responder.countLogs("didnot delete cash") > 0 && responder.countLogs("m_pCashList push_back") > 0;
+    }));
     EXPECT_EQ(responder.countLogs("delete cash"), 0);
     EXPECT_EQ(responder.countLogs("m_pCashList push_back"), 1);
     EXPECT_FALSE(service->SendData(1, 1, nullptr, 0));
