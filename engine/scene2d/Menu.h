@@ -82,6 +82,8 @@ public:
     void alignItemsInRowsWithArray(const ValueVector& columns);
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     Menu() = default;
 
     // Whether the counts are all positive and add up to the children.

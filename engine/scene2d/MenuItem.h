@@ -49,6 +49,8 @@ public:
     bool initWithTarget(Ref* target, SEL_MenuHandler selector);
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     MenuItem() = default;
 
     static ccMenuCallback bindSelector(Ref* target, SEL_MenuHandler selector);
@@ -87,6 +89,8 @@ public:
     bool initWithLabel(Node* label, const ccMenuCallback& callback);
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     MenuItemLabel() = default;
 
     Color3B _colorBackup{255, 255, 255};
@@ -109,6 +113,8 @@ public:
                         char startCharMap, const ccMenuCallback& callback);
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     MenuItemAtlasFont() = default;
 };
 
@@ -133,6 +139,8 @@ public:
     bool initWithString(const std::string& text, const ccMenuCallback& callback);
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     MenuItemFont() = default;
 
     // The item's size follows the label's.
@@ -171,6 +179,8 @@ public:
                               const ccMenuCallback& callback);
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     MenuItemSprite() = default;
 
     // Puts the node in the slot: added as a child anchored at its origin,
@@ -209,6 +219,8 @@ public:
     void setDisabledSpriteFrame(SpriteFrame* frame);
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     MenuItemImage() = default;
 };
 
@@ -251,6 +263,8 @@ public:
     bool initWithCallback(const ccMenuCallback& callback, const Vector<MenuItem*>& items);
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     MenuItemToggle() = default;
 
     std::uint32_t _selectedIndex = 0;

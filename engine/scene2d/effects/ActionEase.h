@@ -4,6 +4,11 @@
 
 namespace veved2d {
 
+namespace binder {
+template <class T>
+struct Construct;
+}
+
 // Runs an inner interval action with remapped time: each update passes the
 // progress through an easing curve to the inner action's update. Only the
 // ease action is stepped; its inner action sees start, update and stop.
@@ -25,6 +30,8 @@ public:
     ActionEase* reverse() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     ActionEase() = default;
 
     ActionInterval* _inner = nullptr;
@@ -44,6 +51,8 @@ public:
     EaseRateAction* reverse() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     EaseRateAction() = default;
 
     float _rate = 0.0f;
@@ -61,6 +70,8 @@ public:
     EaseElastic* reverse() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     EaseElastic() = default;
 
     float _period = 0.0f;
@@ -79,6 +90,8 @@ public:
     EaseBezierAction* reverse() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     EaseBezierAction() = default;
 
     float _p0 = 0.0f;
@@ -144,6 +157,8 @@ class EaseBounce : public ActionEase {};
         ReverseResult* reverse() const override;                                                   \
                                                                                                    \
     protected:                                                                                     \
+        template <class>                                                                           \
+        friend struct binder::Construct;                                                           \
         Name() = default;                                                                          \
     };
 
@@ -156,6 +171,8 @@ class EaseBounce : public ActionEase {};
         ReverseResult* reverse() const override;                                                   \
                                                                                                    \
     protected:                                                                                     \
+        template <class>                                                                           \
+        friend struct binder::Construct;                                                           \
         Name() = default;                                                                          \
     };
 

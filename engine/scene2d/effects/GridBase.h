@@ -11,6 +11,11 @@
 
 namespace veved2d {
 
+namespace binder {
+template <class T>
+struct Construct;
+}
+
 class GLProgram;
 class Grabber;
 class Node;
@@ -124,6 +129,8 @@ public:
     void calculateVertexPoints() override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     Grid3D() = default;
 
     bool gridSizeFits(const Size& gridSize) const override;

@@ -83,6 +83,8 @@ public:
     FadeOutTRTiles* clone() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     FadeOutTRTiles() = default;
 };
 
@@ -95,6 +97,8 @@ public:
     FadeOutBLTiles* clone() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     FadeOutBLTiles() = default;
 };
 
@@ -108,6 +112,8 @@ public:
     FadeOutUpTiles* clone() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     FadeOutUpTiles() = default;
 };
 
@@ -120,6 +126,8 @@ public:
     FadeOutDownTiles* clone() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     FadeOutDownTiles() = default;
 };
 
@@ -173,6 +181,8 @@ public:
     JumpTiles3D* clone() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     JumpTiles3D() = default;
 
     unsigned int _jumps = 0;

@@ -35,6 +35,8 @@ public:
     FlipX3D* clone() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     FlipX3D() = default;
 };
 
@@ -47,6 +49,8 @@ public:
     FlipY3D* clone() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     FlipY3D() = default;
 };
 
@@ -70,6 +74,8 @@ public:
     Lens3D* clone() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     Lens3D() = default;
 
     Vec2 _position;
@@ -125,6 +131,8 @@ public:
     Liquid* clone() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     Liquid() = default;
 
     unsigned int _waves = 0;

@@ -46,6 +46,22 @@ extern const luaL_Reg kLuaManualListenerMouseFunctions[];
 extern const luaL_Reg kLuaManualListenerCustomFunctions[];
 extern const luaL_Reg kLuaManualListenerAccelerationFunctions[];
 extern const luaL_Reg kLuaManualLayerFunctions[];
+extern const luaL_Reg kLuaManualSequenceFunctions[];
+extern const luaL_Reg kLuaManualSpawnFunctions[];
+extern const luaL_Reg kLuaManualCardinalSplineByFunctions[];
+extern const luaL_Reg kLuaManualCatmullRomByFunctions[];
+extern const luaL_Reg kLuaManualCatmullRomToFunctions[];
+extern const luaL_Reg kLuaManualBezierByFunctions[];
+extern const luaL_Reg kLuaManualBezierToFunctions[];
+extern const luaL_Reg kLuaManualActionCameraFunctions[];
+extern const luaL_Reg kLuaManualGridActionFunctions[];
+extern const luaL_Reg kLuaManualMenuFunctions[];
+extern const luaL_Reg kLuaManualMenuItemFontFunctions[];
+extern const luaL_Reg kLuaManualMenuItemImageFunctions[];
+extern const luaL_Reg kLuaManualMenuItemLabelFunctions[];
+extern const luaL_Reg kLuaManualMenuItemSpriteFunctions[];
+extern const luaL_Reg kLuaManualMenuItemToggleFunctions[];
+extern const luaL_Reg kLuaManualLayerMultiplexFunctions[];
 
 // Listeners whose callback hands the event to the Lua handler stored under
 // the listener (types 36 and 37); autoreleased, null when init fails.
