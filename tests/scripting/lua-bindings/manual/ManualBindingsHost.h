@@ -26,6 +26,7 @@
 
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 namespace manualtest {
 
@@ -110,6 +111,12 @@ protected:
     // that its handlers are released with it.
     void TearDown() override
     {
+        for (veved2d::Node* node : runningNodes) {
+            node->onExit();
+            node->cleanup();
+            node->release();
+        }
+        runningNodes.clear();
         veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
         director->release();
         LuaTestHost::TearDown();
@@ -144,11 +151,25 @@ protected:
 
     int storedFunctions() { return storedLuaFunctions(L); }
 
+    // A node that runs its actions (kept until the test ends), as the Lua
+    // global of that name when one is given.
+    veved2d::Node* runningNode(const char* name = nullptr)
+    {
+        veved2d::Node* node = veved2d::Node::create();
+        node->retain();
+        node->onEnter();
+        runningNodes.push_back(node);
+        if (name)
+            setGlobal(name, node, "cc.Node");
+        return node;
+    }
+
     void frame(float dt) { scheduler->update(dt); }
 
     veved2d::Director* director = nullptr;
     veved2d::Scheduler* scheduler = nullptr;
     veved2d::EventDispatcher* dispatcher = nullptr;
+    std::vector<veved2d::Node*> runningNodes;
 };
 
 } // namespace manualtest
