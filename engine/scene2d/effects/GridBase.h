@@ -170,6 +170,8 @@ public:
     void calculateVertexPoints() override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TiledGrid3D() = default;
 
     bool gridSizeFits(const Size& gridSize) const override;

@@ -18,6 +18,8 @@ public:
     Waves3D* clone() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     Waves3D() = default;
 
     unsigned int _waves = 0;
@@ -100,6 +102,8 @@ public:
     Ripple3D* clone() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     Ripple3D() = default;
 
     Vec2 _position;
@@ -116,6 +120,8 @@ public:
     Shaky3D* clone() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     Shaky3D() = default;
 
 };
@@ -151,6 +157,8 @@ public:
     Waves* clone() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     Waves() = default;
 
     unsigned int _waves = 0;
@@ -174,6 +182,8 @@ public:
     Twirl* clone() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     Twirl() = default;
 
     Vec2 _position;

@@ -131,6 +131,9 @@ TEST_F(GridBindings, GridActionRows)
         {"liquid:getAmplitudeRate()", "1"},
         {"liquid:setAmplitudeRate(0.5) == liquid and liquid:getAmplitudeRate()", "0.5"},
         {"jump:setAmplitudeRate(0.25) == jump and jump:getAmplitudeRate()", "0.25"},
+        // without rows of its own an action has the base's rate: always 0
+        {"lens:setAmplitudeRate(5) == lens and lens:getAmplitudeRate()", "0"},
+        {"cc.ActionInterval.getAmplitudeRate(liquid)", "0"},
         {"jump:setAmplitude(2) == jump and jump:getAmplitude()", "2"},
         {"cc.Liquid:new():initWithDuration(1, size, 1, 1)", "true"},
         {"type(fade:testFunc({width = 1, height = 1}, 0.5))", "number"},
