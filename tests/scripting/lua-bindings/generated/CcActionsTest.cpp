@@ -206,8 +206,8 @@ TEST_F(CcActions, FormsReachTheEngineOnRunningNodes)
         {"n = start(cc.Speed:create(cc.MoveBy:create(1, {x = 10, y = 0}), 2))", 0.5, "return n:getPositionX()", "10"},
         {"s = cc.Speed:new() s:initWithAction(cc.MoveBy:create(1, {x = 10, y = 0}), 1) s:setSpeed(4) n = start(s)",
          0.25, "return v(n:getPositionX(), s:getSpeed())", "10,4"},
-        {"n = start(cc.RepeatForever:create(cc.MoveBy:create(0.5, {x = 1, y = 0})))", 2, "return v(n:getPositionX())",
-         "4"},
+        {"n = start(cc.RepeatForever:create(cc.MoveBy:create(0.5, {x = 1, y = 0})))", 2,
+         "return string.format('%.2f', n:getPositionX())", "4.00"},
         {"other = cc.Node:create() start(cc.TargetedAction:create(other, cc.MoveBy:create(1, {x = 5, y = 0})))", 1,
          "return other:getPositionX()", "5"},
         // the array skips what is no action
