@@ -2,6 +2,7 @@
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 
 #include "engine/renderer/Texture2D.h"
+#include "engine/scene2d/Node.h"
 #include "engine/scene2d/effects/GridActions.h"
 #include "engine/scene2d/effects/GridBase.h"
 #include "engine/scene2d/effects/TileGridEffects.h"

@@ -22,7 +22,9 @@
 
 namespace veved2d {
 
-namespace {
+// Named: the folder builds as one unity source, and other files keep
+// helpers of their own in anonymous namespaces.
+namespace lua_action_menu {
 
 // The live object at idx when it is a userdata (or a ".c_instance" table)
 // of the Lua class or a derived one, and of the C++ class T; else null.
@@ -370,72 +372,72 @@ int lua_veved2er_LayerMultiplex_create(lua_State* L)
     return 1;
 }
 
-} // namespace
+} // namespace lua_action_menu
 
 const luaL_Reg kLuaManualSequenceFunctions[] = {
-    {"create", lua_veved2er_Sequence_create},
+    {"create", lua_action_menu::lua_veved2er_Sequence_create},
     {nullptr, nullptr},
 };
 const luaL_Reg kLuaManualSpawnFunctions[] = {
-    {"create", lua_veved2er_Spawn_create},
+    {"create", lua_action_menu::lua_veved2er_Spawn_create},
     {nullptr, nullptr},
 };
 const luaL_Reg kLuaManualCardinalSplineByFunctions[] = {
-    {"create", lua_veved2er_CardinalSplineBy_create},
+    {"create", lua_action_menu::lua_veved2er_CardinalSplineBy_create},
     {nullptr, nullptr},
 };
 const luaL_Reg kLuaManualCatmullRomByFunctions[] = {
-    {"create", lua_veved2er_CatmullRomBy_create},
+    {"create", lua_action_menu::lua_veved2er_CatmullRomBy_create},
     {nullptr, nullptr},
 };
 const luaL_Reg kLuaManualCatmullRomToFunctions[] = {
-    {"create", lua_veved2er_CatmullRomTo_create},
+    {"create", lua_action_menu::lua_veved2er_CatmullRomTo_create},
     {nullptr, nullptr},
 };
 const luaL_Reg kLuaManualBezierByFunctions[] = {
-    {"create", lua_veved2er_BezierBy_create},
+    {"create", lua_action_menu::lua_veved2er_BezierBy_create},
     {nullptr, nullptr},
 };
 const luaL_Reg kLuaManualBezierToFunctions[] = {
-    {"create", lua_veved2er_BezierTo_create},
+    {"create", lua_action_menu::lua_veved2er_BezierTo_create},
     {nullptr, nullptr},
 };
 const luaL_Reg kLuaManualActionCameraFunctions[] = {
-    {"reverse", lua_veved2er_ActionCamera_reverse},
+    {"reverse", lua_action_menu::lua_veved2er_ActionCamera_reverse},
     {nullptr, nullptr},
 };
 const luaL_Reg kLuaManualGridActionFunctions[] = {
-    {"reverse", lua_veved2er_GridAction_reverse},
+    {"reverse", lua_action_menu::lua_veved2er_GridAction_reverse},
     {nullptr, nullptr},
 };
 const luaL_Reg kLuaManualMenuFunctions[] = {
-    {"create", lua_veved2er_Menu_create},
-    {"alignItemsInRows", lua_veved2er_Menu_alignItemsInRows},
-    {"alignItemsInColumns", lua_veved2er_Menu_alignItemsInColumns},
+    {"create", lua_action_menu::lua_veved2er_Menu_create},
+    {"alignItemsInRows", lua_action_menu::lua_veved2er_Menu_alignItemsInRows},
+    {"alignItemsInColumns", lua_action_menu::lua_veved2er_Menu_alignItemsInColumns},
     {nullptr, nullptr},
 };
 const luaL_Reg kLuaManualMenuItemFontFunctions[] = {
-    {"create", lua_veved2er_MenuItemFont_create},
+    {"create", lua_action_menu::lua_veved2er_MenuItemFont_create},
     {nullptr, nullptr},
 };
 const luaL_Reg kLuaManualMenuItemImageFunctions[] = {
-    {"create", lua_veved2er_MenuItemImage_create},
+    {"create", lua_action_menu::lua_veved2er_MenuItemImage_create},
     {nullptr, nullptr},
 };
 const luaL_Reg kLuaManualMenuItemLabelFunctions[] = {
-    {"create", lua_veved2er_MenuItemLabel_create},
+    {"create", lua_action_menu::lua_veved2er_MenuItemLabel_create},
     {nullptr, nullptr},
 };
 const luaL_Reg kLuaManualMenuItemSpriteFunctions[] = {
-    {"create", lua_veved2er_MenuItemSprite_create},
+    {"create", lua_action_menu::lua_veved2er_MenuItemSprite_create},
     {nullptr, nullptr},
 };
 const luaL_Reg kLuaManualMenuItemToggleFunctions[] = {
-    {"create", lua_veved2er_MenuItemToggle_create},
+    {"create", lua_action_menu::lua_veved2er_MenuItemToggle_create},
     {nullptr, nullptr},
 };
 const luaL_Reg kLuaManualLayerMultiplexFunctions[] = {
-    {"create", lua_veved2er_LayerMultiplex_create},
+    {"create", lua_action_menu::lua_veved2er_LayerMultiplex_create},
     {nullptr, nullptr},
 };
 

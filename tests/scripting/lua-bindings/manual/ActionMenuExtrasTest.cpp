@@ -45,14 +45,14 @@ protected:
         return action ? action->getDuration() : -1.0f;
     }
 
-    // Runs the Lua global action on a fresh running node for the seconds
-    // (one frame each), and returns where the node ends up.
-    Vec2 runFor(const char* action, int seconds)
+    // Runs the Lua global action on a fresh running node for quarters of a
+    // second (one frame each), and returns where the node ends up.
+    Vec2 runFor(const char* action, int quarters)
     {
         Node* node = runningNode("mover");
         EXPECT_EQ(0, run(std::string("mover:runAction(") + action + ")"));
         frame(0.0f);
-        for (int i = 0; i < seconds * 4; ++i)
+        for (int i = 0; i < quarters; ++i)
             frame(0.25f);
         return node->getPosition();
     }
@@ -81,9 +81,9 @@ TEST_F(ActionMenuExtras, SequenceAndSpawnFromArgumentsOrTable)
     EXPECT_FLOAT_EQ(2.0f, durationOf<Spawn>("spawnTable"));
 
     // the two forms move alike
-    const Vec2 args = runFor("byArgs", 4);
+    const Vec2 args = runFor("byArgs", 16);
     expectAt(Vec2(10, 10), args);
-    expectAt(args, runFor("byTable", 4));
+    expectAt(args, runFor("byTable", 16));
 
     const Case cases[] = {
         {"cc.Sequence:create({})", "nil"},
@@ -100,6 +100,7 @@ TEST_F(ActionMenuExtras, SplinesAndBeziersFromPointTables)
 {
     ASSERT_EQ(0, run("pts = {{x = 0, y = 0}, {x = 40, y = 0}, {x = 40, y = 40}}\n"
                      "catTo = cc.CatmullRomTo:create(1, pts)\n"
+                     "catHalf = cc.CatmullRomTo:create(1, pts)\n"
                      "catBy = cc.CatmullRomBy:create(1, pts)\n"
                      "cardBy = cc.CardinalSplineBy:create(1, pts, 0.5)\n"
                      "bezTo = cc.BezierTo:create(1, {{x = 0, y = 50}, {x = 50, y = 50}, {x = 60, y = 0}, {x = 99, y = 99}})\n"
@@ -107,12 +108,14 @@ TEST_F(ActionMenuExtras, SplinesAndBeziersFromPointTables)
     EXPECT_EQ("cc.CatmullRomTo", eval("tolua.type(catTo)"));
     EXPECT_EQ("cc.CardinalSplineBy", eval("tolua.type(cardBy)"));
     EXPECT_EQ("cc.BezierTo", eval("tolua.type(bezTo)"));
-    expectAt(Vec2(40, 40), runFor("catTo", 1));
-    expectAt(Vec2(40, 40), runFor("catBy", 1));
-    expectAt(Vec2(40, 40), runFor("cardBy", 1));
+    // through the middle point half-way, at the last one at the end
+    expectAt(Vec2(40, 0), runFor("catHalf", 2));
+    expectAt(Vec2(40, 40), runFor("catTo", 4));
+    expectAt(Vec2(40, 40), runFor("catBy", 4));
+    expectAt(Vec2(40, 40), runFor("cardBy", 4));
     // the fourth point is ignored
-    expectAt(Vec2(60, 0), runFor("bezTo", 1));
-    expectAt(Vec2(60, 0), runFor("bezBy", 1));
+    expectAt(Vec2(60, 0), runFor("bezTo", 4));
+    expectAt(Vec2(60, 0), runFor("bezBy", 4));
 
     const Case cases[] = {
         // fewer than three Bezier points: nothing, and no error
@@ -277,6 +280,23 @@ TEST_F(ActionMenuExtras, CallFuncClonesKeepTheirOwnHandler)
     auto* bare = new LuaCallFunc();
     EXPECT_EQ(nullptr, bare->clone());
     bare->release();
+}
+
+// An action that never ran frees its parameter and its handler with it.
+TEST_F(ActionMenuExtras, CallFuncLeavesNothingBehind)
+{
+    const int before = storedFunctions();
+    ASSERT_EQ(0, run("weak = setmetatable({}, {__mode = 'v'})\n"
+                     "do local p = {1} weak[1] = p never = cc.CallFunc:create(function() end, p) end"));
+    auto* never = global<LuaCallFunc>("never");
+    ASSERT_NE(nullptr, never);
+    EXPECT_EQ(before + 1, storedFunctions());
+    ASSERT_EQ(0, run("never = nil collectgarbage()"));
+    EXPECT_EQ("table", eval("type(weak[1])")) << "held while the action lives";
+    veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    ASSERT_EQ(0, run("collectgarbage()"));
+    EXPECT_EQ("nil", eval("weak[1]"));
+    EXPECT_EQ(before, storedFunctions());
 }
 
 } // namespace actionmenuextras_test
