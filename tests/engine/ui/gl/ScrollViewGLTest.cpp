@@ -107,6 +107,10 @@ TEST_F(ScrollViewGL, SizesBoundariesAndTheFactory)
     view->removeAllChildren();
     EXPECT_EQ(view->getInnerContainer()->getChildrenCount(), 0);
 
+    view->setLayoutType(veved2d::ui::Layout::Type::VERTICAL);
+    EXPECT_EQ(view->getInnerContainer()->getLayoutType(), veved2d::ui::Layout::Type::VERTICAL);
+    EXPECT_EQ(view->getLayoutType(), veved2d::ui::Layout::Type::VERTICAL);
+
     EXPECT_EQ(view->getDescription(), "ScrollView");
     Ref* made = veved2d::ObjectFactory::getInstance()->createObject("ScrollView");
     EXPECT_NE(dynamic_cast<ScrollView*>(made), nullptr);
