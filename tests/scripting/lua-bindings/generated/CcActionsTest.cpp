@@ -429,4 +429,31 @@ TEST_F(CcActions, FadeReverseActionsAndFlips)
     expectCases(cases);
 }
 
+// Made by "new" and never initialised: running, cloning and reversing
+// crash nothing; copies of what has nothing to copy are nil.
+TEST_F(CcActions, UninitialisedActionsRunAndCopyHarmlessly)
+{
+    const char* names[] = {"Sequence", "Spawn", "Repeat", "RepeatForever", "TargetedAction", "Speed", "Follow",
+                           "Animate", "CardinalSplineTo", "CardinalSplineBy", "MoveTo", "JumpBy", "BezierTo", "TintTo",
+                           "FadeIn", "RotateBy", "ScaleBy", "SkewTo", "Blink", "Place", "RemoveSelf", "CallFunc",
+                           "ActionFloat", "ProgressTo", "OrbitCamera", "ReuseGrid", "StopGrid", "Waves3D", "Ripple3D",
+                           "ShuffleTiles", "TurnOffTiles", "SplitCols"};
+    for (const char* name : names) {
+        const std::string make = std::string("cc.") + name + ":new()";
+        EXPECT_EQ(0, run("start(" + make + ", n)")) << name;
+        frame(0.0f);
+        frame(0.5f);
+        EXPECT_EQ(0, run("local a = " + make + " a:clone() a:reverse()")) << name;
+        ASSERT_EQ(0, run("am:removeAllActions()"));
+    }
+    const Case cases[] = {
+        {"return cc.Animate:new():clone()", "nil"},
+        {"return cc.Animate:new():reverse()", "nil"},
+        {"return cc.CardinalSplineTo:new():reverse()", "nil"},
+        {"return cc.CardinalSplineBy:new():reverse()", "nil"},
+        {"return cc.CardinalSplineBy:new():clone()", "nil"},
+    };
+    expectCases(cases);
+}
+
 } // namespace ccactions_test
