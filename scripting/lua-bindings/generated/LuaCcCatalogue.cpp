@@ -105,7 +105,6 @@ namespace veved2d {
 
 // Classes whose rows are still to come: class tables with their base only.
 const binder::ClassTable kCc_RenderState = binder::classTable<RenderState>("cc.Ref");
-const binder::ClassTable kCc_Material = binder::classTable<Material>("cc.RenderState");
 const binder::ClassTable kCc_Console = binder::classTable<Console>("cc.Ref");
 const binder::ClassTable kCc_TransitionScene = binder::classTable<TransitionScene>("cc.Scene");
 const binder::ClassTable kCc_TransitionEaseScene = binder::classTable<TransitionEaseScene>("");
@@ -170,7 +169,6 @@ const binder::ClassTable kCc_EaseBounce = binder::classTable<EaseBounce>("cc.Act
 const binder::ClassTable kCc_Show = binder::classTable<Show>("cc.ActionInstant");
 const binder::ClassTable kCc_FadeOut = binder::classTable<FadeOut>("cc.FadeTo");
 const binder::ClassTable kCc_CallFunc = binder::classTable<CallFunc>("cc.ActionInstant");
-const binder::ClassTable kCc_GLView = binder::classTable<GLView>("cc.Ref");
 const binder::ClassTable kCc_EaseBezierAction = binder::classTable<EaseBezierAction>("cc.ActionEase");
 const binder::ClassTable kCc_ParticleFireworks = binder::classTable<ParticleFireworks>("cc.ParticleSystemQuad");
 const binder::ClassTable kCc_MenuItem = binder::classTable<MenuItem>("cc.Node");
@@ -217,7 +215,6 @@ const binder::ClassTable kCc_ClippingNode = binder::classTable<ClippingNode>("cc
 const binder::ClassTable kCc_ActionFloat = binder::classTable<ActionFloat>("cc.ActionInterval");
 const binder::ClassTable kCc_ParticleFlower = binder::classTable<ParticleFlower>("cc.ParticleSystemQuad");
 const binder::ClassTable kCc_EaseCircleActionIn = binder::classTable<EaseCircleActionIn>("cc.ActionEase");
-const binder::ClassTable kCc_Image = binder::classTable<Image>("cc.Ref");
 const binder::ClassTable kCc_Blink = binder::classTable<Blink>("cc.ActionInterval");
 const binder::ClassTable kCc_JumpTo = binder::classTable<JumpTo>("cc.JumpBy");
 const binder::ClassTable kCc_ParticleExplosion = binder::classTable<ParticleExplosion>("cc.ParticleSystemQuad");
@@ -235,7 +232,6 @@ const binder::ClassTable kCc_Twirl = binder::classTable<Twirl>("cc.Grid3DAction"
 const binder::ClassTable kCc_MenuItemLabel = binder::classTable<MenuItemLabel>("cc.MenuItem");
 const binder::ClassTable kCc_EaseQuinticActionIn = binder::classTable<EaseQuinticActionIn>("cc.ActionEase");
 const binder::ClassTable kCc_FadeOutBLTiles = binder::classTable<FadeOutBLTiles>("cc.FadeOutTRTiles");
-const binder::ClassTable kCc_GLViewImpl = binder::classTable<GLViewImpl>("cc.GLView");
 const binder::ClassTable kCc_ToggleVisibility = binder::classTable<ToggleVisibility>("cc.ActionInstant");
 const binder::ClassTable kCc_Repeat = binder::classTable<Repeat>("cc.ActionInterval");
 const binder::ClassTable kCc_TransitionFlipY = binder::classTable<TransitionFlipY>("cc.TransitionSceneOriented");

@@ -302,7 +302,7 @@ const std::set<std::string> kClassesToCome = {};
 
 // Classes whose rows are still to come (their issues shrink this list).
 const std::set<std::string> kRowsToCome = {
-    "RenderState", "Material", "Console", "TransitionScene", "TransitionEaseScene",
+    "RenderState", "Console", "TransitionScene", "TransitionEaseScene",
     "TransitionMoveInL", "TransitionMoveInB", "AtlasNode", "TileMapAtlas", "TransitionMoveInT",
     "TMXTilesetInfo", "TransitionMoveInR", "Action", "FiniteTimeAction", "Hide", "ParticleSystem",
     "ParticleSystemQuad", "ParticleSpiral", "GridBase", "AnimationCache", "ActionInterval", "ActionCamera",
@@ -312,7 +312,7 @@ const std::set<std::string> kRowsToCome = {
     "GridAction", "FadeOutTRTiles", "FadeOutUpTiles", "FadeOutDownTiles", "StopGrid", "Technique", "SkewTo",
     "SkewBy", "EaseQuadraticActionOut", "TransitionProgress", "TransitionProgressVertical", "TMXTiledMap",
     "Grid3DAction", "BaseLight", "FadeTo", "FadeIn", "DirectionLight", "ShakyTiles3D", "FlipX3D", "FlipY3D",
-    "EaseSineInOut", "TransitionFlipAngular", "EaseElasticInOut", "Show", "FadeOut", "CallFunc", "GLView",
+    "EaseSineInOut", "TransitionFlipAngular", "EaseElasticInOut", "Show", "FadeOut", "CallFunc",
     "EaseBezierAction", "ParticleFireworks", "MenuItem", "MenuItemSprite", "MenuItemImage", "AutoPolygon",
     "ParticleSmoke", "TransitionZoomFlipAngular", "EaseRateAction", "EaseIn", "EaseExponentialInOut",
     "CardinalSplineTo", "CatmullRomTo", "Waves3D", "EaseExponentialOut", "Application", "DelayTime",
@@ -322,10 +322,10 @@ const std::set<std::string> kRowsToCome = {
     "ParticleFire", "FlipX", "FlipY", "TransitionSplitCols", "RepeatForever", "Place", "TiledGrid3D",
     "EaseBounceOut",
     "TintBy", "TransitionShrinkGrow", "ClippingNode", "ActionFloat", "ParticleFlower", "EaseCircleActionIn",
-    "Image", "Blink", "JumpTo", "ParticleExplosion", "TransitionJumpZoom", "Pass",
+    "Blink", "JumpTo", "ParticleExplosion", "TransitionJumpZoom", "Pass",
     "CardinalSplineBy", "CatmullRomBy", "NodeGrid", "TMXLayerInfo", "EaseSineIn", "EaseBounceIn", "Camera",
     "ParticleGalaxy", "Twirl", "MenuItemLabel", "EaseQuinticActionIn", "FadeOutBLTiles",
-    "GLViewImpl", "ToggleVisibility", "Repeat", "TransitionFlipY", "TurnOffTiles", "TintTo", "EaseBackInOut",
+    "ToggleVisibility", "Repeat", "TransitionFlipY", "TurnOffTiles", "TintTo", "EaseBackInOut",
     "TransitionFadeBL", "TargetedAction", "DrawNode", "TransitionTurnOffTiles", "RotateTo",
     "TransitionSplitRows", "Device", "TransitionProgressRadialCCW", "ScaleTo", "TransitionPageTurn",
     "Properties", "BezierBy", "BezierTo", "ParticleMeteor", "Liquid", "TransitionZoomFlipX",
