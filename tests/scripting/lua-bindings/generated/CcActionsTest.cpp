@@ -321,6 +321,27 @@ TEST_F(CcActions, ActionManagerTargetsAsArrays)
                            "am:removeActionsByFlags(2, a) return am:getNumberOfRunningActions()"));
 }
 
+// A manager of its own, driven from Lua; a paused action does not move.
+TEST_F(CcActions, OwnActionManagerDrivenFromLua)
+{
+    const Case cases[] = {
+        {"local m, n = cc.ActionManager:new(), cc.Node:create() m:addAction(cc.MoveBy:create(1, {x = 10, y = 0}), n, "
+         "false) m:update(0) m:update(1) return v(n:getPositionX(), m:getNumberOfRunningActions())",
+         "10,0"},
+        {"local m, n = cc.ActionManager:new(), cc.Node:create() m:addAction(cc.MoveBy:create(1, {x = 10, y = 0}), n, "
+         "true) m:update(0) m:update(1) return v(n:getPositionX(), m:getNumberOfRunningActions())",
+         "0,1"},
+        {"local m, n, a = cc.ActionManager:new(), cc.Node:create(), cc.DelayTime:create(1) m:addAction(a, n, false) "
+         "return m:removeAction(a) == m and m:getNumberOfRunningActions()",
+         "0"},
+        {"local m, n, a = cc.ActionManager:new(), cc.Node:create(), cc.DelayTime:create(1) a:setTag(3) "
+         "m:addAction(a, n, false) m:removeActionByTag(3, n) return m:getNumberOfRunningActionsInTarget(n)",
+         "0"},
+        {"return am:addAction(nil, nil, false) == am", "true"},
+    };
+    expectCases(cases);
+}
+
 TEST_F(CcActions, FollowBoundaryDefaultsToTheZeroRectangle)
 {
     ASSERT_EQ(0, run("n = cc.Node:create() r = {x = 0, y = 0, width = 500, height = 400}"));
