@@ -321,6 +321,27 @@ TEST_F(CcActions, ActionManagerTargetsAsArrays)
                            "am:removeActionsByFlags(2, a) return am:getNumberOfRunningActions()"));
 }
 
+// A manager of its own, driven from Lua; a paused action does not move.
+TEST_F(CcActions, OwnActionManagerDrivenFromLua)
+{
+    const Case cases[] = {
+        {"local m, n = cc.ActionManager:new(), cc.Node:create() m:addAction(cc.MoveBy:create(1, {x = 10, y = 0}), n, "
+         "false) m:update(0) m:update(1) return v(n:getPositionX(), m:getNumberOfRunningActions())",
+         "10,0"},
+        {"local m, n = cc.ActionManager:new(), cc.Node:create() m:addAction(cc.MoveBy:create(1, {x = 10, y = 0}), n, "
+         "true) m:update(0) m:update(1) return v(n:getPositionX(), m:getNumberOfRunningActions())",
+         "0,1"},
+        {"local m, n, a = cc.ActionManager:new(), cc.Node:create(), cc.DelayTime:create(1) m:addAction(a, n, false) "
+         "return m:removeAction(a) == m and m:getNumberOfRunningActions()",
+         "0"},
+        {"local m, n, a = cc.ActionManager:new(), cc.Node:create(), cc.DelayTime:create(1) a:setTag(3) "
+         "m:addAction(a, n, false) m:removeActionByTag(3, n) return m:getNumberOfRunningActionsInTarget(n)",
+         "0"},
+        {"return am:addAction(nil, nil, false) == am", "true"},
+    };
+    expectCases(cases);
+}
+
 TEST_F(CcActions, FollowBoundaryDefaultsToTheZeroRectangle)
 {
     ASSERT_EQ(0, run("n = cc.Node:create() r = {x = 0, y = 0, width = 500, height = 400}"));
@@ -425,6 +446,33 @@ TEST_F(CcActions, FadeReverseActionsAndFlips)
         {"return cc.DelayTime:create(2):getDuration()", "2"},
         {"local d = cc.DelayTime:new() return d:initWithDuration(3) and d:getDuration() == 3", "true"},
         {"local d = cc.DelayTime:create(1) return d:setDuration(4) == d and d:getDuration()", "4"},
+    };
+    expectCases(cases);
+}
+
+// Made by "new" and never initialised: running, cloning and reversing
+// crash nothing; copies of what has nothing to copy are nil.
+TEST_F(CcActions, UninitialisedActionsRunAndCopyHarmlessly)
+{
+    const char* names[] = {"Sequence", "Spawn", "Repeat", "RepeatForever", "TargetedAction", "Speed", "Follow",
+                           "Animate", "CardinalSplineTo", "CardinalSplineBy", "MoveTo", "JumpBy", "BezierTo", "TintTo",
+                           "FadeIn", "RotateBy", "ScaleBy", "SkewTo", "Blink", "Place", "RemoveSelf", "CallFunc",
+                           "ActionFloat", "ProgressTo", "OrbitCamera", "ReuseGrid", "StopGrid", "Waves3D", "Ripple3D",
+                           "ShuffleTiles", "TurnOffTiles", "SplitCols"};
+    for (const char* name : names) {
+        const std::string make = std::string("cc.") + name + ":new()";
+        EXPECT_EQ(0, run("start(" + make + ", n)")) << name;
+        frame(0.0f);
+        frame(0.5f);
+        EXPECT_EQ(0, run("local a = " + make + " a:clone() a:reverse()")) << name;
+        ASSERT_EQ(0, run("am:removeAllActions()"));
+    }
+    const Case cases[] = {
+        {"return cc.Animate:new():clone()", "nil"},
+        {"return cc.Animate:new():reverse()", "nil"},
+        {"return cc.CardinalSplineTo:new():reverse()", "nil"},
+        {"return cc.CardinalSplineBy:new():reverse()", "nil"},
+        {"return cc.CardinalSplineBy:new():clone()", "nil"},
     };
     expectCases(cases);
 }
