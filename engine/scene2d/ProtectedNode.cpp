@@ -125,6 +125,13 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, std::
     _director->pushMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     _director->loadMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
 
+    visitProtectedChildrenAndDraw(renderer, flags);
+
+    _director->popMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+}
+
+void ProtectedNode::visitProtectedChildrenAndDraw(Renderer* renderer, std::uint32_t flags)
+{
     sortAllChildren();
     sortAllProtectedChildren();
 
@@ -156,8 +163,6 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, std::
         if (Node* child = _children.at(i))
             visitChild(child, renderer, flags);
     }
-
-    _director->popMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
 }
 
 bool ProtectedNode::protectedScriptEvent(int action)

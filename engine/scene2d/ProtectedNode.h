@@ -46,6 +46,10 @@ public:
 
 protected:
 
+    // Sorts both child lists, then visits them around the node's own
+    // drawing in the order visit uses.
+    void visitProtectedChildrenAndDraw(Renderer* renderer, std::uint32_t flags);
+
     // True when a script-object engine handled the event.
     bool protectedScriptEvent(int action);
 

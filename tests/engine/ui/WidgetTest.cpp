@@ -271,6 +271,8 @@ TEST_F(WidgetTouch, APointMustBeInsideEveryClippingAncestor)
     Layout* outer = Layout::create();
     outer->setAnchorPoint(Vec2::ZERO);
     outer->setContentSize(Size(200, 200));
+    // Scissor clipping: a stencil needs a GL context.
+    outer->setClippingType(Layout::ClippingType::SCISSOR);
     outer->setClippingEnabled(true);
     run.scene->addChild(outer);
     Layout* loose = Layout::create();
@@ -281,6 +283,7 @@ TEST_F(WidgetTouch, APointMustBeInsideEveryClippingAncestor)
     inner->setAnchorPoint(Vec2::ZERO);
     inner->setPosition(Vec2(100, 100));
     inner->setContentSize(Size(200, 200));
+    inner->setClippingType(Layout::ClippingType::SCISSOR);
     inner->setClippingEnabled(true);
     loose->addChild(inner);
     RecordingWidget* widget = touchable(inner);
