@@ -19,6 +19,8 @@
 #include "scripting/lua-engine/LuaEngine.h"
 #include "scripting/lua-engine/ToluaFix.h"
 
+#include "LuaLoop.h"
+
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 #include <tolua++.h>
@@ -212,17 +214,7 @@ void runNodeLoop(benchmark::State& state, const char* method, const char* argume
                          "for i = 1, n, 4 do f(d[1]) f(d[2]) f(d[3]) f(d[4]) end end");
         stack->clearStack();
     }
-    for (auto _ : state) {
-        lua_getglobal(L, arguments);
-        lua_pushstring(L, method);
-        lua_pushinteger(L, kCallsPerRun);
-        if (lua_pcall(L, 2, 0, 0) != 0) {
-            state.SkipWithError(lua_tostring(L, -1));
-            lua_settop(L, 0);
-            break;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kCallsPerRun);
+    benchsupport::runLuaLoop(state, L, arguments, method, kCallsPerRun);
 }
 
 BENCHMARK_CAPTURE(runNodeLoop, BinderGetter, "benchGetTag", "nodeLoop0");

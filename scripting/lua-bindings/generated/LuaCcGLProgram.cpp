@@ -11,6 +11,7 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene2d/Node.h"
 #include "scripting/lua-bindings/binder/BinderTexture.h"
+#include "scripting/lua-bindings/binder/BinderUniform.h"
 
 #include <string>
 
@@ -85,42 +86,42 @@ using VectorsPtr = ValuePtr<const V>;
 
 const Row kGLProgramStateRows[] = {
     method<S, Member<&S::getVertexAttribsFlags>>("getVertexAttribsFlags"),
-    method<S, Member<overload<void(int32_t, const Vec4&)>(&S::setUniformVec4), Int, Vec4T>,
+    method<S, Member<overload<void(int32_t, const Vec4&)>(&S::setUniformVec4), UniformLocation, Vec4T>,
            Member<overload<void(Name, const Vec4&)>(&S::setUniformVec4), Str, Vec4T>>("setUniformVec4"),
     method<S, Member<&S::applyAutoBinding, Str, Str>>("applyAutoBinding"),
-    method<S, Member<overload<void(int32_t, const Vec2&)>(&S::setUniformVec2), Int, Vec2T>,
+    method<S, Member<overload<void(int32_t, const Vec2&)>(&S::setUniformVec2), UniformLocation, Vec2T>,
            Member<overload<void(Name, const Vec2&)>(&S::setUniformVec2), Str, Vec2T>>("setUniformVec2"),
-    method<S, Member<overload<void(int32_t, const Vec3&)>(&S::setUniformVec3), Int, Vec3T>,
+    method<S, Member<overload<void(int32_t, const Vec3&)>(&S::setUniformVec3), UniformLocation, Vec3T>,
            Member<overload<void(Name, const Vec3&)>(&S::setUniformVec3), Str, Vec3T>>("setUniformVec3"),
     method<S, Member<&S::apply, Mat4T>>("apply"),
     method<S, Member<&S::getNodeBinding>>("getNodeBinding"),
-    method<S, Func<&setVectors<int32_t, Vec4, &S::setUniformVec4v>, Int, SSize, VectorsPtr<Vec4>>,
+    method<S, Func<&setVectors<int32_t, Vec4, &S::setUniformVec4v>, UniformLocation, SSize, VectorsPtr<Vec4>>,
            Func<&setVectors<Name, Vec4, &S::setUniformVec4v>, Str, SSize, VectorsPtr<Vec4>>>("setUniformVec4v"),
     method<S, Member<&S::applyGLProgram, Mat4T>>("applyGLProgram"),
     method<S, Member<&S::setNodeBinding, Obj<Node>>>("setNodeBinding"),
-    method<S, Member<overload<void(int32_t, int)>(&S::setUniformInt), Int, Int>,
+    method<S, Member<overload<void(int32_t, int)>(&S::setUniformInt), UniformLocation, Int>,
            Member<overload<void(Name, int)>(&S::setUniformInt), Str, Int>>("setUniformInt"),
     method<S, Member<&S::setParameterAutoBinding, Str, Str>>("setParameterAutoBinding"),
-    method<S, Func<&setVectors<int32_t, Vec2, &S::setUniformVec2v>, Int, SSize, VectorsPtr<Vec2>>,
+    method<S, Func<&setVectors<int32_t, Vec2, &S::setUniformVec2v>, UniformLocation, SSize, VectorsPtr<Vec2>>,
            Func<&setVectors<Name, Vec2, &S::setUniformVec2v>, Str, SSize, VectorsPtr<Vec2>>>("setUniformVec2v"),
     method<S, Member<&S::getUniformCount>>("getUniformCount"),
     method<S, Member<&S::applyAttributes, Opt<Bool, true>>>("applyAttributes"),
     method<S, Member<&S::clone>>("clone"),
     method<S, Member<&S::setGLProgram, Obj<P>>>("setGLProgram"),
-    method<S, Member<overload<void(int32_t, ssize_t, const float*)>(&S::setUniformFloatv), Int, SSize,
+    method<S, Member<overload<void(int32_t, ssize_t, const float*)>(&S::setUniformFloatv), UniformLocation, SSize,
                      NoLuaForm<const float*>>,
            Member<overload<void(Name, ssize_t, const float*)>(&S::setUniformFloatv), Str, SSize,
                   NoLuaForm<const float*>>>("setUniformFloatv"),
     method<S, Member<&S::getGLProgram>>("getGLProgram"),
-    method<S, Member<overload<void(int32_t, Texture2D*)>(&S::setUniformTexture), Int, Obj<Texture2D>>,
+    method<S, Member<overload<void(int32_t, Texture2D*)>(&S::setUniformTexture), UniformLocation, Obj<Texture2D>>,
            Member<overload<void(Name, Texture2D*)>(&S::setUniformTexture), Str, Obj<Texture2D>>>(
         "setUniformTexture"),
     method<S, Member<&S::applyUniforms>>("applyUniforms"),
-    method<S, Member<overload<void(int32_t, float)>(&S::setUniformFloat), Int, Float>,
+    method<S, Member<overload<void(int32_t, float)>(&S::setUniformFloat), UniformLocation, Float>,
            Member<overload<void(Name, float)>(&S::setUniformFloat), Str, Float>>("setUniformFloat"),
-    method<S, Member<overload<void(int32_t, const Mat4&)>(&S::setUniformMat4), Int, Mat4T>,
+    method<S, Member<overload<void(int32_t, const Mat4&)>(&S::setUniformMat4), UniformLocation, Mat4T>,
            Member<overload<void(Name, const Mat4&)>(&S::setUniformMat4), Str, Mat4T>>("setUniformMat4"),
-    method<S, Func<&setVectors<int32_t, Vec3, &S::setUniformVec3v>, Int, SSize, VectorsPtr<Vec3>>,
+    method<S, Func<&setVectors<int32_t, Vec3, &S::setUniformVec3v>, UniformLocation, SSize, VectorsPtr<Vec3>>,
            Func<&setVectors<Name, Vec3, &S::setUniformVec3v>, Str, SSize, VectorsPtr<Vec3>>>("setUniformVec3v"),
     method<S, Member<&S::getVertexAttribCount>>("getVertexAttribCount"),
     function<S, Static<&S::create, Obj<P>>>("create"),

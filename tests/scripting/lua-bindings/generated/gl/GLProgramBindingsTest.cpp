@@ -200,6 +200,21 @@ TEST_F(GLProgramBindings, DescriptionsAndArrayValues)
     GLfloat f = 0;
     glGetUniformfv(program->getProgram(), red->location, &f);
     EXPECT_FLOAT_EQ(0.75f, f);
+
+    // the program state's location form takes any text Lua reads as a
+    // number (blanks first), the name form the rest
+    const std::string at = std::to_string(red->location);
+    const Case uniforms[] = {
+        {"state:setUniformFloat(' " + at + "', 0.25)", "0.25"},
+        {"state:setUniformFloat('u_red', 0.5)", "0.5"},
+        {"state:setUniformFloat(" + at + ", 0.125)", "0.125"},
+        {"state:setUniformFloat('nope', 1)", "0.125"},
+    };
+    for (const Case& c : uniforms) {
+        ASSERT_EQ("", run(c.code + "\nstate:apply(identity)"));
+        glGetUniformfv(program->getProgram(), red->location, &f);
+        EXPECT_EQ(c.expected, std::to_string(f).substr(0, c.expected.size())) << c.code;
+    }
 }
 
 // Results and chaining of the generated rows; the count selects the program

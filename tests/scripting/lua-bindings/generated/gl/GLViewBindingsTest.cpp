@@ -190,6 +190,24 @@ TEST_F(GLViewBindings, WrongCallsRaiseTheirTexts)
     });
 }
 
+// A VR renderer has no Lua class: getVR gives nil; setVR(nil) ends it.
+TEST_F(GLViewBindings, AVRRendererReachesLuaAsNil)
+{
+    struct FakeVR : VRIRenderer {
+        explicit FakeVR(int* cleanups) : cleanups(cleanups) {}
+        void setup(GLView*) override {}
+        void cleanup() override { ++*cleanups; }
+        void render(Scene*, Renderer*) override {}
+        int* cleanups;
+    };
+    int cleanups = 0;
+    spy->setVR(new FakeVR(&cleanups));
+    EXPECT_EQ("1 nil", eval("select('#', spy:getVR()) .. ' ' .. tostring(spy:getVR())"));
+    EXPECT_EQ("true", eval("spy:setVR(nil) == spy"));
+    EXPECT_EQ(1, cleanups);
+    EXPECT_EQ(nullptr, spy->getVR());
+}
+
 // The view's active touches as an array of cc.Touch.
 TEST_F(GLViewBindings, AllTouchesAreAnArrayOfTouches)
 {
