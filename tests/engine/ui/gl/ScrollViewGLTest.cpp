@@ -1,5 +1,6 @@
 #include "engine/base/ObjectFactory.h"
 #include "engine/platform/Device.h"
+#include "engine/scene2d/Layer.h"
 #include "engine/scene2d/effects/TweenFunction.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/ScrollViewBar.h"
@@ -448,6 +449,46 @@ TEST_F(ScrollViewGL, ScrollBarsFollowTheDirectionAndCloneCopiesTheScrollState)
     EXPECT_EQ(view->getScrollBarOpacity(), 255);
     EXPECT_EQ(view->getScrollBarColor(), veved2d::Color3B(255, 255, 255));
     EXPECT_FALSE(view->isScrollBarAutoHideEnabled());
+}
+
+TEST_F(ScrollViewGL, TheViewShowsOnlyTheScrolledPartOfItsContent)
+{
+    // Content 100 x 300: blue, green, red from the bottom, a band each.
+    ScrollView* view = place(Size(100, 300));
+    view->setPosition(Vec2(30, 10));
+    const veved2d::Color4B bands[] = {{0, 0, 255, 255}, {0, 255, 0, 255}, {255, 0, 0, 255}};
+    for (int i = 0; i < 3; ++i) {
+        veved2d::LayerColor* band = veved2d::LayerColor::create(bands[i], 100, 100);
+        band->setPosition(Vec2(0, 100.0f * i));
+        view->addChild(band);
+    }
+    view->setClippingType(veved2d::ui::Layout::ClippingType::SCISSOR);
+    frames(1);
+    EXPECT_TRUE(near(pixel(80, 60), 255, 0, 0));
+    // Nothing outside the view's rectangle.
+    EXPECT_TRUE(near(pixel(80, 115), 0, 0, 0));
+    EXPECT_TRUE(near(pixel(135, 60), 0, 0, 0));
+    view->jumpToPercentVertical(50);
+    frames(1);
+    EXPECT_TRUE(near(pixel(80, 60), 0, 255, 0));
+    view->jumpToBottom();
+    frames(1);
+    EXPECT_TRUE(near(pixel(80, 60), 0, 0, 255));
+    EXPECT_TRUE(near(pixel(80, 115), 0, 0, 0));
+}
+
+TEST_F(ScrollViewGL, LeavingTheSceneStopsARunningScroll)
+{
+    ScrollView* view = place(Size(100, 300));
+    begin(Vec2(50, 50));
+    move(Vec2(50, 60));
+    view->scrollToBottom(1.0f, true);
+    ASSERT_TRUE(view->isAutoScrolling());
+    keep(view)->removeFromParent();
+    EXPECT_FALSE(view->isScrolling());
+    EXPECT_FALSE(view->isAutoScrolling());
+    EXPECT_EQ(count(EventType::SCROLLING_ENDED), 1);
+    EXPECT_EQ(count(EventType::AUTOSCROLL_ENDED), 1);
 }
 
 } // namespace scrollviewtest
