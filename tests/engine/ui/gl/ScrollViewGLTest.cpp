@@ -80,6 +80,8 @@ protected:
     std::vector<int> codes;
 };
 
+// The director's purge empties the factory, so the factory check holds in a
+// process of its own, as CTest runs each test.
 TEST_F(ScrollViewGL, SizesBoundariesAndTheFactory)
 {
     ScrollView* view = place(Size(50, 40));
