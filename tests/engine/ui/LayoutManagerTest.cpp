@@ -285,6 +285,22 @@ TEST_F(LayoutManagers, ChainsResolveWhateverTheOrderAndCyclesStayPut)
     EXPECT_TRUE(static_cast<RelativeLayoutParameter*>(lost->getLayoutParameter())->isPlaced());
 }
 
+TEST_F(LayoutManagers, TheFirstWidgetOfANameIsTheTargetItselfIncluded)
+{
+    layout->setLayoutType(Layout::Type::RELATIVE);
+    Widget* follower = relative(box(40, 20), Align::BELOW_LEFT, "f", "twin");
+    relative(box(40, 20), Align::PARENT_TOP_LEFT, "twin", "");
+    relative(box(40, 20), Align::PARENT_BOTTOM_RIGHT, "twin", "");
+    Widget* self = box(40, 20);
+    self->setPosition(Vec2(9, 9));
+    relative(self, Align::ABOVE_LEFT, "me", "me");
+    layout->forceDoLayout();
+    // Below the top-left twin, not the bottom-right one.
+    expectAt(follower, 20, 170);
+    // Its own target is never placed before it.
+    expectAt(self, 9, 9);
+}
+
 TEST_F(LayoutManagers, OnlyCurrentRelativeParametersArePlaced)
 {
     layout->setLayoutType(Layout::Type::RELATIVE);
