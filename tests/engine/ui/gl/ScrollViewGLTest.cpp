@@ -1,9 +1,11 @@
 #include "engine/base/ObjectFactory.h"
 #include "engine/platform/Device.h"
+#include "engine/scene2d/Layer.h"
 #include "engine/scene2d/effects/TweenFunction.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/ScrollViewBar.h"
 
+#include "engine/scene2d/gl/StencilWindowFixture.h"
 #include "engine/ui/gl/WidgetGLSupport.h"
 
 #include <cmath>
@@ -77,8 +79,12 @@ protected:
 
     std::vector<EventType> events;
     std::vector<int> codes;
+    // Stencil clipping needs a stencil buffer.
+    stenciltest::StencilContextAttrs stencilAttrs;
 };
 
+// The director's purge empties the factory, so the factory check holds in a
+// process of its own, as CTest runs each test.
 TEST_F(ScrollViewGL, SizesBoundariesAndTheFactory)
 {
     ScrollView* view = place(Size(50, 40));
@@ -122,8 +128,8 @@ TEST_F(ScrollViewGL, DragsStopExactlyAtTheEdgesWithoutBounce)
     view->setInertiaScrollEnabled(false);
     begin(Vec2(50, 50));
     for (int i = 1; i <= 5; ++i)
-        move(Vec2(50, 50 + 60 * i));
-    EXPECT_EQ(view->getInnerContainerPosition().y, 0);
+        move(Vec2(50 + (i % 2 ? 9 : -9), 50 + 60 * i));
+    EXPECT_EQ(view->getInnerContainerPosition(), Vec2(0, 0));
     EXPECT_GE(count(EventType::SCROLL_TO_BOTTOM), 1);
     EXPECT_EQ(count(EventType::SCROLLING_BEGAN), 1);
     end(Vec2(50, 350));
@@ -144,10 +150,13 @@ TEST_F(ScrollViewGL, OverscrollMovesAtHalfSpeedAndBouncesBackOverOneSecond)
     ScrollView* view = place(Size(100, 300));
     view->setBounceEnabled(true);
     begin(Vec2(50, 50));
-    move(Vec2(50, 30));
+    move(Vec2(59, 30));
     EXPECT_NEAR(view->getInnerContainerPosition().y, -220, 1e-3);
     move(Vec2(50, 10));
     EXPECT_NEAR(view->getInnerContainerPosition().y, -230, 1e-3);
+    // Sideways jitter neither moves a vertical view nor reaches its sides.
+    EXPECT_EQ(view->getInnerContainerPosition().x, 0);
+    EXPECT_EQ(count(EventType::SCROLL_TO_LEFT) + count(EventType::SCROLL_TO_RIGHT), 0);
     end(Vec2(50, 10));
     const float start = view->getInnerContainerPosition().y;
     ASSERT_TRUE(view->isAutoScrolling());
@@ -448,6 +457,51 @@ TEST_F(ScrollViewGL, ScrollBarsFollowTheDirectionAndCloneCopiesTheScrollState)
     EXPECT_EQ(view->getScrollBarOpacity(), 255);
     EXPECT_EQ(view->getScrollBarColor(), veved2d::Color3B(255, 255, 255));
     EXPECT_FALSE(view->isScrollBarAutoHideEnabled());
+}
+
+TEST_F(ScrollViewGL, TheViewShowsOnlyTheScrolledPartOfItsContent)
+{
+    using ClippingType = veved2d::ui::Layout::ClippingType;
+    for (ClippingType type : {ClippingType::STENCIL, ClippingType::SCISSOR}) {
+        SCOPED_TRACE(type == ClippingType::STENCIL ? "stencil" : "scissor");
+        // Content 100 x 300: blue, green, red from the bottom, a band each.
+        ScrollView* view = place(Size(100, 300));
+        view->setClippingType(type);
+        view->setPosition(Vec2(30, 10));
+        const veved2d::Color4B bands[] = {{0, 0, 255, 255}, {0, 255, 0, 255}, {255, 0, 0, 255}};
+        for (int i = 0; i < 3; ++i) {
+            veved2d::LayerColor* band = veved2d::LayerColor::create(bands[i], 100, 100);
+            band->setPosition(Vec2(0, 100.0f * i));
+            view->addChild(band);
+        }
+        frames(1);
+        EXPECT_TRUE(near(pixel(80, 60), 255, 0, 0));
+        // Nothing outside the view's rectangle.
+        EXPECT_TRUE(near(pixel(80, 115), 0, 0, 0));
+        EXPECT_TRUE(near(pixel(135, 60), 0, 0, 0));
+        view->jumpToPercentVertical(50);
+        frames(1);
+        EXPECT_TRUE(near(pixel(80, 60), 0, 255, 0));
+        view->jumpToBottom();
+        frames(1);
+        EXPECT_TRUE(near(pixel(80, 60), 0, 0, 255));
+        EXPECT_TRUE(near(pixel(80, 115), 0, 0, 0));
+        view->removeFromParent();
+    }
+}
+
+TEST_F(ScrollViewGL, LeavingTheSceneStopsARunningScroll)
+{
+    ScrollView* view = place(Size(100, 300));
+    begin(Vec2(50, 50));
+    move(Vec2(50, 60));
+    view->scrollToBottom(1.0f, true);
+    ASSERT_TRUE(view->isAutoScrolling());
+    keep(view)->removeFromParent();
+    EXPECT_FALSE(view->isScrolling());
+    EXPECT_FALSE(view->isAutoScrolling());
+    EXPECT_EQ(count(EventType::SCROLLING_ENDED), 1);
+    EXPECT_EQ(count(EventType::AUTOSCROLL_ENDED), 1);
 }
 
 } // namespace scrollviewtest
