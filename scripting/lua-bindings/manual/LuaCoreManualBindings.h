@@ -46,6 +46,10 @@ extern const luaL_Reg kLuaManualListenerMouseFunctions[];
 extern const luaL_Reg kLuaManualListenerCustomFunctions[];
 extern const luaL_Reg kLuaManualListenerAccelerationFunctions[];
 extern const luaL_Reg kLuaManualLayerFunctions[];
+extern const luaL_Reg kLuaManualGLProgramFunctions[];
+extern const luaL_Reg kLuaManualGLProgramStateFunctions[];
+extern const luaL_Reg kLuaManualGLViewFunctions[];
+extern const luaL_Reg kLuaManualTexture2DFunctions[];
 
 // Listeners whose callback hands the event to the Lua handler stored under
 // the listener (types 36 and 37); autoreleased, null when init fails.

@@ -302,7 +302,7 @@ const std::set<std::string> kClassesToCome = {};
 
 // Classes whose rows are still to come (their issues shrink this list).
 const std::set<std::string> kRowsToCome = {
-    "RenderState", "Material", "Console", "TransitionScene", "TransitionEaseScene",
+    "RenderState", "Console", "TransitionScene", "TransitionEaseScene",
     "TransitionMoveInL", "TransitionMoveInB", "AtlasNode", "TileMapAtlas", "TransitionMoveInT",
     "TMXTilesetInfo", "TransitionMoveInR", "Action", "FiniteTimeAction", "Hide", "ParticleSystem",
     "ParticleSystemQuad", "ParticleSpiral", "GridBase", "AnimationCache", "ActionInterval", "ActionCamera",
@@ -312,7 +312,7 @@ const std::set<std::string> kRowsToCome = {
     "GridAction", "FadeOutTRTiles", "FadeOutUpTiles", "FadeOutDownTiles", "StopGrid", "Technique", "SkewTo",
     "SkewBy", "EaseQuadraticActionOut", "TransitionProgress", "TransitionProgressVertical", "TMXTiledMap",
     "Grid3DAction", "BaseLight", "FadeTo", "FadeIn", "DirectionLight", "ShakyTiles3D", "FlipX3D", "FlipY3D",
-    "EaseSineInOut", "TransitionFlipAngular", "EaseElasticInOut", "Show", "FadeOut", "CallFunc", "GLView",
+    "EaseSineInOut", "TransitionFlipAngular", "EaseElasticInOut", "Show", "FadeOut", "CallFunc",
     "EaseBezierAction", "ParticleFireworks", "MenuItem", "MenuItemSprite", "MenuItemImage", "AutoPolygon",
     "ParticleSmoke", "TransitionZoomFlipAngular", "EaseRateAction", "EaseIn", "EaseExponentialInOut",
     "CardinalSplineTo", "CatmullRomTo", "Waves3D", "EaseExponentialOut", "Application", "DelayTime",
@@ -322,15 +322,15 @@ const std::set<std::string> kRowsToCome = {
     "ParticleFire", "FlipX", "FlipY", "TransitionSplitCols", "RepeatForever", "Place", "TiledGrid3D",
     "EaseBounceOut",
     "TintBy", "TransitionShrinkGrow", "ClippingNode", "ActionFloat", "ParticleFlower", "EaseCircleActionIn",
-    "Image", "Blink", "JumpTo", "ParticleExplosion", "TransitionJumpZoom", "Pass",
+    "Blink", "JumpTo", "ParticleExplosion", "TransitionJumpZoom", "Pass",
     "CardinalSplineBy", "CatmullRomBy", "NodeGrid", "TMXLayerInfo", "EaseSineIn", "EaseBounceIn", "Camera",
-    "GLProgram", "ParticleGalaxy", "Twirl", "MenuItemLabel", "EaseQuinticActionIn", "FadeOutBLTiles",
-    "GLViewImpl", "ToggleVisibility", "Repeat", "TransitionFlipY", "TurnOffTiles", "TintTo", "EaseBackInOut",
+    "ParticleGalaxy", "Twirl", "MenuItemLabel", "EaseQuinticActionIn", "FadeOutBLTiles",
+    "ToggleVisibility", "Repeat", "TransitionFlipY", "TurnOffTiles", "TintTo", "EaseBackInOut",
     "TransitionFadeBL", "TargetedAction", "DrawNode", "TransitionTurnOffTiles", "RotateTo",
     "TransitionSplitRows", "Device", "TransitionProgressRadialCCW", "ScaleTo", "TransitionPageTurn",
     "Properties", "BezierBy", "BezierTo", "ParticleMeteor", "Liquid", "TransitionZoomFlipX",
     "TransitionFade", "EaseQuinticActionInOut", "TransitionCrossFade", "Ripple3D", "Lens3D", "Spawn",
-    "EaseQuarticActionInOut", "GLProgramState",
+    "EaseQuarticActionInOut",
     "PageTurn3D", "TransitionSlideInL", "TransitionSlideInT", "Grid3D",
     "TransitionProgressInOut", "EaseCubicActionInOut", "ParticleData", "EaseBackIn", "SplitRows", "Follow",
     "Animate", "ShuffleTiles", "CameraBackgroundSkyBoxBrush", "EaseQuarticActionIn", "Menu",
@@ -341,7 +341,7 @@ const std::set<std::string> kRowsToCome = {
     "EaseSineOut", "JumpTiles3D", "MenuItemToggle", "RemoveSelf", "SplitCols",
     "MotionStreak", "RotateBy", "FileUtils", "ProgressTo",
     "TransitionProgressOutIn", "AnimationFrame", "Sequence", "Shaky3D", "TransitionProgressRadialCW",
-    "EaseBounceInOut", "TransitionSlideInR", "AmbientLight", "GLProgramCache", "EaseQuadraticActionIn",
+    "EaseBounceInOut", "TransitionSlideInR", "AmbientLight", "EaseQuadraticActionIn",
     "WavesTiles3D", "TransitionSlideInB", "Speed", "ShatteredTiles3D",
 };
 
