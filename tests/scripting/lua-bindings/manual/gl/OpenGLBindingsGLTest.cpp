@@ -191,6 +191,7 @@ TEST_F(OpenGLBindings, DrawHandlerRegistrationAndErrors)
         {"err(node.setShaderProgram, node, 1)", "error in function 'setShaderProgram'."},
         {"err(node.setShaderProgram, nil, nil)", "invalid 'self' in function 'setShaderProgram'"},
         {"err(node.setShaderProgram, node, nil)", "ok"},
+        {"err(node.registerScriptDrawHandler, nil, print)", "invalid 'self' in function 'registerScriptDrawHandler'"},
     };
     expectCases(cases);
 
