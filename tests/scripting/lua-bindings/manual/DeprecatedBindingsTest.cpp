@@ -71,7 +71,10 @@ TEST_F(DeprecatedBindings, PointRectAndSizeBuildPlainTables)
 
 TEST_F(DeprecatedBindings, ArrayFunctionsOverTheDeprecatedArray)
 {
-    ASSERT_EQ("", testsupport::runLua(L, R"(
+    const std::string plist = writeFile("list.plist", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                                      "<plist version=\"1.0\"><array><string>one</string>"
+                                                      "<integer>2</integer></array></plist>\n");
+    ASSERT_EQ("", testsupport::runLua(L, "plist = '" + plist + "'\n" + R"(
         a = CCArray:create()
         n1 = cc.Node:create(); n2 = cc.Node:create(); n3 = cc.Node:create()
         b = CCArray:createWithObject(n1)
@@ -93,6 +96,11 @@ TEST_F(DeprecatedBindings, ArrayFunctionsOverTheDeprecatedArray)
         {"a:isEqualToArray(b)", "false"},
         {"CCArray:createWithArray(a):isEqualToArray(a)", "true"},
         {"CCArray:createWithCapacity(20):capacity()", "20"},
+        {"CCArray:createWithObject(nil):count()", "0"},
+        {"(function() local f = CCArray:createWithContentsOfFile(plist) "
+         "return f:count() .. ' ' .. tolua.type(f:objectAtIndex(0)) .. ' ' .. "
+         "tolua.cast(f:objectAtIndex(1), 'CCString'):getCString() end)()",
+         "2 cc.Ref 2"},
         {"(function() a:exchangeObjectAtIndex(0, 2) return a:indexOfObject(n1) end)()", "2"},
         {"(function() a:exchangeObject(n1, n3) return a:indexOfObject(n1) end)()", "0"},
         {"(function() a:reverseObjects() return a:indexOfObject(n1) end)()", "2"},

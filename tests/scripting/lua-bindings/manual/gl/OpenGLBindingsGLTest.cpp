@@ -191,6 +191,7 @@ TEST_F(OpenGLBindings, DrawHandlerRegistrationAndErrors)
         {"err(node.setShaderProgram, node, 1)", "error in function 'setShaderProgram'."},
         {"err(node.setShaderProgram, nil, nil)", "invalid 'self' in function 'setShaderProgram'"},
         {"err(node.setShaderProgram, node, nil)", "ok"},
+        {"err(node.registerScriptDrawHandler, nil, print)", "invalid 'self' in function 'registerScriptDrawHandler'"},
     };
     expectCases(cases);
 
@@ -236,6 +237,36 @@ TEST_F(OpenGLBindings, ShadersFromLuaDrawATriangleInTheHandler)
     EXPECT_TRUE(near(pixel(80, 60), 255, 0, 0));
     EXPECT_TRUE(near(pixel(80, 10), 255, 0, 0));
     EXPECT_TRUE(near(pixel(2, 117), 0, 0, 0)); // outside the triangle
+    EXPECT_EQ("0", eval("gl.getError()"));
+}
+
+TEST_F(OpenGLBindings, NodeProgramFromLuaDrawsInTheHandler)
+{
+    ASSERT_EQ("", run(R"(
+        program = cc.GLProgram:createWithByteArrays(
+          'attribute vec4 a_position; void main() { gl_Position = vec4(a_position.xy, 0.0, 1.0); }',
+          'uniform vec4 u_tint; void main() { gl_FragColor = u_tint; }')
+        buffer = gl._createBuffer()
+        node = cc.GLNode:create()
+        node:setShaderProgram(program)
+        scene:addChild(node)
+        node:registerScriptDrawHandler(function()
+          local p = node:getGLProgram()
+          p:use()
+          gl.uniform4f(gl._getUniformLocation(p:getProgram(), 'u_tint'), 0, 0, 1, 1)
+          gl._bindBuffer(GL_ARRAY_BUFFER, buffer)
+          gl.bufferData(GL_ARRAY_BUFFER, 8, {-1, -1, 1, -1, -1, 1, 1, 1}, GL_STATIC_DRAW)
+          gl.glEnableVertexAttribs(1)
+          gl.vertexAttribPointer(0, 2, GL_FLOAT, false, 0, 0)
+          gl.drawArrays(5, 0, 4)
+          gl._bindBuffer(GL_ARRAY_BUFFER, 0)
+          gl.glEnableVertexAttribs(0)
+        end)
+    )"));
+    EXPECT_EQ("true", eval("node:getGLProgram() == program"));
+    frame();
+    EXPECT_TRUE(near(pixel(10, 10), 0, 0, 255));
+    EXPECT_TRUE(near(pixel(150, 110), 0, 0, 255));
     EXPECT_EQ("0", eval("gl.getError()"));
 }
 
