@@ -2,6 +2,7 @@
 
 #include "engine/base/AsyncTaskPool.h"
 #include "engine/base/Base64.h"
+#include "engine/base/Clock.h"
 #include "engine/base/Data.h"
 #include "engine/base/Director.h"
 #include "engine/base/events/EventDispatcher.h"
@@ -300,13 +301,7 @@ std::vector<int> parseIntegerList(const std::string& intsString)
     return result;
 }
 
-int64_t getTimeInMilliseconds()
-{
-    int64_t seconds = 0;
-    int64_t microseconds = 0;
-    monotonicTime(seconds, microseconds);
-    return seconds * 1000 + microseconds / 1000;
-}
+int64_t getTimeInMilliseconds() { return Clock::getInstance()->nowNanoseconds() / 1000000; }
 
 double getTimeInSeconds()
 {

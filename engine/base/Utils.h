@@ -62,7 +62,8 @@ Node* findChild(Node* levelRoot, int tag);
 // Every node the child-enumeration pattern selects, in its order.
 std::vector<Node*> findChildren(const Node& node, const std::string& name);
 
-// Elapsed time from an arbitrary origin (not calendar time).
+// Elapsed time from an arbitrary origin (not calendar time); milliseconds
+// read from the installed Clock.
 int64_t getTimeInMilliseconds();
 double getTimeInSeconds();
 
