@@ -629,6 +629,10 @@ Vec2 ListView::getOutOfBoundaryAmount(const Vec2& addition)
     default:
         break;
     }
+    // Only along the axes that scroll: items larger than the view across
+    // the list would otherwise hold the content out of bounds for good.
+    first = restrictToDirection(first);
+    last = restrictToDirection(last);
     const float left = _leftBoundary;
     const float right = _rightBoundary;
     const float top = _topBoundary;

@@ -82,6 +82,13 @@ protected:
     ListView* list = nullptr;
 };
 
+// The legacy listener's target: logs the codes it is given.
+class LegacyTarget : public Ref {
+public:
+    void onEvent(Ref*, int code) { log->push_back("legacy" + std::to_string(code)); }
+    std::vector<std::string>* log = nullptr;
+};
+
 TEST_F(ListViewTest, InitAndFactory)
 {
     EXPECT_EQ(list->getDirection(), Direction::VERTICAL);
@@ -318,9 +325,13 @@ TEST_F(ListViewTest, MagneticTypesAlignAnItemAfterAFling)
         Magnetic type;
         Vec2 step;
         Vec2 anchor; // the aligned point of the item and of the view
+        float across = kSide; // item size across the list
     };
     const Case cases[] = {
         {Direction::VERTICAL, Magnetic::CENTER, Vec2(0, 8), Vec2(0.5f, 0.5f)},
+        // Items wider than the list do not hold the content out of bounds.
+        {Direction::VERTICAL, Magnetic::CENTER, Vec2(0, 8), Vec2(0.5f, 0.5f), 150},
+        {Direction::HORIZONTAL, Magnetic::LEFT, Vec2(-8, 0), Vec2(0, 0.5f), 150},
         {Direction::VERTICAL, Magnetic::TOP, Vec2(0, 8), Vec2(0.5f, 1)},
         {Direction::VERTICAL, Magnetic::BOTTOM, Vec2(0, 6), Vec2(0.5f, 0)},
         // Both ends by the fling's direction: up aligns bottoms, down tops.
@@ -339,7 +350,7 @@ TEST_F(ListViewTest, MagneticTypesAlignAnItemAfterAFling)
         list->setDirection(c.direction);
         const bool vertical = c.direction == Direction::VERTICAL;
         // 40 items of 47 points: 1880 in all, so no fling reaches an edge.
-        fill(40, vertical ? kSide : 47, vertical ? 47 : kSide);
+        fill(40, vertical ? c.across : 47, vertical ? 47 : c.across);
         list->jumpToItem(20, Vec2(0.5f, 0.5f), Vec2(0.37f, 0.37f));
         list->setMagneticType(c.type);
         settle();
@@ -352,8 +363,11 @@ TEST_F(ListViewTest, MagneticTypesAlignAnItemAfterAFling)
         const Vec2 viewPoint(kSide * c.anchor.x, kSide * c.anchor.y);
         Widget* aligned = list->getClosestItemToPositionInCurrentView(c.anchor, c.anchor);
         ASSERT_NE(aligned, nullptr);
-        EXPECT_NEAR(inView(aligned, c.anchor).x, viewPoint.x, 1e-3);
-        EXPECT_NEAR(inView(aligned, c.anchor).y, viewPoint.y, 1e-3);
+        if (vertical)
+            EXPECT_NEAR(inView(aligned, c.anchor).y, viewPoint.y, 1e-3);
+        else
+            EXPECT_NEAR(inView(aligned, c.anchor).x, viewPoint.x, 1e-3);
+        EXPECT_FALSE(list->isAutoScrolling());
     }
 }
 
@@ -389,13 +403,20 @@ TEST_F(ListViewTest, ItemEventsOfATapAndOfADrag)
         log.push_back("callback" + code(type) + ":" + std::to_string(list->getCurSelectedIndex()));
     });
     std::vector<int> codes;
-    list->addEventCodeListener([&](Ref*, int value) { codes.push_back(value); });
+    list->addEventCodeListener([&](Ref*, int value) {
+        codes.push_back(value);
+        log.push_back("code");
+    });
+    LegacyTarget target;
+    target.log = &log;
+    list->addListViewEventSelector(&target, static_cast<ListView::SEL_ListViewEvent>(&LegacyTarget::onEvent));
 
     // Item 1 spans 25 to 50 from the view's top.
     const Vec2 onItem1 = kOrigin + Vec2(50, kSide - 37);
     tap(onItem1);
-    EXPECT_EQ(log, (std::vector<std::string>{"callback0:1", "callback1:1"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"legacy0", "callback0:1", "code", "legacy1", "callback1:1", "code"}));
     EXPECT_EQ(codes, (std::vector<int>{0, 1}));
+    list->addListViewEventSelector(nullptr, nullptr);
 
     log.clear();
     codes.clear();
@@ -405,7 +426,8 @@ TEST_F(ListViewTest, ItemEventsOfATapAndOfADrag)
     touch(Phase::Move, onItem2 + Vec2(0, 40));
     frame();
     end(onItem2 + Vec2(0, 40));
-    EXPECT_EQ(log, (std::vector<std::string>{"callback0:2"}));
+    EXPECT_EQ(log[0], "callback0:2");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "callback1:2"), 0);
     // The item codes come first, then the scroll view's own.
     ASSERT_FALSE(codes.empty());
     EXPECT_EQ(codes.front(), 0);
