@@ -117,8 +117,11 @@ void RelativeLayoutManager::collectWidgets(LayoutProtocol* layout)
         auto* widget = dynamic_cast<Widget*>(node);
         if (!widget)
             continue;
-        if (auto* parameter = currentParameterAs<RelativeLayoutParameter>(widget))
+        if (auto* parameter = currentParameterAs<RelativeLayoutParameter>(widget)) {
             parameter->setPlaced(false);
+            // The first widget of a name is the target.
+            _widgetsByName.emplace(parameter->getRelativeName(), widget);
+        }
         ++_unplacedWidgetCount;
         _widgetChildren.pushBack(widget);
     }
@@ -129,14 +132,11 @@ Widget* RelativeLayoutManager::findTarget(RelativeLayoutParameter* parameter)
     const std::string& name = parameter->getRelativeToWidgetName();
     if (name.empty())
         return nullptr;
-    for (Widget* candidate : _widgetChildren) {
-        auto* candidateParameter = currentParameterAs<RelativeLayoutParameter>(candidate);
-        if (candidateParameter && candidateParameter->getRelativeName() == name) {
-            _relativeWidgetLP = candidateParameter;
-            return candidate;
-        }
-    }
-    return nullptr;
+    auto found = _widgetsByName.find(name);
+    if (found == _widgetsByName.end())
+        return nullptr;
+    _relativeWidgetLP = currentParameterAs<RelativeLayoutParameter>(found->second);
+    return found->second;
 }
 
 bool RelativeLayoutManager::computePosition(LayoutProtocol* layout, Widget* child)
@@ -324,6 +324,7 @@ void RelativeLayoutManager::doLayout(LayoutProtocol* layout)
 {
     collectWidgets(layout);
     while (_unplacedWidgetCount > 0) {
+        bool placedAny = false;
         for (Widget* child : _widgetChildren) {
             _widget = child;
             auto* parameter = currentParameterAs<RelativeLayoutParameter>(child);
@@ -334,10 +335,15 @@ void RelativeLayoutManager::doLayout(LayoutProtocol* layout)
             addMargins(child);
             child->setPosition(Vec2(_finalPositionX, _finalPositionY));
             parameter->setPlaced(true);
+            placedAny = true;
         }
         --_unplacedWidgetCount;
+        // A pass that places nothing leaves the next one nothing to place.
+        if (!placedAny)
+            _unplacedWidgetCount = 0;
     }
     _widgetChildren.clear();
+    _widgetsByName.clear();
     _widget = nullptr;
 }
 

@@ -4,6 +4,9 @@
 #include "engine/base/Vector.h"
 #include "engine/ui/Widget.h"
 
+#include <string>
+#include <unordered_map>
+
 namespace veved2d {
 namespace ui {
 
@@ -46,6 +49,8 @@ private:
 
     int _unplacedWidgetCount = 0;
     Vector<Widget*> _widgetChildren;
+    // Relative name to the first collected widget with it, for this pass.
+    std::unordered_map<std::string, Widget*> _widgetsByName;
     Widget* _widget = nullptr;
     float _finalPositionX = 0.0f;
     float _finalPositionY = 0.0f;

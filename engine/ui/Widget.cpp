@@ -640,9 +640,11 @@ void Widget::setLayoutParameter(LayoutParameter* parameter)
     _layoutParameterType = parameter->getLayoutType();
 }
 
-LayoutParameter* Widget::getLayoutParameter() const
+LayoutParameter* Widget::getLayoutParameter() const { return getLayoutParameter(_layoutParameterType); }
+
+LayoutParameter* Widget::getLayoutParameter(LayoutParameter::Type type) const
 {
-    auto found = _layoutParameterDictionary.find(static_cast<int>(_layoutParameterType));
+    auto found = _layoutParameterDictionary.find(static_cast<int>(type));
     return found == _layoutParameterDictionary.end() ? nullptr : found->second;
 }
 
