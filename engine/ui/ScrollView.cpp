@@ -68,12 +68,6 @@ bool ScrollView::init()
 {
     if (!Layout::init())
         return false;
-    ignoreContentAdaptWithSize(false);
-    setContentSize(Size::ZERO);
-    setAnchorPoint(Vec2::ZERO);
-    _innerContainer->ignoreContentAdaptWithSize(false);
-    _innerContainer->setContentSize(Size::ZERO);
-    _innerContainer->setAnchorPoint(Vec2::ZERO);
     setClippingEnabled(true);
     _innerContainer->setTouchEnabled(false);
     if (_scrollBarEnabled)
@@ -156,8 +150,17 @@ void ScrollView::removeAllChildrenWithCleanup(bool cleanup) { _innerContainer->r
 
 Widget* ScrollView::findNextFocusedWidget(FocusDirection direction, Widget* current)
 {
+    const Type type = _innerContainer->getLayoutType();
+    if (type == Type::VERTICAL || type == Type::HORIZONTAL)
+        return _innerContainer->findNextFocusedWidget(direction, current);
     return Widget::findNextFocusedWidget(direction, current);
 }
+
+void ScrollView::setLayoutType(Type type) { _innerContainer->setLayoutType(type); }
+
+Layout::Type ScrollView::getLayoutType() const { return _innerContainer->getLayoutType(); }
+
+void ScrollView::doLayout() { _doLayoutDirty = false; }
 
 // ---- inner container
 

@@ -162,6 +162,12 @@ public:
     void handleTouchEnded(Touch* touch, Event* event) override;
     void handleTouchCancelled(Touch* touch, Event* event) override;
     Widget* findNextFocusedWidget(FocusDirection direction, Widget* current) override;
+
+    // The inner container's layout type; the inner container lays out its
+    // own children, so the view's pass only clears the dirty flag.
+    void setLayoutType(Type type) override;
+    Type getLayoutType() const override;
+    void doLayout() override;
     void interceptTouchEvent(TouchEventType event, Widget* sender, Touch* touch) override;
 
 protected:
@@ -213,8 +219,6 @@ protected:
     float _rightBoundary = 0;
 
     bool _bePressed = false;
-    // Set while this view follows a touch that a child widget received.
-    bool _isInterceptTouch = false;
 
     float _childFocusCancelOffsetInInch = 0.04375f;
 

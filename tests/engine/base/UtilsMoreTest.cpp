@@ -1,6 +1,8 @@
 #include "engine/base/Data.h"
 #include "engine/base/Utils.h"
 
+#include "support/TestClock.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -87,6 +89,17 @@ TEST(UtilsTime, ClocksAdvanceTogether)
     const double s = veved2d::utils::getTimeInSeconds();
     EXPECT_NEAR(s * 1000.0, static_cast<double>(ms), 50.0);
     EXPECT_GE(veved2d::utils::getTimeInMilliseconds(), ms);
+}
+
+TEST(UtilsTime, MillisecondsFollowTheInstalledClock)
+{
+    testsupport::TestClock clock;
+    const int64_t start = veved2d::utils::getTimeInMilliseconds();
+    EXPECT_EQ(start, clock.nanoseconds / 1000000);
+    clock.advanceMicroseconds(16999);
+    EXPECT_EQ(veved2d::utils::getTimeInMilliseconds(), start + 16);
+    clock.advanceMicroseconds(1);
+    EXPECT_EQ(veved2d::utils::getTimeInMilliseconds(), start + 17);
 }
 
 } // namespace utils_more_test
