@@ -285,7 +285,7 @@ void ListView::setDirection(Direction direction)
 
 void ListView::applyItemLayoutParameter(Widget* item)
 {
-    auto* parameter = dynamic_cast<LinearLayoutParameter*>(item->getLayoutParameter());
+    auto* parameter = dynamic_cast<LinearLayoutParameter*>(item->getLayoutParameter(LayoutParameter::Type::LINEAR));
     const bool made = !parameter;
     if (made)
         parameter = LinearLayoutParameter::create();
