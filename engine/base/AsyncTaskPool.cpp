@@ -106,8 +106,11 @@ void AsyncTaskPool::ThreadTasks::run()
             _taskCallBacks.pop();
         }
 
+        // An empty task (queued from a script) is skipped; its completion
+        // is still handed over.
         async_task_pool_detail::t_runningTaskScheduler = callback.scheduler;
-        task();
+        if (task)
+            task();
         async_task_pool_detail::t_runningTaskScheduler = nullptr;
 
         callback.scheduler->performFunctionInVevedThread([callback]() {

@@ -65,6 +65,18 @@ std::string localeLanguage()
     return letters.substr(0, 2);
 }
 
+// An http, https or mailto URL (scheme in any case) not starting with "-".
+bool isOpenableURL(const std::string& url)
+{
+    const size_t colon = url.find(':');
+    if (url[0] == '-' || colon == std::string::npos)
+        return false;
+    std::string scheme;
+    for (size_t i = 0; i < colon; ++i)
+        scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(url[i])));
+    return scheme == "http" || scheme == "https" || scheme == "mailto";
+}
+
 // Waits for the opener in the background so that it leaves no zombie.
 void reapChild(pid_t pid)
 {
@@ -184,6 +196,12 @@ bool Application::openURL(const std::string& url)
 {
     if (url.empty())
         return false;
+    // The text may come from a server: only web and mail links reach the
+    // opener, and never one that it could read as an option.
+    if (!application_detail::isOpenableURL(url)) {
+        log("Application::openURL: refused, not an http, https or mailto URL");
+        return false;
+    }
 
     std::string program = "xdg-open";
     std::string argument = url;

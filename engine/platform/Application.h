@@ -33,7 +33,9 @@ public:
     Platform getTargetPlatform() override;
     // The build's version string, or "".
     std::string getVersion() override;
-    // Hands the URL to "xdg-open"; false when it cannot be started.
+    // Hands an http, https or mailto URL not starting with "-" to
+    // "xdg-open"; false for other texts (one log line) and when it cannot
+    // be started.
     bool openURL(const std::string& url) override;
 
     // The OpenGL ES emulator switch; no such emulator on this platform.

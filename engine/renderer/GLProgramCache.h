@@ -7,6 +7,11 @@
 
 namespace veved2d {
 
+namespace binder {
+template <class T>
+struct Construct;
+}
+
 class EventListenerCustom;
 class GLProgram;
 
@@ -78,6 +83,8 @@ public:
     static std::string lightCountDefines(int directional, int point, int spot);
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     GLProgramCache();
     bool init();
 

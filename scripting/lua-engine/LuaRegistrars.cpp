@@ -2,23 +2,25 @@
 
 #include "scripting/lua-bindings/generated/LuaCcModule.h"
 #include "scripting/lua-bindings/manual/LuaCoreManualBindings.h"
+#include "scripting/lua-bindings/manual/LuaDeprecatedBindings.h"
+#include "scripting/lua-bindings/manual/LuaOpenGLBindings.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 
 namespace veved2d {
 
 const LuaRegistrar kLuaStackRegistrars[] = {
     {"lua_register_cc_generated", lua_register_cc_generated},
-    {"lua_register_gl_module", nullptr},
+    {"lua_register_gl_module", lua_register_opengl_modules},
     {"lua_register_cc_manual", lua_register_core_manual_bindings},
     {"lua_register_cc_utils", nullptr},
     {"lua_register_math_helpers", nullptr},
     {"lua_register_ccexp_generated", nullptr},
     {"lua_register_ccexp_manual", nullptr},
-    {"lua_register_glnode_draw_handlers", nullptr},
+    {"lua_register_glnode_draw_handlers", lua_register_glnode_draw_handler_methods},
     {"lua_register_physics_generated", nullptr},
     {"lua_register_physics_manual", nullptr},
-    {"lua_register_deprecated", nullptr},
-    {"lua_register_deprecated_manual", nullptr},
+    {"lua_register_deprecated", lua_register_deprecated},
+    {"lua_register_deprecated_manual", lua_register_deprecated_extensions},
     {"lua_register_script_handler_mgr", lua_register_script_handler_mgr},
 };
 const size_t kLuaStackRegistrarCount = sizeof(kLuaStackRegistrars) / sizeof(kLuaStackRegistrars[0]);

@@ -11,6 +11,11 @@ namespace veved2d {
 
 class Node;
 
+namespace binder {
+template <class T>
+struct Construct;
+}
+
 // Changes a node over time. It is started on a target, stepped once per
 // frame by the action manager and stopped once it reports done. An action
 // retains neither its target nor its original target.
@@ -146,6 +151,8 @@ public:
     Speed* reverse() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     Speed() = default;
 
     float _speed = 0.0f;
@@ -176,6 +183,8 @@ public:
     Follow* reverse() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     Follow() = default;
 
     Node* _followedNode = nullptr;

@@ -146,6 +146,9 @@ void Animate::announceFrame(const ValueMap& userInfo)
 
 Animate* Animate::reverse() const
 {
+    // Never initialised: nothing to reverse.
+    if (!_animation)
+        return nullptr;
     const Vector<AnimationFrame*>& frames = _animation->getFrames();
     Vector<AnimationFrame*> reversed(frames.size());
     for (ssize_t i = frames.size() - 1; i >= 0; --i) {
@@ -161,7 +164,7 @@ Animate* Animate::reverse() const
 
 Animate* Animate::clone() const
 {
-    return create(_animation->clone());
+    return _animation ? create(_animation->clone()) : nullptr;
 }
 
 } // namespace veved2d

@@ -50,6 +50,8 @@ public:
     Animate* clone() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     Animate();
 
     void announceFrame(const ValueMap& userInfo);

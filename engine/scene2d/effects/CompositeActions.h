@@ -36,6 +36,8 @@ public:
     Sequence* reverse() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     Sequence() = default;
 
     FiniteTimeAction* _actions[2] = {nullptr, nullptr};
@@ -69,6 +71,8 @@ public:
     Spawn* reverse() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     Spawn() = default;
 
     FiniteTimeAction* _one = nullptr;
@@ -96,6 +100,8 @@ public:
     Repeat* reverse() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     Repeat() = default;
 
     unsigned int _times = 0;
@@ -126,6 +132,8 @@ public:
     RepeatForever* reverse() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     RepeatForever() = default;
 
     ActionInterval* _innerAction = nullptr;
@@ -175,6 +183,8 @@ public:
     TargetedAction* reverse() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TargetedAction() = default;
 
     FiniteTimeAction* _action = nullptr;
@@ -192,6 +202,8 @@ public:
     DelayTime* reverse() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     DelayTime() = default;
 };
 

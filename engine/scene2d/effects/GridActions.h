@@ -135,6 +135,8 @@ public:
     StopGrid* reverse() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     StopGrid() = default;
 
     NodeGrid* _gridNodeTarget = nullptr;
@@ -151,6 +153,8 @@ public:
     ReuseGrid* reverse() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     ReuseGrid() = default;
 
     NodeGrid* _gridNodeTarget = nullptr;

@@ -11,6 +11,12 @@
 
 namespace veved2d {
 
+namespace binder {
+template <class T>
+struct Construct;
+}
+
+
 class GLProgram;
 class Grabber;
 class Node;
@@ -163,6 +169,8 @@ public:
     void calculateVertexPoints() override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TiledGrid3D() = default;
 
     bool gridSizeFits(const Size& gridSize) const override;

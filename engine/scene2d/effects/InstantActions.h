@@ -18,6 +18,8 @@ public:
     Show* clone() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     Show() = default;
 };
 
@@ -29,6 +31,8 @@ public:
     Hide* clone() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     Hide() = default;
 };
 
@@ -40,6 +44,8 @@ public:
     ToggleVisibility* clone() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     ToggleVisibility() = default;
 };
 
@@ -53,6 +59,8 @@ public:
     RemoveSelf* clone() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     RemoveSelf() = default;
 
     bool _isNeedCleanUp = true;
@@ -68,6 +76,8 @@ public:
     FlipX* clone() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     FlipX() = default;
 
     bool _flipX = false;
@@ -82,6 +92,8 @@ public:
     FlipY* clone() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     FlipY() = default;
 
     bool _flipY = false;
@@ -96,6 +108,8 @@ public:
     Place* clone() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     Place() = default;
 
     Vec2 _position;
@@ -120,6 +134,8 @@ public:
     CallFunc* clone() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     CallFunc() = default;
 
     Ref* _selectorTarget = nullptr;

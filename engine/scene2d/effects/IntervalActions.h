@@ -31,6 +31,8 @@ public:
     MoveBy* reverse() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     MoveBy() = default;
 
     Vec3 _positionDelta;
@@ -51,6 +53,8 @@ public:
     MoveTo* reverse() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     MoveTo() = default;
 
     Vec3 _endPosition;
@@ -73,6 +77,8 @@ public:
     RotateTo* reverse() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     RotateTo() = default;
 
     bool _is3D = false;
@@ -96,6 +102,8 @@ public:
     RotateBy* reverse() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     RotateBy() = default;
 
     bool _is3D = false;
@@ -117,6 +125,8 @@ public:
     ScaleTo* reverse() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     ScaleTo() = default;
 
     Vec3 _startScale{1.0f, 1.0f, 1.0f};
@@ -137,6 +147,8 @@ public:
     ScaleBy* reverse() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     ScaleBy() = default;
 };
 
@@ -153,6 +165,8 @@ public:
     SkewTo* reverse() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     SkewTo() = default;
 
     float _skewX = 0.0f; // relative skew, used by SkewBy
@@ -176,6 +190,8 @@ public:
     SkewBy* reverse() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     SkewBy() = default;
 };
 
@@ -193,6 +209,8 @@ public:
     JumpBy* reverse() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     JumpBy() = default;
 
     Vec2 _startPosition;
@@ -213,6 +231,8 @@ public:
     JumpTo* reverse() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     JumpTo() = default;
 
     Vec2 _endPosition;
@@ -238,6 +258,8 @@ public:
     BezierBy* reverse() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     BezierBy() = default;
 
     BezierConfig _config;
@@ -257,6 +279,8 @@ public:
     BezierTo* reverse() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     BezierTo() = default;
 
     BezierConfig _toConfig;
@@ -317,6 +341,8 @@ public:
     Blink* reverse() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     Blink() = default;
 
     int _times = 0;
@@ -336,6 +362,8 @@ public:
     FadeTo* reverse() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     FadeTo() = default;
 
     std::uint8_t _toOpacity = 0;
@@ -362,6 +390,8 @@ public:
     FadeTo* reverse() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     FadeIn() = default;
 
     FadeTo* _reverseAction = nullptr;
@@ -383,6 +413,8 @@ public:
     FadeTo* reverse() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     FadeOut() = default;
 
     FadeTo* _reverseAction = nullptr;
@@ -401,6 +433,8 @@ public:
     TintTo* reverse() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TintTo() = default;
 
     Color3B _to;
@@ -419,6 +453,8 @@ public:
     TintBy* reverse() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TintBy() = default;
 
     std::int16_t _deltaR = 0;

@@ -20,6 +20,8 @@ public:
     ProgressTo* clone() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     ProgressTo() = default;
 
     float _to = 0.0f;
@@ -39,6 +41,8 @@ public:
     ProgressFromTo* clone() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     ProgressFromTo() = default;
 
     float _to = 0.0f;

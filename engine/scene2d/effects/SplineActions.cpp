@@ -174,12 +174,12 @@ void CardinalSplineTo::updatePosition(const Vec2& newPos)
 
 CardinalSplineTo* CardinalSplineTo::clone() const
 {
-    return create(_duration, _points->clone(), _tension);
+    return create(_duration, _points ? _points->clone() : nullptr, _tension);
 }
 
 CardinalSplineTo* CardinalSplineTo::reverse() const
 {
-    return create(_duration, _points->reversedCopy(), _tension);
+    return create(_duration, _points ? _points->reversedCopy() : nullptr, _tension);
 }
 
 // CardinalSplineBy
@@ -206,11 +206,14 @@ void CardinalSplineBy::updatePosition(const Vec2& newPos)
 
 CardinalSplineBy* CardinalSplineBy::clone() const
 {
-    return create(_duration, _points->clone(), _tension);
+    return create(_duration, _points ? _points->clone() : nullptr, _tension);
 }
 
 PointArray* CardinalSplineBy::reversedPath() const
 {
+    // Without points (never initialised) there is no path to reverse.
+    if (!_points)
+        return nullptr;
     PointArray* copy = _points->clone();
     const ssize_t count = copy->pointCount();
     if (count == 0)
@@ -259,12 +262,12 @@ bool CatmullRomTo::initWithDuration(float duration, PointArray* points)
 
 CatmullRomTo* CatmullRomTo::clone() const
 {
-    return create(_duration, _points->clone());
+    return create(_duration, _points ? _points->clone() : nullptr);
 }
 
 CatmullRomTo* CatmullRomTo::reverse() const
 {
-    return create(_duration, _points->reversedCopy());
+    return create(_duration, _points ? _points->reversedCopy() : nullptr);
 }
 
 CatmullRomBy* CatmullRomBy::create(float duration, PointArray* points)
@@ -280,7 +283,7 @@ bool CatmullRomBy::initWithDuration(float duration, PointArray* points)
 
 CatmullRomBy* CatmullRomBy::clone() const
 {
-    return create(_duration, _points->clone());
+    return create(_duration, _points ? _points->clone() : nullptr);
 }
 
 CatmullRomBy* CatmullRomBy::reverse() const

@@ -60,6 +60,8 @@ public:
     CardinalSplineTo* reverse() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     CardinalSplineTo() = default;
 
     PointArray* _points = nullptr;
@@ -82,6 +84,8 @@ public:
     CardinalSplineBy* reverse() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     CardinalSplineBy() = default;
 
     // The reversed relative path of the points.

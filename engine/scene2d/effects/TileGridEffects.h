@@ -20,6 +20,8 @@ public:
     ShakyTiles3D* clone() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     ShakyTiles3D() = default;
 
 };
@@ -34,6 +36,8 @@ public:
     ShatteredTiles3D* clone() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     ShatteredTiles3D() = default;
 
     bool _once = false;
@@ -54,6 +58,8 @@ public:
     ShuffleTiles* clone() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     ShuffleTiles() = default;
 
     struct Tile {
@@ -139,6 +145,8 @@ public:
     TurnOffTiles* clone() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TurnOffTiles() = default;
 
     unsigned int _seed = 0;
@@ -157,6 +165,8 @@ public:
     WavesTiles3D* clone() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     WavesTiles3D() = default;
 
     unsigned int _waves = 0;
@@ -189,6 +199,8 @@ public:
     SplitRows* clone() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     SplitRows() = default;
 
     unsigned int _rows = 0;
@@ -206,6 +218,8 @@ public:
     SplitCols* clone() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     SplitCols() = default;
 
     unsigned int _cols = 0;

@@ -18,6 +18,8 @@ public:
     Waves3D* clone() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     Waves3D() = default;
 
     unsigned int _waves = 0;
@@ -94,6 +96,8 @@ public:
     Ripple3D* clone() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     Ripple3D() = default;
 
     Vec2 _position;
@@ -110,6 +114,8 @@ public:
     Shaky3D* clone() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     Shaky3D() = default;
 
 };
@@ -143,6 +149,8 @@ public:
     Waves* clone() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     Waves() = default;
 
     unsigned int _waves = 0;
@@ -166,6 +174,8 @@ public:
     Twirl* clone() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     Twirl() = default;
 
     Vec2 _position;

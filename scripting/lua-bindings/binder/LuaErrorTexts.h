@@ -116,6 +116,10 @@ inline constexpr const char kLayerMultiplexCreate[] = "error in tolua_veved2er_L
 inline constexpr const char kParseParams[] = "Parse params error in the %s";
 inline constexpr const char kAllocateIntArray[] = "Allocate intArray in the %s failed!";
 inline constexpr const char kAllocateMatrixArray[] = "Allocate matrixArry in the %s failed!";
+inline constexpr const char kCountGLProgramCreate[] = "%s wrong number of arguments: %d, was expecting %d\n";
+inline constexpr const char kCountLeadingBlank[] = " %s has wrong number of arguments: %d, was expecting %d\n";
+inline constexpr const char kCountSetTexParameters[] =
+    "'setTexParameters' function of Texture2D wrong number of arguments: %d, was expecting %d\n";
 } // namespace luaerr_text
 
 // Formats the record into a plain buffer and raises it. Never returns.

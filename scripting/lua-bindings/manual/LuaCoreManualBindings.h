@@ -46,6 +46,16 @@ extern const luaL_Reg kLuaManualListenerMouseFunctions[];
 extern const luaL_Reg kLuaManualListenerCustomFunctions[];
 extern const luaL_Reg kLuaManualListenerAccelerationFunctions[];
 extern const luaL_Reg kLuaManualLayerFunctions[];
+extern const luaL_Reg kLuaManualGLProgramFunctions[];
+extern const luaL_Reg kLuaManualGLProgramStateFunctions[];
+extern const luaL_Reg kLuaManualGLViewFunctions[];
+extern const luaL_Reg kLuaManualTexture2DFunctions[];
+extern const luaL_Reg kLuaManualFileUtilsFunctions[];
+extern const luaL_Reg kLuaManualApplicationFunctions[];
+extern const luaL_Reg kLuaManualPropertiesFunctions[];
+
+// cc.Properties' ".collector": deletes the object Lua owned.
+int lua_veved2er_Properties_collect(lua_State* L);
 
 // Listeners whose callback hands the event to the Lua handler stored under
 // the listener (types 36 and 37); autoreleased, null when init fails.

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -183,6 +184,16 @@ TEST_F(AsyncTaskPoolTest, AnUnknownTaskTypeIsRefusedWithALogLine)
     for (int i = 0; i < 5; ++i)
         loop.frame();
     EXPECT_FALSE(ran);
+}
+
+TEST_F(AsyncTaskPoolTest, AnEmptyTaskIsSkippedAndTheWorkerGoesOn)
+{
+    pool->enqueue(TaskType::TASK_IO, record("empty"), nullptr, std::function<void()>());
+    bool ran = false;
+    pool->enqueue(TaskType::TASK_IO, record("after"), nullptr, [&] { ran = true; });
+    ASSERT_TRUE(loop.runUntil([&] { return called.size() == 2; }));
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(called, (Names{"empty", "after"}));
 }
 
 TEST(AsyncTaskPoolWorkers, ACompletionStaysWithTheDirectorOfItsQueuingTime)

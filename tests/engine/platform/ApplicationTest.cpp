@@ -7,7 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+#include <vector>
 #include <string>
 
 namespace {
@@ -166,6 +175,58 @@ TEST(ApplicationServices, PlatformVersionAndURLFailures)
     setenv("PATH", empty.path().c_str(), 1);
     EXPECT_FALSE(app.openURL("https://example.org/")) << "no opener to start";
     setenv("PATH", savedPath.c_str(), 1);
+}
+
+// Only web and mail links reach the opener; an opener that records its
+// argument shows which did.
+TEST(ApplicationServices, OpenURLHandsOnlyWebAndMailLinks)
+{
+    testsupport::ViewRecord record;
+    TestApplication app(&record);
+    testsupport::TempDir bin;
+    const std::string seen = bin.path() + "seen";
+    bin.write("xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + seen + "'\n");
+    ASSERT_EQ(0, chmod((bin.path() + "xdg-open").c_str(), 0755));
+    const char* path = std::getenv("PATH");
+    const std::string savedPath = path ? path : "";
+    setenv("PATH", (bin.path() + ":" + savedPath).c_str(), 1);
+
+    const struct {
+        const char* url;
+        bool opened;
+    } cases[] = {
+        {"https://example.org/a?b=c", true},
+        {"HTTP://example.org/", true},
+        {"mailto:someone@example.org", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"--help", false},
+        {"-http://example.org/", false},
+        {"example.org", false},
+        {"/usr/bin/xterm", false},
+    };
+    std::string expected;
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.opened, app.openURL(c.url)) << c.url;
+        if (c.opened)
+            expected += std::string(c.url) + "\n";
+    }
+    setenv("PATH", savedPath.c_str(), 1);
+    // the openers run in the background
+    std::string lines;
+    for (int i = 0; i < 200 && lines.size() < expected.size(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in(seen);
+        lines.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::vector<std::string> got, want;
+    for (std::istringstream s(lines); std::getline(s, lines);)
+        got.push_back(lines);
+    for (std::istringstream s(expected); std::getline(s, lines);)
+        want.push_back(lines);
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(want, got);
 }
 
 } // namespace
