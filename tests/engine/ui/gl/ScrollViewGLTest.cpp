@@ -166,8 +166,9 @@ TEST_F(ScrollViewGL, OverscrollMovesAtHalfSpeedAndBouncesBackOverOneSecond)
         frames(1);
         elapsed += director->getDeltaTime();
         const float expected = start + (-200 - start) * veved2d::tweenfunc::quinticEaseOut(std::min(1.0f, elapsed));
-        if (i % 10 == 0)
+        if (i % 10 == 0) {
             EXPECT_NEAR(view->getInnerContainerPosition().y, expected, 1e-3) << elapsed;
+        }
     }
     const int more = settle(view);
     EXPECT_EQ(view->getInnerContainerPosition().y, -200);
