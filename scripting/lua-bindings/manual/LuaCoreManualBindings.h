@@ -53,6 +53,18 @@ extern const luaL_Reg kLuaManualTexture2DFunctions[];
 extern const luaL_Reg kLuaManualFileUtilsFunctions[];
 extern const luaL_Reg kLuaManualApplicationFunctions[];
 extern const luaL_Reg kLuaManualPropertiesFunctions[];
+extern const luaL_Reg kLuaManualDrawNodeFunctions[];
+extern const luaL_Reg kLuaManualAtlasNodeFunctions[];
+extern const luaL_Reg kLuaManualLayerColorFunctions[];
+extern const luaL_Reg kLuaManualMotionStreakFunctions[];
+extern const luaL_Reg kLuaManualParticleBatchNodeFunctions[];
+extern const luaL_Reg kLuaManualParticleSystemFunctions[];
+extern const luaL_Reg kLuaManualSpriteFunctions[];
+extern const luaL_Reg kLuaManualSpriteBatchNodeFunctions[];
+
+// A function a step replaces stays in the class table under this prefix
+// and its name (".generated.setBlendFunc"), for forms handed back to it.
+inline constexpr const char kLuaManualGeneratedPrefix[] = ".generated.";
 
 // cc.Properties' ".collector": deletes the object Lua owned.
 int lua_veved2er_Properties_collect(lua_State* L);
