@@ -8,7 +8,7 @@ namespace veved2d {
 
 const LuaManualStep kLuaCoreManualSteps[] = {
     {"cc.Node", kLuaManualNodeFunctions, nullptr},
-    {"cc.Scene", nullptr, nullptr},
+    {"cc.Scene", kLuaManualSceneFunctions, nullptr},
     {"cc.Layer", kLuaManualLayerFunctions, nullptr},
     {"cc.MenuItem", kLuaManualMenuItemFunctions, nullptr},
     {"cc.MenuItemImage", nullptr, nullptr},
@@ -51,15 +51,15 @@ const LuaManualStep kLuaCoreManualSteps[] = {
     {"cc.TMXTiledMap", nullptr, nullptr},
     {"cc.Console", kLuaManualConsoleFunctions, nullptr},
     {"cc.GLProgramState", kLuaManualGLProgramStateFunctions, nullptr},
-    {"cc.OrbitCamera", nullptr, nullptr},
+    {"cc.OrbitCamera", kLuaManualOrbitCameraFunctions, nullptr},
     {"cc.TMXLayer", nullptr, nullptr},
     {"cc.Application", kLuaManualApplicationFunctions, nullptr},
     {"cc.TextureCache", kLuaManualTextureCacheFunctions, nullptr},
     {"cc.GLView", kLuaManualGLViewFunctions, nullptr},
     {"cc.Camera", nullptr, nullptr},
     {"cc.Properties", kLuaManualPropertiesFunctions, lua_veved2er_Properties_collect},
-    {"cc.AutoPolygon", nullptr, nullptr},
-    {"cc.PolygonInfo", nullptr, nullptr},
+    {"cc.AutoPolygon", kLuaManualAutoPolygonFunctions, lua_veved2er_AutoPolygon_collect},
+    {"cc.PolygonInfo", nullptr, lua_veved2er_PolygonInfo_collect},
 };
 const size_t kLuaCoreManualStepCount = sizeof(kLuaCoreManualSteps) / sizeof(kLuaCoreManualSteps[0]);
 
@@ -122,6 +122,8 @@ int lua_register_core_manual_bindings(lua_State* L)
             }
         }
         lua_pop(L, 1);
+        if (step.collector == lua_veved2er_PolygonInfo_collect)
+            lua_register_polygon_info_variables(L);
         if (step.collector) {
             lua_pushstring(L, step.luaClass);
             lua_rawget(L, LUA_REGISTRYINDEX);

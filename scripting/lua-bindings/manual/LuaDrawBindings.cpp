@@ -210,11 +210,18 @@ VEVED_TWO_NUMBER_BLEND(LayerColor, "cc.LayerColor")
 VEVED_TWO_NUMBER_BLEND(MotionStreak, "cc.MotionStreak")
 VEVED_TWO_NUMBER_BLEND(ParticleBatchNode, "cc.ParticleBatchNode")
 VEVED_TWO_NUMBER_BLEND(ParticleSystem, "cc.ParticleSystem")
-VEVED_TWO_NUMBER_BLEND(Sprite, "cc.Sprite")
-VEVED_TWO_NUMBER_BLEND(SpriteBatchNode, "cc.SpriteBatchNode")
 #undef VEVED_TWO_NUMBER_BLEND
 
 } // namespace
+
+int lua_veved2er_Sprite_setBlendFunc(lua_State* L)
+{
+    return twoNumberBlendFunc<Sprite>(L, "cc.Sprite");
+}
+int lua_veved2er_SpriteBatchNode_setBlendFunc(lua_State* L)
+{
+    return twoNumberBlendFunc<SpriteBatchNode>(L, "cc.SpriteBatchNode");
+}
 
 const luaL_Reg kLuaManualDrawNodeFunctions[] = {
     {"drawPoints", drawNodeDrawPoints},
@@ -232,8 +239,5 @@ const luaL_Reg kLuaManualMotionStreakFunctions[] = {{"setBlendFunc", blendFuncMo
 const luaL_Reg kLuaManualParticleBatchNodeFunctions[] = {{"setBlendFunc", blendFuncParticleBatchNode},
                                                           {nullptr, nullptr}};
 const luaL_Reg kLuaManualParticleSystemFunctions[] = {{"setBlendFunc", blendFuncParticleSystem}, {nullptr, nullptr}};
-const luaL_Reg kLuaManualSpriteFunctions[] = {{"setBlendFunc", blendFuncSprite}, {nullptr, nullptr}};
-const luaL_Reg kLuaManualSpriteBatchNodeFunctions[] = {{"setBlendFunc", blendFuncSpriteBatchNode},
-                                                        {nullptr, nullptr}};
 
 } // namespace veved2d
