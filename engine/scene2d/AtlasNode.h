@@ -9,6 +9,11 @@
 
 namespace veved2d {
 
+namespace binder {
+template <class T>
+struct Construct;
+}
+
 class TextureAtlas;
 
 // Draws the first quads of a texture atlas cut into equal items with one
@@ -54,6 +59,8 @@ public:
     void setTexture(Texture2D* texture) override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     AtlasNode();
 
     void computeItemGrid();

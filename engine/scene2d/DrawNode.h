@@ -10,6 +10,11 @@
 
 namespace veved2d {
 
+namespace binder {
+template <class T>
+struct Construct;
+}
+
 class PointArray;
 
 // Collects coloured primitives into three growing vertex buffers (filled
@@ -94,6 +99,8 @@ public:
     const Pos2ColorTexVertex* getPointVertices() const { return _bufferGLPoint; }
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     explicit DrawNode(float lineWidth = DEFAULT_LINE_WIDTH);
 
     void ensureCapacity(int count);

@@ -10,6 +10,11 @@
 
 namespace veved2d {
 
+namespace binder {
+template <class T>
+struct Construct;
+}
+
 class Texture2D;
 
 // A fading ribbon behind a moving point. The position setters move the
@@ -66,6 +71,8 @@ public:
     using Node::draw;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     MotionStreak();
     ~MotionStreak() override;
 

@@ -7,6 +7,11 @@
 
 namespace veved2d {
 
+namespace binder {
+template <class T>
+struct Construct;
+}
+
 class GridBase;
 
 // Draws its subtree, after an optional target node that is not its child,
@@ -30,6 +35,8 @@ public:
     void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     NodeGrid();
     ~NodeGrid() override;
 

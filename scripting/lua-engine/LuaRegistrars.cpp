@@ -4,6 +4,7 @@
 #include "scripting/lua-bindings/manual/LuaCoreManualBindings.h"
 #include "scripting/lua-bindings/manual/LuaDeprecatedBindings.h"
 #include "scripting/lua-bindings/manual/LuaOpenGLBindings.h"
+#include "scripting/lua-bindings/manual/LuaScriptUtilities.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 
 namespace veved2d {
@@ -12,8 +13,8 @@ const LuaRegistrar kLuaStackRegistrars[] = {
     {"lua_register_cc_generated", lua_register_cc_generated},
     {"lua_register_gl_module", lua_register_opengl_modules},
     {"lua_register_cc_manual", lua_register_core_manual_bindings},
-    {"lua_register_cc_utils", nullptr},
-    {"lua_register_math_helpers", nullptr},
+    {"lua_register_cc_utils", lua_register_core_utils},
+    {"lua_register_math_helpers", lua_register_math_functions},
     {"lua_register_ccexp_generated", nullptr},
     {"lua_register_ccexp_manual", nullptr},
     {"lua_register_glnode_draw_handlers", lua_register_glnode_draw_handler_methods},

@@ -211,7 +211,7 @@ void ParticleBatchNode::reorderChild(Node* child, int zOrder)
 
 void ParticleBatchNode::disableParticle(int particleIndex)
 {
-    if (particleIndex < 0 || particleIndex >= _textureAtlas->getCapacity())
+    if (!_textureAtlas || particleIndex < 0 || particleIndex >= _textureAtlas->getCapacity())
         return;
     PosColorTexQuad& quad = _textureAtlas->getQuads()[particleIndex];
     quad.tl.vertices.x = quad.tl.vertices.y = 0.0f;

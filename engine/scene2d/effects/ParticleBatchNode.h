@@ -10,6 +10,11 @@
 
 namespace veved2d {
 
+namespace binder {
+template <class T>
+struct Construct;
+}
+
 class ParticleSystem;
 class Texture2D;
 class TextureAtlas;
@@ -59,6 +64,8 @@ public:
     void setTextureAtlas(TextureAtlas* atlas);
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     ParticleBatchNode() = default;
 
     void addChildByTagOrName(Node* child, int zOrder, int tag, const std::string& name, bool setTag);

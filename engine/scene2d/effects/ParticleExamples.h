@@ -15,6 +15,8 @@ namespace veved2d {
         bool initWithTotalParticles(int numberOfParticles) override;           \
                                                                                \
     protected:                                                                 \
+        template <class>                                                       \
+        friend struct binder::Construct;                                       \
         ClassName() = default;                                                 \
     };
 

@@ -12,6 +12,11 @@
 
 namespace veved2d {
 
+namespace binder {
+template <class T>
+struct Construct;
+}
+
 class Image;
 class ParticleBatchNode;
 class Texture2D;
@@ -250,6 +255,8 @@ public:
     const ParticleData& getParticleData() const { return _particleData; }
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     ParticleSystem();
 
     // The store for n particles in place of the old one; false (and the

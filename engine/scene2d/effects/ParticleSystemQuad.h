@@ -11,6 +11,11 @@
 
 namespace veved2d {
 
+namespace binder {
+template <class T>
+struct Construct;
+}
+
 class EventCustom;
 class SpriteFrame;
 
@@ -52,6 +57,8 @@ public:
     unsigned int getIndexBufferName() const { return _buffersVBO[1]; }
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     ParticleSystemQuad() = default;
 
     void initTexCoordsWithRect(const Rect& pointRect);

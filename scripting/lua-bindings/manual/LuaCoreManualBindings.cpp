@@ -8,7 +8,7 @@ namespace veved2d {
 
 const LuaManualStep kLuaCoreManualSteps[] = {
     {"cc.Node", kLuaManualNodeFunctions, nullptr},
-    {"cc.Scene", nullptr, nullptr},
+    {"cc.Scene", kLuaManualSceneFunctions, nullptr},
     {"cc.Layer", kLuaManualLayerFunctions, nullptr},
     {"cc.MenuItem", kLuaManualMenuItemFunctions, nullptr},
     {"cc.MenuItemImage", kLuaManualMenuItemImageFunctions, nullptr},
@@ -26,16 +26,16 @@ const LuaManualStep kLuaCoreManualSteps[] = {
     {"cc.CatmullRomTo", kLuaManualCatmullRomToFunctions, nullptr},
     {"cc.BezierBy", kLuaManualBezierByFunctions, nullptr},
     {"cc.BezierTo", kLuaManualBezierToFunctions, nullptr},
-    {"cc.DrawNode", nullptr, nullptr},
-    {"cc.Sprite", nullptr, nullptr},
-    {"cc.LayerColor", nullptr, nullptr},
+    {"cc.DrawNode", kLuaManualDrawNodeFunctions, nullptr},
+    {"cc.Sprite", kLuaManualSpriteFunctions, nullptr},
+    {"cc.LayerColor", kLuaManualLayerColorFunctions, nullptr},
     {"cc.LayerMultiplex", kLuaManualLayerMultiplexFunctions, nullptr},
-    {"cc.ParticleSystem", nullptr, nullptr},
+    {"cc.ParticleSystem", kLuaManualParticleSystemFunctions, nullptr},
     {"cc.FileUtils", kLuaManualFileUtilsFunctions, nullptr},
     {"cc.UserDefault", kLuaManualUserDefaultFunctions, nullptr},
     {"cc.GLProgram", kLuaManualGLProgramFunctions, nullptr},
     {"cc.Texture2D", kLuaManualTexture2DFunctions, nullptr},
-    {"cc.SpriteBatchNode", nullptr, nullptr},
+    {"cc.SpriteBatchNode", kLuaManualSpriteBatchNodeFunctions, nullptr},
     {"cc.EventListenerKeyboard", kLuaManualListenerKeyboardFunctions, nullptr},
     {"cc.EventListenerTouchOneByOne", kLuaManualListenerTouchOneByOneFunctions, nullptr},
     {"cc.EventListenerTouchAllAtOnce", kLuaManualListenerTouchAllAtOnceFunctions, nullptr},
@@ -44,22 +44,22 @@ const LuaManualStep kLuaCoreManualSteps[] = {
     {"cc.EventListenerAcceleration", kLuaManualListenerAccelerationFunctions, nullptr},
     {"cc.ActionCamera", kLuaManualActionCameraFunctions, nullptr},
     {"cc.GridAction", kLuaManualGridActionFunctions, nullptr},
-    {"cc.MotionStreak", nullptr, nullptr},
-    {"cc.AtlasNode", nullptr, nullptr},
-    {"cc.ParticleBatchNode", nullptr, nullptr},
+    {"cc.MotionStreak", kLuaManualMotionStreakFunctions, nullptr},
+    {"cc.AtlasNode", kLuaManualAtlasNodeFunctions, nullptr},
+    {"cc.ParticleBatchNode", kLuaManualParticleBatchNodeFunctions, nullptr},
     {"cc.Label", nullptr, nullptr},
     {"cc.TMXTiledMap", nullptr, nullptr},
     {"cc.Console", kLuaManualConsoleFunctions, nullptr},
     {"cc.GLProgramState", kLuaManualGLProgramStateFunctions, nullptr},
-    {"cc.OrbitCamera", nullptr, nullptr},
+    {"cc.OrbitCamera", kLuaManualOrbitCameraFunctions, nullptr},
     {"cc.TMXLayer", nullptr, nullptr},
     {"cc.Application", kLuaManualApplicationFunctions, nullptr},
     {"cc.TextureCache", kLuaManualTextureCacheFunctions, nullptr},
     {"cc.GLView", kLuaManualGLViewFunctions, nullptr},
     {"cc.Camera", nullptr, nullptr},
     {"cc.Properties", kLuaManualPropertiesFunctions, lua_veved2er_Properties_collect},
-    {"cc.AutoPolygon", nullptr, nullptr},
-    {"cc.PolygonInfo", nullptr, nullptr},
+    {"cc.AutoPolygon", kLuaManualAutoPolygonFunctions, lua_veved2er_AutoPolygon_collect},
+    {"cc.PolygonInfo", nullptr, lua_veved2er_PolygonInfo_collect},
 };
 const size_t kLuaCoreManualStepCount = sizeof(kLuaCoreManualSteps) / sizeof(kLuaCoreManualSteps[0]);
 
@@ -100,6 +100,21 @@ int lua_register_core_manual_bindings(lua_State* L)
         lua_rawget(L, LUA_REGISTRYINDEX);
         if (lua_istable(L, -1)) {
             for (const luaL_Reg* f = step.functions; f && f->name; ++f) {
+                // keep what the first registration replaces, for the forms
+                // handed back to it
+                lua_pushstring(L, kLuaManualGeneratedPrefix);
+                lua_pushstring(L, f->name);
+                lua_concat(L, 2);
+                lua_pushvalue(L, -1);
+                lua_rawget(L, -3);
+                const bool kept = !lua_isnil(L, -1);
+                lua_pop(L, 1);
+                lua_pushstring(L, f->name);
+                lua_rawget(L, -3);
+                if (!kept && !lua_isnil(L, -1))
+                    lua_rawset(L, -3);
+                else
+                    lua_pop(L, 2);
                 lua_pushstring(L, f->name);
                 lua_pushlightuserdata(L, const_cast<luaL_Reg*>(f));
                 lua_pushcclosure(L, manualBoundary, 1);
@@ -107,6 +122,8 @@ int lua_register_core_manual_bindings(lua_State* L)
             }
         }
         lua_pop(L, 1);
+        if (step.collector == lua_veved2er_PolygonInfo_collect)
+            lua_register_polygon_info_variables(L);
         if (step.collector) {
             lua_pushstring(L, step.luaClass);
             lua_rawget(L, LUA_REGISTRYINDEX);

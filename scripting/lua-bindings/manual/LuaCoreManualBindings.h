@@ -69,6 +69,38 @@ extern const luaL_Reg kLuaManualTexture2DFunctions[];
 extern const luaL_Reg kLuaManualFileUtilsFunctions[];
 extern const luaL_Reg kLuaManualApplicationFunctions[];
 extern const luaL_Reg kLuaManualPropertiesFunctions[];
+extern const luaL_Reg kLuaManualDrawNodeFunctions[];
+extern const luaL_Reg kLuaManualAtlasNodeFunctions[];
+extern const luaL_Reg kLuaManualLayerColorFunctions[];
+extern const luaL_Reg kLuaManualMotionStreakFunctions[];
+extern const luaL_Reg kLuaManualParticleBatchNodeFunctions[];
+extern const luaL_Reg kLuaManualParticleSystemFunctions[];
+extern const luaL_Reg kLuaManualSpriteFunctions[];
+extern const luaL_Reg kLuaManualSpriteBatchNodeFunctions[];
+
+extern const luaL_Reg kLuaManualSceneFunctions[];
+extern const luaL_Reg kLuaManualOrbitCameraFunctions[];
+extern const luaL_Reg kLuaManualAutoPolygonFunctions[];
+
+// The node methods of the scene extras (in the cc.Node step's table) and
+// the two-number blend functions of the sprite classes.
+int lua_veved2er_Node_getPosition(lua_State* L);
+int lua_veved2er_Node_setAnchorPoint(lua_State* L);
+int lua_veved2er_Node_setContentSize(lua_State* L);
+int lua_veved2er_Node_setAdditionalTransform(lua_State* L);
+int lua_veved2er_Node_setRotationQuat(lua_State* L);
+int lua_veved2er_Sprite_setBlendFunc(lua_State* L);
+int lua_veved2er_SpriteBatchNode_setBlendFunc(lua_State* L);
+
+// The collectors of the Lua-owned outline tracer and outline, and the
+// outline's "rect" and "filename" variables.
+int lua_veved2er_AutoPolygon_collect(lua_State* L);
+int lua_veved2er_PolygonInfo_collect(lua_State* L);
+void lua_register_polygon_info_variables(lua_State* L);
+
+// A function a step replaces stays in the class table under this prefix
+// and its name (".generated.setBlendFunc"), for forms handed back to it.
+inline constexpr const char kLuaManualGeneratedPrefix[] = ".generated.";
 
 // cc.Properties' ".collector": deletes the object Lua owned.
 int lua_veved2er_Properties_collect(lua_State* L);

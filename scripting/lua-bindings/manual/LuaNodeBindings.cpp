@@ -331,6 +331,11 @@ const luaL_Reg kLuaManualNodeFunctions[] = {
     {"unscheduleAllCallbacks", lua_veved2er_Node_unscheduleAllCallbacks},
     {"unscheduleUpdate", lua_veved2er_Node_unscheduleUpdate},
     {"enumerateChildren", lua_veved2er_Node_enumerateChildren},
+    {"getPosition", lua_veved2er_Node_getPosition},
+    {"setAnchorPoint", lua_veved2er_Node_setAnchorPoint},
+    {"setContentSize", lua_veved2er_Node_setContentSize},
+    {"setAdditionalTransform", lua_veved2er_Node_setAdditionalTransform},
+    {"setRotationQuat", lua_veved2er_Node_setRotationQuat},
     {nullptr, nullptr},
 };
 const luaL_Reg kLuaManualMenuItemFunctions[] = {
