@@ -11,6 +11,11 @@
 
 namespace veved2d {
 
+namespace binder {
+template <class>
+struct Construct;
+}
+
 class AABB;
 class CameraBackgroundBrush;
 class EventDispatcher;
@@ -121,6 +126,8 @@ public:
     static void setDefaultViewport(const experimental::Viewport& viewport) { _defaultViewport = viewport; }
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     friend class EventDispatcher;
     friend class Scene;
 
