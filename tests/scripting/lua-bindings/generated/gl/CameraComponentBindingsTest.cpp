@@ -11,6 +11,7 @@
 #include "support/LuaBindingTexts.h"
 #include "support/LuaChunks.h"
 #include "support/TempDir.h"
+#include "support/TmxFixtures.h"
 
 #include <gtest/gtest.h>
 #include <tolua++.h>
@@ -155,6 +156,54 @@ TEST_F(CameraComponentBindings, DefaultAndVisitingCameraOfARunningScene)
     });
 }
 
+// Cameras from Lua: screen points unprojected and projected back land where
+// they started, for both kinds and both unproject forms; a camera draws the
+// nodes whose mask holds its flag.
+TEST_F(CameraComponentBindings, CamerasProjectUnprojectAndDrawThroughMasks)
+{
+    Scene* scene = runScene();
+    global("scene", scene);
+    run("p = cc.Camera:createPerspective(60, 160 / 120, 1, 1000)\n"
+        "p:setPosition3D({x = 80, y = 60, z = 200}); p:lookAt({x = 80, y = 60, z = 0})\n"
+        "o = cc.Camera:createOrthographic(160, 120, 1, 1000)\n"
+        "o:setPosition3D({x = 0, y = 0, z = 100}); o:lookAt({x = 0, y = 0, z = 0})\n"
+        "scene:addChild(p); scene:addChild(o)\n"
+        "function roundTrip(c, x, y, d)\n"
+        "  local w = c:unproject({x = x, y = y, z = d})\n"
+        "  local s = c:project(w)\n"
+        "  return math.abs(s.x - x) < 0.05 and math.abs(s.y - y) < 0.05\n"
+        "end\n"
+        "function sameForms(c, x, y, d)\n"
+        "  local a = c:unproject({x = x, y = y, z = d})\n"
+        "  local b = c:unproject({width = 160, height = 120}, {x = x, y = y, z = d}, {x = 9, y = 9, z = 9})\n"
+        "  return math.abs(a.x - b.x) + math.abs(a.y - b.y) + math.abs(a.z - b.z) < 1e-3\n"
+        "end");
+    frame();
+    check({
+        {"roundTrip(p, 30, 40, 0.5) and roundTrip(p, 150, 5, -0.9)", "true"},
+        {"roundTrip(o, 30, 40, 0.5) and roundTrip(o, 150, 5, -0.9)", "true"},
+        {"sameForms(p, 30, 40, 0.2) and sameForms(o, 100, 20, -0.3)", "true"},
+        {"p:unproject('x')", "<error: invalid arguments in function 'lua_veved2er_Camera_unproject'>"},
+        {"select('#', p:unproject({width = 1, height = 1}, 5, {x = 0, y = 0, z = 0}))", "0"},
+        {"p:unproject()", methodCount("cc.Camera:unproject", 0, 3)},
+        {"p:unproject(1, 2)", methodCount("cc.Camera:unproject", 2, 3)},
+        // an orthographic view spans zoom x by zoom y from the bottom left of its position
+        {"(function() local s = o:project({x = 0, y = 0, z = 0}) return s.x .. ' ' .. s.y end)()", "0 120"},
+    });
+
+    // a layer only the second camera sees
+    run("o:setCameraFlag(2)\n"
+        "layer = cc.LayerColor:create({r = 255, g = 0, b = 0, a = 255}, 160, 120)\n"
+        "layer:setPosition(0, 0)\n"
+        "layer:setCameraMask(2)\n"
+        "scene:addChild(layer)");
+    frame();
+    EXPECT_TRUE(near(pixel(80, 60), 255, 0, 0, 2));
+    run("o:setCameraFlag(4)");
+    frame();
+    EXPECT_TRUE(near(pixel(80, 60), 0, 0, 0, 2));
+}
+
 TEST_F(CameraComponentBindings, BrushRows)
 {
     run("d = cc.CameraBackgroundBrush:createDepthBrush()\n"
@@ -205,6 +254,32 @@ TEST_F(CameraComponentBindings, ColourBrushClearsTheBackground)
     run("scene:getDefaultCamera():getBackgroundBrush():setColor({r = 0, g = 0, b = 1, a = 1})");
     frame();
     EXPECT_TRUE(near(pixel(10, 10), 0, 0, 255, 2));
+}
+
+// Six face images from Lua: a sky box brush that fills the background with
+// their colour; a missing face gives nil.
+TEST_F(CameraComponentBindings, SkyBoxBrushFromSixFaces)
+{
+    std::string faces;
+    for (int i = 0; i < 6; ++i) {
+        const std::string path = dir.path() + "/face" + std::to_string(i) + ".png";
+        ASSERT_TRUE(testsupport::writeTileSheetPNG(path, 1, 1, 8, 8));
+        faces += (i ? ", '" : "'") + path + "'";
+    }
+    Scene* scene = runScene();
+    global("scene", scene);
+    run("sky = cc.CameraBackgroundBrush:createSkyboxBrush(" + faces + ")");
+    check({
+        {"tolua.type(sky)", "cc.CameraBackgroundSkyBoxBrush"},
+        {"sky:isValid()", "true"},
+        {"cc.CameraBackgroundBrush:createSkyboxBrush('a', 'b', 'c', 'd', 'e', 'f')", "nil"},
+        {"cc.CameraBackgroundBrush:createSkyboxBrush('a')", staticCount("cc.CameraBackgroundBrush:createSkyboxBrush", 1, 6)},
+        {"tolua.type(cc.CameraBackgroundSkyBoxBrush:create(" + faces + "))", "cc.CameraBackgroundSkyBoxBrush"},
+    });
+    run("scene:getDefaultCamera():setBackgroundBrush(sky)");
+    frame();
+    const uint32_t c = testsupport::tileSheetColour(0);
+    EXPECT_TRUE(near(pixel(kWidth / 2, kHeight / 2), int(c >> 24), int((c >> 16) & 0xff), int((c >> 8) & 0xff), 3));
 }
 
 TEST_F(CameraComponentBindings, LightRows)
