@@ -104,7 +104,6 @@
 namespace veved2d {
 
 // Classes whose rows are still to come: class tables with their base only.
-const binder::ClassTable kCc_RenderState = binder::classTable<RenderState>("cc.Ref");
 const binder::ClassTable kCc_AtlasNode = binder::classTable<AtlasNode>("cc.Node");
 const binder::ClassTable kCc_ActionInstant = binder::classTable<ActionInstant>("cc.FiniteTimeAction");
 const binder::ClassTable kCc_ParticleSystem = binder::classTable<ParticleSystem>("cc.Node");
@@ -121,7 +120,6 @@ const binder::ClassTable kCc_TiledGrid3DAction = binder::classTable<TiledGrid3DA
 const binder::ClassTable kCc_FadeOutTRTiles = binder::classTable<FadeOutTRTiles>("cc.TiledGrid3DAction");
 const binder::ClassTable kCc_FadeOutUpTiles = binder::classTable<FadeOutUpTiles>("cc.FadeOutTRTiles");
 const binder::ClassTable kCc_FadeOutDownTiles = binder::classTable<FadeOutDownTiles>("cc.FadeOutUpTiles");
-const binder::ClassTable kCc_Technique = binder::classTable<Technique>("cc.RenderState");
 const binder::ClassTable kCc_EaseQuadraticActionOut = binder::classTable<EaseQuadraticActionOut>("cc.ActionEase");
 const binder::ClassTable kCc_Grid3DAction = binder::classTable<Grid3DAction>("cc.GridAction");
 const binder::ClassTable kCc_FlipX3D = binder::classTable<FlipX3D>("cc.Grid3DAction");
@@ -154,7 +152,6 @@ const binder::ClassTable kCc_ClippingNode = binder::classTable<ClippingNode>("cc
 const binder::ClassTable kCc_ParticleFlower = binder::classTable<ParticleFlower>("cc.ParticleSystemQuad");
 const binder::ClassTable kCc_EaseCircleActionIn = binder::classTable<EaseCircleActionIn>("cc.ActionEase");
 const binder::ClassTable kCc_ParticleExplosion = binder::classTable<ParticleExplosion>("cc.ParticleSystemQuad");
-const binder::ClassTable kCc_Pass = binder::classTable<Pass>("cc.RenderState");
 const binder::ClassTable kCc_NodeGrid = binder::classTable<NodeGrid>("cc.Node");
 const binder::ClassTable kCc_EaseSineIn = binder::classTable<EaseSineIn>("cc.ActionEase");
 const binder::ClassTable kCc_EaseBounceIn = binder::classTable<EaseBounceIn>("cc.ActionEase");

@@ -302,13 +302,13 @@ const std::set<std::string> kClassesToCome = {};
 
 // Classes whose rows are still to come (their issues shrink this list).
 const std::set<std::string> kRowsToCome = {
-    "RenderState",
+   
     "AtlasNode",
     "ParticleSystem", "ParticleSystemQuad", "ParticleSpiral", "GridBase", "ActionEase",
     "EaseElastic",
     "EaseElasticOut", "EaseQuadraticActionInOut", "EaseBackOut",
    
-    "GridAction", "FadeOutTRTiles", "FadeOutUpTiles", "FadeOutDownTiles", "Technique",
+    "GridAction", "FadeOutTRTiles", "FadeOutUpTiles", "FadeOutDownTiles",
     "EaseQuadraticActionOut",
     "Grid3DAction", "FlipX3D", "FlipY3D", "EaseSineInOut",
     "EaseElasticInOut",
@@ -320,7 +320,7 @@ const std::set<std::string> kRowsToCome = {
     "ParticleFire",
     "EaseBounceOut",
     "ClippingNode", "ParticleFlower", "EaseCircleActionIn", "ParticleExplosion",
-    "Pass", "NodeGrid", "EaseSineIn", "EaseBounceIn",
+    "NodeGrid", "EaseSineIn", "EaseBounceIn",
     "ParticleGalaxy", "MenuItemLabel", "EaseQuinticActionIn", "FadeOutBLTiles",
     "EaseBackInOut", "DrawNode",
     "Properties", "ParticleMeteor", "Liquid",

@@ -428,4 +428,51 @@ TEST_F(CameraComponentBindings, ComponentLuaOnARunningNode)
     });
 }
 
+// A material file's technique: its passes read, bound and unbound from Lua.
+TEST_F(CameraComponentBindings, RenderStatePassAndTechniqueRows)
+{
+    const std::string vsh = write("m.vsh", "attribute vec4 a_position;\n"
+                                           "void main() { gl_Position = CC_MVPMatrix * a_position; }\n");
+    const std::string fsh = write("m.fsh", "void main() { gl_FragColor = vec4(1.0); }\n");
+    const std::string pass = "pass\n{\nshader\n{\nvertexShader = " + vsh + "\nfragmentShader = " + fsh + "\n}\n}\n";
+    const std::string path = write("two.material", "material two\n{\ntechnique both\n{\n" + pass + pass + "}\n}\n");
+    run("m = cc.Material:createWithFilename('" + path + "')\n"
+        "t = m:getTechnique()\n"
+        "p = t:getPassByIndex(0)\n"
+        "id = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}");
+    check({
+        {"tolua.type(t) .. ' ' .. t:getName()", "cc.Technique both"},
+        {"t:getPassCount() .. ' ' .. #t:getPasses()", "2 2"},
+        {"tolua.type(t:getPasses()[1])", "cc.Pass"},
+        {"t:getPasses()[2] == t:getPassByIndex(1)", "true"},
+        {"t:getPassByIndex(2)", "nil"},
+        {"t:getPassByIndex(-1)", "nil"},
+        {"p:bind(id, true) == p", "true"},
+        {"p:bind(id) == p", "true"},
+        {"p:bind({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15})", methodCount("cc.Pass:bind", 1, 1)},
+        {"p:unbind() == p", "true"},
+        {"type(p:getHash())", "number"},
+        {"tolua.type(p:getGLProgramState())", "cc.GLProgramState"},
+        {"p:getVertexAttributeBinding()", "nil"},
+        {"p:setVertexAttribBinding(nil) == p", "true"},
+        {"tolua.type(p:clone())", "cc.Pass"},
+        {"cc.RenderState:initialize() == cc.RenderState", "true"},
+        {"p:getStateBlock()", "nil"},
+        {"p:setTexture(nil) == p and p:getTexture()", "nil"},
+        {"p:setParent(t) == p", "true"},
+        // the pass rows hide the render state's bind
+        {"cc.RenderState.bind(p, nil) == p", "true"},
+        {"p:bind(nil)", methodCount("cc.Pass:bind", 1, 1)},
+        {"tolua.type(cc.Pass:create(t))", "cc.Pass"},
+        {"tolua.type(cc.Pass:createWithGLProgramState(t, p:getGLProgramState()))", "cc.Pass"},
+        {"cc.Pass:create()", staticCount("cc.Pass:create", 0, 1)},
+        {"t:addPass(cc.Pass:createWithGLProgramState(t, p:getGLProgramState())) == t and t:getPassCount()", "3"},
+        {"t:addPass(1)", invalid("Technique_addPass")},
+        {"tolua.type(t:clone())", "cc.Technique"},
+        {"tolua.type(cc.Technique:create(m))", "cc.Technique"},
+        {"tolua.type(cc.Technique:createWithGLProgramState(m, p:getGLProgramState()))", "cc.Technique"},
+        {"rawget(cc.Pass, 'new')", "nil"},
+    });
+}
+
 } // namespace cameracomponentbindings_test
