@@ -196,6 +196,14 @@ Vec3 Camera::unproject(const Vec3& src) const
         (viewport.height - src.y) / viewport.height, src.z);
 }
 
+void Camera::unproject(const Size& viewport, const Vec3* src, Vec3* dst) const
+{
+    if (!src || !dst || viewport.width == 0 || viewport.height == 0)
+        return;
+    *dst = camera_detail::unprojectNormalized(getViewProjectionMatrix(), src->x / viewport.width,
+        (viewport.height - src->y) / viewport.height, src->z);
+}
+
 Vec3 Camera::unprojectGL(const Vec3& src) const
 {
     const Size& viewport = Director::getInstance()->getWinSize();

@@ -11,6 +11,11 @@
 
 namespace veved2d {
 
+namespace binder {
+template <class>
+struct Construct;
+}
+
 class AABB;
 class CameraBackgroundBrush;
 class EventDispatcher;
@@ -48,6 +53,8 @@ public:
     // A window point (origin at the top left) with a depth of -1 (near) to
     // 1 (far) back to the world.
     Vec3 unproject(const Vec3& src) const;
+    // The same against a viewport of the given size; null pointers do nothing.
+    void unproject(const Size& viewport, const Vec3* src, Vec3* dst) const;
     // The same with the origin at the bottom left.
     Vec3 unprojectGL(const Vec3& src) const;
 
@@ -121,6 +128,8 @@ public:
     static void setDefaultViewport(const experimental::Viewport& viewport) { _defaultViewport = viewport; }
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     friend class EventDispatcher;
     friend class Scene;
 

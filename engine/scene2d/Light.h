@@ -8,6 +8,11 @@
 
 namespace veved2d {
 
+namespace binder {
+template <class>
+struct Construct;
+}
+
 // A node that lights 3D meshes while it is in a running scene: it joins the
 // scene's list of lights when it enters and leaves it when it exits. Its
 // colour is the node's colour; place and direction come from its transform.
@@ -57,6 +62,8 @@ public:
     Vec3 getDirectionInWorld() const { return directionInWorld(); }
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     DirectionLight() = default;
 };
 
@@ -117,6 +124,8 @@ public:
     LightType getLightType() const override { return LightType::AMBIENT; }
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     AmbientLight() = default;
 };
 

@@ -10,6 +10,11 @@
 
 namespace veved2d {
 
+namespace binder {
+template <class>
+struct Construct;
+}
+
 class Camera;
 class GLProgramState;
 class TextureCube;
@@ -39,6 +44,8 @@ public:
     GLProgramState* getGLProgramState() const { return _glProgramState; }
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     CameraBackgroundBrush() = default;
     ~CameraBackgroundBrush() override;
 
@@ -60,6 +67,8 @@ public:
     float getDepth() const { return _depth; }
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     struct QuadVertex {
         Vec3 position;
         uint8_t color[4];
@@ -94,6 +103,8 @@ public:
     void setColor(const Color4F& color);
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     CameraBackgroundColorBrush() = default;
     ~CameraBackgroundColorBrush() override = default;
 
@@ -124,6 +135,8 @@ public:
     bool isActived() const { return _actived; }
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     CameraBackgroundSkyBoxBrush() = default;
     ~CameraBackgroundSkyBoxBrush() override;
 

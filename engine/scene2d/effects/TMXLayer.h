@@ -11,6 +11,11 @@
 
 namespace veved2d {
 
+namespace binder {
+template <class>
+struct Construct;
+}
+
 class Sprite;
 class TMXLayerInfo;
 class TMXMapInfo;
@@ -79,6 +84,8 @@ public:
     const std::vector<int>* getAtlasIndexArray() const { return _atlasIndexArray; }
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TMXLayer();
 
     Vec2 calculateLayerOffset(const Vec2& offset);

@@ -6,6 +6,11 @@
 
 namespace veved2d {
 
+namespace binder {
+template <class>
+struct Construct;
+}
+
 class TMXLayer;
 
 // A TMX map as a node: one sprite-batch layer child per visible tile layer
@@ -32,6 +37,8 @@ public:
     int getLayerNum() const { return _tmxLayerNum; }
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TMXTiledMap();
 
     std::string _tmxFile;

@@ -7,6 +7,11 @@
 
 namespace veved2d {
 
+namespace binder {
+template <class>
+struct Construct;
+}
+
 struct TGAImage;
 
 // A tile map stored as a TGA image (24 or 32 bits): the red value of each
@@ -37,6 +42,8 @@ public:
     TGAImage* getTGAInfo() const { return _TGAInfo; }
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TileMapAtlas();
 
     bool loadTGAFile(const std::string& file);

@@ -25,6 +25,8 @@ public:
     void onExit() override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TransitionPageTurn();
     void decideSceneOrder() override;
 

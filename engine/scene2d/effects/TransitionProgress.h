@@ -17,6 +17,8 @@ public:
     void onExit() override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TransitionProgress() = default;
 
     void decideSceneOrder() override;
@@ -39,6 +41,8 @@ protected:
         static Name* create(float t, Scene* scene);                                                \
                                                                                                    \
     protected:                                                                                     \
+        template <class>                                                                           \
+        friend struct binder::Construct;                                                           \
         Name() = default;                                                                          \
         ProgressTimer* makeProgressTimerNode(RenderTexture* texture) override;                     \
     };
@@ -55,6 +59,8 @@ public:
     static TransitionProgressInOut* create(float t, Scene* scene);
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TransitionProgressInOut() = default;
     ProgressTimer* makeProgressTimerNode(RenderTexture* texture) override;
     void setUpProgressRange() override;

@@ -8,6 +8,11 @@
 
 namespace veved2d {
 
+namespace binder {
+template <class>
+struct Construct;
+}
+
 class ActionInterval;
 class CallFunc;
 class Renderer;
@@ -48,6 +53,8 @@ public:
     void cleanup() override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TransitionScene();
 
     // The object autoreleased when its initialisation succeeded, otherwise
@@ -100,6 +107,8 @@ public:
     Orientation getOrientation() const { return _orientation; }
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TransitionSceneOriented() = default;
 
     Orientation _orientation = Orientation::LEFT_OVER;

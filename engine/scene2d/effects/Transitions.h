@@ -14,6 +14,8 @@ public:
     void onEnter() override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TransitionRotoZoom() = default;
 };
 
@@ -24,6 +26,8 @@ public:
     void onEnter() override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TransitionJumpZoom() = default;
 };
 
@@ -38,6 +42,8 @@ public:
     virtual void placeInScene();
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TransitionMoveInL() = default;
 };
 
@@ -47,6 +53,8 @@ public:
     void placeInScene() override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TransitionMoveInR() = default;
 };
 
@@ -56,6 +64,8 @@ public:
     void placeInScene() override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TransitionMoveInT() = default;
 };
 
@@ -65,6 +75,8 @@ public:
     void placeInScene() override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TransitionMoveInB() = default;
 };
 
@@ -79,6 +91,8 @@ public:
     virtual void placeInScene();
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TransitionSlideInL() = default;
     void decideSceneOrder() override;
 };
@@ -90,6 +104,8 @@ public:
     void placeInScene() override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TransitionSlideInR() = default;
     void decideSceneOrder() override;
 };
@@ -101,6 +117,8 @@ public:
     void placeInScene() override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TransitionSlideInT() = default;
     void decideSceneOrder() override;
 };
@@ -112,6 +130,8 @@ public:
     void placeInScene() override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TransitionSlideInB() = default;
     void decideSceneOrder() override;
 };
@@ -124,6 +144,8 @@ public:
     ActionInterval* easeActionWithAction(ActionInterval* action) override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TransitionShrinkGrow() = default;
 };
 
@@ -138,6 +160,8 @@ protected:
         void onEnter() override;                                                                   \
                                                                                                    \
     protected:                                                                                     \
+        template <class>                                                                           \
+        friend struct binder::Construct;                                                           \
         Name() = default;                                                                          \
     };
 
@@ -166,6 +190,8 @@ public:
     void onExit() override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TransitionFade() = default;
 
     Color4B _color;
@@ -183,6 +209,8 @@ public:
     void onExit() override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TransitionCrossFade() = default;
 };
 
@@ -198,6 +226,8 @@ public:
     ActionInterval* easeActionWithAction(ActionInterval* action) override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TransitionTurnOffTiles();
     void decideSceneOrder() override;
 
@@ -220,6 +250,8 @@ public:
     void switchGridToInScene();
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TransitionSplitCols();
 
     NodeGrid* _gridProxy = nullptr;
@@ -232,6 +264,8 @@ public:
     ActionInterval* action() override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TransitionSplitRows() = default;
 };
 
@@ -248,6 +282,8 @@ public:
     ActionInterval* easeActionWithAction(ActionInterval* action) override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TransitionFadeTR();
     void decideSceneOrder() override;
 
@@ -261,6 +297,8 @@ public:
     ActionInterval* actionWithSize(const Size& size) override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TransitionFadeBL() = default;
 };
 
@@ -271,6 +309,8 @@ public:
     ActionInterval* actionWithSize(const Size& size) override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TransitionFadeUp() = default;
 };
 
@@ -281,6 +321,8 @@ public:
     ActionInterval* actionWithSize(const Size& size) override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TransitionFadeDown() = default;
 };
 

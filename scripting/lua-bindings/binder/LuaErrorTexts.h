@@ -120,6 +120,8 @@ inline constexpr const char kCountGLProgramCreate[] = "%s wrong number of argume
 inline constexpr const char kCountLeadingBlank[] = " %s has wrong number of arguments: %d, was expecting %d\n";
 inline constexpr const char kCountSetTexParameters[] =
     "'setTexParameters' function of Texture2D wrong number of arguments: %d, was expecting %d\n";
+inline constexpr const char kTableLenZero[] = "Table's len equal 0";
+inline constexpr const char kAllocateSetTiles[] = "Allocate uint32_t array in the lua_veved2er_TMXLayer_setTiles failed!";
 } // namespace luaerr_text
 
 // Formats the record into a plain buffer and raises it. Never returns.

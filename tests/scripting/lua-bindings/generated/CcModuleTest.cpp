@@ -302,19 +302,7 @@ const std::set<std::string> kClassesToCome = {};
 
 // Classes whose rows are still to come (their issues shrink this list).
 const std::set<std::string> kRowsToCome = {
-    "RenderState", "TransitionScene", "TransitionEaseScene", "TransitionMoveInL", "TransitionMoveInB",
-    "TileMapAtlas", "TransitionMoveInT", "TMXTilesetInfo", "TransitionMoveInR", "TransitionRotoZoom",
-    "TransitionSceneOriented", "TransitionFlipX", "CameraBackgroundBrush", "CameraBackgroundDepthBrush",
-    "CameraBackgroundColorBrush", "Technique", "TransitionProgress", "TransitionProgressVertical",
-    "TMXTiledMap", "BaseLight", "DirectionLight", "TransitionFlipAngular", "TransitionZoomFlipAngular",
-    "TMXLayer", "TransitionFadeTR", "TransitionFadeDown", "TransitionProgressHorizontal", "TMXObjectGroup",
-    "TransitionSplitCols", "TransitionShrinkGrow", "TransitionJumpZoom", "Pass", "TMXLayerInfo", "Camera",
-    "TransitionFlipY", "TransitionFadeBL", "TransitionTurnOffTiles", "TransitionSplitRows",
-    "TransitionProgressRadialCCW", "TransitionPageTurn", "Properties", "TransitionZoomFlipX",
-    "TransitionFade", "TransitionCrossFade", "TransitionSlideInL", "TransitionSlideInT",
-    "TransitionProgressInOut", "CameraBackgroundSkyBoxBrush", "TransitionZoomFlipY", "TMXMapInfo",
-    "Component", "ComponentLua", "TransitionFadeUp", "TransitionProgressOutIn", "TransitionProgressRadialCW",
-    "TransitionSlideInR", "AmbientLight", "TransitionSlideInB",
+    "Properties",
 };
 
 class CcModule : public ::testing::Test {
