@@ -47,7 +47,7 @@ const LuaManualStep kLuaCoreManualSteps[] = {
     {"cc.MotionStreak", kLuaManualMotionStreakFunctions, nullptr},
     {"cc.AtlasNode", kLuaManualAtlasNodeFunctions, nullptr},
     {"cc.ParticleBatchNode", kLuaManualParticleBatchNodeFunctions, nullptr},
-    {"cc.Label", nullptr, nullptr},
+    {"cc.Label", kLuaManualLabelFunctions, nullptr},
     {"cc.TMXTiledMap", kLuaManualTMXTiledMapFunctions, nullptr},
     {"cc.Console", kLuaManualConsoleFunctions, nullptr},
     {"cc.GLProgramState", kLuaManualGLProgramStateFunctions, nullptr},

@@ -79,6 +79,7 @@ extern const luaL_Reg kLuaManualMotionStreakFunctions[];
 extern const luaL_Reg kLuaManualParticleBatchNodeFunctions[];
 extern const luaL_Reg kLuaManualParticleSystemFunctions[];
 extern const luaL_Reg kLuaManualSpriteFunctions[];
+extern const luaL_Reg kLuaManualLabelFunctions[];
 extern const luaL_Reg kLuaManualSpriteBatchNodeFunctions[];
 
 extern const luaL_Reg kLuaManualSceneFunctions[];

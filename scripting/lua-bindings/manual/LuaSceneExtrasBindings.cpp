@@ -2,6 +2,7 @@
 
 #include "engine/scene2d/AutoPolygon.h"
 #include "engine/scene2d/Camera.h"
+#include "engine/scene2d/Label.h"
 #include "engine/scene2d/Node.h"
 #include "engine/scene2d/PolygonInfo.h"
 #include "engine/scene2d/Scene.h"
@@ -116,6 +117,66 @@ int spriteCreate(lua_State* L)
     if (!formed)
         return luaerr_count(L, LuaErrorText::CountOverloaded, "cc.Sprite:create", argc, 2);
     luaManualPushObject(L, sprite, "cc.Sprite");
+    return 1;
+}
+
+// ---- cc.Label:createWithTTF: text, file and size first, else a configuration ----
+
+bool extrasOptional(lua_State* L, int slot, bool (*accept)(lua_State*, int))
+{
+    return lua_isnoneornil(L, slot) || accept(L, slot);
+}
+
+bool extrasIsNumber(lua_State* L, int slot)
+{
+    return lua_isnumber(L, slot) != 0;
+}
+
+bool extrasIsTable(lua_State* L, int slot)
+{
+    return lua_istable(L, slot);
+}
+
+// Truncated number in `slot`, `fallback` for anything else (never raises).
+int extrasIntOr(lua_State* L, int slot, int fallback)
+{
+    return lua_isnumber(L, slot) ? static_cast<int>(lua_tonumber(L, slot)) : fallback;
+}
+
+int labelCreateWithTTF(lua_State* L)
+{
+    const int argc = lua_gettop(L) - 1;
+    tolua_Error err;
+    Label* label = nullptr;
+    bool counted = true;
+    {
+        const bool fileForm = tolua_isusertable(L, 1, "cc.Label", 0, &err) && argc >= 3 && argc <= 6
+                              && lua_isstring(L, 2) && lua_isstring(L, 3) && lua_isnumber(L, 4)
+                              && extrasOptional(L, 5, extrasIsTable) && extrasOptional(L, 6, extrasIsNumber)
+                              && extrasOptional(L, 7, extrasIsNumber);
+        if (fileForm) {
+            Size dimensions = Size::ZERO;
+            if (lua_istable(L, 5))
+                luaconv_to_size(L, 5, &dimensions, "");
+            const auto h = static_cast<TextHAlignment>(extrasIntOr(L, 6, 0));
+            const auto v = static_cast<TextVAlignment>(extrasIntOr(L, 7, 0));
+            label = Label::createWithTTF(lua_tostring(L, 2), lua_tostring(L, 3),
+                                         static_cast<float>(lua_tonumber(L, 4)), dimensions, h, v);
+        } else if (argc >= 2 && argc <= 4) {
+            TTFConfig config;
+            std::string text;
+            if (!luaconv_to_ttf_config(L, 2, &config, "") || !luaconv_to_std_string(L, 3, &text, ""))
+                return 0;
+            const auto h = static_cast<TextHAlignment>(extrasIntOr(L, 4, 1));
+            const int width = extrasIntOr(L, 5, 0);
+            label = Label::createWithTTF(config, text, h, width);
+        } else {
+            counted = false;
+        }
+    }
+    if (!counted)
+        return luaerr_count(L, LuaErrorText::CountStatic, "cc.Label:createWithTTF", argc, 2);
+    luaManualPushObject(L, label, "cc.Label");
     return 1;
 }
 
@@ -384,6 +445,10 @@ const luaL_Reg kLuaManualSceneFunctions[] = {
     {"getNavMesh", sceneGetNavMesh},
     {"setNavMesh", sceneSetNavMesh},
     {"setNavMeshDebugCamera", sceneSetNavMeshDebugCamera},
+    {nullptr, nullptr},
+};
+const luaL_Reg kLuaManualLabelFunctions[] = {
+    {"createWithTTF", labelCreateWithTTF},
     {nullptr, nullptr},
 };
 const luaL_Reg kLuaManualSpriteFunctions[] = {

@@ -91,6 +91,28 @@ TEST_F(NodeSpriteExtras, PolygonOutlinesAndSprites)
     EXPECT_TRUE(near(pixel(90, 60), 0, 0, 0));
 }
 
+// Text, file and size choose the first form; a configuration table the second,
+// centred unless told otherwise.
+TEST_F(NodeSpriteExtras, LabelCreateWithTTF)
+{
+    run("font = '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf'");
+    check({
+        {"tolua.type(cc.Label:createWithTTF('hi', font, 12))", "cc.Label"},
+        {"cc.Label:createWithTTF('hi', font, 12, {width = 40, height = 20}, 2, 1):getHorizontalAlignment()", "2"},
+        {"cc.Label:createWithTTF('hi', font, 12):getHorizontalAlignment()", "0"},
+        {"cc.Label:createWithTTF('hi', font, 12, {width = 40, height = 20}):getDimensions().width", "40"},
+        {"cc.Label:createWithTTF({fontFilePath = font, fontSize = 14}, 'hi'):getHorizontalAlignment()", "1"},
+        {"cc.Label:createWithTTF({fontFilePath = font, fontSize = 14}, 'hi', 2.7, 50):getHorizontalAlignment()",
+         "2"},
+        {"cc.Label:createWithTTF({fontFilePath = font, fontSize = 14}, 'hi', 0, 50):getMaxLineWidth()", "50"},
+        {"cc.Label:createWithTTF({fontFilePath = font, fontSize = 14}, 'hi', 'x'):getHorizontalAlignment()", "1"},
+        {"select('#', cc.Label:createWithTTF(5, 'hi'))", "0"},
+        {"select('#', cc.Label:createWithTTF({fontFilePath = font}, {}))", "0"},
+        {"cc.Label:createWithTTF('hi')", luaCountError("cc.Label:createWithTTF", 1, 2, "\n ")},
+        {"cc.Label:createWithTTF('a', 'b', 'c', 'd', 'e')", luaCountError("cc.Label:createWithTTF", 5, 2, "\n ")},
+    });
+}
+
 TEST_F(NodeSpriteExtras, DescendantsAndOrbitRadius)
 {
     run("b = cc.SpriteBatchNode:create(png) s1 = cc.Sprite:create(png) s2 = cc.Sprite:create(png) "
