@@ -58,6 +58,9 @@ bool Layout::init()
     ignoreContentAdaptWithSize(false);
     setContentSize(Size::ZERO);
     setAnchorPoint(Vec2::ZERO);
+    passFocusSearch = [this](FocusDirection direction, Widget* base) {
+        return findNearestChildIndex(direction, base);
+    };
     return true;
 }
 

@@ -122,12 +122,38 @@ public:
     // this container.
     std::function<int(FocusDirection, Widget*)> passFocusSearch;
 
+    // Focus search among the children of a row or column.
+    Widget* findNextFocusedWidget(FocusDirection direction, Widget* current) override;
+
 protected:
     Layout();
 
     void handleSizeChanged() override;
     Widget* createCloneInstance() override;
     void copyOwnProperties(Widget* model) override;
+
+    // Focus search helpers.
+    Widget* passFocusToChild(FocusDirection direction, Widget* current);
+    void chooseChildSearch(FocusDirection direction, Widget* base);
+    int findNearestChildIndex(FocusDirection direction, Widget* base);
+    int findFarthestChildIndex(FocusDirection direction, Widget* base);
+    int findChildIndexBy(FocusDirection direction, Widget* base, bool nearest);
+    float nearestDistanceTo(Widget* base);
+    float farthestDistanceTo(Widget* base);
+    float truncatedDistanceTo(Widget* base, bool nearest);
+    static Vec2 worldCenterOf(Widget* widget);
+    Size accumulatedSize() const;
+    Widget* focusNextChild(FocusDirection direction, Widget* current);
+    Widget* focusPreviousChild(FocusDirection direction, Widget* current);
+    Widget* focusChildStep(FocusDirection direction, Widget* current, int step);
+    // A layout candidate is entered, a widget focused.
+    Widget* enterOrFocus(FocusDirection direction, Widget* current, Widget* candidate);
+    Widget* childWidgetFrom(int index) const;
+    bool hasFocusableChild() const;
+    int firstFocusableChildIndex() const;
+    Widget* firstNonLayoutWidget() const;
+    static bool isAtContainerEdge(Widget* widget, FocusDirection direction);
+    static bool ancestorLoopsFocus(Widget* widget, FocusDirection direction);
 
     // Gives a child the layout parameter kind the layout type needs.
     void supplyLayoutParameter(Widget* child);

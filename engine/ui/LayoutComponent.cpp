@@ -3,8 +3,10 @@
 #include "engine/base/InitAutoreleased.h"
 #include "engine/scene2d/Node.h"
 #include "engine/ui/Helper.h"
+#include "engine/ui/PageView.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace veved2d {
 namespace ui {
@@ -391,6 +393,13 @@ void LayoutComponent::refreshLayout()
 
     _owner->setPosition(position);
     _owner->setContentSize(size);
+    if (_owner && typeid(*_owner) == typeid(PageView)) {
+        auto* pageView = static_cast<PageView*>(_owner);
+        pageView->forceDoLayout();
+        for (Widget* page : pageView->getItems())
+            Helper::doLayout(page);
+        return;
+    }
     Helper::doLayout(_owner);
 }
 

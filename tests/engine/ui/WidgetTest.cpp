@@ -793,9 +793,10 @@ TEST_F(WidgetFocus, TheBaseSearchPassesThroughLayouts)
     inside->setFocused(true);
     // Focused under a layout: the layout's search, which keeps the widget.
     EXPECT_EQ(inside->findNextFocusedWidget(Widget::FocusDirection::UP, inside), inside);
-    // A layout asked about itself answers without asking itself again.
+    // A focused layout asked about itself passes the focus to its child
+    // instead of asking itself again.
     layout->setFocused(true);
-    EXPECT_EQ(layout->findNextFocusedWidget(Widget::FocusDirection::UP, layout), layout);
+    EXPECT_EQ(layout->findNextFocusedWidget(Widget::FocusDirection::UP, layout), inside);
 }
 
 } // namespace widget_test
