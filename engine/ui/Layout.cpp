@@ -436,6 +436,7 @@ void Layout::computeClippingRect()
     const float scissorWidth = _contentSize.width * t.a;
     const float scissorHeight = _contentSize.height * t.d;
 
+    _clippingParent = nullptr;
     for (Node* parent = _parent; parent; parent = parent->getParent()) {
         auto* layout = dynamic_cast<Layout*>(parent);
         if (!layout)

@@ -322,4 +322,28 @@ TEST_F(LayoutGL, ARotatedStencilLayoutClipsToItsRotatedShape)
     expectDrawn({{62, 42}, {98, 78}, {62, 78}, {98, 42}}, 0, 0, 0);
 }
 
+TEST_F(LayoutGL, AScissorLayoutMovedOutOfAClippingParentClipsToItself)
+{
+    Layout* outer = layoutAt(scene, 20, 20, 30, 30);
+    outer->setClippingType(Layout::ClippingType::SCISSOR);
+    outer->setClippingEnabled(true);
+    Layout* inner = layoutAt(outer, 0, 0, 60, 60);
+    inner->setClippingType(Layout::ClippingType::SCISSOR);
+    inner->setClippingEnabled(true);
+    flood(inner);
+    frame();
+    EXPECT_EQ(inner->getClippingRect(), Rect(20, 20, 30, 30));
+
+    inner->retain();
+    inner->removeFromParent();
+    outer->removeFromParent(); // freed
+    Layout* plain = layoutAt(scene, 10, 10, 100, 100);
+    plain->addChild(inner);
+    inner->release();
+    frame();
+    EXPECT_EQ(inner->getClippingRect(), Rect(10, 10, 60, 60));
+    expectDrawn({{12, 12}, {68, 68}}, 255, 0, 0);
+    expectDrawn({{72, 40}, {40, 72}}, 0, 0, 0);
+}
+
 } // namespace layoutgltest
