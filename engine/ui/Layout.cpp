@@ -551,7 +551,7 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
 
 void Layout::scissorClippingVisit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags)
 {
-    if (parentFlags & kParentGeometryDirty)
+    if ((parentFlags & kParentGeometryDirty) || _transformUpdated || _contentSizeDirty)
         _clippingRectDirty = true;
     _beforeVisitCmdScissor.init(_globalZOrder);
     renderer->addCommand(&_beforeVisitCmdScissor);

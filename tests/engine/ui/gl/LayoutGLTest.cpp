@@ -346,4 +346,24 @@ TEST_F(LayoutGL, AScissorLayoutMovedOutOfAClippingParentClipsToItself)
     expectDrawn({{72, 40}, {40, 72}}, 0, 0, 0);
 }
 
+TEST_F(LayoutGL, TheScissorFollowsTheLayoutWhenItMovesOrScales)
+{
+    Layout* layout = layoutAt(scene, 40, 30, 50, 40);
+    layout->setClippingType(Layout::ClippingType::SCISSOR);
+    layout->setClippingEnabled(true);
+    flood(layout);
+    frame();
+    expectDrawn({{45, 35}}, 255, 0, 0);
+
+    layout->setPosition(Vec2(100, 60));
+    frame();
+    EXPECT_EQ(layout->getClippingRect(), Rect(100, 60, 50, 40));
+    expectDrawn({{102, 62}, {148, 98}}, 255, 0, 0);
+    expectDrawn({{45, 35}, {98, 80}, {152, 80}}, 0, 0, 0);
+
+    layout->setScale(1.2f);
+    frame();
+    expectDrawn({{155, 105}}, 255, 0, 0);
+}
+
 } // namespace layoutgltest
