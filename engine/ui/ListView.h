@@ -53,7 +53,11 @@ public:
     Gravity getGravity() const { return _gravity; }
     void setMagneticType(MagneticType type);
     MagneticType getMagneticType() const { return _magneticType; }
-    void setMagneticAllowedOutOfBoundary(bool allowed) { _magneticAllowedOutOfBoundary = allowed; }
+    void setMagneticAllowedOutOfBoundary(bool allowed)
+    {
+        _magneticAllowedOutOfBoundary = allowed;
+        _outOfBoundaryAmountDirty = true;
+    }
     bool getMagneticAllowedOutOfBoundary() const { return _magneticAllowedOutOfBoundary; }
     void setItemsMargin(float margin);
     float getItemsMargin() const { return _itemsMargin; }
