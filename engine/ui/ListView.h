@@ -175,6 +175,8 @@ protected:
     float _scrollTime = 1.0f;
 
     int _curSelectedIndex = -1;
+    // The index doLayout is at, so laying out each item skips the search.
+    ssize_t _layoutItemIndex = -1;
     bool _innerContainerDoLayoutDirty = true;
 
     // Not retained.
