@@ -181,7 +181,6 @@ void TabHeader::copyOwnProperties(Widget* model)
         return;
     _fontType = header->_fontType;
     _tabLabelFontSize = header->_tabLabelFontSize;
-    _tabSelectedEvent = header->_tabSelectedEvent;
 }
 
 // ---- control
