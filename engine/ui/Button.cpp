@@ -7,6 +7,7 @@
 #include "engine/scene2d/effects/IntervalActions.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/Scale9Sprite.h"
+#include "engine/ui/TitleFont.h"
 
 #include <algorithm>
 #include <cctype>
@@ -517,27 +518,8 @@ void Button::setTitleFontSize(float size)
 void Button::setTitleFontName(const std::string& fontName)
 {
     createTitleRendererIfNeeded();
-    if (FileUtils::getInstance()->isFileExist(fontName)) {
-        std::string lower = fontName;
-        std::transform(lower.begin(), lower.end(), lower.begin(),
-            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (lower.find(".fnt") != std::string::npos) {
-            _titleRenderer->setBMFontFilePath(fontName, Vec2::ZERO, 0);
-            _type = FontType::BMFONT;
-        } else {
-            TTFConfig config = _titleRenderer->getTTFConfig();
-            config.fontFilePath = fontName;
-            config.fontSize = static_cast<float>(_fontSize);
-            _titleRenderer->setTTFConfig(config);
-            _type = FontType::TTF;
-        }
-    } else {
-        _titleRenderer->setSystemFontName(fontName);
-        if (_type == FontType::TTF)
-            _titleRenderer->requestSystemFontRefresh();
-        _titleRenderer->setSystemFontSize(static_cast<float>(_fontSize));
-        _type = FontType::SYSTEM;
-    }
+    _type = static_cast<FontType>(
+        title_font::apply(_titleRenderer, fontName, static_cast<float>(_fontSize), _type == FontType::TTF));
     _fontName = fontName;
     updateContentSize();
 }

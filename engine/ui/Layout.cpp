@@ -439,6 +439,7 @@ void Layout::computeClippingRect()
     const float scissorWidth = _contentSize.width * t.a;
     const float scissorHeight = _contentSize.height * t.d;
 
+    _clippingParent = nullptr;
     for (Node* parent = _parent; parent; parent = parent->getParent()) {
         auto* layout = dynamic_cast<Layout*>(parent);
         if (!layout)
@@ -553,7 +554,7 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
 
 void Layout::scissorClippingVisit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags)
 {
-    if (parentFlags & kParentGeometryDirty)
+    if ((parentFlags & kParentGeometryDirty) || _transformUpdated || _contentSizeDirty)
         _clippingRectDirty = true;
     _beforeVisitCmdScissor.init(_globalZOrder);
     renderer->addCommand(&_beforeVisitCmdScissor);

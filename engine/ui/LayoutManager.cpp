@@ -33,7 +33,7 @@ LinearHorizontalLayoutManager* LinearHorizontalLayoutManager::create()
 void LinearHorizontalLayoutManager::doLayout(LayoutProtocol* layout)
 {
     const Size layoutSize = layout->getLayoutContentSize();
-    const Vector<Node*> children = layout->getLayoutElements();
+    const auto& children = layout->getLayoutElements();
     float left = 0.0f;
     for (Node* node : children) {
         auto* child = dynamic_cast<Widget*>(node);
@@ -73,7 +73,7 @@ LinearVerticalLayoutManager* LinearVerticalLayoutManager::create()
 void LinearVerticalLayoutManager::doLayout(LayoutProtocol* layout)
 {
     const Size layoutSize = layout->getLayoutContentSize();
-    const Vector<Node*> children = layout->getLayoutElements();
+    const auto& children = layout->getLayoutElements();
     float top = layoutSize.height;
     for (Node* node : children) {
         auto* child = dynamic_cast<LayoutParameterProtocol*>(node);

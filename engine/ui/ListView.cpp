@@ -289,7 +289,8 @@ void ListView::applyItemLayoutParameter(Widget* item)
     const bool made = !parameter;
     if (made)
         parameter = LinearLayoutParameter::create();
-    const ssize_t index = getIndex(item);
+    const bool atHint = _layoutItemIndex >= 0 && _layoutItemIndex < _items.size() && _items.at(_layoutItemIndex) == item;
+    const ssize_t index = atHint ? _layoutItemIndex : getIndex(item);
     const ssize_t last = _items.size() - 1;
     switch (getDirection()) {
     case Direction::VERTICAL: {
@@ -375,9 +376,11 @@ void ListView::doLayout()
         return;
     int z = 0;
     for (Widget* item : _items) {
+        _layoutItemIndex = z;
         item->setLocalZOrder(z++);
         applyItemLayoutParameter(item);
     }
+    _layoutItemIndex = -1;
     updateInnerContainerSize();
     getInnerContainer()->forceDoLayout();
     _innerContainerDoLayoutDirty = false;

@@ -53,7 +53,11 @@ public:
     Gravity getGravity() const { return _gravity; }
     void setMagneticType(MagneticType type);
     MagneticType getMagneticType() const { return _magneticType; }
-    void setMagneticAllowedOutOfBoundary(bool allowed) { _magneticAllowedOutOfBoundary = allowed; }
+    void setMagneticAllowedOutOfBoundary(bool allowed)
+    {
+        _magneticAllowedOutOfBoundary = allowed;
+        _outOfBoundaryAmountDirty = true;
+    }
     bool getMagneticAllowedOutOfBoundary() const { return _magneticAllowedOutOfBoundary; }
     void setItemsMargin(float margin);
     float getItemsMargin() const { return _itemsMargin; }
@@ -171,6 +175,8 @@ protected:
     float _scrollTime = 1.0f;
 
     int _curSelectedIndex = -1;
+    // The index doLayout is at, so laying out each item skips the search.
+    ssize_t _layoutItemIndex = -1;
     bool _innerContainerDoLayoutDirty = true;
 
     // Not retained.

@@ -34,7 +34,7 @@ ScrollViewBar* ScrollViewBar::create(ScrollView* parent, ScrollView::Direction d
 }
 
 ScrollViewBar::ScrollViewBar(ScrollView* parent, ScrollView::Direction direction)
-    : _parent(parent)
+    : _scrollView(parent)
     , _direction(direction)
 {
     setCascadeColorEnabled(true);
@@ -154,19 +154,19 @@ void ScrollViewBar::onScrolled(const Vec2& outOfBoundary)
         ProtectedNode::setOpacity(_opacity);
     }
 
-    Layout* inner = _parent->getInnerContainer();
+    Layout* inner = _scrollView->getInnerContainer();
     float innerMeasure = 0;
     float viewMeasure = 0;
     float outValue = 0;
     float innerPosition = 0;
     if (_direction == ScrollView::Direction::VERTICAL) {
         innerMeasure = inner->getContentSize().height;
-        viewMeasure = _parent->getContentSize().height;
+        viewMeasure = _scrollView->getContentSize().height;
         outValue = outOfBoundary.y;
         innerPosition = -inner->getPositionY();
     } else if (_direction == ScrollView::Direction::HORIZONTAL) {
         innerMeasure = inner->getContentSize().width;
-        viewMeasure = _parent->getContentSize().width;
+        viewMeasure = _scrollView->getContentSize().width;
         outValue = outOfBoundary.x;
         innerPosition = -inner->getPositionX();
     }
@@ -189,7 +189,7 @@ void ScrollViewBar::onScrolled(const Vec2& outOfBoundary)
     const float position = (viewMeasure - length - 2 * _marginForLength) * ratio + _marginForLength;
 
     if (_direction == ScrollView::Direction::VERTICAL)
-        setPosition(Vec2(_parent->getContentSize().width - _marginFromBoundary, position));
+        setPosition(Vec2(_scrollView->getContentSize().width - _marginFromBoundary, position));
     else if (_direction == ScrollView::Direction::HORIZONTAL)
         setPosition(Vec2(position, _marginFromBoundary));
 }

@@ -53,7 +53,7 @@ protected:
 
     void setLength(float length);
 
-    ScrollView* _parent;
+    ScrollView* _scrollView;
     ScrollView::Direction _direction;
     Sprite* _upperHalfCircle = nullptr;
     Sprite* _lowerHalfCircle = nullptr;

@@ -495,8 +495,9 @@ void Slider::copyOwnProperties(Widget* model)
         if (pair.second->getTexture())
             pair.first->setSpriteFrame(pair.second->getSpriteFrame());
     }
-    setPercent(source->_percent);
+    // The maximum first: the percent is clamped to it.
     _maxPercent = source->_maxPercent;
+    setPercent(source->_percent);
     _isSliderBallPressedTextureLoaded = source->_isSliderBallPressedTextureLoaded;
     _isSliderBallDisabledTexturedLoaded = source->_isSliderBallDisabledTexturedLoaded;
     _sliderEventListener = source->_sliderEventListener;

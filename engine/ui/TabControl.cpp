@@ -5,6 +5,7 @@
 #include "engine/scene2d/Label.h"
 #include "engine/scene2d/Sprite.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/TitleFont.h"
 
 #include <algorithm>
 #include <cctype>
@@ -125,27 +126,8 @@ void TabHeader::setTitleFontSize(float size)
 
 void TabHeader::setTitleFontName(const std::string& fontName)
 {
-    if (FileUtils::getInstance()->isFileExist(fontName)) {
-        std::string lower = fontName;
-        std::transform(lower.begin(), lower.end(), lower.begin(),
-            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (lower.find(".fnt") == std::string::npos) {
-            TTFConfig config = _tabLabelRender->getTTFConfig();
-            config.fontFilePath = fontName;
-            config.fontSize = _tabLabelFontSize;
-            _tabLabelRender->setTTFConfig(config);
-            _fontType = FontType::TTF;
-        } else {
-            _tabLabelRender->setBMFontFilePath(fontName, Vec2::ZERO, 0);
-            _fontType = FontType::BMFONT;
-        }
-    } else {
-        _tabLabelRender->setSystemFontName(fontName);
-        if (_fontType == FontType::TTF)
-            _tabLabelRender->requestSystemFontRefresh();
-        _tabLabelRender->setSystemFontSize(_tabLabelFontSize);
-        _fontType = FontType::SYSTEM;
-    }
+    _fontType = static_cast<FontType>(
+        title_font::apply(_tabLabelRender, fontName, _tabLabelFontSize, _fontType == FontType::TTF));
     refreshContentSize();
 }
 
@@ -199,7 +181,6 @@ void TabHeader::copyOwnProperties(Widget* model)
         return;
     _fontType = header->_fontType;
     _tabLabelFontSize = header->_tabLabelFontSize;
-    _tabSelectedEvent = header->_tabSelectedEvent;
 }
 
 // ---- control

@@ -322,4 +322,48 @@ TEST_F(LayoutGL, ARotatedStencilLayoutClipsToItsRotatedShape)
     expectDrawn({{62, 42}, {98, 78}, {62, 78}, {98, 42}}, 0, 0, 0);
 }
 
+TEST_F(LayoutGL, AScissorLayoutMovedOutOfAClippingParentClipsToItself)
+{
+    Layout* outer = layoutAt(scene, 20, 20, 30, 30);
+    outer->setClippingType(Layout::ClippingType::SCISSOR);
+    outer->setClippingEnabled(true);
+    Layout* inner = layoutAt(outer, 0, 0, 60, 60);
+    inner->setClippingType(Layout::ClippingType::SCISSOR);
+    inner->setClippingEnabled(true);
+    flood(inner);
+    frame();
+    EXPECT_EQ(inner->getClippingRect(), Rect(20, 20, 30, 30));
+
+    inner->retain();
+    inner->removeFromParent();
+    outer->removeFromParent(); // freed
+    Layout* plain = layoutAt(scene, 10, 10, 100, 100);
+    plain->addChild(inner);
+    inner->release();
+    frame();
+    EXPECT_EQ(inner->getClippingRect(), Rect(10, 10, 60, 60));
+    expectDrawn({{12, 12}, {68, 68}}, 255, 0, 0);
+    expectDrawn({{72, 40}, {40, 72}}, 0, 0, 0);
+}
+
+TEST_F(LayoutGL, TheScissorFollowsTheLayoutWhenItMovesOrScales)
+{
+    Layout* layout = layoutAt(scene, 40, 30, 50, 40);
+    layout->setClippingType(Layout::ClippingType::SCISSOR);
+    layout->setClippingEnabled(true);
+    flood(layout);
+    frame();
+    expectDrawn({{45, 35}}, 255, 0, 0);
+
+    layout->setPosition(Vec2(100, 60));
+    frame();
+    EXPECT_EQ(layout->getClippingRect(), Rect(100, 60, 50, 40));
+    expectDrawn({{102, 62}, {148, 98}}, 255, 0, 0);
+    expectDrawn({{45, 35}, {98, 80}, {152, 80}}, 0, 0, 0);
+
+    layout->setScale(1.2f);
+    frame();
+    expectDrawn({{155, 105}}, 255, 0, 0);
+}
+
 } // namespace layoutgltest

@@ -1,4 +1,5 @@
 #include "engine/base/ObjectFactory.h"
+#include "engine/base/InitAutoreleased.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/LayoutParameter.h"
 #include "engine/ui/ListView.h"
@@ -389,6 +390,31 @@ TEST_F(ListViewTest, MagneticCentreReachesTheFirstItemOnlyWhileAllowed)
         else
             EXPECT_NEAR(inView(first, Vec2(0.5f, 1)).y, kSide, 1e-3);
     }
+}
+
+// Reads the out-of-boundary amount the list works with.
+class BoundaryProbeList : public ListView {
+public:
+    static BoundaryProbeList* create() { return initAutoreleased(new BoundaryProbeList()); }
+    Vec2 amount() { return getOutOfBoundaryAmount(Vec2::ZERO); }
+};
+
+TEST_F(ListViewTest, TheAllowanceSwitchChangesTheOutOfBoundaryAmountAtOnce)
+{
+    BoundaryProbeList* probe = BoundaryProbeList::create();
+    probe->setContentSize(Size(kSide, kSide));
+    scene->addChild(probe);
+    for (int i = 0; i < 10; ++i)
+        probe->pushBackCustomItem(item(kSide, 30));
+    probe->setMagneticType(Magnetic::CENTER);
+    probe->setMagneticAllowedOutOfBoundary(true);
+    frames(1);
+    probe->jumpToItem(0, Vec2(0.5f, 0.5f), Vec2(0.5f, 0.5f));
+    EXPECT_EQ(probe->amount(), Vec2::ZERO) << "the centred first item is allowed";
+    probe->setMagneticAllowedOutOfBoundary(false);
+    EXPECT_NE(probe->amount(), Vec2::ZERO);
+    probe->setMagneticAllowedOutOfBoundary(true);
+    EXPECT_EQ(probe->amount(), Vec2::ZERO);
 }
 
 TEST_F(ListViewTest, ItemEventsOfATapAndOfADrag)

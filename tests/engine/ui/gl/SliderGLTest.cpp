@@ -207,6 +207,15 @@ TEST_F(SliderGL, CloneAndFactory)
     EXPECT_EQ(copy->getPercent(), 60);
     EXPECT_EQ(copy->getMaxPercent(), 80);
     EXPECT_EQ(copy->getDescription(), "Slider");
+    // A percent above 100 survives when the maximum allows it.
+    slider->setMaxPercent(200);
+    slider->setPercent(150);
+    auto* wide = dynamic_cast<Slider*>(slider->clone());
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->getPercent(), 150);
+    EXPECT_EQ(wide->getMaxPercent(), 200);
+    slider->setPercent(60);
+    slider->setMaxPercent(80);
     EXPECT_EQ(copy->getVirtualRendererSize(), Size(200, 8));
     codes.clear();
     copy->setPercent(10);
