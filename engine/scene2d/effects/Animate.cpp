@@ -81,7 +81,7 @@ void Animate::startWithTarget(Node* target)
     auto* sprite = dynamic_cast<Sprite*>(target);
     if (!sprite)
         log("Animate::startWithTarget: the target is not a sprite; the animation shows nothing");
-    if (sprite && _animation->getRestoreOriginalFrame()) {
+    if (sprite && _animation && _animation->getRestoreOriginalFrame()) {
         _origFrame = sprite->getSpriteFrame();
         if (_origFrame)
             _origFrame->retain();
@@ -93,7 +93,7 @@ void Animate::startWithTarget(Node* target)
 void Animate::stop()
 {
     auto* sprite = dynamic_cast<Sprite*>(_target);
-    if (sprite && _animation->getRestoreOriginalFrame() && _origFrame) {
+    if (sprite && _animation && _animation->getRestoreOriginalFrame() && _origFrame) {
         const BlendFunc blend = sprite->getBlendFunc();
         sprite->setSpriteFrame(_origFrame);
         sprite->setBlendFunc(blend);
@@ -104,7 +104,7 @@ void Animate::stop()
 void Animate::update(float t)
 {
     auto* sprite = dynamic_cast<Sprite*>(_target);
-    if (!sprite)
+    if (!sprite || !_animation)
         return;
     if (t < 1.0f) {
         t *= static_cast<float>(_animation->getLoops());

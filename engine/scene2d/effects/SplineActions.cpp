@@ -168,6 +168,8 @@ void CardinalSplineTo::update(float time)
 
 void CardinalSplineTo::updatePosition(const Vec2& newPos)
 {
+    if (!_target)
+        return;
     _target->setPosition(newPos);
     _previousPosition = newPos;
 }
@@ -199,6 +201,8 @@ void CardinalSplineBy::startWithTarget(Node* target)
 
 void CardinalSplineBy::updatePosition(const Vec2& newPos)
 {
+    if (!_target)
+        return;
     const Vec2 p = newPos + _startPosition;
     _target->setPosition(p);
     _previousPosition = p;

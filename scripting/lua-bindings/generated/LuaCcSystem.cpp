@@ -112,6 +112,12 @@ void enqueueEmpty(Pool* receiver, Pool::TaskType type, std::function<void()> tas
     poolOf(receiver)->enqueue(type, std::move(task));
 }
 
+void enqueueWithCallback(Pool* receiver, Pool::TaskType type, const Pool::TaskCallBack& callback, void* param,
+                         std::function<void()> task)
+{
+    poolOf(receiver)->enqueue(type, callback, param, std::move(task));
+}
+
 void stopTasksOf(Pool* receiver, Pool::TaskType type)
 {
     poolOf(receiver)->stopTasks(type);
@@ -128,9 +134,8 @@ int collectPool(lua_State* L)
 const Row kAsyncTaskPoolRows[] = {
     constructor<Pool, New<>>(),
     method<Pool, Func<&enqueueEmpty, TaskType, Callback<std::function<void()>>>,
-           Member<overload<void(Pool::TaskType, const Pool::TaskCallBack&, void*, std::function<void()>)>(
-                      &Pool::enqueue),
-                  TaskType, Callback<Pool::TaskCallBack>, VoidPtr, Callback<std::function<void()>>>>("enqueue"),
+           Func<&enqueueWithCallback, TaskType, Callback<Pool::TaskCallBack>, VoidPtr, Callback<std::function<void()>>>>(
+               "enqueue"),
     method<Pool, Func<&stopTasksOf, TaskType>>("stopTasks"),
     function<Pool, Static<&Pool::destroyInstance>>("destroyInstance"),
     function<Pool, Static<&Pool::getInstance>>("getInstance"),

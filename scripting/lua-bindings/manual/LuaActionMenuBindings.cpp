@@ -340,9 +340,10 @@ int lua_veved2er_MenuItemToggle_create(lua_State* L)
     MenuItemToggle* toggle = MenuItemToggle::create();
     if (!toggle)
         return 0;
-    for (int i = 2; i <= argc + 1; ++i)
-        if (MenuItem* item = listElement<MenuItem>(L, i, "cc.MenuItem"))
-            toggle->addSubItem(item);
+    Vector<MenuItem*> items;
+    collectArguments(L, 2, argc + 1, "cc.MenuItem", items);
+    for (MenuItem* item : items)
+        toggle->addSubItem(item);
     toggle->setSelectedIndex(0);
     luaManualPushObject(L, toggle, "cc.MenuItemToggle");
     return 1;
@@ -353,9 +354,7 @@ int lua_veved2er_MenuItemToggle_create(lua_State* L)
 void pushMultiplexOf(lua_State* L, int argc)
 {
     Vector<Layer*> layers;
-    for (int i = 2; i <= argc + 1; ++i)
-        if (Layer* layer = listElement<Layer>(L, i, "cc.Layer"))
-            layers.pushBack(layer);
+    collectArguments(L, 2, argc + 1, "cc.Layer", layers);
     luaManualPushObject(L, LayerMultiplex::createWithArray(layers), "cc.LayerMultiplex");
 }
 

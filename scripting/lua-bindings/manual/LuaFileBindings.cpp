@@ -7,7 +7,6 @@
 
 #include "engine/base/Data.h"
 #include "engine/base/Properties.h"
-#include "engine/base/deprecated/__String.h"
 #include "engine/platform/FileUtils.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 
@@ -35,11 +34,8 @@ int getStringFromFileBody(lua_State* L, LuaErrorRecord& err)
     if (!filePathArgument(L, err, "cc.FileUtils:getStringFromFile", &path))
         return 0;
     FileUtils* files = FileUtils::getInstance();
-    const std::string fullPath = files ? files->fullPathForFilename(path) : std::string();
-    if (__String* text = __String::createWithContentsOfFile(fullPath))
-        lua_pushlstring(L, text->getCString(), static_cast<size_t>(text->length()));
-    else
-        lua_pushnil(L);
+    const std::string text = files ? files->getStringFromFile(path) : std::string();
+    lua_pushlstring(L, text.data(), text.size());
     return 1;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/renderer/Texture2D.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 #include <memory>
@@ -179,13 +180,17 @@ int glprogramArrayBody(lua_State* L, LuaErrorRecord& err, const char* function, 
         return 0;
     }
     const size_t n = static_cast<size_t>(N) * count;
-    std::unique_ptr<E[]> values(new (std::nothrow) E[n ? n : 1]);
+    // Far beyond any uniform array; refused as a failed allocation.
+    constexpr size_t kMaxValues = size_t(1) << 22;
+    std::unique_ptr<E[]> values(n <= kMaxValues ? new (std::nothrow) E[n ? n : 1]() : nullptr);
     if (!values) {
         err.set(LuaErrorText::NameFormat, cName);
         err.format = allocationText;
         return 0;
     }
-    for (size_t i = 0; i < n; ++i)
+    // Values past the end of the table (or all without one) stay zero.
+    const size_t given = lua_istable(L, 3) ? std::min(n, static_cast<size_t>(lua_objlen(L, 3))) : 0;
+    for (size_t i = 0; i < given; ++i)
         values[i] = glprogramElement<E>(glprogramArrayNumber(L, 3, static_cast<int>(i + 1)));
     (program->*Set)(location, values.get(), count);
     lua_settop(L, 1);

@@ -468,6 +468,8 @@ TEST_F(CcActions, UninitialisedActionsRunAndCopyHarmlessly)
         ASSERT_EQ(0, run("am:removeAllActions()"));
     }
     const Case cases[] = {
+        {"local a = cc.CardinalSplineTo:new() a:updatePosition({x = 1, y = 2}) return 'ok'", "ok"},
+        {"local a = cc.CardinalSplineBy:new() a:updatePosition({x = 1, y = 2}) return 'ok'", "ok"},
         {"return cc.Animate:new():clone()", "nil"},
         {"return cc.Animate:new():reverse()", "nil"},
         {"return cc.CardinalSplineTo:new():reverse()", "nil"},

@@ -213,6 +213,7 @@ TEST_F(CcFileUtils, WholeFileReads)
         {"fu:getDataFromFile('missing')", "nil"},
         {"fu:getDataFromFile('empty.bin')", "nil"},
         {"fu:getStringFromFile('t.txt')", "line\n"},
+        {"fu:getStringFromFile('zero.bin') == 'A\\0B'", "true"},
         {"fu:getStringFromFile('missing')", ""},
         {"type(fu:getStringFromFile('missing'))", "string"},
         {"fu:getStringFromFile(dir .. 't.txt')", "line\n"},

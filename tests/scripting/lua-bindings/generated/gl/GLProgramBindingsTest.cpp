@@ -312,6 +312,11 @@ TEST_F(GLProgramBindings, WrongCallsRaiseTheirTexts)
          "cc.GLProgram:setUniformLocationWithMatrix3fv has wrong number of arguments: 4, was expecting 3 \n"},
         {"p:setUniformLocationWithMatrix4fv(nil, {}, 1)",
          "Parse params error in the lua_veved2er_GLProgram_setUniformLocationWithMatrix4fv"},
+        // a count no uniform array has is refused at once, not read
+        {"p:setUniformLocationWithMatrix4fv(1, {}, 4294967295)",
+         "Allocate matrixArry in the lua_veved2er_GLProgram_setUniformLocationWithMatrix4fv failed!"},
+        {"p:setUniformLocationWith2iv(1, {1, 2}, 3000000000)",
+         "Allocate intArray in the lua_veved2er_GLProgram_setUniformLocationWith2iv failed!"},
         {"cc.GLProgram.getProgram(nil)", "invalid 'self' in function 'getProgram'"},
         {"state:setUniformTexture('u_red', {})",
          "cc.GLProgramState:setUniformTexture has wrong number of arguments: 2, was expecting 2 \n"},

@@ -99,6 +99,21 @@ protected:
     lua_State* L = nullptr;
 };
 
+// Without an animation, also one emptied after creation: the sprite runs
+// it to its end and keeps its frame.
+TEST_F(SceneNodeBindings, EmptyAnimateRunsOnASprite)
+{
+    global("scene", runScene());
+    run("s = cc.Sprite:create() scene:addChild(s) s:runAction(cc.Animate:new())\n"
+        "local a = cc.Animate:create(cc.Animation:create({}, 0.1, 1)) a:setAnimation(nil)\n"
+        "t = cc.Sprite:create() scene:addChild(t) t:runAction(a)");
+    for (int i = 0; i < 3; ++i)
+        frame();
+    run("s:stopAllActions() t:stopAllActions()");
+    frame();
+    EXPECT_EQ("true", eval("s:getNumberOfRunningActions() == 0 and t:getNumberOfRunningActions() == 0"));
+}
+
 TEST_F(SceneNodeBindings, ParallaxNodeRows)
 {
     auto* parallax = keep(ParallaxNode::create());
