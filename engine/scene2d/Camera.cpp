@@ -191,9 +191,9 @@ Vec3 unprojectNormalized(const Mat4& viewProjection, float nx, float ny, float n
 
 Vec3 Camera::unproject(const Vec3& src) const
 {
-    const Size& viewport = Director::getInstance()->getWinSize();
-    return camera_detail::unprojectNormalized(getViewProjectionMatrix(), src.x / viewport.width,
-        (viewport.height - src.y) / viewport.height, src.z);
+    Vec3 dst;
+    unproject(Director::getInstance()->getWinSize(), &src, &dst);
+    return dst;
 }
 
 void Camera::unproject(const Size& viewport, const Vec3* src, Vec3* dst) const

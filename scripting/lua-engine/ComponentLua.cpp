@@ -153,9 +153,12 @@ void ComponentLua::registerScriptTable(lua_State* L)
 
 void ComponentLua::getScriptObject() const
 {
-    lua_State* L = componentlua_detail::engineState();
-    if (!L)
-        return;
+    if (lua_State* L = componentlua_detail::engineState())
+        getScriptObject(L);
+}
+
+void ComponentLua::getScriptObject(lua_State* L) const
+{
     if (!_succeedLoadingScript) {
         lua_pushnil(L);
         return;
@@ -173,7 +176,7 @@ void ComponentLua::getScriptObject() const
 
 bool ComponentLua::pushScriptMember(lua_State* L, const char* name) const
 {
-    getScriptObject();
+    getScriptObject(L);
     if (lua_istable(L, -1)) {
         lua_pushstring(L, name);
         lua_gettable(L, -2);

@@ -26,6 +26,8 @@ public:
 
     // Pushes the script table (nil when not loaded) onto the engine's stack.
     void getScriptObject() const;
+    // The same onto L (a coroutine shares the registry).
+    void getScriptObject(lua_State* L) const;
 
     void update(float delta) override;
     void onEnter() override;
@@ -45,7 +47,6 @@ private:
 
     std::string _scriptFileName;
     bool _succeedLoadingScript = false;
-    [[maybe_unused]] int _reserved = 0;
     std::string _strIndex;
 };
 

@@ -36,16 +36,14 @@ bool toluaCheckOne(lua_State* L, int slot, const Arg& a, tolua_Error* e)
     return false;
 }
 
+} // namespace
 
-int64_t toluaTruncated(lua_State* L, int slot)
+int64_t truncated(double d)
 {
-    const double d = lua_tonumber(L, slot);
     if (!(std::fabs(d) < 9.2e18))
         return 0;
     return static_cast<int64_t>(d);
 }
-
-} // namespace
 
 bool matches(lua_State* L, const Arg* args, size_t count, tolua_Error* e)
 {
@@ -82,12 +80,12 @@ void* self(lua_State* L, LuaErrorRecord& err, const char* function)
 
 int32_t toInt(lua_State* L, int slot)
 {
-    return static_cast<int32_t>(static_cast<uint32_t>(toluaTruncated(L, slot)));
+    return static_cast<int32_t>(static_cast<uint32_t>(truncated(lua_tonumber(L, slot))));
 }
 
 uint32_t toUInt(lua_State* L, int slot)
 {
-    return static_cast<uint32_t>(toluaTruncated(L, slot));
+    return static_cast<uint32_t>(truncated(lua_tonumber(L, slot)));
 }
 
 float toFloat(lua_State* L, int slot)

@@ -87,6 +87,8 @@ T* self(lua_State* L, LuaErrorRecord& err, const char* function)
     return static_cast<T*>(self(L, err, function));
 }
 
+// The number truncated toward zero; 0 when out of the 64-bit range or NaN.
+int64_t truncated(double d);
 // Numbers as the GL and the engine take them: truncated toward zero and
 // wrapped to 32 bits (NaN and values beyond 2^63 read as 0).
 int32_t toInt(lua_State* L, int slot);

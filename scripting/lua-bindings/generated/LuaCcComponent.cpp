@@ -23,13 +23,13 @@ struct Construct<ComponentLua> {
 namespace luacc_component {
 using namespace binder;
 
-// Calls Fn, which leaves one value on top of the stack: that value is the result.
+// Calls Fn, which pushes one value onto the calling state: that value is the result.
 template <auto Fn>
 struct LeftOnTop : FormBase<LeftOnTop<Fn>> {
     template <class T, class D, class S, size_t... I>
-    static int call(lua_State*, void* self, S&, std::index_sequence<I...>)
+    static int call(lua_State* L, void* self, S&, std::index_sequence<I...>)
     {
-        (detail::castObject<T>(self)->*Fn)();
+        (detail::castObject<T>(self)->*Fn)(L);
         return 1;
     }
 };
@@ -52,7 +52,8 @@ const Row kComponentRows[] = {
 using CL = ComponentLua;
 const Row kComponentLuaRows[] = {
     constructor<CL, New<Str>>(),
-    method<CL, LeftOnTop<&CL::getScriptObject>>("getScriptObject"),
+    method<CL, LeftOnTop<static_cast<void (CL::*)(lua_State*) const>(&CL::getScriptObject)>>(
+        "getScriptObject"),
     method<CL, Member<&CL::update, Float>>("update"),
     function<CL, Static<&CL::create, Str>>("create"),
 };

@@ -6,10 +6,17 @@
 
 using namespace veved2d;
 
+GLNode::GLNode()
+{
+    // set once: a capture of this alone needs no allocation per frame
+    drawCommand.func = [this] { runDrawHandler(_transform, _flags); };
+}
+
 void GLNode::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)
 {
     drawCommand.init(getGlobalZOrder());
-    drawCommand.func = [this, transform, flags] { runDrawHandler(transform, flags); };
+    _transform = transform;
+    _flags = flags;
     renderer->addCommand(&drawCommand);
 }
 
@@ -28,5 +35,4 @@ void GLNode::runDrawHandler(const Mat4& transform, std::uint32_t flags)
     }
     stack->pushInteger(static_cast<int>(flags));
     stack->callHandler(handler, 2);
-    stack->clearStack();
 }

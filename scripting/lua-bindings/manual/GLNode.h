@@ -11,7 +11,7 @@
 
 class GLNode : public veved2d::Node {
 public:
-    GLNode() = default;
+    GLNode();
     ~GLNode() override = default;
 
     void draw(veved2d::Renderer* renderer, const veved2d::Mat4& transform, std::uint32_t flags) override;
@@ -20,4 +20,6 @@ public:
 
 private:
     veved2d::CustomCommand drawCommand;
+    veved2d::Mat4 _transform;
+    std::uint32_t _flags = 0;
 };

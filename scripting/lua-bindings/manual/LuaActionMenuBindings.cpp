@@ -95,15 +95,6 @@ bool readPoints(lua_State* L, Vec2** points, int* count)
     return luaconv_to_vec2_array(L, 3, points, count);
 }
 
-PointArray* pointArrayOf(const Vec2* points, int count)
-{
-    PointArray* array = PointArray::createWithCapacity(count);
-    if (array)
-        for (int i = 0; i < count; ++i)
-            array->addPoint(points[i]);
-    return array;
-}
-
 // CardinalSplineBy (with tension), CatmullRomBy, CatmullRomTo.
 template <class A, bool Tension>
 int createSpline(lua_State* L, const char* context, const char* luaClass)
@@ -115,23 +106,14 @@ int createSpline(lua_State* L, const char* context, const char* luaClass)
     double duration = 0;
     if (!luaconv_to_number(L, 2, &duration))
         return 0;
-    Vec2* points = nullptr;
-    int count = 0;
-    if (!readPoints(L, &points, &count))
+    PointArray* array = nullptr;
+    if (!luaManualToPointArray(L, 3, &array))
         return 0;
     double tension = 0;
-    if (Tension && !luaconv_to_number(L, 4, &tension)) {
-        delete[] points;
+    if (Tension && !luaconv_to_number(L, 4, &tension))
         return 0;
-    }
-    if (count <= 0) {
-        delete[] points;
-        return luaerr_count(L, LuaErrorText::CountNewline, context, argc, expected);
-    }
-    PointArray* array = pointArrayOf(points, count);
-    delete[] points;
     if (!array)
-        return 0;
+        return luaerr_count(L, LuaErrorText::CountNewline, context, argc, expected);
     A* action = nullptr;
     if constexpr (Tension)
         action = A::create(static_cast<float>(duration), array, static_cast<float>(tension));

@@ -20,11 +20,13 @@ class Touch;
 
 // One registration step: the functions (ended by a null name; null for a
 // class with none yet) stored into the class table of the Lua class, and
-// the class's collector, set as its ".collector" when there is one.
+// the class's collector, set as its ".collector" when there is one, and a
+// further registration of the class's own, if any.
 struct LuaManualStep {
     const char* luaClass;
     const luaL_Reg* functions;
     lua_CFunction collector;
+    void (*extra)(lua_State*);
 };
 
 // The steps in their fixed order.

@@ -53,7 +53,7 @@ unsigned int drawPointCount(lua_State* L)
 
 int drawNodeDrawPoints(lua_State* L)
 {
-    auto* node = static_cast<DrawNode*>(static_cast<Ref*>(tolua_tousertype(L, 1, nullptr)));
+    auto* node = luaManualSelf<DrawNode>(L, "cc.DrawNode");
     const int argc = lua_gettop(L) - 1;
     if (!node)
         return luaerr_invalid_self(L, "drawPoints");
@@ -77,7 +77,7 @@ int drawNodeDrawPoints(lua_State* L)
 
 int drawNodeDrawPoly(lua_State* L)
 {
-    auto* node = static_cast<DrawNode*>(static_cast<Ref*>(tolua_tousertype(L, 1, nullptr)));
+    auto* node = luaManualSelf<DrawNode>(L, "cc.DrawNode");
     const int argc = lua_gettop(L) - 1;
     if (!node)
         return luaerr_invalid_self(L, "drawPoly");
@@ -94,7 +94,7 @@ int drawNodeDrawPoly(lua_State* L)
 
 int drawNodeDrawPolygon(lua_State* L)
 {
-    auto* node = static_cast<DrawNode*>(static_cast<Ref*>(tolua_tousertype(L, 1, nullptr)));
+    auto* node = luaManualSelf<DrawNode>(L, "cc.DrawNode");
     const int argc = lua_gettop(L) - 1;
     if (!node)
         return luaerr_invalid_self(L, "drawPolygon");
@@ -111,7 +111,7 @@ int drawNodeDrawPolygon(lua_State* L)
 
 int drawNodeDrawSolidPoly(lua_State* L)
 {
-    auto* node = static_cast<DrawNode*>(static_cast<Ref*>(tolua_tousertype(L, 1, nullptr)));
+    auto* node = luaManualSelf<DrawNode>(L, "cc.DrawNode");
     const int argc = lua_gettop(L) - 1;
     if (!node)
         return luaerr_invalid_self(L, "drawSolidPoly");
@@ -128,20 +128,13 @@ int drawNodeDrawSolidPoly(lua_State* L)
 // The Vec2 array of slot 2 as a point array (autoreleased), or null.
 PointArray* drawSplinePoints(lua_State* L)
 {
-    Vec2* points = nullptr;
-    int count = 0;
-    if (!luaconv_to_vec2_array(L, 2, &points, &count))
-        return nullptr;
-    PointArray* array = count > 0 ? PointArray::createWithCapacity(count) : nullptr;
-    for (int i = 0; array && i < count; ++i)
-        array->addPoint(points[i]);
-    delete[] points;
-    return array;
+    PointArray* array = nullptr;
+    return luaManualToPointArray(L, 2, &array) ? array : nullptr;
 }
 
 int drawNodeDrawCardinalSpline(lua_State* L)
 {
-    auto* node = static_cast<DrawNode*>(static_cast<Ref*>(tolua_tousertype(L, 1, nullptr)));
+    auto* node = luaManualSelf<DrawNode>(L, "cc.DrawNode");
     const int argc = lua_gettop(L) - 1;
     if (!node)
         return luaerr_invalid_self(L, "drawCardinalSpline");
@@ -157,7 +150,7 @@ int drawNodeDrawCardinalSpline(lua_State* L)
 
 int drawNodeDrawCatmullRom(lua_State* L)
 {
-    auto* node = static_cast<DrawNode*>(static_cast<Ref*>(tolua_tousertype(L, 1, nullptr)));
+    auto* node = luaManualSelf<DrawNode>(L, "cc.DrawNode");
     const int argc = lua_gettop(L) - 1;
     if (!node)
         return luaerr_invalid_self(L, "drawCatmullRom");

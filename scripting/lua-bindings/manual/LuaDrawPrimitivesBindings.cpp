@@ -163,18 +163,8 @@ int drawCubicBezier(lua_State* L, LuaErrorRecord& err)
 // does not convert or is empty.
 PointArray* splinePoints(lua_State* L)
 {
-    Vec2* points = nullptr;
-    int count = 0;
-    if (!luaconv_to_vec2_array(L, 1, &points, &count, "") || !points || count <= 0) {
-        delete[] points;
-        return nullptr;
-    }
-    PointArray* array = PointArray::createWithCapacity(count);
-    if (array)
-        for (int i = 0; i < count; ++i)
-            array->addPoint(points[i]);
-    delete[] points;
-    return array;
+    PointArray* array = nullptr;
+    return luaManualToPointArray(L, 1, &array) ? array : nullptr;
 }
 
 int drawCatmullRom(lua_State* L, LuaErrorRecord& err)

@@ -69,17 +69,13 @@ float asFloat(double v)
 {
     return static_cast<float>(v);
 }
-int64_t asInteger(double v)
-{
-    return std::fabs(v) < 9.2e18 ? static_cast<int64_t>(v) : 0;
-}
 GLint asInt(double v)
 {
-    return static_cast<GLint>(static_cast<uint32_t>(asInteger(v)));
+    return static_cast<GLint>(static_cast<uint32_t>(truncated(v)));
 }
 uint8_t asByte(double v)
 {
-    return static_cast<uint8_t>(asInteger(v));
+    return static_cast<uint8_t>(truncated(v));
 }
 
 template <class T, class Convert>
@@ -353,7 +349,7 @@ GLint boundName(GLenum binding)
 template <class T>
 void drawIndices(lua_State* L, GLenum mode, GLsizei count, GLenum type, int64_t n)
 {
-    T* indices = tableBuffer<T>(L, 5, n, nonNegative(count), [](double v) { return static_cast<T>(asInteger(v)); });
+    T* indices = tableBuffer<T>(L, 5, n, nonNegative(count), [](double v) { return static_cast<T>(truncated(v)); });
     if (!indices)
         return;
     glDrawElements(mode, count, type, indices);
@@ -707,7 +703,7 @@ int vertexAttribPointerBody(lua_State* L, LuaErrorRecord& err)
         log("gl.vertexAttribPointer: no array buffer bound, attribute %u unchanged", toUInt(L, 1));
         return 0;
     }
-    const auto offset = static_cast<intptr_t>(asInteger(lua_tonumber(L, 6)));
+    const auto offset = static_cast<intptr_t>(truncated(lua_tonumber(L, 6)));
     glVertexAttribPointer(toUInt(L, 1), toInt(L, 2), toUInt(L, 3), static_cast<GLboolean>(lua_toboolean(L, 4) != 0),
                           toInt(L, 5), reinterpret_cast<const void*>(offset));
     return 0;

@@ -1,5 +1,7 @@
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 
+#include "engine/scene2d/effects/SplineActions.h"
+#include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
 
 #include <climits>
@@ -17,6 +19,21 @@ int luaManualToInt(lua_State* L, int index)
     if (!(d >= -2147483648.0 && d < 2147483648.0))
         return INT_MIN;
     return static_cast<int>(d);
+}
+
+bool luaManualToPointArray(lua_State* L, int slot, PointArray** array)
+{
+    *array = nullptr;
+    Vec2* points = nullptr;
+    int count = 0;
+    if (!luaconv_to_vec2_array(L, slot, &points, &count))
+        return false;
+    if (count > 0)
+        *array = PointArray::createWithCapacity(count);
+    for (int i = 0; *array && i < count; ++i)
+        (*array)->addPoint(points[i]);
+    delete[] points;
+    return true;
 }
 
 std::string luaManualToString(lua_State* L, int index)

@@ -15,6 +15,8 @@
 
 namespace veved2d {
 
+class PointArray;
+
 // The live object in slot 1 when it is a userdata of the class or of a
 // derived one (or a table holding one in ".c_instance"); null otherwise.
 Ref* luaManualReceiver(lua_State* L, const char* luaClass);
@@ -28,6 +30,10 @@ T* luaManualSelf(lua_State* L, const char* luaClass)
 // The number in the slot (0 for a non-number), truncated toward zero; out of
 // the 32-bit range gives -2147483648.
 int luaManualToInt(lua_State* L, int index);
+
+// The point tables of the slot as an autoreleased point array (null for an
+// empty list); false when the value is no list of point tables.
+bool luaManualToPointArray(lua_State* L, int slot, PointArray** array);
 
 // The text of a string or number slot; "" for any other value.
 std::string luaManualToString(lua_State* L, int index);

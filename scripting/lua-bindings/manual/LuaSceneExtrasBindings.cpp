@@ -21,12 +21,6 @@ namespace veved2d {
 
 namespace {
 
-template <class T>
-T* extrasSelf(lua_State* L)
-{
-    return static_cast<T*>(static_cast<Ref*>(tolua_tousertype(L, 1, nullptr)));
-}
-
 bool extrasIsPolygonInfo(lua_State* L, int slot)
 {
     tolua_Error err;
@@ -183,7 +177,7 @@ int labelCreateWithTTF(lua_State* L)
 int spriteInitWithPolygon(lua_State* L)
 {
     const int argc = lua_gettop(L) - 1;
-    auto* sprite = extrasSelf<Sprite>(L);
+    auto* sprite = luaManualSelf<Sprite>(L, "cc.Sprite");
     if (!sprite)
         return luaerr_invalid_self(L, "initWithPolygon");
     if (argc != 1)
@@ -197,7 +191,7 @@ int spriteInitWithPolygon(lua_State* L)
 int spriteSetPolygonInfo(lua_State* L)
 {
     const int argc = lua_gettop(L) - 1;
-    auto* sprite = extrasSelf<Sprite>(L);
+    auto* sprite = luaManualSelf<Sprite>(L, "cc.Sprite");
     if (!sprite)
         return luaerr_invalid_self(L, "setPolygonInfo");
     if (argc != 1)
@@ -214,7 +208,7 @@ int spriteSetPolygonInfo(lua_State* L)
 int batchGetDescendants(lua_State* L)
 {
     const int argc = lua_gettop(L) - 1;
-    auto* batch = extrasSelf<SpriteBatchNode>(L);
+    auto* batch = luaManualSelf<SpriteBatchNode>(L, "cc.SpriteBatchNode");
     if (!batch)
         return luaerr_invalid_self(L, "getDescendants");
     if (argc != 0)
@@ -234,7 +228,7 @@ int batchGetDescendants(lua_State* L)
 int orbitSphericalRadius(lua_State* L)
 {
     const int argc = lua_gettop(L) - 1;
-    auto* camera = extrasSelf<OrbitCamera>(L);
+    auto* camera = luaManualSelf<OrbitCamera>(L, "cc.OrbitCamera");
     if (!camera)
         return luaerr_invalid_self(L, "sphericalRadius");
     if (argc != 3)
@@ -325,7 +319,7 @@ int polygonSetFilename(lua_State* L)
 int lua_veved2er_Node_getPosition(lua_State* L)
 {
     const int argc = lua_gettop(L) - 1;
-    auto* node = extrasSelf<Node>(L);
+    auto* node = luaManualSelf<Node>(L, "cc.Node");
     if (!node)
         return luaerr_invalid_self(L, "getPosition");
     if (argc > 2)
@@ -340,7 +334,7 @@ int lua_veved2er_Node_getPosition(lua_State* L)
 int lua_veved2er_Node_setAnchorPoint(lua_State* L)
 {
     const int argc = lua_gettop(L) - 1;
-    auto* node = extrasSelf<Node>(L);
+    auto* node = luaManualSelf<Node>(L, "cc.Node");
     if (!node)
         return luaerr_invalid_self(L, "setAnchorPoint");
     Vec2 point;
@@ -362,7 +356,7 @@ int lua_veved2er_Node_setAnchorPoint(lua_State* L)
 int lua_veved2er_Node_setContentSize(lua_State* L)
 {
     const int argc = lua_gettop(L) - 1;
-    auto* node = extrasSelf<Node>(L);
+    auto* node = luaManualSelf<Node>(L, "cc.Node");
     if (!node)
         return luaerr_invalid_self(L, "setContentSize");
     Size size;
@@ -384,7 +378,7 @@ int lua_veved2er_Node_setContentSize(lua_State* L)
 int lua_veved2er_Node_setAdditionalTransform(lua_State* L)
 {
     const int argc = lua_gettop(L) - 1;
-    auto* node = extrasSelf<Node>(L);
+    auto* node = luaManualSelf<Node>(L, "cc.Node");
     if (!node)
         return luaerr_invalid_self(L, "setAdditionalTransform");
     if (argc == 1) {
@@ -407,7 +401,7 @@ int lua_veved2er_Node_setAdditionalTransform(lua_State* L)
 int lua_veved2er_Node_setRotationQuat(lua_State* L)
 {
     const int argc = lua_gettop(L) - 1;
-    auto* node = extrasSelf<Node>(L);
+    auto* node = luaManualSelf<Node>(L, "cc.Node");
     if (!node)
         return luaerr_invalid_self(L, "setRotationQuat");
     Quaternion quat;

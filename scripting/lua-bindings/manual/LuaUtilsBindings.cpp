@@ -19,9 +19,10 @@
 LuaCustomEventListener::LuaCustomEventListener(lua_State* L, int slot)
 {
     luaL_checktype(L, slot, LUA_TFUNCTION);
-    state = L;
     lua_pushvalue(L, slot);
     ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    // the registry is shared: keep the main state, L may be a coroutine
+    state = veved2d::LuaEngine::getInstance()->getLuaStack()->getLuaState();
 }
 
 LuaCustomEventListener::LuaCustomEventListener(const LuaCustomEventListener& other)

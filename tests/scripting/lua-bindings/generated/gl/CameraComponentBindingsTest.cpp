@@ -340,6 +340,8 @@ TEST_F(CameraComponentBindings, ComponentLuaScriptTable)
         {"calls[1]", "update cc.ComponentLua 0.5 true"},
         {"comp:getScriptObject().marker", "m"},
         {"comp:getScriptObject() == comp:getScriptObject()", "true"},
+        // pushed onto the calling coroutine, not the main state
+        {"coroutine.wrap(function() return comp:getScriptObject().marker end)()", "m"},
         // the class methods are copied into the script table
         {"comp:getScriptObject().getScriptObject == cc.ComponentLua.getScriptObject", "true"},
         {"tolua.type(cc.ComponentLua:new('" + path + "'))", "cc.ComponentLua"},

@@ -79,6 +79,8 @@ TEST_F(NodeSpriteExtras, PolygonOutlinesAndSprites)
         {"cc.Sprite:create():initWithPolygon(nil)", luaInvalidArguments("Sprite_initWithPolygon")},
         {"cc.Sprite:create():setPolygonInfo(5)", luaInvalidArguments("Sprite_setPolygonInfo")},
         {"(function() local s = cc.Sprite:create() return s:setPolygonInfo(info) == s end)()", "true"},
+        // a receiver of another class is refused, not taken for a sprite
+        {"cc.Sprite.setPolygonInfo(cc.Layer:create(), info)", "<error: invalid 'self' in function 'setPolygonInfo'>"},
     });
     // collected outlines and tracers free what they hold
     run("for i = 1, 10 do local p = cc.AutoPolygon:generatePolygon(png) local a = cc.AutoPolygon:new(png) end "

@@ -173,6 +173,15 @@ TEST_F(OpenGLBindings, DrawHandlerGetsTheTransformAndFlagsInRenderOrder)
     renderer()->render();
     EXPECT_EQ("2 2 6 2 6", eval("#runs .. ' ' .. runs[1].x .. ' ' .. runs[1].flags .. ' ' .. runs[2].x .. ' ' .. "
                                 "runs[2].flags"));
+
+    // Rendered from inside a call: the caller's slots survive the handler.
+    const int top = lua_gettop(L);
+    lua_pushinteger(L, 42);
+    node->draw(renderer(), first, 5);
+    renderer()->render();
+    EXPECT_EQ(top + 1, lua_gettop(L));
+    EXPECT_EQ(42, lua_tointeger(L, -1));
+    lua_settop(L, top);
 }
 
 TEST_F(OpenGLBindings, DrawHandlerRegistrationAndErrors)

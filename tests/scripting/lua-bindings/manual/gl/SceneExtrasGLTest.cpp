@@ -6,6 +6,7 @@
 #include "engine/scene2d/DrawNode.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene2d/Sprite.h"
+#include "scripting/lua-bindings/manual/LuaScriptUtilities.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "support/LuaSceneFixture.h"
@@ -147,6 +148,19 @@ TEST_F(SceneExtras, CustomEventListenersCallTheirFunctions)
     director->getEventDispatcher()->dispatchEvent(&event);
     EXPECT_EQ("a:ping b:cc.EventCustom b:cc.EventCustom", eval("table.concat(seen, ' ')"));
     run("dispatcher:removeEventListener(l2)");
+
+    // made in a coroutine that is gone before the listener is
+    run("seen = {} coroutine.wrap(function() l3 = dispatcher:addCustomEventListener('ping', "
+        "function() seen[#seen + 1] = 'c' end) end)() collectgarbage() collectgarbage()");
+    director->getEventDispatcher()->dispatchEvent(&event);
+    run("dispatcher:removeEventListener(l3) l3 = nil");
+    EXPECT_EQ("c", eval("table.concat(seen, ' ')"));
+    lua_State* mainState = LuaEngine::getInstance()->getLuaStack()->getLuaState();
+    lua_State* thread = lua_newthread(mainState);
+    lua_pushcfunction(thread, [](lua_State*) { return 0; });
+    LuaCustomEventListener listener(thread, -1);
+    EXPECT_EQ(mainState, listener.state);
+    lua_pop(mainState, 1);
 }
 
 TEST_F(SceneExtras, UtilitiesCaptureAndFindChildren)
