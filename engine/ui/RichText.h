@@ -17,6 +17,7 @@
 
 namespace veved2d {
 
+class EventDispatcher;
 class EventListenerTouchAllAtOnce;
 class Label;
 class Node;
@@ -272,7 +273,7 @@ protected:
     void layoutImage(const std::string& filePath, Widget::TextureResType textureType, int width, int height,
                      const std::string& url);
     void layoutText(const RichElementText& element);
-    Label* makeLabel(const RichElementText& element, const std::string& text);
+    Label* makeLabel(const RichElementText& element, const std::string& text, bool fontIsFile);
     Sprite* makeSprite(const std::string& filePath, Widget::TextureResType textureType);
     void placeRows();
     void alignRow(const Vector<Node*>& row, float rowWidth);
@@ -314,6 +315,7 @@ private:
     UrlHandler _handleOpenUrl;
     // Retained.
     veved2d::EventListenerTouchAllAtOnce* _touchListener = nullptr;
+    veved2d::EventDispatcher* _eventDispatcher = nullptr;
 };
 
 // Turns the markup reader's events into rich elements of one widget.
