@@ -1,0 +1,237 @@
+// Markup read into rich elements, the tag table and the colour helpers.
+// No layout happens here, so no window is needed.
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Director.h"
+#include "engine/ui/RichText.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace veved2d {
+namespace ui {
+namespace rich_markup_test {
+
+// One line per element, with the fields the markup decides.
+std::string describe(RichElement* element)
+{
+    char buffer[512];
+    if (auto* t = dynamic_cast<RichElementText*>(element)) {
+        std::snprintf(buffer, sizeof(buffer), "text '%s' %s %g %s flags=%02x url=%s", t->_text.c_str(),
+                      t->_fontName.c_str(), t->_fontSize, RichText::stringWithColor3B(t->_color).c_str(),
+                      t->_flags, t->_url.c_str());
+        std::string line = buffer;
+        if (t->_flags & RichElementText::FLAG_OUTLINE) {
+            std::snprintf(buffer, sizeof(buffer), " outline=%s/%d", RichText::stringWithColor3B(t->_outlineColor).c_str(),
+                          t->_outlineSize);
+            line += buffer;
+        }
+        if (t->_flags & RichElementText::FLAG_SHADOW) {
+            std::snprintf(buffer, sizeof(buffer), " shadow=%s/%g,%g/%d",
+                          RichText::stringWithColor3B(t->_shadowColor).c_str(), t->_shadowOffset.width,
+                          t->_shadowOffset.height, t->_shadowBlurRadius);
+            line += buffer;
+        }
+        if (t->_flags & RichElementText::FLAG_GLOW)
+            line += " glow=" + RichText::stringWithColor3B(t->_glowColor);
+        return line;
+    }
+    if (auto* image = dynamic_cast<RichElementImage*>(element)) {
+        std::snprintf(buffer, sizeof(buffer), "img %s %dx%d type=%d %s url=%s", image->_filePath.c_str(),
+                      image->_width, image->_height, static_cast<int>(image->_textureType),
+                      RichText::stringWithColor3B(image->_color).c_str(), image->_url.c_str());
+        return buffer;
+    }
+    if (dynamic_cast<RichElementNewLine*>(element))
+        return "br " + RichText::stringWithColor3B(element->_color);
+    return "other";
+}
+
+std::vector<std::string> describeAll(RichText* richText)
+{
+    std::vector<std::string> lines;
+    for (RichElement* element : richText->getElements())
+        lines.push_back(describe(element));
+    return lines;
+}
+
+class RichTextMarkup : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (AutoreleasePool* pool = AutoreleasePoolStack::getInstance()->getCurrentPool())
+            pool->clear();
+    }
+
+    RichText* parse(const std::string& xml, const ValueMap& defaults = ValueMap())
+    {
+        RichText* richText = RichText::createWithXML(xml, defaults);
+        EXPECT_NE(richText, nullptr) << xml;
+        return richText;
+    }
+};
+
+TEST_F(RichTextMarkup, TagCases)
+{
+    struct Case {
+        const char* xml;
+        std::vector<std::string> elements;
+    };
+    const Case cases[] = {
+        {"<b>x</b>y", {"text 'x' Verdana 12 #ffffff flags=02 url=", "text 'y' Verdana 12 #ffffff flags=00 url="}},
+        {"<i>x</i>", {"text 'x' Verdana 12 #ffffff flags=01 url="}},
+        {"<a href=\"http://a.example/\">x</a>", {"text 'x' Verdana 12 #0000ff flags=10 url=http://a.example/"}},
+        {"<font size=\"20\"><small>s</small><big>b</big></font>",
+         {"text 's' Verdana 16 #ffffff flags=00 url=", "text 'b' Verdana 25 #ffffff flags=00 url="}},
+        {"<small><small>x</small></small>", {"text 'x' Verdana 7.68 #ffffff flags=00 url="}},
+        {"<u><del>x</del></u>", {"text 'x' Verdana 12 #ffffff flags=0c url="}},
+        {"<font face=\"Mono\" color=\"#f80\">x<font color=\"#112233\">y</font></font>",
+         {"text 'x' Mono 12 #ff8800 flags=00 url=", "text 'y' Mono 12 #112233 flags=00 url="}},
+        {"<outline color=\"#ff0000\">x</outline>", {"text 'x' Verdana 12 #ffffff flags=20 url= outline=#ff0000/-1"}},
+        {"<outline color=\"#ff0000\" size=\"3\">x</outline>",
+         {"text 'x' Verdana 12 #ffffff flags=20 url= outline=#ff0000/3"}},
+        {"<shadow>x</shadow>", {"text 'x' Verdana 12 #ffffff flags=40 url= shadow=#000000/0,0/0"}},
+        {"<shadow color=\"#00ff00\" offsetWidth=\"3\" offsetHeight=\"-4\" blurRadius=\"2\">x</shadow>",
+         {"text 'x' Verdana 12 #ffffff flags=40 url= shadow=#00ff00/3,-4/2"}},
+        // Only both offsets together set the offset.
+        {"<shadow offsetWidth=\"3\">x</shadow>", {"text 'x' Verdana 12 #ffffff flags=40 url= shadow=#000000/0,0/0"}},
+        {"<glow color=\"#0000ff\">x</glow>", {"text 'x' Verdana 12 #ffffff flags=80 url= glow=#0000ff"}},
+        // Effects nest without switching each other off.
+        {"<outline color=\"#ff0000\"><glow color=\"#00ff00\">x</glow></outline>",
+         {"text 'x' Verdana 12 #ffffff flags=a0 url= outline=#ff0000/-1 glow=#00ff00"}},
+        {"<img src=\"a.png\" width=\"-5\" height=\"7\" type=\"2\"/>", {"img a.png -1x7 type=1 #ffffff url="}},
+        {"<img src=\"a.png\" width=\"30\" type=\"0\"/>", {"img a.png 30x-1 type=0 #ffffff url="}},
+        {"<font color=\"#ff0000\"><a href=\"u\"><img src=\"a.png\"/></a></font>",
+         {"img a.png -1x-1 type=0 #0000ff url=u"}},
+        {"<img/><img src=\"\"/>", {}},
+        {"<font color=\"#00ff00\"><br/></font>", {"br #00ff00"}},
+        // Unknown tags are ignored, their text is kept; names are case-sensitive.
+        {"<blink>x</blink><B>y</B>", {"text 'x' Verdana 12 #ffffff flags=00 url=", "text 'y' Verdana 12 #ffffff flags=00 url="}},
+        {"a &amp; b", {"text 'a & b' Verdana 12 #ffffff flags=00 url="}},
+    };
+    for (const Case& c : cases) {
+        RichText* richText = parse(c.xml);
+        ASSERT_NE(richText, nullptr);
+        EXPECT_EQ(describeAll(richText), c.elements) << c.xml;
+    }
+}
+
+TEST_F(RichTextMarkup, DefaultsReachTheWrapperAndLinks)
+{
+    ValueMap defaults;
+    defaults[RichText::KEY_FONT_FACE] = Value("Serif");
+    defaults[RichText::KEY_FONT_SIZE] = Value(12.5f);
+    defaults[RichText::KEY_FONT_COLOR_STRING] = Value("#102030");
+    defaults[RichText::KEY_ANCHOR_FONT_COLOR_STRING] = Value("#ff00ff");
+    defaults[RichText::KEY_ANCHOR_TEXT_BOLD] = Value(true);
+    defaults[RichText::KEY_ANCHOR_TEXT_LINE] = Value(RichText::VALUE_TEXT_LINE_UNDER);
+    defaults[RichText::KEY_ANCHOR_TEXT_STYLE] = Value(RichText::VALUE_TEXT_STYLE_SHADOW);
+    RichText* richText = parse("x<a href=\"u\">y</a>", defaults);
+    ASSERT_NE(richText, nullptr);
+    // The link's shadow comes from the defaults, whose absent offset is (2, -2).
+    EXPECT_EQ(describeAll(richText),
+              (std::vector<std::string>{"text 'x' Serif 12.5 #102030 flags=00 url=",
+                                        "text 'y' Serif 12.5 #ff00ff flags=56 url=u shadow=#000000/2,-2/0"}));
+}
+
+TEST_F(RichTextMarkup, DefaultsWithMarkupCharactersStayText)
+{
+    ValueMap defaults;
+    defaults[RichText::KEY_FONT_FACE] = Value("Ver\"da<na & co");
+    defaults[RichText::KEY_FONT_COLOR_STRING] = Value("\"><b>");
+    RichText* richText = parse("x", defaults);
+    ASSERT_NE(richText, nullptr);
+    ASSERT_EQ(richText->getElements().size(), 1);
+    auto* text = dynamic_cast<RichElementText*>(richText->getElements().at(0));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->_fontName, "Ver\"da<na & co");
+    EXPECT_EQ(text->_flags, 0u);
+    // Five characters: not a colour form, so white.
+    EXPECT_EQ(RichText::stringWithColor3B(text->_color), "#ffffff");
+}
+
+TEST_F(RichTextMarkup, MalformedMarkupFailsKeepingEarlierElements)
+{
+    EXPECT_EQ(RichText::createWithXML("<b>x</i>", ValueMap()), nullptr);
+
+    RichText* richText = RichText::create();
+    ASSERT_NE(richText, nullptr);
+    EXPECT_FALSE(richText->initWithXML("ok<b>bold</b><broken", ValueMap()));
+    const std::vector<std::string> kept = describeAll(richText);
+    ASSERT_GE(kept.size(), 2u);
+    EXPECT_EQ(kept[0], "text 'ok' Verdana 12 #ffffff flags=00 url=");
+    EXPECT_EQ(kept[1], "text 'bold' Verdana 12 #ffffff flags=02 url=");
+
+    // A later markup text adds to what is there.
+    EXPECT_TRUE(richText->initWithXML("more", ValueMap()));
+    EXPECT_EQ(describeAll(richText).back(), "text 'more' Verdana 12 #ffffff flags=00 url=");
+}
+
+TEST_F(RichTextMarkup, OwnerTagHandlers)
+{
+    // An owner's "b" lasts until the next markup text writes the built-in one back.
+    RichText::setTagHandler("b", true, [](const ValueMap& attrs) {
+        ValueMap changes;
+        auto it = attrs.find("c");
+        changes[RichText::KEY_FONT_COLOR_STRING] = Value(it == attrs.end() ? "#010101" : it->second.asString());
+        return std::make_pair(changes, static_cast<RichElement*>(nullptr));
+    });
+    // The handler is written back while the visitor is made, so it never runs.
+    RichText* first = parse("<b c=\"#00ff00\">x</b>");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(describeAll(first), std::vector<std::string>{"text 'x' Verdana 12 #ffffff flags=02 url="});
+
+    // An owner's own tag stays, and may add an element of its own.
+    RichText::setTagHandler("star", false, [](const ValueMap&) {
+        ValueMap changes;
+        changes[RichText::KEY_TEXT_ITALIC] = Value(true);
+        return std::make_pair(changes, static_cast<RichElement*>(RichElementImage::create(0, Color3B(), 255, "star.png")));
+    });
+    RichText* second = parse("<font color=\"#ff0000\"><star/>x</font>");
+    ASSERT_NE(second, nullptr);
+    // Not a font element: its record is never popped, so the text is italic.
+    EXPECT_EQ(describeAll(second), (std::vector<std::string>{"img star.png -1x-1 type=0 #ff0000 url=",
+                                                             "text 'x' Verdana 12 #ff0000 flags=01 url="}));
+
+    // A handler that replaces its own entry while it runs.
+    RichText::setTagHandler("once", true, [](const ValueMap&) {
+        RichText::removeTagHandler("once");
+        ValueMap changes;
+        changes[RichText::KEY_TEXT_BOLD] = Value(true);
+        return std::make_pair(changes, static_cast<RichElement*>(nullptr));
+    });
+    RichText* third = parse("<once>a</once><once>b</once>");
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(describeAll(third), (std::vector<std::string>{"text 'a' Verdana 12 #ffffff flags=02 url=",
+                                                            "text 'b' Verdana 12 #ffffff flags=02 url="}));
+
+    RichText::removeTagHandler("star");
+    RichText::removeTagHandler("never-there");
+    RichText* fourth = parse("<star/>y");
+    ASSERT_NE(fourth, nullptr);
+    EXPECT_EQ(describeAll(fourth), std::vector<std::string>{"text 'y' Verdana 12 #ffffff flags=00 url="});
+}
+
+TEST_F(RichTextMarkup, ColourHelpers)
+{
+    struct Case {
+        const char* text;
+        const char* colour;
+    };
+    const Case cases[] = {
+        {"#f80", "#ff8800"},    {"xabc", "#aabbcc"},      {"#FfA", "#ffffaa"},    {"#102030", "#102030"},
+        {"#10203040", "#102030"}, {"#ffffff80", "#ffffff"}, {"#fff", "#ffffff"},   {"#ff000", "#ffffff"},
+        {"", "#ffffff"},        {"#1234567890", "#ffffff"}, {"#zz2030", "#002030"}, {"#g80", "#008800"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RichText::stringWithColor3B(RichText::color3BWithString(c.text)), c.colour) << c.text;
+    EXPECT_EQ(RichText::stringWithColor3B(Color3B(255, 0, 16)), "#ff0010");
+    EXPECT_EQ(RichText::stringWithColor4B(Color4B(1, 2, 171, 255)), "#0102abff");
+}
+
+} // namespace rich_markup_test
+} // namespace ui
+} // namespace veved2d
