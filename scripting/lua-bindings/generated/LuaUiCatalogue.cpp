@@ -5,6 +5,7 @@
 #include "engine/ui/Boxes.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
+#include "engine/ui/EditBox.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
@@ -14,6 +15,7 @@
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/PageView.h"
 #include "engine/ui/RadioButton.h"
+#include "engine/ui/RichText.h"
 #include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Slider.h"
@@ -35,11 +37,15 @@ const binder::ClassTable kUi_LoadingBar = binder::classTable<ui::LoadingBar>("cc
 const binder::ClassTable kUi_TextField = binder::classTable<ui::TextField>("ccui.Widget");
 const binder::ClassTable kUi_Scale9Sprite = binder::classTable<ui::Scale9Sprite>("cc.Sprite");
 const binder::ClassTable kUi_Slider = binder::classTable<ui::Slider>("ccui.Widget");
+const binder::ClassTable kUi_RichElement = binder::classTable<ui::RichElement>("cc.Ref");
+const binder::ClassTable kUi_RichElementCustomNode =
+    binder::classTable<ui::RichElementCustomNode>("ccui.RichElement");
 const binder::ClassTable kUi_RadioButtonGroup = binder::classTable<ui::RadioButtonGroup>("ccui.Widget");
 const binder::ClassTable kUi_TabControl = binder::classTable<ui::TabControl>("ccui.Widget");
 const binder::ClassTable kUi_ScrollView = binder::classTable<ui::ScrollView>("ccui.Layout");
 const binder::ClassTable kUi_ListView = binder::classTable<ui::ListView>("ccui.ScrollView");
 const binder::ClassTable kUi_TabHeader = binder::classTable<ui::TabHeader>("ccui.AbstractCheckButton");
+const binder::ClassTable kUi_RichElementNewLine = binder::classTable<ui::RichElementNewLine>("ccui.RichElement");
 const binder::ClassTable kUi_LayoutComponent = binder::classTable<ui::LayoutComponent>("cc.Component");
 const binder::ClassTable kUi_Button = binder::classTable<ui::Button>("ccui.Widget");
 const binder::ClassTable kUi_LayoutParameter = binder::classTable<ui::LayoutParameter>("cc.Ref");
@@ -48,8 +54,12 @@ const binder::ClassTable kUi_LinearLayoutParameter =
 const binder::ClassTable kUi_RadioButton = binder::classTable<ui::RadioButton>("ccui.AbstractCheckButton");
 const binder::ClassTable kUi_ImageView = binder::classTable<ui::ImageView>("ccui.Widget");
 const binder::ClassTable kUi_HBox = binder::classTable<ui::HBox>("ccui.Layout");
+const binder::ClassTable kUi_RichElementText = binder::classTable<ui::RichElementText>("ccui.RichElement");
 const binder::ClassTable kUi_PageView = binder::classTable<ui::PageView>("ccui.ListView");
 const binder::ClassTable kUi_Helper = binder::classTable<ui::Helper>("");
+const binder::ClassTable kUi_EditBox = binder::classTable<ui::EditBox>("ccui.Widget");
+const binder::ClassTable kUi_RichText = binder::classTable<ui::RichText>("ccui.Widget");
+const binder::ClassTable kUi_RichElementImage = binder::classTable<ui::RichElementImage>("ccui.RichElement");
 const binder::ClassTable kUi_RelativeLayoutParameter =
     binder::classTable<ui::RelativeLayoutParameter>("ccui.LayoutParameter");
 

@@ -22,12 +22,15 @@
     X(TextField) \
     X(Scale9Sprite) \
     X(Slider) \
+    X(RichElement) \
+    X(RichElementCustomNode) \
     X(VBox) \
     X(RadioButtonGroup) \
     X(TabControl) \
     X(ScrollView) \
     X(ListView) \
     X(TabHeader) \
+    X(RichElementNewLine) \
     X(LayoutComponent) \
     X(Button) \
     X(LayoutParameter) \
@@ -35,9 +38,13 @@
     X(RadioButton) \
     X(ImageView) \
     X(HBox) \
+    X(RichElementText) \
     X(PageView) \
     X(Helper) \
+    X(EditBox) \
     X(Text) \
+    X(RichText) \
+    X(RichElementImage) \
     X(RelativeLayoutParameter)
 
 namespace veved2d {

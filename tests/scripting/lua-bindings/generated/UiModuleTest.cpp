@@ -56,11 +56,8 @@ const modulecatalogue::CatalogueEntry kUiClasses[] = {
     {"RelativeLayoutParameter", "ccui.LayoutParameter", 8},
 };
 
-// Engine classes that do not exist yet, so are not registered yet.
-const std::set<std::string> kClassesToCome = {
-    "RichElement", "RichElementCustomNode", "RichElementNewLine", "RichElementText",
-    "EditBox",     "RichText",              "RichElementImage",
-};
+// Engine classes that do not exist yet, so are not registered yet (none now).
+const std::set<std::string> kClassesToCome = {};
 
 // Classes whose rows are still to come (their issues shrink this list).
 const std::set<std::string> kRowsToCome = {
