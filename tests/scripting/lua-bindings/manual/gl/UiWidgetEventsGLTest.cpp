@@ -308,8 +308,6 @@ TEST_F(UiEvents, EditBoxHandlerReplacedAndReleased)
     auto* box = keep(ui::EditBox::create(Size(100, 30), ui::Scale9Sprite::create()));
     global("edit", box);
     global("w", Widget::create());
-    if (eval("ccui.EditBox") == "nil")
-        GTEST_SKIP() << "ccui.EditBox is not registered yet";
     const std::string editBox = " function of EditBox ";
     check({
         {"edit:registerScriptEditBoxHandler()",
