@@ -49,8 +49,11 @@ protected:
         scene->removeAllChildren();
         if (veved2d::AutoreleasePool* pool = veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool())
             pool->clear();
-        lua_pushnil(L);
-        lua_setglobal(L, "sendTouch");
+        // (a test may have removed the engine, and its state with it)
+        if (veved2d::ScriptEngineRegistry::getInstance()->getScriptEngine() == engine) {
+            lua_pushnil(L);
+            lua_setglobal(L, "sendTouch");
+        }
         LuaSceneFixture::TearDown();
     }
 

@@ -360,6 +360,11 @@ TEST_F(UiEvents, FocusHandlerAndAClonePastItsSource)
     b->requestFocus();
     EXPECT_EQ(calls(), "focus(ccui.Widget, ccui.Widget)");
     EXPECT_EQ("true", eval("b:isFocused()"));
+
+    // Without an installed Lua engine the callback calls nothing.
+    ScriptEngineRegistry::getInstance()->removeScriptEngine();
+    a->requestFocus();
+    EXPECT_TRUE(a->isFocused());
     dispatcher->removeEventListener(copy);
 }
 
