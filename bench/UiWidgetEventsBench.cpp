@@ -1,18 +1,20 @@
-// One tap (a began and an ended touch through the view and the director's
-// dispatcher) on a widget whose touch and click handlers are Lua functions,
+// In a running scene on a window: one tap (a began and an ended touch
+// through the view and the director's dispatcher) on a widget whose touch and click handlers are Lua functions,
 // against the same tap with C++ callbacks; and three widget rows called
 // from a Lua loop (Widget:setEnabled, Widget:getWorldPosition,
 // Text:setString) against plain lua_CFunctions making the same engine calls.
 
 #include "engine/base/ScriptSupport.h"
+#include "engine/scene2d/Scene.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
 #include "scripting/lua-bindings/manual/LuaUiManualBindings.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaEngine.h"
 
+#include "bench/BenchWindow.h"
 #include "bench/LuaLoop.h"
-#include "support/WidgetScene.h"
+#include "support/Finger.h"
 
 #include <benchmark/benchmark.h>
 #include <tolua++.h>
@@ -28,12 +30,21 @@ using veved2d::ui::Widget;
 constexpr int kRowCalls = 1000;
 const Vec2 kWidgetCentre(240, 160);
 
-// The running scene and the Lua engine with the ccui module, made once.
+// A running scene on a window of its own and the Lua engine with the ccui
+// module, made once.
 struct UiBenchWorld {
-    testsupport::WidgetScene scene;
+    veved2d::Director* director = nullptr;
+    veved2d::Scene* scene = nullptr;
+    testsupport::Finger finger;
     lua_State* L = nullptr;
     UiBenchWorld()
     {
+        director = benchsupport::directorOnWindow("ui-events-bench", 480, 320);
+        if (!director)
+            return;
+        scene = veved2d::Scene::create();
+        director->runWithScene(scene);
+        director->mainLoop();
         veved2d::LuaEngine* engine = veved2d::LuaEngine::getInstance();
         veved2d::ScriptEngineRegistry::getInstance()->setScriptEngine(engine);
         L = engine->getLuaStack()->getLuaState();
@@ -54,20 +65,29 @@ Widget* placeWidget()
     w->setContentSize(veved2d::Size(100, 100));
     w->setPosition(kWidgetCentre);
     w->setTouchEnabled(true);
-    uiWorld().scene.scene->addChild(w);
+    uiWorld().scene->addChild(w);
     return w;
 }
 
 void tapRepeatedly(benchmark::State& state)
 {
-    for (auto _ : state)
-        uiWorld().scene.tap(kWidgetCentre);
+    UiBenchWorld& world = uiWorld();
+    veved2d::GLView* view = world.director->getOpenGLView();
+    using Phase = testsupport::Finger::Phase;
+    for (auto _ : state) {
+        world.finger.send(view, world.director, Phase::Begin, kWidgetCentre);
+        world.finger.send(view, world.director, Phase::End, kWidgetCentre);
+    }
     state.SetItemsProcessed(state.iterations());
 }
 
 void BM_TapLuaTouchAndClickHandlers(benchmark::State& state)
 {
     UiBenchWorld& world = uiWorld();
+    if (!world.director) {
+        state.SkipWithError("no window");
+        return;
+    }
     Widget* w = placeWidget();
     luaconv_push_object(world.L, "cc.Ref", w);
     lua_setglobal(world.L, "benchWidget");
@@ -90,6 +110,10 @@ BENCHMARK(BM_TapLuaTouchAndClickHandlers);
 
 void BM_TapCppTouchAndClickCallbacks(benchmark::State& state)
 {
+    if (!uiWorld().director) {
+        state.SkipWithError("no window");
+        return;
+    }
     Widget* w = placeWidget();
     long heard = 0;
     w->addTouchEventListener([&heard](veved2d::Ref*, Widget::TouchEventType) { ++heard; });
@@ -141,8 +165,8 @@ void prepareRowLoop()
     prepared = true;
     UiBenchWorld& world = uiWorld();
     Widget* w = placeWidget();
-    Text* text = Text::create();
-    world.scene.scene->addChild(text);
+    Text* text = Text::create("bench", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 16);
+    world.scene->addChild(text);
     luaconv_push_object(world.L, "cc.Ref", w);
     lua_setglobal(world.L, "rowWidget");
     luaconv_push_object(world.L, "cc.Ref", text);
@@ -162,12 +186,20 @@ void prepareRowLoop()
         function rowLoop(name, calls)
             local c = rowCalls[name]
             local f, self, arg = c[1], c[2], c[3]
-            for i = 1, calls do f(self, arg) end
+            if arg == nil then
+                for i = 1, calls do f(self) end
+            else
+                for i = 1, calls do f(self, arg) end
+            end
         end)");
 }
 
 void BM_UiCall(benchmark::State& state, const char* name)
 {
+    if (!uiWorld().director) {
+        state.SkipWithError("no window");
+        return;
+    }
     prepareRowLoop();
     benchsupport::runLuaLoop(state, uiWorld().L, "rowLoop", name, kRowCalls);
 }
