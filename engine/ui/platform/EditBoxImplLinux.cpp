@@ -326,7 +326,9 @@ void EditBoxImplLinux::pressEnter()
 {
     if (!_open)
         return;
-    if (_multiLine) {
+    // The stored mode decides, as a control made single-line by flag 0
+    // takes no line break either.
+    if (_editBoxInputMode == 0) {
         insertText("\n", 1);
         return;
     }
