@@ -4,6 +4,10 @@
 #include "engine/ui/platform/EditBoxImplLinux.h"
 
 #include "engine/ui/gl/EditBoxTyping.h"
+#include "support/Xdotool.h"
+
+#include <chrono>
+#include <thread>
 
 #include <string>
 #include <vector>
@@ -219,6 +223,31 @@ TEST_F(EditBoxEditorGL, LeavingTheSceneOrAnotherEditorEndsTheEditing)
     second->removeFromParent();
     EXPECT_EQ(log, (Log{"began", "action 0", "ended", "return", "began", "changed k", "action 0", "ended", "return"}));
     EXPECT_FALSE(veved2d::IMEDispatcher::getInstance()->isAnyDelegateAttachedWithIME());
+}
+
+TEST_F(EditBoxEditorGL, RealClickTypingAndReturnThroughTheXServer)
+{
+    EditBox* box = placeBox();
+    box->setInputMode(6);
+    box->setReturnType(1);
+    // Let the window be mapped and focused.
+    for (int i = 0; i < 50; ++i) {
+        view->pollEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const std::string windowId = std::to_string(reinterpret_cast<uintptr_t>(view->getWin32Window()));
+    ASSERT_TRUE(testsupport::runXdotool({"windowfocus", "--sync", windowId, "mousemove", "--window", windowId,
+                                         "--sync", "80", "60", "click", "1", "type", "--delay", "20", "a1"}))
+        << "xdotool failed";
+    // "type" takes the rest of its command line as text.
+    ASSERT_TRUE(testsupport::runXdotool({"key", "Return"})) << "xdotool failed";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline && (log.empty() || log.back() != "return")) {
+        view->pollEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(log, (Log{"began", "changed a", "changed a1", "action 3", "ended", "return"}));
+    EXPECT_STREQ(box->getText(), "a1");
 }
 
 } // namespace editboxeditortest

@@ -25,6 +25,31 @@ Callback installed(GLFWwindow* window, Callback (*setter)(GLFWwindow*, Callback)
     return callback;
 }
 
+// Characters through the char callback.
+inline void typeInto(GLFWwindow* window, const std::u32string& text)
+{
+    auto character = installed(window, glfwSetCharCallback);
+    for (char32_t ch : text)
+        character(window, static_cast<unsigned int>(ch));
+}
+
+// A press and a release through the key callback.
+inline void pressKey(GLFWwindow* window, int glfwKey)
+{
+    auto callback = installed(window, glfwSetKeyCallback);
+    callback(window, glfwKey, 0, GLFW_PRESS, 0);
+    callback(window, glfwKey, 0, GLFW_RELEASE, 0);
+}
+
+// A left click at a window pixel (origin top-left).
+inline void clickAt(GLFWwindow* window, double x, double y)
+{
+    installed(window, glfwSetCursorPosCallback)(window, x, y);
+    auto button = installed(window, glfwSetMouseButtonCallback);
+    button(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+    button(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+}
+
 class LoggingObserver : public veved2d::ui::EditBoxObserver {
 public:
     explicit LoggingObserver(std::vector<std::string>* log)
@@ -49,29 +74,12 @@ class EditorGLFixture : public widgetgl::WidgetGLFixture {
 protected:
     GLFWwindow* window() const { return view->getWindow(); }
 
-    void type(const std::u32string& text)
-    {
-        auto character = installed(window(), glfwSetCharCallback);
-        for (char32_t ch : text)
-            character(window(), static_cast<unsigned int>(ch));
-    }
-    void key(int glfwKey)
-    {
-        auto callback = installed(window(), glfwSetKeyCallback);
-        callback(window(), glfwKey, 0, GLFW_PRESS, 0);
-        callback(window(), glfwKey, 0, GLFW_RELEASE, 0);
-    }
+    void type(const std::u32string& text) { typeInto(window(), text); }
+    void key(int glfwKey) { pressKey(window(), glfwKey); }
     void enter() { key(GLFW_KEY_ENTER); }
     void backspace() { key(GLFW_KEY_BACKSPACE); }
-
     // A left click at a world point.
-    void click(const veved2d::Vec2& world)
-    {
-        installed(window(), glfwSetCursorPosCallback)(window(), world.x, kHeight - world.y);
-        auto button = installed(window(), glfwSetMouseButtonCallback);
-        button(window(), GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
-        button(window(), GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
-    }
+    void click(const veved2d::Vec2& world) { clickAt(window(), world.x, kHeight - world.y); }
 
     // A 100 x 30 box at the window's centre (x 30..130, y 45..75), observed.
     veved2d::ui::EditBox* placeBox()
