@@ -101,7 +101,12 @@ TEST_F(EditBoxEditorGL, ClicksInsideBelongToTheOpenEditorAndOutsideEndIt)
     click(veved2d::Vec2(129, 46)); // just inside the corner
     EXPECT_EQ(log, Log{"began"});
     EXPECT_TRUE(editor(box)->isEditing());
-    click(veved2d::Vec2(132, 60));
+    EXPECT_EQ(editor(box)->getNativeRect(), veved2d::Rect(30, 45, 100, 30));
+    // The editor follows the box when it is drawn moved.
+    box->setPosition(veved2d::Vec2(70, 60));
+    frames(1);
+    EXPECT_EQ(editor(box)->getNativeRect(), veved2d::Rect(20, 45, 100, 30));
+    click(veved2d::Vec2(122, 60));
     EXPECT_EQ(log, (Log{"began", "action 0", "ended", "return"}));
     EXPECT_FALSE(editor(box)->isEditing());
 
