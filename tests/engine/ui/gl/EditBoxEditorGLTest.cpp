@@ -193,6 +193,25 @@ TEST_F(EditBoxEditorGL, TextSetByTheProgramIsNotReportedUntilTheEditorOpensAgain
     click(kInside);
     type(U"z");
     EXPECT_EQ(log, (Log{"began", "changed xyz"}));
+
+    // A mode set while open rebuilds the control around what was typed.
+    log.clear();
+    box->setInputMode(1);
+    type(U"w");
+    EXPECT_EQ(log, Log{"changed xyzw"});
+}
+
+TEST_F(EditBoxEditorGL, BrokenTextFromTheProgramIsKeptAndTypedAfter)
+{
+    EditBox* box = placeBox();
+    box->setInputMode(6);
+    box->setInputFlag(0);
+    box->setMaxLength(3);
+    box->setText("\xC3");
+    click(kInside);
+    type(U"bcd");
+    EXPECT_EQ(editor(box)->getNativeText(), "\xC3" "bc");
+    EXPECT_EQ(editor(box)->getEditorLabel()->getString(), "***");
 }
 
 TEST_F(EditBoxEditorGL, ABoxDestroyedWhileEditingClosesItsEditorFirst)
