@@ -5,6 +5,7 @@
 #include "scripting/lua-bindings/manual/LuaDeprecatedBindings.h"
 #include "scripting/lua-bindings/manual/LuaOpenGLBindings.h"
 #include "scripting/lua-bindings/manual/LuaScriptUtilities.h"
+#include "scripting/lua-bindings/manual/LuaUiManualBindings.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 
 namespace veved2d {
@@ -31,7 +32,7 @@ const LuaRegistrar kLuaModuleRegistrars[] = {
     {"lua_register_network_module", nullptr},
     {"lua_register_vevedbuilder_module", nullptr},
     {"lua_register_vevedstudio_module", nullptr},
-    {"lua_register_ui_module", nullptr},
+    {"lua_register_ui_module", lua_register_ccui_manual},
     {"lua_register_extension_module", nullptr},
     {"lua_register_spine_module", nullptr},
     {"lua_register_3d_module", nullptr},

@@ -8,7 +8,8 @@
 # runs on a free port during the test and HELLO_SERVER_PORT names it. With
 # SECOND_SIGNAL_AFTER=<seconds> a second SIGTERM follows the first after that
 # long. With DEBUG_LOG=<file> (removed before the run) every PATTERN must also
-# appear in that file.
+# appear in that file. With CLICK="title X Y" one left click lands at (X, Y)
+# of that window once a line matching CLICK_AFTER (grep -E) is out.
 set -u
 client=$1 project=$2 expected=$3 term_after=$4
 shift 4
@@ -55,6 +56,26 @@ if [ -n "${EXPECT_WINDOW:-}" ]; then
         window_status=1
     fi
 fi
+click_status=0
+if [ -n "${CLICK:-}" ]; then
+    click_y=${CLICK##* } click_rest=${CLICK% *}
+    click_x=${click_rest##* } click_title=${click_rest% *}
+    click_id=
+    for _ in $(seq 1 100); do
+        if grep -Eq -- "${CLICK_AFTER:-.}" "$out" 2>/dev/null; then
+            click_id=$(xdotool search --name "^${click_title}\$" 2>/dev/null | head -1)
+            [ -n "$click_id" ] && break
+        fi
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if [ -n "$click_id" ]; then
+        xdotool mousemove --window "$click_id" "$click_x" "$click_y" click 1
+    else
+        echo "FAIL: no window \"$click_title\" to click"
+        click_status=1
+    fi
+fi
 if [ "$term_after" != 0 ]; then
     # The time counts from the settings dump, which follows the signal
     # handlers: a slow start (a loaded machine, a sanitizer build) is no
@@ -84,6 +105,7 @@ fi
 wait "$pid"
 code=$?
 status=$window_status
+[ $click_status -ne 0 ] && status=1
 if [ "$code" != "$expected" ]; then
     echo "FAIL: exit code $code, expected $expected"
     status=1

@@ -122,6 +122,36 @@ inline constexpr const char kCountSetTexParameters[] =
     "'setTexParameters' function of Texture2D wrong number of arguments: %d, was expecting %d\n";
 inline constexpr const char kTableLenZero[] = "Table's len equal 0";
 inline constexpr const char kAllocateSetTiles[] = "Allocate uint32_t array in the lua_veved2er_TMXLayer_setTiles failed!";
+// The ccui widget-event, margin and edit-box methods.
+inline constexpr const char kCountWidgetAddTouchEventListener[] =
+    "'addTouchEventListener' function of Widget has wrong number of arguments: %d, was expecting %d\n";
+inline constexpr const char kCountWidgetAddClickEventListener[] =
+    "'addClickEventListener' function of Widget has wrong number of arguments: %d, was expecting %d\n";
+inline constexpr const char kCountCheckBoxAddEventListener[] =
+    "'addEventListener' function of CheckBox has wrong number of arguments: %d, was expecting %d\n";
+inline constexpr const char kCountRadioButtonAddEventListener[] =
+    "'addEventListener' function of RadioButton has wrong number of arguments: %d, was expecting %d\n";
+inline constexpr const char kCountRadioButtonGroupAddEventListener[] =
+    "'addEventListener' function of RadioButtonGroup has wrong number of arguments: %d, was expecting %d\n";
+inline constexpr const char kCountSliderAddEventListener[] =
+    "'addEventListener' function of Slider has wrong number of arguments: %d, was expecting %d\n";
+inline constexpr const char kCountTextFieldAddEventListener[] =
+    "'addEventListener' function of TextField has wrong number of arguments: %d, was expecting %d\n";
+inline constexpr const char kCountPageViewAddEventListener[] =
+    "'addEventListener' function of PageView has wrong number of arguments: %d, was expecting %d\n";
+inline constexpr const char kCountScrollViewAddEventListener[] =
+    "'addEventListener' function of ScrollView has wrong number of arguments: %d, was expecting %d\n";
+inline constexpr const char kCountListViewAddEventListener[] =
+    "'addEventListener' function of ListView has wrong number of arguments: %d, was expecting %d\n";
+inline constexpr const char kCountListViewAddScrollViewEventListener[] =
+    "'addScrollViewEventListener' function of ListView has wrong number of arguments: %d, was expecting %d\n";
+inline constexpr const char kCountLayoutParameterGetMargin[] =
+    "'getMargin' function of LayoutParameter has wrong number of arguments: %d, was expecting %d\n";
+inline constexpr const char kCountLayoutParameterSetMargin[] =
+    "'setMargin' function of LayoutParameter has wrong number of arguments: %d, was expecting %d\n";
+// Two blanks after "EditBox", as the scripts have always seen it.
+inline constexpr const char kCountEditBoxFunction[] =
+    "%s function of EditBox  has wrong number of arguments: %d, was expecting %d\n";
 } // namespace luaerr_text
 
 // Formats the record into a plain buffer and raises it. Never returns.

@@ -1,0 +1,67 @@
+#pragma once
+
+// The hand-written part of the "ccui" module: widget event listeners that
+// call Lua handlers, layout-parameter margins, the edit box's script
+// handler and cc.EventListenerFocus' create, registerScriptHandler and
+// clone. Stored into the class tables after the generated module,
+// replacing generated entries of the same name.
+
+#include <lua.hpp>
+
+#include <cstddef>
+
+namespace veved2d {
+
+class LuaStack;
+
+// The stack of the Lua engine installed as the script engine at the time
+// of the call, or null: where the widget and focus callbacks call Lua.
+LuaStack* luaUiInstalledStack();
+
+// One extension: the functions (ended by a null name) raw-set into the
+// class table that the registry holds under the Lua class name.
+struct LuaUiManualStep {
+    const char* luaClass;
+    const luaL_Reg* functions;
+};
+
+// The eleven ccui extensions, then cc.EventListenerFocus, in order.
+extern const LuaUiManualStep kLuaUiManualSteps[];
+extern const size_t kLuaUiManualStepCount;
+
+extern const luaL_Reg kLuaUiWidgetFunctions[];
+extern const luaL_Reg kLuaUiCheckBoxFunctions[];
+extern const luaL_Reg kLuaUiRadioButtonFunctions[];
+extern const luaL_Reg kLuaUiRadioButtonGroupFunctions[];
+extern const luaL_Reg kLuaUiSliderFunctions[];
+extern const luaL_Reg kLuaUiTextFieldFunctions[];
+extern const luaL_Reg kLuaUiPageViewFunctions[];
+extern const luaL_Reg kLuaUiScrollViewFunctions[];
+extern const luaL_Reg kLuaUiListViewFunctions[];
+extern const luaL_Reg kLuaUiLayoutParameterFunctions[];
+extern const luaL_Reg kLuaUiEditBoxFunctions[];
+extern const luaL_Reg kLuaUiEventListenerFocusFunctions[];
+
+// Each stores its class's functions when the registry holds a table under
+// the class name, else nothing. Stack unchanged.
+void lua_extend_ccui_Widget(lua_State* L);
+void lua_extend_ccui_CheckBox(lua_State* L);
+void lua_extend_ccui_RadioButton(lua_State* L);
+void lua_extend_ccui_RadioButtonGroup(lua_State* L);
+void lua_extend_ccui_Slider(lua_State* L);
+void lua_extend_ccui_TextField(lua_State* L);
+void lua_extend_ccui_PageView(lua_State* L);
+void lua_extend_ccui_ScrollView(lua_State* L);
+void lua_extend_ccui_ListView(lua_State* L);
+void lua_extend_ccui_LayoutParameter(lua_State* L);
+void lua_extend_ccui_EditBox(lua_State* L);
+void lua_extend_EventListenerFocus(lua_State* L);
+// The eleven ccui extensions in order.
+void lua_extend_ccui_all(lua_State* L);
+
+// The host's "lua_register_ui_module" slot: when "_G" is a table,
+// registers the "ccui" module into it, then every extension in order.
+// Stack unchanged. Returns 1.
+int lua_register_ccui_manual(lua_State* L);
+
+} // namespace veved2d
