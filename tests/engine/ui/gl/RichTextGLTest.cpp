@@ -309,6 +309,8 @@ TEST_F(RichTextGL, LinksReachTheHandlerFromTouchesInside)
     Label* plain = labelWithText(rt, "plain");
     ASSERT_NE(go, nullptr);
     ASSERT_NE(plain, nullptr);
+    EXPECT_NE(go->getComponent("veved2d_ui_UIRichText_ListenerComponent"), nullptr);
+    EXPECT_EQ(plain->getComponent("veved2d_ui_UIRichText_ListenerComponent"), nullptr);
     ASSERT_EQ(rt->getProtectedChildren().size(), 4);
     Node* linkedImage = rt->getProtectedChildren().at(2);
     Node* bareImage = rt->getProtectedChildren().at(3);
