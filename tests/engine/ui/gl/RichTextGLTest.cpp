@@ -147,6 +147,9 @@ TEST_F(RichTextGL, WordWrap)
         // Found by growing: the space starts the next row.
         {"iiii WWWW WWWW", "iiii WWWW", {{"iiii WWWW"}, {" WWWW"}}},
         {"WWWWWW", "W", {{"WWWWWW"}}},
+        // Every character of more than one byte is a break character.
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "\xC3\xA9\xC3\xA9\xC3\xA9",
+         {{"\xC3\xA9\xC3\xA9\xC3\xA9"}, {"\xC3\xA9\xC3\xA9\xC3\xA9"}}},
     };
     for (const Case& c : cases) {
         RichText* rt = fixedWidth(widthOf(c.fitting) + 1);
