@@ -82,6 +82,8 @@ public:
     const BlendFunc& getBlendFunc() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     Text();
 
     void createRenderers() override;

@@ -10,6 +10,11 @@
 
 namespace veved2d {
 
+namespace binder {
+template <class T>
+struct Construct;
+}
+
 class Camera;
 class Event;
 class EventListenerKeyboard;
@@ -205,6 +210,8 @@ public:
     };
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     Widget();
 
     void notifyTouchBegan();

@@ -103,41 +103,50 @@ void wrapEvent(lua_State* L, const char* event, lua_CFunction fn)
 void luaclass_declare(lua_State* L, const char* shortName, const char* luaType, const char* luaBase,
                       lua_CFunction collector)
 {
+    // A class table of an earlier declaration keeps its identity: tolua++
+    // replaces the module entry, so it is kept below the module meanwhile.
+    lua_pushstring(L, shortName);
+    lua_rawget(L, -2);
+    bool declared = false;
+    if (lua_istable(L, -1)) {
+        lua_pushliteral(L, ".isclass");
+        lua_rawget(L, -2);
+        declared = lua_toboolean(L, -1) != 0;
+        lua_pop(L, 1);
+    }
+    if (!declared) {
+        lua_pop(L, 1);
+        lua_pushnil(L);
+    }
+    lua_insert(L, -2); // kept module
+
     tolua_usertype(L, luaType);
     tolua_cclass(L, shortName, luaType, luaBase ? luaBase : "", collector);
 
     // The module entry becomes a class table of its own: {".isclass" =
     // true} whose metatable is the function table.
-    luaL_getmetatable(L, luaType); // module mt
+    luaL_getmetatable(L, luaType); // kept module mt
     wrapEvent(L, "__index", classIndex);
     wrapEvent(L, "__newindex", classNewIndex);
     lua_pushstring(L, shortName);
-    lua_rawget(L, -3);
-    const bool isClassTable = lua_istable(L, -1) && !lua_rawequal(L, -1, -2);
-    lua_pop(L, 1);
-    if (!isClassTable) {
-        lua_pushstring(L, shortName);
-        lua_newtable(L); // module mt name cls
+    if (declared) {
+        lua_pushvalue(L, -4);
+    } else {
+        lua_newtable(L); // kept module mt name cls
         lua_pushliteral(L, ".isclass");
         lua_pushboolean(L, 1);
         lua_rawset(L, -3);
-        lua_pushvalue(L, -3);
-        lua_setmetatable(L, -2);
         // registry[class table] = type name, as tolua++ keeps for its
         // tables, so that its class-table tests (tolua_isusertable) pass.
         lua_pushvalue(L, -1);
         lua_pushstring(L, luaType);
         lua_rawset(L, LUA_REGISTRYINDEX);
-        lua_rawset(L, -4);
-    } else {
-        // Declared again: the existing class table keeps its identity.
-        lua_pushstring(L, shortName);
-        lua_rawget(L, -3);
-        lua_pushvalue(L, -2);
-        lua_setmetatable(L, -2);
-        lua_pop(L, 1);
     }
+    lua_pushvalue(L, -3);
+    lua_setmetatable(L, -2);
+    lua_rawset(L, -4);
     lua_pop(L, 1);
+    lua_remove(L, -2);
 }
 
 void luaclass_begin(lua_State* L, const char* shortName)

@@ -1,6 +1,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/scene2d/Node.h"
 #include "CcRegisteredNames.h"
+#include "ModuleCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaCcCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaCcModule.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
@@ -19,11 +20,7 @@
 
 namespace cccatalogue_test {
 
-struct CatalogueEntry {
-    const char* name;
-    const char* base;
-    int functions;
-};
+using modulecatalogue::CatalogueEntry;
 
 // The module's classes in registration order: Lua base, functions stored.
 const CatalogueEntry kCatalogue[] = {
@@ -340,35 +337,7 @@ TEST_F(CcModule, EveryClassOfTheCatalogueInOrder)
     EXPECT_EQ(top, lua_gettop(L));
 
     const veved2d::binder::ModuleTable& module = veved2d::kCcModule;
-    size_t next = 0;
-    std::set<std::string> shortNames;
-    for (const CatalogueEntry& entry : kCatalogue) {
-        const std::string name = entry.name;
-        const std::string luaType = "cc." + name;
-        if (kClassesToCome.count(name)) {
-            EXPECT_EQ("nil", eval(luaType)) << name << " is registered: take it off kClassesToCome";
-            continue;
-        }
-        ASSERT_LT(next, module.count);
-        const veved2d::binder::ClassTable& cls = *module.classes[next++];
-        EXPECT_EQ(luaType, cls.luaType);
-        EXPECT_STREQ(entry.base, cls.luaBase) << name;
-        EXPECT_TRUE(shortNames.insert(cls.shortName).second);
-        if (kRowsToCome.count(name))
-            EXPECT_NE(entry.functions, static_cast<int>(cls.rowCount)) << name << ": take it off kRowsToCome";
-        else
-            EXPECT_EQ(entry.functions, static_cast<int>(cls.rowCount)) << name;
-
-        // class table: its own table, ".isclass", the function table as metatable
-        EXPECT_EQ("true", eval(luaType + "['.isclass']")) << name;
-        EXPECT_EQ("true", eval("getmetatable(" + luaType + ") == debug.getregistry()['" + luaType + "']")) << name;
-        EXPECT_EQ(luaType, luaconv_typeid_to_lua_type[cls.typeName()]);
-        EXPECT_EQ(luaType, luaconv_class_to_lua_type[name]);
-        if (*entry.base) {
-            EXPECT_TRUE(luaclass_derives(L, luaType.c_str(), entry.base)) << name;
-        }
-    }
-    EXPECT_EQ(next, module.count);
+    modulecatalogue::expectCatalogue(L, module, kCatalogue, kClassesToCome, kRowsToCome);
     // one map entry per class, nothing else
     EXPECT_EQ(module.count, luaconv_typeid_to_lua_type.size());
 }
