@@ -3,6 +3,7 @@
 #include "scripting/lua-bindings/generated/LuaCcModule.h"
 #include "scripting/lua-bindings/manual/LuaCoreManualBindings.h"
 #include "scripting/lua-bindings/manual/LuaDeprecatedBindings.h"
+#include "scripting/lua-bindings/manual/LuaNetworkModule.h"
 #include "scripting/lua-bindings/manual/LuaOpenGLBindings.h"
 #include "scripting/lua-bindings/manual/LuaScriptUtilities.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
@@ -28,7 +29,7 @@ const size_t kLuaStackRegistrarCount = sizeof(kLuaStackRegistrars) / sizeof(kLua
 
 const LuaRegistrar kLuaModuleRegistrars[] = {
     {"lua_register_vevedaudio_module", nullptr},
-    {"lua_register_network_module", nullptr},
+    {"lua_register_network_module", lua_register_network_module},
     {"lua_register_vevedbuilder_module", nullptr},
     {"lua_register_vevedstudio_module", nullptr},
     {"lua_register_ui_module", nullptr},

@@ -122,6 +122,8 @@ inline constexpr const char kCountSetTexParameters[] =
     "'setTexParameters' function of Texture2D wrong number of arguments: %d, was expecting %d\n";
 inline constexpr const char kTableLenZero[] = "Table's len equal 0";
 inline constexpr const char kAllocateSetTiles[] = "Allocate uint32_t array in the lua_veved2er_TMXLayer_setTiles failed!";
+inline constexpr const char kWebSocketSecondParameter[] =
+    "The second parameter should be a table contains protocols of string type or a string indicates ca certificate path!";
 } // namespace luaerr_text
 
 // Formats the record into a plain buffer and raises it. Never returns.
