@@ -180,4 +180,28 @@ TEST_F(DownloaderBindings, CollectedDownloaderIsInert)
     EXPECT_EQ("0", eval("#got"));
 }
 
+// A callback that lets the downloader go: its other transfer stops, nothing more is reported.
+TEST_F(DownloaderBindings, CollectedFromItsOwnCallback)
+{
+    HttpTestServer::Route quick;
+    quick.body = "quick";
+    server.setRoute("/file.bin", quick);
+    HttpTestServer::Route held;
+    held.body = "held";
+    held.hold = true;
+    server.setRoute("/held", held);
+    ASSERT_EQ("", testsupport::runLua(L, "d = cc.Downloader:new()\n"
+                                         "d:setOnFileTaskSuccess(function(t) note(t.identifier) d = nil collectgarbage() end)\n"
+                                         "d:setOnTaskError(noteTask('error'))\n"
+                                         "d:createDownloadFileTask('" + server.url("/held") + "', DIR .. 'held', 'h')\n"
+                                         "d:createDownloadFileTask(URL, DIR .. 'quick', 'q')"));
+    ASSERT_TRUE(pumpUntilLua("#got == 1"));
+    EXPECT_EQ("q", eval("got[1]"));
+    EXPECT_EQ("true", eval("d == nil"));
+    server.releaseHeld();
+    for (int i = 0; i < 100; ++i)
+        frame(1.0f / 60);
+    EXPECT_EQ("1", eval("#got"));
+}
+
 } // namespace manualtest
