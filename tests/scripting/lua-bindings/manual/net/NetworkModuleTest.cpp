@@ -32,6 +32,14 @@ TEST_F(NetworkModule, PreloadHoldsTheSocketModules)
             << c.module;
     EXPECT_EQ("12", eval("(function() local n = 0 for _ in pairs(package.preload) do n = n + 1 end return n end)()"));
 
+    // Registering again leaves the stack as it was and the classes working.
+    lua_settop(L, 0);
+    lua_pushinteger(L, 7);
+    EXPECT_EQ(1, veved2d::lua_register_network_module(L));
+    EXPECT_EQ(1, lua_gettop(L));
+    lua_settop(L, 0);
+    EXPECT_EQ("[cc.Downloader] 0", eval("tostring(cc.Downloader:new()) .. ' ' .. cc.WebSocket:create(''):getReadyState()"));
+
     bool entered = false;
     for (size_t i = 0; i < veved2d::kLuaModuleRegistrarCount; ++i)
         if (std::strcmp(veved2d::kLuaModuleRegistrars[i].name, "lua_register_network_module") == 0)
