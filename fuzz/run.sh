@@ -17,6 +17,7 @@ if [ ${#targets[@]} -eq 0 ]; then
   targets+=(fuzz_console_upload fuzz_sendrequest)
   targets+=(fuzz_richtext)
   targets+=(fuzz_xhr_response)
+  targets+=(fuzz_ws_message)
 fi
 
 # fuzz_animations and fuzz_materials open a window (for a sprite sheet's

@@ -5,6 +5,7 @@
 #include "scripting/lua-bindings/manual/LuaAudioEngineManual.h"
 #include "scripting/lua-bindings/manual/LuaCoreManualBindings.h"
 #include "scripting/lua-bindings/manual/LuaDeprecatedBindings.h"
+#include "scripting/lua-bindings/manual/LuaNetworkModule.h"
 #include "scripting/lua-bindings/manual/LuaOpenGLBindings.h"
 #include "scripting/lua-bindings/manual/LuaScriptUtilities.h"
 #include "scripting/lua-bindings/manual/LuaUiManualBindings.h"
@@ -31,7 +32,7 @@ const size_t kLuaStackRegistrarCount = sizeof(kLuaStackRegistrars) / sizeof(kLua
 
 const LuaRegistrar kLuaModuleRegistrars[] = {
     {"lua_register_vevedaudio_module", lua_register_vevedaudio_module},
-    {"lua_register_network_module", nullptr},
+    {"lua_register_network_module", lua_register_network_module},
     {"lua_register_vevedbuilder_module", nullptr},
     {"lua_register_vevedstudio_module", nullptr},
     {"lua_register_ui_module", lua_register_ccui_manual},
