@@ -310,16 +310,7 @@ TEST_F(UiContainerBindings, Scale9SpriteTrialOrderAndNeutralRows)
         {"s9:initWithFile({x = 1, y = 1, width = 2, height = 2}, png)", "true"},
         {"s9:initWithFile(png, {width = 8, height = 8}, {x = 1, y = 1, width = 2, height = 2})", "true"},
         {"s9:resetRender() == s9", "true"},
-        // without a sprite, frame or target no engine code runs: the neutral results
-        {"ccui.Scale9Sprite:createWithSpriteFrame(nil)", "nil"},
-        {"ccui.Scale9Sprite:createWithSpriteFrame(nil, {})", "nil"},
-        {"s9:init(nil, {}, false, {})", "false"},
-        {"s9:init(nil, {}, {})", "false"},
-        {"s9:init(nil, {}, false, {}, {}, {})", "false"},
-        {"s9:updateWithSprite(nil, {}, false, {})", "false"},
-        {"s9:updateWithSprite(nil, {}, false, {}, {}, {})", "false"},
-        {"s9:initWithSpriteFrame(nil, {})", "false"},
-        {"s9:setSpriteFrame(nil, {}) == s9 and s9:copyTo(nil) == s9", "true"},
+        // nil rows: UiNilRowsTest
         {"s9:getOriginalSize().width", "8"},
         // with a sprite the engine runs
         {"s9:updateWithSprite(cc.Sprite:create(png), {width = 16, height = 16}, false, {})", "true"},
