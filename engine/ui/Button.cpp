@@ -5,6 +5,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/scene2d/SpriteFrame.h"
 #include "engine/scene2d/effects/IntervalActions.h"
+#include "engine/ui/BackgroundImage.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/TitleFont.h"
@@ -99,33 +100,11 @@ void Button::loadTextures(const std::string& normal, const std::string& selected
     loadTextureDisabled(disabled, texType);
 }
 
-namespace {
-
-// Loads a named image into a button renderer; false for an empty name.
-bool loadButtonImage(Scale9Sprite* renderer, const std::string& name, Widget::TextureResType type)
-{
-    if (name.empty()) {
-        renderer->resetRender();
-        return false;
-    }
-    switch (type) {
-    case Widget::TextureResType::LOCAL:
-        renderer->initWithFile(name);
-        break;
-    case Widget::TextureResType::PLIST:
-        renderer->initWithSpriteFrameName(name);
-        break;
-    }
-    return true;
-}
-
-} // namespace
-
 void Button::loadTextureNormal(const std::string& normal, TextureResType texType)
 {
     _normalFileName = normal;
     _normalTexType = texType;
-    const bool loaded = loadButtonImage(_buttonNormalRenderer, normal, texType);
+    const bool loaded = loadBackgroundImage(_buttonNormalRenderer, normal, texType);
     if (!_ignoreSize && _customSize.equals(Size::ZERO))
         _customSize = _buttonNormalRenderer->getContentSize();
     _normalTextureSize = _buttonNormalRenderer->getContentSize();
@@ -136,7 +115,7 @@ void Button::loadTexturePressed(const std::string& selected, TextureResType texT
 {
     _clickedFileName = selected;
     _pressedTexType = texType;
-    const bool loaded = loadButtonImage(_buttonClickedRenderer, selected, texType);
+    const bool loaded = loadBackgroundImage(_buttonClickedRenderer, selected, texType);
     _pressedTextureSize = _buttonClickedRenderer->getContentSize();
     finishPressedLoad(loaded);
 }
@@ -145,7 +124,7 @@ void Button::loadTextureDisabled(const std::string& disabled, TextureResType tex
 {
     _disabledFileName = disabled;
     _disabledTexType = texType;
-    const bool loaded = loadButtonImage(_buttonDisabledRenderer, disabled, texType);
+    const bool loaded = loadBackgroundImage(_buttonDisabledRenderer, disabled, texType);
     _disabledTextureSize = _buttonDisabledRenderer->getContentSize();
     finishDisabledLoad(loaded);
 }

@@ -3,6 +3,7 @@
 #include "engine/base/InitAutoreleased.h"
 #include "engine/base/ScriptSupport.h"
 #include "engine/base/math/AffineTransform.h"
+#include "engine/ui/BackgroundImage.h"
 #include "engine/ui/EditBoxImpl.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/Scale9Sprite.h"
@@ -13,25 +14,6 @@ namespace veved2d {
 namespace ui {
 
 namespace {
-
-// Loads a named background into a state's renderer; "loaded" is whether a
-// name was given, read or not.
-bool loadEditBoxBackground(Scale9Sprite* renderer, const std::string& name, Widget::TextureResType type)
-{
-    if (name.empty()) {
-        renderer->resetRender();
-        return false;
-    }
-    switch (type) {
-    case Widget::TextureResType::LOCAL:
-        renderer->initWithFile(name);
-        break;
-    case Widget::TextureResType::PLIST:
-        renderer->initWithSpriteFrameName(name);
-        break;
-    }
-    return true;
-}
 
 Widget::TextureResType kindOfSprite(const Scale9Sprite* sprite)
 {
@@ -160,7 +142,7 @@ void EditBox::loadTextureNormal(const std::string& normal, TextureResType texTyp
 {
     _normalFileName = normal;
     _normalTexType = texType;
-    const bool loaded = loadEditBoxBackground(_normalRenderer, normal, texType);
+    const bool loaded = loadBackgroundImage(_normalRenderer, normal, texType);
     if (!_ignoreSize && _customSize.equals(Size::ZERO))
         _customSize = _normalRenderer->getContentSize();
     finishNormalSetup(loaded);
@@ -170,14 +152,14 @@ void EditBox::loadTexturePressed(const std::string& pressed, TextureResType texT
 {
     _pressedFileName = pressed;
     _pressedTexType = texType;
-    finishPressedSetup(loadEditBoxBackground(_pressedRenderer, pressed, texType));
+    finishPressedSetup(loadBackgroundImage(_pressedRenderer, pressed, texType));
 }
 
 void EditBox::loadTextureDisabled(const std::string& disabled, TextureResType texType)
 {
     _disabledFileName = disabled;
     _disabledTexType = texType;
-    finishDisabledSetup(loadEditBoxBackground(_disabledRenderer, disabled, texType));
+    finishDisabledSetup(loadBackgroundImage(_disabledRenderer, disabled, texType));
 }
 
 void EditBox::loadTextureNormal(SpriteFrame* frame)

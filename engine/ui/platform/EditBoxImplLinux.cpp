@@ -34,6 +34,18 @@ char32_t upperLatin(char32_t ch)
     return ch;
 }
 
+// Characters of a UTF-8 text by their first bytes; a broken text set by the
+// program counts without failing.
+size_t editorCharacterCount(const std::string& text)
+{
+    size_t count = 0;
+    for (char byte : text) {
+        if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80)
+            ++count;
+    }
+    return count;
+}
+
 float viewScaleX()
 {
     GLView* view = Director::getInstance()->getOpenGLView();
@@ -83,12 +95,14 @@ void EditBoxImplLinux::recreateControl(bool singleLine)
 {
     // A fresh control: masked by its creation style (ignored with several
     // lines), no digit or case rule; limit, alignment and text carried over.
+    // An open editor keeps what was typed and goes on reporting changes.
     _multiLine = !singleLine;
     _digitsOnly = false;
     _upperCase = false;
     _password = true;
     applyNativeFont(nativeDefaultFontName(), static_cast<float>(_fontSize));
-    applyNativeText(_text.c_str());
+    if (!_open)
+        applyNativeText(_text.c_str());
 }
 
 void EditBoxImplLinux::createNativeEditor(const Rect& /*frameRect*/)
@@ -188,7 +202,7 @@ void EditBoxImplLinux::refreshEditorLabel()
     _editorLabel->setAlignment(static_cast<TextHAlignment>(_nativeAlignment),
                                _multiLine ? TextVAlignment::TOP : TextVAlignment::CENTER);
     if (isMasked())
-        _editorLabel->setString(std::string(static_cast<size_t>(TextUtils::getCharacterCountInUTF8String(_buffer)), '*'));
+        _editorLabel->setString(std::string(editorCharacterCount(_buffer), '*'));
     else
         _editorLabel->setString(_buffer);
     _editorLabel->setVisible(_open && _nativeVisible);
@@ -291,10 +305,10 @@ void EditBoxImplLinux::insertText(const char* text, size_t len)
     std::u32string typed;
     if (!TextUtils::UTF8ToUTF32(std::string(text, len), typed))
         return;
-    std::u32string current;
-    TextUtils::UTF8ToUTF32(_buffer, current);
+    std::string result = _buffer;
+    size_t count = editorCharacterCount(result);
     for (char32_t ch : typed) {
-        if (_nativeMaxLength > 0 && current.size() >= static_cast<size_t>(_nativeMaxLength))
+        if (_nativeMaxLength > 0 && count >= static_cast<size_t>(_nativeMaxLength))
             break;
         if (ch == U'\n') {
             if (!_multiLine)
@@ -304,11 +318,12 @@ void EditBoxImplLinux::insertText(const char* text, size_t len)
         }
         if (_digitsOnly && (ch < U'0' || ch > U'9'))
             continue;
-        current.push_back(_upperCase ? upperLatin(ch) : ch);
+        std::string encoded;
+        if (!TextUtils::UTF32ToUTF8(std::u32string(1, _upperCase ? upperLatin(ch) : ch), encoded))
+            continue;
+        result += encoded;
+        ++count;
     }
-    std::string result;
-    if (!TextUtils::UTF32ToUTF8(current, result) && !current.empty())
-        return;
     applyTypedChange(result);
 }
 
@@ -326,7 +341,9 @@ void EditBoxImplLinux::pressEnter()
 {
     if (!_open)
         return;
-    if (_multiLine) {
+    // The stored mode decides, as a control made single-line by flag 0
+    // takes no line break either.
+    if (_editBoxInputMode == 0) {
         insertText("\n", 1);
         return;
     }

@@ -23,6 +23,8 @@
 
 #include <X11/Xlib.h>
 
+#include "support/Xdotool.h"
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -512,29 +514,6 @@ TEST_F(GLViewImplFixture, MonitorQueriesAndWindowedModeWithoutFullScreen)
 
 // ---- end to end: real X input through xdotool ----
 
-// Runs xdotool with the arguments; false when it cannot run or fails
-// within ten seconds.
-bool runXdotool(std::vector<std::string> args)
-{
-    args.insert(args.begin(), "xdotool");
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    for (int i = 0; i < 1000; ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return false;
-}
-
 TEST_F(GLViewImplFixture, RealClickAndKeyArriveThroughPollEvents)
 {
     GLViewImpl* view = open();
@@ -548,7 +527,7 @@ TEST_F(GLViewImplFixture, RealClickAndKeyArriveThroughPollEvents)
     }
     const std::string windowId = std::to_string(reinterpret_cast<uintptr_t>(view->getWin32Window()));
 
-    ASSERT_TRUE(runXdotool({"windowfocus", "--sync", windowId, "mousemove", "--window", windowId, "--sync", "120", "80", "click", "1", "key", "b"}))
+    ASSERT_TRUE(testsupport::runXdotool({"windowfocus", "--sync", windowId, "mousemove", "--window", windowId, "--sync", "120", "80", "click", "1", "key", "b"}))
         << "xdotool failed";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < deadline

@@ -158,6 +158,8 @@ TEST_F(UiWidgetTextBindings, ConversionsChainingAndResults)
         {"#t:setString('a\\0b'):getString()", "3"},
         {"t:setFontSize('24'):getFontSize()", "24"},
         {"t:setFontSize(12.25):getFontSize()", "12.25"},
+        {"t:setFontSize(0.1):getFontSize() ~= 0.1", "true"},
+        {"t:setFontSize(20):getFontSize()", "20"},
         {"t:setFontName('Mono'):getFontName()", "Mono"},
         {"t:getType()", "0"},
         {"t:setTextColor({r = 1}):getTextColor().a", "255"},
