@@ -1,11 +1,14 @@
 #pragma once
 
-// The resource record result: a widget's texture source (ResourceRecord)
-// pushed as a new table {resourceType, file, plist}. A widget without a
-// texture yields type 0 and empty names.
+// The widgets' texture sources: the resource record result (a
+// ResourceRecord pushed as a new table {resourceType, file, plist}; a widget
+// without a texture yields type 0 and empty names) and the texture type
+// argument (0 an image file, 1 a sprite-frame name; 0 where optional).
 
 #include "engine/base/ResourceRecord.h"
+#include "engine/ui/Widget.h"
 #include "scripting/lua-bindings/binder/Binder.h"
+#include "scripting/lua-bindings/binder/BinderTexture.h"
 
 namespace veved2d {
 namespace binder {
@@ -24,6 +27,9 @@ inline void pushResourceRecord(lua_State* L, const ResourceRecord& r)
 } // namespace detail
 
 VEVED_BINDER_PUSH(ResourceRecord, detail::pushResourceRecord)
+
+using TextureTypeArg = EnumArg<ui::Widget::TextureResType>;
+using OptTextureType = Opt<TextureTypeArg, 0>;
 
 } // namespace binder
 } // namespace veved2d

@@ -61,11 +61,10 @@ const std::set<std::string> kClassesToCome = {};
 
 // Classes whose rows are still to come (their issues shrink this list).
 const std::set<std::string> kRowsToCome = {
-    "RelativeBox", "AbstractCheckButton", "CheckBox", "TextAtlas", "TextBMFont",
-    "LoadingBar", "TextField", "Slider", "RichElement", "RichElementCustomNode",
-    "RadioButtonGroup", "TabControl", "TabHeader", "RichElementNewLine", "LayoutComponent",
-    "Button", "RadioButton", "ImageView", "RichElementText", "Helper",
-    "EditBox", "RichText", "RichElementImage", "RelativeLayoutParameter",
+    "RelativeBox", "TextAtlas", "TextBMFont", "TextField", "Slider",
+    "RichElement", "RichElementCustomNode", "RadioButtonGroup", "TabControl", "TabHeader",
+    "RichElementNewLine", "LayoutComponent", "RadioButton", "RichElementText", "EditBox",
+    "RichText", "RichElementImage", "RelativeLayoutParameter",
 };
 
 // The names of the classes whose rows have landed (order carries no meaning).
@@ -153,6 +152,31 @@ const struct {
      "setInsetTop getInsetTop setInsetBottom getInsetBottom setPreferredSize getPreferredSize "
      "getOriginalSize setRenderingType getRenderingType setState getState setScale9Enabled "
      "isScale9Enabled resetRender"},
+    {"AbstractCheckButton",
+     "getBackNormalFile getBackPressedFile getBackDisabledFile getCrossNormalFile getCrossDisabledFile "
+     "getRendererBackground getRendererBackgroundSelected getRendererBackgroundDisabled getRendererFrontCross "
+     "getRendererFrontCrossDisabled getZoomScale isSelected setSelected setZoomScale init loadTextures "
+     "loadTextureBackGround loadTextureBackGroundSelected loadTextureBackGroundDisabled loadTextureFrontCross "
+     "loadTextureFrontCrossDisabled"},
+    {"Button",
+     "new create createInstance init loadTextures loadTextureNormal loadTexturePressed loadTextureDisabled "
+     "getNormalFile getPressedFile getDisabledFile getNormalTextureSize getRendererNormal getRendererClicked "
+     "getRendererDisabled resetNormalRender resetPressedRender resetDisabledRender setScale9Enabled "
+     "isScale9Enabled setCapInsets setCapInsetsNormalRenderer setCapInsetsPressedRenderer "
+     "setCapInsetsDisabledRenderer getCapInsetsNormalRenderer getCapInsetsPressedRenderer "
+     "getCapInsetsDisabledRenderer setPressedActionEnabled setZoomScale getZoomScale setTitleText getTitleText "
+     "setTitleColor getTitleColor setTitleFontSize getTitleFontSize setTitleFontName getTitleFontName "
+     "setTitleAlignment setTitleLabel getTitleLabel getTitleRenderer"},
+    {"CheckBox", "new create createInstance addEventListener"},
+    {"ImageView",
+     "new create createInstance init loadTexture getRenderFile setTextureRect setScale9Enabled isScale9Enabled "
+     "setCapInsets getCapInsets setBlendFunc getBlendFunc"},
+    {"LoadingBar",
+     "new create createInstance loadTexture getRenderFile setPercent getPercent setDirection getDirection "
+     "setScale9Enabled isScale9Enabled setCapInsets getCapInsets"},
+    {"Helper",
+     "seekWidgetByTag seekWidgetByName seekActionWidgetByActionTag getSubStringOfUTF8String "
+     "changeLayoutSystemActiveState doLayout restrictCapInsetRect convertBoundingBoxToScreen"},
 };
 
 class UiModule : public ::testing::Test {
