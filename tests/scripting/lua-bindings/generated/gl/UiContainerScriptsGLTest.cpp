@@ -99,4 +99,27 @@ TEST_F(UiContainerScripts, PageViewTurnsOnePageOnASwipe)
     EXPECT_EQ("pv(ccui.PageView, 0)", calls());
 }
 
+TEST_F(UiContainerScripts, HBoxPlacesChildrenByTheirLinearParametersAndMargins)
+{
+    run("box = ccui.HBox:create({width = 200, height = 50})\n"
+        "scene:addChild(box)\n"
+        "function child(width, left, right, gravity)\n"
+        "  local c = ccui.Widget:create():setContentSize({width = width, height = 20})\n"
+        "  local p = ccui.LinearLayoutParameter:create():setGravity(gravity)\n"
+        "  p:setMargin({left = left, top = 0, right = right, bottom = 0})\n"
+        "  c:setLayoutParameter(p); box:addChild(c); return c\n"
+        "end\n"
+        "a = child(30, 10, 3, 0); b = child(40, 7, 0, 5)\n"
+        "box:forceDoLayout()");
+    check({
+        // left margin, then the anchor's half width
+        {"a:getPositionX()", "25"},
+        // a's right edge, its right margin, b's left margin, b's half width
+        {"b:getPositionX() - a:getPositionX()", "45"},
+        // centred vertically
+        {"b:getPositionY()", "25"},
+        {"box:getLayoutType()", "2"},
+    });
+}
+
 } // namespace uicontainerscripts_test
