@@ -96,6 +96,8 @@ public:
     FontType getTitleFontType() const { return _type; }
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     Button();
 
     void createRenderers() override;

@@ -32,6 +32,8 @@ public:
     void addEventListenerCheckBox(Ref* target, SEL_SelectedStateEvent selector);
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     CheckBox() = default;
 
     void dispatchSelectChangedEvent(bool selected) override;

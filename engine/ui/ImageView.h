@@ -51,6 +51,8 @@ public:
     const BlendFunc& getBlendFunc() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     ImageView();
 
     void createRenderers() override;

@@ -50,6 +50,8 @@ public:
     Size getVirtualRendererSize() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     LoadingBar();
 
     void createRenderers() override;

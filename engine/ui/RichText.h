@@ -40,7 +40,7 @@ public:
     Type _type = Type::TEXT;
     int _tag = 0;
     Color3B _color;
-    uint8_t _opacity = 0;
+    uint8_t _opacity = 255;
 };
 
 // A run of text in one font, size, colour and style.
@@ -78,7 +78,7 @@ public:
     uint32_t _flags = 0;
     std::string _url;
     Color3B _outlineColor;
-    int _outlineSize = 0;
+    int _outlineSize = -1;
     Color3B _shadowColor;
     Size _shadowOffset;
     int _shadowBlurRadius = 0;

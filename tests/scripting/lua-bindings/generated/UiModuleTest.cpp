@@ -61,12 +61,12 @@ const std::set<std::string> kClassesToCome = {};
 
 // Classes whose rows are still to come (their issues shrink this list).
 const std::set<std::string> kRowsToCome = {
-    "Layout",          "RelativeBox",  "AbstractCheckButton", "CheckBox",   "TextAtlas",
-    "TextBMFont",      "LoadingBar",   "TextField",           "Scale9Sprite", "Slider",
+    "Layout",          "RelativeBox",  "TextAtlas",
+    "TextBMFont",      "TextField",           "Scale9Sprite", "Slider",
     "RichElement",     "RichElementCustomNode", "RadioButtonGroup", "TabControl", "ScrollView",
-    "ListView",        "TabHeader",    "RichElementNewLine",  "LayoutComponent", "Button",
-    "LayoutParameter", "LinearLayoutParameter", "RadioButton", "ImageView",  "HBox",
-    "RichElementText", "PageView",     "Helper",              "EditBox",    "RichText",
+    "ListView",        "TabHeader",    "RichElementNewLine",  "LayoutComponent",
+    "LayoutParameter", "LinearLayoutParameter", "RadioButton", "HBox",
+    "RichElementText", "PageView",     "EditBox",    "RichText",
     "RichElementImage", "RelativeLayoutParameter",
 };
 
@@ -96,6 +96,31 @@ const struct {
      "setTextHorizontalAlignment setTextVerticalAlignment setTouchScaleChangeEnabled setTextAreaSize "
      "setTextColor enableGlow setBlendFunc disableEffect enableOutline enableShadow getLetter"},
     {"VBox", "new create initWithSize"},
+    {"AbstractCheckButton",
+     "getBackNormalFile getBackPressedFile getBackDisabledFile getCrossNormalFile getCrossDisabledFile "
+     "getRendererBackground getRendererBackgroundSelected getRendererBackgroundDisabled getRendererFrontCross "
+     "getRendererFrontCrossDisabled getZoomScale isSelected setSelected setZoomScale init loadTextures "
+     "loadTextureBackGround loadTextureBackGroundSelected loadTextureBackGroundDisabled loadTextureFrontCross "
+     "loadTextureFrontCrossDisabled"},
+    {"Button",
+     "new create createInstance init loadTextures loadTextureNormal loadTexturePressed loadTextureDisabled "
+     "getNormalFile getPressedFile getDisabledFile getNormalTextureSize getRendererNormal getRendererClicked "
+     "getRendererDisabled resetNormalRender resetPressedRender resetDisabledRender setScale9Enabled "
+     "isScale9Enabled setCapInsets setCapInsetsNormalRenderer setCapInsetsPressedRenderer "
+     "setCapInsetsDisabledRenderer getCapInsetsNormalRenderer getCapInsetsPressedRenderer "
+     "getCapInsetsDisabledRenderer setPressedActionEnabled setZoomScale getZoomScale setTitleText getTitleText "
+     "setTitleColor getTitleColor setTitleFontSize getTitleFontSize setTitleFontName getTitleFontName "
+     "setTitleAlignment setTitleLabel getTitleLabel getTitleRenderer"},
+    {"CheckBox", "new create createInstance addEventListener"},
+    {"ImageView",
+     "new create createInstance init loadTexture getRenderFile setTextureRect setScale9Enabled isScale9Enabled "
+     "setCapInsets getCapInsets setBlendFunc getBlendFunc"},
+    {"LoadingBar",
+     "new create createInstance loadTexture getRenderFile setPercent getPercent setDirection getDirection "
+     "setScale9Enabled isScale9Enabled setCapInsets getCapInsets"},
+    {"Helper",
+     "seekWidgetByTag seekWidgetByName seekActionWidgetByActionTag getSubStringOfUTF8String "
+     "changeLayoutSystemActiveState doLayout restrictCapInsetRect convertBoundingBoxToScreen"},
 };
 
 class UiModule : public ::testing::Test {
