@@ -61,14 +61,12 @@ const std::set<std::string> kClassesToCome = {};
 
 // Classes whose rows are still to come (their issues shrink this list).
 const std::set<std::string> kRowsToCome = {
-    "Layout",          "RelativeBox",  "TextAtlas",
-    "TextBMFont",      "TextField",           "Scale9Sprite", "Slider",
-    "RichElement",     "RichElementCustomNode", "RadioButtonGroup", "TabControl", "ScrollView",
-    "ListView",        "TabHeader",    "RichElementNewLine",  "LayoutComponent",
-    "LayoutParameter", "LinearLayoutParameter", "RadioButton", "HBox",
+    "Layout",          "TextField",           "Scale9Sprite", "Slider",
+    "RichElement",     "RichElementCustomNode", "ScrollView",
+    "ListView",        "RichElementNewLine",  "LayoutComponent",
+    "LayoutParameter", "LinearLayoutParameter", "HBox",
     "RichElementText", "PageView",     "EditBox",    "RichText",
-    "RichElementImage", "RelativeLayoutParameter",
-};
+    "RichElementImage", };
 
 // The names of the classes whose rows have landed (order carries no meaning).
 const struct {
@@ -96,6 +94,26 @@ const struct {
      "setTextHorizontalAlignment setTextVerticalAlignment setTouchScaleChangeEnabled setTextAreaSize "
      "setTextColor enableGlow setBlendFunc disableEffect enableOutline enableShadow getLetter"},
     {"VBox", "new create initWithSize"},
+    {"RadioButton", "new create createInstance addEventListener"},
+    {"RadioButtonGroup",
+     "new create addRadioButton removeRadioButton removeAllRadioButtons getNumberOfRadioButtons "
+     "getRadioButtonByIndex getSelectedButtonIndex setSelectedButton setSelectedButtonWithoutEvent "
+     "setAllowedNoSelection isAllowedNoSelection addEventListener"},
+    {"RelativeBox", "new create initWithSize"},
+    {"RelativeLayoutParameter",
+     "new create setAlign getAlign setRelativeName getRelativeName setRelativeToWidgetName "
+     "getRelativeToWidgetName"},
+    {"TextAtlas",
+     "new create createInstance setProperty setString getString getStringLength adaptRenderers getRenderFile"},
+    {"TextBMFont", "new create createInstance setFntFile setString getString getStringLength resetRender getRenderFile"},
+    {"TabControl",
+     "create insertTab removeTab getTabCount getSelectedTabIndex getTabHeader getTabContainer indexOfTabHeader "
+     "setSelectTab setHeaderDockPlace getHeaderDockPlace setHeaderWidth setHeaderHeight getHeaderWidth "
+     "getHeaderHeight setHeaderSelectedZoom getHeaderSelectedZoom ignoreHeadersTextureSize "
+     "isIgnoreHeadersTextureSize setTabChangedEventListener"},
+    {"TabHeader",
+     "create setTitleText setTitleFontName getTitleText getTitleFontName setTitleFontSize getTitleFontSize "
+     "setTitleColor getTitleColor getTitleRenderer getIndexInTabControl"},
     {"AbstractCheckButton",
      "getBackNormalFile getBackPressedFile getBackDisabledFile getCrossNormalFile getCrossDisabledFile "
      "getRendererBackground getRendererBackgroundSelected getRendererBackgroundDisabled getRendererFrontCross "
