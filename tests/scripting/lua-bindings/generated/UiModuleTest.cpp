@@ -61,10 +61,8 @@ const std::set<std::string> kClassesToCome = {};
 
 // Classes whose rows are still to come (their issues shrink this list).
 const std::set<std::string> kRowsToCome = {
-    "RelativeBox", "TextAtlas", "TextBMFont", "TextField", "Slider",
-    "RichElement", "RichElementCustomNode", "RadioButtonGroup", "TabControl", "TabHeader",
-    "RichElementNewLine", "LayoutComponent", "RadioButton", "RichElementText", "EditBox",
-    "RichText", "RichElementImage", "RelativeLayoutParameter",
+    "TextField", "Slider", "RichElement", "RichElementCustomNode", "RichElementNewLine",
+    "LayoutComponent", "RichElementText", "EditBox", "RichText", "RichElementImage",
 };
 
 // The names of the classes whose rows have landed (order carries no meaning).
@@ -152,6 +150,26 @@ const struct {
      "setInsetTop getInsetTop setInsetBottom getInsetBottom setPreferredSize getPreferredSize "
      "getOriginalSize setRenderingType getRenderingType setState getState setScale9Enabled "
      "isScale9Enabled resetRender"},
+    {"RadioButton", "new create createInstance addEventListener"},
+    {"RadioButtonGroup",
+     "new create addRadioButton removeRadioButton removeAllRadioButtons getNumberOfRadioButtons "
+     "getRadioButtonByIndex getSelectedButtonIndex setSelectedButton setSelectedButtonWithoutEvent "
+     "setAllowedNoSelection isAllowedNoSelection addEventListener"},
+    {"RelativeBox", "new create initWithSize"},
+    {"RelativeLayoutParameter",
+     "new create setAlign getAlign setRelativeName getRelativeName setRelativeToWidgetName "
+     "getRelativeToWidgetName"},
+    {"TextAtlas",
+     "new create createInstance setProperty setString getString getStringLength adaptRenderers getRenderFile"},
+    {"TextBMFont", "new create createInstance setFntFile setString getString getStringLength resetRender getRenderFile"},
+    {"TabControl",
+     "create insertTab removeTab getTabCount getSelectedTabIndex getTabHeader getTabContainer indexOfTabHeader "
+     "setSelectTab setHeaderDockPlace getHeaderDockPlace setHeaderWidth setHeaderHeight getHeaderWidth "
+     "getHeaderHeight setHeaderSelectedZoom getHeaderSelectedZoom ignoreHeadersTextureSize "
+     "isIgnoreHeadersTextureSize setTabChangedEventListener"},
+    {"TabHeader",
+     "create setTitleText setTitleFontName getTitleText getTitleFontName setTitleFontSize getTitleFontSize "
+     "setTitleColor getTitleColor getTitleRenderer getIndexInTabControl"},
     {"AbstractCheckButton",
      "getBackNormalFile getBackPressedFile getBackDisabledFile getCrossNormalFile getCrossDisabledFile "
      "getRendererBackground getRendererBackgroundSelected getRendererBackgroundDisabled getRendererFrontCross "
