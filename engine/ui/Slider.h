@@ -91,6 +91,8 @@ public:
     Size getVirtualRendererSize() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     Slider();
 
     void handleSizeChanged() override;

@@ -149,6 +149,8 @@ public:
     Size getVirtualRendererSize() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TextField();
 
     void createRenderers() override;

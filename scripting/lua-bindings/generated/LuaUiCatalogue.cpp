@@ -18,17 +18,13 @@
 #include "engine/ui/RichText.h"
 #include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/ScrollView.h"
-#include "engine/ui/Slider.h"
 #include "engine/ui/TabControl.h"
 #include "engine/ui/TextAtlas.h"
 #include "engine/ui/TextBMFont.h"
-#include "engine/ui/TextField.h"
 
 namespace veved2d {
 
 // Classes whose rows are still to come: class tables with their base only.
-const binder::ClassTable kUi_TextField = binder::classTable<ui::TextField>("ccui.Widget");
-const binder::ClassTable kUi_Slider = binder::classTable<ui::Slider>("ccui.Widget");
 const binder::ClassTable kUi_RichElement = binder::classTable<ui::RichElement>("cc.Ref");
 const binder::ClassTable kUi_RichElementCustomNode =
     binder::classTable<ui::RichElementCustomNode>("ccui.RichElement");

@@ -61,7 +61,7 @@ const std::set<std::string> kClassesToCome = {};
 
 // Classes whose rows are still to come (their issues shrink this list).
 const std::set<std::string> kRowsToCome = {
-    "TextField", "Slider", "RichElement", "RichElementCustomNode", "RichElementNewLine",
+    "RichElement", "RichElementCustomNode", "RichElementNewLine",
     "LayoutComponent", "RichElementText", "EditBox", "RichText", "RichElementImage",
 };
 
@@ -162,6 +162,24 @@ const struct {
     {"TextAtlas",
      "new create createInstance setProperty setString getString getStringLength adaptRenderers getRenderFile"},
     {"TextBMFont", "new create createInstance setFntFile setString getString getStringLength resetRender getRenderFile"},
+    {"Slider",
+     "new create createInstance addEventListener loadBarTexture loadProgressBarTexture loadSlidBallTextures "
+     "loadSlidBallTextureNormal loadSlidBallTexturePressed loadSlidBallTextureDisabled getBackFile "
+     "getProgressBarFile getBallNormalFile getBallPressedFile getBallDisabledFile setScale9Enabled "
+     "isScale9Enabled setCapInsets setCapInsetsBarRenderer getCapInsetsBarRenderer "
+     "setCapInsetProgressBarRenderer getCapInsetsProgressBarRenderer setPercent getPercent setMaxPercent "
+     "getMaxPercent setZoomScale getZoomScale getSlidBallRenderer getSlidBallNormalRenderer "
+     "getSlidBallPressedRenderer getSlidBallDisabledRenderer updateVisualSlider"},
+    {"TextField",
+     "new create createInstance addEventListener attachWithIME didNotSelectSelf setString setPlaceHolder "
+     "setFontName setPasswordStyleText getString getPlaceHolder getFontName getPasswordStyleText "
+     "getStringLength getFontSize getMaxLength getTextHorizontalAlignment getTextVerticalAlignment "
+     "setFontSize setMaxLength setTextHorizontalAlignment setTextVerticalAlignment setCursorChar "
+     "setCursorPosition setCursorFromPoint setAttachWithIME setDetachWithIME setInsertText "
+     "setDeleteBackward setMaxLengthEnabled setPasswordEnabled setTouchAreaEnabled setCursorEnabled "
+     "getAttachWithIME getDetachWithIME getInsertText getDeleteBackward isMaxLengthEnabled "
+     "isPasswordEnabled setTextAreaSize setTouchSize getTouchSize getAutoRenderSize setTextColor "
+     "getTextColor getPlaceHolderColor setPlaceHolderColor"},
     {"TabControl",
      "create insertTab removeTab getTabCount getSelectedTabIndex getTabHeader getTabContainer indexOfTabHeader "
      "setSelectTab setHeaderDockPlace getHeaderDockPlace setHeaderWidth setHeaderHeight getHeaderWidth "
