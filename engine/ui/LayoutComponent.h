@@ -8,6 +8,11 @@ namespace veved2d {
 
 class Node;
 
+namespace binder {
+template <class>
+struct Construct;
+}
+
 namespace ui {
 
 // Keeps its owner's size and position tied to the parent's size: each axis
@@ -100,6 +105,8 @@ public:
     void refreshLayout();
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     LayoutComponent();
 
     Node* ownerParent() const;

@@ -5,11 +5,9 @@
 #include "engine/ui/Boxes.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
-#include "engine/ui/EditBox.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
-#include "engine/ui/LayoutComponent.h"
 #include "engine/ui/LayoutParameter.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/LoadingBar.h"
@@ -29,9 +27,7 @@ const binder::ClassTable kUi_RichElement = binder::classTable<ui::RichElement>("
 const binder::ClassTable kUi_RichElementCustomNode =
     binder::classTable<ui::RichElementCustomNode>("ccui.RichElement");
 const binder::ClassTable kUi_RichElementNewLine = binder::classTable<ui::RichElementNewLine>("ccui.RichElement");
-const binder::ClassTable kUi_LayoutComponent = binder::classTable<ui::LayoutComponent>("cc.Component");
 const binder::ClassTable kUi_RichElementText = binder::classTable<ui::RichElementText>("ccui.RichElement");
-const binder::ClassTable kUi_EditBox = binder::classTable<ui::EditBox>("ccui.Widget");
 const binder::ClassTable kUi_RichText = binder::classTable<ui::RichText>("ccui.Widget");
 const binder::ClassTable kUi_RichElementImage = binder::classTable<ui::RichElementImage>("ccui.RichElement");
 

@@ -61,8 +61,8 @@ const std::set<std::string> kClassesToCome = {};
 
 // Classes whose rows are still to come (their issues shrink this list).
 const std::set<std::string> kRowsToCome = {
-    "RichElement", "RichElementCustomNode", "RichElementNewLine",
-    "LayoutComponent", "RichElementText", "EditBox", "RichText", "RichElementImage",
+    "RichElement", "RichElementCustomNode", "RichElementNewLine", "RichElementText", "RichText",
+    "RichElementImage",
 };
 
 // The names of the classes whose rows have landed (order carries no meaning).
@@ -213,6 +213,28 @@ const struct {
     {"Helper",
      "seekWidgetByTag seekWidgetByName seekActionWidgetByActionTag getSubStringOfUTF8String "
      "changeLayoutSystemActiveState doLayout restrictCapInsetRect convertBoundingBoxToScreen"},
+    {"EditBox",
+     "new create getFontSize getPlaceholderFontSize getMaxLength getInputMode getInputFlag getReturnType "
+     "getTextHorizontalAlignment getScriptEditBoxHandler getText getPlaceHolder getFontName "
+     "getPlaceholderFontName getFontColor getPlaceholderFontColor getCapInsetsNormalRenderer "
+     "getCapInsetsPressedRenderer getCapInsetsDisabledRenderer openKeyboard setFontSize "
+     "setPlaceholderFontSize setMaxLength setInputMode setInputFlag setReturnType setTextHorizontalAlignment "
+     "setText setPlaceHolder setFontName setPlaceholderFontName setFont setPlaceholderFont setCapInsets "
+     "setCapInsetsNormalRenderer setCapInsetsPressedRenderer setCapInsetsDisabledRenderer setFontColor "
+     "setPlaceholderFontColor loadTextureNormal loadTexturePressed loadTextureDisabled loadTextures "
+     "keyboardWillShow keyboardDidShow keyboardWillHide keyboardDidHide initWithSizeAndTexture "
+     "initWithSizeAndBackgroundSprite registerScriptEditBoxHandler unregisterScriptEditBoxHandler"},
+    {"LayoutComponent",
+     "new create bindLayoutComponent getLeftMargin getRightMargin getTopMargin getBottomMargin "
+     "getPercentWidth getPercentHeight getPositionPercentX getPositionPercentY getSizeWidth getSizeHeight "
+     "getHorizontalEdge getVerticalEdge getUsingPercentContentSize isPercentWidthEnabled "
+     "isPercentHeightEnabled isPositionPercentXEnabled isPositionPercentYEnabled isStretchWidthEnabled "
+     "isStretchHeightEnabled getAnchorPosition getPosition getPercentContentSize getSize refreshLayout "
+     "setLeftMargin setRightMargin setTopMargin setBottomMargin setPercentWidth setPercentHeight "
+     "setPositionPercentX setPositionPercentY setSizeWidth setSizeHeight setActiveEnabled "
+     "setUsingPercentContentSize setPercentWidthEnabled setPercentHeightEnabled setPercentOnlyEnabled "
+     "setPositionPercentXEnabled setPositionPercentYEnabled setStretchWidthEnabled setStretchHeightEnabled "
+     "setAnchorPosition setPosition setPercentContentSize setSize setHorizontalEdge setVerticalEdge"},
 };
 
 class UiModule : public ::testing::Test {
