@@ -1,9 +1,8 @@
 #pragma once
 
 // The classes of the "ccui" module in registration order (each after its
-// Lua base). Each class has a class table kUi_<Class>: the row-less ones
-// are in LuaUiCatalogue.cpp; a class group's own file defines its tables
-// with their rows.
+// Lua base). Each class has a class table kUi_<Class>, defined with its
+// rows in its class group's own file.
 
 #include "scripting/lua-bindings/binder/Binder.h"
 

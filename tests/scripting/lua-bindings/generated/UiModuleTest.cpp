@@ -60,10 +60,7 @@ const modulecatalogue::CatalogueEntry kUiClasses[] = {
 const std::set<std::string> kClassesToCome = {};
 
 // Classes whose rows are still to come (their issues shrink this list).
-const std::set<std::string> kRowsToCome = {
-    "RichElement", "RichElementCustomNode", "RichElementNewLine", "RichElementText", "RichText",
-    "RichElementImage",
-};
+const std::set<std::string> kRowsToCome = {};
 
 // The names of the classes whose rows have landed (order carries no meaning).
 const struct {
@@ -91,6 +88,22 @@ const struct {
      "setTextHorizontalAlignment setTextVerticalAlignment setTouchScaleChangeEnabled setTextAreaSize "
      "setTextColor enableGlow setBlendFunc disableEffect enableOutline enableShadow getLetter"},
     {"VBox", "new create initWithSize"},
+    {"RichElement", "new init equalType setColor"},
+    {"RichElementText", "new create init"},
+    {"RichElementImage", "new create init setWidth setHeight setUrl"},
+    {"RichElementCustomNode", "new create init"},
+    {"RichElementNewLine", "new create"},
+    {"RichText",
+     "new create createWithXML initWithXML formatText pushBackElement insertElement removeElement openUrl "
+     "setDefaults getDefaults color3BWithString stringWithColor3B stringWithColor4B setFontColor getFontColor "
+     "getFontColor3B setFontFace getFontFace setFontSize getFontSize setVerticalSpace setHorizontalAlignment "
+     "getHorizontalAlignment setWrapMode getWrapMode setAnchorFontColor getAnchorFontColor "
+     "getAnchorFontColor3B setAnchorTextBold isAnchorTextBoldEnabled setAnchorTextItalic "
+     "isAnchorTextItalicEnabled setAnchorTextDel isAnchorTextDelEnabled setAnchorTextUnderline "
+     "isAnchorTextUnderlineEnabled setAnchorTextOutline isAnchorTextOutlineEnabled "
+     "getAnchorTextOutlineColor3B getAnchorTextOutlineSize setAnchorTextShadow isAnchorTextShadowEnabled "
+     "getAnchorTextShadowColor3B getAnchorTextShadowOffset getAnchorTextShadowBlurRadius setAnchorTextGlow "
+     "isAnchorTextGlowEnabled getAnchorTextGlowColor3B"},
     {"Layout",
      "new create createInstance setLayoutType getLayoutType forceDoLayout requestDoLayout setClippingEnabled "
      "isClippingEnabled setClippingType getClippingType setBackGroundColorType getBackGroundColorType "
