@@ -99,7 +99,6 @@ private:
                        {"cancelled", Phase::Cancel}};
         for (const auto& p : kPhases) {
             if (name && std::strcmp(name, p.name) == 0) {
-                // the handlers called meanwhile may empty this frame's stack
                 self->touch(p.phase, world);
                 return 0;
             }

@@ -15,7 +15,6 @@ namespace lua_ui_layout {
 
 using namespace binder;
 using LO = ui::Layout;
-using LayoutTexType = Opt<EnumArg<ui::Widget::TextureResType>, 0>;
 
 const Row kLayoutRows[] = {
     constructor<LO, New<>>(),
@@ -42,7 +41,7 @@ const Row kLayoutRows[] = {
     method<LO, Member<&LO::getBackGroundColorOpacity>>("getBackGroundColorOpacity"),
     method<LO, Member<&LO::setBackGroundColorVector, Vec2T>>("setBackGroundColorVector"),
     method<LO, Member<&LO::getBackGroundColorVector>>("getBackGroundColorVector"),
-    method<LO, Member<&LO::setBackGroundImage, Str, LayoutTexType>>("setBackGroundImage"),
+    method<LO, Member<&LO::setBackGroundImage, Str, OptTextureType>>("setBackGroundImage"),
     method<LO, Member<&LO::removeBackGroundImage>>("removeBackGroundImage"),
     method<LO, Member<&LO::setBackGroundImageScale9Enabled, Bool>>("setBackGroundImageScale9Enabled"),
     method<LO, Member<&LO::isBackGroundImageScale9Enabled>>("isBackGroundImageScale9Enabled"),

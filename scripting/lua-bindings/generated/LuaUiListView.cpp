@@ -1,5 +1,6 @@
 // ccui.ListView and ccui.PageView.
 
+#include "scripting/lua-bindings/binder/BinderResource.h"
 #include "scripting/lua-bindings/binder/BinderTexture.h"
 #include "scripting/lua-bindings/generated/LuaUiCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaUiClasses.h"
@@ -122,8 +123,7 @@ const Row kPageViewRows[] = {
     method<PV, Member<&PV::getIndicatorIndexNodesOpacity>>("getIndicatorIndexNodesOpacity"),
     method<PV, Member<&PV::setIndicatorIndexNodesScale, Float>>("setIndicatorIndexNodesScale"),
     method<PV, Member<&PV::getIndicatorIndexNodesScale>>("getIndicatorIndexNodesScale"),
-    method<PV, Member<&PV::setIndicatorIndexNodesTexture, Str, Opt<EnumArg<ui::Widget::TextureResType>, 0>>>(
-        "setIndicatorIndexNodesTexture"),
+    method<PV, Member<&PV::setIndicatorIndexNodesTexture, Str, OptTextureType>>("setIndicatorIndexNodesTexture"),
 
     // replaced by the hand-written listener at module registration
     method<PV, Member<overload<void(const PV::ccPageViewCallback&)>(&PV::addEventListener),

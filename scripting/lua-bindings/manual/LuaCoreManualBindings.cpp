@@ -88,53 +88,61 @@ int manualBoundary(lua_State* L)
     return results;
 }
 
+// Stores the function behind the boundary into the class table on top,
+// keeping what the first registration replaces, for the forms handed back
+// to it.
+void storeBehindBoundary(lua_State* L, const luaL_Reg* f)
+{
+    lua_pushstring(L, kLuaManualGeneratedPrefix);
+    lua_pushstring(L, f->name);
+    lua_concat(L, 2);
+    lua_pushvalue(L, -1);
+    lua_rawget(L, -3);
+    const bool kept = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    lua_pushstring(L, f->name);
+    lua_rawget(L, -3);
+    if (!kept && !lua_isnil(L, -1))
+        lua_rawset(L, -3);
+    else
+        lua_pop(L, 2);
+    lua_pushstring(L, f->name);
+    lua_pushlightuserdata(L, const_cast<luaL_Reg*>(f));
+    lua_pushcclosure(L, manualBoundary, 1);
+    lua_rawset(L, -3);
+}
+
 } // namespace
+
+void luaManualRunStep(lua_State* L, const LuaManualStep& step, void (*store)(lua_State*, const luaL_Reg*))
+{
+    lua_pushstring(L, step.luaClass);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+        for (const luaL_Reg* f = step.functions; f && f->name; ++f)
+            store(L, f);
+    }
+    lua_pop(L, 1);
+    if (step.extra)
+        step.extra(L);
+    if (step.collector) {
+        lua_pushstring(L, step.luaClass);
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        if (lua_istable(L, -1)) {
+            lua_pushstring(L, ".collector");
+            lua_pushcfunction(L, step.collector);
+            lua_rawset(L, -3);
+        }
+        lua_pop(L, 1);
+    }
+}
 
 int lua_register_core_manual_bindings(lua_State* L)
 {
     if (!L)
         return 0;
-    for (size_t i = 0; i < kLuaCoreManualStepCount; ++i) {
-        const LuaManualStep& step = kLuaCoreManualSteps[i];
-        lua_pushstring(L, step.luaClass);
-        lua_rawget(L, LUA_REGISTRYINDEX);
-        if (lua_istable(L, -1)) {
-            for (const luaL_Reg* f = step.functions; f && f->name; ++f) {
-                // keep what the first registration replaces, for the forms
-                // handed back to it
-                lua_pushstring(L, kLuaManualGeneratedPrefix);
-                lua_pushstring(L, f->name);
-                lua_concat(L, 2);
-                lua_pushvalue(L, -1);
-                lua_rawget(L, -3);
-                const bool kept = !lua_isnil(L, -1);
-                lua_pop(L, 1);
-                lua_pushstring(L, f->name);
-                lua_rawget(L, -3);
-                if (!kept && !lua_isnil(L, -1))
-                    lua_rawset(L, -3);
-                else
-                    lua_pop(L, 2);
-                lua_pushstring(L, f->name);
-                lua_pushlightuserdata(L, const_cast<luaL_Reg*>(f));
-                lua_pushcclosure(L, manualBoundary, 1);
-                lua_rawset(L, -3);
-            }
-        }
-        lua_pop(L, 1);
-        if (step.extra)
-            step.extra(L);
-        if (step.collector) {
-            lua_pushstring(L, step.luaClass);
-            lua_rawget(L, LUA_REGISTRYINDEX);
-            if (lua_istable(L, -1)) {
-                lua_pushstring(L, ".collector");
-                lua_pushcfunction(L, step.collector);
-                lua_rawset(L, -3);
-            }
-            lua_pop(L, 1);
-        }
-    }
+    for (size_t i = 0; i < kLuaCoreManualStepCount; ++i)
+        luaManualRunStep(L, kLuaCoreManualSteps[i], storeBehindBoundary);
     return 0;
 }
 

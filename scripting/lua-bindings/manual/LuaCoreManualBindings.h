@@ -29,6 +29,11 @@ struct LuaManualStep {
     void (*extra)(lua_State*);
 };
 
+// Runs one step: store is handed each function with the class table on
+// top (when the registry holds one), then the extra registration runs and
+// the collector is set. Stack unchanged.
+void luaManualRunStep(lua_State* L, const LuaManualStep& step, void (*store)(lua_State*, const luaL_Reg*));
+
 // The steps in their fixed order.
 extern const LuaManualStep kLuaCoreManualSteps[];
 extern const size_t kLuaCoreManualStepCount;

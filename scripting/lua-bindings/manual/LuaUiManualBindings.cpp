@@ -13,39 +13,30 @@
 
 namespace veved2d {
 
-const LuaUiManualStep kLuaUiManualSteps[] = {
-    {"ccui.Widget", kLuaUiWidgetFunctions},
-    {"ccui.CheckBox", kLuaUiCheckBoxFunctions},
-    {"ccui.RadioButton", kLuaUiRadioButtonFunctions},
-    {"ccui.RadioButtonGroup", kLuaUiRadioButtonGroupFunctions},
-    {"ccui.Slider", kLuaUiSliderFunctions},
-    {"ccui.TextField", kLuaUiTextFieldFunctions},
-    {"ccui.PageView", kLuaUiPageViewFunctions},
-    {"ccui.ScrollView", kLuaUiScrollViewFunctions},
-    {"ccui.ListView", kLuaUiListViewFunctions},
-    {"ccui.LayoutParameter", kLuaUiLayoutParameterFunctions},
-    {"ccui.EditBox", kLuaUiEditBoxFunctions},
-    {"cc.EventListenerFocus", kLuaUiEventListenerFocusFunctions},
+const LuaManualStep kLuaUiManualSteps[] = {
+    {"ccui.Widget", kLuaUiWidgetFunctions, nullptr, nullptr},
+    {"ccui.CheckBox", kLuaUiCheckBoxFunctions, nullptr, nullptr},
+    {"ccui.RadioButton", kLuaUiRadioButtonFunctions, nullptr, nullptr},
+    {"ccui.RadioButtonGroup", kLuaUiRadioButtonGroupFunctions, nullptr, nullptr},
+    {"ccui.Slider", kLuaUiSliderFunctions, nullptr, nullptr},
+    {"ccui.TextField", kLuaUiTextFieldFunctions, nullptr, nullptr},
+    {"ccui.PageView", kLuaUiPageViewFunctions, nullptr, nullptr},
+    {"ccui.ScrollView", kLuaUiScrollViewFunctions, nullptr, nullptr},
+    {"ccui.ListView", kLuaUiListViewFunctions, nullptr, nullptr},
+    {"ccui.LayoutParameter", kLuaUiLayoutParameterFunctions, nullptr, nullptr},
+    {"ccui.EditBox", kLuaUiEditBoxFunctions, nullptr, nullptr},
+    {"cc.EventListenerFocus", kLuaUiEventListenerFocusFunctions, nullptr, nullptr},
 };
 const size_t kLuaUiManualStepCount = sizeof(kLuaUiManualSteps) / sizeof(kLuaUiManualSteps[0]);
 
 namespace {
 
-constexpr size_t kUiExtensionCount = 11;
-
-void runUiStep(lua_State* L, size_t index)
+// Stores the plain function into the class table on top.
+void storeUiFunction(lua_State* L, const luaL_Reg* f)
 {
-    const LuaUiManualStep& step = kLuaUiManualSteps[index];
-    lua_pushstring(L, step.luaClass);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1)) {
-        for (const luaL_Reg* f = step.functions; f && f->name; ++f) {
-            lua_pushstring(L, f->name);
-            lua_pushcfunction(L, f->func);
-            lua_rawset(L, -3);
-        }
-    }
-    lua_pop(L, 1);
+    lua_pushstring(L, f->name);
+    lua_pushcfunction(L, f->func);
+    lua_rawset(L, -3);
 }
 
 // ---- layout parameter margins ----
@@ -245,23 +236,10 @@ const luaL_Reg kLuaUiEventListenerFocusFunctions[] = {
     {nullptr, nullptr},
 };
 
-void lua_extend_ccui_Widget(lua_State* L) { runUiStep(L, 0); }
-void lua_extend_ccui_CheckBox(lua_State* L) { runUiStep(L, 1); }
-void lua_extend_ccui_RadioButton(lua_State* L) { runUiStep(L, 2); }
-void lua_extend_ccui_RadioButtonGroup(lua_State* L) { runUiStep(L, 3); }
-void lua_extend_ccui_Slider(lua_State* L) { runUiStep(L, 4); }
-void lua_extend_ccui_TextField(lua_State* L) { runUiStep(L, 5); }
-void lua_extend_ccui_PageView(lua_State* L) { runUiStep(L, 6); }
-void lua_extend_ccui_ScrollView(lua_State* L) { runUiStep(L, 7); }
-void lua_extend_ccui_ListView(lua_State* L) { runUiStep(L, 8); }
-void lua_extend_ccui_LayoutParameter(lua_State* L) { runUiStep(L, 9); }
-void lua_extend_ccui_EditBox(lua_State* L) { runUiStep(L, 10); }
-void lua_extend_EventListenerFocus(lua_State* L) { runUiStep(L, 11); }
-
 void lua_extend_ccui_all(lua_State* L)
 {
-    for (size_t i = 0; i < kUiExtensionCount; ++i)
-        runUiStep(L, i);
+    for (size_t i = 0; i < kLuaUiManualStepCount; ++i)
+        luaManualRunStep(L, kLuaUiManualSteps[i], storeUiFunction);
 }
 
 int lua_register_ccui_manual(lua_State* L)
@@ -272,7 +250,6 @@ int lua_register_ccui_manual(lua_State* L)
     if (lua_istable(L, -1)) {
         lua_register_ccui(L);
         lua_extend_ccui_all(L);
-        lua_extend_EventListenerFocus(L);
     }
     lua_pop(L, 1);
     return 1;

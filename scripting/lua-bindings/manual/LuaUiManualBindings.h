@@ -6,6 +6,8 @@
 // clone. Stored into the class tables after the generated module,
 // replacing generated entries of the same name.
 
+#include "scripting/lua-bindings/manual/LuaCoreManualBindings.h"
+
 #include <lua.hpp>
 
 #include <cstddef>
@@ -18,15 +20,9 @@ class LuaStack;
 // of the call, or null: where the widget and focus callbacks call Lua.
 LuaStack* luaUiInstalledStack();
 
-// One extension: the functions (ended by a null name) raw-set into the
-// class table that the registry holds under the Lua class name.
-struct LuaUiManualStep {
-    const char* luaClass;
-    const luaL_Reg* functions;
-};
-
-// The eleven ccui extensions, then cc.EventListenerFocus, in order.
-extern const LuaUiManualStep kLuaUiManualSteps[];
+// The ccui extensions, then cc.EventListenerFocus, in order: each raw-sets
+// its functions into the class table the registry holds under its name.
+extern const LuaManualStep kLuaUiManualSteps[];
 extern const size_t kLuaUiManualStepCount;
 
 extern const luaL_Reg kLuaUiWidgetFunctions[];
@@ -42,21 +38,8 @@ extern const luaL_Reg kLuaUiLayoutParameterFunctions[];
 extern const luaL_Reg kLuaUiEditBoxFunctions[];
 extern const luaL_Reg kLuaUiEventListenerFocusFunctions[];
 
-// Each stores its class's functions when the registry holds a table under
-// the class name, else nothing. Stack unchanged.
-void lua_extend_ccui_Widget(lua_State* L);
-void lua_extend_ccui_CheckBox(lua_State* L);
-void lua_extend_ccui_RadioButton(lua_State* L);
-void lua_extend_ccui_RadioButtonGroup(lua_State* L);
-void lua_extend_ccui_Slider(lua_State* L);
-void lua_extend_ccui_TextField(lua_State* L);
-void lua_extend_ccui_PageView(lua_State* L);
-void lua_extend_ccui_ScrollView(lua_State* L);
-void lua_extend_ccui_ListView(lua_State* L);
-void lua_extend_ccui_LayoutParameter(lua_State* L);
-void lua_extend_ccui_EditBox(lua_State* L);
-void lua_extend_EventListenerFocus(lua_State* L);
-// The eleven ccui extensions in order.
+// Every step in order; a class whose table is missing gets nothing.
+// Stack unchanged.
 void lua_extend_ccui_all(lua_State* L);
 
 // The host's "lua_register_ui_module" slot: when "_G" is a table,

@@ -40,7 +40,6 @@ void call_widget_event_handler(int handler, Ref* sender, int code)
     stack->pushRefObject(sender, "cc.Ref");
     stack->pushInteger(code);
     stack->callHandler(handler, 2);
-    stack->clearStack();
 }
 
 void callWidgetClickHandler(int handler, Ref* sender)
@@ -50,7 +49,6 @@ void callWidgetClickHandler(int handler, Ref* sender)
         return;
     stack->pushRefObject(sender, "cc.Ref");
     stack->callHandler(handler, 1);
-    stack->clearStack();
 }
 
 void callRadioButtonHandler(int handler, ui::RadioButton* button, int index, int code, bool withIndex)
@@ -63,7 +61,6 @@ void callRadioButtonHandler(int handler, ui::RadioButton* button, int index, int
         stack->pushInteger(index);
     stack->pushInteger(code);
     stack->callHandler(handler, withIndex ? 3 : 2);
-    stack->clearStack();
 }
 
 // One listener method: its class, its name (for a refused receiver), its

@@ -201,6 +201,34 @@ TEST_F(UiEvents, CheckBoxRadioButtonsAndGroupOnTouches)
     EXPECT_EQ(calls(), "radio(ccui.RadioButton, 1) group(ccui.RadioButton, 0, 0)");
 }
 
+// A caller's values on the stack outlive the handlers its touch runs.
+TEST_F(UiEvents, HandlersLeaveTheCallersStackAsItWas)
+{
+    place("w", Widget::create(), 20, 20);
+    place("cb", ui::CheckBox::create(), 60, 20);
+    auto* group = ui::RadioButtonGroup::create();
+    scene->addChild(group);
+    global("group", group);
+    // (the first button of a group starts selected)
+    group->addRadioButton(place("first", ui::RadioButton::create(), 100, 20));
+    group->addRadioButton(place("second", ui::RadioButton::create(), 140, 20));
+    run("w:addClickEventListener(record('click')) cb:addEventListener(record('check'))"
+        " group:addEventListener(record('group'))");
+    lua_pushstring(L, "kept");
+    const int top = lua_gettop(L);
+    for (float x : {20.0f, 60.0f, 140.0f})
+        tap(Vec2(x, 20));
+    EXPECT_EQ(calls(), "click(ccui.Widget) check(ccui.CheckBox, 0) group(ccui.RadioButton, 1, 0)");
+    ASSERT_EQ(lua_gettop(L), top);
+    EXPECT_STREQ(lua_tostring(L, -1), "kept");
+    lua_pop(L, 1);
+
+    // and so do a Lua caller's locals and results, through a binding
+    EXPECT_EQ(eval("(function() local a, b = 'a', 'b' sendTouch('began', 60, 20) sendTouch('ended', 60, 20)"
+                   " return a .. b end)()"),
+              "ab");
+}
+
 TEST_F(UiEvents, SliderAndTextFieldOnTouches)
 {
     auto* slider = ui::Slider::create(png("bar.png", 100, 8), png("ball.png", 10, 10));
@@ -373,7 +401,6 @@ TEST(UiManualRegistration, NothingWithoutAGlobalTableOrClassTables)
     lua_State* L = luaL_newstate();
     // no class tables: every extension adds nothing
     veved2d::lua_extend_ccui_all(L);
-    veved2d::lua_extend_EventListenerFocus(L);
     EXPECT_EQ(lua_gettop(L), 0);
     lua_pushstring(L, "ccui.Widget");
     lua_rawget(L, LUA_REGISTRYINDEX);
