@@ -5,6 +5,7 @@
 #include "bench/BenchWindow.h"
 #include "bench/LuaLoop.h"
 #include "engine/ui/LoadingBar.h"
+#include "scripting/lua-bindings/manual/LuaUiManualBindings.h"
 #include "scripting/lua-engine/LuaEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -29,6 +30,7 @@ lua_State* uiRowsLua()
     static lua_State* L = [] {
         benchsupport::directorOnWindow("ui-rows-bench", 64, 64);
         lua_State* s = veved2d::LuaEngine::getInstance()->getLuaStack()->getLuaState();
+        veved2d::lua_register_ccui_manual(s);
         lua_register(s, "raw_setPercent", rawSetPercent);
         const int rc = luaL_dostring(s, "bars = {}\n"
                                         "for i = 1, 1000 do bars[i] = ccui.LoadingBar:create() bars[i]:retain() end\n"
