@@ -85,7 +85,7 @@ TSAN_LABELS := -DVEVED_TEST_LABELS=
 # the simulator HTTP request and the upload server threads. (The
 # hello project's run stays out: under this build and a loaded machine the
 # client may not be up within its 3 s.)
-TSAN_SELECT ?= -R '^test_client_kernel_net\.|^test_client_kernel\.(QVKernel|ClientKernel|ClientSocket)|AsyncTaskPool|FileUtilsAsync|TextureCache|^test_engine_base_net\.Console|SchedulerTest\.(MainThreadQueue|RemovedQueued)|PlayerTask|^test_engine_audio\.|^test_engine_network\.|^test_scripting_lua_bindings_manual_(net|gl)\.|^test_app_simulator_net\.'
+TSAN_SELECT ?= -R '^test_client_kernel_net\.|^test_client_kernel\.(QVKernel|ClientKernel|ClientSocket)|AsyncTaskPool|FileUtilsAsync|TextureCache|^test_engine_base_net\.Console|SchedulerTest\.(MainThreadQueue|RemovedQueued)|PlayerTask|^test_engine_audio\.|^test_engine_network\.|^test_scripting_lua_bindings_manual_(net|gl|xhr)\.|^test_app_simulator_net\.'
 TEST_ENV := xvfb-run -a -s "-noreset -screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null
 
 .PHONY: test-sanitize test-tsan clean-sanitize

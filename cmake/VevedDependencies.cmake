@@ -30,6 +30,14 @@ add_library(veved_lua INTERFACE)
 target_include_directories(veved_lua INTERFACE ${TOLUAPP_INCLUDE_DIR})
 target_link_libraries(veved_lua INTERFACE ${TOLUAPP_LIBRARY} PkgConfig::LUA51)
 
+# LuaSocket (lua-socket-dev): the static socket and mime cores, and the ten
+# Lua modules of lua-socket that the manual bindings embed at build time.
+find_library(LUASOCKET_CORE_LIBRARY NAMES liblua5.1-socket.a REQUIRED)
+find_library(LUASOCKET_MIME_LIBRARY NAMES liblua5.1-mime.a REQUIRED)
+find_path(LUASOCKET_LUA_DIR socket.lua PATHS /usr/share/lua/5.1 NO_DEFAULT_PATH REQUIRED)
+add_library(veved_luasocket INTERFACE)
+target_link_libraries(veved_luasocket INTERFACE ${LUASOCKET_CORE_LIBRARY} ${LUASOCKET_MIME_LIBRARY} veved_lua)
+
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
 
 # Polygon offsetting and clipping, and the constrained Delaunay triangulation

@@ -66,9 +66,45 @@ set(VEVED_TRACKING_ID "" CACHE STRING "Tracking property id of the simulator's u
 if(NOT VEVED_PACKING_SEED MATCHES "^(0[xX][0-9A-Fa-f]?[0-9A-Fa-f]|0|[1-9][0-9]?|1[0-9][0-9]|2[0-4][0-9]|25[0-5])$")
   message(FATAL_ERROR "VEVED_PACKING_SEED must be a number from 0 to 255 (decimal or 0x-prefixed hexadecimal)")
 endif()
+# Response bodies that cc.XMLHttpRequest decrypts (its DES flag set): the
+# DES key (exactly 8 printable ASCII characters), the 16 left-rotation counts
+# of the key schedule (0..27) and the 48 entries of the key selection that
+# stands for PC-2 (1..56), both comma-separated decimal lists. The defaults
+# are the standard schedule and PC-2; bodies that a server encrypted with
+# other tables decrypt only with that server's tables. The settings file
+# overrides them by these names.
+set(VEVED_RESPONSE_DECRYPTION_KEY "pw5tx7kq" CACHE STRING "DES key of decrypted HTTP response bodies (8 characters)")
+set(VEVED_DES_ROTATIONS "1,1,2,2,2,2,2,2,1,2,2,2,2,2,2,1" CACHE STRING
+  "Left-rotation counts of the response cipher's key schedule (16 numbers, 0..27)")
+set(VEVED_DES_PC2 "14,17,11,24,1,5,3,28,15,6,21,10,23,19,12,4,26,8,16,7,27,20,13,2,41,52,31,37,47,55,30,40,51,45,33,48,44,49,39,56,34,53,46,42,50,36,29,32"
+  CACHE STRING "Key selection of the response cipher's subkeys (48 numbers, 1..56)")
+if(NOT VEVED_RESPONSE_DECRYPTION_KEY MATCHES "^[ -~][ -~][ -~][ -~][ -~][ -~][ -~][ -~]$")
+  message(FATAL_ERROR "VEVED_RESPONSE_DECRYPTION_KEY must be exactly 8 printable ASCII characters")
+endif()
+foreach(_table ROTATIONS:16:27:0 PC2:48:56:1)
+  string(REPLACE ":" ";" _parts "${_table}")
+  list(GET _parts 0 _name)
+  list(GET _parts 1 _count)
+  list(GET _parts 2 _max)
+  list(GET _parts 3 _min)
+  set(_setting VEVED_DES_${_name})
+  string(REPLACE "," ";" _items "${${_setting}}")
+  list(LENGTH _items _length)
+  if(NOT _length EQUAL _count)
+    message(FATAL_ERROR "${_setting} must hold ${_count} comma-separated numbers")
+  endif()
+  foreach(_item IN LISTS _items)
+    string(STRIP "${_item}" _item)
+    if(NOT _item MATCHES "^(0|[1-9][0-9]?)$" OR _item GREATER _max OR _item LESS _min)
+      message(FATAL_ERROR "${_setting} must hold numbers from ${_min} to ${_max}")
+    endif()
+  endforeach()
+endforeach()
+
 # Text settings become C string literals.
 foreach(_setting VEVED_XXTEA_KEY VEVED_XXTEA_SIGN VEVED_CONNECTION_KEY VEVED_IP_LOOKUP_HOST
-                 VEVED_TRACKING_ENDPOINT VEVED_TRACKING_ID)
+                 VEVED_TRACKING_ENDPOINT VEVED_TRACKING_ID
+                 VEVED_RESPONSE_DECRYPTION_KEY)
   if(NOT "${${_setting}}" MATCHES "^[ -~]*$")
     message(FATAL_ERROR "${_setting} must be printable ASCII")
   endif()

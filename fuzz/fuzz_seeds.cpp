@@ -7,6 +7,7 @@
 #include "engine/base/Base64.h"
 #include "engine/platform/ETC1.h"
 #include "client-kernel/Protocal.h"
+#include "scripting/lua-bindings/manual/DesCipher.h"
 
 #include "engine/platform/ImageTestSupport.h"
 #include "engine/renderer/gl/MaterialFiles.h"
@@ -466,6 +467,29 @@ void uploadSeeds()
     seed("fuzz_upload", "names.bin", 1, bytesOf(names));
 }
 
+// Responses for cc.XMLHttpRequest (flags byte, then the code and the bytes):
+// a 200 with CRLF headers, a redirect chain, a 204, a failure without a
+// status, and DES bodies of 16 and 13 bytes.
+void xhrSeeds()
+{
+    auto response = [](int code, const std::string& bytes) {
+        std::string text;
+        text.push_back(static_cast<char>((code >> 8) & 0xFF));
+        text.push_back(static_cast<char>(code & 0xFF));
+        return bytesOf(text + bytes);
+    };
+    const std::string ok = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\n";
+    seed("fuzz_xhr_response", "ok.bin", 2 | (1 << 2), response(200, ok + "AB"));
+    seed("fuzz_xhr_response", "redirect.bin", 2 | (2 << 2),
+         response(200, "HTTP/1.1 302 Found\r\nLocation: http://h/b\r\n\r\n" + ok + "{}"));
+    seed("fuzz_xhr_response", "nocontent.bin", 2, response(204, "HTTP/1.1 204 No Content\r\nX-A: 1\r\n\r\n"));
+    seed("fuzz_xhr_response", "refused.bin", 0, response(0xFFFF, ""));
+    seed("fuzz_xhr_response", "missing.bin", 0, response(404, "HTTP/1.1 404 Not Found\r\n\r\nnope"));
+    const std::string key = veved2d::responseDecryptionKey();
+    seed("fuzz_xhr_response", "des16.bin", 3, response(200, ok + veved2d::DesCipher().encrypt("thirteen byte", key)));
+    seed("fuzz_xhr_response", "des13.bin", 3, response(200, ok + "thirteen byte"));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -486,5 +510,6 @@ int main(int argc, char** argv)
     autopolygonSeeds();
     tmxSeeds();
     uploadSeeds();
+    xhrSeeds();
     return 0;
 }

@@ -15,6 +15,9 @@ if [ ${#targets[@]} -eq 0 ]; then
   targets=(fuzz_image fuzz_files fuzz_buffers fuzz_app fuzz_cmd_data fuzz_protocal fuzz_packets fuzz_console fuzz_animations fuzz_particles fuzz_audio fuzz_fnt fuzz_ttf fuzz_uri fuzz_http_header fuzz_materials fuzz_autopolygon fuzz_tmx)
   targets+=(fuzz_upload)
   targets+=(fuzz_console_upload fuzz_sendrequest)
+  targets+=(fuzz_richtext)
+  targets+=(fuzz_xhr_response)
+  targets+=(fuzz_ws_message)
 fi
 
 # fuzz_animations and fuzz_materials open a window (for a sprite sheet's

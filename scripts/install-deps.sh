@@ -8,6 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   # runtime libraries
   liblua5.1-0-dev libtolua++5.1-dev lua-socket-dev
+  lua-socket
   libglfw3-dev libxrandr-dev libglew-dev libopenal-dev
   libcurl4-openssl-dev libwebsockets-dev libssl-dev
   zlib1g-dev libminizip-dev

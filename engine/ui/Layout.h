@@ -126,6 +126,8 @@ public:
     Widget* findNextFocusedWidget(FocusDirection direction, Widget* current) override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     Layout();
 
     void handleSizeChanged() override;

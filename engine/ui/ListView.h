@@ -133,6 +133,8 @@ public:
     void jumpToPercentBothDirection(const Vec2& percent) override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     ListView();
 
     void handleSizeChanged() override;

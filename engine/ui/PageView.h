@@ -125,6 +125,8 @@ public:
     void applyItemLayoutParameter(Widget* item) override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     PageView() = default;
 
     void handleSizeChanged() override;

@@ -38,6 +38,8 @@ public:
     RadioButtonGroup* getGroup() const { return _group; }
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     RadioButton() = default;
 
     void notifyTouchEnded() override;
@@ -86,6 +88,8 @@ public:
     void setAllowedNoSelection(bool allowedNoSelection);
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     RadioButtonGroup() = default;
 
     Widget* createCloneInstance() override;

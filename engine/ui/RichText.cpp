@@ -277,6 +277,18 @@ int findCharSplit(Label* label, const std::vector<std::string>& chars, int estim
     return fresh ? 1 : 0;
 }
 
+// Scales the sprite to a given width and height (-1: its own) and sizes its
+// content the same; a side measuring 0 keeps scale 1.
+void scaleToGivenSize(Sprite* sprite, int width, int height)
+{
+    const Size size = sprite->getContentSize();
+    if (width != -1 && size.width > 0)
+        sprite->setScaleX(static_cast<float>(width) / size.width);
+    if (height != -1 && size.height > 0)
+        sprite->setScaleY(static_cast<float>(height) / size.height);
+    sprite->setContentSize(Size(size.width * sprite->getScaleX(), size.height * sprite->getScaleY()));
+}
+
 std::vector<std::string> richCharacters(const std::string& text)
 {
     TextUtils::Utf8String u(text);
@@ -644,12 +656,7 @@ void RichText::formatText()
             if (!sprite)
                 continue;
             if (image->_width != -1 || image->_height != -1) {
-                const Size size = sprite->getContentSize();
-                if (image->_width != -1 && size.width > 0)
-                    sprite->setScaleX(image->_width / size.width);
-                if (image->_height != -1 && size.height > 0)
-                    sprite->setScaleY(image->_height / size.height);
-                sprite->setContentSize(Size(size.width * sprite->getScaleX(), size.height * sprite->getScaleY()));
+                scaleToGivenSize(sprite, image->_width, image->_height);
                 sprite->addComponent(ListenerComponent::create(sprite, image->_url, openLink));
                 sprite->setColor(element->_color);
             }
@@ -706,13 +713,7 @@ void RichText::layoutImage(const std::string& filePath, Widget::TextureResType t
     Sprite* sprite = makeSprite(filePath, textureType);
     if (!sprite)
         return;
-    const Size size = sprite->getContentSize();
-    // A node measuring 0 keeps scale 1 in that axis.
-    if (width != -1 && size.width > 0)
-        sprite->setScaleX(width / size.width);
-    if (height != -1 && size.height > 0)
-        sprite->setScaleY(height / size.height);
-    sprite->setContentSize(Size(size.width * sprite->getScaleX(), size.height * sprite->getScaleY()));
+    scaleToGivenSize(sprite, width, height);
     sprite->setScale(1.0f, 1.0f);
     layoutNode(sprite);
     sprite->addComponent(ListenerComponent::create(sprite, url, [this](const std::string& u) { openUrl(u); }));
@@ -931,7 +932,11 @@ void ListenerComponent::onTouchesEnded(const std::vector<veved2d::Touch*>& touch
     retain();
     const std::string url = _url;
     const UrlHandler handler = _handleOpenUrl;
+    const bool attached = parent->getParent() != nullptr;
     for (veved2d::Touch* touch : touches) {
+        // A handler that laid the text out again, or let it go, ends the links of its old nodes.
+        if (attached && !parent->getParent())
+            break;
         const veved2d::Rect bounds(veved2d::Vec2::ZERO, parent->getContentSize());
         if (bounds.containsPoint(parent->convertToNodeSpace(touch->getLocation())))
             handler(url);

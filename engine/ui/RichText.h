@@ -35,6 +35,7 @@ public:
 
     bool init(int tag, const Color3B& color, uint8_t opacity);
     bool equalType(Type type) const { return _type == type; }
+    bool equalType(int type) const { return static_cast<int>(_type) == type; }
     void setColor(const Color3B& color) { _color = color; }
 
     Type _type = Type::TEXT;

@@ -8,6 +8,11 @@
 
 namespace veved2d {
 
+namespace binder {
+template <class T>
+struct Construct;
+}
+
 class SpriteBatchNode;
 class SpriteFrame;
 
@@ -103,6 +108,8 @@ public:
     void copyTo(Scale9Sprite* target) const;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     Scale9Sprite();
 
     // After an initialiser: nine-patch insets of the texture win over the

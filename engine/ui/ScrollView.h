@@ -171,6 +171,8 @@ public:
     void interceptTouchEvent(TouchEventType event, Widget* sender, Touch* touch) override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     ScrollView();
 
     enum class MoveDirection { TOP = 0, BOTTOM = 1, LEFT = 2, RIGHT = 3 };

@@ -44,6 +44,9 @@ void TextAtlas::createRenderers()
 void TextAtlas::setProperty(const std::string& stringValue, const std::string& charMapFile, int itemWidth,
                             int itemHeight, const std::string& startCharMap)
 {
+    // a widget made by new() has no renderer until init
+    if (!_labelAtlasRenderer)
+        return;
     _stringValue = stringValue;
     _charMapFileName = charMapFile;
     _itemWidth = itemWidth;
@@ -58,7 +61,7 @@ void TextAtlas::setProperty(const std::string& stringValue, const std::string& c
 
 void TextAtlas::setString(const std::string& value)
 {
-    if (value == _labelAtlasRenderer->getString())
+    if (!_labelAtlasRenderer || value == _labelAtlasRenderer->getString())
         return;
     _stringValue = value;
     _labelAtlasRenderer->setString(value);
@@ -66,9 +69,9 @@ void TextAtlas::setString(const std::string& value)
     _labelAtlasRendererAdaptDirty = true;
 }
 
-const std::string& TextAtlas::getString() const { return _labelAtlasRenderer->getString(); }
+const std::string& TextAtlas::getString() const { return _labelAtlasRenderer ? _labelAtlasRenderer->getString() : _stringValue; }
 
-int TextAtlas::getStringLength() { return _labelAtlasRenderer->getStringLength(); }
+int TextAtlas::getStringLength() { return _labelAtlasRenderer ? _labelAtlasRenderer->getStringLength() : 0; }
 
 ResourceRecord TextAtlas::getRenderFile() const
 {
@@ -77,7 +80,7 @@ ResourceRecord TextAtlas::getRenderFile() const
 
 Node* TextAtlas::getVirtualRenderer() { return _labelAtlasRenderer; }
 
-Size TextAtlas::getVirtualRendererSize() const { return _labelAtlasRenderer->getContentSize(); }
+Size TextAtlas::getVirtualRendererSize() const { return _labelAtlasRenderer ? _labelAtlasRenderer->getContentSize() : Size::ZERO; }
 
 void TextAtlas::handleSizeChanged()
 {
@@ -87,7 +90,7 @@ void TextAtlas::handleSizeChanged()
 
 void TextAtlas::adaptRenderers()
 {
-    if (!_labelAtlasRendererAdaptDirty)
+    if (!_labelAtlasRendererAdaptDirty || !_labelAtlasRenderer)
         return;
     fitLabelToWidget(_labelAtlasRenderer, _contentSize, _ignoreSize);
     _labelAtlasRendererAdaptDirty = false;

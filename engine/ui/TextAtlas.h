@@ -36,6 +36,8 @@ public:
     void adaptRenderers() override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TextAtlas();
 
     void createRenderers() override;

@@ -43,7 +43,8 @@ void TextBMFont::createRenderers()
 
 void TextBMFont::setFntFile(const std::string& fileName)
 {
-    if (fileName.empty())
+    // a widget made by new() has no renderer until init
+    if (fileName.empty() || !_labelBMFontRenderer)
         return;
     _fntFileName = fileName;
     _labelBMFontRenderer->setBMFontFilePath(fileName, Vec2::ZERO, 0);
@@ -53,7 +54,7 @@ void TextBMFont::setFntFile(const std::string& fileName)
 
 void TextBMFont::setString(const std::string& value)
 {
-    if (value == _labelBMFontRenderer->getString())
+    if (!_labelBMFontRenderer || value == _labelBMFontRenderer->getString())
         return;
     _stringValue = value;
     _labelBMFontRenderer->setString(value);
@@ -61,7 +62,7 @@ void TextBMFont::setString(const std::string& value)
     _labelBMFontRendererAdaptDirty = true;
 }
 
-int TextBMFont::getStringLength() { return _labelBMFontRenderer->getStringLength(); }
+int TextBMFont::getStringLength() { return _labelBMFontRenderer ? _labelBMFontRenderer->getStringLength() : 0; }
 
 ResourceRecord TextBMFont::getRenderFile() const
 {
@@ -70,13 +71,14 @@ ResourceRecord TextBMFont::getRenderFile() const
 
 void TextBMFont::resetRender()
 {
-    removeProtectedChild(_labelBMFontRenderer, true);
+    if (_labelBMFontRenderer)
+        removeProtectedChild(_labelBMFontRenderer, true);
     createRenderers();
 }
 
 Node* TextBMFont::getVirtualRenderer() { return _labelBMFontRenderer; }
 
-Size TextBMFont::getVirtualRendererSize() const { return _labelBMFontRenderer->getContentSize(); }
+Size TextBMFont::getVirtualRendererSize() const { return _labelBMFontRenderer ? _labelBMFontRenderer->getContentSize() : Size::ZERO; }
 
 void TextBMFont::handleSizeChanged()
 {
@@ -86,7 +88,7 @@ void TextBMFont::handleSizeChanged()
 
 void TextBMFont::adaptRenderers()
 {
-    if (!_labelBMFontRendererAdaptDirty)
+    if (!_labelBMFontRendererAdaptDirty || !_labelBMFontRenderer)
         return;
     fitLabelToWidget(_labelBMFontRenderer, _contentSize, _ignoreSize);
     _labelBMFontRendererAdaptDirty = false;

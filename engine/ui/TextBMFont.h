@@ -35,6 +35,8 @@ public:
     Size getVirtualRendererSize() const override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TextBMFont();
 
     void createRenderers() override;

@@ -1,8 +1,11 @@
 #include "scripting/lua-engine/LuaRegistrars.h"
 
+#include "scripting/lua-bindings/generated/LuaAudioEngine.h"
 #include "scripting/lua-bindings/generated/LuaCcModule.h"
+#include "scripting/lua-bindings/manual/LuaAudioEngineManual.h"
 #include "scripting/lua-bindings/manual/LuaCoreManualBindings.h"
 #include "scripting/lua-bindings/manual/LuaDeprecatedBindings.h"
+#include "scripting/lua-bindings/manual/LuaNetworkModule.h"
 #include "scripting/lua-bindings/manual/LuaOpenGLBindings.h"
 #include "scripting/lua-bindings/manual/LuaScriptUtilities.h"
 #include "scripting/lua-bindings/manual/LuaUiManualBindings.h"
@@ -28,15 +31,15 @@ const LuaRegistrar kLuaStackRegistrars[] = {
 const size_t kLuaStackRegistrarCount = sizeof(kLuaStackRegistrars) / sizeof(kLuaStackRegistrars[0]);
 
 const LuaRegistrar kLuaModuleRegistrars[] = {
-    {"lua_register_vevedaudio_module", nullptr},
-    {"lua_register_network_module", nullptr},
+    {"lua_register_vevedaudio_module", lua_register_vevedaudio_module},
+    {"lua_register_network_module", lua_register_network_module},
     {"lua_register_vevedbuilder_module", nullptr},
     {"lua_register_vevedstudio_module", nullptr},
     {"lua_register_ui_module", lua_register_ccui_manual},
     {"lua_register_extension_module", nullptr},
     {"lua_register_spine_module", nullptr},
     {"lua_register_3d_module", nullptr},
-    {"lua_register_audioengine_module", nullptr},
+    {"lua_register_audioengine_module", lua_register_audioengine_module},
     {"lua_register_physics3d_module", nullptr},
     {"lua_register_navmesh_module", nullptr},
 };

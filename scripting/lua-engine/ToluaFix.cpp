@@ -128,6 +128,24 @@ int toluafixCheckFunction(lua_State* L, int index, const char* /*type*/, int /*d
     return 0;
 }
 
+void toluafixPushUserdataBox(lua_State* L, const char* type)
+{
+    luaL_getmetatable(L, type);
+    if (lua_istable(L, -1)) {
+        lua_pushstring(L, "tolua_ubox");
+        lua_rawget(L, -2);
+        lua_remove(L, -2);
+    } else {
+        lua_pop(L, 1);
+        lua_pushnil(L);
+    }
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushstring(L, "tolua_ubox");
+        lua_rawget(L, LUA_REGISTRYINDEX);
+    }
+}
+
 int toluafixRemoveObjectByRefid(lua_State* L, int refid)
 {
     if (refid == 0)
@@ -160,19 +178,8 @@ int toluafixRemoveObjectByRefid(lua_State* L, int refid)
     lua_pushnil(L);
     lua_rawset(L, -4);                                    // types type
 
-    // The class's ubox, or the global one.
     luaL_getmetatable(L, type);                           // types type mt
-    if (lua_istable(L, -1)) {
-        lua_pushstring(L, "tolua_ubox");
-        lua_rawget(L, -2);                                // types type mt ubox
-    } else {
-        lua_pushnil(L);
-    }
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        lua_pushstring(L, "tolua_ubox");
-        lua_rawget(L, LUA_REGISTRYINDEX);
-    }
+    toluafixPushUserdataBox(L, type);                     // types type mt ubox
     const int ubox = lua_gettop(L);
 
     pushRegistryTable(L, TOLUA_VALUE_ROOT);

@@ -42,6 +42,10 @@ void toluafixUnregisterFunction(lua_State* L, int refid);
 // err (type "[not function]") and returns 0.
 int toluafixCheckFunction(lua_State* L, int index, const char* type, int def, tolua_Error* err);
 
+// Pushes the table in which tolua++ keeps address -> userdata for objects
+// of the Lua type: the class's own, else the common one (nil when neither).
+void toluafixPushUserdataBox(lua_State* L, const char* type);
+
 // Cuts the userdata of a dying object loose: its pointer becomes null and
 // its refid is forgotten. 0 on success; -1 for refid 0 or inconsistent
 // tables, -2 when the refid is unknown, -3 when Lua collected the userdata

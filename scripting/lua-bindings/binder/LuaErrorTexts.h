@@ -152,6 +152,8 @@ inline constexpr const char kCountLayoutParameterSetMargin[] =
 // Two blanks after "EditBox", as the scripts have always seen it.
 inline constexpr const char kCountEditBoxFunction[] =
     "%s function of EditBox  has wrong number of arguments: %d, was expecting %d\n";
+inline constexpr const char kWebSocketSecondParameter[] =
+    "The second parameter should be a table contains protocols of string type or a string indicates ca certificate path!";
 } // namespace luaerr_text
 
 // Formats the record into a plain buffer and raises it. Never returns.

@@ -4,7 +4,6 @@
 #include "engine/base/AsyncTaskPool.h"
 #include "engine/base/Console.h"
 #include "engine/base/Director.h"
-#include "engine/base/Properties.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/UserDefault.h"
@@ -103,12 +102,11 @@
 
 namespace veved2d {
 
-// Classes whose rows are still to come: class tables with their base only.
+// Classes that register no functions: class tables with their base only.
 const binder::ClassTable kCc_ActionInstant = binder::classTable<ActionInstant>("cc.FiniteTimeAction");
 const binder::ClassTable kCc_TiledGrid3DAction = binder::classTable<TiledGrid3DAction>("cc.GridAction");
 const binder::ClassTable kCc_EaseBounce = binder::classTable<EaseBounce>("cc.ActionEase");
 const binder::ClassTable kCc_EventAcceleration = binder::classTable<EventAcceleration>("cc.Event");
-const binder::ClassTable kCc_Properties = binder::classTable<Properties>("");
 const binder::ClassTable kCc_EventListenerController = binder::classTable<EventListenerController>("cc.EventListener");
 
 } // namespace veved2d

@@ -27,34 +27,16 @@
 namespace veved2d {
 
 // Classes whose rows are still to come: class tables with their base only.
-const binder::ClassTable kUi_Layout = binder::classTable<ui::Layout>("ccui.Widget");
-const binder::ClassTable kUi_RelativeBox = binder::classTable<ui::RelativeBox>("ccui.Layout");
-const binder::ClassTable kUi_TextAtlas = binder::classTable<ui::TextAtlas>("ccui.Widget");
-const binder::ClassTable kUi_TextBMFont = binder::classTable<ui::TextBMFont>("ccui.Widget");
 const binder::ClassTable kUi_TextField = binder::classTable<ui::TextField>("ccui.Widget");
-const binder::ClassTable kUi_Scale9Sprite = binder::classTable<ui::Scale9Sprite>("cc.Sprite");
 const binder::ClassTable kUi_Slider = binder::classTable<ui::Slider>("ccui.Widget");
 const binder::ClassTable kUi_RichElement = binder::classTable<ui::RichElement>("cc.Ref");
 const binder::ClassTable kUi_RichElementCustomNode =
     binder::classTable<ui::RichElementCustomNode>("ccui.RichElement");
-const binder::ClassTable kUi_RadioButtonGroup = binder::classTable<ui::RadioButtonGroup>("ccui.Widget");
-const binder::ClassTable kUi_TabControl = binder::classTable<ui::TabControl>("ccui.Widget");
-const binder::ClassTable kUi_ScrollView = binder::classTable<ui::ScrollView>("ccui.Layout");
-const binder::ClassTable kUi_ListView = binder::classTable<ui::ListView>("ccui.ScrollView");
-const binder::ClassTable kUi_TabHeader = binder::classTable<ui::TabHeader>("ccui.AbstractCheckButton");
 const binder::ClassTable kUi_RichElementNewLine = binder::classTable<ui::RichElementNewLine>("ccui.RichElement");
 const binder::ClassTable kUi_LayoutComponent = binder::classTable<ui::LayoutComponent>("cc.Component");
-const binder::ClassTable kUi_LayoutParameter = binder::classTable<ui::LayoutParameter>("cc.Ref");
-const binder::ClassTable kUi_LinearLayoutParameter =
-    binder::classTable<ui::LinearLayoutParameter>("ccui.LayoutParameter");
-const binder::ClassTable kUi_RadioButton = binder::classTable<ui::RadioButton>("ccui.AbstractCheckButton");
-const binder::ClassTable kUi_HBox = binder::classTable<ui::HBox>("ccui.Layout");
 const binder::ClassTable kUi_RichElementText = binder::classTable<ui::RichElementText>("ccui.RichElement");
-const binder::ClassTable kUi_PageView = binder::classTable<ui::PageView>("ccui.ListView");
 const binder::ClassTable kUi_EditBox = binder::classTable<ui::EditBox>("ccui.Widget");
 const binder::ClassTable kUi_RichText = binder::classTable<ui::RichText>("ccui.Widget");
 const binder::ClassTable kUi_RichElementImage = binder::classTable<ui::RichElementImage>("ccui.RichElement");
-const binder::ClassTable kUi_RelativeLayoutParameter =
-    binder::classTable<ui::RelativeLayoutParameter>("ccui.LayoutParameter");
 
 } // namespace veved2d

@@ -215,6 +215,94 @@ TEST_F(RichTextMarkup, OwnerTagHandlers)
     EXPECT_EQ(describeAll(fourth), std::vector<std::string>{"text 'y' Verdana 12 #ffffff flags=00 url="});
 }
 
+TEST_F(RichTextMarkup, ElementListEdits)
+{
+    RichText* richText = RichText::create();
+    RichElement* a = RichElementNewLine::create(1, Color3B(), 255);
+    RichElement* b = RichElementNewLine::create(2, Color3B(), 255);
+    richText->pushBackElement(a);
+    richText->pushBackElement(b);
+    richText->pushBackElement(a);
+    richText->insertElement(b, 0);
+    // Null elements and indexes out of range change nothing.
+    richText->pushBackElement(nullptr);
+    richText->insertElement(a, 9);
+    richText->removeElement(-1);
+    richText->removeElement(4);
+    const auto tags = [richText] {
+        std::vector<int> out;
+        for (RichElement* e : richText->getElements())
+            out.push_back(e->_tag);
+        return out;
+    };
+    EXPECT_EQ(tags(), (std::vector<int>{2, 1, 2, 1}));
+    // Only the first occurrence goes.
+    richText->removeElement(a);
+    EXPECT_EQ(tags(), (std::vector<int>{2, 2, 1}));
+    richText->removeElement(0);
+    EXPECT_EQ(tags(), (std::vector<int>{2, 1}));
+    richText->removeElement(static_cast<RichElement*>(nullptr));
+    EXPECT_EQ(richText->getElements().size(), 2);
+}
+
+TEST_F(RichTextMarkup, DefaultsAndLinkSettings)
+{
+    RichText* richText = RichText::create();
+    EXPECT_EQ(richText->getDescription(), "RichText");
+    EXPECT_EQ(richText->getFontFace(), "Verdana");
+    EXPECT_EQ(richText->getFontSize(), 12.0f);
+    EXPECT_EQ(richText->getFontColor(), "#ffffff");
+    EXPECT_EQ(richText->getAnchorFontColor3B(), Color3B(0, 0, 255));
+    // Absent link colours and sizes have fixed fallbacks.
+    EXPECT_EQ(richText->getAnchorTextOutlineColor3B(), Color3B(0, 0, 0));
+    EXPECT_EQ(richText->getAnchorTextOutlineSize(), -1);
+    EXPECT_EQ(richText->getAnchorTextShadowOffset(), Size(2, -2));
+    EXPECT_EQ(richText->getAnchorTextShadowBlurRadius(), 0);
+
+    // Known keys are converted to their types; others are dropped.
+    ValueMap given;
+    given[RichText::KEY_WRAP_MODE] = Value("1");
+    given[RichText::KEY_FONT_SIZE] = Value(20);
+    given[RichText::KEY_ANCHOR_TEXT_BOLD] = Value("true");
+    given[RichText::KEY_ANCHOR_TEXT_SHADOW_OFFSET_WIDTH] = Value("5");
+    given[RichText::KEY_TEXT_BOLD] = Value(true);
+    given["other"] = Value(1);
+    richText->setDefaults(given);
+    const ValueMap stored = richText->getDefaults();
+    EXPECT_EQ(stored.at(RichText::KEY_WRAP_MODE).getType(), Value::Type::INTEGER);
+    EXPECT_EQ(richText->getWrapMode(), RichText::WRAP_PER_CHAR);
+    EXPECT_EQ(stored.at(RichText::KEY_FONT_SIZE).getType(), Value::Type::FLOAT);
+    EXPECT_TRUE(richText->isAnchorTextBoldEnabled());
+    EXPECT_EQ(richText->getAnchorTextShadowOffset(), Size(5, -2));
+    EXPECT_EQ(stored.count(RichText::KEY_TEXT_BOLD), 0u);
+    EXPECT_EQ(stored.count("other"), 0u);
+
+    // Underline and strike-through share one key, as do the three effects:
+    // switching one off leaves the other's value alone.
+    richText->setAnchorTextUnderline(true);
+    richText->setAnchorTextDel(false);
+    EXPECT_TRUE(richText->isAnchorTextUnderlineEnabled());
+    richText->setAnchorTextDel(true);
+    EXPECT_FALSE(richText->isAnchorTextUnderlineEnabled());
+    EXPECT_TRUE(richText->isAnchorTextDelEnabled());
+    richText->setAnchorTextDel(false);
+    EXPECT_FALSE(richText->isAnchorTextDelEnabled());
+
+    richText->setAnchorTextOutline(true, Color3B(1, 2, 3), 4);
+    richText->setAnchorTextGlow(false, Color3B(9, 9, 9));
+    EXPECT_TRUE(richText->isAnchorTextOutlineEnabled());
+    EXPECT_EQ(richText->getAnchorTextOutlineColor3B(), Color3B(1, 2, 3));
+    EXPECT_EQ(richText->getAnchorTextOutlineSize(), 4);
+    // Disabling still stores the values given.
+    EXPECT_EQ(richText->getAnchorTextGlowColor3B(), Color3B(9, 9, 9));
+    richText->setAnchorTextShadow(true, Color3B(5, 6, 7), Size(1, -1), 3);
+    EXPECT_FALSE(richText->isAnchorTextOutlineEnabled());
+    EXPECT_TRUE(richText->isAnchorTextShadowEnabled());
+    EXPECT_EQ(richText->getAnchorTextShadowOffset(), Size(1, -1));
+    EXPECT_EQ(richText->getAnchorTextShadowBlurRadius(), 3);
+    EXPECT_EQ(richText->getDefaults().at(RichText::KEY_ANCHOR_TEXT_SHADOW_COLOR).asString(), "#050607");
+}
+
 TEST_F(RichTextMarkup, ColourHelpers)
 {
     struct Case {

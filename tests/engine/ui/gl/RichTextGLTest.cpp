@@ -147,6 +147,9 @@ TEST_F(RichTextGL, WordWrap)
         // Found by growing: the space starts the next row.
         {"iiii WWWW WWWW", "iiii WWWW", {{"iiii WWWW"}, {" WWWW"}}},
         {"WWWWWW", "W", {{"WWWWWW"}}},
+        // Every character of more than one byte is a break character.
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "\xC3\xA9\xC3\xA9\xC3\xA9",
+         {{"\xC3\xA9\xC3\xA9\xC3\xA9"}, {"\xC3\xA9\xC3\xA9\xC3\xA9"}}},
     };
     for (const Case& c : cases) {
         RichText* rt = fixedWidth(widthOf(c.fitting) + 1);
@@ -309,6 +312,8 @@ TEST_F(RichTextGL, LinksReachTheHandlerFromTouchesInside)
     Label* plain = labelWithText(rt, "plain");
     ASSERT_NE(go, nullptr);
     ASSERT_NE(plain, nullptr);
+    EXPECT_NE(go->getComponent("veved2d_ui_UIRichText_ListenerComponent"), nullptr);
+    EXPECT_EQ(plain->getComponent("veved2d_ui_UIRichText_ListenerComponent"), nullptr);
     ASSERT_EQ(rt->getProtectedChildren().size(), 4);
     Node* linkedImage = rt->getProtectedChildren().at(2);
     Node* bareImage = rt->getProtectedChildren().at(3);

@@ -297,10 +297,8 @@ const CatalogueEntry kCatalogue[] = {
 // Engine classes that do not exist yet, so are not registered yet (none now).
 const std::set<std::string> kClassesToCome = {};
 
-// Classes whose rows are still to come (their issues shrink this list).
-const std::set<std::string> kRowsToCome = {
-    "Properties",
-};
+// Classes whose rows are still to come (their issues shrink this list; none now).
+const std::set<std::string> kRowsToCome = {};
 
 class CcModule : public ::testing::Test {
 protected:

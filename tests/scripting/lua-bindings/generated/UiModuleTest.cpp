@@ -61,13 +61,8 @@ const std::set<std::string> kClassesToCome = {};
 
 // Classes whose rows are still to come (their issues shrink this list).
 const std::set<std::string> kRowsToCome = {
-    "Layout",          "RelativeBox",  "TextAtlas",
-    "TextBMFont",      "TextField",           "Scale9Sprite", "Slider",
-    "RichElement",     "RichElementCustomNode", "RadioButtonGroup", "TabControl", "ScrollView",
-    "ListView",        "TabHeader",    "RichElementNewLine",  "LayoutComponent",
-    "LayoutParameter", "LinearLayoutParameter", "RadioButton", "HBox",
-    "RichElementText", "PageView",     "EditBox",    "RichText",
-    "RichElementImage", "RelativeLayoutParameter",
+    "TextField", "Slider", "RichElement", "RichElementCustomNode", "RichElementNewLine",
+    "LayoutComponent", "RichElementText", "EditBox", "RichText", "RichElementImage",
 };
 
 // The names of the classes whose rows have landed (order carries no meaning).
@@ -96,6 +91,85 @@ const struct {
      "setTextHorizontalAlignment setTextVerticalAlignment setTouchScaleChangeEnabled setTextAreaSize "
      "setTextColor enableGlow setBlendFunc disableEffect enableOutline enableShadow getLetter"},
     {"VBox", "new create initWithSize"},
+    {"Layout",
+     "new create createInstance setLayoutType getLayoutType forceDoLayout requestDoLayout setClippingEnabled "
+     "isClippingEnabled setClippingType getClippingType setBackGroundColorType getBackGroundColorType "
+     "setBackGroundColor getBackGroundColor getBackGroundStartColor getBackGroundEndColor "
+     "setBackGroundColorOpacity getBackGroundColorOpacity setBackGroundColorVector "
+     "getBackGroundColorVector setBackGroundImage removeBackGroundImage setBackGroundImageScale9Enabled "
+     "isBackGroundImageScale9Enabled setBackGroundImageCapInsets getBackGroundImageCapInsets "
+     "setBackGroundImageColor getBackGroundImageColor setBackGroundImageOpacity getBackGroundImageOpacity "
+     "getBackGroundImageTextureSize getRenderFile setLoopFocus isLoopFocus setPassFocusToChild "
+     "isPassFocusToChild"},
+    {"HBox",
+     "new create initWithSize"},
+    {"LayoutParameter",
+     "new create clone createCloneInstance copyProperties getLayoutType"},
+    {"LinearLayoutParameter",
+     "new create setGravity getGravity"},
+    {"ScrollView",
+     "new create createInstance jumpToBottom jumpToTop jumpToLeft jumpToRight jumpToTopLeft jumpToTopRight "
+     "jumpToBottomLeft jumpToBottomRight stopScroll stopAutoScroll stopOverallScroll scrollToBottom "
+     "scrollToTop scrollToLeft scrollToRight scrollToTopLeft scrollToTopRight scrollToBottomLeft "
+     "scrollToBottomRight scrollToPercentVertical scrollToPercentHorizontal scrollToPercentBothDirection "
+     "jumpToPercentVertical jumpToPercentHorizontal jumpToPercentBothDirection setDirection "
+     "setBounceEnabled setInertiaScrollEnabled setScrollBarEnabled setScrollBarAutoHideEnabled "
+     "setInnerContainerSize setInnerContainerPosition setScrollBarPositionFromCorner "
+     "setScrollBarPositionFromCornerForVertical setScrollBarPositionFromCornerForHorizontal "
+     "setScrollBarWidth setScrollBarAutoHideTime setTouchTotalTimeThreshold setScrollBarColor "
+     "setScrollBarOpacity getDirection getScrolledPercentVertical getScrolledPercentHorizontal "
+     "getScrollBarWidth getScrollBarAutoHideTime getTouchTotalTimeThreshold getScrollBarOpacity "
+     "getInnerContainerPosition getScrolledPercentBothDirection getScrollBarPositionFromCornerForVertical "
+     "getScrollBarPositionFromCornerForHorizontal getInnerContainerSize getScrollBarColor isScrolling "
+     "isAutoScrolling isBounceEnabled isInertiaScrollEnabled isScrollBarEnabled "
+     "isScrollBarAutoHideEnabled getInnerContainer addEventListener"},
+    {"ListView",
+     "new create createInstance getItemsMargin getLeftPadding getTopPadding getRightPadding getBottomPadding "
+     "getCurSelectedIndex getMagneticType getScrollDuration getMagneticAllowedOutOfBoundary "
+     "getTopmostItemInCurrentView getBottommostItemInCurrentView getLeftmostItemInCurrentView "
+     "getRightmostItemInCurrentView getCenterItemInCurrentView pushBackDefaultItem removeLastItem "
+     "removeAllItems doLayout setItemsMargin setLeftPadding setTopPadding setRightPadding "
+     "setBottomPadding setScrollDuration setGravity setMagneticType setCurSelectedIndex "
+     "setMagneticAllowedOutOfBoundary insertDefaultItem removeItem pushBackCustomItem setItemModel "
+     "getItems getItem getIndex insertCustomItem setPadding jumpToItem scrollToItem "
+     "getClosestItemToPosition getClosestItemToPositionInCurrentView addEventListener"},
+    {"PageView",
+     "new create createInstance addPage insertPage removePage removePageAtIndex removeAllPages "
+     "setCurrentPageIndex getCurrentPageIndex scrollToPage scrollToItem setAutoScrollStopEpsilon "
+     "setIndicatorEnabled getIndicatorEnabled setIndicatorPosition getIndicatorPosition "
+     "setIndicatorPositionAsAnchorPoint getIndicatorPositionAsAnchorPoint "
+     "setIndicatorSpaceBetweenIndexNodes getIndicatorSpaceBetweenIndexNodes "
+     "setIndicatorSelectedIndexColor getIndicatorSelectedIndexColor setIndicatorSelectedIndexOpacity "
+     "getIndicatorSelectedIndexOpacity setIndicatorIndexNodesColor getIndicatorIndexNodesColor "
+     "setIndicatorIndexNodesOpacity getIndicatorIndexNodesOpacity setIndicatorIndexNodesScale "
+     "getIndicatorIndexNodesScale setIndicatorIndexNodesTexture addEventListener"},
+    {"Scale9Sprite",
+     "new create createWithSpriteFrame createWithSpriteFrameName init initWithFile initWithSpriteFrame "
+     "initWithSpriteFrameName updateWithSprite resizableSpriteWithCapInsets copyTo setSpriteFrame "
+     "getSprite setCapInsets getCapInsets setInsetLeft getInsetLeft setInsetRight getInsetRight "
+     "setInsetTop getInsetTop setInsetBottom getInsetBottom setPreferredSize getPreferredSize "
+     "getOriginalSize setRenderingType getRenderingType setState getState setScale9Enabled "
+     "isScale9Enabled resetRender"},
+    {"RadioButton", "new create createInstance addEventListener"},
+    {"RadioButtonGroup",
+     "new create addRadioButton removeRadioButton removeAllRadioButtons getNumberOfRadioButtons "
+     "getRadioButtonByIndex getSelectedButtonIndex setSelectedButton setSelectedButtonWithoutEvent "
+     "setAllowedNoSelection isAllowedNoSelection addEventListener"},
+    {"RelativeBox", "new create initWithSize"},
+    {"RelativeLayoutParameter",
+     "new create setAlign getAlign setRelativeName getRelativeName setRelativeToWidgetName "
+     "getRelativeToWidgetName"},
+    {"TextAtlas",
+     "new create createInstance setProperty setString getString getStringLength adaptRenderers getRenderFile"},
+    {"TextBMFont", "new create createInstance setFntFile setString getString getStringLength resetRender getRenderFile"},
+    {"TabControl",
+     "create insertTab removeTab getTabCount getSelectedTabIndex getTabHeader getTabContainer indexOfTabHeader "
+     "setSelectTab setHeaderDockPlace getHeaderDockPlace setHeaderWidth setHeaderHeight getHeaderWidth "
+     "getHeaderHeight setHeaderSelectedZoom getHeaderSelectedZoom ignoreHeadersTextureSize "
+     "isIgnoreHeadersTextureSize setTabChangedEventListener"},
+    {"TabHeader",
+     "create setTitleText setTitleFontName getTitleText getTitleFontName setTitleFontSize getTitleFontSize "
+     "setTitleColor getTitleColor getTitleRenderer getIndexInTabControl"},
     {"AbstractCheckButton",
      "getBackNormalFile getBackPressedFile getBackDisabledFile getCrossNormalFile getCrossDisabledFile "
      "getRendererBackground getRendererBackgroundSelected getRendererBackgroundDisabled getRendererFrontCross "

@@ -256,6 +256,48 @@ TEST_F(CameraComponentBindings, ColourBrushClearsTheBackground)
     EXPECT_TRUE(near(pixel(10, 10), 0, 0, 255, 2));
 }
 
+// The same in a window with a depth buffer.
+class CameraDepthBindings : public CameraComponentBindings {
+protected:
+    CameraDepthBindings() : saved(GLView::getGLContextAttrs())
+    {
+        GLContextAttrs depth{8, 8, 8, 8, 24, 8, 0};
+        GLView::setGLContextAttrs(depth);
+    }
+    ~CameraDepthBindings() override { GLView::setGLContextAttrs(saved); }
+    GLContextAttrs saved;
+};
+
+// A depth brush set from Lua fills the depth buffer with its depth (NDC z,
+// so 0 is a window depth of 0.5) and leaves the colours as cleared.
+TEST_F(CameraDepthBindings, DepthBrushClearsTheDepth)
+{
+    Scene* scene = runScene();
+    global("scene", scene);
+    renderer()->setClearColor(Color4F(0, 0, 1, 1));
+    std::vector<float> depths;
+    auto* reader = director->getEventDispatcher()->addCustomEventListener(Director::EVENT_AFTER_DRAW, [&](EventCustom*) {
+        depths.clear();
+        for (int y : {0, kHeight / 2, kHeight - 1})
+            for (int x : {0, kWidth / 2, kWidth - 1}) {
+                float depth = -1;
+                glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+                depths.push_back(depth);
+            }
+    });
+    run("scene:getDefaultCamera():setBackgroundBrush(cc.CameraBackgroundBrush:createDepthBrush(0))");
+    frame();
+    ASSERT_EQ(9u, depths.size());
+    for (float depth : depths)
+        EXPECT_NEAR(0.5f, depth, 1e-4f);
+    EXPECT_TRUE(near(pixel(kWidth / 2, kHeight / 2), 0, 0, 255));
+    run("scene:getDefaultCamera():getBackgroundBrush():setDepth(-0.5)");
+    frame();
+    for (float depth : depths)
+        EXPECT_NEAR(0.25f, depth, 1e-4f);
+    director->getEventDispatcher()->removeEventListener(reader);
+}
+
 // Six face images from Lua: a sky box brush that fills the background with
 // their colour; a missing face gives nil.
 TEST_F(CameraComponentBindings, SkyBoxBrushFromSixFaces)

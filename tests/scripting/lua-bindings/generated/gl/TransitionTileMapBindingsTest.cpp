@@ -380,4 +380,53 @@ TEST_F(TransitionTileMapBindings, MapDrawsAndRedrawsAChangedTile)
     expectTile(4, 20, 3);
 }
 
+// A tile map atlas over a TGA written here: cells read and rewritten from
+// Lua, drawn in the window over an 8 x 2 sheet of 8 x 8 tiles.
+TEST_F(TransitionTileMapBindings, TileMapAtlasOverATGA)
+{
+    const std::string sheet = dir.path() + "/sheet.png";
+    ASSERT_TRUE(testsupport::writeTileSheetPNG(sheet, 8, 2, 8, 8));
+    // 3 x 2 cells, bottom row first: red picks the tile, 0 is empty
+    const std::string map = dir.write(
+        "map.tga", testsupport::tgaBytes(3, 2, 24, {1, 0, 100, 0, 1, 101, 9, 2, 102, 4, 3, 103, 15, 4, 104, 0, 5, 105}));
+    Scene* scene = keep(Scene::create());
+    director->runWithScene(scene);
+    global("scene", scene);
+    run("sheet, map = '" + sheet + "', '" + map + "'\n"
+        "a = cc.TileMapAtlas:create(sheet, map, 8, 8)\n"
+        "a:setPosition(40, 20)\n"
+        "scene:addChild(a)");
+    check({
+        {"tolua.type(a)", "cc.TileMapAtlas"},
+        {"(function() local c = a:getTileAt({x = 2, y = 0}) return c.r .. ' ' .. c.g .. ' ' .. c.b end)()", "9 2 102"},
+        // fractions truncated
+        {"a:getTileAt({x = 1.9, y = 1.5}).r", "15"},
+        {"a:getTileAt({x = 2, y = 0}) ~= a:getTileAt({x = 2, y = 0})", "true"},
+        {"a:setTile({r = 6, g = 0, b = 0}, {x = 2, y = 0}) == a and a:getTileAt({x = 2, y = 0}).r", "6"},
+        // an empty cell stays empty
+        {"a:setTile({r = 3, g = 3, b = 3}, {x = 1, y = 0}) == a and a:getTileAt({x = 1, y = 0}).r", "0"},
+        {"a:getTileAt()", methodCount("cc.TileMapAtlas:getTileAt", 0, 1)},
+        {"a:getTileAt(5)", invalid("TileMapAtlas_getTileAt")},
+        {"a:setTile({r = 1})", methodCount("cc.TileMapAtlas:setTile", 1, 2)},
+        {"cc.TileMapAtlas:create(sheet, map, 8)", staticCount("cc.TileMapAtlas:create", 3, 4)},
+        {"cc.TileMapAtlas:create(sheet, sheet .. '.none', 8, 8)", "nil"},
+        {"cc.TileMapAtlas:new():initWithTileFile(sheet, map, 8, 8)", "true"},
+    });
+    frame();
+    auto shows = [&](int x, int y, int tile) {
+        const uint32_t c = testsupport::tileSheetColour(tile);
+        return near(pixel(x, y), int(c >> 24), int((c >> 16) & 0xff), int((c >> 8) & 0xff), 2);
+    };
+    // cell (x, y) covers 40 + 8x and 20 + 8y from the bottom left
+    EXPECT_TRUE(shows(44, 24, 1));
+    EXPECT_TRUE(near(pixel(52, 24), 0, 0, 0));
+    EXPECT_TRUE(shows(60, 24, 6));
+    EXPECT_TRUE(shows(44, 32, 4));
+    EXPECT_TRUE(shows(52, 32, 15));
+    // released: the cells are gone, the quads keep drawing
+    check({{"a:releaseMap() == a and a:getTileAt({x = 0, y = 0}).r", "0"}});
+    frame();
+    EXPECT_TRUE(shows(60, 24, 6));
+}
+
 } // namespace transitiontilemapbindings_test

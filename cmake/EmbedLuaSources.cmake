@@ -1,0 +1,28 @@
+# Writes OUT, a C++ file holding the Lua sources given in SOURCES (a list of
+# "module=path" items, kept in order) as byte arrays, and the table
+# veved2d::kLuaSocketSources of (module name, bytes, size).
+# Run as: cmake -DOUT=<file> -DSOURCES=<list> -P EmbedLuaSources.cmake
+set(_body "// Made by cmake/EmbedLuaSources.cmake; do not edit.\n\n")
+string(APPEND _body "#include \"scripting/lua-bindings/manual/LuaSocketSources.h\"\n\nnamespace veved2d {\nnamespace {\n\n")
+set(_table "")
+set(_i 0)
+foreach(_item IN LISTS SOURCES)
+  string(FIND "${_item}" "=" _eq)
+  string(SUBSTRING "${_item}" 0 ${_eq} _name)
+  math(EXPR _from "${_eq} + 1")
+  string(SUBSTRING "${_item}" ${_from} -1 _path)
+  file(READ "${_path}" _hex HEX)
+  string(LENGTH "${_hex}" _hexlen)
+  math(EXPR _size "${_hexlen} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," _bytes "${_hex}")
+  string(REPEAT "0x..," 16 _row)
+  string(REGEX REPLACE "(${_row})" "\\1\n    " _bytes "${_bytes}")
+  string(APPEND _body "const unsigned char kLuaSocketSource${_i}[] = {\n    ${_bytes}0x00};\n\n")
+  string(APPEND _table "    {\"${_name}\", kLuaSocketSource${_i}, ${_size}},\n")
+  math(EXPR _i "${_i} + 1")
+endforeach()
+string(APPEND _body "} // namespace\n\nconst LuaEmbeddedSource kLuaSocketSources[] = {\n${_table}};\n")
+string(APPEND _body "const size_t kLuaSocketSourceCount = ${_i};\n\n} // namespace veved2d\n")
+file(WRITE "${OUT}.new" "${_body}")
+file(COPY_FILE "${OUT}.new" "${OUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUT}.new")
