@@ -178,8 +178,7 @@ int toluafixRemoveObjectByRefid(lua_State* L, int refid)
     lua_pushnil(L);
     lua_rawset(L, -4);                                    // types type
 
-    luaL_getmetatable(L, type);                           // types type mt
-    toluafixPushUserdataBox(L, type);                     // types type mt ubox
+    toluafixPushUserdataBox(L, type);                     // types type ubox
     const int ubox = lua_gettop(L);
 
     pushRegistryTable(L, TOLUA_VALUE_ROOT);
@@ -213,6 +212,6 @@ int toluafixRemoveObjectByRefid(lua_State* L, int refid)
         }
         lua_pop(L, 1);
     }
-    lua_settop(L, ubox - 4);
+    lua_settop(L, ubox - 3);
     return result;
 }

@@ -18,6 +18,9 @@ constexpr const char kDownloaderType[] = "cc.Downloader";
 // Registry key of the main Lua thread, stored at registration: the
 // forwarders call into it whatever coroutine set them.
 constexpr const char kDownloaderMainState[] = "cc.Downloader.mainState";
+// Registry key of a weak-valued table: box address -> its userdata, for
+// the forwarders, which hold only the address.
+constexpr const char kDownloaderBoxes[] = "cc.Downloader.boxes";
 constexpr const char kOnFileTaskSuccess[] = "setOnFileTaskSuccess";
 constexpr const char kOnTaskProgress[] = "setOnTaskProgress";
 constexpr const char kOnTaskError[] = "setOnTaskError";
@@ -66,11 +69,24 @@ void pushTaskOrNil(lua_State* L, const std::shared_ptr<const DownloadTask>& task
 }
 
 // Pushes the script's function stored under the name for the userdata;
-// false (nothing pushed) when there is none.
+// false (nothing pushed) when there is none or the userdata is gone.
 bool pushCallback(lua_State* L, void* key, const char* name)
 {
+    lua_getfield(L, LUA_REGISTRYINDEX, kDownloaderBoxes);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+    }
     lua_pushlightuserdata(L, key);
-    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
+    if (!lua_isuserdata(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    // The callbacks live in the userdata's environment table.
+    lua_getfenv(L, -1);
+    lua_remove(L, -2);
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
         return false;
@@ -138,15 +154,7 @@ lua_State* mainStateOf(lua_State* L)
 void installCallback(lua_State* L, Downloader* downloader, const char* name)
 {
     void* key = lua_touserdata(L, 1);
-    lua_pushlightuserdata(L, key);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        lua_newtable(L);
-        lua_pushlightuserdata(L, key);
-        lua_pushvalue(L, -2);
-        lua_rawset(L, LUA_REGISTRYINDEX);
-    }
+    lua_getfenv(L, 1);
     lua_pushvalue(L, 2);
     lua_setfield(L, -2, name);
     lua_pop(L, 1);
@@ -155,23 +163,17 @@ void installCallback(lua_State* L, Downloader* downloader, const char* name)
     lua_State* main = mainStateOf(L);
     if (name == kOnFileTaskSuccess) {
         downloader->onFileTaskSuccess = [main, key](const DownloadTask& task) {
-            lua_State* state = main;
-            void* owner = key;
-            forwardFileTaskSuccess(state, owner, task);
+            forwardFileTaskSuccess(main, key, task);
         };
     } else if (name == kOnTaskProgress) {
         downloader->onTaskProgress = [main, key](const DownloadTask& task, int64_t received, int64_t totalReceived,
                                                  int64_t expected) {
-            lua_State* state = main;
-            void* owner = key;
-            forwardTaskProgress(state, owner, task, received, totalReceived, expected);
+            forwardTaskProgress(main, key, task, received, totalReceived, expected);
         };
     } else {
         downloader->onTaskError = [main, key](const DownloadTask& task, int errorCode, int errorCodeInternal,
                                               const std::string& errorText) {
-            lua_State* state = main;
-            void* owner = key;
-            forwardTaskError(state, owner, task, errorCode, errorCodeInternal, errorText);
+            forwardTaskError(main, key, task, errorCode, errorCodeInternal, errorText);
         };
     }
 }
@@ -226,9 +228,15 @@ int downloaderNew(lua_State* L)
     constructDownloader(box, L, withHints);
     luaL_getmetatable(L, kDownloaderType);
     lua_setmetatable(L, -2);
-    lua_pushlightuserdata(L, box);
+    // The callbacks' table: collected with the userdata, even when a
+    // callback captures it.
     lua_newtable(L);
-    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_setfenv(L, -2);
+    lua_getfield(L, LUA_REGISTRYINDEX, kDownloaderBoxes);
+    lua_pushlightuserdata(L, box);
+    lua_pushvalue(L, -3);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
     return 1;
 }
 
@@ -272,9 +280,13 @@ int downloaderCollect(lua_State* L)
         box->alive = false;
         reinterpret_cast<Downloader*>(box->storage)->~Downloader();
     }
-    lua_pushlightuserdata(L, box);
-    lua_pushnil(L);
-    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_getfield(L, LUA_REGISTRYINDEX, kDownloaderBoxes);
+    if (lua_istable(L, -1)) {
+        lua_pushlightuserdata(L, box);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
     return 0;
 }
 
@@ -309,6 +321,12 @@ int lua_register_downloader(lua_State* L)
     } else {
         lua_pop(L, 1);
     }
+    lua_newtable(L);
+    lua_newtable(L);
+    lua_pushliteral(L, "v");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_setfield(L, LUA_REGISTRYINDEX, kDownloaderBoxes);
     luaL_newmetatable(L, kDownloaderType);
     lua_pushvalue(L, -1);
     lua_setfield(L, -2, "__index");

@@ -36,6 +36,15 @@ bool luaManualToPointArray(lua_State* L, int slot, PointArray** array)
     return true;
 }
 
+void luaManualPushBytes(lua_State* L, const char* bytes, size_t length)
+{
+    lua_createtable(L, static_cast<int>(length), 0);
+    for (size_t i = 0; i < length; ++i) {
+        lua_pushinteger(L, static_cast<unsigned char>(bytes[i]));
+        lua_rawseti(L, -2, static_cast<int>(i + 1));
+    }
+}
+
 std::string luaManualToString(lua_State* L, int index)
 {
     if (lua_type(L, index) != LUA_TSTRING && lua_type(L, index) != LUA_TNUMBER)

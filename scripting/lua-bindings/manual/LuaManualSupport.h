@@ -38,6 +38,9 @@ bool luaManualToPointArray(lua_State* L, int slot, PointArray** array);
 // The text of a string or number slot; "" for any other value.
 std::string luaManualToString(lua_State* L, int index);
 
+// A new list of the bytes' values (0-255), keys 1..n.
+void luaManualPushBytes(lua_State* L, const char* bytes, size_t length);
+
 // nil for null, else the object's userdata under its most derived
 // registered class (typeName when its class is not registered).
 void luaManualPushObject(lua_State* L, Ref* object, const char* typeName);

@@ -62,13 +62,6 @@ void pushNewWebSocket(lua_State* L, const std::string& url, const std::vector<st
     tolua_register_gc(L, lua_gettop(L));
 }
 
-std::string urlArgument(lua_State* L)
-{
-    size_t length = 0;
-    const char* url = lua_tolstring(L, 2, &length);
-    return url ? std::string(url, length) : std::string();
-}
-
 int wsCreateBody(lua_State* L, LuaErrorRecord& err)
 {
     const int n = lua_gettop(L);
@@ -96,7 +89,7 @@ int wsCreateBody(lua_State* L, LuaErrorRecord& err)
         luaconv_to_string_vector(L, 3, &protocols);
         caFilePath = luaManualToString(L, 4);
     }
-    pushNewWebSocket(L, urlArgument(L), protocols, caFilePath);
+    pushNewWebSocket(L, luaManualToString(L, 2), protocols, caFilePath);
     return 1;
 }
 
@@ -105,7 +98,7 @@ int wsCreateByAProtocolBody(lua_State* L, LuaErrorRecord& err)
     if (!check(L, err, "createByAProtocol", {classTable(kWebSocketType), string(), string()}))
         return 0;
     const std::vector<std::string> protocols{luaManualToString(L, 3)};
-    pushNewWebSocket(L, urlArgument(L), protocols, std::string());
+    pushNewWebSocket(L, luaManualToString(L, 2), protocols, std::string());
     return 1;
 }
 
@@ -123,7 +116,7 @@ int wsCreateByProtocolArrayBody(lua_State* L, LuaErrorRecord& err)
         if (auto* text = dynamic_cast<__String*>(item))
             protocols.push_back(text->getCString());
     }
-    pushNewWebSocket(L, urlArgument(L), protocols, std::string());
+    pushNewWebSocket(L, luaManualToString(L, 2), protocols, std::string());
     return 1;
 }
 
@@ -274,21 +267,13 @@ void LuaWebSocket::onMessage(network::WebSocket* ws, const network::WebSocket::D
                                                                           HandlerType::WEBSOCKET_MESSAGE);
     LuaEngine* engine = LuaEngine::peekInstance();
     LuaStack* stack = engine ? engine->getLuaStack() : nullptr;
-    if (!handler || !stack)
+    if (handler <= 0 || !stack || !stack->getLuaState() || !data.bytes || data.len < 0
+        || !ScriptEngineRegistry::getInstance()->getScriptEngine())
         return;
-    if (data.isBinary) {
-        if (handler <= 0 || !data.bytes || !ScriptEngineRegistry::getInstance()->getScriptEngine()
-            || !stack->getLuaState())
-            return;
-        LuaValueArray bytes;
-        for (ssize_t i = 0; i < data.len; ++i)
-            bytes.push_back(LuaValue::makeInt(static_cast<unsigned char>(data.bytes[i])));
-        stack->pushLuaValueArray(bytes);
-        stack->callHandler(handler, 1);
-        stack->clearStack();
-        return;
-    }
-    stack->pushStringWithLength(data.bytes ? data.bytes : "", data.bytes ? static_cast<size_t>(data.len) : 0);
+    if (data.isBinary)
+        luaManualPushBytes(stack->getLuaState(), data.bytes, static_cast<size_t>(data.len));
+    else
+        stack->pushStringWithLength(data.bytes, static_cast<size_t>(data.len));
     stack->callHandler(handler, 1);
 }
 

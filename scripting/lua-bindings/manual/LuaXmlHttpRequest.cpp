@@ -13,7 +13,6 @@
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/LuaEngine.h"
-#include "scripting/lua-engine/LuaValue.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 #include "scripting/lua-engine/ToluaFix.h"
 
@@ -32,24 +31,10 @@ bool xhrHasLineBreak(const std::string& text)
     return text.find_first_of("\r\n") != std::string::npos;
 }
 
-bool xhrStartsWithNoCase(const std::string& text, const char* prefix)
-{
-    size_t i = 0;
-    for (; prefix[i]; ++i) {
-        if (i >= text.size())
-            return false;
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
-}
-
 bool xhrSchemeAllowed(const std::string& url)
 {
-    return xhrStartsWithNoCase(url, "http://") || xhrStartsWithNoCase(url, "https://");
+    const std::string scheme = network::Uri::parse(url).scheme;
+    return scheme == "http" || scheme == "https";
 }
 
 } // namespace
@@ -71,7 +56,6 @@ void LuaMinXmlHttpRequest::open(const std::string& method, const std::string& ur
     _url = url;
     _meth = method;
     _isAsync = async;
-    _readyState = 1;
     if (_url.size() > 5 && _url.compare(_url.size() - 5, 5, ".json") == 0)
         _responseType = 4;
 
@@ -89,7 +73,6 @@ void LuaMinXmlHttpRequest::open(const std::string& method, const std::string& ur
     _httpRequest->setUrl(_url);
 
     _status = 0;
-    _isNetwork = true;
     _readyState = 1;
     _isAborted = false;
 }
@@ -98,7 +81,9 @@ void LuaMinXmlHttpRequest::send(const char* body, size_t length)
 {
     _responseHeaders.clear();
     _errorFlag = false;
-    if (body && length > 0 && (_meth == "post" || _meth == "POST" || _meth == "put" || _meth == "PUT"))
+    using Type = network::HttpRequest::Type;
+    const Type type = _httpRequest->getRequestType();
+    if (body && length > 0 && (type == Type::POST || type == Type::PUT))
         _httpRequest->setRequestData(body, length);
     applyRequestHeaders();
     sendRequest();
@@ -236,10 +221,7 @@ void LuaMinXmlHttpRequest::parseResponseHeaderLine(const std::string& line)
 {
     const size_t colon = line.find(':');
     if (colon != std::string::npos) {
-        std::string value = line.substr(colon + 1);
-        if (!value.empty() && value.back() == '\n')
-            value.pop_back();
-        _responseHeaders[line.substr(0, colon)] = value;
+        _responseHeaders[line.substr(0, colon)] = line.substr(colon + 1);
         return;
     }
     std::istringstream tokens(line);
@@ -482,24 +464,16 @@ int xhrGetResponseTextBody(lua_State* L, LuaErrorRecord& err)
     return xhr ? 1 : 0;
 }
 
-// The body as a table of byte values, built through the engine's stack;
-// nil when there is no usable one.
+// The body as a table of byte values; nil when there is no engine.
 void xhrPushByteTable(lua_State* L, const std::string& body, uint32_t length)
 {
     LuaEngine* engine = LuaEngine::peekInstance();
     LuaStack* stack = engine ? engine->getLuaStack() : nullptr;
-    lua_State* engineState = stack ? stack->getLuaState() : nullptr;
-    if (!engineState) {
+    if (!stack || !stack->getLuaState()) {
         lua_pushnil(L);
         return;
     }
-    LuaValueArray bytes;
-    for (uint32_t i = 0; i < length; ++i)
-        bytes.push_back(LuaValue::makeInt(static_cast<unsigned char>(body[i])));
-    stack->pushLuaValueArray(bytes);
-    // Called from a coroutine of the engine's state: hand the table over.
-    if (engineState != L)
-        lua_xmove(engineState, L, 1);
+    luaManualPushBytes(L, body.data(), length);
 }
 
 int xhrGetResponseBody(lua_State* L, LuaErrorRecord& err)

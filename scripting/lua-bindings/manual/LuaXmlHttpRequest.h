@@ -77,7 +77,6 @@ private:
 
     std::string _url;
     std::string _meth;
-    std::string _type;
     std::string _data;
     uint32_t _dataSize = 0;
     int _readyState = 0;
@@ -87,7 +86,6 @@ private:
     uint32_t _timeout = 0;
     bool _isAsync = false;
     network::HttpRequest* _httpRequest;
-    bool _isNetwork = true;
     bool _withCredentials = true;
     std::unordered_map<std::string, std::string> _responseHeaders;
     std::unordered_map<std::string, std::string> _requestHeaders;

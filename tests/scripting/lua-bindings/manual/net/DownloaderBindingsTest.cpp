@@ -204,4 +204,18 @@ TEST_F(DownloaderBindings, CollectedFromItsOwnCallback)
     EXPECT_EQ("1", eval("#got"));
 }
 
+// Callbacks that capture their downloader do not keep it alive.
+TEST_F(DownloaderBindings, CallbackCapturingItsDownloaderIsCollected)
+{
+    ASSERT_EQ(0, run("watch = setmetatable({}, {__mode = 'v'})\n"
+                     "do\n"
+                     "  local own = cc.Downloader:new()\n"
+                     "  own:setOnTaskError(function() return own end)\n"
+                     "  own:setOnFileTaskSuccess(function() return own end)\n"
+                     "  watch[1] = own\n"
+                     "end\n"
+                     "collectgarbage() collectgarbage()"));
+    EXPECT_EQ("true", eval("watch[1] == nil"));
+}
+
 } // namespace manualtest

@@ -207,4 +207,31 @@ TEST_F(WebSocketBindings, NilReceiversAndArgumentErrors)
     collect();
 }
 
+// A message delivered while the caller has values on the stack leaves them there.
+TEST_F(WebSocketBindings, MessagesKeepTheCallersStack)
+{
+    ASSERT_EQ(0, run("got = {}\n"
+                     "ws = cc.WebSocket:create(URL)\n"
+                     "ws:registerScriptHandler(function(m) got[#got + 1] = show(m) end, 1)"));
+    lua_getglobal(L, "ws");
+    auto* ws = static_cast<veved2d::LuaWebSocket*>(tolua_tousertype(L, -1, nullptr));
+    ASSERT_NE(nullptr, ws);
+    lua_pushliteral(L, "mine");
+    const int top = lua_gettop(L);
+    char bytes[] = {'\x01', '\xfe'};
+    veved2d::network::WebSocket::Data data;
+    data.bytes = bytes;
+    data.len = 2;
+    for (bool binary : {true, false}) {
+        data.isBinary = binary;
+        ws->onMessage(ws, data);
+        EXPECT_EQ(top, lua_gettop(L)) << binary;
+    }
+    EXPECT_STREQ("mine", lua_tostring(L, -1));
+    lua_settop(L, 0);
+    EXPECT_EQ("{1,254}", eval("got[1]"));
+    EXPECT_EQ("\"\x01\xfe\"", eval("got[2]"));
+    collect();
+}
+
 } // namespace manualtest
