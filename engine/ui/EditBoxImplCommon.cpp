@@ -125,8 +125,7 @@ void EditBoxImplCommon::setInputMode(int inputMode)
 {
     _editBoxInputMode = inputMode;
     applyNativeInputMode(inputMode);
-    const Size& boxSize = _editBox->getContentSize();
-    placeIdleLabels(Size(boxSize.width - 10.0f, boxSize.height));
+    placeIdleLabels(_contentSize);
 }
 
 void EditBoxImplCommon::setInputFlag(int inputFlag)
@@ -190,8 +189,7 @@ void EditBoxImplCommon::showIdleText(const std::string& text)
         _label->setString(std::string(text.size(), '*'));
     else
         _label->setString(text);
-    const Size& boxSize = _editBox->getContentSize();
-    const Size max(boxSize.width - 10.0f, boxSize.height);
+    const Size& max = _contentSize;
     const Size& shown = _label->getContentSize();
     if (shown.width > max.width || shown.height > max.height)
         _label->setDimensions(max.width, max.height);

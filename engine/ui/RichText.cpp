@@ -609,7 +609,7 @@ Label* RichText::makeLabel(const RichElementText& element, const std::string& te
     if (flags & RichElementText::FLAG_STRIKETHROUGH)
         label->enableStrikethrough();
     if (flags & RichElementText::FLAG_URL)
-        label->addComponent(ListenerComponent::create(label, element._url, [this](const std::string& url) { openUrl(url); }));
+        label->addComponent(ListenerComponent::create(label, element._url, linkOpener()));
     if (flags & RichElementText::FLAG_OUTLINE)
         label->enableOutline(Color4B(element._outlineColor, 255), element._outlineSize);
     if (flags & RichElementText::FLAG_SHADOW)
@@ -618,6 +618,11 @@ Label* RichText::makeLabel(const RichElementText& element, const std::string& te
         label->enableGlow(Color4B(element._glowColor, 255));
     label->setTextColor(Color4B(element._color, 255));
     return label;
+}
+
+RichText::OpenUrlHandler RichText::linkOpener()
+{
+    return [this](const std::string& url) { openUrl(url); };
 }
 
 Sprite* RichText::makeSprite(const std::string& filePath, Widget::TextureResType textureType)
@@ -635,7 +640,6 @@ void RichText::formatText()
     _elementRenders.clear();
     _lineHeights.clear();
     addNewLine();
-    const auto openLink = [this](const std::string& url) { openUrl(url); };
     for (RichElement* element : _richElements) {
         if (auto* text = dynamic_cast<RichElementText*>(element)) {
             if (!_ignoreSize) {
@@ -657,7 +661,7 @@ void RichText::formatText()
                 continue;
             if (image->_width != -1 || image->_height != -1) {
                 scaleToGivenSize(sprite, image->_width, image->_height);
-                sprite->addComponent(ListenerComponent::create(sprite, image->_url, openLink));
+                sprite->addComponent(ListenerComponent::create(sprite, image->_url, linkOpener()));
                 sprite->setColor(element->_color);
             }
             sprite->setOpacity(element->_opacity);
@@ -716,7 +720,7 @@ void RichText::layoutImage(const std::string& filePath, Widget::TextureResType t
     scaleToGivenSize(sprite, width, height);
     sprite->setScale(1.0f, 1.0f);
     layoutNode(sprite);
-    sprite->addComponent(ListenerComponent::create(sprite, url, [this](const std::string& u) { openUrl(u); }));
+    sprite->addComponent(ListenerComponent::create(sprite, url, linkOpener()));
 }
 
 void RichText::layoutText(const RichElementText& element)
@@ -774,6 +778,8 @@ void RichText::layoutText(const RichElementText& element)
                 split = std::min(1, count);
             if (split > 0) {
                 label->setString(richPrefix(chars, split));
+                // An overflowing rest leaves the row full for what follows.
+                _leftSpaceWidth -= label->getContentSize().width;
                 appendToRow(label);
             }
             chars.erase(chars.begin(), chars.begin() + split);

@@ -276,6 +276,8 @@ protected:
     void layoutText(const RichElementText& element);
     Label* makeLabel(const RichElementText& element, const std::string& text, bool fontIsFile);
     Sprite* makeSprite(const std::string& filePath, Widget::TextureResType textureType);
+    // What a link's touch calls: this widget's openUrl.
+    OpenUrlHandler linkOpener();
     void placeRows();
     void alignRow(const Vector<Node*>& row, float rowWidth);
     float trimRowEnd(const Vector<Node*>& row);

@@ -205,6 +205,17 @@ TEST_F(EditBoxGL, IdleLabelsArePlacedForOneOrSeveralLines)
     }
 }
 
+TEST_F(EditBoxGL, InputModeSetBeforeTheBoxHasASizeUsesTheEditorSize)
+{
+    auto* box = new EditBox;
+    box->autorelease();
+    EditBoxImplLinux impl(box);
+    impl.initWithSize(Size(200, 40));
+    impl.setInputMode(0);
+    EXPECT_EQ(impl.getIdleLabel()->getDimensions(), Size(190, 40));
+    EXPECT_EQ(impl.getIdleLabel()->getPosition(), Vec2(5, 35));
+}
+
 TEST_F(EditBoxGL, MaskedIdleTextShowsOneStarPerByte)
 {
     EditBox* box = place(EditBox::create(Size(200, 40), png("n.png", 20, 10, kRed)));

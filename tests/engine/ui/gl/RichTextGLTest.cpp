@@ -139,21 +139,26 @@ TEST_F(RichTextGL, WordWrap)
         const char* text;
         const char* fitting; // the widget is as wide as this text, plus one
         Rows rows;
+        const char* next; // a second text element, if any
     };
     const Case cases[] = {
         // Found by shrinking: the space ends the row; the long word then
         // overflows a fresh row whole.
-        {"ab cdefghij", "ab ", {{"ab "}, {"cdefghij"}}},
+        {"ab cdefghij", "ab ", {{"ab "}, {"cdefghij"}}, nullptr},
         // Found by growing: the space starts the next row.
-        {"iiii WWWW WWWW", "iiii WWWW", {{"iiii WWWW"}, {" WWWW"}}},
-        {"WWWWWW", "W", {{"WWWWWW"}}},
+        {"iiii WWWW WWWW", "iiii WWWW", {{"iiii WWWW"}, {" WWWW"}}, nullptr},
+        {"WWWWWW", "W", {{"WWWWWW"}}, nullptr},
+        // The overflowing word fills its row: what follows starts the next.
+        {"WWWWWW", "W", {{"WWWWWW"}, {"x"}}, "x"},
         // Every character of more than one byte is a break character.
         {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "\xC3\xA9\xC3\xA9\xC3\xA9",
-         {{"\xC3\xA9\xC3\xA9\xC3\xA9"}, {"\xC3\xA9\xC3\xA9\xC3\xA9"}}},
+         {{"\xC3\xA9\xC3\xA9\xC3\xA9"}, {"\xC3\xA9\xC3\xA9\xC3\xA9"}}, nullptr},
     };
     for (const Case& c : cases) {
         RichText* rt = fixedWidth(widthOf(c.fitting) + 1);
         rt->pushBackElement(text(c.text));
+        if (c.next)
+            rt->pushBackElement(text(c.next));
         rt->formatText();
         EXPECT_EQ(rows(rt), c.rows) << c.text;
     }
