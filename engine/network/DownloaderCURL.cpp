@@ -22,20 +22,31 @@ namespace network {
 namespace {
 
 // The temporary file names in use by file tasks of every downloader. Task
-// destructors may run on a worker, hence the mutex.
-std::mutex g_storagePathMutex;
-std::set<std::string> g_storagePathSet;
+// destructors may run on a worker, hence the mutex; a worker can still end
+// its task while the process exits, so the set is never destroyed.
+struct TempNames {
+    std::mutex mutex;
+    std::set<std::string> names;
+};
+
+TempNames& tempNames()
+{
+    static TempNames* names = new TempNames;
+    return *names;
+}
 
 bool reserveTempName(const std::string& name)
 {
-    std::lock_guard<std::mutex> lock(g_storagePathMutex);
-    return g_storagePathSet.insert(name).second;
+    TempNames& t = tempNames();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    return t.names.insert(name).second;
 }
 
 void releaseTempName(const std::string& name)
 {
-    std::lock_guard<std::mutex> lock(g_storagePathMutex);
-    g_storagePathSet.erase(name);
+    TempNames& t = tempNames();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    t.names.erase(name);
 }
 
 using TaskWrapper = std::pair<std::shared_ptr<const DownloadTask>, DownloadTaskCURL*>;
