@@ -1,8 +1,5 @@
-#include "engine/platform/ImageTestSupport.h"
-#include "scripting/lua-bindings/generated/LuaUiModule.h"
 #include "support/LuaBindingTexts.h"
-#include "support/LuaSceneFixture.h"
-#include "support/TempDir.h"
+#include "support/LuaUiRowsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,26 +16,16 @@ using testsupport::staticCount;
 // A window with a running scene and the ccui module; in Lua the image path
 // a (16 x 16), the size sz, an edit box b and a layout component lc bound
 // to the node n.
-class UiEditLayoutBindings : public testsupport::LuaSceneFixture<> {
+class UiEditLayoutBindings : public testsupport::LuaUiRowsFixture {
 protected:
     void SetUp() override
     {
-        LuaSceneFixture::SetUp();
-        lua_pushvalue(L, LUA_GLOBALSINDEX);
-        lua_register_ccui(L);
-        lua_pop(L, 1);
-        const imagetest::Bytes rgba(16 * 16 * 4, 200);
-        const imagetest::Bytes bytes = imagetest::encodeRGBAPNG(16, 16, rgba);
-        const std::string path = dir.write("a.png", std::string(bytes.begin(), bytes.end()));
-        lua_pushstring(L, path.c_str());
-        lua_setglobal(L, "a");
+        LuaUiRowsFixture::SetUp();
         run("sz = {width = 60, height = 20}\n"
             "b = ccui.EditBox:create(sz, a); scene:addChild(b)\n"
             "n = cc.Node:create(); scene:addChild(n)\n"
             "lc = ccui.LayoutComponent:bindLayoutComponent(n)");
     }
-
-    testsupport::TempDir dir;
 };
 
 TEST_F(UiEditLayoutBindings, WrongCountsNameTheirForms)

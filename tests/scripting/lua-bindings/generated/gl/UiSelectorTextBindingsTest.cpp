@@ -1,8 +1,5 @@
-#include "engine/platform/ImageTestSupport.h"
-#include "scripting/lua-bindings/generated/LuaUiModule.h"
 #include "support/LuaBindingTexts.h"
-#include "support/LuaSceneFixture.h"
-#include "support/TempDir.h"
+#include "support/LuaUiRowsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,19 +16,11 @@ using testsupport::staticCount;
 // A window with a running scene and the ccui module; in Lua the image path
 // a (16 x 16), g (a radio group holding r1 and r2), tc (a tab control with
 // the headers h1, h2 and the containers c1, c2), p (a relative parameter).
-class UiSelectorTextBindings : public testsupport::LuaSceneFixture<> {
+class UiSelectorTextBindings : public testsupport::LuaUiRowsFixture {
 protected:
     void SetUp() override
     {
-        LuaSceneFixture::SetUp();
-        lua_pushvalue(L, LUA_GLOBALSINDEX);
-        lua_register_ccui(L);
-        lua_pop(L, 1);
-        const imagetest::Bytes rgba(16 * 16 * 4, 200);
-        const imagetest::Bytes bytes = imagetest::encodeRGBAPNG(16, 16, rgba);
-        const std::string path = dir.write("a.png", std::string(bytes.begin(), bytes.end()));
-        lua_pushstring(L, path.c_str());
-        lua_setglobal(L, "a");
+        LuaUiRowsFixture::SetUp();
         run("g = ccui.RadioButtonGroup:create()\n"
             "r1 = ccui.RadioButton:create(a, a); r2 = ccui.RadioButton:create(a, a)\n"
             "g:addChild(r1); g:addChild(r2); g:addRadioButton(r1); g:addRadioButton(r2)\n"
@@ -42,8 +31,6 @@ protected:
             "p = ccui.RelativeLayoutParameter:create()\n"
             "scene:addChild(g); scene:addChild(tc)");
     }
-
-    testsupport::TempDir dir;
 };
 
 TEST_F(UiSelectorTextBindings, WrongCountsNameTheirForms)

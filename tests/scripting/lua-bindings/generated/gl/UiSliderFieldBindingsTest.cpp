@@ -1,8 +1,5 @@
-#include "engine/platform/ImageTestSupport.h"
-#include "scripting/lua-bindings/generated/LuaUiModule.h"
 #include "support/LuaBindingTexts.h"
-#include "support/LuaSceneFixture.h"
-#include "support/TempDir.h"
+#include "support/LuaUiRowsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,25 +15,15 @@ using testsupport::staticCount;
 
 // A window with a running scene and the ccui module; in Lua the image path
 // a (16 x 16), s (a slider of it) and tf (a text field).
-class UiSliderFieldBindings : public testsupport::LuaSceneFixture<> {
+class UiSliderFieldBindings : public testsupport::LuaUiRowsFixture {
 protected:
     void SetUp() override
     {
-        LuaSceneFixture::SetUp();
-        lua_pushvalue(L, LUA_GLOBALSINDEX);
-        lua_register_ccui(L);
-        lua_pop(L, 1);
-        const imagetest::Bytes rgba(16 * 16 * 4, 200);
-        const imagetest::Bytes bytes = imagetest::encodeRGBAPNG(16, 16, rgba);
-        const std::string path = dir.write("a.png", std::string(bytes.begin(), bytes.end()));
-        lua_pushstring(L, path.c_str());
-        lua_setglobal(L, "a");
+        LuaUiRowsFixture::SetUp();
         run("s = ccui.Slider:create(a, a)\n"
             "tf = ccui.TextField:create('hint', 'Arial', 20)\n"
             "scene:addChild(s); scene:addChild(tf)");
     }
-
-    testsupport::TempDir dir;
 };
 
 TEST_F(UiSliderFieldBindings, CountsAndFailedConversions)
