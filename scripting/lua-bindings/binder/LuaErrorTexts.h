@@ -149,6 +149,8 @@ inline constexpr const char kCountLayoutParameterGetMargin[] =
     "'getMargin' function of LayoutParameter has wrong number of arguments: %d, was expecting %d\n";
 inline constexpr const char kCountLayoutParameterSetMargin[] =
     "'setMargin' function of LayoutParameter has wrong number of arguments: %d, was expecting %d\n";
+inline constexpr const char kCountTabControlSetTabChangedEventListener[] =
+    "'setTabChangedEventListener' function of TabControl has wrong number of arguments: %d, was expecting %d\n";
 // Two blanks after "EditBox", as the scripts have always seen it.
 inline constexpr const char kCountEditBoxFunction[] =
     "%s function of EditBox  has wrong number of arguments: %d, was expecting %d\n";

@@ -26,6 +26,8 @@ const LuaManualStep kLuaUiManualSteps[] = {
     {"ccui.LayoutParameter", kLuaUiLayoutParameterFunctions, nullptr, nullptr},
     {"ccui.EditBox", kLuaUiEditBoxFunctions, nullptr, nullptr},
     {"cc.EventListenerFocus", kLuaUiEventListenerFocusFunctions, nullptr, nullptr},
+    {"ccui.TabControl", kLuaUiTabControlFunctions, nullptr, nullptr},
+    {"ccui.RichText", nullptr, nullptr, lua_extend_ccui_RichText},
 };
 const size_t kLuaUiManualStepCount = sizeof(kLuaUiManualSteps) / sizeof(kLuaUiManualSteps[0]);
 

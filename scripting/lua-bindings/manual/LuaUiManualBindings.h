@@ -20,8 +20,9 @@ class LuaStack;
 // of the call, or null: where the widget and focus callbacks call Lua.
 LuaStack* luaUiInstalledStack();
 
-// The ccui extensions, then cc.EventListenerFocus, in order: each raw-sets
-// its functions into the class table the registry holds under its name.
+// The ccui extensions, then cc.EventListenerFocus, then the tab control's
+// and rich text's handlers, in order: each raw-sets its functions into the
+// class table the registry holds under its name.
 extern const LuaManualStep kLuaUiManualSteps[];
 extern const size_t kLuaUiManualStepCount;
 
@@ -37,6 +38,11 @@ extern const luaL_Reg kLuaUiListViewFunctions[];
 extern const luaL_Reg kLuaUiLayoutParameterFunctions[];
 extern const luaL_Reg kLuaUiEditBoxFunctions[];
 extern const luaL_Reg kLuaUiEventListenerFocusFunctions[];
+extern const luaL_Reg kLuaUiTabControlFunctions[];
+
+// Replaces the generated createWithXML and initWithXML of ccui.RichText
+// (a Lua function as third argument becomes the open-URL handler).
+void lua_extend_ccui_RichText(lua_State* L);
 
 // Every step in order; a class whose table is missing gets nothing.
 // Stack unchanged.

@@ -1,0 +1,183 @@
+// Lua handlers of the tab control (tab changed) and of the rich text (open
+// URL): each is kept under a handler id recorded for its widget, so it goes
+// with the widget; a later call of the same method releases the id before.
+
+#include "scripting/lua-bindings/binder/Binder.h"
+#include "scripting/lua-bindings/binder/LuaErrorTexts.h"
+#include "scripting/lua-bindings/generated/LuaUiClasses.h"
+#include "scripting/lua-bindings/generated/LuaUiModule.h"
+#include "scripting/lua-bindings/manual/LuaManualSupport.h"
+#include "scripting/lua-bindings/manual/LuaUiManualBindings.h"
+
+#include "engine/ui/RichText.h"
+#include "engine/ui/TabControl.h"
+#include "scripting/lua-engine/LuaStack.h"
+#include "scripting/lua-engine/ScriptHandlerMgr.h"
+
+#include <map>
+#include <string>
+#include <utility>
+
+namespace veved2d {
+
+namespace {
+
+// ---- the one handler a method keeps per widget ----
+
+enum class KeptFor { TabChanged, OpenUrl };
+
+struct KeptHandler {
+    ScriptHandlerMgr::HandlerType type;
+    int id;
+};
+
+using KeptKey = std::pair<void*, KeptFor>;
+
+std::map<KeptKey, KeptHandler>& keptTabRichHandlers()
+{
+    static std::map<KeptKey, KeptHandler> kept;
+    return kept;
+}
+
+// Records the id (0: none) as the widget's handler of that kind and
+// releases the one kept before. An entry whose id the manager no longer
+// holds belongs to a widget that has gone and is dropped.
+void keepTabRichHandler(void* widget, KeptFor kind, int handler)
+{
+    ScriptHandlerMgr* manager = ScriptHandlerMgr::getInstance();
+    auto& kept = keptTabRichHandlers();
+    const KeptKey key(widget, kind);
+    for (auto it = kept.begin(); it != kept.end();) {
+        const bool recorded = manager->getScriptHandler(it->first.first, it->second.type) == it->second.id;
+        if (recorded && it->first == key)
+            manager->unregisterScriptHandler(widget, it->second.type);
+        if (!recorded || it->first == key)
+            it = kept.erase(it);
+        else
+            ++it;
+    }
+    if (handler)
+        kept[key] = {manager->registerCustomScriptHandler(widget, handler), handler};
+}
+
+// ---- ccui.TabControl:setTabChangedEventListener ----
+
+void callTabChangedHandler(int handler, int index, ui::TabHeader::EventType event)
+{
+    LuaStack* stack = luaUiInstalledStack();
+    if (!stack)
+        return;
+    stack->pushInteger(index);
+    stack->pushInteger(static_cast<int>(event));
+    stack->callHandler(handler, 2);
+}
+
+int setTabChangedListenerBody(lua_State* L, LuaErrorRecord& err)
+{
+    auto* control = luaManualSelf<ui::TabControl>(L, "ccui.TabControl");
+    if (!control) {
+        err.set(LuaErrorText::InvalidSelf, "setTabChangedEventListener");
+        return 0;
+    }
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 1) {
+        err.count(LuaErrorText::CountFormat, nullptr, argc, 1);
+        err.format = luaerr_text::kCountTabControlSetTabChangedEventListener;
+        return 0;
+    }
+    const int handler = toluafixRegisterFunction(L, 2);
+    control->setTabChangedEventListener(ui::TabControl::ccTabControlCallback(
+        [handler](int index, ui::TabHeader::EventType event) { callTabChangedHandler(handler, index, event); }));
+    keepTabRichHandler(control, KeptFor::TabChanged, handler);
+    lua_settop(L, 1);
+    return 1;
+}
+
+// ---- ccui.RichText:createWithXML and initWithXML ----
+
+// The third argument: its slot when it holds a Lua function, else 0.
+struct UrlFunction {
+    lua_State* L = nullptr;
+    int slot = 0;
+};
+
+struct UrlFunctionArg {
+    using type = UrlFunction;
+    static constexpr int objects = 0;
+    static bool read(binder::Call& c, int slot, int, type& v)
+    {
+        v.L = c.L;
+        v.slot = lua_isfunction(c.L, slot) ? slot : 0;
+        return true;
+    }
+    static type pass(type& v) { return v; }
+};
+
+UrlFunction noUrlFunction()
+{
+    return UrlFunction();
+}
+
+using OptUrlFunction = binder::Opt<UrlFunctionArg, &noUrlFunction>;
+
+int registerUrlFunction(const UrlFunction& function)
+{
+    return function.slot ? toluafixRegisterFunction(function.L, function.slot) : 0;
+}
+
+ui::RichText::OpenUrlHandler urlHandlerCalling(int handler)
+{
+    if (!handler)
+        return nullptr;
+    return [handler](const std::string& url) {
+        LuaStack* stack = luaUiInstalledStack();
+        if (!stack)
+            return;
+        stack->pushStringWithLength(url.data(), url.size());
+        stack->callHandler(handler, 1);
+    };
+}
+
+ui::RichText* richCreateWithXML(const std::string& xml, const ValueMap& defaults, UrlFunction function)
+{
+    const int handler = registerUrlFunction(function);
+    ui::RichText* richText = ui::RichText::createWithXML(xml, defaults, urlHandlerCalling(handler));
+    if (richText)
+        keepTabRichHandler(richText, KeptFor::OpenUrl, handler);
+    else if (handler)
+        toluafixUnregisterFunction(function.L, handler);
+    return richText;
+}
+
+bool richInitWithXML(ui::RichText* richText, const std::string& xml, const ValueMap& defaults, UrlFunction function)
+{
+    const int handler = registerUrlFunction(function);
+    const bool done = richText->initWithXML(xml, defaults, urlHandlerCalling(handler));
+    keepTabRichHandler(richText, KeptFor::OpenUrl, handler);
+    return done;
+}
+
+using RT = ui::RichText;
+
+// The generated rows' counts, conversions and texts, with the handler.
+const binder::Row kRichTextXmlRows[] = {
+    binder::function<RT, binder::Func<&richCreateWithXML, binder::Str, binder::ValueMapT, OptUrlFunction>>(
+        "createWithXML"),
+    binder::method<RT, binder::Func<&richInitWithXML, binder::Str, binder::ValueMapT, OptUrlFunction>>(
+        "initWithXML"),
+};
+const binder::ClassTable kRichTextXmlClass = binder::classTable<RT>("ccui.Widget", kRichTextXmlRows);
+
+} // namespace
+
+const luaL_Reg kLuaUiTabControlFunctions[] = {
+    {"setTabChangedEventListener", luaerr_guarded<setTabChangedListenerBody>},
+    {nullptr, nullptr},
+};
+
+void lua_extend_ccui_RichText(lua_State* L)
+{
+    binder::extendClass(L, kUiModule, kRichTextXmlClass);
+}
+
+} // namespace veved2d
