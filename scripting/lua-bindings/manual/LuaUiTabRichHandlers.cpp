@@ -1,6 +1,6 @@
 // Lua handlers of the tab control (tab changed) and of the rich text (open
 // URL): each is kept under a handler id recorded for its widget, so it goes
-// with the widget; a later call of the same method releases the id before.
+// with the widget; a replaced one stays recorded, silent, until then.
 
 #include "scripting/lua-bindings/binder/Binder.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
@@ -14,50 +14,18 @@
 #include "scripting/lua-engine/LuaStack.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 
-#include <map>
 #include <string>
-#include <utility>
 
 namespace veved2d {
 
 namespace {
 
-// ---- the one handler a method keeps per widget ----
-
-enum class KeptFor { TabChanged, OpenUrl };
-
-struct KeptHandler {
-    ScriptHandlerMgr::HandlerType type;
-    int id;
-};
-
-using KeptKey = std::pair<void*, KeptFor>;
-
-std::map<KeptKey, KeptHandler>& keptTabRichHandlers()
+// Records the id (0: none) under the widget; the manager releases every
+// id recorded for it when the widget goes.
+void keepTabRichHandler(void* widget, int handler)
 {
-    static std::map<KeptKey, KeptHandler> kept;
-    return kept;
-}
-
-// Records the id (0: none) as the widget's handler of that kind and
-// releases the one kept before. An entry whose id the manager no longer
-// holds belongs to a widget that has gone and is dropped.
-void keepTabRichHandler(void* widget, KeptFor kind, int handler)
-{
-    ScriptHandlerMgr* manager = ScriptHandlerMgr::getInstance();
-    auto& kept = keptTabRichHandlers();
-    const KeptKey key(widget, kind);
-    for (auto it = kept.begin(); it != kept.end();) {
-        const bool recorded = manager->getScriptHandler(it->first.first, it->second.type) == it->second.id;
-        if (recorded && it->first == key)
-            manager->unregisterScriptHandler(widget, it->second.type);
-        if (!recorded || it->first == key)
-            it = kept.erase(it);
-        else
-            ++it;
-    }
     if (handler)
-        kept[key] = {manager->registerCustomScriptHandler(widget, handler), handler};
+        ScriptHandlerMgr::getInstance()->registerCustomScriptHandler(widget, handler);
 }
 
 // ---- ccui.TabControl:setTabChangedEventListener ----
@@ -88,7 +56,7 @@ int setTabChangedListenerBody(lua_State* L, LuaErrorRecord& err)
     const int handler = toluafixRegisterFunction(L, 2);
     control->setTabChangedEventListener(ui::TabControl::ccTabControlCallback(
         [handler](int index, ui::TabHeader::EventType event) { callTabChangedHandler(handler, index, event); }));
-    keepTabRichHandler(control, KeptFor::TabChanged, handler);
+    keepTabRichHandler(control, handler);
     lua_settop(L, 1);
     return 1;
 }
@@ -143,7 +111,7 @@ ui::RichText* richCreateWithXML(const std::string& xml, const ValueMap& defaults
     const int handler = registerUrlFunction(function);
     ui::RichText* richText = ui::RichText::createWithXML(xml, defaults, urlHandlerCalling(handler));
     if (richText)
-        keepTabRichHandler(richText, KeptFor::OpenUrl, handler);
+        keepTabRichHandler(richText, handler);
     else if (handler)
         toluafixUnregisterFunction(function.L, handler);
     return richText;
@@ -153,7 +121,7 @@ bool richInitWithXML(ui::RichText* richText, const std::string& xml, const Value
 {
     const int handler = registerUrlFunction(function);
     const bool done = richText->initWithXML(xml, defaults, urlHandlerCalling(handler));
-    keepTabRichHandler(richText, KeptFor::OpenUrl, handler);
+    keepTabRichHandler(richText, handler);
     return done;
 }
 

@@ -96,13 +96,13 @@ TEST_F(UiTabRichScripts, TabHeadersTouchedSelectTabsAndCallTheLuaListener)
     EXPECT_EQ("2 false false true", eval("shown()"));
     EXPECT_EQ("1.1", eval("tc:getTabHeader(2):getScaleX() - tc:getTabHeader(2):getScaleX() % 0.01"));
 
-    // replaced: the old function is released at once and stays silent
+    // replaced: the old function stays silent, its id kept with the control
     run("tc:setTabChangedEventListener(record('second'))");
     const std::vector<int> secondIds = customHandlers(control);
-    ASSERT_EQ(1u, secondIds.size());
-    EXPECT_NE(firstIds[0], secondIds[0]);
-    EXPECT_FALSE(handlerAlive(firstIds[0]));
-    EXPECT_TRUE(handlerAlive(secondIds[0]));
+    ASSERT_EQ(2u, secondIds.size());
+    EXPECT_EQ(firstIds[0], secondIds[0]);
+    EXPECT_TRUE(handlerAlive(firstIds[0]));
+    EXPECT_TRUE(handlerAlive(secondIds[1]));
     run("sendTouch('began', 75, 190) sendTouch('ended', 75, 190)");
     EXPECT_EQ("second(1, 0)", calls());
     EXPECT_EQ("1 false true false", eval("shown()"));
@@ -113,19 +113,17 @@ TEST_F(UiTabRichScripts, TabHeadersTouchedSelectTabsAndCallTheLuaListener)
     EXPECT_EQ("", calls());
     EXPECT_EQ("1 false true false", eval("shown()"));
 
-    // a value that is no function: the callback calls nothing
+    // a value that is no function: the callback calls nothing, no id recorded
     run("tc:setTabChangedEventListener(false)");
-    EXPECT_FALSE(handlerAlive(secondIds[0]));
+    EXPECT_EQ(2u, customHandlers(control).size());
     run("sendTouch('began', 25, 190) sendTouch('ended', 25, 190)");
     EXPECT_EQ("", calls());
     EXPECT_EQ("0 true false false", eval("shown()"));
 
-    run("tc:setTabChangedEventListener(record('third'))");
-    const std::vector<int> thirdIds = customHandlers(control);
-    ASSERT_EQ(1u, thirdIds.size());
-    EXPECT_TRUE(handlerAlive(thirdIds[0]));
+    // every id goes with the control
     destroy("tc");
-    EXPECT_FALSE(handlerAlive(thirdIds[0]));
+    EXPECT_FALSE(handlerAlive(secondIds[0]));
+    EXPECT_FALSE(handlerAlive(secondIds[1]));
 }
 
 TEST_F(UiTabRichScripts, TouchedLinksOfMarkupReachTheirLuaHandlers)
