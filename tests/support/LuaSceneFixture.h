@@ -1,18 +1,22 @@
 #pragma once
 
-// A window with a running scene, set as the Lua global "scene", and the
-// Lua engine; helpers for Lua case tables (expression, expected text).
+// A window with the Lua engine, helpers for Lua case tables (expression,
+// expected text); LuaSceneFixture adds a running scene, set as the Lua
+// global "scene".
 
 #include "engine/base/ScriptSupport.h"
 #include "engine/scene2d/Scene.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "support/GLTestFixture.h"
+#include "support/LuaBindingTexts.h"
 #include "support/LuaChunks.h"
+#include "support/TempResourceRoot.h"
 
 #include <gtest/gtest.h>
 #include <tolua++.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,16 +31,32 @@ struct LuaCase {
 // functions), "" (overloaded class functions) or "\n", as an evalLua error.
 inline std::string luaCountError(const std::string& context, int argc, int expected, const char* tail = " \n")
 {
-    return "<error: " + context + " has wrong number of arguments: " + std::to_string(argc) + ", was expecting "
-           + std::to_string(expected) + tail + ">";
+    return countText(context, argc, expected, tail);
 }
 inline std::string luaInvalidArguments(const std::string& cName)
 {
-    return "<error: invalid arguments in function 'lua_veved2er_" + cName + "'>";
+    return invalidArgs(cName);
 }
 
+// The window with a temporary resource root, made before it and gone after it.
+class ResourceRootGLFixture : public GLTestFixture {
+protected:
+    void SetUp() override
+    {
+        root = std::make_unique<TempResourceRoot>();
+        GLTestFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        GLTestFixture::TearDown();
+        root.reset();
+    }
+
+    std::unique_ptr<TempResourceRoot> root;
+};
+
 template <class Window = GLTestFixture>
-class LuaSceneFixture : public Window {
+class LuaEngineFixture : public Window {
 protected:
     void SetUp() override
     {
@@ -44,10 +64,6 @@ protected:
         engine = veved2d::LuaEngine::getInstance();
         veved2d::ScriptEngineRegistry::getInstance()->setScriptEngine(engine);
         L = engine->getLuaStack()->getLuaState();
-        scene = this->keep(veved2d::Scene::create());
-        this->director->runWithScene(scene);
-        this->frame();
-        global("scene", scene);
     }
 
     void TearDown() override
@@ -62,14 +78,20 @@ protected:
         luaconv_push_object(L, "cc.Ref", object);
         lua_setglobal(L, name);
     }
+    // The object a global holds (null for anything else), not kept.
+    template <class T>
+    T* peek(const char* name)
+    {
+        lua_getglobal(L, name);
+        void* p = lua_isuserdata(L, -1) ? tolua_tousertype(L, -1, nullptr) : nullptr;
+        lua_pop(L, 1);
+        return p ? static_cast<T*>(static_cast<veved2d::Ref*>(p)) : nullptr;
+    }
     // The object a global holds, kept until the test ends.
     template <class T>
     T* take(const char* name)
     {
-        lua_getglobal(L, name);
-        void* p = tolua_tousertype(L, -1, nullptr);
-        lua_pop(L, 1);
-        return p ? this->keep(static_cast<T*>(static_cast<veved2d::Ref*>(p))) : nullptr;
+        return this->keep(peek<T>(name));
     }
 
     void run(const std::string& code) { ASSERT_EQ("", runLua(L, code)) << code; }
@@ -80,8 +102,29 @@ protected:
             EXPECT_EQ(c.expected, eval(c.expression)) << c.expression;
     }
 
+    // A new scene run by the director, one frame drawn; kept until the test ends.
+    veved2d::Scene* runScene()
+    {
+        veved2d::Scene* started = this->keep(veved2d::Scene::create());
+        this->director->runWithScene(started);
+        this->frame();
+        return started;
+    }
+
     veved2d::LuaEngine* engine = nullptr;
     lua_State* L = nullptr;
+};
+
+template <class Window = GLTestFixture>
+class LuaSceneFixture : public LuaEngineFixture<Window> {
+protected:
+    void SetUp() override
+    {
+        LuaEngineFixture<Window>::SetUp();
+        scene = this->runScene();
+        this->global("scene", scene);
+    }
+
     veved2d::Scene* scene = nullptr;
 };
 

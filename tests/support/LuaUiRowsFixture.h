@@ -20,11 +20,16 @@ protected:
         lua_pushvalue(L, LUA_GLOBALSINDEX);
         veved2d::lua_register_ccui(L);
         lua_pop(L, 1);
-        const imagetest::Bytes rgba(16 * 16 * 4, 200);
-        const imagetest::Bytes bytes = imagetest::encodeRGBAPNG(16, 16, rgba);
-        const std::string path = dir.write("a.png", std::string(bytes.begin(), bytes.end()));
-        lua_pushstring(L, path.c_str());
+        lua_pushstring(L, png("a.png", 16, 16).c_str());
         lua_setglobal(L, "a");
+    }
+
+    // A w x h image of one grey written into the directory; its path.
+    std::string png(const std::string& name, int w, int h)
+    {
+        const imagetest::Bytes rgba(static_cast<size_t>(w) * h * 4, 200);
+        const imagetest::Bytes bytes = imagetest::encodeRGBAPNG(w, h, rgba);
+        return dir.write(name, std::string(bytes.begin(), bytes.end()));
     }
 
     TempDir dir;

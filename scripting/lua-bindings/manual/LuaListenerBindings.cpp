@@ -160,8 +160,7 @@ int registerListenerHandler(lua_State* L, const ListenerKind<Listener>& kind)
     // A type the listener does not have binds nothing and takes no id.
     if (!isTypeOf(kind, type))
         return 0;
-    const int handler = toluafixRegisterFunction(L, 2);
-    ScriptHandlerMgr::getInstance()->registerScriptHandler(listener, handler, static_cast<ListenerHandler>(type));
+    luaManualRegisterHandler(L, 2, listener, static_cast<ListenerHandler>(type));
     kind.bind(listener, type);
     return 0;
 }
@@ -169,15 +168,8 @@ int registerListenerHandler(lua_State* L, const ListenerKind<Listener>& kind)
 template <class Listener>
 void copyScriptHandlerToClone(const ListenerKind<Listener>& kind, Listener* source, Listener* clone, int type)
 {
-    if (!source || !clone)
-        return;
-    ScriptHandlerMgr* manager = ScriptHandlerMgr::getInstance();
-    const int handler = manager->getScriptHandler(source, static_cast<ListenerHandler>(type));
-    if (!handler)
-        return;
-    const int renewed = LuaEngine::getInstance()->renewScriptHandler(handler);
-    manager->registerScriptHandler(clone, renewed, static_cast<ListenerHandler>(type));
-    kind.bind(clone, type);
+    if (source && clone && luaManualCopyHandler(source, clone, static_cast<ListenerHandler>(type)))
+        kind.bind(clone, type);
 }
 
 template <class Listener>
@@ -295,11 +287,8 @@ int lua_veved2er_EventListenerAcceleration_create(lua_State* L)
     if (argc != 1)
         return luaerr_count(L, LuaErrorText::CountNewline, "cc.EventListenerAcceleration:create", argc, 1);
     EventListenerAcceleration* listener = createScriptAccelerationListener();
-    if (listener) {
-        const int handler = toluafixRegisterFunction(L, 2);
-        ScriptHandlerMgr::getInstance()->registerScriptHandler(listener, handler,
-                                                               ListenerHandler::ACCELERATION_LISTENER);
-    }
+    if (listener)
+        luaManualRegisterHandler(L, 2, listener, ListenerHandler::ACCELERATION_LISTENER);
     luaManualPushObject(L, listener, "cc.EventListenerAcceleration");
     return 1;
 }
@@ -310,11 +299,8 @@ int lua_veved2er_EventListenerCustom_create(lua_State* L)
     if (argc != 2)
         return luaerr_count(L, LuaErrorText::CountNewline, "cc.EventListenerCustom:create", argc, 2);
     EventListenerCustom* listener = createScriptCustomListener(luaManualToString(L, 2));
-    if (listener) {
-        const int handler = toluafixRegisterFunction(L, 3);
-        ScriptHandlerMgr::getInstance()->registerScriptHandler(listener, handler,
-                                                               ListenerHandler::CUSTOM_EVENT_LISTENER);
-    }
+    if (listener)
+        luaManualRegisterHandler(L, 3, listener, ListenerHandler::CUSTOM_EVENT_LISTENER);
     luaManualPushObject(L, listener, "cc.EventListenerCustom");
     return 1;
 }

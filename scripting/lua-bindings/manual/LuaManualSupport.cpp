@@ -3,6 +3,7 @@
 #include "engine/scene2d/effects/SplineActions.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
+#include "scripting/lua-engine/LuaEngine.h"
 
 #include <climits>
 
@@ -61,6 +62,26 @@ void luaManualPushObject(lua_State* L, Ref* object, const char* typeName)
         return;
     }
     toluafixPushRefObject(L, static_cast<int>(object->_ID), &object->_luaID, object, typeName);
+}
+
+int luaManualRegisterHandler(lua_State* L, int slot, void* object, ScriptHandlerMgr::HandlerType type)
+{
+    const int handler = toluafixRegisterFunction(L, slot);
+    ScriptHandlerMgr::getInstance()->registerScriptHandler(object, handler, type);
+    return handler;
+}
+
+int luaManualCopyHandler(void* source, void* clone, ScriptHandlerMgr::HandlerType type)
+{
+    ScriptHandlerMgr* manager = ScriptHandlerMgr::getInstance();
+    const int handler = manager->getScriptHandler(source, type);
+    if (!handler)
+        return 0;
+    const int renewed = LuaEngine::getInstance()->renewScriptHandler(handler);
+    if (renewed == -1)
+        return 0;
+    manager->registerScriptHandler(clone, renewed, type);
+    return renewed;
 }
 
 } // namespace veved2d

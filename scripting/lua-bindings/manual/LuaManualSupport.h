@@ -6,6 +6,7 @@
 // C++ object with a destructor.
 
 #include "engine/base/Ref.h"
+#include "scripting/lua-engine/ScriptHandlerMgr.h"
 #include "scripting/lua-engine/ToluaFix.h"
 
 #include <lua.hpp>
@@ -44,5 +45,13 @@ void luaManualPushBytes(lua_State* L, const char* bytes, size_t length);
 // nil for null, else the object's userdata under its most derived
 // registered class (typeName when its class is not registered).
 void luaManualPushObject(lua_State* L, Ref* object, const char* typeName);
+
+// Registers the Lua function in the slot and records its id under the
+// object for the handler type; the id.
+int luaManualRegisterHandler(lua_State* L, int slot, void* object, ScriptHandlerMgr::HandlerType type);
+
+// Records under the clone its own id for the Lua function the source has
+// for the handler type: the new id, or 0 when the source has none.
+int luaManualCopyHandler(void* source, void* clone, ScriptHandlerMgr::HandlerType type);
 
 } // namespace veved2d

@@ -179,24 +179,8 @@ int registerFocusHandlerBody(lua_State* L, LuaErrorRecord& err)
         err.count(LuaErrorText::CountNewline, "cc.EventListenerFocus:registerScriptHandler", argc, 1);
         return 0;
     }
-    const int handler = toluafixRegisterFunction(L, 2);
-    ScriptHandlerMgr::getInstance()->registerScriptHandler(listener, handler, kFocusHandlerType);
-    setFocusCallback(listener, handler);
+    setFocusCallback(listener, luaManualRegisterHandler(L, 2, listener, kFocusHandlerType));
     return 0;
-}
-
-// The clone gets its own id for the source's Lua function, if it has one.
-void copy_focus_handler(EventListenerFocus* source, EventListenerFocus* clone)
-{
-    ScriptHandlerMgr* manager = ScriptHandlerMgr::getInstance();
-    const int handler = manager->getScriptHandler(source, kFocusHandlerType);
-    if (!handler)
-        return;
-    const int renewed = LuaEngine::getInstance()->renewScriptHandler(handler);
-    if (renewed == -1)
-        return;
-    manager->registerScriptHandler(clone, renewed, kFocusHandlerType);
-    setFocusCallback(clone, renewed);
 }
 
 int cloneFocusListenerBody(lua_State* L, LuaErrorRecord& err)
@@ -214,7 +198,9 @@ int cloneFocusListenerBody(lua_State* L, LuaErrorRecord& err)
     EventListenerFocus* clone = EventListenerFocus::create();
     if (!clone)
         return 0;
-    copy_focus_handler(listener, clone);
+    // the clone gets its own id for the source's Lua function, if it has one
+    if (const int renewed = luaManualCopyHandler(listener, clone, kFocusHandlerType))
+        setFocusCallback(clone, renewed);
     luaManualPushObject(L, clone, "cc.EventListenerFocus");
     return 1;
 }

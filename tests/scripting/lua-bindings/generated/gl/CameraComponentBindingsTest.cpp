@@ -1,20 +1,14 @@
-#include "engine/base/ScriptSupport.h"
 #include "engine/scene2d/Camera.h"
 #include "engine/scene2d/Light.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene2d/Sprite.h"
 #include "engine/scene3d/CameraBackgroundBrush.h"
 #include "scripting/lua-engine/ComponentLua.h"
-#include "scripting/lua-engine/LuaBasicConversions.h"
-#include "scripting/lua-engine/LuaEngine.h"
-#include "support/GLTestFixture.h"
-#include "support/LuaBindingTexts.h"
-#include "support/LuaChunks.h"
+#include "support/LuaSceneFixture.h"
 #include "support/TempDir.h"
 #include "support/TmxFixtures.h"
 
 #include <gtest/gtest.h>
-#include <tolua++.h>
 
 #include <string>
 #include <vector>
@@ -23,75 +17,26 @@ namespace cameracomponentbindings_test {
 
 using namespace veved2d;
 
+using testsupport::invalidArgs;
 using testsupport::methodCount;
 using testsupport::overloadedCount;
 using testsupport::staticCount;
-std::string invalid(const std::string& cName)
-{
-    return testsupport::invalidArgs(cName);
-}
-
-struct Case {
-    std::string expression;
-    std::string expected;
-};
 
 // A window, a director and the Lua engine with the cc module.
-class CameraComponentBindings : public testsupport::GLTestFixture {
+class CameraComponentBindings : public testsupport::LuaEngineFixture<> {
 protected:
     void SetUp() override
     {
-        GLTestFixture::SetUp();
-        engine = LuaEngine::getInstance();
-        ScriptEngineRegistry::getInstance()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
+        LuaEngineFixture::SetUp();
         run("function near(a, b) return math.abs(a - b) < 1e-4 end\n"
             "function sameMat(a, b) for i = 1, 16 do if not near(a[i], b[i]) then return false end end "
             "return #a == 16 and #b == 16 end");
     }
 
-    void TearDown() override
-    {
-        ScriptEngineRegistry::getInstance()->removeScriptEngine();
-        GLTestFixture::TearDown();
-    }
-
-    void global(const char* name, Ref* object)
-    {
-        luaconv_push_object(L, "cc.Ref", object);
-        lua_setglobal(L, name);
-    }
-    template <class T>
-    T* take(const char* name)
-    {
-        lua_getglobal(L, name);
-        void* p = tolua_tousertype(L, -1, nullptr);
-        lua_pop(L, 1);
-        return p ? keep(static_cast<T*>(static_cast<Ref*>(p))) : nullptr;
-    }
-
-    void run(const std::string& code) { ASSERT_EQ("", testsupport::runLua(L, code)) << code; }
-    std::string eval(const std::string& expression) { return testsupport::evalLua(L, expression); }
-    void check(const std::vector<Case>& cases)
-    {
-        for (const Case& c : cases)
-            EXPECT_EQ(c.expected, eval(c.expression)) << c.expression;
-    }
-
     // A file in the test's directory; its full path.
     std::string write(const std::string& name, const std::string& text) { return dir.write(name, text); }
 
-    Scene* runScene()
-    {
-        Scene* scene = keep(Scene::create());
-        director->runWithScene(scene);
-        frame();
-        return scene;
-    }
-
     testsupport::TempDir dir;
-    LuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
 };
 
 TEST_F(CameraComponentBindings, CameraRows)
@@ -121,20 +66,20 @@ TEST_F(CameraComponentBindings, CameraRows)
         {"#p:getProjectionMatrix()", "16"},
         {"#p:getViewProjectionMatrix()", "16"},
         {"p:setAdditionalProjection(p:getProjectionMatrix()) == p", "true"},
-        {"p:setAdditionalProjection({1, 2, 3})", invalid("Camera_setAdditionalProjection")},
+        {"p:setAdditionalProjection({1, 2, 3})", invalidArgs("Camera_setAdditionalProjection")},
         {"type(p:getDepthInView(p:getViewMatrix()))", "number"},
         {"type(p:project({x = 0, y = 0, z = 0}).x)", "number"},
         {"type(p:projectGL({x = 0, y = 0, z = 0}).y)", "number"},
         // the viewport has no Lua form
-        {"p:setViewport({x = 0, y = 0, w = 1, h = 1})", invalid("Camera_setViewport")},
-        {"p:setViewport(1)", invalid("Camera_setViewport")},
+        {"p:setViewport({x = 0, y = 0, w = 1, h = 1})", invalidArgs("Camera_setViewport")},
+        {"p:setViewport(1)", invalidArgs("Camera_setViewport")},
         {"p:setViewport()", methodCount("cc.Camera:setViewport", 0, 1)},
-        {"cc.Camera:setDefaultViewport({})", invalid("Camera_setDefaultViewport")},
+        {"cc.Camera:setDefaultViewport({})", invalidArgs("Camera_setDefaultViewport")},
         {"cc.Camera:getDefaultViewport() == cc.Camera", "true"},
         {"cc.Camera.getDefaultViewport()", staticCount("cc.Camera:getDefaultViewport", -1, 0)},
         // no cc.AABB yet: nil is not visible, anything else no box
         {"p:isVisibleInFrustum(nil)", "false"},
-        {"p:isVisibleInFrustum(p)", invalid("Camera_isVisibleInFrustum")},
+        {"p:isVisibleInFrustum(p)", invalidArgs("Camera_isVisibleInFrustum")},
         {"p:setDepth(3) == p and p:getDepth()", "3"},
         {"p:setCameraFlag(4) == p and p:getCameraFlag()", "4"},
         {"type(p:getRenderOrder())", "number"},
@@ -142,7 +87,7 @@ TEST_F(CameraComponentBindings, CameraRows)
         {"p:setScene(nil) == p", "true"},
         {"p:setFrameBufferObject(nil) == p", "true"},
         {"p:setBackgroundBrush(nil) == p and p:getBackgroundBrush()", "nil"},
-        {"p:setBackgroundBrush(p)", invalid("Camera_setBackgroundBrush")},
+        {"p:setBackgroundBrush(p)", invalidArgs("Camera_setBackgroundBrush")},
     });
 }
 
@@ -229,13 +174,13 @@ TEST_F(CameraComponentBindings, BrushRows)
         {"tolua.type(cc.CameraBackgroundColorBrush:new())", "cc.CameraBackgroundColorBrush"},
         {"d:setDepth(0.75) == d", "true"},
         {"c:setColor({r = 0, g = 0, b = 1, a = 1}) == c", "true"},
-        {"c:setColor(1)", invalid("CameraBackgroundColorBrush_setColor")},
+        {"c:setColor(1)", invalidArgs("CameraBackgroundColorBrush_setColor")},
         {"s:isActived()", "true"},
         {"s:setActived(false) == s and s:isActived()", "false"},
         {"s:isValid()", "false"},
         {"s:setTextureValid(true) == s", "true"},
         {"s:setTexture(nil) == s", "true"},
-        {"s:setTexture(d)", invalid("CameraBackgroundSkyBoxBrush_setTexture")},
+        {"s:setTexture(d)", invalidArgs("CameraBackgroundSkyBoxBrush_setTexture")},
         {"d:drawBackground(nil) == d", "true"},
         {"d:init()", "true"},
     });
@@ -389,8 +334,8 @@ TEST_F(CameraComponentBindings, ComponentLuaScriptTable)
         {"tolua.type(cc.ComponentLua:new('" + path + "'))", "cc.ComponentLua"},
         // the script's own functions are not replaced by the class's
         {"comp:getScriptObject().update ~= cc.ComponentLua.update", "true"},
-        {"cc.ComponentLua:create({})", invalid("ComponentLua_create")},
-        {"cc.ComponentLua:new({})", invalid("ComponentLua_constructor")},
+        {"cc.ComponentLua:create({})", invalidArgs("ComponentLua_create")},
+        {"cc.ComponentLua:new({})", invalidArgs("ComponentLua_constructor")},
         {"cc.ComponentLua:create()", staticCount("cc.ComponentLua:create", 0, 1)},
     });
 }
@@ -511,7 +456,7 @@ TEST_F(CameraComponentBindings, RenderStatePassAndTechniqueRows)
         {"tolua.type(cc.Pass:createWithGLProgramState(t, p:getGLProgramState()))", "cc.Pass"},
         {"cc.Pass:create()", staticCount("cc.Pass:create", 0, 1)},
         {"t:addPass(cc.Pass:createWithGLProgramState(t, p:getGLProgramState())) == t and t:getPassCount()", "3"},
-        {"t:addPass(1)", invalid("Technique_addPass")},
+        {"t:addPass(1)", invalidArgs("Technique_addPass")},
         {"tolua.type(t:clone())", "cc.Technique"},
         {"tolua.type(cc.Technique:create(m))", "cc.Technique"},
         {"tolua.type(cc.Technique:createWithGLProgramState(m, p:getGLProgramState()))", "cc.Technique"},

@@ -1,10 +1,7 @@
-#include "engine/base/ScriptSupport.h"
 #include "engine/base/events/EventMouse.h"
 #include "engine/scene2d/Scene.h"
-#include "scripting/lua-engine/LuaEngine.h"
-#include "support/GLTestFixture.h"
 #include "support/LogCapture.h"
-#include "support/LuaChunks.h"
+#include "support/LuaSceneFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +12,8 @@ namespace directorbindings_test {
 
 using namespace veved2d;
 
-std::string count(const std::string& context, int argc, int expected)
-{
-    return "<error: " + context + " has wrong number of arguments: " + std::to_string(argc) + ", was expecting "
-           + std::to_string(expected) + " \n>";
-}
-std::string invalid(const std::string& method)
-{
-    return "<error: invalid arguments in function 'lua_veved2er_Director_" + method + "'>";
-}
+using testsupport::invalidArgs;
+using testsupport::methodCount;
 
 // Lua text of a 16-number array: first, first + 1, ...
 std::string matrix(int first, int length = 16)
@@ -34,42 +24,15 @@ std::string matrix(int first, int length = 16)
     return t + "}";
 }
 
-struct Case {
-    std::string expression;
-    std::string expected;
-};
-
 // A window, its director as the global d, and the Lua engine.
-class DirectorBindings : public testsupport::GLTestFixture {
+class DirectorBindings : public testsupport::LuaEngineFixture<> {
 protected:
     void SetUp() override
     {
-        GLTestFixture::SetUp();
-        engine = LuaEngine::getInstance();
-        ScriptEngineRegistry::getInstance()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
+        LuaEngineFixture::SetUp();
         run("d = cc.Director:getInstance()\n"
             "function joined(t) return table.concat(t, ',') end");
     }
-
-    void TearDown() override
-    {
-        ScriptEngineRegistry::getInstance()->removeScriptEngine();
-        GLTestFixture::TearDown();
-    }
-
-    void run(const std::string& code) { ASSERT_EQ(0, engine->runString(code.c_str())) << code; }
-
-    std::string eval(const std::string& expression) { return testsupport::evalLua(L, expression); }
-
-    void check(const std::vector<Case>& cases)
-    {
-        for (const Case& c : cases)
-            EXPECT_EQ(c.expected, eval(c.expression)) << c.expression;
-    }
-
-    LuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
 };
 
 TEST_F(DirectorBindings, EndToLuaAndMainLoopForms)
@@ -79,11 +42,11 @@ TEST_F(DirectorBindings, EndToLuaAndMainLoopForms)
         {"tolua.type(d) .. ' ' .. tostring(d == cc.Director:getInstance())", "cc.Director true"},
         {"d['end']", "nil"},
         {"rawget(debug.getregistry()['cc.Director'], 'end')", "nil"},
-        {"d:endToLua(1)", count("cc.Director:end", 1, 0)},
+        {"d:endToLua(1)", methodCount("cc.Director:end", 1, 0)},
         {"d:mainLoop(0.25) == d and d:getDeltaTime()", "0.25"},
         {"d:mainLoop() == d", "true"},
-        {"d:mainLoop('x')", count("cc.Director:mainLoop", 1, 0)},
-        {"d:mainLoop(1, 2)", count("cc.Director:mainLoop", 2, 0)},
+        {"d:mainLoop('x')", methodCount("cc.Director:mainLoop", 1, 0)},
+        {"d:mainLoop(1, 2)", methodCount("cc.Director:mainLoop", 2, 0)},
         {"cc.Director:getInstance(1)",
          "<error: cc.Director:getInstance has wrong number of arguments: 1, was expecting 0\n >"},
         {"d.new", "nil"},
@@ -97,10 +60,10 @@ TEST_F(DirectorBindings, MatrixRowsRoundTripSixteenNumbers)
         {"d:loadMatrix(0, " + matrix(1) + ") == d and joined(d:getMatrix(0))", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16"},
         // any other type reads the model-view stack
         {"joined(d:getMatrix(5))", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16"},
-        {"d:loadMatrix(0, " + matrix(1, 15) + ")", invalid("loadMatrix")},
-        {"d:loadMatrix(0, " + matrix(1, 17) + ")", invalid("loadMatrix")},
-        {"d:multiplyMatrix(0, {})", invalid("multiplyMatrix")},
-        {"d:loadMatrix(0)", count("cc.Director:loadMatrix", 1, 2)},
+        {"d:loadMatrix(0, " + matrix(1, 15) + ")", invalidArgs("Director_loadMatrix")},
+        {"d:loadMatrix(0, " + matrix(1, 17) + ")", invalidArgs("Director_loadMatrix")},
+        {"d:multiplyMatrix(0, {})", invalidArgs("Director_multiplyMatrix")},
+        {"d:loadMatrix(0)", methodCount("cc.Director:loadMatrix", 1, 2)},
         {"d:loadMatrix(2, " + matrix(20) + ") and d:getMatrix(2)[16]", "35"},
         {"d:pushMatrix(2):loadIdentityMatrix(2):getMatrix(2)[2]", "0"},
         {"d:popMatrix(2):getMatrix(2)[1]", "20"},
@@ -148,8 +111,8 @@ TEST_F(DirectorBindings, ScenesAndServices)
         {"d:getRunningScene()", "nil"},
         {"d:runWithScene(nil) == d and d:pushScene(nil) == d and d:replaceScene(nil) == d", "true"},
         {"d:getRunningScene()", "nil"},
-        {"d:pushScene('x')", invalid("pushScene")},
-        {"d:runWithScene(cc.Node:create())", invalid("runWithScene")},
+        {"d:pushScene('x')", invalidArgs("Director_pushScene")},
+        {"d:runWithScene(cc.Node:create())", invalidArgs("Director_runWithScene")},
         {"tolua.type(d:getEventDispatcher()) .. ' ' .. tolua.type(d:getScheduler()) .. ' ' .. "
          "tolua.type(d:getActionManager()) .. ' ' .. tolua.type(d:getTextureCache())",
          "cc.EventDispatcher cc.Scheduler cc.ActionManager cc.TextureCache"},
@@ -157,7 +120,7 @@ TEST_F(DirectorBindings, ScenesAndServices)
         // the frame loop needs these: nil is refused
         {"d:setScheduler(nil):setActionManager(nil):setEventDispatcher(nil) == d", "true"},
         {"d:getScheduler() == s and d:getActionManager() ~= nil and d:getEventDispatcher() ~= nil", "true"},
-        {"d:setScheduler(cc.Node:create())", invalid("setScheduler")},
+        {"d:setScheduler(cc.Node:create())", invalidArgs("Director_setScheduler")},
         {"d:getWinSize().width .. 'x' .. d:getWinSize().height", "160x120"},
         {"d:getVisibleSize().width .. ' ' .. d:getVisibleOrigin().x .. ' ' .. d:getSafeAreaRect().width", "160 0 160"},
         {"d:setClearColor({r = 0.5, g = 0.25}) == d and d:getClearColor().g .. ' ' .. d:getClearColor().a", "0.25 0"},
@@ -168,7 +131,7 @@ TEST_F(DirectorBindings, ScenesAndServices)
         {"d:setNextDeltaTimeZero(true):isNextDeltaTimeZero() and d:isValid() and not d:isPaused()", "true"},
         {"d:pause():isPaused() and not d:resume():isPaused()", "true"},
         {"d:setProjection(0) == d and d:getZEye() > 0", "true"},
-        {"d:setAnimationInterval('fast')", invalid("setAnimationInterval")},
+        {"d:setAnimationInterval('fast')", invalidArgs("Director_setAnimationInterval")},
     });
     run("scene = cc.Scene:create() d:runWithScene(scene) d:mainLoop(0)");
     EXPECT_EQ("true", eval("d:getRunningScene() == scene and tolua.type(d:getRunningScene()) == 'cc.Scene'"));

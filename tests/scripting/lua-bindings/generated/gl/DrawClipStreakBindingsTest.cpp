@@ -7,6 +7,7 @@
 #include "engine/scene3d/MotionStreak3D.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaEngine.h"
+#include "support/LuaBindingTexts.h"
 #include "support/LuaSceneFixture.h"
 
 #include <gtest/gtest.h>
@@ -19,20 +20,9 @@ namespace drawclipstreak_test {
 
 using namespace veved2d;
 
-using testsupport::luaInvalidArguments;
-
-std::string methodCount(const std::string& context, int argc, int expected)
-{
-    return testsupport::luaCountError(context, argc, expected);
-}
-std::string overloadedCount(const std::string& context, int argc, int expected)
-{
-    return testsupport::luaCountError(context, argc, expected, "");
-}
-std::string invalid(const std::string& cName)
-{
-    return luaInvalidArguments(cName);
-}
+using testsupport::invalidArgs;
+using testsupport::methodCount;
+using testsupport::overloadedCount;
 
 // A window with a stencil buffer and a running scene "scene", and the Lua engine.
 using DrawClipStreakBindings = testsupport::LuaSceneFixture<stenciltest::StencilWindowFixture>;
@@ -58,8 +48,8 @@ TEST_F(DrawClipStreakBindings, DrawNodeFormsDefaultsAndErrors)
         {"d:drawRect(p, q, r, red)", methodCount("cc.DrawNode:drawRect", 4, 3)},
         {"d:drawCircle(p, 3, 0, 8, false, 1, red)", methodCount("cc.DrawNode:drawCircle", 7, 8)},
         {"d:drawSolidCircle(p, 3, 0, 8, 1, red)", methodCount("cc.DrawNode:drawSolidCircle", 6, 7)},
-        {"d:onDraw({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0}, 0)", invalid("DrawNode_onDraw")},
-        {"d:drawDot(p, 'x', red)", invalid("DrawNode_drawDot")},
+        {"d:onDraw({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0}, 0)", invalidArgs("DrawNode_onDraw")},
+        {"d:drawDot(p, 'x', red)", invalidArgs("DrawNode_drawDot")},
     });
     d->clear();
     const int lines = d->getLineVertexCount();
@@ -104,14 +94,14 @@ TEST_F(DrawClipStreakBindings, AtlasAndOutlineRows)
         {"tolua.type(a)", "cc.AtlasNode"},
         {"a:getTextureAtlas()", "nil"},
         {"a:setTextureAtlas(nil) == a", "true"},
-        {"a:setTextureAtlas({})", invalid("AtlasNode_setTextureAtlas")},
+        {"a:setTextureAtlas({})", invalidArgs("AtlasNode_setTextureAtlas")},
         {"a:setQuadsToDraw(7) == a and a:getQuadsToDraw()", "7"},
         {"a:setBlendFunc({src = 770, dst = 1}) == a and a:getBlendFunc().src", "770"},
         {"a:getTexture()", "nil"},
         {"cc.AtlasNode:create('x.png', 1, 1)", "<error: cc.AtlasNode:create has wrong number of arguments: 3, was "
                                                "expecting 4\n >"},
         {"tolua.type(cc.AutoPolygon:new('missing.png'))", "cc.AutoPolygon"},
-        {"cc.AutoPolygon:new({})", invalid("AutoPolygon_constructor")},
+        {"cc.AutoPolygon:new({})", invalidArgs("AutoPolygon_constructor")},
         {"cc.AutoPolygon:new()", methodCount("cc.AutoPolygon:AutoPolygon", 0, 1)},
     });
 }

@@ -1,29 +1,20 @@
-#include "engine/base/ScriptSupport.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GL.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLStateCache.h"
-#include "scripting/lua-engine/LuaEngine.h"
-#include "support/GLTestFixture.h"
-#include "support/LuaChunks.h"
-#include "support/TempResourceRoot.h"
+#include "support/LuaSceneFixture.h"
 
 #include <gtest/gtest.h>
-#include <tolua++.h>
 
-#include <memory>
 #include <string>
+#include <vector>
 
 namespace glprogramtest {
 
 using namespace veved2d;
-
-struct Case {
-    std::string code;
-    std::string expected;
-};
+using testsupport::LuaCase;
 
 // Draws a full-view quad scaled by u_mat; red from u_red, green from
 // u_ints.y, blue from u_ints.z + u_pairs[1].y.
@@ -41,25 +32,21 @@ const char kFragmentShader[] = "uniform float u_red;\n"
 // A window, the Lua engine and shader files in a temporary resource root;
 // "p" is a program built from them through cc.GLProgram:create, "state" its
 // program state.
-class GLProgramBindings : public testsupport::GLTestFixture {
+class GLProgramBindings : public testsupport::LuaEngineFixture<testsupport::ResourceRootGLFixture> {
 protected:
     void SetUp() override
     {
-        root = std::make_unique<testsupport::TempResourceRoot>();
-        GLTestFixture::SetUp();
+        LuaEngineFixture::SetUp();
         root->tmp.write("quad.vsh", kVertexShader);
         root->tmp.write("quad.fsh", kFragmentShader);
-        engine = LuaEngine::getInstance();
-        ScriptEngineRegistry::getInstance()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
-        ASSERT_EQ("", run("p = cc.GLProgram:create('quad.vsh', 'quad.fsh')\n"
-                          "assert(p:link())\n"
-                          "p:updateUniforms()\n"
-                          "state = cc.GLProgramState:create(p)\n"
-                          "identity = {1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1}\n"
-                          "half = {0.5,0,0,0, 0,0.5,0,0, 0,0,1,0, 0,0,0,1}"));
-        program = keep(global<GLProgram>("p"));
-        state = keep(global<GLProgramState>("state"));
+        run("p = cc.GLProgram:create('quad.vsh', 'quad.fsh')\n"
+            "assert(p:link())\n"
+            "p:updateUniforms()\n"
+            "state = cc.GLProgramState:create(p)\n"
+            "identity = {1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1}\n"
+            "half = {0.5,0,0,0, 0,0.5,0,0, 0,0,1,0, 0,0,0,1}");
+        program = take<GLProgram>("p");
+        state = take<GLProgramState>("state");
         ASSERT_NE(nullptr, program);
         ASSERT_NE(nullptr, state);
     }
@@ -67,28 +54,7 @@ protected:
     void TearDown() override
     {
         run("p, state = nil, nil");
-        ScriptEngineRegistry::getInstance()->removeScriptEngine();
-        GLTestFixture::TearDown();
-        root.reset();
-    }
-
-    std::string run(const std::string& code) { return testsupport::runLua(L, code); }
-    std::string eval(const std::string& expression) { return testsupport::evalLua(L, expression); }
-
-    template <class T>
-    T* global(const char* name)
-    {
-        lua_getglobal(L, name);
-        void* p = lua_isuserdata(L, -1) ? tolua_tousertype(L, -1, nullptr) : nullptr;
-        lua_pop(L, 1);
-        return p ? static_cast<T*>(static_cast<Ref*>(p)) : nullptr;
-    }
-
-    template <size_t N>
-    void expectCases(const Case (&cases)[N])
-    {
-        for (const Case& c : cases)
-            EXPECT_EQ(c.expected, eval(c.code)) << c.code;
+        LuaEngineFixture::TearDown();
     }
 
     // Runs the Lua set-up with the quad's buffer bound (so the attribute
@@ -107,7 +73,7 @@ protected:
         glDisable(GL_BLEND);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-        EXPECT_EQ("", run(setUp));
+        EXPECT_EQ("", testsupport::runLua(L, setUp));
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         glFinish();
         readFrame();
@@ -117,9 +83,6 @@ protected:
         *corner = pixel(2, 2);
     }
 
-    std::unique_ptr<testsupport::TempResourceRoot> root;
-    LuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
     GLProgram* program = nullptr;
     GLProgramState* state = nullptr;
 };
@@ -129,10 +92,10 @@ protected:
 // its matrix setter.
 TEST_F(GLProgramBindings, AQuadIsColouredThroughTheUniformSetters)
 {
-    ASSERT_EQ("", run("red = p:getUniform('u_red').location\n"
-                      "ints = p:getUniform('u_ints').location\n"
-                      "pairs = p:getUniform('u_pairs[0]') or p:getUniform('u_pairs')\n"
-                      "mat = p:getUniform('u_mat').location"));
+    run("red = p:getUniform('u_red').location\n"
+        "ints = p:getUniform('u_ints').location\n"
+        "pairs = p:getUniform('u_pairs[0]') or p:getUniform('u_pairs')\n"
+        "mat = p:getUniform('u_mat').location");
     const std::string apply =
         "state:setVertexAttribPointer('a_position', 2, 5126, false, 0, 0)\n"
         "state:apply(identity)\n"
@@ -167,7 +130,7 @@ TEST_F(GLProgramBindings, DescriptionsAndArrayValues)
 {
     const Uniform* ints = program->getUniform("u_ints");
     ASSERT_NE(nullptr, ints);
-    const Case cases[] = {
+    const std::vector<LuaCase> cases = {
         {"p:getUniform('u_ints').name", "u_ints"},
         {"p:getUniform('u_ints').type", "35669"}, // GL_INT_VEC4
         {"p:getUniform('u_ints').size", "1"},
@@ -180,12 +143,12 @@ TEST_F(GLProgramBindings, DescriptionsAndArrayValues)
         {"p:getProgram() == " + std::to_string(program->getProgram()) + "", "true"},
         {"select('#', p:setUniformLocationF32(-1, 1, 2))", "0"},
     };
-    expectCases(cases);
+    check(cases);
     EXPECT_EQ(std::to_string(ints->location), eval("p:getUniform('u_ints').location"));
 
     program->use();
     GLint values[4] = {};
-    ASSERT_EQ("", run("p:setUniformLocationWith4iv(" + std::to_string(ints->location) + ", {7, -3.9, 'x', 9, 10}, 1)"));
+    run("p:setUniformLocationWith4iv(" + std::to_string(ints->location) + ", {7, -3.9, 'x', 9, 10}, 1)");
     glGetUniformiv(program->getProgram(), ints->location, values);
     EXPECT_EQ(7, values[0]);
     EXPECT_EQ(-3, values[1]);
@@ -196,7 +159,7 @@ TEST_F(GLProgramBindings, DescriptionsAndArrayValues)
     // one-float form
     const Uniform* red = program->getUniform("u_red");
     ASSERT_NE(nullptr, red);
-    ASSERT_EQ("", run("p:setUniformLocationF32(" + std::to_string(red->location) + ", 0.75)"));
+    run("p:setUniformLocationF32(" + std::to_string(red->location) + ", 0.75)");
     GLfloat f = 0;
     glGetUniformfv(program->getProgram(), red->location, &f);
     EXPECT_FLOAT_EQ(0.75f, f);
@@ -204,16 +167,16 @@ TEST_F(GLProgramBindings, DescriptionsAndArrayValues)
     // the program state's location form takes any text Lua reads as a
     // number (blanks first), the name form the rest
     const std::string at = std::to_string(red->location);
-    const Case uniforms[] = {
+    const std::vector<LuaCase> uniforms = {
         {"state:setUniformFloat(' " + at + "', 0.25)", "0.25"},
         {"state:setUniformFloat('u_red', 0.5)", "0.5"},
         {"state:setUniformFloat(" + at + ", 0.125)", "0.125"},
         {"state:setUniformFloat('nope', 1)", "0.125"},
     };
-    for (const Case& c : uniforms) {
-        ASSERT_EQ("", run(c.code + "\nstate:apply(identity)"));
+    for (const LuaCase& c : uniforms) {
+        run(c.expression + "\nstate:apply(identity)");
         glGetUniformfv(program->getProgram(), red->location, &f);
-        EXPECT_EQ(c.expected, std::to_string(f).substr(0, c.expected.size())) << c.code;
+        EXPECT_EQ(c.expected, std::to_string(f).substr(0, c.expected.size())) << c.expression;
     }
 }
 
@@ -223,7 +186,7 @@ TEST_F(GLProgramBindings, RowsResultsAndForms)
 {
     const std::string vs = "'attribute vec4 a_position; void main() { gl_Position = a_position; }'";
     const std::string fs = "'void main() { gl_FragColor = vec4(1.0); }'";
-    const Case cases[] = {
+    const std::vector<LuaCase> cases = {
         {("tolua.type(cc.GLProgram:createWithByteArrays(" + vs + ", " + fs + "))"), "cc.GLProgram"},
         {("tolua.type(cc.GLProgram:createWithByteArrays(" + vs + ", " + fs + ", ''))"), "cc.GLProgram"},
         {("tolua.type(cc.GLProgram:createWithByteArrays(" + vs + ", " + fs + ", '', 'X 1;Z'))"),
@@ -270,15 +233,15 @@ TEST_F(GLProgramBindings, RowsResultsAndForms)
         {"cc.GLProgramCache:new():getGLProgram('ShaderPositionTextureColor')", "nil"},
         {"cc.GLProgramCache:new():loadDefaultGLPrograms() ~= nil", "true"},
     };
-    expectCases(cases);
+    check(cases);
     EXPECT_EQ(program, GLProgramCache::getInstance()->getGLProgram("lua quad"));
 }
 
 // Every wrong call raises its text byte for byte.
 TEST_F(GLProgramBindings, WrongCallsRaiseTheirTexts)
 {
-    auto error = [this](const std::string& code) { return run(code); };
-    const Case cases[] = {
+    auto error = [this](const std::string& code) { return testsupport::runLua(L, code); };
+    const std::vector<LuaCase> cases = {
         {"cc.GLProgram:createWithByteArrays('a', 'b', 'c', 'd', 'e')",
          "cc.GLProgram:createWithByteArrays has wrong number of arguments: 5, was expecting 4"},
         {"cc.GLProgram:createWithFilenames('a')",
@@ -345,8 +308,8 @@ TEST_F(GLProgramBindings, WrongCallsRaiseTheirTexts)
         {"cc.GLProgramCache:getInstance():addGLProgram(p)",
          "cc.GLProgramCache:addGLProgram has wrong number of arguments: 1, was expecting 2 \n"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.expected, error(c.code)) << c.code;
+    for (const LuaCase& c : cases)
+        EXPECT_EQ(c.expected, error(c.expression)) << c.expression;
     // a conversion failure of setVertexAttribPointer gives no result
     EXPECT_EQ("0", eval("select('#', state:setVertexAttribPointer('a_position', 2, 5126, 'x', 0, 0))"));
 }

@@ -3,13 +3,10 @@
 #include "engine/platform/GLView.h"
 #include "engine/renderer/Texture2D.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
-#include "scripting/lua-engine/LuaEngine.h"
 #include "engine/platform/ImageTestSupport.h"
-#include "support/GLTestFixture.h"
 #include "support/HeadlessGLView.h"
-#include "support/LuaChunks.h"
+#include "support/LuaSceneFixture.h"
 #include "support/LuaTestHost.h"
-#include "support/TempResourceRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +17,7 @@
 namespace glviewtest {
 
 using namespace veved2d;
-
-struct Case {
-    std::string code;
-    std::string expected;
-};
+using testsupport::LuaCase;
 
 // Records what the virtual cursor, icon and end operations receive.
 class SpyView : public testsupport::HeadlessGLView {
@@ -51,54 +44,44 @@ public:
 
 // The window's view as "view", a spy view as "spy", the Lua engine, and a
 // resource root holding "quad.png".
-class GLViewBindings : public testsupport::GLTestFixture {
+class GLViewBindings : public testsupport::LuaEngineFixture<testsupport::ResourceRootGLFixture> {
 protected:
     void SetUp() override
     {
-        root = std::make_unique<testsupport::TempResourceRoot>();
-        GLTestFixture::SetUp();
+        LuaEngineFixture::SetUp();
         const imagetest::Bytes png = imagetest::encodeRGBAPNG(2, 2, imagetest::Bytes(16, 0x80));
         root->tmp.write("quad.png", std::string(png.begin(), png.end()));
-        engine = LuaEngine::getInstance();
-        ScriptEngineRegistry::getInstance()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
         spy = new SpyView();
         luaconv_push_object(L, "cc.GLView", static_cast<GLView*>(spy));
         lua_setglobal(L, "spy");
-        ASSERT_EQ("", run("view = cc.Director:getInstance():getOpenGLView()"));
+        run("view = cc.Director:getInstance():getOpenGLView()");
     }
 
     void TearDown() override
     {
         run("spy, view = nil, nil");
-        ScriptEngineRegistry::getInstance()->removeScriptEngine();
+        // the engine goes before the spy view
+        veved2d::ScriptEngineRegistry::getInstance()->removeScriptEngine();
         spy->release();
-        GLTestFixture::TearDown();
-        root.reset();
+        LuaEngineFixture::TearDown();
     }
 
     // Each case on its own, with the view's frame, design resolution,
     // viewport and name put back after it.
-    void expectCases(const std::vector<Case>& cases)
+    void expectCases(const std::vector<LuaCase>& cases)
     {
         const Size frameSize = view->getFrameSize();
         const Size design = view->getDesignResolutionSize();
         const ResolutionPolicy policy = view->getResolutionPolicy();
         const std::string name = view->getViewName();
-        for (const Case& c : cases) {
-            EXPECT_EQ(c.expected, eval(c.code)) << c.code;
+        for (const LuaCase& c : cases) {
+            EXPECT_EQ(c.expected, eval(c.expression)) << c.expression;
             view->setFrameSize(frameSize.width, frameSize.height);
             view->setDesignResolutionSize(design.width, design.height, policy);
             view->setViewName(name);
         }
     }
 
-    std::string run(const std::string& code) { return testsupport::runLua(L, code); }
-    std::string eval(const std::string& expression) { return testsupport::evalLua(L, expression); }
-
-    std::unique_ptr<testsupport::TempResourceRoot> root;
-    LuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
     SpyView* spy = nullptr;
 };
 
@@ -225,13 +208,11 @@ TEST_F(GLViewBindings, AllTouchesAreAnArrayOfTouches)
 // setTexParameters hands the four GL values to the texture.
 TEST_F(GLViewBindings, TexParametersReachTheTexture)
 {
-    ASSERT_EQ("", run("tex = cc.Director:getInstance():getTextureCache():addImage('quad.png')"));
+    run("tex = cc.Director:getInstance():getTextureCache():addImage('quad.png')");
     EXPECT_EQ("0", eval("select('#', tex:setTexParameters(9728, 9729, 33071, 33648))"));
     EXPECT_EQ("'setTexParameters' function of Texture2D wrong number of arguments: 3, was expecting 4\n",
-              run("tex:setTexParameters(1, 2, 3)"));
-    lua_getglobal(L, "tex");
-    auto* texture = static_cast<Texture2D*>(static_cast<Ref*>(tolua_tousertype(L, -1, nullptr)));
-    lua_pop(L, 1);
+              testsupport::runLua(L, "tex:setTexParameters(1, 2, 3)"));
+    auto* texture = peek<Texture2D>("tex");
     ASSERT_NE(nullptr, texture);
     glBindTexture(GL_TEXTURE_2D, texture->getName());
     GLint values[4] = {};

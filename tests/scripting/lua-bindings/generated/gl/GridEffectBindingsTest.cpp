@@ -1,11 +1,9 @@
 #include "engine/scene2d/effects/gl/GridTestSupport.h"
 
-#include "engine/base/ScriptSupport.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene2d/Scene.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
-#include "scripting/lua-engine/LuaEngine.h"
-#include "support/LuaChunks.h"
+#include "support/LuaSceneFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,45 +15,21 @@ using namespace veved2d;
 
 // A window with a running scene holding the node grid "ng" (4 x 3 cells of
 // 10 points), and the Lua engine; "size" is that grid size.
-class GridEffectBindings : public gridtest::GridFixture {
+class GridEffectBindings : public testsupport::LuaSceneFixture<gridtest::GridFixture> {
 protected:
     void SetUp() override
     {
-        GridFixture::SetUp();
-        engine = LuaEngine::getInstance();
-        ScriptEngineRegistry::getInstance()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
-        scene = keep(Scene::create());
+        LuaSceneFixture::SetUp();
         scene->addChild(nodeGrid);
-        director->runWithScene(scene);
-        frame();
-        setGlobal("ng", nodeGrid, "cc.NodeGrid");
-        ASSERT_EQ("", run("size = {width = 4, height = 3} am = cc.Director:getInstance():getActionManager()"));
+        global("ng", nodeGrid);
+        run("size = {width = 4, height = 3} am = cc.Director:getInstance():getActionManager()");
     }
 
     void TearDown() override
     {
         run("cc.Director:getInstance():getActionManager():removeAllActions()");
-        ScriptEngineRegistry::getInstance()->removeScriptEngine();
-        GridFixture::TearDown();
+        LuaSceneFixture::TearDown();
     }
-
-    void setGlobal(const char* name, Ref* object, const char* luaType)
-    {
-        luaManualPushObject(L, object, luaType);
-        lua_setglobal(L, name);
-    }
-    template <class T>
-    T* global(const char* name)
-    {
-        lua_getglobal(L, name);
-        void* object = tolua_tousertype(L, -1, nullptr);
-        lua_pop(L, 1);
-        return dynamic_cast<T*>(static_cast<Ref*>(object));
-    }
-
-    std::string run(const std::string& code) { return testsupport::runLua(L, code); }
-    std::string eval(const std::string& expression) { return testsupport::evalLua(L, expression); }
 
     // Frames of the director's loop for about the seconds.
     void frames(float seconds)
@@ -63,10 +37,6 @@ protected:
         for (float t = 0; t < seconds; t += 1.0f / 60)
             frame();
     }
-
-    LuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
-    Scene* scene = nullptr;
 };
 
 // The wave count is an unsigned integer: 1.9 waves are one wave.
@@ -74,16 +44,16 @@ TEST_F(GridEffectBindings, WaveCountsReachTheEngineTruncated)
 {
     NodeGrid* grids[3] = {keep(NodeGrid::create(Rect(0, 0, 40, 30))), keep(NodeGrid::create(Rect(0, 0, 40, 30))),
                           keep(NodeGrid::create(Rect(0, 0, 40, 30)))};
-    setGlobal("g1", grids[0], "cc.NodeGrid");
-    setGlobal("g2", grids[1], "cc.NodeGrid");
-    setGlobal("g3", grids[2], "cc.NodeGrid");
-    ASSERT_EQ("", run("a1 = cc.Waves3D:create(1, size, 1.9, 10) a1:startWithTarget(g1) a1:update(0.25)\n"
-                      "a2 = cc.Waves3D:create(1, size, 1, 10) a2:startWithTarget(g2) a2:update(0.25)\n"
-                      "a3 = cc.Waves3D:create(1, size, 2, 10) a3:startWithTarget(g3) a3:update(0.25)"));
+    global("g1", grids[0]);
+    global("g2", grids[1]);
+    global("g3", grids[2]);
+    run("a1 = cc.Waves3D:create(1, size, 1.9, 10) a1:startWithTarget(g1) a1:update(0.25)\n"
+        "a2 = cc.Waves3D:create(1, size, 1, 10) a2:startWithTarget(g2) a2:update(0.25)\n"
+        "a3 = cc.Waves3D:create(1, size, 2, 10) a3:startWithTarget(g3) a3:update(0.25)");
     const Vec2 at(1, 1);
-    const Vec3 one = global<Grid3DAction>("a1")->getVertex(at);
-    EXPECT_TRUE(gridtest::vec3Near(global<Grid3DAction>("a2")->getVertex(at), one));
-    EXPECT_FALSE(gridtest::vec3Near(global<Grid3DAction>("a3")->getVertex(at), one));
+    const Vec3 one = peek<Grid3DAction>("a1")->getVertex(at);
+    EXPECT_TRUE(gridtest::vec3Near(peek<Grid3DAction>("a2")->getVertex(at), one));
+    EXPECT_FALSE(gridtest::vec3Near(peek<Grid3DAction>("a3")->getVertex(at), one));
     EXPECT_NE(0.0f, one.z);
 }
 
@@ -112,7 +82,7 @@ TEST_F(GridEffectBindings, GridActionsRunOnTheNodeGrid)
         {"cc.SplitRows:create(0.5, 2)", true, Size(1, 2)},
     };
     for (const auto& c : cases) {
-        ASSERT_EQ("", run(std::string("a = ") + c.create + " ng:runAction(a)")) << c.create;
+        ASSERT_EQ("", testsupport::runLua(L, std::string("a = ") + c.create + " ng:runAction(a)")) << c.create;
         frames(0.25f);
         GridBase* grid = nodeGrid->getGrid();
         ASSERT_NE(nullptr, grid) << c.create;
@@ -122,7 +92,7 @@ TEST_F(GridEffectBindings, GridActionsRunOnTheNodeGrid)
         frames(0.5f);
         EXPECT_EQ("0", eval("am:getNumberOfRunningActionsInTarget(ng)")) << c.create;
         EXPECT_TRUE(grid->isActive()) << c.create;
-        ASSERT_EQ("", run("ng:runAction(cc.StopGrid:create())"));
+        run("ng:runAction(cc.StopGrid:create())");
         frame();
         EXPECT_FALSE(grid->isActive()) << c.create;
         nodeGrid->setGrid(nullptr);
@@ -131,8 +101,8 @@ TEST_F(GridEffectBindings, GridActionsRunOnTheNodeGrid)
 
 TEST_F(GridEffectBindings, TilesTurnedOffAndOnFromLua)
 {
-    ASSERT_EQ("", run("a = cc.TurnOffTiles:create(1, size, 7) a:startWithTarget(ng) a:update(0)"));
-    auto* action = global<TiledGrid3DAction>("a");
+    run("a = cc.TurnOffTiles:create(1, size, 7) a:startWithTarget(ng) a:update(0)");
+    auto* action = peek<TiledGrid3DAction>("a");
     ASSERT_NE(nullptr, action);
     EXPECT_EQ("true", eval("a:turnOffTile({x = 1, y = 2}) == a"));
     EXPECT_TRUE(gridtest::isZeroQuad(action->getTile(Vec2(1, 2))));
@@ -140,23 +110,20 @@ TEST_F(GridEffectBindings, TilesTurnedOffAndOnFromLua)
     EXPECT_TRUE(gridtest::quadNear(action->getTile(Vec2(1, 2)), gridtest::flatTile(1, 2)));
     EXPECT_EQ("true", eval("cc.TurnOffTiles:new():initWithDuration(1, size, 2)"));
 
-    ASSERT_EQ("", run("s = cc.ShuffleTiles:create(1, size, 7) s:startWithTarget(ng) d = s:getDelta({width = 1, "
-                      "height = 1})"));
+    run("s = cc.ShuffleTiles:create(1, size, 7) s:startWithTarget(ng) d = s:getDelta({width = 1, "
+        "height = 1})");
     EXPECT_EQ("true", eval("type(d.width) == 'number' and type(d.height) == 'number'"));
     EXPECT_EQ("true", eval("cc.ShuffleTiles:new():initWithDuration(1, size, 2)"));
 }
 
 TEST_F(GridEffectBindings, TiledGridFormsByCountThenType)
 {
-    setGlobal("tex", keep(new Texture2D()), "cc.Texture2D");
-    Texture2D* texture = global<Texture2D>("tex");
+    global("tex", keep(new Texture2D()));
+    Texture2D* texture = peek<Texture2D>("tex");
     const uint8_t pixels[16] = {};
     ASSERT_TRUE(texture->initWithData(pixels, sizeof(pixels), Texture2D::PixelFormat::RGBA8888, 2, 2, Size(2, 2)));
     texture->release();
-    const struct {
-        const char* code;
-        const char* expected;
-    } cases[] = {
+    check({
         {"tolua.type(cc.TiledGrid3D:create(size))", "cc.TiledGrid3D"},
         {"cc.TiledGrid3D:create(size, {x = 0, y = 0, width = 40, height = 30}) ~= nil", "true"},
         {"cc.TiledGrid3D:create(size, tex, true) ~= nil", "true"},
@@ -166,9 +133,7 @@ TEST_F(GridEffectBindings, TiledGridFormsByCountThenType)
         {"select(2, pcall(cc.TiledGrid3D.create, cc.TiledGrid3D, size, 'x'))",
          "cc.TiledGrid3D:create has wrong number of arguments: 2, was expecting 4"},
         {"tolua.type(cc.TiledGrid3D:new())", "cc.TiledGrid3D"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.expected, eval(c.code)) << c.code;
+    });
 }
 
 } // namespace grideffectbindings_test

@@ -1,4 +1,3 @@
-#include "engine/base/ScriptSupport.h"
 #include "engine/scene2d/MenuItem.h"
 #include "engine/scene2d/NodeGrid.h"
 #include "engine/scene2d/effects/GridActions.h"
@@ -6,59 +5,26 @@
 #include "engine/scene2d/effects/TileGridEffects.h"
 #include "engine/scene2d/effects/VertexGridEffects.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
-#include "scripting/lua-engine/LuaEngine.h"
-#include "support/GLTestFixture.h"
-#include "support/LuaChunks.h"
+#include "support/LuaSceneFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace gridbind {
 
 using namespace veved2d;
-
-struct Case {
-    const char* code;
-    const char* expected;
-};
+using testsupport::LuaCase;
 
 // A window, the Lua engine, and the globals "size" (a 4 x 3 grid size) and
 // "rect" (the 40 x 30 rectangle it covers).
-class GridBindings : public testsupport::GLTestFixture {
+class GridBindings : public testsupport::LuaEngineFixture<> {
 protected:
     void SetUp() override
     {
-        GLTestFixture::SetUp();
-        engine = LuaEngine::getInstance();
-        ScriptEngineRegistry::getInstance()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
-        ASSERT_EQ("", run("size = {width = 4, height = 3}\nrect = {x = 0, y = 0, width = 40, height = 30}"));
-    }
-
-    void TearDown() override
-    {
-        ScriptEngineRegistry::getInstance()->removeScriptEngine();
-        GLTestFixture::TearDown();
-    }
-
-    std::string run(const std::string& code) { return testsupport::runLua(L, code); }
-    std::string eval(const std::string& expression) { return testsupport::evalLua(L, expression); }
-
-    template <size_t N>
-    void expectCases(const Case (&cases)[N])
-    {
-        for (const Case& c : cases)
-            EXPECT_EQ(c.expected, eval(c.code)) << c.code;
-    }
-
-    template <class T>
-    T* global(const char* name)
-    {
-        lua_getglobal(L, name);
-        void* object = tolua_tousertype(L, -1, nullptr);
-        lua_pop(L, 1);
-        return static_cast<T*>(static_cast<Ref*>(object));
+        LuaEngineFixture::SetUp();
+        run("size = {width = 4, height = 3}\nrect = {x = 0, y = 0, width = 40, height = 30}");
     }
 
     // Starts the action on a fresh node grid and runs it to the time.
@@ -69,16 +35,13 @@ protected:
         action->update(time);
         return grid;
     }
-
-    LuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
 };
 
 // Overloaded grid constructors: the count picks the form, every failure is
 // the count error.
 TEST_F(GridBindings, GridConstructorsByCount)
 {
-    const Case cases[] = {
+    const std::vector<LuaCase> cases = {
         {"tolua.type(cc.Grid3D:create(size))", "cc.Grid3D"},
         {"(function() local g = cc.Grid3D:create(size, rect) local r = g:getGridRect() return r.width end)()", "40"},
         {"cc.Grid3D:create(size):getGridSize().height", "3"},
@@ -103,17 +66,17 @@ TEST_F(GridBindings, GridConstructorsByCount)
         {"(function() local g = cc.Grid3D:create(size) g:setTextureFlipped(true) return g:isTextureFlipped() end)()",
          "true"},
     };
-    expectCases(cases);
+    check(cases);
 }
 
 TEST_F(GridBindings, GridActionRows)
 {
-    ASSERT_EQ("", run("flip = cc.FlipX3D:create(1)\n"
-                      "lens = cc.Lens3D:create(1, size, {x = 20, y = 15}, 10)\n"
-                      "liquid = cc.Liquid:create(1, size, 2, 5)\n"
-                      "jump = cc.JumpTiles3D:create(1, size, 3, 7)\n"
-                      "fade = cc.FadeOutTRTiles:create(1, size)"));
-    const Case cases[] = {
+    run("flip = cc.FlipX3D:create(1)\n"
+        "lens = cc.Lens3D:create(1, size, {x = 20, y = 15}, 10)\n"
+        "liquid = cc.Liquid:create(1, size, 2, 5)\n"
+        "jump = cc.JumpTiles3D:create(1, size, 3, 7)\n"
+        "fade = cc.FadeOutTRTiles:create(1, size)");
+    const std::vector<LuaCase> cases = {
         {"tolua.type(flip)", "cc.FlipX3D"},
         {"tolua.type(cc.FlipY3D:create(2))", "cc.FlipY3D"},
         {"tolua.type(cc.FadeOutBLTiles:create(1, size))", "cc.FadeOutBLTiles"},
@@ -150,15 +113,15 @@ TEST_F(GridBindings, GridActionRows)
         {"select(2, pcall(cc.Lens3D.create, cc.Lens3D, 1, size, 'c', 1))",
          "invalid arguments in function 'lua_veved2er_Lens3D_create'"},
     };
-    expectCases(cases);
+    check(cases);
 }
 
 // The wave count reaches the engine truncated: 2.9 waves deform the grid
 // as 2 do, not as 3.
 TEST_F(GridBindings, WaveCountsTruncate)
 {
-    ASSERT_EQ("", run("liquid = cc.Liquid:create(1, {width = 4, height = 3}, 2.9, 5)"));
-    auto* fromLua = global<Liquid>("liquid");
+    run("liquid = cc.Liquid:create(1, {width = 4, height = 3}, 2.9, 5)");
+    auto* fromLua = peek<Liquid>("liquid");
     ASSERT_NE(nullptr, fromLua);
     auto* two = Liquid::create(1.0f, Size(4, 3), 2, 5.0f);
     auto* three = Liquid::create(1.0f, Size(4, 3), 3, 5.0f);
@@ -179,12 +142,12 @@ TEST_F(GridBindings, WaveCountsTruncate)
 // Font items need the window for their labels.
 TEST_F(GridBindings, MenuItemFontLabels)
 {
-    ASSERT_EQ("", run("called = false\n"
-                      "font = cc.MenuItemFont:create('go')\n"
-                      "other = cc.MenuItemFont:new()\n"
-                      "ok = other:initWithString('stop', function() called = true end)\n"
-                      "other:activate()"));
-    const Case cases[] = {
+    run("called = false\n"
+        "font = cc.MenuItemFont:create('go')\n"
+        "other = cc.MenuItemFont:new()\n"
+        "ok = other:initWithString('stop', function() called = true end)\n"
+        "other:activate()");
+    const std::vector<LuaCase> cases = {
         {"tolua.type(font)", "cc.MenuItemFont"},
         {"font:getString()", "go"},
         {"font:setString('went') == font and font:getString()", "went"},
@@ -194,7 +157,7 @@ TEST_F(GridBindings, MenuItemFontLabels)
         {"called", "false"},
         {"font:getFontSizeObj() == cc.MenuItemFont:getFontSize()", "true"},
     };
-    expectCases(cases);
+    check(cases);
 }
 
 } // namespace gridbind

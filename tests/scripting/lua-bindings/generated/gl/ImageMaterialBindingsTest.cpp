@@ -1,11 +1,7 @@
 #include "engine/base/Properties.h"
-#include "engine/base/ScriptSupport.h"
 #include "engine/platform/Image.h"
 #include "engine/platform/ImageTestSupport.h"
-#include "scripting/lua-engine/LuaEngine.h"
-#include "support/GLTestFixture.h"
-#include "support/LuaChunks.h"
-#include "support/TempResourceRoot.h"
+#include "support/LuaSceneFixture.h"
 
 #include <gtest/gtest.h>
 #include <tolua++.h>
@@ -18,20 +14,14 @@ namespace imagematerialtest {
 
 using namespace veved2d;
 
-struct Case {
-    std::string code;
-    std::string expected;
-};
-
 // A window, the Lua engine and a resource root with a 2x2 PNG with alpha
 // ("alpha.png"), two shader files and a material of two techniques
 // ("duo.material": "normal", then "lite"); "dir" is the root's path.
-class ImageMaterialBindings : public testsupport::GLTestFixture {
+class ImageMaterialBindings : public testsupport::LuaEngineFixture<testsupport::ResourceRootGLFixture> {
 protected:
     void SetUp() override
     {
-        root = std::make_unique<testsupport::TempResourceRoot>();
-        GLTestFixture::SetUp();
+        LuaEngineFixture::SetUp();
         const imagetest::Bytes png = imagetest::encodeRGBAPNG(
             2, 2, {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 64, 255, 255, 255, 0});
         root->tmp.write("alpha.png", std::string(png.begin(), png.end()));
@@ -41,9 +31,6 @@ protected:
         const std::string pass = "pass\n{\nshader\n{\nvertexShader = " + vsh + "\nfragmentShader = " + fsh + "\n}\n}\n";
         root->tmp.write("duo.material",
                         "material duo\n{\ntechnique normal\n{\n" + pass + "}\ntechnique lite\n{\n" + pass + "}\n}\n");
-        engine = LuaEngine::getInstance();
-        ScriptEngineRegistry::getInstance()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
         lua_pushstring(L, root->tmp.path().c_str());
         lua_setglobal(L, "dir");
     }
@@ -53,19 +40,8 @@ protected:
         run("m, img = nil, nil");
         Image::setPNGPremultipliedAlphaEnabled(true);
         Image::setPVRImagesHavePremultipliedAlpha(false);
-        ScriptEngineRegistry::getInstance()->removeScriptEngine();
-        GLTestFixture::TearDown();
-        root.reset();
+        LuaEngineFixture::TearDown();
     }
-
-    void expectCases(const std::vector<Case>& cases)
-    {
-        for (const Case& c : cases)
-            EXPECT_EQ(c.expected, eval(c.code)) << c.code;
-    }
-
-    std::string run(const std::string& code) { return testsupport::runLua(L, code); }
-    std::string eval(const std::string& expression) { return testsupport::evalLua(L, expression); }
 
     int pngColorType(const std::string& name)
     {
@@ -76,17 +52,13 @@ protected:
             return -1;
         return colorType;
     }
-
-    std::unique_ptr<testsupport::TempResourceRoot> root;
-    LuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
 };
 
 TEST_F(ImageMaterialBindings, ImagesReadReportAndSave)
 {
-    ASSERT_EQ("", run("img = cc.Image:new()"));
+    run("img = cc.Image:new()");
     // an image that was never read
-    expectCases({
+    check({
         {"img:getWidth() .. 'x' .. img:getHeight()", "0x0"},
         {"img:getFileType()", "10"},
         {"img:getBitPerPixel()", "0"},
@@ -97,8 +69,8 @@ TEST_F(ImageMaterialBindings, ImagesReadReportAndSave)
         {"img:getNumberOfMipmaps()", "0"},
         {"img:initWithImageFile('missing.png')", "false"},
     });
-    ASSERT_EQ("", run("img = cc.Image:new()\nassert(img:initWithImageFile('alpha.png'))"));
-    expectCases({
+    run("img = cc.Image:new()\nassert(img:initWithImageFile('alpha.png'))");
+    check({
         {"img:getWidth() .. 'x' .. img:getHeight()", "2x2"},
         {"img:getFileType()", "1"},
         {"img:getRenderFormat()", "2"},
@@ -127,7 +99,7 @@ TEST_F(ImageMaterialBindings, ImagesReadReportAndSave)
     EXPECT_EQ(PNG_COLOR_TYPE_RGB, pngColorType("rgb.png"));
     EXPECT_FALSE(testsupport::exists(root->tmp / "picture.bmp"));
 
-    expectCases({
+    check({
         {"select(2, pcall(img.saveToFile, img))", "cc.Image:saveToFile has wrong number of arguments: 0, was expecting 1 \n"},
         {"select(2, pcall(img.saveToFile, img, 'a.png', 'yes'))",
          "invalid arguments in function 'lua_veved2er_Image_saveToFile'"},
@@ -142,8 +114,8 @@ TEST_F(ImageMaterialBindings, ImagesReadReportAndSave)
 // A material file's techniques are selected by name and by index.
 TEST_F(ImageMaterialBindings, MaterialTechniquesByNameAndIndex)
 {
-    ASSERT_EQ("", run("m = cc.Material:createWithFilename('duo.material')"));
-    expectCases({
+    run("m = cc.Material:createWithFilename('duo.material')");
+    check({
         {"tolua.type(m)", "cc.Material"},
         {"m:getName()", "duo"},
         {"m:getTechniqueCount()", "2"},

@@ -1,65 +1,38 @@
-#include "engine/base/ScriptSupport.h"
 #include "engine/scene2d/gl/LabelSupport.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
-#include "scripting/lua-engine/LuaEngine.h"
-#include "support/LuaChunks.h"
+#include "support/LuaSceneFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace labellayerbind {
 
 using namespace veved2d;
-
-struct Case {
-    const char* code;
-    const char* expected;
-};
+using testsupport::LuaCase;
 
 // A window with a running scene, the Lua engine, and as globals the
 // bitmap font "fnt", the 10 x 16 digit map "digits" and the TrueType font "sans".
-class LabelLayerBindings : public labeltest::LabelGLFixture {
+class LabelLayerBindings : public testsupport::LuaEngineFixture<labeltest::LabelGLFixture> {
 protected:
     void SetUp() override
     {
-        LabelGLFixture::SetUp();
-        engine = LuaEngine::getInstance();
-        ScriptEngineRegistry::getInstance()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
-        ASSERT_EQ("", run("fnt = '" + bmfont() + "'\ndigits = '" + charmapImage() + "'\nsans = '" + labeltest::kSans
-                          + "'\nred = {r = 255, g = 0, b = 0}\nblue = {r = 0, g = 0, b = 255, a = 10}"));
+        LuaEngineFixture::SetUp();
+        run("fnt = '" + bmfont() + "'\ndigits = '" + charmapImage() + "'\nsans = '" + labeltest::kSans
+            + "'\nred = {r = 255, g = 0, b = 0}\nblue = {r = 0, g = 0, b = 255, a = 10}");
     }
-
-    void TearDown() override
-    {
-        ScriptEngineRegistry::getInstance()->removeScriptEngine();
-        LabelGLFixture::TearDown();
-    }
-
-    std::string run(const std::string& code) { return testsupport::runLua(L, code); }
-    std::string eval(const std::string& expression) { return testsupport::evalLua(L, expression); }
-
-    template <size_t N>
-    void expectCases(const Case (&cases)[N])
-    {
-        for (const Case& c : cases)
-            EXPECT_EQ(c.expected, eval(c.code)) << c.code;
-    }
-
-    LuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
 };
 
 TEST_F(LabelLayerBindings, WrongCallsNameTheirExpectedCounts)
 {
-    ASSERT_EQ("", run("label = cc.Label:createWithSystemFont('x', 'Sans', 12)\n"
-                      "atlas = cc.LabelAtlas:_create()\n"
-                      "lc = cc.LayerColor:create()\n"
-                      "lg = cc.LayerGradient:create()\n"
-                      "mux = cc.LayerMultiplex:new()\n"
-                      "layer = cc.Layer:create()"));
-    const Case cases[] = {
+    run("label = cc.Label:createWithSystemFont('x', 'Sans', 12)\n"
+        "atlas = cc.LabelAtlas:_create()\n"
+        "lc = cc.LayerColor:create()\n"
+        "lg = cc.LayerGradient:create()\n"
+        "mux = cc.LayerMultiplex:new()\n"
+        "layer = cc.Layer:create()");
+    const std::vector<LuaCase> cases = {
         {"select(2, pcall(cc.Label.createWithCharMap, cc.Label))",
          "cc.Label:createWithCharMap has wrong number of arguments: 0, was expecting 1"},
         {"select(2, pcall(label.setCharMap, label))",
@@ -101,23 +74,23 @@ TEST_F(LabelLayerBindings, WrongCallsNameTheirExpectedCounts)
         {"cc.Label.new == cc.Node.new", "true"},
         {"cc.LabelAtlas.create == cc.AtlasNode.create", "true"},
     };
-    expectCases(cases);
+    check(cases);
 }
 
 TEST_F(LabelLayerBindings, LabelFormsAndDefaults)
 {
-    ASSERT_EQ("", run("bm = cc.Label:createWithBMFont(fnt, 'ab')\n"
-                      "bm5 = cc.Label:createWithBMFont(fnt, 'ab', 2, 50, {x = 1, y = 2})\n"
-                      "sys = cc.Label:createWithSystemFont('hi', 'Sans', 20)\n"
-                      "map = cc.Label:createWithCharMap(digits, 10, 16, 48)\n"
-                      "ok, none = pcall(cc.Label.createWithCharMap, cc.Label, nil, 10, 10, 32)\n"
-                      "byTable = cc.Label:create()\n"
-                      "tableOk = byTable:initWithTTF({fontFilePath = sans, fontSize = 12.7}, 'ab', 1, 30)\n"
-                      "byText = cc.Label:create()\n"
-                      "textOk = byText:initWithTTF('ab', sans, 18)\n"
-                      "byText:enableShadow()\n"
-                      "byTable:enableOutline(red)"));
-    const Case cases[] = {
+    run("bm = cc.Label:createWithBMFont(fnt, 'ab')\n"
+        "bm5 = cc.Label:createWithBMFont(fnt, 'ab', 2, 50, {x = 1, y = 2})\n"
+        "sys = cc.Label:createWithSystemFont('hi', 'Sans', 20)\n"
+        "map = cc.Label:createWithCharMap(digits, 10, 16, 48)\n"
+        "ok, none = pcall(cc.Label.createWithCharMap, cc.Label, nil, 10, 10, 32)\n"
+        "byTable = cc.Label:create()\n"
+        "tableOk = byTable:initWithTTF({fontFilePath = sans, fontSize = 12.7}, 'ab', 1, 30)\n"
+        "byText = cc.Label:create()\n"
+        "textOk = byText:initWithTTF('ab', sans, 18)\n"
+        "byText:enableShadow()\n"
+        "byTable:enableOutline(red)");
+    const std::vector<LuaCase> cases = {
         {"bm:getHorizontalAlignment() .. ' ' .. bm:getMaxLineWidth() .. ' ' .. tostring(bm:getBMFontFilePath() == fnt)",
          "0 0 true"},
         {"bm5:getHorizontalAlignment() .. ' ' .. bm5:getMaxLineWidth()", "2 50"},
@@ -142,29 +115,29 @@ TEST_F(LabelLayerBindings, LabelFormsAndDefaults)
         {"tolua.type(cc.LabelAtlas:_create())", "cc.LabelAtlas"},
         {"cc.LabelAtlas:_create('12', digits, 10, 16, 48):getString()", "12"},
     };
-    expectCases(cases);
+    check(cases);
 }
 
 TEST_F(LabelLayerBindings, LabelGettersFollowTheirSetters)
 {
-    ASSERT_EQ("", run("l = cc.Label:createWithSystemFont('x', 'Sans', 12)\n"
-                      "l:setVerticalAlignment(1)\n"
-                      "l:setAlignment(2)\n"
-                      "a1 = l:getHorizontalAlignment() .. ' ' .. l:getVerticalAlignment()\n"
-                      "l:setHorizontalAlignment(1)\n"
-                      "a2 = l:getTextAlignment() .. ' ' .. l:getVerticalAlignment()\n"
-                      "l:setAlignment(0, 2)\n"
-                      "a3 = l:getHorizontalAlignment() .. ' ' .. l:getVerticalAlignment()\n"
-                      "l:setDimensions(100, 50)\n"
-                      "l:setHeight(40)\n"
-                      "d1 = l:getWidth() .. ' ' .. l:getHeight()\n"
-                      "l:setWidth(80)\n"
-                      "d2 = l:getDimensions().width .. ' ' .. l:getDimensions().height\n"
-                      "l:setString('hello')\n"
-                      "l:setTextColor({r = 1, g = 2, b = 3})\n"
-                      "l:setBlendFunc({src = 1, dst = 0})\n"
-                      "l:enableGlow(red)"));
-    const Case cases[] = {
+    run("l = cc.Label:createWithSystemFont('x', 'Sans', 12)\n"
+        "l:setVerticalAlignment(1)\n"
+        "l:setAlignment(2)\n"
+        "a1 = l:getHorizontalAlignment() .. ' ' .. l:getVerticalAlignment()\n"
+        "l:setHorizontalAlignment(1)\n"
+        "a2 = l:getTextAlignment() .. ' ' .. l:getVerticalAlignment()\n"
+        "l:setAlignment(0, 2)\n"
+        "a3 = l:getHorizontalAlignment() .. ' ' .. l:getVerticalAlignment()\n"
+        "l:setDimensions(100, 50)\n"
+        "l:setHeight(40)\n"
+        "d1 = l:getWidth() .. ' ' .. l:getHeight()\n"
+        "l:setWidth(80)\n"
+        "d2 = l:getDimensions().width .. ' ' .. l:getDimensions().height\n"
+        "l:setString('hello')\n"
+        "l:setTextColor({r = 1, g = 2, b = 3})\n"
+        "l:setBlendFunc({src = 1, dst = 0})\n"
+        "l:enableGlow(red)");
+    const std::vector<LuaCase> cases = {
         {"a1", "2 1"},
         {"a2", "1 1"},
         {"a3", "0 2"},
@@ -175,29 +148,29 @@ TEST_F(LabelLayerBindings, LabelGettersFollowTheirSetters)
         {"l:getBlendFunc().src .. ' ' .. l:getBlendFunc().dst", "1 0"},
         {"l:disableEffect() == l", "true"},
     };
-    expectCases(cases);
+    check(cases);
 }
 
 TEST_F(LabelLayerBindings, LayerCreateFormsOpacitiesAndMultiplex)
 {
-    ASSERT_EQ("", run("solid = cc.LayerColor:create(red)\n"
-                      "sized = cc.LayerColor:create(red, 30, 40)\n"
-                      "g = cc.LayerGradient:create(blue, red)\n"
-                      "gv = cc.LayerGradient:create(blue, red, {x = 0, y = 1})\n"
-                      "g:setStartOpacity(300)\n"
-                      "g:setEndOpacity(256)\n"
-                      "r = cc.LayerRadialGradient:create()\n"
-                      "r:setEndColor({r = 1, g = 2, b = 3})\n"
-                      "r:setStartOpacity(300)\n"
-                      "r5 = cc.LayerRadialGradient:create(red, blue, 7, {x = 1, y = 2}, 0.5)\n"
-                      "one, two = cc.Layer:create(), cc.LayerColor:create()\n"
-                      "mux = cc.LayerMultiplex:new()\n"
-                      "arrayOk = mux:initWithArray({1, 'x', one})\n"
-                      "mux:addLayer(two)\n"
-                      "mux:switchTo(1)\n"
-                      "first = (two:getParent() == mux) and (one:getParent() == nil)\n"
-                      "mux:switchTo(0, false)"));
-    const Case cases[] = {
+    run("solid = cc.LayerColor:create(red)\n"
+        "sized = cc.LayerColor:create(red, 30, 40)\n"
+        "g = cc.LayerGradient:create(blue, red)\n"
+        "gv = cc.LayerGradient:create(blue, red, {x = 0, y = 1})\n"
+        "g:setStartOpacity(300)\n"
+        "g:setEndOpacity(256)\n"
+        "r = cc.LayerRadialGradient:create()\n"
+        "r:setEndColor({r = 1, g = 2, b = 3})\n"
+        "r:setStartOpacity(300)\n"
+        "r5 = cc.LayerRadialGradient:create(red, blue, 7, {x = 1, y = 2}, 0.5)\n"
+        "one, two = cc.Layer:create(), cc.LayerColor:create()\n"
+        "mux = cc.LayerMultiplex:new()\n"
+        "arrayOk = mux:initWithArray({1, 'x', one})\n"
+        "mux:addLayer(two)\n"
+        "mux:switchTo(1)\n"
+        "first = (two:getParent() == mux) and (one:getParent() == nil)\n"
+        "mux:switchTo(0, false)");
+    const std::vector<LuaCase> cases = {
         {"solid:getColor().r .. ' ' .. solid:getOpacity()", "255 255"},
         {"sized:getContentSize().width .. ' ' .. sized:getContentSize().height", "30 40"},
         {"tolua.type(cc.LayerColor:create()) .. ' ' .. tolua.type(cc.LayerGradient:create())",
@@ -210,7 +183,7 @@ TEST_F(LabelLayerBindings, LayerCreateFormsOpacitiesAndMultiplex)
         {"tostring(arrayOk) .. ' ' .. tostring(first)", "true true"},
         {"tostring(one:getParent() == mux) .. ' ' .. tostring(two:getParent())", "true nil"},
     };
-    expectCases(cases);
+    check(cases);
 }
 
 } // namespace labellayerbind

@@ -6,6 +6,7 @@
 #include "engine/scene2d/effects/ParticleSystemQuad.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaEngine.h"
+#include "support/LuaBindingTexts.h"
 #include "support/LuaSceneFixture.h"
 #include "support/TempDir.h"
 
@@ -19,10 +20,9 @@ namespace particlebindings_test {
 
 using namespace veved2d;
 
-std::string count(const std::string& context, int argc, int expected, const char* tail)
-{
-    return testsupport::luaCountError(context, argc, expected, tail);
-}
+using testsupport::methodCount;
+using testsupport::overloadedCount;
+using testsupport::staticCount;
 
 // A window with a running scene "scene", the Lua engine, and in a temporary
 // directory the white 8 x 8 image "png" and a plist effect "plist" using it.
@@ -71,8 +71,8 @@ TEST_F(ParticleBindings, SystemRowsFormsAndErrors)
         {"tolua.type(cc.ParticleSystemQuad:create())", "cc.ParticleSystemQuad"},
         {"cc.ParticleSystemQuad:create(nil):getTotalParticles()", "0"},
         {"cc.ParticleSystemQuad:create(plist):getTotalParticles()", "40"},
-        {"cc.ParticleSystemQuad:create(1, 2)", count("cc.ParticleSystemQuad:create", 2, 1, "")},
-        {"cc.ParticleSystemQuad:new(1)", count("cc.ParticleSystemQuad:ParticleSystemQuad", 1, 0, " \n")},
+        {"cc.ParticleSystemQuad:create(1, 2)", overloadedCount("cc.ParticleSystemQuad:create", 2, 1)},
+        {"cc.ParticleSystemQuad:new(1)", methodCount("cc.ParticleSystemQuad:ParticleSystemQuad", 1, 0)},
         {"q:getTotalParticles() .. q:getParticleCount()", "00"},
         {"q:initWithTotalParticles(10) and q:getTotalParticles()", "10"},
         {"s:setStartColor({r = 1, g = 0.5}) == s and s:getStartColor().a", "0"},
@@ -84,9 +84,9 @@ TEST_F(ParticleBindings, SystemRowsFormsAndErrors)
         {"s:setBlendAdditive(true) == s and s:isBlendAdditive()", "true"},
         {"s:initWithDictionary({maxParticles = 7}, '') and s:getTotalParticles()", "7"},
         {"s:initWithDictionary({maxParticles = 6}) and s:getTotalParticles()", "6"},
-        {"s:initWithDictionary()", count("cc.ParticleSystem:initWithDictionary", 0, 1, " \n")},
+        {"s:initWithDictionary()", methodCount("cc.ParticleSystem:initWithDictionary", 0, 1)},
         {"cc.ParticleSystem:createWithTotalParticles()",
-         count("cc.ParticleSystem:createWithTotalParticles", 0, 1, "\n ")},
+         staticCount("cc.ParticleSystem:createWithTotalParticles", 0, 1)},
         {"s:getBatchNode()", "nil"},
         {"cc.ParticleSystemQuad:create(plist):getResourceFile() == plist", "true"},
         {"tolua.type(cc.ParticleSun:create()) .. tolua.type(cc.ParticleFire:createWithTotalParticles(5))",
@@ -107,7 +107,7 @@ TEST_F(ParticleBindings, BatchNodeRowsAndParticleData)
     EXPECT_EQ(500, take<ParticleBatchNode>("b")->getTextureAtlas()->getCapacity());
     EXPECT_EQ(10, take<ParticleBatchNode>("b10")->getTextureAtlas()->getCapacity());
     check({
-        {"cc.ParticleBatchNode:create()", count("cc.ParticleBatchNode:create", 0, 1, "\n ")},
+        {"cc.ParticleBatchNode:create()", staticCount("cc.ParticleBatchNode:create", 0, 1)},
         {"cc.ParticleBatchNode:create({})", "<error: invalid arguments in function 'lua_veved2er_ParticleBatchNode_create'>"},
         {"b:getTextureAtlas()", "nil"},
         {"b:setTextureAtlas(nil) == b", "true"},
@@ -116,7 +116,7 @@ TEST_F(ParticleBindings, BatchNodeRowsAndParticleData)
         {"b:getTexture() == cc.ParticleBatchNode:createWithTexture(b:getTexture()):getTexture()", "true"},
         {"b:setBlendFunc({src = 1, dst = 1}) == b and b:getBlendFunc().src", "1"},
         {"tolua.type(cc.ParticleData:new())", "cc.ParticleData"},
-        {"cc.ParticleData:new(1)", count("cc.ParticleData:ParticleData", 1, 0, " \n")},
+        {"cc.ParticleData:new(1)", methodCount("cc.ParticleData:ParticleData", 1, 0)},
         {"(function() local d = cc.ParticleData:new() return d:getMaxCount() .. tostring(d:init(4)) .. d:getMaxCount() end)()",
          "0true4"},
         {"(function() local d = cc.ParticleData:new() d:init(4) return d:copyParticle(0, 9) == d "

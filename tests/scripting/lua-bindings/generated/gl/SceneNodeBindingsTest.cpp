@@ -1,5 +1,4 @@
 #include "bench/BenchWindow.h"
-#include "engine/base/ScriptSupport.h"
 #include "engine/scene2d/Light.h"
 #include "engine/scene2d/ParallaxNode.h"
 #include "engine/scene2d/ProgressTimer.h"
@@ -8,10 +7,7 @@
 #include "engine/scene2d/Sprite.h"
 #include "engine/scene2d/effects/ActionManager.h"
 #include "engine/scene2d/effects/CompositeActions.h"
-#include "scripting/lua-engine/LuaBasicConversions.h"
-#include "scripting/lua-engine/LuaEngine.h"
-#include "support/GLTestFixture.h"
-#include "support/LuaChunks.h"
+#include "support/LuaSceneFixture.h"
 
 #include <gtest/gtest.h>
 #include <tolua++.h>
@@ -23,81 +19,12 @@ namespace scenenodebindings_test {
 
 using namespace veved2d;
 
-std::string methodCount(const std::string& context, int argc, int expected)
-{
-    return "<error: " + context + " has wrong number of arguments: " + std::to_string(argc) + ", was expecting "
-           + std::to_string(expected) + " \n>";
-}
-std::string staticCount(const std::string& context, int argc, int expected)
-{
-    return "<error: " + context + " has wrong number of arguments: " + std::to_string(argc) + ", was expecting "
-           + std::to_string(expected) + "\n >";
-}
-std::string invalid(const std::string& cName)
-{
-    return "<error: invalid arguments in function 'lua_veved2er_" + cName + "'>";
-}
-
-struct Case {
-    std::string expression;
-    std::string expected;
-};
+using testsupport::invalidArgs;
+using testsupport::methodCount;
+using testsupport::staticCount;
 
 // A window, a director and the Lua engine with the cc module.
-class SceneNodeBindings : public testsupport::GLTestFixture {
-protected:
-    void SetUp() override
-    {
-        GLTestFixture::SetUp();
-        engine = LuaEngine::getInstance();
-        ScriptEngineRegistry::getInstance()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
-    }
-
-    void TearDown() override
-    {
-        ScriptEngineRegistry::getInstance()->removeScriptEngine();
-        GLTestFixture::TearDown();
-    }
-
-    // The object as a global, under the Lua class of its dynamic type.
-    void global(const char* name, Ref* object)
-    {
-        luaconv_push_object(L, "cc.Ref", object);
-        lua_setglobal(L, name);
-    }
-    // The object a global holds, kept until the test ends.
-    template <class T>
-    T* take(const char* name)
-    {
-        lua_getglobal(L, name);
-        void* p = tolua_tousertype(L, -1, nullptr);
-        lua_pop(L, 1);
-        return p ? keep(static_cast<T*>(static_cast<Ref*>(p))) : nullptr;
-    }
-
-    void run(const std::string& code) { ASSERT_EQ(0, engine->runString(code.c_str())) << code; }
-
-    std::string eval(const std::string& expression) { return testsupport::evalLua(L, expression); }
-
-    void check(const std::vector<Case>& cases)
-    {
-        for (const Case& c : cases)
-            EXPECT_EQ(c.expected, eval(c.expression)) << c.expression;
-    }
-
-    // A running scene of the window's size.
-    Scene* runScene()
-    {
-        Scene* scene = keep(Scene::create());
-        director->runWithScene(scene);
-        frame();
-        return scene;
-    }
-
-    LuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
-};
+using SceneNodeBindings = testsupport::LuaEngineFixture<>;
 
 // Without an animation, also one emptied after creation: the sprite runs
 // it to its end and keeps its frame.
@@ -123,7 +50,7 @@ TEST_F(SceneNodeBindings, ParallaxNodeRows)
     check({
         {"p:addChild(a, 3, {x = 0.5, y = '2'}, {x = 10, y = 20}) == p", "true"},
         {"p:addChild(a)", methodCount("cc.ParallaxNode:addChild", 1, 4)},
-        {"p:addChild(a, 'x', {}, {})", invalid("ParallaxNode_addChild")},
+        {"p:addChild(a, 'x', {}, {})", invalidArgs("ParallaxNode_addChild")},
         {"p:addChild(nil, 1, {}, {}) == p", "true"},
         {"tolua.type(cc.ParallaxNode:create())", "cc.ParallaxNode"},
         {"cc.ParallaxNode.create()", staticCount("cc.ParallaxNode:create", -1, 0)},
@@ -165,7 +92,7 @@ TEST_F(SceneNodeBindings, ProgressTimerRowsAndABarHalfDrawn)
         {"t:setType()", methodCount("cc.ProgressTimer:setType", 0, 1)},
         {"t:setPercentage('50') == t", "true"},
         {"t:getPercentage()", "50"},
-        {"t:setPercentage('x')", invalid("ProgressTimer_setPercentage")},
+        {"t:setPercentage('x')", invalidArgs("ProgressTimer_setPercentage")},
         {"t:setMidpoint({x = 0, y = 2}):getMidpoint().y", "1"}, // the engine clamps
         {"t:setMidpoint({x = 0, y = 0.5}):getMidpoint().x", "0"},
         {"t:getMidpoint() ~= t:getMidpoint()", "true"},
@@ -221,7 +148,7 @@ TEST_F(SceneNodeBindings, ProtectedNodeRows)
     // cleanup by default, none when asked
     check({
         {"n:removeProtectedChildByTag(7) == n", "true"},
-        {"n:removeProtectedChild(a, 'x')", invalid("ProtectedNode_removeProtectedChild")},
+        {"n:removeProtectedChild(a, 'x')", invalidArgs("ProtectedNode_removeProtectedChild")},
         {"n:removeProtectedChild()", methodCount("cc.ProtectedNode:removeProtectedChild", 0, 1)},
         {"n:removeProtectedChild(a, false) == n", "true"},
     });
@@ -263,7 +190,7 @@ TEST_F(SceneNodeBindings, SceneRows)
         {"tolua.type(cc.Scene:create())", "cc.Scene"},
         {"tolua.type(cc.Scene:new())", "cc.Scene"},
         {"cc.Scene:createWithSize()", staticCount("cc.Scene:createWithSize", 0, 1)},
-        {"cc.Scene:createWithSize(5)", invalid("Scene_createWithSize")},
+        {"cc.Scene:createWithSize(5)", invalidArgs("Scene_createWithSize")},
         {"cc.Scene:createWithPhysics()", "nil"},
         {"cc.Scene:createWithPhysics(1)", staticCount("cc.Scene:createWithPhysics", 1, 0)},
         {"sc:initWithPhysics()", "false"},
@@ -275,7 +202,7 @@ TEST_F(SceneNodeBindings, SceneRows)
         {"sc:onProjectionChanged(nil) == sc", "true"},
         {"sc:setCameraOrderDirty() == sc", "true"},
         {"sc:stepPhysicsAndNavigation('0.5') == sc", "true"},
-        {"sc:stepPhysicsAndNavigation('x')", invalid("Scene_stepPhysicsAndNavigation")},
+        {"sc:stepPhysicsAndNavigation('x')", invalidArgs("Scene_stepPhysicsAndNavigation")},
         // only nil passes for the renderer and the matrix pointers
         {"sc:render(nil, m16) == sc", "true"},
         {"sc:render(nil, m16, nil) == sc", "true"},
@@ -304,7 +231,7 @@ TEST_F(SceneNodeBindings, DirectorRowsRunAndReplaceScenes)
         {"d:getWinSize().width .. 'x' .. d:getWinSize().height", "160x120"},
         {"tolua.type(d:getTextureCache())", "cc.TextureCache"},
         {"tolua.type(d:getScheduler())", "cc.Scheduler"},
-        {"d:runWithScene(1)", invalid("Director_runWithScene")},
+        {"d:runWithScene(1)", invalidArgs("Director_runWithScene")},
         {"d:runWithScene(nil) == d", "true"},
         {"d:runWithScene(first) == d", "true"},
         {"d:setAnimationInterval('0.25') == d", "true"},
@@ -340,7 +267,7 @@ TEST_F(SceneNodeBindings, LightRows)
         {"tolua.type(pl)", "cc.PointLight"},
         {"pl:getRange()", "50"},
         {"pl:setRange('7'):getRange()", "7"},
-        {"pl:setRange('x')", invalid("PointLight_setRange")},
+        {"pl:setRange('x')", invalidArgs("PointLight_setRange")},
         {"cc.PointLight:create({}, {})", staticCount("cc.PointLight:create", 2, 3)},
         {"tolua.type(cc.PointLight:new())", "cc.PointLight"},
         {"tolua.type(sl)", "cc.SpotLight"},
@@ -353,7 +280,7 @@ TEST_F(SceneNodeBindings, LightRows)
         {"near(sl:setInnerAngle(0.25):getCosInnerAngle(), math.cos(0.25))", "true"},
         {"near(sl:setOuterAngle('0.75'):getCosOuterAngle(), math.cos(0.75))", "true"},
         {"sl:setRange(9):getRange()", "9"},
-        {"sl:setInnerAngle('x')", invalid("SpotLight_setInnerAngle")},
+        {"sl:setInnerAngle('x')", invalidArgs("SpotLight_setInnerAngle")},
         {"sl:getRange(1)", methodCount("cc.SpotLight:getRange", 1, 0)},
         {"cc.SpotLight:create()", staticCount("cc.SpotLight:create", 0, 6)},
         {"tolua.type(cc.SpotLight:new())", "cc.SpotLight"},

@@ -1,5 +1,4 @@
 #include "engine/base/AutoreleasePool.h"
-#include "engine/base/ScriptSupport.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
 #include "engine/renderer/Texture2D.h"
@@ -13,10 +12,8 @@
 #include "engine/scene2d/SpriteFrame.h"
 #include "engine/scene2d/SpriteFrameCache.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
-#include "scripting/lua-engine/LuaEngine.h"
-#include "support/GLTestFixture.h"
 #include "support/LogCapture.h"
-#include "support/TempResourceRoot.h"
+#include "support/LuaSceneFixture.h"
 
 #include <gtest/gtest.h>
 #include <tolua++.h>
@@ -26,45 +23,36 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace ccbindtest {
 
 using namespace veved2d;
-
-struct Case {
-    const char* code;
-    const char* expected;
-};
+using testsupport::LuaCase;
 
 // A window, the Lua engine and a resource root in a temporary directory
 // holding a 4x4 quadrant PNG ("quad.png": red, green / blue, yellow from
 // the top) and a sprite sheet of its four 2x2 quadrants ("sheet.plist").
-class TextureSpriteBindings : public testsupport::GLTestFixture {
+class TextureSpriteBindings : public testsupport::LuaEngineFixture<testsupport::ResourceRootGLFixture> {
 protected:
     void SetUp() override
     {
-        root = std::make_unique<testsupport::TempResourceRoot>();
-        GLTestFixture::SetUp();
+        LuaEngineFixture::SetUp();
         FileUtils::getInstance()->setWritablePath(root->tmp.path());
         ASSERT_TRUE(texturetest::writeQuadrantPNG(root->tmp / "quad.png", 4, 4,
                                                   {0xFF0000FFu, 0x00FF00FFu, 0x0000FFFFu, 0xFFFF00FFu}));
         root->tmp.write("sheet.plist", sheet("quad.png"));
-        engine = LuaEngine::getInstance();
-        ScriptEngineRegistry::getInstance()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
         luaconv_push_object(L, "cc.TextureCache", director->getTextureCache());
         lua_setglobal(L, "textures");
-        ASSERT_EQ("", run("frames = cc.SpriteFrameCache:getInstance()\n"
-                          "tex = textures:addImage('quad.png')\n"
-                          "rect = {x = 0, y = 0, width = 2, height = 2}"));
+        run("frames = cc.SpriteFrameCache:getInstance()\n"
+            "tex = textures:addImage('quad.png')\n"
+            "rect = {x = 0, y = 0, width = 2, height = 2}");
     }
 
     void TearDown() override
     {
         run("frames:removeSpriteFrames()");
-        ScriptEngineRegistry::getInstance()->removeScriptEngine();
-        GLTestFixture::TearDown();
-        root.reset();
+        LuaEngineFixture::TearDown();
     }
 
     static std::string sheet(const std::string& texture)
@@ -82,66 +70,17 @@ protected:
                        "<key>textureFileName</key><string>"
             + texture + "</string><key>size</key><string>{4,4}</string></dict></dict></plist>";
     }
-
-    // Runs a chunk: "" when it ran, else its error message.
-    std::string run(const std::string& code)
-    {
-        std::string message;
-        if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0) {
-            message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
-            lua_pop(L, 1);
-        }
-        return message;
-    }
-
-    std::string eval(const std::string& expression)
-    {
-        std::string result;
-        if (luaL_loadstring(L, ("return tostring(" + expression + ")").c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0)
-            result = std::string("<error: ") + lua_tostring(L, -1) + ">";
-        else
-            result = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return result;
-    }
-
-    template <class T>
-    T* global(const char* name)
-    {
-        lua_getglobal(L, name);
-        void* p = lua_isuserdata(L, -1) ? tolua_tousertype(L, -1, nullptr) : nullptr;
-        lua_pop(L, 1);
-        if constexpr (std::is_base_of_v<Ref, T>)
-            return p ? static_cast<T*>(static_cast<Ref*>(p)) : nullptr;
-        else
-            return static_cast<T*>(p);
-    }
-
-    void expectCases(const Case* cases, size_t count)
-    {
-        for (size_t i = 0; i < count; ++i)
-            EXPECT_EQ(cases[i].expected, eval(cases[i].code)) << cases[i].code;
-    }
-    template <size_t N>
-    void expectCases(const Case (&cases)[N])
-    {
-        expectCases(cases, N);
-    }
-
-    std::unique_ptr<testsupport::TempResourceRoot> root;
-    LuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
 };
 
 // Each wrong call raises its family's text, with the context (engine
 // names for renamed rows) or the C name.
 TEST_F(TextureSpriteBindings, WrongCallsRaiseTheirFamilysText)
 {
-    ASSERT_EQ("", run("sprite = cc.Sprite:createWithTexture(tex)\n"
-                      "rt = cc.RenderTexture:create(8, 8)\n"
-                      "poly = cc.PolygonInfo:new()\n"
-                      "batch = cc.SpriteBatchNode:create('quad.png')"));
-    const Case cases[] = {
+    run("sprite = cc.Sprite:createWithTexture(tex)\n"
+        "rt = cc.RenderTexture:create(8, 8)\n"
+        "poly = cc.PolygonInfo:new()\n"
+        "batch = cc.SpriteBatchNode:create('quad.png')");
+    const std::vector<LuaCase> cases = {
         // constructors and member counts
         {"select(2, pcall(cc.Texture2D.new, cc.Texture2D, 1))",
          "cc.Texture2D:Texture2D has wrong number of arguments: 1, was expecting 0 \n"},
@@ -193,13 +132,13 @@ TEST_F(TextureSpriteBindings, WrongCallsRaiseTheirFamilysText)
         // a receiver of another class
         {"select(2, pcall(sprite.isDirty, tex))", "invalid 'self' in function 'lua_veved2er_Sprite_isDirty'"},
     };
-    expectCases(cases);
+    check(cases);
 }
 
 TEST_F(TextureSpriteBindings, TextureRowsPickTheirFormAndPassDefaults)
 {
-    ASSERT_EQ("", run("blank = cc.Texture2D:new()"));
-    const Case cases[] = {
+    run("blank = cc.Texture2D:new()");
+    const std::vector<LuaCase> cases = {
         {"tolua.type(tex)", "cc.Texture2D"},
         {"tex:getStringForFormat()", "RGBA8888"},
         {"blank:getStringForFormat()", "nil"},
@@ -217,7 +156,7 @@ TEST_F(TextureSpriteBindings, TextureRowsPickTheirFormAndPassDefaults)
          "@a"},
         {"cc.Texture2D:setDefaultAlphaPixelFormat(2) == cc.Texture2D and cc.Texture2D:getDefaultAlphaPixelFormat()", "2"},
     };
-    expectCases(cases);
+    check(cases);
     TextureCache::setETC1AlphaFileSuffix("@alpha");
 
     // initWithString: a font definition table, or a font name whose
@@ -250,8 +189,7 @@ TEST_F(TextureSpriteBindings, TextureRowsPickTheirFormAndPassDefaults)
         keep(texture)->release();
         return texture;
     };
-    keep(global<Texture2D>("blank"));
-    const std::string fromLua = textPixels(global<Texture2D>("blank"));
+    const std::string fromLua = textPixels(take<Texture2D>("blank"));
     EXPECT_NE(std::string::npos, fromLua.find_first_not_of('\0')) << "some text is drawn";
     EXPECT_TRUE(textPixels(boxed(TextHAlignment::CENTER, TextVAlignment::TOP)) == fromLua);
     EXPECT_FALSE(textPixels(boxed(TextHAlignment::LEFT, TextVAlignment::TOP)) == fromLua);
@@ -274,9 +212,9 @@ TEST_F(TextureSpriteBindings, TextureRowsPickTheirFormAndPassDefaults)
 // writable path are refused with one log line and write nothing.
 TEST_F(TextureSpriteBindings, RenderTextureSavesByCountGroupInsideTheWritablePath)
 {
-    ASSERT_EQ("", run("rt = cc.RenderTexture:create(4, 4)\n"
-                      "rt:beginWithClear(0, 1, 0, 1)\nrt:endToLua()\ncalled = false"));
-    keep(global<RenderTexture>("rt"));
+    run("rt = cc.RenderTexture:create(4, 4)\n"
+        "rt:beginWithClear(0, 1, 0, 1)\nrt:endToLua()\ncalled = false");
+    take<RenderTexture>("rt");
     EXPECT_EQ("2", eval("rt:getSprite():getTexture():getPixelFormat()"));
     EXPECT_EQ("4", eval("cc.RenderTexture:create(4, 4, 4):getSprite():getTexture():getPixelFormat()"));
     EXPECT_EQ("nil", eval("cc.RenderTexture:create(0, 4)"));
@@ -334,9 +272,9 @@ TEST_F(TextureSpriteBindings, NewImageFlipsByDefault)
     frame();
     luaconv_push_object(L, "cc.RenderTexture", rt);
     lua_setglobal(L, "rt");
-    ASSERT_EQ("", run("flipped = rt:newImage()\nunflipped = rt:newImage(false)"));
-    Image* flipped = global<Image>("flipped");
-    Image* unflipped = global<Image>("unflipped");
+    run("flipped = rt:newImage()\nunflipped = rt:newImage(false)");
+    Image* flipped = peek<Image>("flipped");
+    Image* unflipped = peek<Image>("unflipped");
     ASSERT_TRUE(flipped && unflipped);
     EXPECT_EQ(1u, flipped->getReferenceCount());
     const unsigned char* top = flipped->getData();
@@ -344,7 +282,7 @@ TEST_F(TextureSpriteBindings, NewImageFlipsByDefault)
     EXPECT_EQ(255, top[0]) << "row 0 of the flipped image is the red top";
     EXPECT_EQ(0, top[2]);
     EXPECT_EQ(255, bottom[2]) << "row 0 of GL's order is the blue bottom";
-    ASSERT_EQ("", run("flipped = nil unflipped = nil"));
+    run("flipped = nil unflipped = nil");
     flipped->release();
     unflipped->release();
 }
@@ -352,10 +290,10 @@ TEST_F(TextureSpriteBindings, NewImageFlipsByDefault)
 TEST_F(TextureSpriteBindings, SpriteRowsPickTheirFormByArgument)
 {
     run("frames:addSpriteFrames('sheet.plist')");
-    ASSERT_EQ("", run("sprite = cc.Sprite:createWithTexture(tex)\n"
-                      "frames:addSpriteFrame(frames:getSpriteFrame('green.png'), '5')\n"
-                      "function r(s) local t = s:getTextureRect() return t.x .. ',' .. t.y .. ',' .. t.width .. ',' .. t.height end"));
-    const Case cases[] = {
+    run("sprite = cc.Sprite:createWithTexture(tex)\n"
+        "frames:addSpriteFrame(frames:getSpriteFrame('green.png'), '5')\n"
+        "function r(s) local t = s:getTextureRect() return t.x .. ',' .. t.y .. ',' .. t.width .. ',' .. t.height end");
+    const std::vector<LuaCase> cases = {
         {"tolua.type(sprite)", "cc.Sprite"},
         {"r(sprite)", "0,0,4,4"},
         {"r(cc.Sprite:createWithTexture(tex, rect))", "0,0,2,2"},
@@ -396,7 +334,7 @@ TEST_F(TextureSpriteBindings, SpriteRowsPickTheirFormByArgument)
         {"(function() local b = sprite:setBlendFunc({src = 1, dst = 771}):getBlendFunc() return b.src .. ',' .. b.dst end)()",
          "1,771"},
     };
-    expectCases(cases);
+    check(cases);
 }
 
 TEST_F(TextureSpriteBindings, BatchNodesTakeCapacity29UnlessGiven)
@@ -414,8 +352,8 @@ TEST_F(TextureSpriteBindings, BatchNodesTakeCapacity29UnlessGiven)
         {"(function() local b = cc.SpriteBatchNode:new() b:initWithTexture(tex, 40) return b end)()", 40},
     };
     for (const Made& m : made) {
-        ASSERT_EQ("", run(std::string("batch = ") + m.code)) << m.code;
-        auto* batch = global<SpriteBatchNode>("batch");
+        ASSERT_EQ("", testsupport::runLua(L, std::string("batch = ") + m.code)) << m.code;
+        auto* batch = peek<SpriteBatchNode>("batch");
         ASSERT_NE(nullptr, batch) << m.code;
         EXPECT_EQ(m.capacity, batch->getTextureAtlas()->getCapacity()) << m.code;
     }
@@ -424,10 +362,10 @@ TEST_F(TextureSpriteBindings, BatchNodesTakeCapacity29UnlessGiven)
 
     // nil where a sprite is needed, an index outside the children: nothing
     // changes, the receiver comes back
-    ASSERT_EQ("", run("batch = cc.SpriteBatchNode:createWithTexture(tex)\n"
-                      "child = cc.Sprite:createWithTexture(tex)\n"
-                      "batch:appendChild(child)"));
-    const Case cases[] = {
+    run("batch = cc.SpriteBatchNode:createWithTexture(tex)\n"
+        "child = cc.Sprite:createWithTexture(tex)\n"
+        "batch:appendChild(child)");
+    const std::vector<LuaCase> cases = {
         {"batch:getTexture() == tex", "true"},
         {"batch:appendChild(nil) == batch", "true"},
         {"batch:insertQuadFromSprite(nil, 0) == batch", "true"},
@@ -440,13 +378,13 @@ TEST_F(TextureSpriteBindings, BatchNodesTakeCapacity29UnlessGiven)
         {"cc.SpriteBatchNode:new():appendChild(child):increaseAtlasCapacity():reserveCapacity(10):setTexture(tex) ~= nil",
          "true"},
     };
-    expectCases(cases);
-    EXPECT_EQ(1u, global<SpriteBatchNode>("batch")->getDescendants().size());
+    check(cases);
+    EXPECT_EQ(1u, peek<SpriteBatchNode>("batch")->getDescendants().size());
 }
 
 TEST_F(TextureSpriteBindings, SpriteFrameRowsAndTheCacheForms)
 {
-    const Case frameCases[] = {
+    const std::vector<LuaCase> frameCases = {
         {"tolua.type(cc.SpriteFrame:create('quad.png', rect))", "cc.SpriteFrame"},
         {"cc.SpriteFrame:create('quad.png', rect, true, {x = 1, y = 0}, {width = 3, height = 3}):getOriginalSize().width",
          "3"},
@@ -462,7 +400,7 @@ TEST_F(TextureSpriteBindings, SpriteFrameRowsAndTheCacheForms)
         {"cc.SpriteFrame:createWithTexture(tex, rect):hasAnchorPoint()", "false"},
         {"cc.SpriteFrame:createWithTexture(tex, rect):setAnchorPoint({x = 0.5, y = 0.5}):hasAnchorPoint()", "true"},
     };
-    expectCases(frameCases);
+    check(frameCases);
 
     // addSpriteFrames: the sheet's own texture (a), a texture file (b; nil
     // is an empty name, which loads nothing), a texture object (c)
@@ -479,14 +417,14 @@ TEST_F(TextureSpriteBindings, SpriteFrameRowsAndTheCacheForms)
         {"frames:addSpriteFrames('sheet.plist', other)", "other"},
         {"frames:addSpriteFrames('sheet.plist')", "tex"},
     };
-    ASSERT_EQ("", run("function textureOf(name) local f = frames:getSpriteFrame(name) if not f then return 'no frame' end "
-                      "local t = f:getTexture() return t == tex and 'tex' or t == other and 'other' or tostring(t) end"));
+    run("function textureOf(name) local f = frames:getSpriteFrame(name) if not f then return 'no frame' end "
+        "local t = f:getTexture() return t == tex and 'tex' or t == other and 'other' or tostring(t) end");
     for (const Form& f : forms) {
-        ASSERT_EQ("", run("frames:removeSpriteFrames()"));
+        run("frames:removeSpriteFrames()");
         EXPECT_EQ("true", eval(std::string(f.call) + " == frames")) << f.call;
         EXPECT_EQ(f.texture, eval("textureOf('blue.png')")) << f.call;
     }
-    const Case cacheCases[] = {
+    const std::vector<LuaCase> cacheCases = {
         {"frames:getSpriteFrame('none.png')", "nil"},
         {"frames:isSpriteFramesWithFileLoaded('sheet.plist')", "true"},
         {"frames:removeSpriteFrameByName('red.png'):getSpriteFrame('red.png')", "nil"},
@@ -495,7 +433,7 @@ TEST_F(TextureSpriteBindings, SpriteFrameRowsAndTheCacheForms)
         {"frames:removeSpriteFramesFromTexture(nil) == frames", "true"},
         {"cc.SpriteFrameCache:getInstance() == frames", "true"},
     };
-    expectCases(cacheCases);
+    check(cacheCases);
 
     // a userdata kept across destroyInstance no longer reaches the cache
     EXPECT_EQ("true", eval("cc.SpriteFrameCache:destroyInstance() == cc.SpriteFrameCache"));
@@ -510,12 +448,12 @@ TEST_F(TextureSpriteBindings, SheetSpriteAndSavedRenderTextureShowUp)
 {
     auto* scene = Scene::create();
     director->runWithScene(scene);
-    ASSERT_EQ("", run("frames:addSpriteFrames('sheet.plist')\n"
-                      "shown = cc.Sprite:createWithSpriteFrameName('blue.png')\n"
-                      "rt = cc.RenderTexture:create(8, 8)\n"
-                      "rt:beginWithClear(1, 1, 0, 1)\nrt:endToLua()"));
-    keep(global<RenderTexture>("rt"));
-    Sprite* shown = global<Sprite>("shown");
+    run("frames:addSpriteFrames('sheet.plist')\n"
+        "shown = cc.Sprite:createWithSpriteFrameName('blue.png')\n"
+        "rt = cc.RenderTexture:create(8, 8)\n"
+        "rt:beginWithClear(1, 1, 0, 1)\nrt:endToLua()");
+    take<RenderTexture>("rt");
+    Sprite* shown = peek<Sprite>("shown");
     ASSERT_NE(nullptr, shown);
     shown->setPosition(Vec2(kWidth / 2.0f, kHeight / 2.0f));
     shown->setScale(20.0f);
@@ -539,9 +477,9 @@ TEST_F(TextureSpriteBindings, SheetSpriteAndSavedRenderTextureShowUp)
 TEST_F(TextureSpriteBindings, NewObjectsLastTheFrameUnlessKept)
 {
     // uninitialised objects of every class with new go without harm
-    ASSERT_EQ("", run("gone = cc.Sprite:new()\nkept = cc.SpriteFrame:new()\n"
-                      "others = {cc.Texture2D:new(), cc.TextureCache:new(), cc.RenderTexture:new(), cc.SpriteBatchNode:new()}"));
-    keep(global<SpriteFrame>("kept"));
+    run("gone = cc.Sprite:new()\nkept = cc.SpriteFrame:new()\n"
+        "others = {cc.Texture2D:new(), cc.TextureCache:new(), cc.RenderTexture:new(), cc.SpriteBatchNode:new()}");
+    take<SpriteFrame>("kept");
     EXPECT_EQ("false", eval("gone:isDirty()"));
     frame();
     EXPECT_EQ("invalid 'self' in function 'lua_veved2er_Sprite_isDirty'", eval("select(2, pcall(gone.isDirty, gone))"));
@@ -553,7 +491,7 @@ TEST_F(TextureSpriteBindings, NewObjectsLastTheFrameUnlessKept)
 // three array setters refuse every call.
 TEST_F(TextureSpriteBindings, PolygonInfoIsLuasAndCollected)
 {
-    const Case cases[] = {
+    const std::vector<LuaCase> cases = {
         {"tolua.type(cc.PolygonInfo:new())", "cc.PolygonInfo"},
         {"cc.PolygonInfo:new():setFilename(12):getFilename()", "12"},
         {"cc.PolygonInfo:new():setRect({x = 1, y = 2, width = 3, height = 4}):getRect().height", "4"},
@@ -561,13 +499,13 @@ TEST_F(TextureSpriteBindings, PolygonInfoIsLuasAndCollected)
         {"cc.PolygonInfo:new():getArea()", "0"},
         {"(function() local p = cc.PolygonInfo:new() p:getRect().x = 5 return p:getRect().x end)()", "0"},
     };
-    expectCases(cases);
+    check(cases);
 
     // each one's name lives in the C++ heap until its userdata is collected
-    ASSERT_EQ("", run("collectgarbage('collect')\nbig = string.rep('x', 1048576)\nkept = {}\n"
-                      "for i = 1, 40 do kept[i] = cc.PolygonInfo:new():setFilename(big) end"));
+    run("collectgarbage('collect')\nbig = string.rep('x', 1048576)\nkept = {}\n"
+        "for i = 1, 40 do kept[i] = cc.PolygonInfo:new():setFilename(big) end");
     const size_t held = mallinfo2().uordblks;
-    ASSERT_EQ("", run("kept = nil\ncollectgarbage('collect')"));
+    run("kept = nil\ncollectgarbage('collect')");
     const size_t after = mallinfo2().uordblks;
     EXPECT_GT(held, after + 30u * 1048576u) << "the 40 records were destroyed";
 }

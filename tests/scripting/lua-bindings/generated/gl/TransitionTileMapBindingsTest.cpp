@@ -1,12 +1,7 @@
-#include "engine/base/ScriptSupport.h"
 #include "engine/base/Director.h"
 #include "engine/scene2d/Scene.h"
-#include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
-#include "scripting/lua-engine/LuaEngine.h"
-#include "support/GLTestFixture.h"
-#include "support/LuaBindingTexts.h"
-#include "support/LuaChunks.h"
+#include "support/LuaSceneFixture.h"
 #include "support/TempDir.h"
 #include "support/TmxFixtures.h"
 
@@ -20,50 +15,14 @@
 namespace transitiontilemapbindings_test {
 
 using namespace veved2d;
+using testsupport::invalidArgs;
 using testsupport::methodCount;
 using testsupport::overloadedCount;
 using testsupport::staticCount;
 
-std::string invalid(const std::string& cName)
-{
-    return testsupport::invalidArgs(cName);
-}
-
-struct Case {
-    std::string expression;
-    std::string expected;
-};
-
-class TransitionTileMapBindings : public testsupport::GLTestFixture {
+class TransitionTileMapBindings : public testsupport::LuaEngineFixture<> {
 protected:
-    void SetUp() override
-    {
-        GLTestFixture::SetUp();
-        engine = LuaEngine::getInstance();
-        ScriptEngineRegistry::getInstance()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
-    }
-    void TearDown() override
-    {
-        ScriptEngineRegistry::getInstance()->removeScriptEngine();
-        GLTestFixture::TearDown();
-    }
-    void global(const char* name, Ref* object)
-    {
-        luaconv_push_object(L, "cc.Ref", object);
-        lua_setglobal(L, name);
-    }
-    void run(const std::string& code) { ASSERT_EQ("", testsupport::runLua(L, code)) << code; }
-    std::string eval(const std::string& expression) { return testsupport::evalLua(L, expression); }
-    void check(const std::vector<Case>& cases)
-    {
-        for (const Case& c : cases)
-            EXPECT_EQ(c.expected, eval(c.expression)) << c.expression;
-    }
-
     testsupport::TempDir dir;
-    LuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
 };
 
 // The 36 transition classes with a constructor: name, Lua base.
@@ -148,13 +107,13 @@ TEST_F(TransitionTileMapBindings, TransitionForms)
         {"cc.TransitionFade:new():initWithDuration(1)", methodCount("cc.TransitionFade:initWithDuration", 1, 3)},
         // page turn
         {"cc.TransitionPageTurn:create(1, s)", staticCount("cc.TransitionPageTurn:create", 2, 3)},
-        {"cc.TransitionPageTurn:new():initWithDuration(1, s, {})", invalid("TransitionPageTurn_initWithDuration")},
+        {"cc.TransitionPageTurn:new():initWithDuration(1, s, {})", invalidArgs("TransitionPageTurn_initWithDuration")},
         {"tolua.type(cc.TransitionPageTurn:create(1, s, true):actionWithSize({width = 4, height = 4}))",
          "cc.ActionInterval"},
         {"tolua.type(cc.TransitionFadeTR:create(1, s):actionWithSize({width = 4, height = 4}))", "cc.FadeOutTRTiles"},
         // a nil scene is no error: the engine refuses it, the factory gives nil
         {"cc.TransitionCrossFade:create(1, nil)", "nil"},
-        {"cc.TransitionScene:create(1, a)", invalid("TransitionScene_create")},
+        {"cc.TransitionScene:create(1, a)", invalidArgs("TransitionScene_create")},
         {"cc.TransitionScene:new():initWithDuration(2, s)", "true"},
         {"tolua.type(cc.TransitionMoveInL:create(1, s):action())", "cc.MoveTo"},
         {"tolua.type(cc.TransitionSplitCols:create(1, s):action())", "cc.SplitCols"},
@@ -184,7 +143,7 @@ TEST_F(TransitionTileMapBindings, EaseEntries)
         {"cc.TransitionEaseScene.easeActionWithAction(a, a)",
          "<error: invalid 'self' in function 'lua_veved2er_TransitionEaseScene_easeActionWithAction'>"},
         {"cc.TransitionEaseScene.easeActionWithAction(l, s)",
-         invalid("TransitionEaseScene_easeActionWithAction")},
+         invalidArgs("TransitionEaseScene_easeActionWithAction")},
         {"cc.TransitionEaseScene.easeActionWithAction(l)",
          methodCount("cc.TransitionEaseScene:easeActionWithAction", 0, 1)},
     });
@@ -262,10 +221,10 @@ TEST_F(TransitionTileMapBindings, TiledMapRows)
         {"m:setProperties({a = 1, [2] = 'two'}) == m and m:getProperties()['2']", "two"},
         {"m:getProperties().title", "nil"},
         {"m:getProperties().a", "1"},
-        {"m:setProperties(5)", invalid("TMXTiledMap_setProperties")},
+        {"m:setProperties(5)", invalidArgs("TMXTiledMap_setProperties")},
         {"m:setObjectGroups({g, cc.Node:create(), g}) == m and #m:getObjectGroups()", "2"},
         {"m:setObjectGroups({}) == m and #m:getObjectGroups()", "0"},
-        {"m:setObjectGroups(5)", invalid("TMXTiledMap_setObjectGroups")},
+        {"m:setObjectGroups(5)", invalidArgs("TMXTiledMap_setObjectGroups")},
         {"m:getLayer()", methodCount("cc.TMXTiledMap:getLayer", 0, 1)},
         {"cc.TMXTiledMap:create('" + dir.path() + "/missing.tmx')", "nil"},
         {"tolua.type(cc.TMXTiledMap:createWithXML([[" + testsupport::tmxMap("orthogonal", 1, 1, 8, 8, "") + "]], ''))",
@@ -331,7 +290,7 @@ TEST_F(TransitionTileMapBindings, MapInfoAndRecords)
         {"mi:setTileProperties({['7'] = {a = 1}, x = {b = 2}}) == mi and mi:getTileProperties()['7'].a", "1"},
         {"mi:getTileProperties()['0'].b", "2"},
         {"mi:getTileProperties()['2']", "nil"},
-        {"mi:setTileProperties(5)", invalid("TMXMapInfo_setTileProperties")},
+        {"mi:setTileProperties(5)", invalidArgs("TMXMapInfo_setTileProperties")},
         {"mi:getOrientation()", "0"},
         {"mi:setStaggerAxis(1) == mi and mi:getStaggerAxis()", "1"},
         {"mi:setStoringCharacters(true) == mi and mi:isStoringCharacters()", "true"},
@@ -348,7 +307,7 @@ TEST_F(TransitionTileMapBindings, MapInfoAndRecords)
          "return og:getGroupName() .. og:getObject('b').name .. og:getObjects()[1].x .. og:getPositionOffset().y "
          "end)()",
          "nb13"},
-        {"cc.TMXObjectGroup:new():setObjects('x')", invalid("TMXObjectGroup_setObjects")},
+        {"cc.TMXObjectGroup:new():setObjects('x')", invalidArgs("TMXObjectGroup_setObjects")},
         {"cc.TMXObjectGroup:new():getProperty('none')", "nil"},
         {"tolua.type(cc.TileMapAtlas:new())", "cc.TileMapAtlas"},
     });
@@ -406,7 +365,7 @@ TEST_F(TransitionTileMapBindings, TileMapAtlasOverATGA)
         // an empty cell stays empty
         {"a:setTile({r = 3, g = 3, b = 3}, {x = 1, y = 0}) == a and a:getTileAt({x = 1, y = 0}).r", "0"},
         {"a:getTileAt()", methodCount("cc.TileMapAtlas:getTileAt", 0, 1)},
-        {"a:getTileAt(5)", invalid("TileMapAtlas_getTileAt")},
+        {"a:getTileAt(5)", invalidArgs("TileMapAtlas_getTileAt")},
         {"a:setTile({r = 1})", methodCount("cc.TileMapAtlas:setTile", 1, 2)},
         {"cc.TileMapAtlas:create(sheet, map, 8)", staticCount("cc.TileMapAtlas:create", 3, 4)},
         {"cc.TileMapAtlas:create(sheet, sheet .. '.none', 8, 8)", "nil"},

@@ -1,14 +1,11 @@
-#include "engine/platform/ImageTestSupport.h"
 #include "engine/scene2d/SpriteFrame.h"
 #include "engine/scene2d/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/LoadingBar.h"
-#include "scripting/lua-bindings/generated/LuaUiModule.h"
 #include "support/LuaBindingTexts.h"
-#include "support/LuaSceneFixture.h"
-#include "support/TempDir.h"
+#include "support/LuaUiRowsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,15 +22,12 @@ using testsupport::staticCount;
 // A window with a running scene and the ccui module; in Lua the image
 // paths a, b, c (16 x 16), the sprite frame "bar.frame", and b1 (a button),
 // cb (a check box), iv (an image view), lb (a loading bar).
-class UiButtonImageBindings : public testsupport::LuaSceneFixture<> {
+class UiButtonImageBindings : public testsupport::LuaUiRowsFixture {
 protected:
     void SetUp() override
     {
-        LuaSceneFixture::SetUp();
-        lua_pushvalue(L, LUA_GLOBALSINDEX);
-        lua_register_ccui(L);
-        lua_pop(L, 1);
-        for (const char* name : {"a", "b", "c"}) {
+        LuaUiRowsFixture::SetUp();
+        for (const char* name : {"b", "c"}) {
             const std::string path = png(std::string(name) + ".png", 16, 16);
             lua_pushstring(L, path.c_str());
             lua_setglobal(L, name);
@@ -49,17 +43,8 @@ protected:
     void TearDown() override
     {
         SpriteFrameCache::getInstance()->removeSpriteFrameByName("bar.frame");
-        LuaSceneFixture::TearDown();
+        LuaUiRowsFixture::TearDown();
     }
-
-    std::string png(const std::string& name, int w, int h)
-    {
-        const imagetest::Bytes rgba(static_cast<size_t>(w) * h * 4, 200);
-        const imagetest::Bytes bytes = imagetest::encodeRGBAPNG(w, h, rgba);
-        return dir.write(name, std::string(bytes.begin(), bytes.end()));
-    }
-
-    testsupport::TempDir dir;
 };
 
 TEST_F(UiButtonImageBindings, WrongCountsNameTheirForms)

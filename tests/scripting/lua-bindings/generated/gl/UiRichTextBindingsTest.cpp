@@ -1,8 +1,6 @@
-#include "engine/platform/ImageTestSupport.h"
 #include "engine/ui/RichText.h"
-#include "scripting/lua-bindings/generated/LuaUiModule.h"
 #include "support/LuaBindingTexts.h"
-#include "support/LuaSceneFixture.h"
+#include "support/LuaUiRowsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +15,11 @@ using testsupport::staticCount;
 
 // A window with a running scene and the ccui module; in Lua w (white), rt
 // (a rich text on the scene) and t (a text element of six arguments).
-class UiRichTextBindings : public testsupport::LuaSceneFixture<> {
+class UiRichTextBindings : public testsupport::LuaUiRowsFixture {
 protected:
     void SetUp() override
     {
-        LuaSceneFixture::SetUp();
-        lua_pushvalue(L, LUA_GLOBALSINDEX);
-        lua_register_ccui(L);
-        lua_pop(L, 1);
+        LuaUiRowsFixture::SetUp();
         run("w = {r = 255, g = 255, b = 255}\n"
             "rt = ccui.RichText:create(); scene:addChild(rt)\n"
             "t = ccui.RichElementText:create(1, w, 255, 'hi', 'Mono', 12)");

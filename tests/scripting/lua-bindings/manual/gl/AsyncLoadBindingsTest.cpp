@@ -2,7 +2,7 @@
 
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/TexturePNGFiles.h"
-#include "support/GLTestFixture.h"
+#include "support/LuaSceneFixture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,33 +14,15 @@
 namespace manualtest {
 
 // A GL window and the Lua engine: textures really load.
-class AsyncLoadBindings : public testsupport::GLTestFixture {
+class AsyncLoadBindings : public testsupport::LuaEngineFixture<> {
 protected:
     void SetUp() override
     {
-        GLTestFixture::SetUp();
+        LuaEngineFixture::SetUp();
         veved2d::FileUtils::getInstance()->addSearchPath(dir.path());
-        engine = veved2d::LuaEngine::getInstance();
-        veved2d::ScriptEngineRegistry::getInstance()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
         declareMissingCcClasses(L);
         veved2d::luaManualPushObject(L, director->getTextureCache(), "cc.TextureCache");
         lua_setglobal(L, "cache");
-    }
-
-    void TearDown() override
-    {
-        veved2d::ScriptEngineRegistry::getInstance()->removeScriptEngine();
-        GLTestFixture::TearDown();
-    }
-
-    std::string eval(const std::string& expression)
-    {
-        luaL_loadstring(L, ("return tostring(" + expression + ")").c_str());
-        lua_pcall(L, 0, 1, 0);
-        std::string text = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return text;
     }
 
     bool framesUntil(const std::string& condition)
@@ -53,23 +35,21 @@ protected:
     }
 
     testsupport::TempDir dir;
-    veved2d::LuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
 };
 
 TEST_F(AsyncLoadBindings, EachLoadCallsItsOwnFunctionOnceWithTheTexture)
 {
     ASSERT_TRUE(texturetest::writeQuadrantPNG(dir / "a.png", 4, 4, {0xFF0000FFu, 0x00FF00FFu, 0x0000FFFFu, 0xFFFF00FFu}));
     const int stored = storedLuaFunctions(L);
-    ASSERT_EQ(0, engine->runString("first = {} second = {}\n"
-                                   "cache:addImageAsync('a.png', function(t) first[#first + 1] = t end)\n"
-                                   "cache:addImageAsync('none.png', function(t) missing = tostring(t) end)"));
+    run("first = {} second = {}\n"
+        "cache:addImageAsync('a.png', function(t) first[#first + 1] = t end)\n"
+        "cache:addImageAsync('none.png', function(t) missing = tostring(t) end)");
     EXPECT_EQ("nil", eval("missing")) << "a missing file is answered at once, with nil";
     EXPECT_EQ("0", eval("#first"));
     ASSERT_TRUE(framesUntil("#first == 1"));
     EXPECT_EQ("cc.Texture2D", eval("tolua.type(first[1])"));
 
-    ASSERT_EQ(0, engine->runString("cache:addImageAsync('a.png', function(t) second[#second + 1] = t end)"));
+    run("cache:addImageAsync('a.png', function(t) second[#second + 1] = t end)");
     for (int i = 0; i < 3; ++i)
         frame();
     EXPECT_EQ("1 1 true", eval("#first .. ' ' .. #second .. ' ' .. tostring(second[1] == first[1])"));

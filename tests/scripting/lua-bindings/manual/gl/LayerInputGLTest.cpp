@@ -1,5 +1,4 @@
 #include "engine/base/Director.h"
-#include "engine/base/ScriptSupport.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/events/EventAcceleration.h"
 #include "engine/base/events/EventDispatcher.h"
@@ -11,10 +10,8 @@
 #include "engine/scene2d/Layer.h"
 #include "engine/scene2d/Scene.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
-#include "scripting/lua-engine/LuaEngine.h"
-#include "support/GLTestFixture.h"
 #include "support/LogCapture.h"
-#include "support/LuaChunks.h"
+#include "support/LuaSceneFixture.h"
 
 #include <gtest/gtest.h>
 #include <tolua++.h>
@@ -28,39 +25,23 @@ using namespace veved2d;
 
 // A window with a running scene holding the Lua layer "layer"; the Lua
 // handlers append what they receive to the global "got".
-class LayerInput : public testsupport::GLTestFixture {
+class LayerInput : public testsupport::LuaSceneFixture<> {
 protected:
     void SetUp() override
     {
-        GLTestFixture::SetUp();
-        engine = LuaEngine::getInstance();
-        ScriptEngineRegistry::getInstance()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
-        scene = Scene::create();
-        director->runWithScene(scene);
-        luaManualPushObject(L, scene, "cc.Scene");
-        lua_setglobal(L, "scene");
-        ASSERT_EQ("", run("got = {}\n"
-                          "function add(s) got[#got + 1] = s end\n"
-                          "claim = true\n"
-                          "function onTouch(name, x, y)\n"
-                          "  if type(x) == 'table' then local t = {} for i, v in ipairs(x) do t[i] = string.format('%.0f', v) end\n"
-                          "    add(name .. ' ' .. table.concat(t, ',')) return end\n"
-                          "  add(string.format('%s %.0f %.0f', name, x, y)) return claim\n"
-                          "end\n"
-                          "layer = cc.Layer:create()\n"
-                          "scene:addChild(layer)"));
+        LuaSceneFixture::SetUp();
+        run("got = {}\n"
+            "function add(s) got[#got + 1] = s end\n"
+            "claim = true\n"
+            "function onTouch(name, x, y)\n"
+            "  if type(x) == 'table' then local t = {} for i, v in ipairs(x) do t[i] = string.format('%.0f', v) end\n"
+            "    add(name .. ' ' .. table.concat(t, ',')) return end\n"
+            "  add(string.format('%s %.0f %.0f', name, x, y)) return claim\n"
+            "end\n"
+            "layer = cc.Layer:create()\n"
+            "scene:addChild(layer)");
         frame();
     }
-
-    void TearDown() override
-    {
-        ScriptEngineRegistry::getInstance()->removeScriptEngine();
-        GLTestFixture::TearDown();
-    }
-
-    std::string run(const std::string& code) { return testsupport::runLua(L, code); }
-    std::string eval(const std::string& expression) { return testsupport::evalLua(L, expression); }
 
     // What the handlers received since the last call.
     std::string taken()
@@ -106,16 +87,13 @@ protected:
         director->getEventDispatcher()->addEventListenerWithFixedPriority(lower, 1);
     }
 
-    LuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
-    Scene* scene = nullptr;
     bool lowerBegan = false;
 };
 
 TEST_F(LayerInput, OneByOneTouchesArriveInGLCoordinatesAndClaimByResult)
 {
     addLowerListener();
-    ASSERT_EQ("", run("layer:registerScriptTouchHandler(onTouch)\nlayer:setTouchEnabled(true)"));
+    run("layer:registerScriptTouchHandler(onTouch)\nlayer:setTouchEnabled(true)");
     EXPECT_EQ("true 1 true", eval("tostring(layer:isTouchEnabled()) .. ' ' .. layer:getTouchMode() .. ' ' .. "
                                   "tostring(layer:isSwallowsTouches())"));
     tap(1, 10, 20);
@@ -131,7 +109,7 @@ TEST_F(LayerInput, OneByOneTouchesArriveInGLCoordinatesAndClaimByResult)
 
 TEST_F(LayerInput, AllAtOnceReceivesTheTouchList)
 {
-    ASSERT_EQ("", run("layer:registerScriptTouchHandler(onTouch, true)\nlayer:setTouchEnabled(true)"));
+    run("layer:registerScriptTouchHandler(onTouch, true)\nlayer:setTouchEnabled(true)");
     intptr_t ids[] = {3, 4};
     float xs[] = {10, 50};
     float ys[] = {20, 60};
@@ -148,48 +126,48 @@ TEST_F(LayerInput, ChangesWhileOnRebuildTheListenerAndUnregisteringStops)
 {
     addLowerListener();
     // enabled with no handler and no mode: all at once, nothing called
-    ASSERT_EQ("", run("layer:setTouchEnabled(true)"));
+    run("layer:setTouchEnabled(true)");
     EXPECT_EQ("0", eval("layer:getTouchMode()"));
     tap(1, 10, 20);
     EXPECT_EQ("", taken());
     lowerSawBegan();
 
     // one by one, swallowing off: claimed, yet the lower listener sees it
-    ASSERT_EQ("", run("layer:registerScriptTouchHandler(onTouch)\nlayer:setTouchMode(1)\n"
-                      "layer:setSwallowsTouches(false)"));
+    run("layer:registerScriptTouchHandler(onTouch)\nlayer:setTouchMode(1)\n"
+        "layer:setSwallowsTouches(false)");
     tap(1, 10, 20);
     EXPECT_EQ("began 10 100; moved 11 100; ended 11 100", taken());
     EXPECT_TRUE(lowerSawBegan());
     // swallowing back on, and a fixed priority of -5 (still above the lower one)
-    ASSERT_EQ("", run("layer:registerScriptTouchHandler(onTouch, false, -5, true)"));
+    run("layer:registerScriptTouchHandler(onTouch, false, -5, true)");
     tap(1, 10, 20);
     EXPECT_EQ("began 10 100; moved 11 100; ended 11 100", taken());
     EXPECT_FALSE(lowerSawBegan());
     // a fixed priority of 5: below the lower listener, which now sees it first
-    ASSERT_EQ("", run("layer:registerScriptTouchHandler(onTouch, false, 5, true)"));
+    run("layer:registerScriptTouchHandler(onTouch, false, 5, true)");
     tap(1, 10, 20);
     EXPECT_TRUE(lowerSawBegan());
     EXPECT_EQ("began 10 100; moved 11 100; ended 11 100", taken());
 
     // back to all at once while on
-    ASSERT_EQ("", run("layer:setTouchMode(0)"));
+    run("layer:setTouchMode(0)");
     tap(1, 10, 20);
     EXPECT_EQ(0u, taken().find("began 10,100,"));
 
-    ASSERT_EQ("", run("layer:unregisterScriptTouchHandler()"));
+    run("layer:unregisterScriptTouchHandler()");
     tap(1, 10, 20);
     EXPECT_EQ("", taken());
     EXPECT_EQ("true", eval("layer:isTouchEnabled()")); // the flags stay
 
     // switched off: nothing more
-    ASSERT_EQ("", run("layer:registerScriptTouchHandler(onTouch)\nlayer:setTouchEnabled(false)"));
+    run("layer:registerScriptTouchHandler(onTouch)\nlayer:setTouchEnabled(false)");
     tap(1, 10, 20);
     EXPECT_EQ("", taken());
 }
 
 TEST_F(LayerInput, KeypadReleaseOfBackAndMenuCallsTheHandler)
 {
-    ASSERT_EQ("", run("layer:registerScriptKeypadHandler(add)\nlayer:setKeyboardEnabled(true)"));
+    run("layer:registerScriptKeypadHandler(add)\nlayer:setKeyboardEnabled(true)");
     EXPECT_EQ("true", eval("layer:isKeyboardEnabled()"));
     key(EventKeyboard::KeyCode::KEY_ESCAPE, true);
     key(EventKeyboard::KeyCode::KEY_ESCAPE, false);
@@ -198,20 +176,20 @@ TEST_F(LayerInput, KeypadReleaseOfBackAndMenuCallsTheHandler)
     EXPECT_EQ("backClicked; menuClicked", taken());
 
     // re-enabling replaces the listener: one call per release
-    ASSERT_EQ("", run("layer:setKeyboardEnabled(true)"));
+    run("layer:setKeyboardEnabled(true)");
     key(EventKeyboard::KeyCode::KEY_ESCAPE, false);
     EXPECT_EQ("backClicked", taken());
 
-    ASSERT_EQ("", run("layer:unregisterScriptKeypadHandler()"));
+    run("layer:unregisterScriptKeypadHandler()");
     key(EventKeyboard::KeyCode::KEY_ESCAPE, false);
     EXPECT_EQ("", taken());
 }
 
 TEST_F(LayerInput, AccelerationReachesTheHandlerAsFourNumbers)
 {
-    ASSERT_EQ("", run("layer:registerScriptAccelerateHandler(function(x, y, z, t)\n"
-                      "  add(string.format('%g %g %g %g', x, y, z, t)) end)\n"
-                      "layer:setAccelerometerEnabled(true)"));
+    run("layer:registerScriptAccelerateHandler(function(x, y, z, t)\n"
+        "  add(string.format('%g %g %g %g', x, y, z, t)) end)\n"
+        "layer:setAccelerometerEnabled(true)");
     Acceleration sample;
     sample.x = 0.5;
     sample.y = -1;
@@ -220,7 +198,7 @@ TEST_F(LayerInput, AccelerationReachesTheHandlerAsFourNumbers)
     EventAcceleration event(sample);
     director->getEventDispatcher()->dispatchEvent(&event);
     EXPECT_EQ("0.5 -1 2 7", taken());
-    ASSERT_EQ("", run("layer:setAccelerometerEnabled(false)"));
+    run("layer:setAccelerometerEnabled(false)");
     director->getEventDispatcher()->dispatchEvent(&event);
     EXPECT_EQ("", taken());
 }
@@ -229,10 +207,10 @@ TEST_F(LayerInput, AccelerationReachesTheHandlerAsFourNumbers)
 TEST_F(LayerInput, ListenersLeaveWithTheLayer)
 {
     EventDispatcher* dispatcher = director->getEventDispatcher();
-    ASSERT_EQ("", run("layer:registerScriptTouchHandler(onTouch, false, -5)\nlayer:setTouchEnabled(true)\n"
-                      "layer:registerScriptKeypadHandler(add)\nlayer:setKeyboardEnabled(true)"));
+    run("layer:registerScriptTouchHandler(onTouch, false, -5)\nlayer:setTouchEnabled(true)\n"
+        "layer:registerScriptKeypadHandler(add)\nlayer:setKeyboardEnabled(true)");
     EXPECT_TRUE(dispatcher->hasEventListener(EventListenerTouchOneByOne::LISTENER_ID));
-    ASSERT_EQ("", run("layer:removeFromParent()\nlayer = nil\ncollectgarbage()"));
+    run("layer:removeFromParent()\nlayer = nil\ncollectgarbage()");
     AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
     frame();
     EXPECT_FALSE(dispatcher->hasEventListener(EventListenerTouchOneByOne::LISTENER_ID));
@@ -247,14 +225,14 @@ TEST_F(LayerInput, GettersGiveNoValueBeforeTheDictionaryAndForeignUserObjects)
                              "isAccelerometerEnabled"};
     for (const char* getter : getters)
         EXPECT_EQ("0", eval(std::string("select('#', layer:") + getter + "())")) << getter;
-    ASSERT_EQ("", run("layer:setTouchMode(0)\nlayer:setAccelerometerInterval(0.1)\n"
-                      "layer:setAccelerometerEnabled(true)"));
+    run("layer:setTouchMode(0)\nlayer:setAccelerometerInterval(0.1)\n"
+        "layer:setAccelerometerEnabled(true)");
     EXPECT_EQ("false 0 true", eval("tostring(layer:isTouchEnabled()) .. ' ' .. layer:getTouchMode() .. ' ' .. "
                                    "tostring(layer:isAccelerometerEnabled())"));
 
     // another user object: kept; setters log and change nothing
-    ASSERT_EQ("", run("other = cc.Layer:create()\nother:setUserObject(cc.Node:create())"));
-    const std::string log = testsupport::logOf([&] { EXPECT_EQ("", run("other:setTouchEnabled(true)")); });
+    run("other = cc.Layer:create()\nother:setUserObject(cc.Node:create())");
+    const std::string log = testsupport::logOf([&] { run("other:setTouchEnabled(true)"); });
     EXPECT_EQ(1, testsupport::lineCount(log)) << log;
     EXPECT_NE(std::string::npos, log.find("cc.Layer:setTouchEnabled: the layer's user object is not its input state"));
     EXPECT_EQ("0", eval("select('#', other:isTouchEnabled())"));

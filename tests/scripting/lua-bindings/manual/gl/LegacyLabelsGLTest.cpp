@@ -1,62 +1,38 @@
-#include "engine/base/ScriptSupport.h"
 #include "engine/scene2d/gl/LabelSupport.h"
-#include "scripting/lua-engine/LuaEngine.h"
-#include "support/LuaChunks.h"
+#include "support/LuaSceneFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace legacylabels {
 
 using namespace veved2d;
-
-struct Case {
-    const char* code;
-    const char* expected;
-};
+using testsupport::LuaCase;
 
 // The engine's labels with the bitmap font "fnt" and the TrueType font
 // "sans"; err(f, ...) gives an error's first line or "ok".
-class LegacyLabels : public labeltest::LabelGLFixture {
+class LegacyLabels : public testsupport::LuaEngineFixture<labeltest::LabelGLFixture> {
 protected:
     void SetUp() override
     {
-        LabelGLFixture::SetUp();
-        engine = LuaEngine::getInstance();
-        ScriptEngineRegistry::getInstance()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
-        ASSERT_EQ("", testsupport::runLua(L, "fnt = '" + bmfont() + "'\nsans = '" + labeltest::kSans + "'\n" + R"(
+        LuaEngineFixture::SetUp();
+        run("fnt = '" + bmfont() + "'\nsans = '" + labeltest::kSans + "'\n" + R"(
             function err(f, ...)
               local ok, e = pcall(f, ...)
               if ok then return 'ok' end
               return (tostring(e):gsub('\n', '|'))
             end
             function results(...) return select('#', ...) end
-        )"));
+        )");
     }
-
-    void TearDown() override
-    {
-        ScriptEngineRegistry::getInstance()->removeScriptEngine();
-        LabelGLFixture::TearDown();
-    }
-
-    template <size_t N>
-    void expectCases(const Case (&cases)[N])
-    {
-        for (const Case& c : cases)
-            EXPECT_EQ(c.expected, testsupport::evalLua(L, c.code)) << c.code;
-    }
-
-    LuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
 };
 
 TEST_F(LegacyLabels, BitmapFontLabelForms)
 {
-    ASSERT_EQ("", testsupport::runLua(L, "b = cc.LabelBMFont:create('ab', fnt)"));
-    const Case cases[] = {
+    run("b = cc.LabelBMFont:create('ab', fnt)");
+    const std::vector<LuaCase> cases = {
         {"tolua.type(b)", "cc.LabelBMFont"},
         {"tolua.type(cc.LabelBMFont:new())", "cc.LabelBMFont"},
         {"tolua.type(cc.LabelBMFont:create())", "cc.LabelBMFont"},
@@ -89,13 +65,13 @@ TEST_F(LegacyLabels, BitmapFontLabelForms)
         {"err(cc.LabelBMFont.new, cc.LabelBMFont, 1)",
          "cc.LabelBMFont:new has wrong number of arguments: 1, was expecting 0 |"},
     };
-    expectCases(cases);
+    check(cases);
 }
 
 TEST_F(LegacyLabels, TrueTypeLabelFormsAndDefaults)
 {
-    ASSERT_EQ("", testsupport::runLua(L, "t = cc.LabelTTF:create('Hi', sans, 20)"));
-    const Case cases[] = {
+    run("t = cc.LabelTTF:create('Hi', sans, 20)");
+    const std::vector<LuaCase> cases = {
         {"tolua.type(t)", "cc.LabelTTF"},
         // create centres by default, initWithString does not.
         {"t:getHorizontalAlignment() .. ' ' .. t:getVerticalAlignment()", "1 0"},
@@ -139,7 +115,7 @@ TEST_F(LegacyLabels, TrueTypeLabelFormsAndDefaults)
         {"err(t.initWithString, t, 'a')", "cc.LabelTTF:initWithString has wrong number of arguments: 1, was expecting 3 |"},
         {"tolua.type(tolua.cast(t, 'LabelTTF'))", "cc.LabelTTF"},
     };
-    expectCases(cases);
+    check(cases);
 }
 
 } // namespace legacylabels

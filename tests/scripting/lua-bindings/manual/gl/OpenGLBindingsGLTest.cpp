@@ -1,26 +1,20 @@
-#include "engine/base/ScriptSupport.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene2d/Scene.h"
 #include "scripting/lua-bindings/manual/GLNode.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 #include "scripting/lua-bindings/manual/LuaOpenGLBindings.h"
-#include "scripting/lua-engine/LuaEngine.h"
-#include "support/GLTestFixture.h"
 #include "../ManualBindingsHost.h"
-#include "support/LuaChunks.h"
+#include "support/LuaSceneFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace openglbind {
 
 using namespace veved2d;
-
-struct Case {
-    const char* code;
-    const char* expected;
-};
+using testsupport::LuaCase;
 
 const char kHelpers[] = R"(
 function show(v)
@@ -92,43 +86,15 @@ function resetUniforms()
 end
 )";
 
-class OpenGLBindings : public testsupport::GLTestFixture {
+class OpenGLBindings : public testsupport::LuaSceneFixture<> {
 protected:
     void SetUp() override
     {
-        GLTestFixture::SetUp();
-        engine = LuaEngine::getInstance();
-        ScriptEngineRegistry::getInstance()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
-        scene = Scene::create();
-        director->runWithScene(scene);
-        frame();
-        luaManualPushObject(L, scene, "cc.Scene");
-        lua_setglobal(L, "scene");
-        ASSERT_EQ("", run(kHelpers));
-    }
-
-    void TearDown() override
-    {
-        ScriptEngineRegistry::getInstance()->removeScriptEngine();
-        GLTestFixture::TearDown();
-    }
-
-    std::string run(const std::string& code) { return testsupport::runLua(L, code); }
-    std::string eval(const std::string& expression) { return testsupport::evalLua(L, expression); }
-
-    template <size_t N>
-    void expectCases(const Case (&cases)[N])
-    {
-        for (const Case& c : cases)
-            EXPECT_EQ(c.expected, eval(c.code)) << c.code;
+        LuaSceneFixture::SetUp();
+        run(kHelpers);
     }
 
     int storedFunctions() { return manualtest::storedLuaFunctions(L); }
-
-    LuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
-    Scene* scene = nullptr;
 };
 
 TEST_F(OpenGLBindings, ModulesHoldTheirFunctions)
@@ -144,7 +110,7 @@ TEST_F(OpenGLBindings, ModulesHoldTheirFunctions)
 
 TEST_F(OpenGLBindings, DrawHandlerGetsTheTransformAndFlagsInRenderOrder)
 {
-    ASSERT_EQ("", run(R"(
+    run(R"(
         runs = {}
         node = cc.GLNode:create()
         node:setPosition(10, 20)
@@ -152,7 +118,7 @@ TEST_F(OpenGLBindings, DrawHandlerGetsTheTransformAndFlagsInRenderOrder)
         node:registerScriptDrawHandler(function(t, flags, extra)
           runs[#runs + 1] = {count = #t, x = t[13], y = t[14], m0 = t[1], flags = flags, extra = extra}
         end)
-    )"));
+    )");
     frame();
     ASSERT_EQ("1", eval("#runs"));
     EXPECT_EQ("16 10 20 1 number nil", eval("runs[1].count .. ' ' .. runs[1].x .. ' ' .. runs[1].y .. ' ' .. runs[1].m0"
@@ -167,7 +133,7 @@ TEST_F(OpenGLBindings, DrawHandlerGetsTheTransformAndFlagsInRenderOrder)
     Mat4 first, second;
     first.m[12] = 1;
     second.m[12] = 2;
-    ASSERT_EQ("", run("runs = {}"));
+    run("runs = {}");
     node->draw(renderer(), first, 5);
     node->draw(renderer(), second, 6);
     renderer()->render();
@@ -186,9 +152,9 @@ TEST_F(OpenGLBindings, DrawHandlerGetsTheTransformAndFlagsInRenderOrder)
 
 TEST_F(OpenGLBindings, DrawHandlerRegistrationAndErrors)
 {
-    ASSERT_EQ("", run("node = cc.GLNode:create()\nscene:addChild(node)\nnode:unregisterScriptDrawHandler()"));
+    run("node = cc.GLNode:create()\nscene:addChild(node)\nnode:unregisterScriptDrawHandler()");
     frame(); // no handler: nothing runs, nothing fails
-    const Case cases[] = {
+    const std::vector<LuaCase> cases = {
         {"tolua.type(node)", "cc.GLNode"},
         {"err(node.registerScriptDrawHandler, node, 5)", "error in function 'registerScriptDrawHandler'."},
         {"err(node.registerScriptDrawHandler, node, {})", "error in function 'registerScriptDrawHandler'."},
@@ -202,18 +168,18 @@ TEST_F(OpenGLBindings, DrawHandlerRegistrationAndErrors)
         {"err(node.setShaderProgram, node, nil)", "ok"},
         {"err(node.registerScriptDrawHandler, nil, print)", "invalid 'self' in function 'registerScriptDrawHandler'"},
     };
-    expectCases(cases);
+    check(cases);
 
     // A failing handler is reported and rendering goes on; a replaced
     // handler is released; a destroyed node takes its handler along.
     const int before = storedFunctions();
-    ASSERT_EQ("", run("count = 0\nnode:registerScriptDrawHandler(function() error('boom') end)"));
+    run("count = 0\nnode:registerScriptDrawHandler(function() error('boom') end)");
     frame();
-    ASSERT_EQ("", run("node:registerScriptDrawHandler(function() count = count + 1 end)"));
+    run("node:registerScriptDrawHandler(function() count = count + 1 end)");
     EXPECT_EQ(before + 1, storedFunctions());
     frame();
     EXPECT_EQ("1", eval("count"));
-    ASSERT_EQ("", run("node:removeFromParent()\nnode = nil"));
+    run("node:removeFromParent()\nnode = nil");
     AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
     frame();
     EXPECT_EQ("1", eval("count"));
@@ -222,8 +188,8 @@ TEST_F(OpenGLBindings, DrawHandlerRegistrationAndErrors)
 
 TEST_F(OpenGLBindings, ShadersFromLuaDrawATriangleInTheHandler)
 {
-    ASSERT_EQ("", run(kProgram));
-    ASSERT_EQ("", run(R"(
+    run(kProgram);
+    run(R"(
         buffer = gl._createBuffer()
         node = cc.GLNode:create()
         scene:addChild(node)
@@ -240,7 +206,7 @@ TEST_F(OpenGLBindings, ShadersFromLuaDrawATriangleInTheHandler)
           gl._bindBuffer(GL_ARRAY_BUFFER, 0)
           gl.glEnableVertexAttribs(0)
         end)
-    )"));
+    )");
     frame();
     EXPECT_EQ("{255,0,0,255}", eval("show(centre)"));
     EXPECT_TRUE(near(pixel(80, 60), 255, 0, 0));
@@ -251,7 +217,7 @@ TEST_F(OpenGLBindings, ShadersFromLuaDrawATriangleInTheHandler)
 
 TEST_F(OpenGLBindings, NodeProgramFromLuaDrawsInTheHandler)
 {
-    ASSERT_EQ("", run(R"(
+    run(R"(
         program = cc.GLProgram:createWithByteArrays(
           'attribute vec4 a_position; void main() { gl_Position = vec4(a_position.xy, 0.0, 1.0); }',
           'uniform vec4 u_tint; void main() { gl_FragColor = u_tint; }')
@@ -271,7 +237,7 @@ TEST_F(OpenGLBindings, NodeProgramFromLuaDrawsInTheHandler)
           gl._bindBuffer(GL_ARRAY_BUFFER, 0)
           gl.glEnableVertexAttribs(0)
         end)
-    )"));
+    )");
     EXPECT_EQ("true", eval("node:getGLProgram() == program"));
     frame();
     EXPECT_TRUE(near(pixel(10, 10), 0, 0, 255));
@@ -281,9 +247,9 @@ TEST_F(OpenGLBindings, NodeProgramFromLuaDrawsInTheHandler)
 
 TEST_F(OpenGLBindings, UniformsAndProgramQueries)
 {
-    ASSERT_EQ("", run(kProgram));
-    ASSERT_EQ("", run("resetUniforms()"));
-    const Case cases[] = {
+    run(kProgram);
+    run("resetUniforms()");
+    const std::vector<LuaCase> cases = {
         {"(function() gl.uniform2f(loc.u_v2, 0.25, 0.75) return show(gl._getUniform(prog, loc.u_v2)) end)()",
          "{0.25,0.75}"},
         {"(function() gl.uniform3fv(loc.u_v3, 1, 3, {1, 2, 3}) return show(gl._getUniform(prog, loc.u_v3)) end)()",
@@ -317,14 +283,14 @@ TEST_F(OpenGLBindings, UniformsAndProgramQueries)
         {"gl.isProgram(prog)", "true"},
         {"gl.isShader(prog)", "false"},
     };
-    expectCases(cases);
-    ASSERT_EQ("", run("gl.getError()"));
+    check(cases);
+    run("gl.getError()");
 }
 
 TEST_F(OpenGLBindings, ValuesReachTheGLUnchanged)
 {
-    ASSERT_EQ("", run("gl.blendColor(0.25, 0.5, 0.75, 0.125)\ngl.clearDepthf(0.25)\ngl.depthRangef(0.125, 0.75)\n"
-                      "gl.sampleCoverage(0.5, 1)"));
+    run("gl.blendColor(0.25, 0.5, 0.75, 0.125)\ngl.clearDepthf(0.25)\ngl.depthRangef(0.125, 0.75)\n"
+        "gl.sampleCoverage(0.5, 1)");
     GLfloat colour[4] = {};
     glGetFloatv(GL_BLEND_COLOR, colour);
     EXPECT_EQ(0.25f, colour[0]);
@@ -342,11 +308,11 @@ TEST_F(OpenGLBindings, ValuesReachTheGLUnchanged)
     EXPECT_EQ(0.75f, range[1]);
     EXPECT_EQ(0.5f, coverage);
     EXPECT_EQ(GL_TRUE, invert);
-    ASSERT_EQ("", run("gl.sampleCoverage(1, 0)\ngl.depthRangef(0, 1)\ngl.clearDepthf(1)"));
+    run("gl.sampleCoverage(1, 0)\ngl.depthRangef(0, 1)\ngl.clearDepthf(1)");
 
     // bufferData: n floats, missing elements 0; n = 0 uploads nothing.
-    ASSERT_EQ("", run("b = gl._createBuffer()\ngl._bindBuffer(GL_ARRAY_BUFFER, b)\n"
-                      "gl.bufferData(GL_ARRAY_BUFFER, 3, {1, 2}, GL_STATIC_DRAW)"));
+    run("b = gl._createBuffer()\ngl._bindBuffer(GL_ARRAY_BUFFER, b)\n"
+        "gl.bufferData(GL_ARRAY_BUFFER, 3, {1, 2}, GL_STATIC_DRAW)");
     GLint size = 0;
     glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
     EXPECT_EQ(12, size);
@@ -355,16 +321,16 @@ TEST_F(OpenGLBindings, ValuesReachTheGLUnchanged)
     EXPECT_EQ(1.0f, data[0]);
     EXPECT_EQ(2.0f, data[1]);
     EXPECT_EQ(0.0f, data[2]);
-    ASSERT_EQ("", run("gl.bufferSubData(GL_ARRAY_BUFFER, 2, 1, {7})"));
+    run("gl.bufferSubData(GL_ARRAY_BUFFER, 2, 1, {7})");
     glGetBufferSubData(GL_ARRAY_BUFFER, 0, 12, data);
     EXPECT_EQ(7.0f, data[2]);
-    ASSERT_EQ("", run("gl.bufferData(GL_ARRAY_BUFFER, 0, {1, 2}, GL_STATIC_DRAW)"));
+    run("gl.bufferData(GL_ARRAY_BUFFER, 0, {1, 2}, GL_STATIC_DRAW)");
     glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
     EXPECT_EQ(0, size);
-    ASSERT_EQ("", run("gl._bindBuffer(GL_ARRAY_BUFFER, 0)\ngl._deleteBuffer(b)"));
+    run("gl._bindBuffer(GL_ARRAY_BUFFER, 0)\ngl._deleteBuffer(b)");
     EXPECT_EQ("false", eval("gl.isBuffer(b)"));
 
-    const Case cases[] = {
+    const std::vector<LuaCase> cases = {
         {"(function() local f = gl._createFramebuffer(0) gl._bindFramebuffer(GL_FRAMEBUFFER, f) "
          "local made = gl.isFramebuffer(f) gl._bindFramebuffer(GL_FRAMEBUFFER, 0) gl._deleteFramebuffer(f) "
          "return tostring(made) .. ' ' .. tostring(gl.isFramebuffer(f)) end)()",
@@ -388,13 +354,13 @@ TEST_F(OpenGLBindings, ValuesReachTheGLUnchanged)
         {"#gl.getSupportedExtensions() > 0", "true"},
         {"gl.getError()", "0"},
     };
-    expectCases(cases);
+    check(cases);
 }
 
 TEST_F(OpenGLBindings, ElementDrawsAndTheirIndexTypes)
 {
-    ASSERT_EQ("", run(kProgram));
-    ASSERT_EQ("", run(R"(
+    run(kProgram);
+    run(R"(
         vb = gl._createBuffer()
         eb = gl._createBuffer()
         node = cc.GLNode:create()
@@ -425,16 +391,16 @@ TEST_F(OpenGLBindings, ElementDrawsAndTheirIndexTypes)
           gl._bindBuffer(GL_ARRAY_BUFFER, 0)
           gl.glEnableVertexAttribs(0)
         end)
-    )"));
+    )");
     frame();
     EXPECT_TRUE(near(pixel(80, 60), 0, 0, 0));
-    ASSERT_EQ("", run("mode = 'short'"));
+    run("mode = 'short'");
     frame();
     EXPECT_TRUE(near(pixel(80, 60), 0, 255, 0));
-    ASSERT_EQ("", run("mode = 'float'"));
+    run("mode = 'float'");
     frame();
     EXPECT_TRUE(near(pixel(80, 60), 0, 0, 0));
-    ASSERT_EQ("", run("mode = 'short_undersized'"));
+    run("mode = 'short_undersized'");
     frame();
     EXPECT_TRUE(near(pixel(80, 60), 0, 0, 0)); // a degenerate triangle
     EXPECT_EQ("0", eval("gl.getError()"));
@@ -442,7 +408,10 @@ TEST_F(OpenGLBindings, ElementDrawsAndTheirIndexTypes)
 
 TEST_F(OpenGLBindings, ExtensionListSplitRules)
 {
-    const Case cases[] = {
+    const struct {
+        const char* extensions;
+        const char* expected;
+    } cases[] = {
         {"GL_a GL_b", "{GL_a,GL_b}"},
         {"GL_a GL_b ", "{GL_a,GL_b}"},
         {"GL_a,GL_b", "{GL_a,GL_b}"},
@@ -450,17 +419,17 @@ TEST_F(OpenGLBindings, ExtensionListSplitRules)
         {"GL_a  GL_b", "{GL_a, GL_b}"},
         {"", "{}"},
     };
-    for (const Case& c : cases) {
-        luaGlPushExtensionNames(L, c.code);
+    for (const auto& c : cases) {
+        luaGlPushExtensionNames(L, c.extensions);
         lua_setglobal(L, "names");
-        EXPECT_EQ(c.expected, eval("show(names)")) << '"' << c.code << '"';
+        EXPECT_EQ(c.expected, eval("show(names)")) << '"' << c.extensions << '"';
     }
     EXPECT_EQ("1", eval("(function() local n = 0 for _ in pairs(names) do n = n + 1 end return n end)()"));
 }
 
 TEST_F(OpenGLBindings, ArgumentErrorsNameTheEntryPoint)
 {
-    const Case cases[] = {
+    const std::vector<LuaCase> cases = {
         {"err(gl.blendColor, {}, 0, 0, 0)", "error in function 'glBlendColor'."},
         {"err(gl.blendColor, 0, {}, 0, 0)", "error in function 'glBlendColor'."},
         {"err(gl.blendColor, 0, 0, {}, 0)", "error in function 'glBlendColor'."},
@@ -486,15 +455,15 @@ TEST_F(OpenGLBindings, ArgumentErrorsNameTheEntryPoint)
         {"err(gl.vertexAttribPointer, 0, 2, 5126, 0, 0, 0)", "error in function 'glVertexAttribPointer'."},
         {"err(gl.releaseShaderCompiler)", "ok"},
     };
-    expectCases(cases);
+    check(cases);
     // The tolua++ description of the failing argument follows the first line.
     EXPECT_NE(std::string::npos, eval("select(2, pcall(gl.blendColor, 0, 0, 0, {}))").find("argument #4"));
-    ASSERT_EQ("", run("gl.getError()"));
+    run("gl.getError()");
 }
 
 TEST_F(OpenGLBindings, DrawPrimitivesShapesAndColours)
 {
-    ASSERT_EQ("", run(R"(
+    run(R"(
         node = cc.GLNode:create()
         scene:addChild(node)
         node:registerScriptDrawHandler(function()
@@ -521,7 +490,7 @@ TEST_F(OpenGLBindings, DrawPrimitivesShapesAndColours)
           dp.setPointSize(1)
           dp.drawColor4F(1, 1, 1, 1)
         end)
-    )"));
+    )");
     frame();
     EXPECT_TRUE(near(pixel(25, 25), 255, 0, 0));
     EXPECT_TRUE(near(pixel(60, 20), 0, 0, 255));
@@ -538,8 +507,8 @@ TEST_F(OpenGLBindings, DrawPrimitivesShapesAndColours)
 
 TEST_F(OpenGLBindings, DrawPrimitivesArgumentErrors)
 {
-    ASSERT_EQ("", run("dp = cc.DrawPrimitives"));
-    const Case cases[] = {
+    run("dp = cc.DrawPrimitives");
+    const std::vector<LuaCase> cases = {
         {"err(dp.drawPoint, 1)", "error in function 'drawPoint'."},
         {"err(dp.drawPoints, {{x = 1, y = 1}, {x = 2, y = 2}}, 3)", "error in function 'drawPoints'."},
         {"err(dp.drawPoly, {}, 1)", "error in function 'ccDrawPoly'."},
@@ -559,7 +528,7 @@ TEST_F(OpenGLBindings, DrawPrimitivesArgumentErrors)
         {"err(dp.drawRect, {}, 1)", "error in function 'drawRect'."},
         {"err(dp.drawSolidRect, {}, {})", "error in function 'drawSolidRect'."},
     };
-    expectCases(cases);
+    check(cases);
 }
 
 } // namespace openglbind

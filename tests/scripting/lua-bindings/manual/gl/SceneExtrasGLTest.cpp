@@ -9,6 +9,7 @@
 #include "scripting/lua-bindings/manual/LuaScriptUtilities.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaEngine.h"
+#include "support/LuaBindingTexts.h"
 #include "support/LuaSceneFixture.h"
 #include "support/TempDir.h"
 
@@ -47,10 +48,8 @@ protected:
     DrawNode* node = nullptr;
 };
 
-std::string methodCount(const std::string& context, int argc, int expected, const char* tail = " \n")
-{
-    return testsupport::luaCountError(context, argc, expected, tail);
-}
+using testsupport::countText;
+using testsupport::methodCount;
 
 TEST_F(SceneExtras, PointListsAndSplines)
 {
@@ -58,7 +57,7 @@ TEST_F(SceneExtras, PointListsAndSplines)
         {"d:drawPoints({p}, 0, red)", methodCount("cc.DrawNode:drawPoints", 3, 3)},
         {"d:drawPoints({p}, 1)", methodCount("cc.DrawNode:drawPoints", 2, 3)},
         {"d:drawPoly({p, q, r}, 3, true)", methodCount("cc.DrawNode:drawPoly", 3, 4)},
-        {"d:drawPolygon({p, q, r}, 0, red, 1, red)", methodCount("cc.DrawNode:drawPolygon", 5, 5, "\n")},
+        {"d:drawPolygon({p, q, r}, 0, red, 1, red)", countText("cc.DrawNode:drawPolygon", 5, 5, "\n")},
         {"d:drawSolidPoly({p, q, r}, 0, red)", methodCount("cc.DrawNode:drawSolidPoly", 3, 3)},
         {"d:drawCardinalSpline({p, q, r}, 0.5, 8)", methodCount("cc.DrawNode:drawCardinalSpline", 3, 4)},
         {"d:drawCatmullRom({p, q, r}, 8)", methodCount("cc.DrawNode:drawCatmullRom", 2, 3)},
