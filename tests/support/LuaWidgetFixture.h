@@ -10,12 +10,14 @@
 //                           list calls() returns (objects as their Lua class)
 
 #include "scripting/lua-bindings/manual/LuaUiManualBindings.h"
+#include "scripting/lua-engine/ScriptHandlerMgr.h"
 #include "scripting/lua-engine/ToluaFix.h"
 #include "support/Finger.h"
 #include "support/LuaSceneFixture.h"
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -82,6 +84,19 @@ protected:
         const bool alive = lua_isfunction(L, -1);
         lua_pop(L, 2);
         return alive;
+    }
+
+    // The handler ids recorded for the object under the custom types, in order.
+    static std::vector<int> customHandlers(void* object)
+    {
+        std::vector<int> ids;
+        for (int type = static_cast<int>(veved2d::ScriptHandlerMgr::HandlerType::EVENT_CUSTOM_BEGAN);; ++type) {
+            const int id = veved2d::ScriptHandlerMgr::getInstance()->getScriptHandler(
+                object, static_cast<veved2d::ScriptHandlerMgr::HandlerType>(type));
+            if (!id)
+                return ids;
+            ids.push_back(id);
+        }
     }
 
     Finger finger;

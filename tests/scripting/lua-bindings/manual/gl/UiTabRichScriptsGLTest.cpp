@@ -34,28 +34,6 @@ protected:
             "function f() end");
     }
 
-    // The object a global holds, not kept.
-    Ref* peek(const char* name)
-    {
-        lua_getglobal(L, name);
-        void* p = tolua_tousertype(L, -1, nullptr);
-        lua_pop(L, 1);
-        return static_cast<Ref*>(p);
-    }
-
-    // The handler ids recorded for the object under the custom types.
-    static std::vector<int> customHandlers(void* object)
-    {
-        std::vector<int> ids;
-        for (int type = 10000;; ++type) {
-            const int id = ScriptHandlerMgr::getInstance()->getScriptHandler(
-                object, static_cast<ScriptHandlerMgr::HandlerType>(type));
-            if (!id)
-                return ids;
-            ids.push_back(id);
-        }
-    }
-
     // Takes the global's widget off the scene and lets it go.
     void destroy(const char* name)
     {
@@ -87,7 +65,7 @@ TEST_F(UiTabRichScripts, TabHeadersTouchedSelectTabsAndCallTheLuaListener)
     // the first tab inserted is selected and reported
     EXPECT_EQ("first(0, 0)", calls());
     EXPECT_EQ("0 true false false", eval("shown()"));
-    void* control = peek("tc");
+    void* control = peek<Ref>("tc");
     const std::vector<int> firstIds = customHandlers(control);
     ASSERT_EQ(1u, firstIds.size());
 
@@ -154,14 +132,14 @@ TEST_F(UiTabRichScripts, TouchedLinksOfMarkupReachTheirLuaHandlers)
 
     // the ids go with their rich texts; a third argument that is no
     // function installs nothing
-    void* first = peek("rt");
-    void* second = peek("rt2");
+    void* first = peek<Ref>("rt");
+    void* second = peek<Ref>("rt2");
     const std::vector<int> firstIds = customHandlers(first);
     const std::vector<int> secondIds = customHandlers(second);
     ASSERT_EQ(1u, firstIds.size());
     ASSERT_EQ(1u, secondIds.size());
     run("plain = ccui.RichText:createWithXML('x', {}, 5) scene:addChild(plain)");
-    EXPECT_TRUE(customHandlers(peek("plain")).empty());
+    EXPECT_TRUE(customHandlers(peek<Ref>("plain")).empty());
     destroy("rt");
     EXPECT_FALSE(handlerAlive(firstIds[0]));
     EXPECT_TRUE(handlerAlive(secondIds[0]));

@@ -58,18 +58,6 @@ protected:
         return dir.write(name, std::string(bytes.begin(), bytes.end()));
     }
 
-    // The handler ids recorded for the object under the custom types, in order.
-    static std::vector<int> customHandlers(void* object)
-    {
-        std::vector<int> ids;
-        for (int type = 10000;; ++type) {
-            const int id = ScriptHandlerMgr::getInstance()->getScriptHandler(object, static_cast<HandlerType>(type));
-            if (!id)
-                return ids;
-            ids.push_back(id);
-        }
-    }
-
     // Drops the scene's reference and whatever waits in the pool.
     void destroy(Node* node)
     {
