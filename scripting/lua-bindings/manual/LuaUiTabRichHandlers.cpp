@@ -1,6 +1,6 @@
-// Lua handlers of the tab control (tab changed) and of the rich text (open
-// URL): each is kept under a handler id recorded for its widget, so it goes
-// with the widget; a replaced one stays recorded, silent, until then.
+// The rich text's open-URL handler: kept under a handler id recorded for its
+// widget, so it goes with the widget; a replaced one stays recorded, silent,
+// until then.
 
 #include "scripting/lua-bindings/binder/Binder.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
@@ -10,7 +10,6 @@
 #include "scripting/lua-bindings/manual/LuaUiManualBindings.h"
 
 #include "engine/ui/RichText.h"
-#include "engine/ui/TabControl.h"
 #include "scripting/lua-engine/LuaStack.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 
@@ -22,43 +21,10 @@ namespace {
 
 // Records the id (0: none) under the widget; the manager releases every
 // id recorded for it when the widget goes.
-void keepTabRichHandler(void* widget, int handler)
+void keepRichTextHandler(void* widget, int handler)
 {
     if (handler)
         ScriptHandlerMgr::getInstance()->registerCustomScriptHandler(widget, handler);
-}
-
-// ---- ccui.TabControl:setTabChangedEventListener ----
-
-void callTabChangedHandler(int handler, int index, ui::TabHeader::EventType event)
-{
-    LuaStack* stack = luaUiInstalledStack();
-    if (!stack)
-        return;
-    stack->pushInteger(index);
-    stack->pushInteger(static_cast<int>(event));
-    stack->callHandler(handler, 2);
-}
-
-int setTabChangedListenerBody(lua_State* L, LuaErrorRecord& err)
-{
-    auto* control = luaManualSelf<ui::TabControl>(L, "ccui.TabControl");
-    if (!control) {
-        err.set(LuaErrorText::InvalidSelf, "setTabChangedEventListener");
-        return 0;
-    }
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1) {
-        err.count(LuaErrorText::CountFormat, nullptr, argc, 1);
-        err.format = luaerr_text::kCountTabControlSetTabChangedEventListener;
-        return 0;
-    }
-    const int handler = toluafixRegisterFunction(L, 2);
-    control->setTabChangedEventListener(ui::TabControl::ccTabControlCallback(
-        [handler](int index, ui::TabHeader::EventType event) { callTabChangedHandler(handler, index, event); }));
-    keepTabRichHandler(control, handler);
-    lua_settop(L, 1);
-    return 1;
 }
 
 // ---- ccui.RichText:createWithXML and initWithXML ----
@@ -111,7 +77,7 @@ ui::RichText* richCreateWithXML(const std::string& xml, const ValueMap& defaults
     const int handler = registerUrlFunction(function);
     ui::RichText* richText = ui::RichText::createWithXML(xml, defaults, urlHandlerCalling(handler));
     if (richText)
-        keepTabRichHandler(richText, handler);
+        keepRichTextHandler(richText, handler);
     else if (handler)
         toluafixUnregisterFunction(function.L, handler);
     return richText;
@@ -121,7 +87,7 @@ bool richInitWithXML(ui::RichText* richText, const std::string& xml, const Value
 {
     const int handler = registerUrlFunction(function);
     const bool done = richText->initWithXML(xml, defaults, urlHandlerCalling(handler));
-    keepTabRichHandler(richText, handler);
+    keepRichTextHandler(richText, handler);
     return done;
 }
 
@@ -137,11 +103,6 @@ const binder::Row kRichTextXmlRows[] = {
 const binder::ClassTable kRichTextXmlClass = binder::classTable<RT>("ccui.Widget", kRichTextXmlRows);
 
 } // namespace
-
-const luaL_Reg kLuaUiTabControlFunctions[] = {
-    {"setTabChangedEventListener", luaerr_guarded<setTabChangedListenerBody>},
-    {nullptr, nullptr},
-};
 
 void lua_extend_ccui_RichText(lua_State* L)
 {

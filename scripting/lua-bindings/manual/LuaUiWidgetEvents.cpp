@@ -1,6 +1,7 @@
 // ccui widget listeners: each takes a Lua function, keeps it under a handler
 // id recorded for the widget (released when the widget dies) and installs
-// an engine callback that calls it.
+// an engine callback that calls it. The tab control's one returns the
+// control.
 
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
@@ -13,6 +14,7 @@
 #include "engine/ui/RadioButton.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/TabControl.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/Widget.h"
 #include "scripting/lua-engine/LuaEngine.h"
@@ -63,14 +65,26 @@ void callRadioButtonHandler(int handler, ui::RadioButton* button, int index, int
     stack->callHandler(handler, withIndex ? 3 : 2);
 }
 
+void callTabChangedHandler(int handler, int index, ui::TabHeader::EventType event)
+{
+    LuaStack* stack = luaUiInstalledStack();
+    if (!stack)
+        return;
+    stack->pushInteger(index);
+    stack->pushInteger(static_cast<int>(event));
+    stack->callHandler(handler, 2);
+}
+
 // One listener method: its class, its name (for a refused receiver), its
-// count text, and how the callback for handler id h is installed.
+// count text, how the callback for handler id h is installed, and whether
+// it returns the receiver.
 template <class W>
 struct ListenerMethod {
     const char* luaClass;
     const char* name;
     const char* countText;
     void (*install)(W* widget, int handler);
+    bool returnsSelf = false;
 };
 
 template <class W>
@@ -90,7 +104,10 @@ int addListenerBody(lua_State* L, LuaErrorRecord& err, const ListenerMethod<W>& 
     const int handler = toluafixRegisterFunction(L, 2);
     method.install(widget, handler);
     ScriptHandlerMgr::getInstance()->registerCustomScriptHandler(widget, handler);
-    return 0;
+    if (!method.returnsSelf)
+        return 0;
+    lua_settop(L, 1);
+    return 1;
 }
 
 template <class W, const ListenerMethod<W>& Method>
@@ -182,6 +199,13 @@ const ListenerMethod<ui::ListView> kListViewListener = {
 const ListenerMethod<ui::ListView> kListViewScrollListener = {
     "ccui.ListView", "addScrollViewEventListener", luaerr_text::kCountListViewAddScrollViewEventListener,
     [](ui::ListView* w, int h) { installScrollViewCallback(w, h); }};
+const ListenerMethod<ui::TabControl> kTabChangedListener = {
+    "ccui.TabControl", "setTabChangedEventListener", luaerr_text::kCountTabControlSetTabChangedEventListener,
+    [](ui::TabControl* w, int h) {
+        w->setTabChangedEventListener(ui::TabControl::ccTabControlCallback(
+            [h](int index, ui::TabHeader::EventType e) { callTabChangedHandler(h, index, e); }));
+    },
+    true};
 
 } // namespace
 
@@ -221,6 +245,10 @@ const luaL_Reg kLuaUiScrollViewFunctions[] = {
 const luaL_Reg kLuaUiListViewFunctions[] = {
     {"addEventListener", addListenerEntry<ui::ListView, kListViewListener>},
     {"addScrollViewEventListener", addListenerEntry<ui::ListView, kListViewScrollListener>},
+    {nullptr, nullptr},
+};
+const luaL_Reg kLuaUiTabControlFunctions[] = {
+    {"setTabChangedEventListener", addListenerEntry<ui::TabControl, kTabChangedListener>},
     {nullptr, nullptr},
 };
 

@@ -69,6 +69,10 @@ TEST_F(UiTabRichScripts, TabHeadersTouchedSelectTabsAndCallTheLuaListener)
     const std::vector<int> firstIds = customHandlers(control);
     ASSERT_EQ(1u, firstIds.size());
 
+    // fired inside the binding: the caller's stack stays as it was
+    EXPECT_EQ("a", eval("(function() local a = 'a' tc:setSelectTab(1) return a end)()"));
+    EXPECT_EQ("first(1, 0)", calls());
+
     run("sendTouch('began', 125, 190) sendTouch('ended', 125, 190)");
     EXPECT_EQ("first(2, 0)", calls());
     EXPECT_EQ("2 false false true", eval("shown()"));
@@ -91,7 +95,7 @@ TEST_F(UiTabRichScripts, TabHeadersTouchedSelectTabsAndCallTheLuaListener)
     EXPECT_EQ("", calls());
     EXPECT_EQ("1 false true false", eval("shown()"));
 
-    // a value that is no function: the callback calls nothing, no id recorded
+    // a value that is no function: the callback calls nothing, no id added
     run("tc:setTabChangedEventListener(false)");
     EXPECT_EQ(2u, customHandlers(control).size());
     run("sendTouch('began', 25, 190) sendTouch('ended', 25, 190)");
@@ -145,6 +149,19 @@ TEST_F(UiTabRichScripts, TouchedLinksOfMarkupReachTheirLuaHandlers)
     EXPECT_TRUE(handlerAlive(secondIds[0]));
     destroy("rt2");
     EXPECT_FALSE(handlerAlive(secondIds[0]));
+
+    // markup that does not parse: nil, and the id taken for its handler
+    // (between the two around it) released again
+    run("p1 = ccui.RichText:createWithXML('x', {}, f) scene:addChild(p1)\n"
+        "bad = ccui.RichText:createWithXML('<b>x</i>', {}, f)\n"
+        "p2 = ccui.RichText:createWithXML('x', {}, f) scene:addChild(p2)");
+    EXPECT_EQ("nil", eval("tostring(bad)"));
+    const std::vector<int> before = customHandlers(peek<Ref>("p1"));
+    const std::vector<int> after = customHandlers(peek<Ref>("p2"));
+    ASSERT_EQ(1u, before.size());
+    ASSERT_EQ(1u, after.size());
+    EXPECT_EQ(before[0] + 2, after[0]);
+    EXPECT_FALSE(handlerAlive(before[0] + 1));
 }
 
 TEST_F(UiTabRichScripts, RichTextFromElementsAndMarkupFormatted)
