@@ -27,17 +27,6 @@ struct LuaCase {
     std::string expected;
 };
 
-// The text a wrong count raises: tail " \n" (methods), "\n " (class
-// functions), "" (overloaded class functions) or "\n", as an evalLua error.
-inline std::string luaCountError(const std::string& context, int argc, int expected, const char* tail = " \n")
-{
-    return countText(context, argc, expected, tail);
-}
-inline std::string luaInvalidArguments(const std::string& cName)
-{
-    return invalidArgs(cName);
-}
-
 // The window with a temporary resource root, made before it and gone after it.
 class ResourceRootGLFixture : public GLTestFixture {
 protected:
@@ -94,6 +83,8 @@ protected:
         return this->keep(peek<T>(name));
     }
 
+    // A chunk that fails fails the test and returns; a body that goes on
+    // with what the chunk made wraps the call in ASSERT_NO_FATAL_FAILURE.
     void run(const std::string& code) { ASSERT_EQ("", runLua(L, code)) << code; }
     std::string eval(const std::string& expression) { return evalLua(L, expression); }
     void check(const std::vector<LuaCase>& cases)

@@ -3,7 +3,8 @@
 // Lua widget tests: the Lua scene fixture (a real window, the test clock,
 // a running scene as the global "scene") with the "ccui" module and its
 // hand-written methods registered, one finger touching world points through
-// the director's real event dispatcher, and in Lua:
+// the director's real event dispatcher, a temporary directory for grey
+// images (png), and in Lua:
 //   sendTouch(phase, x, y)  phase "began", "moved", "ended" or "cancelled"
 //                           at the world point (x, y)
 //   record(name)            a handler that appends "name(arg, ...)" to the
@@ -13,6 +14,7 @@
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 #include "scripting/lua-engine/ToluaFix.h"
 #include "support/Finger.h"
+#include "support/GreyImageDir.h"
 #include "support/LuaSceneFixture.h"
 
 #include <cstring>
@@ -21,7 +23,7 @@
 
 namespace testsupport {
 
-class LuaWidgetFixture : public LuaSceneFixture<GLTestFixture> {
+class LuaWidgetFixture : public LuaSceneFixture<GLTestFixture>, protected GreyImageDir {
 protected:
     void SetUp() override
     {

@@ -51,7 +51,8 @@ void luaManualPushObject(lua_State* L, Ref* object, const char* typeName);
 int luaManualRegisterHandler(lua_State* L, int slot, void* object, ScriptHandlerMgr::HandlerType type);
 
 // Records under the clone its own id for the Lua function the source has
-// for the handler type: the new id, or 0 when the source has none.
+// for the handler type: the new id, or 0 when the source has none or its
+// function is gone.
 int luaManualCopyHandler(void* source, void* clone, ScriptHandlerMgr::HandlerType type);
 
 } // namespace veved2d

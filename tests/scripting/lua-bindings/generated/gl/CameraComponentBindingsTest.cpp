@@ -151,10 +151,10 @@ TEST_F(CameraComponentBindings, CamerasProjectUnprojectAndDrawThroughMasks)
 
 TEST_F(CameraComponentBindings, BrushRows)
 {
-    run("d = cc.CameraBackgroundBrush:createDepthBrush()\n"
+    ASSERT_NO_FATAL_FAILURE(run("d = cc.CameraBackgroundBrush:createDepthBrush()\n"
         "h = cc.CameraBackgroundBrush:createDepthBrush(0.5)\n"
         "c = cc.CameraBackgroundBrush:createColorBrush({r = 1, g = 0, b = 0, a = 1}, 0.25)\n"
-        "s = cc.CameraBackgroundSkyBoxBrush:create()");
+        "s = cc.CameraBackgroundSkyBoxBrush:create()"));
     EXPECT_FLOAT_EQ(1.f, take<CameraBackgroundDepthBrush>("d")->getDepth());
     EXPECT_FLOAT_EQ(0.5f, take<CameraBackgroundDepthBrush>("h")->getDepth());
     EXPECT_FLOAT_EQ(0.25f, take<CameraBackgroundColorBrush>("c")->getDepth());
@@ -271,8 +271,8 @@ TEST_F(CameraComponentBindings, SkyBoxBrushFromSixFaces)
 
 TEST_F(CameraComponentBindings, LightRows)
 {
-    run("a = cc.AmbientLight:create({r = 10, g = 20, b = 30})\n"
-        "d = cc.DirectionLight:create({x = 0, y = 0, z = -1}, {r = 255, g = 255, b = 255})");
+    ASSERT_NO_FATAL_FAILURE(run("a = cc.AmbientLight:create({r = 10, g = 20, b = 30})\n"
+        "d = cc.DirectionLight:create({x = 0, y = 0, z = -1}, {r = 255, g = 255, b = 255})"));
     check({
         {"tolua.type(a) .. ' ' .. tolua.type(d)", "cc.AmbientLight cc.DirectionLight"},
         {"a:getLightType() .. d:getLightType()", "30"},
@@ -355,7 +355,7 @@ TEST_F(CameraComponentBindings, ComponentLuaEndingSwapBothWays)
     EXPECT_EQ(base + "onlyplain.lua", kept->getScriptFileName());
     // a short name stays; "new" takes the path unchanged
     EXPECT_EQ("ab", keep(ComponentLua::create("ab"))->getScriptFileName());
-    run("k = cc.ComponentLua:new('" + base + "onlyc.lua')");
+    ASSERT_NO_FATAL_FAILURE(run("k = cc.ComponentLua:new('" + base + "onlyc.lua')"));
     EXPECT_FALSE(take<ComponentLua>("k")->isLoaded());
 }
 
@@ -367,7 +367,7 @@ TEST_F(CameraComponentBindings, UnloadableScriptsAreHarmless)
     write("empty.lua", "");
     for (const char* name : {"missing.lua", "broken.lua", "failing.lua", "number.lua", "empty.lua"}) {
         const std::string path = dir.path() + "/" + name;
-        run("u = cc.ComponentLua:create('" + path + "')");
+        ASSERT_NO_FATAL_FAILURE(run("u = cc.ComponentLua:create('" + path + "')"));
         auto* component = take<ComponentLua>("u");
         EXPECT_FALSE(component->isLoaded()) << name;
         EXPECT_EQ("", component->getTableKey()) << name;

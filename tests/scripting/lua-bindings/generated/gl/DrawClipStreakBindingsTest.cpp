@@ -29,8 +29,9 @@ using DrawClipStreakBindings = testsupport::LuaSceneFixture<stenciltest::Stencil
 
 TEST_F(DrawClipStreakBindings, DrawNodeFormsDefaultsAndErrors)
 {
-    run("d = cc.DrawNode:create() p, q, r, s = {x = 1, y = 1}, {x = 9, y = 1}, {x = 9, y = 9}, {x = 1, y = 9}\n"
-        "red = {r = 1, g = 0, b = 0, a = 1}");
+    ASSERT_NO_FATAL_FAILURE(run("d = cc.DrawNode:create()\n"
+        "p, q, r, s = {x = 1, y = 1}, {x = 9, y = 1}, {x = 9, y = 9}, {x = 1, y = 9}\n"
+        "red = {r = 1, g = 0, b = 0, a = 1}"));
     auto* d = take<DrawNode>("d");
     check({
         {"d:getLineWidth()", "2"},
@@ -181,9 +182,9 @@ TEST_F(DrawClipStreakBindings, StreakRowsTryTheTextureFormFirst)
 TEST_F(DrawClipStreakBindings, StreaksDrawOverFrames)
 {
     global("tex", benchsupport::solidTexture(director, "white", 8, 255, 255, 255));
-    run("local white = {r = 255, g = 255, b = 255}\n"
+    ASSERT_NO_FATAL_FAILURE(run("local white = {r = 255, g = 255, b = 255}\n"
         "m = cc.MotionStreak:create(2, 1, 10, white, tex) scene:addChild(m)\n"
-        "m3 = cc.MotionStreak3D:create(2, 1, 10, white, tex) scene:addChild(m3)");
+        "m3 = cc.MotionStreak3D:create(2, 1, 10, white, tex) scene:addChild(m3)"));
     auto* m = take<MotionStreak>("m");
     auto* m3 = take<MotionStreak3D>("m3");
     for (int i = 0; i <= 10; ++i) {

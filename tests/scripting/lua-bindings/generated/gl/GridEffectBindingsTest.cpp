@@ -2,7 +2,6 @@
 
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene2d/Scene.h"
-#include "scripting/lua-bindings/manual/LuaManualSupport.h"
 #include "support/LuaSceneFixture.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +20,7 @@ protected:
     {
         LuaSceneFixture::SetUp();
         scene->addChild(nodeGrid);
+        frame();
         global("ng", nodeGrid);
         run("size = {width = 4, height = 3} am = cc.Director:getInstance():getActionManager()");
     }
@@ -47,9 +47,9 @@ TEST_F(GridEffectBindings, WaveCountsReachTheEngineTruncated)
     global("g1", grids[0]);
     global("g2", grids[1]);
     global("g3", grids[2]);
-    run("a1 = cc.Waves3D:create(1, size, 1.9, 10) a1:startWithTarget(g1) a1:update(0.25)\n"
+    ASSERT_NO_FATAL_FAILURE(run("a1 = cc.Waves3D:create(1, size, 1.9, 10) a1:startWithTarget(g1) a1:update(0.25)\n"
         "a2 = cc.Waves3D:create(1, size, 1, 10) a2:startWithTarget(g2) a2:update(0.25)\n"
-        "a3 = cc.Waves3D:create(1, size, 2, 10) a3:startWithTarget(g3) a3:update(0.25)");
+        "a3 = cc.Waves3D:create(1, size, 2, 10) a3:startWithTarget(g3) a3:update(0.25)"));
     const Vec2 at(1, 1);
     const Vec3 one = peek<Grid3DAction>("a1")->getVertex(at);
     EXPECT_TRUE(gridtest::vec3Near(peek<Grid3DAction>("a2")->getVertex(at), one));

@@ -4,7 +4,6 @@
 #include "engine/scene2d/effects/GridBase.h"
 #include "engine/scene2d/effects/TileGridEffects.h"
 #include "engine/scene2d/effects/VertexGridEffects.h"
-#include "scripting/lua-bindings/manual/LuaManualSupport.h"
 #include "support/LuaSceneFixture.h"
 
 #include <gtest/gtest.h>

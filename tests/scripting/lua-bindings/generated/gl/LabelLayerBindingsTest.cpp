@@ -1,5 +1,4 @@
 #include "engine/scene2d/gl/LabelSupport.h"
-#include "scripting/lua-bindings/manual/LuaManualSupport.h"
 #include "support/LuaSceneFixture.h"
 
 #include <gtest/gtest.h>

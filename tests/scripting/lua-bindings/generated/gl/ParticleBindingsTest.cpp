@@ -103,7 +103,7 @@ TEST_F(ParticleBindings, SystemRowsFormsAndErrors)
 
 TEST_F(ParticleBindings, BatchNodeRowsAndParticleData)
 {
-    run("b = cc.ParticleBatchNode:create(png) b10 = cc.ParticleBatchNode:create(png, 10)");
+    ASSERT_NO_FATAL_FAILURE(run("b = cc.ParticleBatchNode:create(png) b10 = cc.ParticleBatchNode:create(png, 10)"));
     EXPECT_EQ(500, take<ParticleBatchNode>("b")->getTextureAtlas()->getCapacity());
     EXPECT_EQ(10, take<ParticleBatchNode>("b10")->getTextureAtlas()->getCapacity());
     check({

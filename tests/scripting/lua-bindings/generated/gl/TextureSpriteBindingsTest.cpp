@@ -42,8 +42,7 @@ protected:
         ASSERT_TRUE(texturetest::writeQuadrantPNG(root->tmp / "quad.png", 4, 4,
                                                   {0xFF0000FFu, 0x00FF00FFu, 0x0000FFFFu, 0xFFFF00FFu}));
         root->tmp.write("sheet.plist", sheet("quad.png"));
-        luaconv_push_object(L, "cc.TextureCache", director->getTextureCache());
-        lua_setglobal(L, "textures");
+        global("textures", director->getTextureCache());
         run("frames = cc.SpriteFrameCache:getInstance()\n"
             "tex = textures:addImage('quad.png')\n"
             "rect = {x = 0, y = 0, width = 2, height = 2}");
@@ -137,7 +136,7 @@ TEST_F(TextureSpriteBindings, WrongCallsRaiseTheirFamilysText)
 
 TEST_F(TextureSpriteBindings, TextureRowsPickTheirFormAndPassDefaults)
 {
-    run("blank = cc.Texture2D:new()");
+    ASSERT_NO_FATAL_FAILURE(run("blank = cc.Texture2D:new()"));
     const std::vector<LuaCase> cases = {
         {"tolua.type(tex)", "cc.Texture2D"},
         {"tex:getStringForFormat()", "RGBA8888"},
@@ -270,8 +269,7 @@ TEST_F(TextureSpriteBindings, NewImageFlipsByDefault)
     quad->visit(renderer(), Mat4::IDENTITY, 0);
     rt->end();
     frame();
-    luaconv_push_object(L, "cc.RenderTexture", rt);
-    lua_setglobal(L, "rt");
+    global("rt", rt);
     run("flipped = rt:newImage()\nunflipped = rt:newImage(false)");
     Image* flipped = peek<Image>("flipped");
     Image* unflipped = peek<Image>("unflipped");
@@ -362,9 +360,9 @@ TEST_F(TextureSpriteBindings, BatchNodesTakeCapacity29UnlessGiven)
 
     // nil where a sprite is needed, an index outside the children: nothing
     // changes, the receiver comes back
-    run("batch = cc.SpriteBatchNode:createWithTexture(tex)\n"
+    ASSERT_NO_FATAL_FAILURE(run("batch = cc.SpriteBatchNode:createWithTexture(tex)\n"
         "child = cc.Sprite:createWithTexture(tex)\n"
-        "batch:appendChild(child)");
+        "batch:appendChild(child)"));
     const std::vector<LuaCase> cases = {
         {"batch:getTexture() == tex", "true"},
         {"batch:appendChild(nil) == batch", "true"},

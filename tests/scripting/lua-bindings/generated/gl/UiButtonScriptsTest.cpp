@@ -1,6 +1,4 @@
-#include "engine/platform/ImageTestSupport.h"
 #include "support/LuaWidgetFixture.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +14,11 @@ protected:
     {
         LuaWidgetFixture::SetUp();
         for (const char* name : {"normal", "pressed"}) {
-            const imagetest::Bytes rgba(20 * 20 * 4, 180);
-            const imagetest::Bytes bytes = imagetest::encodeRGBAPNG(20, 20, rgba);
-            const std::string path = dir.write(std::string(name) + ".png", std::string(bytes.begin(), bytes.end()));
+            const std::string path = png(std::string(name) + ".png", 20, 20);
             lua_pushstring(L, path.c_str());
             lua_setglobal(L, name);
         }
     }
-    testsupport::TempDir dir;
 };
 
 TEST_F(UiButtonScripts, ButtonTouchPhasesClickAndPressedLook)

@@ -3,7 +3,6 @@
 #include "scripting/lua-bindings/generated/LuaUiModule.h"
 #include "support/LuaBindingTexts.h"
 #include "support/LuaWidgetFixture.h"
-#include "support/TempDir.h"
 #include "support/TmxFixtures.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +46,6 @@ protected:
             "red = {r = 255, g = 0, b = 0}; blue = {r = 0, g = 0, b = 255}\n"
             "for _, o in ipairs({lay, sv, lv, pv, s9}) do scene:addChild(o) end");
     }
-    testsupport::TempDir dir;
 };
 
 TEST_F(UiContainerBindings, WrongCountsNameTheirForms)

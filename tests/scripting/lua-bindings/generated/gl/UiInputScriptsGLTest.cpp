@@ -1,9 +1,7 @@
 #include "engine/base/TextUtils.h"
 #include "engine/platform/GLViewImpl.h"
-#include "engine/platform/ImageTestSupport.h"
 #include "engine/ui/gl/EditBoxTyping.h"
 #include "support/LuaWidgetFixture.h"
-#include "support/TempDir.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -28,10 +26,7 @@ protected:
             int w, h;
         } kImages[] = {{"bar", 100, 10}, {"ball", 10, 10}, {"off", 20, 20}, {"on", 20, 20}, {"field", 20, 10}};
         for (const auto& image : kImages) {
-            const imagetest::Bytes rgba(static_cast<size_t>(image.w) * image.h * 4, 200);
-            const imagetest::Bytes bytes = imagetest::encodeRGBAPNG(image.w, image.h, rgba);
-            const std::string path
-                = dir.write(std::string(image.name) + ".png", std::string(bytes.begin(), bytes.end()));
+            const std::string path = png(std::string(image.name) + ".png", image.w, image.h);
             lua_pushstring(L, path.c_str());
             lua_setglobal(L, image.name);
         }
@@ -63,8 +58,6 @@ protected:
         editboxtyping::pressKey(window, key);
         return 0;
     }
-
-    testsupport::TempDir dir;
 };
 
 TEST_F(UiInputScripts, SliderDraggedReportsPercentsInOrder)

@@ -21,8 +21,7 @@ protected:
         LuaEngineFixture::SetUp();
         veved2d::FileUtils::getInstance()->addSearchPath(dir.path());
         declareMissingCcClasses(L);
-        veved2d::luaManualPushObject(L, director->getTextureCache(), "cc.TextureCache");
-        lua_setglobal(L, "cache");
+        global("cache", director->getTextureCache());
     }
 
     bool framesUntil(const std::string& condition)

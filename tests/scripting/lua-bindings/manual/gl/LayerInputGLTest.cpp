@@ -9,12 +9,10 @@
 #include "engine/platform/GLViewImpl.h"
 #include "engine/scene2d/Layer.h"
 #include "engine/scene2d/Scene.h"
-#include "scripting/lua-bindings/manual/LuaManualSupport.h"
 #include "support/LogCapture.h"
 #include "support/LuaSceneFixture.h"
 
 #include <gtest/gtest.h>
-#include <tolua++.h>
 
 #include <cstdint>
 #include <string>
@@ -236,9 +234,7 @@ TEST_F(LayerInput, GettersGiveNoValueBeforeTheDictionaryAndForeignUserObjects)
     EXPECT_EQ(1, testsupport::lineCount(log)) << log;
     EXPECT_NE(std::string::npos, log.find("cc.Layer:setTouchEnabled: the layer's user object is not its input state"));
     EXPECT_EQ("0", eval("select('#', other:isTouchEnabled())"));
-    lua_getglobal(L, "other");
-    auto* other = static_cast<Layer*>(static_cast<Ref*>(tolua_tousertype(L, -1, nullptr)));
-    lua_pop(L, 1);
+    auto* other = peek<Layer>("other");
     ASSERT_NE(nullptr, other);
     EXPECT_EQ(nullptr, dynamic_cast<__Dictionary*>(other->getUserObject()));
     EXPECT_NE(nullptr, other->getUserObject());

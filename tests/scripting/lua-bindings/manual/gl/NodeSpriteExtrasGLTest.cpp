@@ -1,5 +1,6 @@
 #include "engine/renderer/TexturePNGFiles.h"
 #include "engine/scene2d/Sprite.h"
+#include "support/LuaBindingTexts.h"
 #include "support/LuaSceneFixture.h"
 #include "support/TempDir.h"
 
@@ -10,8 +11,11 @@
 namespace nodespriteextras_test {
 
 using namespace veved2d;
-using testsupport::luaCountError;
-using testsupport::luaInvalidArguments;
+using testsupport::countText;
+using testsupport::invalidArgs;
+using testsupport::methodCount;
+using testsupport::overloadedCount;
+using testsupport::staticCount;
 
 // A window with a running scene, the Lua engine, and "png": a 16 x 16 image
 // whose left half is opaque red and right half transparent.
@@ -33,28 +37,28 @@ TEST_F(NodeSpriteExtras, NodeForms)
     check({
         {"select('#', n:getPosition())", "2"},
         {"(function() local x, y = n:getPosition(1, 2) return x .. ',' .. y end)()", "3,4"},
-        {"n:getPosition(1, 2, 3)", luaCountError("cc.Node:getPosition function in Node", 3, 0, "\n")},
+        {"n:getPosition(1, 2, 3)", countText("cc.Node:getPosition function in Node", 3, 0, "\n")},
         {"n:setContentSize(100, 50) == n and n:getContentSize().height", "50"},
         {"n:setContentSize({width = 70, height = 20}) == n and n:getContentSize().width", "70"},
         {"select('#', n:setContentSize('x', 1))", "0"},
-        {"n:setContentSize()", luaCountError("cc.Node:setContentSize", 0, 1)},
+        {"n:setContentSize()", methodCount("cc.Node:setContentSize", 0, 1)},
         {"n:setAnchorPoint(0.25, 1) == n and n:getAnchorPoint().x", "0.25"},
         {"n:setAnchorPoint({x = 0.5, y = 0}) == n and n:getAnchorPoint().x", "0.5"},
-        {"n:setAnchorPoint(1, 2, 3)", luaCountError("cc.Node:setAnchorPoint", 3, 1)},
+        {"n:setAnchorPoint(1, 2, 3)", methodCount("cc.Node:setAnchorPoint", 3, 1)},
         {"n:setAdditionalTransform({a = 1, b = 0, c = 0, d = 1, tx = 5, ty = 0}) == n", "true"},
         {"n:setAdditionalTransform({1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1}) == n", "true"},
-        {"n:setAdditionalTransform({1, 2})", luaCountError("cc.Node:setAdditionalTransform", 1, 1)},
+        {"n:setAdditionalTransform({1, 2})", methodCount("cc.Node:setAdditionalTransform", 1, 1)},
         {"n:setRotationQuat({x = 0, y = 0, z = 0, w = 1}) == n", "true"},
-        {"n:setRotationQuat(5)", luaCountError("cc.Node:setRotationQuat", 1, 1)},
+        {"n:setRotationQuat(5)", methodCount("cc.Node:setRotationQuat", 1, 1)},
         {"scene:getPhysics3DWorld()", "nil"},
         {"scene:getNavMesh()", "nil"},
         {"scene:setNavMesh(nil) == scene", "true"},
-        {"scene:setNavMesh(n)", luaInvalidArguments("Scene_setNavMesh")},
+        {"scene:setNavMesh(n)", invalidArgs("Scene_setNavMesh")},
         {"scene:setNavMeshDebugCamera(nil) == scene", "true"},
-        {"scene:setNavMeshDebugCamera(n)", luaInvalidArguments("Scene_setNavMeshDebugCamera")},
+        {"scene:setNavMeshDebugCamera(n)", invalidArgs("Scene_setNavMeshDebugCamera")},
         {"select('#', scene:setPhysics3DDebugCamera(nil))", "0"},
-        {"scene:setPhysics3DDebugCamera(n)", luaInvalidArguments("Scene_setPhysics3DDebugCamera")},
-        {"scene:getNavMesh(1)", luaCountError("cc.Scene:getNavMesh", 1, 0)},
+        {"scene:setPhysics3DDebugCamera(n)", invalidArgs("Scene_setPhysics3DDebugCamera")},
+        {"scene:getNavMesh(1)", methodCount("cc.Scene:getNavMesh", 1, 0)},
     });
 }
 
@@ -68,16 +72,16 @@ TEST_F(NodeSpriteExtras, PolygonOutlinesAndSprites)
         {"info.rect.width .. ',' .. info.rect.height", "16,16"},
         {"(function() info.filename = 'other' return info.filename end)()", "other"},
         {"(function() info.rect = {x = 1, y = 2, width = 3, height = 4} return info.rect.height end)()", "4"},
-        {"cc.AutoPolygon:generatePolygon()", luaCountError("cc.AutoPolygon:generatePolygon", 0, 1, "\n ")},
-        {"cc.AutoPolygon:generatePolygon(png, 5)", luaInvalidArguments("AutoPolygon_generatePolygon")},
+        {"cc.AutoPolygon:generatePolygon()", staticCount("cc.AutoPolygon:generatePolygon", 0, 1)},
+        {"cc.AutoPolygon:generatePolygon(png, 5)", invalidArgs("AutoPolygon_generatePolygon")},
         {"tolua.type(cc.AutoPolygon:generatePolygon(png, {x = 0, y = 0, width = 8, height = 8}, 1, 0.5))",
          "cc.PolygonInfo"},
         {"tolua.type(cc.Sprite:create())", "cc.Sprite"},
         {"tolua.type(cc.Sprite:create(png, {x = 0, y = 0, width = 4, height = 4}))", "cc.Sprite"},
-        {"cc.Sprite:create(png, 1, 2)", luaCountError("cc.Sprite:create", 3, 2, "")},
-        {"cc.Sprite:create({})", luaCountError("cc.Sprite:create", 1, 2, "")},
-        {"cc.Sprite:create():initWithPolygon(nil)", luaInvalidArguments("Sprite_initWithPolygon")},
-        {"cc.Sprite:create():setPolygonInfo(5)", luaInvalidArguments("Sprite_setPolygonInfo")},
+        {"cc.Sprite:create(png, 1, 2)", overloadedCount("cc.Sprite:create", 3, 2)},
+        {"cc.Sprite:create({})", overloadedCount("cc.Sprite:create", 1, 2)},
+        {"cc.Sprite:create():initWithPolygon(nil)", invalidArgs("Sprite_initWithPolygon")},
+        {"cc.Sprite:create():setPolygonInfo(5)", invalidArgs("Sprite_setPolygonInfo")},
         {"(function() local s = cc.Sprite:create() return s:setPolygonInfo(info) == s end)()", "true"},
         // a receiver of another class is refused, not taken for a sprite
         {"cc.Sprite.setPolygonInfo(cc.Layer:create(), info)", "<error: invalid 'self' in function 'setPolygonInfo'>"},
@@ -110,8 +114,8 @@ TEST_F(NodeSpriteExtras, LabelCreateWithTTF)
         {"cc.Label:createWithTTF({fontFilePath = font, fontSize = 14}, 'hi', 'x'):getHorizontalAlignment()", "1"},
         {"select('#', cc.Label:createWithTTF(5, 'hi'))", "0"},
         {"select('#', cc.Label:createWithTTF({fontFilePath = font}, {}))", "0"},
-        {"cc.Label:createWithTTF('hi')", luaCountError("cc.Label:createWithTTF", 1, 2, "\n ")},
-        {"cc.Label:createWithTTF('a', 'b', 'c', 'd', 'e')", luaCountError("cc.Label:createWithTTF", 5, 2, "\n ")},
+        {"cc.Label:createWithTTF('hi')", staticCount("cc.Label:createWithTTF", 1, 2)},
+        {"cc.Label:createWithTTF('a', 'b', 'c', 'd', 'e')", staticCount("cc.Label:createWithTTF", 5, 2)},
     });
 }
 
@@ -124,12 +128,12 @@ TEST_F(NodeSpriteExtras, DescendantsAndOrbitRadius)
     check({
         {"#b:getDescendants()", "2"},
         {"b:getDescendants()[1] == s1", "true"},
-        {"b:getDescendants(1)", luaCountError("cc.SpriteBatchNode:getDescendants", 1, 0)},
+        {"b:getDescendants(1)", methodCount("cc.SpriteBatchNode:getDescendants", 1, 0)},
         {"(function() local o = cc.OrbitCamera:create(1, 10, 0, 0, 0, 0, 0) local r, z, a = o:sphericalRadius(0, 0, 0) "
          "return type(r) .. type(z) .. type(a) end)()",
          "numbernumbernumber"},
         {"cc.OrbitCamera:create(1, 10, 0, 0, 0, 0, 0):sphericalRadius(1)",
-         luaCountError("cc.OrbitCamera:sphericalRadius", 1, 3)},
+         methodCount("cc.OrbitCamera:sphericalRadius", 1, 3)},
     });
     // each call retains every sprite once more, as scripts have relied on
     EXPECT_EQ(before + 2, s1->getReferenceCount());

@@ -1,7 +1,6 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/scene2d/Scene.h"
 #include "scripting/lua-bindings/manual/GLNode.h"
-#include "scripting/lua-bindings/manual/LuaManualSupport.h"
 #include "scripting/lua-bindings/manual/LuaOpenGLBindings.h"
 #include "../ManualBindingsHost.h"
 #include "support/LuaSceneFixture.h"
@@ -126,9 +125,7 @@ TEST_F(OpenGLBindings, DrawHandlerGetsTheTransformAndFlagsInRenderOrder)
 
     // Drawn twice before the renderer runs: two runs, both with the later
     // transform and flags.
-    lua_getglobal(L, "node");
-    auto* node = static_cast<GLNode*>(static_cast<Node*>(tolua_tousertype(L, -1, nullptr)));
-    lua_pop(L, 1);
+    auto* node = peek<GLNode>("node");
     ASSERT_NE(nullptr, node);
     Mat4 first, second;
     first.m[12] = 1;

@@ -1,10 +1,8 @@
 #include "engine/base/AutoreleasePool.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 
-#include "engine/platform/ImageTestSupport.h"
 #include "support/LuaBindingTexts.h"
 #include "support/LuaWidgetFixture.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +24,7 @@ protected:
     void SetUp() override
     {
         LuaWidgetFixture::SetUp();
-        const imagetest::Bytes rgba(4 * 4 * 4, 220);
-        const imagetest::Bytes bytes = imagetest::encodeRGBAPNG(4, 4, rgba);
-        const std::string path = dir.write("dot.png", std::string(bytes.begin(), bytes.end()));
+        const std::string path = png("dot.png", 4, 4);
         run("sans = '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf'\npng = '" + path + "'\n"
             "function node(w, h) return cc.Node:create():setContentSize({width = w, height = h}) end\n"
             "function f() end");
@@ -40,8 +36,6 @@ protected:
         run(std::string("scene:removeChild(") + name + ")\n" + name + " = nil");
         AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
     }
-
-    testsupport::TempDir dir;
 };
 
 TEST_F(UiTabRichScripts, TabHeadersTouchedSelectTabsAndCallTheLuaListener)

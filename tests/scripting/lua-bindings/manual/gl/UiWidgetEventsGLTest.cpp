@@ -15,9 +15,8 @@
 #include "engine/ui/Widget.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 
-#include "engine/platform/ImageTestSupport.h"
+#include "support/LuaBindingTexts.h"
 #include "support/LuaWidgetFixture.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +27,7 @@ namespace uiwidgetevents_test {
 
 using namespace veved2d;
 using testsupport::LuaCase;
-using testsupport::luaCountError;
+using testsupport::countText;
 using HandlerType = ScriptHandlerMgr::HandlerType;
 using ui::Widget;
 
@@ -50,22 +49,12 @@ protected:
         return widget;
     }
 
-    // A one-colour PNG in the temporary directory.
-    std::string png(const std::string& name, int w, int h)
-    {
-        const imagetest::Bytes rgba(static_cast<size_t>(w) * h * 4, 200);
-        const imagetest::Bytes bytes = imagetest::encodeRGBAPNG(w, h, rgba);
-        return dir.write(name, std::string(bytes.begin(), bytes.end()));
-    }
-
     // Drops the scene's reference and whatever waits in the pool.
     void destroy(Node* node)
     {
         node->removeFromParent();
         AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
     }
-
-    testsupport::TempDir dir;
 };
 
 TEST_F(UiEvents, CountErrorsAndRefusedReceivers)
@@ -85,25 +74,25 @@ TEST_F(UiEvents, CountErrorsAndRefusedReceivers)
         return std::string("'") + method + "' function of " + cls;
     };
     check({
-        {"w:addTouchEventListener()", luaCountError(listener("addTouchEventListener", "Widget"), 0, 1, "\n")},
-        {"w:addClickEventListener(f, f)", luaCountError(listener("addClickEventListener", "Widget"), 2, 1, "\n")},
-        {"cb:addEventListener()", luaCountError(listener("addEventListener", "CheckBox"), 0, 1, "\n")},
-        {"rb:addEventListener(f, 1)", luaCountError(listener("addEventListener", "RadioButton"), 2, 1, "\n")},
-        {"group:addEventListener()", luaCountError(listener("addEventListener", "RadioButtonGroup"), 0, 1, "\n")},
-        {"slider:addEventListener()", luaCountError(listener("addEventListener", "Slider"), 0, 1, "\n")},
-        {"field:addEventListener()", luaCountError(listener("addEventListener", "TextField"), 0, 1, "\n")},
-        {"pages:addEventListener()", luaCountError(listener("addEventListener", "PageView"), 0, 1, "\n")},
-        {"scroll:addEventListener()", luaCountError(listener("addEventListener", "ScrollView"), 0, 1, "\n")},
-        {"list:addEventListener()", luaCountError(listener("addEventListener", "ListView"), 0, 1, "\n")},
+        {"w:addTouchEventListener()", countText(listener("addTouchEventListener", "Widget"), 0, 1, "\n")},
+        {"w:addClickEventListener(f, f)", countText(listener("addClickEventListener", "Widget"), 2, 1, "\n")},
+        {"cb:addEventListener()", countText(listener("addEventListener", "CheckBox"), 0, 1, "\n")},
+        {"rb:addEventListener(f, 1)", countText(listener("addEventListener", "RadioButton"), 2, 1, "\n")},
+        {"group:addEventListener()", countText(listener("addEventListener", "RadioButtonGroup"), 0, 1, "\n")},
+        {"slider:addEventListener()", countText(listener("addEventListener", "Slider"), 0, 1, "\n")},
+        {"field:addEventListener()", countText(listener("addEventListener", "TextField"), 0, 1, "\n")},
+        {"pages:addEventListener()", countText(listener("addEventListener", "PageView"), 0, 1, "\n")},
+        {"scroll:addEventListener()", countText(listener("addEventListener", "ScrollView"), 0, 1, "\n")},
+        {"list:addEventListener()", countText(listener("addEventListener", "ListView"), 0, 1, "\n")},
         {"list:addScrollViewEventListener()",
-         luaCountError(listener("addScrollViewEventListener", "ListView"), 0, 1, "\n")},
-        {"param:getMargin(1)", luaCountError(listener("getMargin", "LayoutParameter"), 1, 0, "\n")},
-        {"param:setMargin()", luaCountError(listener("setMargin", "LayoutParameter"), 0, 1, "\n")},
-        {"cc.EventListenerFocus:create(1)", luaCountError("cc.EventListenerFocus:create", 1, 0, "\n")},
+         countText(listener("addScrollViewEventListener", "ListView"), 0, 1, "\n")},
+        {"param:getMargin(1)", countText(listener("getMargin", "LayoutParameter"), 1, 0, "\n")},
+        {"param:setMargin()", countText(listener("setMargin", "LayoutParameter"), 0, 1, "\n")},
+        {"cc.EventListenerFocus:create(1)", countText("cc.EventListenerFocus:create", 1, 0, "\n")},
         // a dot call with nothing on the stack counts -1
-        {"cc.EventListenerFocus.create()", luaCountError("cc.EventListenerFocus:create", -1, 0, "\n")},
-        {"focus:registerScriptHandler()", luaCountError("cc.EventListenerFocus:registerScriptHandler", 0, 1, "\n")},
-        {"focus:clone(f)", luaCountError("cc.EventListenerFocus:clone", 1, 0, "\n")},
+        {"cc.EventListenerFocus.create()", countText("cc.EventListenerFocus:create", -1, 0, "\n")},
+        {"focus:registerScriptHandler()", countText("cc.EventListenerFocus:registerScriptHandler", 0, 1, "\n")},
+        {"focus:clone(f)", countText("cc.EventListenerFocus:clone", 1, 0, "\n")},
         // receivers that are no live object of the class
         {"ccui.Widget.addTouchEventListener(nil, f)", "<error: invalid 'self' in function 'addTouchEventListener'>"},
         {"ccui.CheckBox.addEventListener(w, f)", "<error: invalid 'self' in function 'addEventListener'>"},
@@ -327,9 +316,9 @@ TEST_F(UiEvents, EditBoxHandlerReplacedAndReleased)
     const std::string editBox = " function of EditBox ";
     check({
         {"edit:registerScriptEditBoxHandler()",
-         luaCountError("ccui.EditBox:registerScriptEditBoxHandler" + editBox, 0, 1, "\n")},
+         countText("ccui.EditBox:registerScriptEditBoxHandler" + editBox, 0, 1, "\n")},
         {"edit:unregisterScriptEditBoxHandler(1)",
-         luaCountError("ccui.EditBox:unregisterScriptEditBoxHandler" + editBox, 1, 0, "\n")},
+         countText("ccui.EditBox:unregisterScriptEditBoxHandler" + editBox, 1, 0, "\n")},
         {"ccui.EditBox.unregisterScriptEditBoxHandler(w)",
          "<error: invalid 'self' in function 'unregisterScriptEditBoxHandler'>"},
     });
@@ -350,8 +339,8 @@ TEST_F(UiEvents, FocusHandlerAndAClonePastItsSource)
 {
     Widget* a = place("a", Widget::create(), 40, 60);
     Widget* b = place("b", Widget::create(), 120, 60);
-    run("focus = cc.EventListenerFocus:create() focus:registerScriptHandler(record('focus'))"
-        " copy = focus:clone() plain = cc.EventListenerFocus:create():clone()");
+    ASSERT_NO_FATAL_FAILURE(run("focus = cc.EventListenerFocus:create() focus:registerScriptHandler(record('focus'))"
+        " copy = focus:clone() plain = cc.EventListenerFocus:create():clone()"));
     auto* source = take<EventListenerFocus>("focus");
     auto* copy = take<EventListenerFocus>("copy");
     EXPECT_FALSE(take<EventListenerFocus>("plain")->onFocusChanged);
