@@ -75,8 +75,11 @@ TSAN_ENV := TSAN_OPTIONS=halt_on_error=1:exitcode=86:second_deadlock_stack=1:sup
 SAN_LINK   := -fsanitize=address,undefined
 TSAN_LINK  := -fsanitize=thread
 SAN_SELECT  ?= -L '^(unit|net|lua)$$'
+# Of the gl label only the ccui binding tables whose nil rows must reach no
+# engine code, run after the labels above.
+SAN_GL_SELECT ?= -R '^test_scripting_lua_generated_gl\.Ui(SelectorText|SliderField|RichText|EditLayout)Bindings\.'
 # Test executables of other labels are not built for these runs.
-SAN_LABELS  := -DVEVED_TEST_LABELS="unit;net;lua"
+SAN_LABELS  := -DVEVED_TEST_LABELS="unit;net;lua" -DVEVED_TEST_EXTRA=test_scripting_lua_generated_gl
 TSAN_LABELS := -DVEVED_TEST_LABELS=
 # The tests that run the threaded parts: kernel network threads and message
 # queue, async task pool, async file operations, texture loader thread,
@@ -104,6 +107,8 @@ endef
 
 test-sanitize: deps
 	$(call sanitizer_run,SAN)
+	@cd $(SAN_DIR) && $(TEST_ENV) $(SAN_ENV) \
+		ctest --output-on-failure --timeout 600 -j $(JOBS) $(SAN_GL_SELECT)
 
 test-tsan: deps
 	$(call sanitizer_run,TSAN)

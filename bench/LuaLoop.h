@@ -9,8 +9,10 @@
 namespace benchsupport {
 
 // Calls the global Lua function `loop`(method, calls) per iteration; the
-// benchmark stops with the Lua error when one is raised.
-inline void runLuaLoop(benchmark::State& state, lua_State* L, const char* loop, const char* method, int calls)
+// benchmark stops with the Lua error when one is raised. `after`, when
+// given, runs after each call.
+inline void runLuaLoop(benchmark::State& state, lua_State* L, const char* loop, const char* method, int calls,
+                       void (*after)() = nullptr)
 {
     for (auto _ : state) {
         lua_getglobal(L, loop);
@@ -21,6 +23,8 @@ inline void runLuaLoop(benchmark::State& state, lua_State* L, const char* loop, 
             lua_settop(L, 0);
             break;
         }
+        if (after)
+            after();
     }
     state.SetItemsProcessed(state.iterations() * calls);
 }

@@ -49,8 +49,8 @@ endfunction()
 
 function(veved_test name)
   cmake_parse_arguments(ARG "" "LABEL;DIR" "LIBS" ${ARGN})
-  # A run that selects labels builds only their tests.
-  if(VEVED_TEST_LABELS AND NOT ARG_LABEL IN_LIST VEVED_TEST_LABELS)
+  # A run that selects labels builds only their tests (and the extra ones).
+  if(VEVED_TEST_LABELS AND NOT ARG_LABEL IN_LIST VEVED_TEST_LABELS AND NOT name IN_LIST VEVED_TEST_EXTRA)
     return()
   endif()
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${ARG_DIR}/*.cpp)

@@ -23,7 +23,34 @@
 #include <cstdlib>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+#include <string>
+#endif
+
 namespace testsupport {
+
+// Under AddressSanitizer the GL driver the window loaded stays loaded to
+// the end of the process: unloaded with the display, it would leave what it
+// keeps for the process to the leak check with no module to name it by.
+inline void keepGLDriverLoaded()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
+                static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
+            return 0;
+        },
+        &drivers);
+    for (const std::string& driver : drivers)
+        dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
+}
 
 class GLTestFixture : public ::testing::Test {
 protected:
@@ -59,6 +86,7 @@ protected:
         view = veved2d::GLViewImpl::createWithRect("veved-gl-test", veved2d::Rect(0, 0, kWidth, kHeight));
         ASSERT_NE(view, nullptr) << "no GL window (run under xvfb-run with LIBGL_ALWAYS_SOFTWARE=1)";
         view->retain();
+        keepGLDriverLoaded();
         director->setOpenGLView(view);
         GLCallCounter::install();
         director->startAnimation();

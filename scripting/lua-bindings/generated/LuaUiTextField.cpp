@@ -1,5 +1,6 @@
 // ccui.TextField.
 
+#include "scripting/lua-bindings/binder/BinderTexture.h"
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 #include "scripting/lua-bindings/generated/LuaUiCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaUiClasses.h"
