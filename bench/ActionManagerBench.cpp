@@ -5,9 +5,9 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/math/Vec3.h"
 #include "engine/scene2d/Node.h"
-#include "engine/scene2d/effects/ActionEase.h"
-#include "engine/scene2d/effects/ActionManager.h"
-#include "engine/scene2d/effects/IntervalActions.h"
+#include "engine/scene2d/actions/ActionEase.h"
+#include "engine/scene2d/actions/ActionManager.h"
+#include "engine/scene2d/actions/IntervalActions.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // text form against binary form (the file read included).
 
 #include "engine/base/AutoreleasePool.h"
-#include "engine/scene2d/BMFontConfiguration.h"
-#include "tests/engine/scene2d/FntTestSupport.h"
+#include "engine/scene2d/text/BMFontConfiguration.h"
+#include "tests/engine/scene2d/text/FntTestSupport.h"
 #include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>

@@ -8,7 +8,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/platform/GL.h"
-#include "engine/scene2d/Label.h"
+#include "engine/scene2d/text/Label.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene2d/SpriteFrame.h"
 #include "engine/ui/Button.h"

@@ -7,8 +7,8 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
 #include "engine/platform/GLViewImpl.h"
-#include "engine/scene2d/FontAtlas.h"
-#include "engine/scene2d/FontFreeType.h"
+#include "engine/scene2d/text/FontAtlas.h"
+#include "engine/scene2d/text/FontFreeType.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,9 +7,9 @@
 #include "engine/base/Director.h"
 #include "engine/base/TextUtils.h"
 #include "engine/platform/GLViewImpl.h"
-#include "engine/scene2d/FontAtlasCache.h"
-#include "engine/scene2d/FontFreeType.h"
-#include "engine/scene2d/Label.h"
+#include "engine/scene2d/text/FontAtlasCache.h"
+#include "engine/scene2d/text/FontFreeType.h"
+#include "engine/scene2d/text/Label.h"
 
 #include <benchmark/benchmark.h>
 

@@ -13,11 +13,11 @@
 #include "engine/platform/Image.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
-#include "engine/scene2d/NodeGrid.h"
+#include "engine/scene2d/grid/NodeGrid.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene2d/Sprite.h"
-#include "engine/scene2d/effects/TileGridEffects.h"
-#include "engine/scene2d/effects/VertexGridEffects.h"
+#include "engine/scene2d/grid/TileGridEffects.h"
+#include "engine/scene2d/grid/VertexGridEffects.h"
 
 #include <benchmark/benchmark.h>
 

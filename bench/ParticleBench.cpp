@@ -14,7 +14,7 @@
 #include "engine/renderer/QuadCommand.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
-#include "engine/scene2d/effects/ParticleSystemQuad.h"
+#include "engine/scene2d/particles/ParticleSystemQuad.h"
 
 #include <benchmark/benchmark.h>
 

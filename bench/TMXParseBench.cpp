@@ -6,7 +6,7 @@
 #include "engine/base/Base64.h"
 #include "engine/base/Director.h"
 #include "engine/base/ZipUtils.h"
-#include "engine/scene2d/effects/TMXXMLParser.h"
+#include "engine/scene2d/tilemap/TMXXMLParser.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>

@@ -13,8 +13,8 @@
 #include "engine/platform/Image.h"
 #include "engine/scene2d/Camera.h"
 #include "engine/scene2d/Scene.h"
-#include "engine/scene2d/effects/FastTMXTiledMap.h"
-#include "engine/scene2d/effects/TMXTiledMap.h"
+#include "engine/scene2d/tilemap/FastTMXTiledMap.h"
+#include "engine/scene2d/tilemap/TMXTiledMap.h"
 
 #include "support/TmxFixtures.h"
 

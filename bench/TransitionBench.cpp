@@ -12,8 +12,8 @@
 #include "engine/platform/GL.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene2d/Sprite.h"
-#include "engine/scene2d/effects/TransitionPageTurn.h"
-#include "engine/scene2d/effects/Transitions.h"
+#include "engine/scene2d/transitions/TransitionPageTurn.h"
+#include "engine/scene2d/transitions/Transitions.h"
 
 #include <benchmark/benchmark.h>
 

@@ -14,9 +14,9 @@
 #include "engine/platform/Image.h"
 #include "engine/scene2d/Sprite.h"
 #include "engine/scene2d/SpriteFrameCache.h"
-#include "engine/scene2d/effects/Animate.h"
-#include "engine/scene2d/effects/Animation.h"
-#include "engine/scene2d/effects/AnimationCache.h"
+#include "engine/scene2d/actions/Animate.h"
+#include "engine/scene2d/actions/Animation.h"
+#include "engine/scene2d/actions/AnimationCache.h"
 
 #include <cmath>
 #include <cstddef>

@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "engine/base/AutoreleasePool.h"
-#include "engine/scene2d/BMFontConfiguration.h"
+#include "engine/scene2d/text/BMFontConfiguration.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include "engine/base/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
-#include "engine/scene2d/effects/ParticleSystem.h"
+#include "engine/scene2d/particles/ParticleSystem.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -11,12 +11,12 @@
 
 #include "engine/platform/ImageTestSupport.h"
 #include "engine/renderer/gl/MaterialFiles.h"
-#include "engine/scene2d/effects/gl/AnimationPlists.h"
-#include "engine/scene2d/effects/ParticleDefaultTexture.h"
-#include "engine/scene2d/effects/ParticleTestSupport.h"
+#include "engine/scene2d/actions/gl/AnimationPlists.h"
+#include "engine/scene2d/particles/ParticleDefaultTexture.h"
+#include "engine/scene2d/particles/ParticleTestSupport.h"
 #include "engine/scene2d/AutoPolygonTestSupport.h"
-#include "engine/scene2d/FntTestSupport.h"
-#include "engine/scene2d/TinyTrueType.h"
+#include "engine/scene2d/text/FntTestSupport.h"
+#include "engine/scene2d/text/TinyTrueType.h"
 #include "support/TmxFixtures.h"
 #include "support/UploadChunks.h"
 

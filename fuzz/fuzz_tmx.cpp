@@ -11,7 +11,7 @@
 #include "engine/base/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/SAXParser.h"
-#include "engine/scene2d/effects/TMXXMLParser.h"
+#include "engine/scene2d/tilemap/TMXXMLParser.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,7 +8,7 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
-#include "engine/scene2d/FontFreeType.h"
+#include "engine/scene2d/text/FontFreeType.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -15,10 +15,10 @@
 #include "engine/platform/GLView.h"
 #include "engine/platform/Image.h"
 #include "engine/renderer/TextureCache.h"
-#include "engine/scene2d/Label.h"
+#include "engine/scene2d/text/Label.h"
 #include "engine/scene2d/Sprite.h"
-#include "engine/scene2d/effects/CompositeActions.h"
-#include "engine/scene2d/effects/IntervalActions.h"
+#include "engine/scene2d/actions/CompositeActions.h"
+#include "engine/scene2d/actions/IntervalActions.h"
 
 // The pictures, generated at build time (tools/connect-wait-art).
 extern const unsigned char kConnectWaitLandscapeBackground[];

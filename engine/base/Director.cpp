@@ -29,15 +29,15 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene2d/DrawPrimitives.h"
-#include "engine/scene2d/FontAtlasCache.h"
-#include "engine/scene2d/FontFNT.h"
-#include "engine/scene2d/FontFreeType.h"
-#include "engine/scene2d/LabelAtlas.h"
+#include "engine/scene2d/text/FontAtlasCache.h"
+#include "engine/scene2d/text/FontFNT.h"
+#include "engine/scene2d/text/FontFreeType.h"
+#include "engine/scene2d/text/LabelAtlas.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene2d/SpriteFrameCache.h"
-#include "engine/scene2d/effects/ActionManager.h"
-#include "engine/scene2d/effects/AnimationCache.h"
-#include "engine/scene2d/effects/TransitionScene.h"
+#include "engine/scene2d/actions/ActionManager.h"
+#include "engine/scene2d/actions/AnimationCache.h"
+#include "engine/scene2d/transitions/TransitionScene.h"
 
 #include <algorithm>
 #include <cstdio>

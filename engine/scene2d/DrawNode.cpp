@@ -8,7 +8,7 @@
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/scene2d/effects/SplineActions.h"
+#include "engine/scene2d/actions/SplineActions.h"
 
 #include <algorithm>
 #include <cmath>

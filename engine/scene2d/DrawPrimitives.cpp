@@ -6,7 +6,7 @@
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/scene2d/effects/SplineActions.h"
+#include "engine/scene2d/actions/SplineActions.h"
 
 #include <cmath>
 #include <cstdlib>

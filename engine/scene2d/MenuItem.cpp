@@ -2,11 +2,11 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/ScriptSupport.h"
-#include "engine/scene2d/Label.h"
-#include "engine/scene2d/LabelAtlas.h"
+#include "engine/scene2d/text/Label.h"
+#include "engine/scene2d/text/LabelAtlas.h"
 #include "engine/scene2d/Protocols.h"
 #include "engine/scene2d/Sprite.h"
-#include "engine/scene2d/effects/IntervalActions.h"
+#include "engine/scene2d/actions/IntervalActions.h"
 
 #include <cstdio>
 

@@ -12,7 +12,7 @@
 #include "engine/scene2d/Component.h"
 #include "engine/scene2d/ComponentContainer.h"
 #include "engine/scene2d/Scene.h"
-#include "engine/scene2d/effects/ActionManager.h"
+#include "engine/scene2d/actions/ActionManager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,8 +13,8 @@
 #include "engine/scene2d/SpriteBatchNode.h"
 #include "engine/scene2d/SpriteFrame.h"
 #include "engine/scene2d/SpriteFrameCache.h"
-#include "engine/scene2d/effects/Animation.h"
-#include "engine/scene2d/effects/AnimationCache.h"
+#include "engine/scene2d/actions/Animation.h"
+#include "engine/scene2d/actions/AnimationCache.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -4,7 +4,7 @@
 #include "engine/base/ObjectFactory.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene2d/SpriteFrame.h"
-#include "engine/scene2d/effects/IntervalActions.h"
+#include "engine/scene2d/actions/IntervalActions.h"
 #include "engine/ui/BackgroundImage.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/Scale9Sprite.h"

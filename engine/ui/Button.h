@@ -3,7 +3,7 @@
 #include "engine/base/ResourceRecord.h"
 #include "engine/base/math/Color.h"
 #include "engine/base/math/Geometry.h"
-#include "engine/scene2d/Label.h"
+#include "engine/scene2d/text/Label.h"
 #include "engine/ui/Widget.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "engine/ui/EditBoxImplCommon.h"
 
 #include "engine/base/ScriptSupport.h"
-#include "engine/scene2d/Label.h"
+#include "engine/scene2d/text/Label.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/Helper.h"
 

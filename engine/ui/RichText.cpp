@@ -9,7 +9,7 @@
 #include "engine/base/events/Touch.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/scene2d/Label.h"
+#include "engine/scene2d/text/Label.h"
 #include "engine/scene2d/Node.h"
 #include "engine/scene2d/Sprite.h"
 

@@ -8,7 +8,7 @@
 #include "engine/base/Utils.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/GLView.h"
-#include "engine/scene2d/effects/TweenFunction.h"
+#include "engine/scene2d/actions/TweenFunction.h"
 #include "engine/ui/ScrollViewBar.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "engine/base/InitAutoreleased.h"
 #include "engine/base/ObjectFactory.h"
-#include "engine/scene2d/Label.h"
+#include "engine/scene2d/text/Label.h"
 #include "engine/ui/Text.h"
 
 namespace veved2d {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/scene2d/TextFieldTTF.h"
+#include "engine/scene2d/text/TextFieldTTF.h"
 #include "engine/ui/Widget.h"
 
 #include <functional>

@@ -4,7 +4,7 @@
 
 #include "engine/base/math/Vec2.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/scene2d/Label.h"
+#include "engine/scene2d/text/Label.h"
 
 #include <algorithm>
 #include <cctype>

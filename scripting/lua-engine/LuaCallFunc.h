@@ -4,7 +4,7 @@
 // cc.CallFunc:create, its handler id kept by the handler manager under the
 // call-func type.
 
-#include "engine/scene2d/effects/InstantActions.h"
+#include "engine/scene2d/actions/InstantActions.h"
 
 #include <functional>
 

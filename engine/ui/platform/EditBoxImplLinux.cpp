@@ -7,7 +7,7 @@
 #include "engine/base/events/EventListenerMouse.h"
 #include "engine/base/events/EventMouse.h"
 #include "engine/platform/GLView.h"
-#include "engine/scene2d/Label.h"
+#include "engine/scene2d/text/Label.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/Helper.h"
 

@@ -3,7 +3,7 @@
 // Kinds of the label rows that Binder.h does not have: the TrueType
 // configuration table and a result that is always nil.
 
-#include "engine/scene2d/Label.h"
+#include "engine/scene2d/text/Label.h"
 #include "scripting/lua-bindings/binder/Binder.h"
 
 namespace veved2d {

@@ -2,13 +2,13 @@
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 
 #include "engine/scene2d/Node.h"
-#include "engine/scene2d/effects/Action.h"
-#include "engine/scene2d/effects/ActionManager.h"
-#include "engine/scene2d/effects/ActionTween.h"
-#include "engine/scene2d/effects/CameraActions.h"
-#include "engine/scene2d/effects/CompositeActions.h"
-#include "engine/scene2d/effects/InstantActions.h"
-#include "engine/scene2d/effects/IntervalActions.h"
+#include "engine/scene2d/actions/Action.h"
+#include "engine/scene2d/actions/ActionManager.h"
+#include "engine/scene2d/actions/ActionTween.h"
+#include "engine/scene2d/actions/CameraActions.h"
+#include "engine/scene2d/actions/CompositeActions.h"
+#include "engine/scene2d/actions/InstantActions.h"
+#include "engine/scene2d/actions/IntervalActions.h"
 
 namespace veved2d {
 

@@ -2,13 +2,13 @@
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 
 #include "engine/scene2d/Node.h"
-#include "engine/scene2d/effects/Action.h"
-#include "engine/scene2d/effects/CameraActions.h"
-#include "engine/scene2d/effects/CompositeActions.h"
-#include "engine/scene2d/effects/GridActions.h"
-#include "engine/scene2d/effects/InstantActions.h"
-#include "engine/scene2d/effects/IntervalActions.h"
-#include "engine/scene2d/effects/ProgressActions.h"
+#include "engine/scene2d/actions/Action.h"
+#include "engine/scene2d/actions/CameraActions.h"
+#include "engine/scene2d/actions/CompositeActions.h"
+#include "engine/scene2d/grid/GridActions.h"
+#include "engine/scene2d/actions/InstantActions.h"
+#include "engine/scene2d/actions/IntervalActions.h"
+#include "engine/scene2d/actions/ProgressActions.h"
 
 namespace veved2d {
 

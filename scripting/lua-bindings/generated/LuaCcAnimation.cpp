@@ -5,8 +5,8 @@
 
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene2d/SpriteFrame.h"
-#include "engine/scene2d/effects/Animation.h"
-#include "engine/scene2d/effects/AnimationCache.h"
+#include "engine/scene2d/actions/Animation.h"
+#include "engine/scene2d/actions/AnimationCache.h"
 
 namespace veved2d {
 

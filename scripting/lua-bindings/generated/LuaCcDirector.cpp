@@ -12,7 +12,7 @@
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene2d/Node.h"
 #include "engine/scene2d/Scene.h"
-#include "engine/scene2d/effects/ActionManager.h"
+#include "engine/scene2d/actions/ActionManager.h"
 #include "scripting/lua-bindings/binder/BinderTexture.h"
 
 namespace veved2d {

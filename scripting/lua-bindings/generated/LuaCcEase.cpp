@@ -1,7 +1,7 @@
 #include "scripting/lua-bindings/generated/LuaCcCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 
-#include "engine/scene2d/effects/ActionEase.h"
+#include "engine/scene2d/actions/ActionEase.h"
 
 #include <type_traits>
 

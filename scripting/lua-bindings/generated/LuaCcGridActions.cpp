@@ -3,10 +3,10 @@
 
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene2d/Node.h"
-#include "engine/scene2d/effects/GridActions.h"
-#include "engine/scene2d/effects/GridBase.h"
-#include "engine/scene2d/effects/TileGridEffects.h"
-#include "engine/scene2d/effects/VertexGridEffects.h"
+#include "engine/scene2d/grid/GridActions.h"
+#include "engine/scene2d/grid/GridBase.h"
+#include "engine/scene2d/grid/TileGridEffects.h"
+#include "engine/scene2d/grid/VertexGridEffects.h"
 
 namespace veved2d {
 

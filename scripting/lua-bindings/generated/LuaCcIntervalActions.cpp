@@ -2,11 +2,11 @@
 #include "scripting/lua-bindings/generated/LuaCcCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 
-#include "engine/scene2d/effects/Animate.h"
-#include "engine/scene2d/effects/Animation.h"
-#include "engine/scene2d/effects/InstantActions.h"
-#include "engine/scene2d/effects/IntervalActions.h"
-#include "engine/scene2d/effects/SplineActions.h"
+#include "engine/scene2d/actions/Animate.h"
+#include "engine/scene2d/actions/Animation.h"
+#include "engine/scene2d/actions/InstantActions.h"
+#include "engine/scene2d/actions/IntervalActions.h"
+#include "engine/scene2d/actions/SplineActions.h"
 
 namespace veved2d {
 

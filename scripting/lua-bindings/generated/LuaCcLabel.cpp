@@ -2,8 +2,8 @@
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 
 #include "engine/renderer/Texture2D.h"
-#include "engine/scene2d/Label.h"
-#include "engine/scene2d/LabelAtlas.h"
+#include "engine/scene2d/text/Label.h"
+#include "engine/scene2d/text/LabelAtlas.h"
 #include "engine/scene2d/Sprite.h"
 #include "scripting/lua-bindings/binder/BinderLabel.h"
 #include "scripting/lua-bindings/binder/BinderTexture.h"

@@ -1,7 +1,7 @@
 #include "scripting/lua-bindings/generated/LuaCcLegacyLabels.h"
 
-#include "engine/scene2d/LabelBMFont.h"
-#include "engine/scene2d/LabelTTF.h"
+#include "engine/scene2d/text/LabelBMFont.h"
+#include "engine/scene2d/text/LabelTTF.h"
 #include "engine/scene2d/Sprite.h"
 #include "scripting/lua-bindings/binder/BinderLegacy.h"
 #include "scripting/lua-bindings/binder/BinderTexture.h"

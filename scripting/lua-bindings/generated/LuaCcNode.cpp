@@ -14,8 +14,8 @@
 #include "engine/scene2d/Component.h"
 #include "engine/scene2d/Node.h"
 #include "engine/scene2d/Scene.h"
-#include "engine/scene2d/effects/Action.h"
-#include "engine/scene2d/effects/ActionManager.h"
+#include "engine/scene2d/actions/Action.h"
+#include "engine/scene2d/actions/ActionManager.h"
 
 #include <functional>
 #include <string>

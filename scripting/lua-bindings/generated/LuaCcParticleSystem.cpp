@@ -3,8 +3,8 @@
 
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
-#include "engine/scene2d/effects/ParticleBatchNode.h"
-#include "engine/scene2d/effects/ParticleSystem.h"
+#include "engine/scene2d/particles/ParticleBatchNode.h"
+#include "engine/scene2d/particles/ParticleSystem.h"
 
 namespace veved2d {
 

@@ -6,9 +6,9 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/scene2d/SpriteFrame.h"
-#include "engine/scene2d/effects/ParticleBatchNode.h"
-#include "engine/scene2d/effects/ParticleExamples.h"
-#include "engine/scene2d/effects/ParticleSystemQuad.h"
+#include "engine/scene2d/particles/ParticleBatchNode.h"
+#include "engine/scene2d/particles/ParticleExamples.h"
+#include "engine/scene2d/particles/ParticleSystemQuad.h"
 
 namespace veved2d {
 

@@ -9,8 +9,8 @@
 #include "engine/scene2d/ClippingNode.h"
 #include "engine/scene2d/ClippingRectangleNode.h"
 #include "engine/scene2d/MotionStreak.h"
-#include "engine/scene2d/NodeGrid.h"
-#include "engine/scene2d/effects/GridBase.h"
+#include "engine/scene2d/grid/NodeGrid.h"
+#include "engine/scene2d/grid/GridBase.h"
 #include "engine/scene3d/MotionStreak3D.h"
 
 namespace veved2d {

@@ -5,11 +5,11 @@
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 
 #include "engine/scene2d/Sprite.h"
-#include "engine/scene2d/effects/TMXLayer.h"
-#include "engine/scene2d/effects/TMXObjectGroup.h"
-#include "engine/scene2d/effects/TMXTiledMap.h"
-#include "engine/scene2d/effects/TMXXMLParser.h"
-#include "engine/scene2d/effects/TileMapAtlas.h"
+#include "engine/scene2d/tilemap/TMXLayer.h"
+#include "engine/scene2d/tilemap/TMXObjectGroup.h"
+#include "engine/scene2d/tilemap/TMXTiledMap.h"
+#include "engine/scene2d/tilemap/TMXXMLParser.h"
+#include "engine/scene2d/tilemap/TileMapAtlas.h"
 
 namespace veved2d {
 

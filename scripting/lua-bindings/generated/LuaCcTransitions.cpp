@@ -3,11 +3,11 @@
 #include "scripting/lua-bindings/generated/LuaCcCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 
-#include "engine/scene2d/effects/TransitionPageTurn.h"
-#include "engine/scene2d/effects/TransitionProgress.h"
-#include "engine/scene2d/effects/TransitionScene.h"
-#include "engine/scene2d/effects/Transitions.h"
-#include "engine/scene2d/effects/Action.h"
+#include "engine/scene2d/transitions/TransitionPageTurn.h"
+#include "engine/scene2d/transitions/TransitionProgress.h"
+#include "engine/scene2d/transitions/TransitionScene.h"
+#include "engine/scene2d/transitions/Transitions.h"
+#include "engine/scene2d/actions/Action.h"
 #include "scripting/lua-bindings/binder/BinderTexture.h"
 
 namespace veved2d {

@@ -4,7 +4,7 @@
 #include "scripting/lua-bindings/generated/LuaUiCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaUiClasses.h"
 
-#include "engine/scene2d/Label.h"
+#include "engine/scene2d/text/Label.h"
 #include "engine/scene2d/Sprite.h"
 #include "engine/ui/AbstractCheckButton.h"
 #include "engine/ui/Button.h"

@@ -4,7 +4,7 @@
 #include "scripting/lua-bindings/generated/LuaUiCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaUiClasses.h"
 
-#include "engine/scene2d/Label.h"
+#include "engine/scene2d/text/Label.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/TabControl.h"
 

@@ -11,11 +11,11 @@
 #include "engine/scene2d/Layer.h"
 #include "engine/scene2d/Menu.h"
 #include "engine/scene2d/MenuItem.h"
-#include "engine/scene2d/effects/CameraActions.h"
-#include "engine/scene2d/effects/CompositeActions.h"
-#include "engine/scene2d/effects/GridActions.h"
-#include "engine/scene2d/effects/IntervalActions.h"
-#include "engine/scene2d/effects/SplineActions.h"
+#include "engine/scene2d/actions/CameraActions.h"
+#include "engine/scene2d/actions/CompositeActions.h"
+#include "engine/scene2d/grid/GridActions.h"
+#include "engine/scene2d/actions/IntervalActions.h"
+#include "engine/scene2d/actions/SplineActions.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 
 #include <string>

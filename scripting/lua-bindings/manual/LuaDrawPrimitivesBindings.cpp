@@ -1,7 +1,7 @@
 #include "scripting/lua-bindings/manual/LuaOpenGLBindings.h"
 
 #include "engine/scene2d/DrawPrimitives.h"
-#include "engine/scene2d/effects/SplineActions.h"
+#include "engine/scene2d/actions/SplineActions.h"
 #include "scripting/lua-bindings/binder/BinderTolua.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"

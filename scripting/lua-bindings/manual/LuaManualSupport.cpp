@@ -1,6 +1,6 @@
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 
-#include "engine/scene2d/effects/SplineActions.h"
+#include "engine/scene2d/actions/SplineActions.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/LuaEngine.h"

@@ -7,8 +7,8 @@
 
 #include "engine/base/Value.h"
 #include "engine/scene2d/Camera.h"
-#include "engine/scene2d/effects/TMXLayer.h"
-#include "engine/scene2d/effects/TMXTiledMap.h"
+#include "engine/scene2d/tilemap/TMXLayer.h"
+#include "engine/scene2d/tilemap/TMXTiledMap.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/ScriptSupport.h"
-#include "engine/scene2d/effects/ActionManager.h"
+#include "engine/scene2d/actions/ActionManager.h"
 
 #include "engine/base/RefTestSupport.h"
 

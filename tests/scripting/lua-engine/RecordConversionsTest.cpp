@@ -4,7 +4,7 @@
 #include "engine/physics/physics2d/PhysicsShape.h"
 #include "engine/physics/physics2d/PhysicsWorld.h"
 #include "engine/renderer/GLProgram.h"
-#include "engine/scene2d/Label.h"
+#include "engine/scene2d/text/Label.h"
 #include "engine/scene3d/MeshVertexData.h"
 
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 #include "app/simulator/RuntimeEngine.h"
 #include "app/simulator/UploadServer.h"
 #include "engine/base/events/EventDispatcher.h"
-#include "engine/scene2d/effects/ActionManager.h"
+#include "engine/scene2d/actions/ActionManager.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/scene2d/Label.h"
+#include "engine/scene2d/text/Label.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene2d/Sprite.h"
 

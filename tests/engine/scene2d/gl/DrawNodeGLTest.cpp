@@ -2,7 +2,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/scene2d/DrawNode.h"
 #include "engine/scene2d/Scene.h"
-#include "engine/scene2d/effects/SplineActions.h"
+#include "engine/scene2d/actions/SplineActions.h"
 
 #include "support/GLCallCounter.h"
 #include "support/GLTestFixture.h"

@@ -5,7 +5,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/scene2d/DrawPrimitives.h"
 #include "engine/scene2d/Scene.h"
-#include "engine/scene2d/effects/SplineActions.h"
+#include "engine/scene2d/actions/SplineActions.h"
 
 #include "support/GLTestFixture.h"
 

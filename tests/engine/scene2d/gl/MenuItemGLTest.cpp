@@ -1,8 +1,8 @@
-#include "engine/scene2d/Label.h"
+#include "engine/scene2d/text/Label.h"
 #include "engine/scene2d/MenuItem.h"
 #include "engine/scene2d/SpriteFrame.h"
 
-#include "LabelSupport.h"
+#include "engine/scene2d/text/gl/LabelSupport.h"
 #include "SpriteTestSupport.h"
 #include "support/LogCapture.h"
 

@@ -2,7 +2,7 @@
 #include "engine/scene2d/ProgressTimer.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene2d/Sprite.h"
-#include "engine/scene2d/effects/ProgressActions.h"
+#include "engine/scene2d/actions/ProgressActions.h"
 
 #include "SpriteTestSupport.h"
 #include "support/GLTestFixture.h"

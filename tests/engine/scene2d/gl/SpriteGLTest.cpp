@@ -5,8 +5,8 @@
 #include "engine/scene2d/Sprite.h"
 #include "engine/scene2d/SpriteFrame.h"
 #include "engine/scene2d/SpriteFrameCache.h"
-#include "engine/scene2d/effects/Animation.h"
-#include "engine/scene2d/effects/AnimationCache.h"
+#include "engine/scene2d/actions/Animation.h"
+#include "engine/scene2d/actions/AnimationCache.h"
 
 #include "SpriteTestSupport.h"
 #include "support/GLTestFixture.h"

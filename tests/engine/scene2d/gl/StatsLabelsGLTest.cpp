@@ -4,7 +4,7 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene2d/DrawNode.h"
-#include "engine/scene2d/LabelAtlas.h"
+#include "engine/scene2d/text/LabelAtlas.h"
 #include "engine/scene2d/Scene.h"
 
 #include "support/GLTestFixture.h"

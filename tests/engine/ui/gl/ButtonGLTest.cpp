@@ -1,5 +1,5 @@
 #include "engine/base/ObjectFactory.h"
-#include "engine/scene2d/Label.h"
+#include "engine/scene2d/text/Label.h"
 #include "engine/scene2d/SpriteFrame.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"

@@ -1,5 +1,5 @@
 #include "engine/base/events/IMEDelegate.h"
-#include "engine/scene2d/Label.h"
+#include "engine/scene2d/text/Label.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/platform/EditBoxImplLinux.h"

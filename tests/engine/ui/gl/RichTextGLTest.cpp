@@ -2,7 +2,7 @@
 // the widget makes them; links are touched through the real dispatcher.
 
 #include "engine/platform/Application.h"
-#include "engine/scene2d/Label.h"
+#include "engine/scene2d/text/Label.h"
 #include "engine/scene2d/Sprite.h"
 #include "engine/ui/RichText.h"
 

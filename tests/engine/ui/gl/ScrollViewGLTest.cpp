@@ -1,7 +1,7 @@
 #include "engine/base/ObjectFactory.h"
 #include "engine/platform/Device.h"
 #include "engine/scene2d/Layer.h"
-#include "engine/scene2d/effects/TweenFunction.h"
+#include "engine/scene2d/actions/TweenFunction.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/ScrollViewBar.h"
 

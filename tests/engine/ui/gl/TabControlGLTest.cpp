@@ -3,7 +3,7 @@
 // zoom, the header-size setters and the title fonts. Headers are sprites,
 // so this runs in a real window.
 
-#include "engine/scene2d/Label.h"
+#include "engine/scene2d/text/Label.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/TabControl.h"
 

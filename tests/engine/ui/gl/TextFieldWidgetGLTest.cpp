@@ -2,12 +2,12 @@
 // callbacks and the text-input dispatcher, its events read frame by frame.
 
 #include "engine/base/events/IMEDispatcher.h"
-#include "engine/scene2d/FontAtlasCache.h"
-#include "engine/scene2d/FontFNT.h"
+#include "engine/scene2d/text/FontAtlasCache.h"
+#include "engine/scene2d/text/FontFNT.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/ui/TextField.h"
 
-#include "engine/scene2d/FntTestSupport.h"
+#include "engine/scene2d/text/FntTestSupport.h"
 #include "engine/ui/gl/WidgetGLSupport.h"
 #include "support/GLTestFixture.h"
 #include "support/TempDir.h"

@@ -1,15 +1,15 @@
 // Text, TextAtlas and TextBMFont over real labels: DejaVu for TrueType, a
 // bitmap font with its page and a char-map image written by the tests.
 
-#include "engine/scene2d/FontAtlasCache.h"
-#include "engine/scene2d/FontFNT.h"
-#include "engine/scene2d/Label.h"
+#include "engine/scene2d/text/FontAtlasCache.h"
+#include "engine/scene2d/text/FontFNT.h"
+#include "engine/scene2d/text/Label.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextAtlas.h"
 #include "engine/ui/TextBMFont.h"
 
-#include "engine/scene2d/FntTestSupport.h"
+#include "engine/scene2d/text/FntTestSupport.h"
 #include "engine/ui/gl/WidgetGLSupport.h"
 #include "support/GLTestFixture.h"
 #include "support/TempDir.h"

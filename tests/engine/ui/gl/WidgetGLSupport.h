@@ -12,8 +12,8 @@
 #include "engine/scene2d/Node.h"
 
 #include "engine/platform/ImageTestSupport.h"
-#include "engine/scene2d/FntTestSupport.h"
-#include "engine/scene2d/gl/LabelSupport.h"
+#include "engine/scene2d/text/FntTestSupport.h"
+#include "engine/scene2d/text/gl/LabelSupport.h"
 #include "support/Finger.h"
 
 #include <cstdint>

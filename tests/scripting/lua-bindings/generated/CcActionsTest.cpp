@@ -1,6 +1,6 @@
 #include "../manual/ManualBindingsHost.h"
 
-#include "engine/scene2d/effects/SplineActions.h"
+#include "engine/scene2d/actions/SplineActions.h"
 #include "support/LuaChunks.h"
 
 #include <gtest/gtest.h>

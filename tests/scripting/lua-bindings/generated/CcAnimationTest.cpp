@@ -2,7 +2,7 @@
 
 #include "engine/scene2d/SpriteFrame.h"
 #include "engine/scene2d/SpriteFrameCache.h"
-#include "engine/scene2d/effects/AnimationCache.h"
+#include "engine/scene2d/actions/AnimationCache.h"
 
 #include <gtest/gtest.h>
 

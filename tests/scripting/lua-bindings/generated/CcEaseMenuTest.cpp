@@ -4,9 +4,9 @@
 #include "engine/scene2d/Layer.h"
 #include "engine/scene2d/Menu.h"
 #include "engine/scene2d/MenuItem.h"
-#include "engine/scene2d/effects/ActionEase.h"
-#include "engine/scene2d/effects/ActionManager.h"
-#include "engine/scene2d/effects/IntervalActions.h"
+#include "engine/scene2d/actions/ActionEase.h"
+#include "engine/scene2d/actions/ActionManager.h"
+#include "engine/scene2d/actions/IntervalActions.h"
 
 #include <gtest/gtest.h>
 

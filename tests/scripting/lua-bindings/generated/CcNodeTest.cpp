@@ -3,7 +3,7 @@
 #include "engine/physics/physics2d/PhysicsBody.h"
 #include "engine/scene2d/Component.h"
 #include "engine/scene2d/Layer.h"
-#include "engine/scene2d/effects/CompositeActions.h"
+#include "engine/scene2d/actions/CompositeActions.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 #include "engine/scene2d/Layer.h"
 #include "engine/scene2d/Menu.h"
-#include "engine/scene2d/effects/CameraActions.h"
-#include "engine/scene2d/effects/CompositeActions.h"
-#include "engine/scene2d/effects/IntervalActions.h"
+#include "engine/scene2d/actions/CameraActions.h"
+#include "engine/scene2d/actions/CompositeActions.h"
+#include "engine/scene2d/actions/IntervalActions.h"
 #include "scripting/lua-engine/LuaCallFunc.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 

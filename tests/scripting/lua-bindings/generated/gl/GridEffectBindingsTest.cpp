@@ -1,4 +1,4 @@
-#include "engine/scene2d/effects/gl/GridTestSupport.h"
+#include "engine/scene2d/grid/gl/GridTestSupport.h"
 
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene2d/Scene.h"

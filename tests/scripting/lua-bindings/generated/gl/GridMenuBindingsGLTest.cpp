@@ -1,9 +1,9 @@
 #include "engine/scene2d/MenuItem.h"
-#include "engine/scene2d/NodeGrid.h"
-#include "engine/scene2d/effects/GridActions.h"
-#include "engine/scene2d/effects/GridBase.h"
-#include "engine/scene2d/effects/TileGridEffects.h"
-#include "engine/scene2d/effects/VertexGridEffects.h"
+#include "engine/scene2d/grid/NodeGrid.h"
+#include "engine/scene2d/grid/GridActions.h"
+#include "engine/scene2d/grid/GridBase.h"
+#include "engine/scene2d/grid/TileGridEffects.h"
+#include "engine/scene2d/grid/VertexGridEffects.h"
 #include "support/LuaSceneFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/scene2d/gl/LabelSupport.h"
+#include "engine/scene2d/text/gl/LabelSupport.h"
 #include "support/LuaSceneFixture.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "engine/scene2d/ProtectedNode.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene2d/Sprite.h"
-#include "engine/scene2d/effects/ActionManager.h"
-#include "engine/scene2d/effects/CompositeActions.h"
+#include "engine/scene2d/actions/ActionManager.h"
+#include "engine/scene2d/actions/CompositeActions.h"
 #include "support/LuaSceneFixture.h"
 
 #include <gtest/gtest.h>

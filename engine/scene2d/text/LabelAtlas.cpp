@@ -1,0 +1,174 @@
+#include "engine/scene2d/text/LabelAtlas.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/base/Value.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureAtlas.h"
+#include "engine/renderer/TextureCache.h"
+
+#include <cstdio>
+
+namespace veved2d {
+
+namespace {
+
+int labelAtlasInt(const ValueMap& dict, const char* key)
+{
+    const auto it = dict.find(key);
+    return it == dict.end() ? 0 : it->second.asInt();
+}
+
+} // namespace
+
+LabelAtlas* LabelAtlas::create()
+{
+    auto* label = new LabelAtlas();
+    label->autorelease();
+    return label;
+}
+
+LabelAtlas* LabelAtlas::create(const std::string& string, const std::string& charMapFile, int itemWidth,
+                               int itemHeight, int startCharMap)
+{
+    auto* label = new LabelAtlas();
+    if (label->initWithString(string, charMapFile, itemWidth, itemHeight, startCharMap)) {
+        label->autorelease();
+        return label;
+    }
+    delete label;
+    return nullptr;
+}
+
+LabelAtlas* LabelAtlas::create(const std::string& string, const std::string& fntFile)
+{
+    auto* label = new LabelAtlas();
+    if (label->initWithString(string, fntFile)) {
+        label->autorelease();
+        return label;
+    }
+    delete label;
+    return nullptr;
+}
+
+LabelAtlas::~LabelAtlas() = default;
+
+bool LabelAtlas::initWithString(const std::string& string, Texture2D* texture, int itemWidth, int itemHeight,
+                                int startCharMap)
+{
+    if (!AtlasNode::initWithTexture(texture, itemWidth, itemHeight, static_cast<int>(string.size())))
+        return false;
+    _mapStartChar = startCharMap;
+    setString(string);
+    return true;
+}
+
+bool LabelAtlas::initWithString(const std::string& string, const std::string& charMapFile, int itemWidth,
+                                int itemHeight, int startCharMap)
+{
+    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(charMapFile);
+    if (!texture)
+        return false;
+    return initWithString(string, texture, itemWidth, itemHeight, startCharMap);
+}
+
+bool LabelAtlas::initWithString(const std::string& string, const std::string& fntFile)
+{
+    FileUtils* files = FileUtils::getInstance();
+    const std::string path = files->fullPathForFilename(fntFile);
+    const std::string directory = path.substr(0, path.rfind('/')) + "/";
+    const ValueMap dict = files->getValueMapFromFile(path);
+
+    const auto texture = dict.find("textureFilename");
+    const std::string image = directory + (texture == dict.end() ? std::string() : texture->second.asString());
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    const auto width = static_cast<unsigned int>(static_cast<float>(labelAtlasInt(dict, "itemWidth")) / scale);
+    const auto height = static_cast<unsigned int>(static_cast<float>(labelAtlasInt(dict, "itemHeight")) / scale);
+    const int first = labelAtlasInt(dict, "firstChar");
+    return initWithString(string, image, static_cast<int>(width), static_cast<int>(height), first);
+}
+
+void LabelAtlas::setString(const std::string& label)
+{
+    if (!_textureAtlas) {
+        log("LabelAtlas::setString: the label is not initialised");
+        return;
+    }
+    const auto n = static_cast<ssize_t>(label.size());
+    if (n > _textureAtlas->getTotalQuads())
+        _textureAtlas->resizeCapacity(n);
+    _string = label;
+    updateAtlasValues();
+    setContentSize(Size(static_cast<float>(n * _itemWidth), static_cast<float>(_itemHeight)));
+    _quadsToDraw = n;
+}
+
+void LabelAtlas::updateAtlasValues()
+{
+    if (_itemsPerRow == 0 || !_textureAtlas)
+        return;
+    Texture2D* texture = _textureAtlas->getTexture();
+    const auto textureWide = static_cast<float>(texture->getPixelsWide());
+    const auto textureHigh = static_cast<float>(texture->getPixelsHigh());
+    const float scale = _ignoreContentScaleFactor ? 1.0f : Director::getInstance()->getContentScaleFactor();
+    const float itemWidthInPixels = static_cast<float>(_itemWidth) * scale;
+    const float itemHeightInPixels = static_cast<float>(_itemHeight) * scale;
+
+    const auto n = static_cast<ssize_t>(_string.size());
+    PosColorTexQuad* quads = _textureAtlas->getQuads();
+    const Color4B color(_displayedColor.r, _displayedColor.g, _displayedColor.b, _displayedOpacity);
+    const auto w = static_cast<float>(_itemWidth);
+    const auto h = static_cast<float>(_itemHeight);
+    for (ssize_t i = 0; i < n; ++i) {
+        const auto index = static_cast<unsigned char>(static_cast<unsigned char>(_string[static_cast<size_t>(i)])
+                                                      - _mapStartChar);
+        const float row = static_cast<float>(index / _itemsPerRow);
+        const float column = static_cast<float>(index % _itemsPerRow);
+        const float left = column * itemWidthInPixels / textureWide;
+        const float right = left + itemWidthInPixels / textureWide;
+        const float top = row * itemHeightInPixels / textureHigh;
+        const float bottom = top + itemHeightInPixels / textureHigh;
+
+        PosColorTexQuad& quad = quads[i];
+        quad.tl.texCoords = {left, top};
+        quad.tr.texCoords = {right, top};
+        quad.bl.texCoords = {left, bottom};
+        quad.br.texCoords = {right, bottom};
+        const float x = static_cast<float>(i) * w;
+        quad.bl.vertices = Vec3(x, 0, 0);
+        quad.br.vertices = Vec3(x + w, 0, 0);
+        quad.tl.vertices = Vec3(x, h, 0);
+        quad.tr.vertices = Vec3(x + w, h, 0);
+        quad.tl.colors = quad.tr.colors = quad.bl.colors = quad.br.colors = color;
+    }
+    if (n > 0) {
+        _textureAtlas->setDirty(true);
+        const ssize_t total = _textureAtlas->getTotalQuads();
+        if (n > total)
+            _textureAtlas->increaseTotalQuads(n - total);
+    }
+}
+
+void LabelAtlas::updateColor()
+{
+    if (!_textureAtlas)
+        return;
+    // With opacity modifying RGB the atlas node's setColor has already
+    // premultiplied the displayed colour: it is not multiplied twice.
+    const Color4B color(_displayedColor.r, _displayedColor.g, _displayedColor.b, _displayedOpacity);
+    PosColorTexQuad* quads = _textureAtlas->getQuads();
+    const auto n = static_cast<ssize_t>(_string.size());
+    for (ssize_t i = 0; i < n && i < _textureAtlas->getCapacity(); ++i) {
+        quads[i].bl.colors = quads[i].br.colors = quads[i].tl.colors = quads[i].tr.colors = color;
+        _textureAtlas->updateQuad(&quads[i], i);
+    }
+}
+
+std::string LabelAtlas::getDescription() const
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "<LabelAtlas | Tag = %d, Label = '", _tag);
+    return text + _string + "'>";
+}
+
+} // namespace veved2d

@@ -1,0 +1,181 @@
+#include "engine/scene2d/transitions/TransitionScene.h"
+
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/base/ScriptSupport.h"
+#include "engine/base/events/EventDispatcher.h"
+#include "engine/scene2d/actions/InstantActions.h"
+
+namespace veved2d {
+
+namespace {
+
+const char* const kHandOverKey = "TransitionScene::setNewScene";
+
+// Identity placement: at the origin, scale 1, no rotation, no extra matrix.
+void resetPlacement(Node* scene, bool visible)
+{
+    scene->setVisible(visible);
+    scene->setPosition(0.0f, 0.0f);
+    scene->setScale(1.0f);
+    scene->setRotation(0.0f);
+    scene->setAdditionalTransform(static_cast<const Mat4*>(nullptr));
+}
+
+} // namespace
+
+TransitionScene::TransitionScene() : _alive(std::make_shared<bool>(true)) {}
+
+TransitionScene::~TransitionScene()
+{
+    *_alive = false;
+    if (_inScene)
+        _inScene->release();
+    if (_outScene)
+        _outScene->release();
+}
+
+TransitionScene* TransitionScene::create(float t, Scene* scene)
+{
+    auto* transition = new TransitionScene();
+    return createdOrNull(transition, transition->initWithDuration(t, scene));
+}
+
+bool TransitionScene::initWithDuration(float t, Scene* scene)
+{
+    Scene* running = _director->getRunningScene();
+    if (!scene) {
+        log("TransitionScene::initWithDuration: the in scene should not be null");
+        return false;
+    }
+    if (scene == running) {
+        log("TransitionScene::initWithDuration: the in scene is the running scene");
+        return false;
+    }
+    if (!Scene::init())
+        return false;
+
+    _duration = t;
+    _inScene = scene;
+    _inScene->retain();
+
+    _outScene = running;
+    if (!_outScene) {
+        _outScene = Scene::create();
+        // Counts as running, so it can run actions.
+        _outScene->onEnter();
+    }
+    _outScene->retain();
+
+    decideSceneOrder();
+    return true;
+}
+
+void TransitionScene::decideSceneOrder()
+{
+    _isInSceneOnTop = true;
+}
+
+CallFunc* TransitionScene::guardedCall(const std::function<void()>& function)
+{
+    std::shared_ptr<bool> alive = _alive;
+    return CallFunc::create([alive, function]() {
+        if (*alive)
+            function();
+    });
+}
+
+CallFunc* TransitionScene::finishAction()
+{
+    return guardedCall([this]() { finish(); });
+}
+
+CallFunc* TransitionScene::hideOutShowInAction()
+{
+    return guardedCall([this]() { hideOutShowIn(); });
+}
+
+void TransitionScene::finish()
+{
+    resetPlacement(_inScene, true);
+    resetPlacement(_outScene, false);
+    schedule([this](float dt) { setNewScene(dt); }, 0.0f, kHandOverKey);
+}
+
+void TransitionScene::setNewScene(float)
+{
+    unschedule(kHandOverKey);
+    _handedOver = true;
+    _isSendCleanupToScene = _director->isSendCleanupToScene();
+    _director->replaceScene(_inScene);
+    _outScene->setVisible(true);
+}
+
+void TransitionScene::hideOutShowIn()
+{
+    _inScene->setVisible(true);
+    _outScene->setVisible(false);
+}
+
+void TransitionScene::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)
+{
+    Scene::draw(renderer, transform, flags);
+    visitInOrder(_outScene, _inScene, renderer, transform, flags);
+}
+
+void TransitionScene::visitInOrder(Node* outNode, Node* inNode, Renderer* renderer, const Mat4& transform,
+                                   std::uint32_t flags)
+{
+    Node* first = _isInSceneOnTop ? outNode : inNode;
+    Node* last = _isInSceneOnTop ? inNode : outNode;
+    first->visit(renderer, transform, flags);
+    last->visit(renderer, transform, flags);
+}
+
+void TransitionScene::onEnter()
+{
+    Scene::onEnter();
+    _eventDispatcher->setEnabled(false);
+    _outScene->onExitTransitionDidStart();
+    _inScene->onEnter();
+}
+
+void TransitionScene::onExit()
+{
+    Scene::onExit();
+    _eventDispatcher->setEnabled(true);
+    _outScene->onExit();
+    if (_handedOver)
+        _inScene->onEnterTransitionDidFinish();
+    else
+        _inScene->onExit();
+    if (ScriptEngineProtocol* engine = ScriptEngineRegistry::getInstance()->getScriptEngine())
+        engine->collectGarbage();
+}
+
+void TransitionScene::cleanup()
+{
+    Scene::cleanup();
+    if (_isSendCleanupToScene)
+        _outScene->cleanup();
+    if (!_handedOver)
+        _inScene->cleanup();
+}
+
+// TransitionSceneOriented
+
+TransitionSceneOriented* TransitionSceneOriented::create(float t, Scene* scene, Orientation orientation)
+{
+    auto* transition = new TransitionSceneOriented();
+    return createdOrNull(transition, transition->initWithDuration(t, scene, orientation));
+}
+
+bool TransitionSceneOriented::initWithDuration(float t, Scene* scene, Orientation orientation)
+{
+    if (!TransitionScene::initWithDuration(t, scene))
+        return false;
+    _orientation = orientation;
+    return true;
+}
+
+} // namespace veved2d

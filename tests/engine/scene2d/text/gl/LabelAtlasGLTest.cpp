@@ -1,0 +1,226 @@
+#include "engine/platform/Image.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureAtlas.h"
+#include "engine/scene2d/AtlasNode.h"
+#include "engine/scene2d/text/LabelAtlas.h"
+#include "engine/scene2d/Scene.h"
+
+#include "engine/scene2d/gl/SpriteTestSupport.h"
+#include "support/GLTestFixture.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using veved2d::AtlasNode;
+using veved2d::Color3B;
+using veved2d::Color4B;
+using veved2d::LabelAtlas;
+
+// Ten 16 x 24 cells for the digits "0" to "9" on a 160 x 24 image; cell k
+// has red k * 25, green 255 - k * 25 and blue 200.
+std::vector<unsigned char> digitCells()
+{
+    std::vector<unsigned char> pixels(160 * 24 * 4);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 160; ++x) {
+            unsigned char* p = &pixels[static_cast<size_t>(y * 160 + x) * 4];
+            const int k = x / 16;
+            p[0] = static_cast<unsigned char>(k * 25);
+            p[1] = static_cast<unsigned char>(255 - k * 25);
+            p[2] = 200;
+            p[3] = 255;
+        }
+    return pixels;
+}
+
+veved2d::Texture2D* digitTexture()
+{
+    auto pixels = digitCells();
+    auto* image = new veved2d::Image();
+    image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), 160, 24, 8, false);
+    auto* texture = veved2d::Director::getInstance()->getTextureCache()->addImage(image, "label-atlas-digits");
+    image->release();
+    return texture;
+}
+
+class LabelAtlasGL : public testsupport::GLTestFixture {
+protected:
+    void SetUp() override
+    {
+        GLTestFixture::SetUp();
+        renderer()->setClearColor(veved2d::Color4F(0, 0, 0, 1));
+        scene = veved2d::Scene::create();
+        director->runWithScene(scene);
+    }
+
+    LabelAtlas* digits(const std::string& text)
+    {
+        auto* label = LabelAtlas::create();
+        EXPECT_TRUE(label->initWithString(text, digitTexture(), 16, 24, '0'));
+        return label;
+    }
+
+    veved2d::Scene* scene = nullptr;
+};
+
+TEST_F(LabelAtlasGL, TwoDigitsUseTheirCellsAndSizeTheLabel)
+{
+    auto* label = digits("12");
+    EXPECT_EQ(label->getItemsPerRow(), 10);
+    EXPECT_EQ(label->getItemsPerColumn(), 1);
+    const veved2d::PosColorTexQuad* quads = label->getTextureAtlas()->getQuads();
+    EXPECT_FLOAT_EQ(quads[0].tl.texCoords.u, 0.1f);
+    EXPECT_FLOAT_EQ(quads[0].tr.texCoords.u, 0.2f);
+    EXPECT_FLOAT_EQ(quads[1].bl.texCoords.u, 0.2f);
+    EXPECT_FLOAT_EQ(quads[1].br.texCoords.u, 0.3f);
+    EXPECT_FLOAT_EQ(quads[1].br.vertices.x, 32.0f);
+    EXPECT_FLOAT_EQ(quads[1].tr.vertices.y, 24.0f);
+    EXPECT_EQ(label->getContentSize().width, 32.0f);
+    EXPECT_EQ(label->getContentSize().height, 24.0f);
+    EXPECT_EQ(label->getQuadsToDraw(), 2);
+
+    label->setTag(5);
+    label->setString("42");
+    EXPECT_EQ(label->getDescription(), "<LabelAtlas | Tag = 5, Label = '42'>");
+
+    label->setString("");
+    EXPECT_EQ(label->getQuadsToDraw(), 0);
+    EXPECT_EQ(label->getContentSize().width, 0.0f);
+    EXPECT_EQ(label->getContentSize().height, 24.0f);
+}
+
+TEST_F(LabelAtlasGL, DrawsEachByteFromItsCellInItsOwnRegion)
+{
+    auto* label = digits("19");
+    label->setAnchorPoint(veved2d::Vec2(0, 0));
+    label->setPosition(30, 40);
+    scene->addChild(label);
+    frame();
+    EXPECT_TRUE(near(pixel(38, 52), 25, 230, 200, 2));  // "1"
+    EXPECT_TRUE(near(pixel(54, 52), 225, 30, 200, 2));  // "9"
+    EXPECT_TRUE(near(pixel(28, 52), 0, 0, 0));          // left of the label
+    EXPECT_TRUE(near(pixel(64, 52), 0, 0, 0));          // right of it
+    EXPECT_TRUE(near(pixel(38, 66), 0, 0, 0));          // above it
+
+    // A longer string grows the atlas and draws its new bytes.
+    label->setString("1234");
+    frame();
+    EXPECT_GE(label->getTextureAtlas()->getCapacity(), 4);
+    EXPECT_TRUE(near(pixel(86, 52), 100, 155, 200, 2)); // "4"
+}
+
+TEST_F(LabelAtlasGL, OpacityPremultipliesTheVertexColourOnce)
+{
+    // A premultiplied texture keeps opacity modifying RGB on.
+    auto* texture = spritetest::twoColourTexture("label-atlas-white", 160, 24, Color4B(255, 255, 255, 255),
+                                                 Color4B(255, 255, 255, 255), true);
+    auto* label = LabelAtlas::create();
+    ASSERT_TRUE(label->initWithString("12", texture, 16, 24, '0'));
+    ASSERT_TRUE(label->isOpacityModifyRGB());
+    label->setOpacity(128);
+    label->setColor(Color3B(255, 255, 255));
+    EXPECT_EQ(label->getColor(), Color3B(255, 255, 255));
+    EXPECT_EQ(label->getDisplayedColor(), Color3B(128, 128, 128));
+    const Color4B c = label->getTextureAtlas()->getQuads()[0].tl.colors;
+    EXPECT_EQ(c, Color4B(128, 128, 128, 128));
+    label->setString("34");
+    EXPECT_EQ(label->getTextureAtlas()->getQuads()[1].br.colors, Color4B(128, 128, 128, 128));
+
+    // Turning it off keeps the colour that was read before.
+    label->setOpacityModifyRGB(false);
+    EXPECT_EQ(label->getColor(), Color3B(255, 255, 255));
+}
+
+TEST_F(LabelAtlasGL, TheDescriptionFileGivesCellsInPixels)
+{
+    testsupport::TempDir dir;
+    auto pixels = digitCells();
+    auto* image = new veved2d::Image();
+    image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), 160, 24, 8, false);
+    ASSERT_TRUE(image->saveToFile(dir / "digits.png", false));
+    image->release();
+    const std::string plist = dir.write(
+        "digits.plist", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                        "<key>textureFilename</key><string>digits.png</string>"
+                        "<key>itemWidth</key><integer>32</integer><key>itemHeight</key><integer>24</integer>"
+                        "<key>firstChar</key><integer>48</integer></dict></plist>\n");
+
+    auto* label = LabelAtlas::create("07", plist);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getItemWidth(), 32);
+    EXPECT_EQ(label->getItemsPerRow(), 5);
+    EXPECT_EQ(label->getString(), "07");
+
+    director->setContentScaleFactor(2.0f);
+    auto* halved = LabelAtlas::create("07", plist);
+    director->setContentScaleFactor(1.0f);
+    ASSERT_NE(halved, nullptr);
+    EXPECT_EQ(halved->getItemWidth(), 16);
+    EXPECT_EQ(halved->getItemHeight(), 12);
+
+    EXPECT_EQ(LabelAtlas::create("07", dir / "missing.plist"), nullptr);
+}
+
+TEST_F(LabelAtlasGL, BadInputsFailWithOneLogLine)
+{
+    std::string text = testsupport::logOf([] { EXPECT_EQ(AtlasNode::create("no-such-tile.png", 16, 16, 4), nullptr); });
+    EXPECT_NE(text.find("no-such-tile.png"), std::string::npos);
+    veved2d::Texture2D* texture = digitTexture();
+    for (const auto& size : {std::pair<int, int>{0, 16}, {16, -1}}) {
+        auto* node = LabelAtlas::create();
+        text = testsupport::logOf(
+            [&] { EXPECT_FALSE(node->initWithString("1", texture, size.first, size.second, '0')); });
+        EXPECT_EQ(testsupport::lineCount(text), 1) << text;
+    }
+    auto* blank = LabelAtlas::create();
+    text = testsupport::logOf([&] { blank->setString("12"); });
+    EXPECT_EQ(testsupport::lineCount(text), 1);
+    EXPECT_EQ(blank->getString(), "");
+    // An uninitialised label in a scene draws nothing and does not crash.
+    scene->addChild(blank);
+    frame();
+}
+
+TEST_F(LabelAtlasGL, AnAtlasNodeMeasuresItsGridInPointsOrPixels)
+{
+    auto* texture = spritetest::twoColourTexture("atlas-node-256", 256, 64, Color4B(0, 0, 0, 255),
+                                                 Color4B(0, 0, 0, 255));
+    auto* node = AtlasNode::create("", 16, 16, 4);
+    EXPECT_EQ(node, nullptr);
+    auto* label = LabelAtlas::create();
+    ASSERT_TRUE(label->initWithString("", texture, 16, 16, 0));
+    EXPECT_EQ(label->getItemsPerRow(), 16);
+    EXPECT_EQ(label->getItemsPerColumn(), 4);
+
+    // At content scale 2 the texture is 128 x 32 points: pixels double the grid.
+    director->setContentScaleFactor(2.0f);
+    auto* scaled = spritetest::twoColourTexture("atlas-node-256-hd", 256, 64, Color4B(0, 0, 0, 255),
+                                                Color4B(0, 0, 0, 255));
+    auto* hd = LabelAtlas::create();
+    ASSERT_TRUE(hd->initWithString("", scaled, 16, 16, 0));
+    EXPECT_EQ(hd->getItemsPerRow(), 8);
+    hd->setMeasureInPixels(true);
+    EXPECT_EQ(hd->getItemsPerRow(), 16);
+    EXPECT_EQ(hd->getItemsPerColumn(), 4);
+    director->setContentScaleFactor(1.0f);
+}
+
+TEST_F(LabelAtlasGL, NoQuadsToDrawStillIssuesOneEmptyCommand)
+{
+    auto* label = digits("12");
+    scene->addChild(label);
+    label->setQuadsToDraw(0);
+    frame();
+    EXPECT_EQ(renderer()->getDrawnVertices(), 0u);
+    label->setQuadsToDraw(2);
+    frame();
+    EXPECT_EQ(renderer()->getDrawnBatches(), 1u);
+    EXPECT_EQ(renderer()->getDrawnVertices(), 12u);
+}
+
+} // namespace

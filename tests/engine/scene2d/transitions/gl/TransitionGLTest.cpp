@@ -1,0 +1,405 @@
+#include "TransitionTestSupport.h"
+
+#include "engine/base/ScriptSupport.h"
+#include "engine/base/events/EventKeyboard.h"
+#include "engine/base/events/EventListenerKeyboard.h"
+#include "engine/base/events/EventListenerMouse.h"
+#include "engine/base/events/EventListenerTouch.h"
+#include "engine/scene2d/grid/NodeGrid.h"
+#include "engine/scene2d/grid/GridBase.h"
+#include "engine/scene2d/transitions/TransitionPageTurn.h"
+#include "engine/scene2d/transitions/Transitions.h"
+
+#include <GLFW/glfw3.h>
+
+#include <cmath>
+
+using namespace veved2d;
+using transitiontest::Calls;
+using transitiontest::Factory;
+
+namespace {
+
+struct Named {
+    const char* name;
+    Factory make;
+};
+
+template <class T>
+Factory plain()
+{
+    return [](float t, Scene* scene) -> TransitionScene* { return T::create(t, scene); };
+}
+
+// Every transition built here, by name.
+const std::vector<Named>& everyTransition()
+{
+    static const std::vector<Named> all = {
+        {"RotoZoom", plain<TransitionRotoZoom>()},
+        {"JumpZoom", plain<TransitionJumpZoom>()},
+        {"MoveInL", plain<TransitionMoveInL>()},
+        {"MoveInR", plain<TransitionMoveInR>()},
+        {"MoveInT", plain<TransitionMoveInT>()},
+        {"MoveInB", plain<TransitionMoveInB>()},
+        {"SlideInL", plain<TransitionSlideInL>()},
+        {"SlideInR", plain<TransitionSlideInR>()},
+        {"SlideInT", plain<TransitionSlideInT>()},
+        {"SlideInB", plain<TransitionSlideInB>()},
+        {"ShrinkGrow", plain<TransitionShrinkGrow>()},
+        {"FlipX", plain<TransitionFlipX>()},
+        {"FlipY", plain<TransitionFlipY>()},
+        {"FlipAngular", plain<TransitionFlipAngular>()},
+        {"ZoomFlipX", plain<TransitionZoomFlipX>()},
+        {"ZoomFlipY", plain<TransitionZoomFlipY>()},
+        {"ZoomFlipAngular", plain<TransitionZoomFlipAngular>()},
+        {"Fade", plain<TransitionFade>()},
+        {"FadeWhite", [](float t, Scene* s) -> TransitionScene* { return TransitionFade::create(t, s, Color3B(255, 255, 255)); }},
+        {"TurnOffTiles", plain<TransitionTurnOffTiles>()},
+        {"SplitCols", plain<TransitionSplitCols>()},
+        {"SplitRows", plain<TransitionSplitRows>()},
+        {"FadeTR", plain<TransitionFadeTR>()},
+        {"FadeBL", plain<TransitionFadeBL>()},
+        {"FadeUp", plain<TransitionFadeUp>()},
+        {"FadeDown", plain<TransitionFadeDown>()},
+        {"PageTurn", [](float t, Scene* s) -> TransitionScene* { return TransitionPageTurn::create(t, s, false); }},
+        {"PageTurnBack", [](float t, Scene* s) -> TransitionScene* { return TransitionPageTurn::create(t, s, true); }},
+    };
+    return all;
+}
+
+// The grid proxies of the grid transitions, read through their classes.
+struct TileProxy : TransitionTurnOffTiles {
+    static NodeGrid* of(TransitionTurnOffTiles* t) { return t->*(&TileProxy::_gridProxy); }
+};
+struct FadeTilesProxy : TransitionFadeTR {
+    static NodeGrid* of(TransitionFadeTR* t) { return t->*(&FadeTilesProxy::_gridProxy); }
+};
+struct PageProxies : TransitionPageTurn {
+    static NodeGrid* in(TransitionPageTurn* t) { return t->*(&PageProxies::_inSceneProxy); }
+    static NodeGrid* out(TransitionPageTurn* t) { return t->*(&PageProxies::_outSceneProxy); }
+};
+
+bool isIdentity(const Mat4& m)
+{
+    for (int i = 0; i < 16; ++i)
+        if (std::fabs(m.m[i] - Mat4::IDENTITY.m[i]) > 1e-5f)
+            return false;
+    return true;
+}
+
+// Counts the garbage collections it is asked for.
+class CollectingScriptEngine : public ScriptEngineProtocol {
+public:
+    explicit CollectingScriptEngine(int* collections) : _collections(collections) {}
+    int runString(const char*) override { return 0; }
+    int runScriptFile(const char*) override { return 0; }
+    int callGlobalFunction(const char*) override { return 0; }
+    int sendScriptEvent(ScriptEvent*) override { return 0; }
+    bool raiseAssert(const char*) override { return false; }
+    bool parseConfig(ConfigType, const std::string&) override { return false; }
+    void collectGarbage() override { ++*_collections; }
+
+private:
+    int* _collections;
+};
+
+class TransitionTest : public transitiontest::TransitionFixture {};
+
+} // namespace
+
+TEST_F(TransitionTest, EveryTransitionHandsOverWithTheInSceneReset)
+{
+    for (const Named& entry : everyTransition()) {
+        SCOPED_TRACE(entry.name);
+        gridtest::LogLines logs;
+        twoScenes();
+        TransitionScene* transition = entry.make(0.5f, in);
+        ASSERT_NE(transition, nullptr);
+        director->replaceScene(transition);
+        frame();
+        EXPECT_FALSE(director->getEventDispatcher()->isEnabled());
+
+        ASSERT_TRUE(framesUntilRunning(in, 120));
+        EXPECT_EQ(calls, (Calls{"out exitStart", "in enter", "out exit", "in enterDone", "out cleanup"}));
+        EXPECT_EQ(in->getPosition(), Vec2(0, 0));
+        EXPECT_EQ(in->getScale(), 1.0f);
+        EXPECT_EQ(in->getRotation(), 0.0f);
+        EXPECT_TRUE(isIdentity(in->getNodeToParentTransform()));
+        EXPECT_TRUE(in->isVisible());
+        EXPECT_TRUE(out->isVisible());
+        EXPECT_FALSE(out->isRunning());
+        EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
+        frame();
+        EXPECT_EQ(logs.count("rror"), 0);
+        EXPECT_EQ(logs.count("Grid"), 0);
+    }
+}
+
+TEST_F(TransitionTest, APushedTransitionLeavesTheOutSceneUncleaned)
+{
+    twoScenes();
+    int collections = 0;
+    ScriptEngineRegistry::getInstance()->setScriptEngine(new CollectingScriptEngine(&collections));
+    director->pushScene(TransitionMoveInL::create(0.2f, in));
+    ASSERT_TRUE(framesUntilRunning(in));
+    EXPECT_EQ(calls, (Calls{"out exitStart", "in enter", "out exit", "in enterDone"}));
+    // The transition's exit asks the script engine to collect.
+    EXPECT_EQ(collections, 1);
+    ScriptEngineRegistry::getInstance()->removeScriptEngine();
+
+    // The pushed-over scene comes back with its enter handlers.
+    calls.clear();
+    director->popScene();
+    ASSERT_TRUE(framesUntilRunning(out));
+    EXPECT_EQ(calls, (Calls{"in exitStart", "in exit", "in cleanup", "out enter", "out enterDone"}));
+}
+
+TEST_F(TransitionTest, NoInputReachesAnyoneWhileATransitionRuns)
+{
+    twoScenes();
+    int touches = 0, keys = 0, mice = 0;
+    auto* touch = EventListenerTouchOneByOne::create();
+    touch->onTouchBegan = [&](Touch*, Event*) {
+        ++touches;
+        return false;
+    };
+    auto* keyboard = EventListenerKeyboard::create();
+    keyboard->onKeyPressed = [&](EventKeyboard::KeyCode, Event*) { ++keys; };
+    auto* mouse = EventListenerMouse::create();
+    mouse->onMouseDown = [&](EventMouse*) { ++mice; };
+    EventDispatcher* dispatcher = director->getEventDispatcher();
+    dispatcher->addEventListenerWithFixedPriority(touch, 1);
+    dispatcher->addEventListenerWithFixedPriority(keyboard, 1);
+    dispatcher->addEventListenerWithFixedPriority(mouse, 1);
+
+    GLFWwindow* window = view->getWindow();
+    GLFWkeyfun key = glfwSetKeyCallback(window, nullptr);
+    glfwSetKeyCallback(window, key);
+    GLFWmousebuttonfun button = glfwSetMouseButtonCallback(window, nullptr);
+    glfwSetMouseButtonCallback(window, button);
+    GLFWcursorposfun move = glfwSetCursorPosCallback(window, nullptr);
+    glfwSetCursorPosCallback(window, move);
+    const auto inject = [&]() {
+        intptr_t id = 7;
+        float x = 20, y = 30;
+        view->handleTouchesBegin(1, &id, &x, &y);
+        view->handleTouchesEnd(1, &id, &x, &y);
+        key(window, GLFW_KEY_A, 0, GLFW_PRESS, 0);
+        key(window, GLFW_KEY_A, 0, GLFW_RELEASE, 0);
+        move(window, 40, 50);
+        button(window, GLFW_MOUSE_BUTTON_RIGHT, GLFW_PRESS, 0);
+        button(window, GLFW_MOUSE_BUTTON_RIGHT, GLFW_RELEASE, 0);
+    };
+
+    director->replaceScene(TransitionFadeTR::create(0.3f, in));
+    frame();
+    for (int i = 0; i < 5; ++i) {
+        inject();
+        frame();
+    }
+    EXPECT_EQ(touches + keys + mice, 0);
+
+    ASSERT_TRUE(framesUntilRunning(in));
+    inject();
+    EXPECT_EQ(touches, 1);
+    EXPECT_EQ(keys, 1);
+    EXPECT_EQ(mice, 1);
+    dispatcher->removeEventListener(touch);
+    dispatcher->removeEventListener(keyboard);
+    dispatcher->removeEventListener(mouse);
+}
+
+TEST_F(TransitionTest, CreateRefusesAMissingOrRunningSceneAndMakesAnEmptyOutScene)
+{
+    gridtest::LogLines logs;
+    EXPECT_EQ(TransitionFadeTR::create(1, nullptr), nullptr);
+    EXPECT_EQ(logs.count("TransitionScene::initWithDuration"), 1);
+
+    // With no running scene the out scene is an empty scene, entered.
+    in = keep(transitiontest::RecordingScene::create("in", &calls, Color4F(0, 0, 1, 1)));
+    TransitionScene* first = keep(TransitionSlideInL::create(0.2f, in));
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first->getOutScene(), nullptr);
+    EXPECT_TRUE(first->getOutScene()->isRunning());
+    director->runWithScene(first);
+    ASSERT_TRUE(framesUntilRunning(in));
+
+    EXPECT_EQ(TransitionFlipX::create(1, in), nullptr);
+    EXPECT_EQ(logs.count("TransitionScene::initWithDuration"), 2);
+}
+
+TEST_F(TransitionTest, GridSizesFollowTheWindowShape)
+{
+    struct Case {
+        float w, h;
+        Size tiles, page;
+    };
+    const Case cases[] = {
+        {960, 640, Size(18, 12), Size(16, 12)},
+        {640, 960, Size(8, 12), Size(12, 16)},
+        {640, 640, Size(12, 12), Size(12, 16)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        designSize(c.w, c.h);
+
+        twoScenes();
+        auto* tiles = TransitionTurnOffTiles::create(0.3f, in);
+        director->replaceScene(tiles);
+        frame();
+        frame();
+        ASSERT_NE(TileProxy::of(tiles)->getGrid(), nullptr);
+        EXPECT_EQ(TileProxy::of(tiles)->getGrid()->getGridSize(), c.tiles);
+        ASSERT_TRUE(framesUntilRunning(in));
+
+        auto* fadeTiles = TransitionFadeDown::create(0.3f, out);
+        director->replaceScene(fadeTiles);
+        frame();
+        frame();
+        ASSERT_NE(FadeTilesProxy::of(fadeTiles)->getGrid(), nullptr);
+        EXPECT_EQ(FadeTilesProxy::of(fadeTiles)->getGrid()->getGridSize(), c.tiles);
+        ASSERT_TRUE(framesUntilRunning(out));
+
+        auto* page = TransitionPageTurn::create(0.3f, in, false);
+        director->replaceScene(page);
+        frame();
+        frame();
+        ASSERT_NE(PageProxies::out(page)->getGrid(), nullptr);
+        EXPECT_EQ(PageProxies::out(page)->getGrid()->getGridSize(), c.page);
+        ASSERT_TRUE(framesUntilRunning(in));
+    }
+}
+
+TEST_F(TransitionTest, FlipOrientationDefaults)
+{
+    twoScenes();
+    using O = TransitionScene::Orientation;
+    EXPECT_EQ(TransitionFlipX::create(1, in)->getOrientation(), O::RIGHT_OVER);
+    EXPECT_EQ(TransitionFlipY::create(1, in)->getOrientation(), O::UP_OVER);
+    EXPECT_EQ(TransitionFlipAngular::create(1, in)->getOrientation(), O::RIGHT_OVER);
+    EXPECT_EQ(TransitionZoomFlipX::create(1, in)->getOrientation(), O::RIGHT_OVER);
+    EXPECT_EQ(TransitionZoomFlipY::create(1, in)->getOrientation(), O::UP_OVER);
+    EXPECT_EQ(TransitionZoomFlipAngular::create(1, in)->getOrientation(), O::RIGHT_OVER);
+    EXPECT_EQ(TransitionFlipY::create(1, in, O::DOWN_OVER)->getOrientation(), O::DOWN_OVER);
+}
+
+TEST_F(TransitionTest, PageTurnOrderAndTheHiddenBackwardsPage)
+{
+    twoScenes();
+    auto* forwards = TransitionPageTurn::create(1, in, false);
+    auto* backwards = keep(TransitionPageTurn::create(1, in, true));
+    EXPECT_FALSE(forwards->isInSceneOnTop());
+    EXPECT_TRUE(backwards->isInSceneOnTop());
+
+    director->replaceScene(backwards);
+    frame();
+    // The page is shown by the first step of its action.
+    EXPECT_FALSE(PageProxies::in(backwards)->isVisible());
+    frame();
+    EXPECT_TRUE(PageProxies::in(backwards)->isVisible());
+    ASSERT_TRUE(framesUntilRunning(in));
+}
+
+TEST_F(TransitionTest, SlideInPushesTheOutSceneAcross)
+{
+    twoScenes();
+    director->replaceScene(TransitionSlideInL::create(1.0f, in));
+    frame();
+    readFramesDuringTransition();
+    frame();
+    // At the start the out scene fills the window.
+    EXPECT_TRUE(near(pixel(150, 60), 255, 0, 0, 2));
+    EXPECT_TRUE(near(pixel(10, 60), 255, 0, 0, 2));
+
+    // Half-way (eased: sqrt 0.5 of the way) the in scene's right edge is
+    // near x = 113.
+    for (int i = 0; i < 29; ++i)
+        frame();
+    EXPECT_TRUE(near(pixel(60, 60), 0, 0, 255, 2));
+    EXPECT_TRUE(near(pixel(150, 60), 255, 0, 0, 2));
+    ASSERT_TRUE(framesUntilRunning(in));
+    frame();
+    EXPECT_TRUE(near(pixel(150, 60), 0, 0, 255, 2));
+}
+
+TEST_F(TransitionTest, APageTurnUncoversTheInSceneStepByStep)
+{
+    twoScenes();
+    director->replaceScene(TransitionPageTurn::create(1.0f, in, false));
+    frame();
+    readFramesDuringTransition();
+    frame();
+    const int total = kWidth * kHeight;
+    EXPECT_GT(countPixels(255, 0, 0), total * 9 / 10);
+
+    // The page has curled off the window by half-time.
+    int lastBlue = countPixels(0, 0, 255);
+    for (int step = 1; step <= 3; ++step) {
+        for (int i = 0; i < 8; ++i)
+            frame();
+        const int blue = countPixels(0, 0, 255);
+        EXPECT_GT(blue, lastBlue) << "step " << step;
+        EXPECT_GT(countPixels(255, 0, 0), 0) << "step " << step;
+        lastBlue = blue;
+    }
+    ASSERT_TRUE(framesUntilRunning(in));
+    frame();
+    EXPECT_EQ(countPixels(0, 0, 255), total);
+}
+
+TEST_F(TransitionTest, AFadeCoversWithItsColourFromTransparentAndUncovers)
+{
+    twoScenes();
+    TransitionScene* fade = keep(TransitionFade::create(1.0f, in, Color3B(0, 255, 0)));
+    director->replaceScene(fade);
+    frame();
+    readFramesDuringTransition();
+    frame();
+    // Whatever the colour, the layer starts transparent.
+    EXPECT_TRUE(near(pixel(80, 60), 255, 0, 0, 2));
+
+    // Half-way into the cover and half-way out of it.
+    for (int i = 0; i < 15; ++i)
+        frame();
+    EXPECT_TRUE(near(pixel(80, 60), 128, 127, 0, 8));
+    for (int i = 0; i < 30; ++i)
+        frame();
+    EXPECT_TRUE(near(pixel(80, 60), 0, 127, 128, 8));
+    ASSERT_TRUE(framesUntilRunning(in));
+    EXPECT_EQ(fade->getChildByTag(static_cast<int>(0xFADEFADE)), nullptr);
+
+    // The default colour is black.
+    director->replaceScene(TransitionFade::create(1.0f, out));
+    frame();
+    readFramesDuringTransition();
+    for (int i = 0; i < 16; ++i)
+        frame();
+    EXPECT_TRUE(near(pixel(80, 60), 0, 0, 128, 8));
+    ASSERT_TRUE(framesUntilRunning(out));
+}
+
+TEST_F(TransitionTest, ATransitionReplacedMidwayLeavesItsScenesSafe)
+{
+    twoScenes();
+    auto* third = keep(transitiontest::RecordingScene::create("third", &calls, Color4F(0, 1, 0, 1)));
+    director->replaceScene(TransitionMoveInL::create(0.3f, in));
+    for (int i = 0; i < 5; ++i)
+        frame();
+    // The transition goes away while the in scene still runs its actions,
+    // whose last step would call back into it.
+    director->replaceScene(third);
+    ASSERT_TRUE(framesUntilRunning(third));
+    EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
+    for (int i = 0; i < 40; ++i)
+        frame();
+    EXPECT_EQ(director->getRunningScene(), third);
+    // No finish ran for the gone transition: it would have hidden the out
+    // scene.
+    EXPECT_TRUE(out->isVisible());
+    // The in scene, never handed over, is ended instead of left running
+    // off stage.
+    EXPECT_FALSE(in->isRunning());
+    // (The director gives no enter handlers to a scene that follows a
+    // transition: the third scene does not enter.)
+    EXPECT_EQ(calls, (Calls{"out exitStart", "in enter", "out exit", "in exit", "in cleanup"}));
+}
