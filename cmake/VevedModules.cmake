@@ -10,8 +10,13 @@
 #   objects for the tests (they pull only what they use), and the list that the
 #   executable links directly (so static registrations are never dropped).
 #
-# veved_test(<name> LABEL <unit|gl|net|lua> DIR <tests subfolder> [LIBS ...])
-#   One GoogleTest executable from the *.cpp files of a tests folder.
+# veved_test(<name> LABEL <unit|gl|net|lua> DIR <tests subfolder> [LIBS ...]
+#            [SHARDS <n>] [ALONE <filters...>] [SERIAL <filters...>])
+#   One GoogleTest executable from the *.cpp files of a tests folder. Its
+#   cases run in one process (GL cases share one window), split into SHARDS
+#   CTest entries <name>.<i>; a case that needs a process of its own (ALONE)
+#   or the X server's pointer and focus to itself (SERIAL) is its own entry,
+#   <name>.<filter>, left out of the shards.
 
 define_property(GLOBAL PROPERTY VEVED_MODULES
   BRIEF_DOCS "object libraries of the engine" FULL_DOCS "see VevedModules.cmake")
@@ -48,7 +53,7 @@ function(veved_link_all_modules target)
 endfunction()
 
 function(veved_test name)
-  cmake_parse_arguments(ARG "" "LABEL;DIR" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;DIR;SHARDS" "LIBS;ALONE;SERIAL" ${ARGN})
   # A run that selects labels builds only their tests (and the extra ones).
   if(VEVED_TEST_LABELS AND NOT ARG_LABEL IN_LIST VEVED_TEST_LABELS AND NOT name IN_LIST VEVED_TEST_EXTRA)
     return()
@@ -63,8 +68,26 @@ function(veved_test name)
     GTest::gtest GTest::gmock Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     VEVED_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
-  gtest_discover_tests(${name}
-    TEST_PREFIX "${name}."
-    PROPERTIES LABELS ${ARG_LABEL}
-    DISCOVERY_TIMEOUT 60)
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  set(_own ${ARG_ALONE} ${ARG_SERIAL})
+  set(_rest "*")
+  if(_own)
+    list(JOIN _own ":" _joined)
+    set(_rest "-${_joined}")
+  endif()
+  math(EXPR _last "${ARG_SHARDS} - 1")
+  foreach(i RANGE ${_last})
+    add_test(NAME ${name}.${i} COMMAND ${name} --gtest_filter=${_rest})
+    set_tests_properties(${name}.${i} PROPERTIES LABELS ${ARG_LABEL}
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}")
+  endforeach()
+  foreach(f IN LISTS _own)
+    add_test(NAME ${name}.${f} COMMAND ${name} --gtest_filter=${f})
+    set_tests_properties(${name}.${f} PROPERTIES LABELS ${ARG_LABEL})
+    if(f IN_LIST ARG_SERIAL)
+      set_tests_properties(${name}.${f} PROPERTIES RUN_SERIAL TRUE)
+    endif()
+  endforeach()
 endfunction()

@@ -8,7 +8,6 @@
 #include "engine/base/events/EventCustom.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/base/Log.h"
-#include "engine/base/ObjectFactory.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/ScriptSupport.h"
 #include "engine/base/UserDefault.h"
@@ -159,8 +158,9 @@ Director::~Director()
 
     releaseAndClear(_eventDispatcher);
 
+    // The object factory stays: its records come from static initialisation
+    // and nothing would register them again for the next director.
     Configuration::destroyInstance();
-    ObjectFactory::destroyInstance();
 
     if (director_detail::s_sharedDirector == this)
         director_detail::s_sharedDirector = nullptr;

@@ -36,22 +36,33 @@ void GroupCommandManager::releaseGroupID(int groupID)
 }
 
 GroupCommand::GroupCommand()
+    : _manager(directorGroupCommandManager())
 {
     _type = RenderCommand::Type::GROUP_COMMAND;
-    _renderQueueID = directorGroupCommandManager()->getGroupID();
+    _manager->retain();
+    _renderQueueID = _manager->getGroupID();
 }
 
 GroupCommand::~GroupCommand()
 {
-    directorGroupCommandManager()->releaseGroupID(_renderQueueID);
+    // Not through the director: after a purge that would make a new one.
+    _manager->releaseGroupID(_renderQueueID);
+    _manager->release();
 }
 
 void GroupCommand::init(float globalOrder)
 {
     _globalOrder = globalOrder;
-    auto* manager = directorGroupCommandManager();
-    manager->releaseGroupID(_renderQueueID);
-    _renderQueueID = manager->getGroupID();
+    _manager->releaseGroupID(_renderQueueID);
+    // A command kept across a director's purge takes its id from the
+    // renderer it is drawn with now.
+    GroupCommandManager* current = directorGroupCommandManager();
+    if (current != _manager) {
+        current->retain();
+        _manager->release();
+        _manager = current;
+    }
+    _renderQueueID = _manager->getGroupID();
 }
 
 } // namespace veved2d

@@ -28,7 +28,8 @@ protected:
 };
 
 // Makes the renderer visit another render queue in its place. The command
-// holds its queue id for its whole life.
+// holds its queue id for its whole life and gives it back to the manager it
+// came from, even when that renderer's director has gone meanwhile.
 class GroupCommand : public RenderCommand {
 public:
     // Takes an id from the director's renderer.
@@ -47,6 +48,8 @@ public:
 
 protected:
     int _renderQueueID;
+    // The manager the id came from, retained.
+    GroupCommandManager* _manager;
 };
 
 } // namespace veved2d

@@ -120,7 +120,9 @@ void MeshCommand::execute()
 
 void MeshCommand::preBatchDraw()
 {
-    if (_material || !_glProgramState)
+    // Without buffers nothing is drawn (drawOnce), so no attribute is set up
+    // either: pointers into no buffer are an error inside a vertex array.
+    if (_material || !_glProgramState || !_vertexBuffer || !_indexBuffer)
         return;
     if (Configuration::getInstance()->supportsVertexArrayObject() && !_vao)
         buildVAO();
@@ -150,7 +152,7 @@ void MeshCommand::batchDraw()
 
 void MeshCommand::postBatchDraw()
 {
-    if (_material || !_glProgramState)
+    if (_material || !_glProgramState || !_vertexBuffer || !_indexBuffer)
         return;
     if (_vao) {
         GLStateCache::bindVAO(0);

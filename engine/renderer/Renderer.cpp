@@ -407,7 +407,8 @@ void Renderer::drawBatchedTriangles()
             GLStateCache::bindVAO(_buffersVAO);
             glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
             glBufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_STATIC_DRAW);
-            if (void* buffer = glMapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY)) {
+            // An empty buffer cannot be mapped (a batch of empty commands).
+            if (void* buffer = vertexBytes > 0 ? glMapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY) : nullptr) {
                 std::memcpy(buffer, _verts, static_cast<size_t>(vertexBytes));
                 glUnmapBuffer(GL_ARRAY_BUFFER);
             }

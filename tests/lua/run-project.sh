@@ -9,8 +9,14 @@
 # SECOND_SIGNAL_AFTER=<seconds> a second SIGTERM follows the first after that
 # long. With DEBUG_LOG=<file> (removed before the run) every PATTERN must also
 # appear in that file. With CLICK="title X Y" one left click lands at (X, Y)
-# of that window once a line matching CLICK_AFTER (grep -E) is out.
+# of that window once a line matching CLICK_AFTER (grep -E) is out. With
+# GL_DRIVER_LEAKS=1 a sanitizer build skips its leak check: the software GL
+# driver, unloaded at the client's exit, leaves allocations of no module a
+# suppression can name (memory errors are still reported).
 set -u
+if [ "${GL_DRIVER_LEAKS:-}" = 1 ] && [ -n "${ASAN_OPTIONS:-}" ]; then
+    export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"
+fi
 client=$1 project=$2 expected=$3 term_after=$4
 shift 4
 args=()

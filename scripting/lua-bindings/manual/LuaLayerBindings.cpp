@@ -19,6 +19,7 @@
 #include "engine/scene2d/Layer.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace veved2d {
@@ -207,8 +208,10 @@ Layer* layerCall(lua_State* L, const char* method, int minArgs, int maxArgs, int
     }
     const int argc = lua_gettop(L) - 1;
     if (argc < minArgs || argc > maxArgs) {
-        const std::string context = std::string("cc.Layer:") + method;
-        raised = luaerr_count(L, LuaErrorText::CountNewline, context.c_str(), argc, expected);
+        // A plain buffer: the raise jumps over this frame.
+        char context[96];
+        std::snprintf(context, sizeof context, "cc.Layer:%s", method);
+        raised = luaerr_count(L, LuaErrorText::CountNewline, context, argc, expected);
         return nullptr;
     }
     return layer;

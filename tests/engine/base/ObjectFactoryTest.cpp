@@ -1,3 +1,4 @@
+#include "engine/base/Director.h"
 #include "engine/base/ObjectFactory.h"
 #include "engine/base/Ref.h"
 
@@ -46,6 +47,15 @@ int makerOf(const std::string& name)
 
 TEST(ObjectFactory, StaticRecordsAreKnownBeforeMainAndFirstWins)
 {
+    EXPECT_EQ(makerOf("FactoryTestWidget"), 1);
+    EXPECT_EQ(makerOf("FactoryTestFunction"), 3);
+}
+
+TEST(ObjectFactory, StaticRecordsOutliveADirector)
+{
+    veved2d::Director* director = veved2d::Director::getInstance();
+    director->end();
+    director->mainLoop();
     EXPECT_EQ(makerOf("FactoryTestWidget"), 1);
     EXPECT_EQ(makerOf("FactoryTestFunction"), 3);
 }

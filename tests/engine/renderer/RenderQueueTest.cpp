@@ -196,4 +196,27 @@ TEST(RenderQueueSort, TransparentBucketSortsFarthestFirst)
     EXPECT_EQ(bucket[3], &near);
 }
 
+// A group command outliving its director gives its id back to that
+// director's renderer: the next director's first group gets a queue of its
+// own that takes commands.
+TEST_F(RendererQueueing, AGroupOutlivingItsDirectorLeavesTheNextRendererAlone)
+{
+    groups.push_back(std::make_unique<GroupCommand>());
+    Director::getInstance()->release();
+    groups.clear();
+
+    renderer = Director::getInstance()->getRenderer();
+    renderer->initGLView();
+    groups.push_back(std::make_unique<GroupCommand>());
+    CustomCommand inner;
+    inner.init(0, Mat4::IDENTITY, 0);
+    inner.func = [this] { log.push_back("inner"); };
+    renderer->addCommand(groups.back().get());
+    renderer->pushGroup(groups.back()->getRenderQueueID());
+    renderer->addCommand(&inner);
+    renderer->popGroup();
+    renderer->render();
+    EXPECT_EQ(log, std::vector<std::string>{"inner"});
+}
+
 } // namespace

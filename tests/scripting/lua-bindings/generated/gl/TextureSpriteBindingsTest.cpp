@@ -19,6 +19,9 @@
 #include <tolua++.h>
 
 #include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include <memory>
 #include <string>
@@ -485,6 +488,16 @@ TEST_F(TextureSpriteBindings, NewObjectsLastTheFrameUnlessKept)
     EXPECT_EQ("false", eval("pcall(others[3].isAutoDraw, others[3])"));
 }
 
+// Bytes the C++ heap holds (the sanitizer's allocator keeps its own count).
+size_t heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
 // PolygonInfo: a plain object that Lua owns; fields through the rows, the
 // three array setters refuse every call.
 TEST_F(TextureSpriteBindings, PolygonInfoIsLuasAndCollected)
@@ -502,9 +515,9 @@ TEST_F(TextureSpriteBindings, PolygonInfoIsLuasAndCollected)
     // each one's name lives in the C++ heap until its userdata is collected
     run("collectgarbage('collect')\nbig = string.rep('x', 1048576)\nkept = {}\n"
         "for i = 1, 40 do kept[i] = cc.PolygonInfo:new():setFilename(big) end");
-    const size_t held = mallinfo2().uordblks;
+    const size_t held = heapInUse();
     run("kept = nil\ncollectgarbage('collect')");
-    const size_t after = mallinfo2().uordblks;
+    const size_t after = heapInUse();
     EXPECT_GT(held, after + 30u * 1048576u) << "the 40 records were destroyed";
 }
 

@@ -137,8 +137,11 @@ TEST_F(NodeSpriteExtras, DescendantsAndOrbitRadius)
     });
     // each call retains every sprite once more, as scripts have relied on
     EXPECT_EQ(before + 2, s1->getReferenceCount());
-    for (int i = 0; i < 2; ++i)
+    Sprite* s2 = take<Sprite>("s2");
+    for (int i = 0; i < 2; ++i) {
         s1->release();
+        s2->release();
+    }
 }
 
 } // namespace nodespriteextras_test

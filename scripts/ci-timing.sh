@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Times a CI run (`make test`) and says where the time goes: the build and
+# test wall times, the compile and link seconds from ninja's log, and CTest's
+# seconds per label. For the 2-core figure, on a clean clone:
+#   taskset -c 0,1 env CCACHE_DISABLE=1 JOBS=2 bash scripts/ci-timing.sh
+# The run's own output goes to ci-timing.log.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+JOBS=${JOBS:-$(nproc)}
+LOG=${LOG:-$PWD/ci-timing.log}
+DIR=${TEST_DIR:-build-test}
+: > "$LOG"
+
+t0=$(date +%s)
+make test JOBS="$JOBS" >>"$LOG" 2>&1
+rc=$?
+echo "make test: $(( $(date +%s) - t0 )) s (exit $rc)"
+grep -o "build took [0-9]* s" "$LOG" | tail -1 | sed 's/^/    /'
+# Seconds of compile and link edges, summed over the jobs.
+awk -F'\t' 'NR > 1 {
+    d = ($2 - $1) / 1000
+    if ($4 ~ /\.(o|obj)$/) c += d; else if ($4 ~ /\.a$/ || $4 !~ /\./) l += d; else o += d
+  } END { printf "    compile %.0f s, link %.0f s, other %.0f s (summed over jobs)\n", c, l, o }' "$DIR/.ninja_log"
+grep -E "^(Total Test time|[0-9]+% tests passed)" "$LOG" | sed 's/^/    /'
+sed -n '/^Label Time Summary:/,/^$/p' "$LOG" | sed 's/^/    /'
