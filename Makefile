@@ -59,10 +59,12 @@ SAN_CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_UNITY_BUILD=ON
 ifneq ($(CCACHE),)
 SAN_CMAKE_FLAGS += -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
 endif
-# -O1 keeps the runs short; its extra maybe-uninitialized warnings come from
-# the standard library's headers.
+# The test build is not optimised: on two cores its compile is most of a
+# run, and at -O1 it compiles a third longer while the tests gain little.
+# ThreadSanitizer's build keeps -O1; its extra maybe-uninitialized warnings
+# come from the standard library's headers.
 SANITIZERS := address,undefined,float-cast-overflow
-SAN_OPT    ?= -O1
+SAN_OPT    ?= -O0
 SAN_FLAGS  := $(SAN_OPT) -g1 -fsanitize=$(SANITIZERS) -fno-omit-frame-pointer -Wno-maybe-uninitialized
 TSAN_FLAGS := -O1 -g1 -fsanitize=thread -fno-omit-frame-pointer -Wno-maybe-uninitialized
 SAN_ENV  := ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:exitcode=86:strict_string_checks=1:check_initialization_order=1 \

@@ -19,7 +19,7 @@
 //   };
 //   const ClassTable kNodeClass = classTable<N>("cc.Ref", kNodeRows);
 //
-// Kinds are structs; a new argument kind (a 6.110-style table reader)
+// Kinds are structs; a new argument kind (a reader of a Lua table)
 // needs only `using FooT = TableKind<Foo, luaconv_to_foo, luaconv_push_foo>;`
 // and a result type only a Push<R> specialisation.
 //

@@ -213,7 +213,7 @@ TEST_F(TransitionTileMapBindings, TiledMapRows)
         {"next(g:getObject('none'))", "nil"},
         {"#g:getObjects()", "2"},
         {"g:getObjects()[2].name", "ball"},
-        // tile properties by GID (11.108)
+        // tile properties by GID
         {"m:getPropertiesForGID(2).kind", "wall"},
         {"m:getPropertiesForGID(3)", "nil"},
         {"m:getPropertiesForGID()", methodCount("cc.TMXTiledMap:getPropertiesForGID", 0, 1)},
@@ -259,7 +259,7 @@ TEST_F(TransitionTileMapBindings, LayerRowsGidsAndFlags)
         {"tolua.type(l:getTileSet())", "cc.TMXTilesetInfo"},
         {"l:getTileSet():getRectForGID(2).x", "8"},
         {"l:getLayerOrientation()", "0"},
-        // setTiles (11.108)
+        // setTiles
         {"l:setTiles({})", "<error: Table's len equal 0>"},
         {"l:setTiles()", methodCount("cc.TMXLayer:setTiles", 0, 1)},
         {"l:setTiles({4, 3}) == l", "true"},
