@@ -32,9 +32,6 @@
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
 #include <link.h>
-
-#include <cstring>
-#include <string>
 #endif
 
 namespace testsupport {
