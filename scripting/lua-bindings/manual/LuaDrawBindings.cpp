@@ -167,13 +167,20 @@ int drawNodeDrawCatmullRom(lua_State* L)
 // ---- two-number setBlendFunc ----
 
 // Exactly two numbers: set them; any other call goes to the generated
-// binding the registration kept under ".generated.setBlendFunc".
+// binding the registration kept under ".generated.setBlendFunc". A receiver
+// that is no object of the class is refused with the generated binding's
+// text.
 template <class T>
 int twoNumberBlendFunc(lua_State* L, const char* luaClass)
 {
     const int argc = lua_gettop(L) - 1;
     if (argc == 2) {
-        auto* object = dynamic_cast<T*>(static_cast<Ref*>(tolua_tousertype(L, 1, nullptr)));
+        auto* object = luaManualSelf<T>(L, luaClass);
+        if (!object) {
+            LuaErrorRecord err;
+            err.set(LuaErrorText::InvalidSelf, "lua_veved2er_", luaClass + 3 /* after "cc." */, "setBlendFunc");
+            return luaerr_raise(L, err);
+        }
         int src = 0, dst = 0;
         if (object && luaconv_to_int32(L, 2, &src) && luaconv_to_int32(L, 3, &dst))
             object->setBlendFunc(BlendFunc{static_cast<uint32_t>(src), static_cast<uint32_t>(dst)});

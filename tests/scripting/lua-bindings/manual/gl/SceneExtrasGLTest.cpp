@@ -125,6 +125,26 @@ TEST_F(SceneExtras, TwoNumberBlendFuncsAndTheGeneratedForm)
     });
 }
 
+// The two-number form of every class refuses a receiver that is no object
+// of the class (a zero-sized userdata, a file handle, a table, a node of
+// another class) as the generated form does.
+TEST_F(SceneExtras, TwoNumberBlendFuncsRefuseAWrongReceiver)
+{
+    const char* classes[] = {"AtlasNode", "DrawNode", "LayerColor", "MotionStreak", "ParticleBatchNode",
+                             "ParticleSystem", "Sprite", "SpriteBatchNode"};
+    const char* receivers[] = {"newproxy()", "io.stdout", "{}", "cc.Node:create()"};
+    for (const char* name : classes) {
+        const std::string cls = std::string("cc.") + name;
+        const std::string expected = "<error: invalid 'self' in function 'lua_veved2er_" + std::string(name)
+                                     + "_setBlendFunc'>";
+        for (const char* receiver : receivers) {
+            const std::string call = cls + ".setBlendFunc(" + receiver;
+            EXPECT_EQ(eval(call + ", 1, 771)"), expected) << call;
+            EXPECT_EQ(eval(call + ", {src = 1, dst = 771})"), expected) << call;
+        }
+    }
+}
+
 // Custom events reach two Lua listeners, in their order.
 TEST_F(SceneExtras, CustomEventListenersCallTheirFunctions)
 {
