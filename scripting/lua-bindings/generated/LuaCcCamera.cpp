@@ -10,6 +10,7 @@
 #include "engine/scene2d/Scene.h"
 #include "engine/scene3d/CameraBackgroundBrush.h"
 #include "engine/scene3d/TextureCube.h"
+#include "scripting/lua-bindings/binder/BinderLabel.h"
 
 // Declared by no registrar yet: only nil passes, results push nil.
 VEVED_LUA_CLASS(veved2d::AABB, "cc.AABB")
@@ -33,10 +34,11 @@ bool visibleInFrustum(C* camera, AABB* box)
 // The viewport has no Lua form: these never convert.
 void setViewportNever(C*, void*) {}
 void setDefaultViewportNever(void*) {}
-// Calls the getter and pushes nothing: the caller receives slot 1.
-void defaultViewportUnpushed()
+// Calls the getter; the viewport has no Lua form, so the script gets nil.
+NilResult defaultViewportNil()
 {
     (void)Camera::getDefaultViewport();
+    return NilResult();
 }
 
 const Row kCameraRows[] = {
@@ -79,7 +81,7 @@ const Row kCameraRows[] = {
     function<C, Static<&C::getVisitingCamera>>("getVisitingCamera"),
     function<C, Static<&C::create>>("create"),
     function<C, Static<&C::createPerspective, Float, Float, Float, Float>>("createPerspective"),
-    function<C, Func<&defaultViewportUnpushed>>("getDefaultViewport"),
+    function<C, Func<&defaultViewportNil>>("getDefaultViewport"),
     function<C, Func<&setDefaultViewportNever, VoidPtr>>("setDefaultViewport"),
     function<C, Static<&C::getDefaultCamera>>("getDefaultCamera"),
 };

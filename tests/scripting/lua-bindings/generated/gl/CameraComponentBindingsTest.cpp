@@ -75,7 +75,7 @@ TEST_F(CameraComponentBindings, CameraRows)
         {"p:setViewport(1)", invalidArgs("Camera_setViewport")},
         {"p:setViewport()", methodCount("cc.Camera:setViewport", 0, 1)},
         {"cc.Camera:setDefaultViewport({})", invalidArgs("Camera_setDefaultViewport")},
-        {"cc.Camera:getDefaultViewport() == cc.Camera", "true"},
+        {"cc.Camera:getDefaultViewport()", "nil"},
         {"cc.Camera.getDefaultViewport()", staticCount("cc.Camera:getDefaultViewport", -1, 0)},
         // no cc.AABB yet: nil is not visible, anything else no box
         {"p:isVisibleInFrustum(nil)", "false"},
