@@ -189,8 +189,17 @@ void GLProgramState::applyAttributes(bool applyAttribFlags)
     updateUniformsAndAttributes();
     if (_vertexAttribsFlags == 0)
         return;
-    if (applyAttribFlags)
-        GLStateCache::enableVertexAttribs(_vertexAttribsFlags);
+    if (applyAttribFlags) {
+        // An array left on for an offset that is not sent would be read
+        // from wherever it pointed before.
+        uint32_t flags = _vertexAttribsFlags;
+        for (const auto& entry : _attributes) {
+            const VertexAttribValue& value = entry.second;
+            if (value.isEnabled() && value.getVertexAttrib() && !value.canApply())
+                flags &= ~(1u << value.getVertexAttrib()->index);
+        }
+        GLStateCache::enableVertexAttribs(flags);
+    }
     for (auto& entry : _attributes)
         entry.second.apply();
 }
@@ -202,23 +211,33 @@ void GLProgramState::applyUniforms()
         entry.second.apply();
 }
 
-void GLProgramState::setVertexAttribCallback(const std::string& name, const VertexAttribValue::Callback& callback)
+VertexAttribValue* GLProgramState::fedVertexAttribValue(const std::string& name)
 {
     VertexAttribValue* value = getVertexAttribValue(name);
     if (!value || !value->getVertexAttrib())
-        return;
-    value->setCallback(callback);
+        return nullptr;
     _vertexAttribsFlags |= 1u << value->getVertexAttrib()->index;
+    return value;
+}
+
+void GLProgramState::setVertexAttribCallback(const std::string& name, const VertexAttribValue::Callback& callback)
+{
+    if (VertexAttribValue* value = fedVertexAttribValue(name))
+        value->setCallback(callback);
 }
 
 void GLProgramState::setVertexAttribPointer(const std::string& name, int32_t size, uint32_t type,
                                             unsigned char normalized, int32_t stride, void* pointer)
 {
-    VertexAttribValue* value = getVertexAttribValue(name);
-    if (!value || !value->getVertexAttrib())
-        return;
-    value->setPointer(size, type, normalized, stride, pointer);
-    _vertexAttribsFlags |= 1u << value->getVertexAttrib()->index;
+    if (VertexAttribValue* value = fedVertexAttribValue(name))
+        value->setPointer(size, type, normalized, stride, pointer);
+}
+
+void GLProgramState::setVertexAttribBufferOffset(const std::string& name, int32_t size, uint32_t type,
+                                                 unsigned char normalized, int32_t stride, intptr_t offset)
+{
+    if (VertexAttribValue* value = fedVertexAttribValue(name))
+        value->setBufferOffset(size, type, normalized, stride, offset);
 }
 
 UniformValue* GLProgramState::getUniformValue(const std::string& uniformName)

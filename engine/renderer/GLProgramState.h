@@ -85,6 +85,10 @@ public:
     void setVertexAttribCallback(const std::string& name, const VertexAttribValue::Callback& callback);
     void setVertexAttribPointer(const std::string& name, int32_t size, uint32_t type, unsigned char normalized,
                                 int32_t stride, void* pointer);
+    // A byte offset into the array buffer bound when the attributes are
+    // applied; while none is bound it is not sent and its array stays off.
+    void setVertexAttribBufferOffset(const std::string& name, int32_t size, uint32_t type,
+                                     unsigned char normalized, int32_t stride, intptr_t offset);
 
     ssize_t getUniformCount() const { return static_cast<ssize_t>(_uniforms.size()); }
 
@@ -137,6 +141,9 @@ protected:
     void updateUniformsAndAttributes();
     // The unit of the sampler name, handing out the next one on first use.
     uint32_t textureUnitFor(const std::string& uniformName);
+    // The value of the program's attribute, flagged as fed; null when the
+    // program has no such attribute.
+    VertexAttribValue* fedVertexAttribValue(const std::string& name);
 
     bool _uniformAttributeValueDirty = true;
     std::unordered_map<std::string, int32_t> _uniformsByName;

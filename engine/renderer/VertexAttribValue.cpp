@@ -1,5 +1,6 @@
 #include "engine/renderer/VertexAttribValue.h"
 
+#include "engine/base/Log.h"
 #include "engine/platform/GL.h"
 #include "engine/renderer/GLProgram.h"
 
@@ -43,6 +44,8 @@ void VertexAttribValue::copyFrom(const VertexAttribValue& other)
     _vertexAttrib = other._vertexAttrib;
     _useCallback = other._useCallback;
     _enabled = other._enabled;
+    _bufferOffset = other._bufferOffset;
+    _loggedUnbound = other._loggedUnbound;
     _value = other._value;
     if (_useCallback && other._value.callback)
         _value.callback = new Callback(*other._value.callback);
@@ -67,6 +70,15 @@ void VertexAttribValue::setPointer(int32_t size, uint32_t type, unsigned char no
     _value.pointer.stride = stride;
     _value.pointer.pointer = pointer;
     _enabled = true;
+    _bufferOffset = false;
+}
+
+void VertexAttribValue::setBufferOffset(int32_t size, uint32_t type, unsigned char normalized, int32_t stride,
+                                        intptr_t offset)
+{
+    setPointer(size, type, normalized, stride, reinterpret_cast<void*>(offset));
+    _bufferOffset = true;
+    _loggedUnbound = false;
 }
 
 void VertexAttribValue::setCallback(const Callback& callback)
@@ -75,6 +87,16 @@ void VertexAttribValue::setCallback(const Callback& callback)
     _value.callback = new Callback(callback);
     _useCallback = true;
     _enabled = true;
+    _bufferOffset = false;
+}
+
+bool VertexAttribValue::canApply() const
+{
+    if (!_bufferOffset || _useCallback)
+        return true;
+    GLint buffer = 0;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &buffer);
+    return buffer != 0;
 }
 
 void VertexAttribValue::apply()
@@ -84,6 +106,13 @@ void VertexAttribValue::apply()
     if (_useCallback) {
         if (_value.callback)
             (*_value.callback)(_vertexAttrib);
+        return;
+    }
+    if (!canApply()) {
+        if (!_loggedUnbound)
+            log("VertexAttribValue: no array buffer bound, the offset of attribute \"%s\" is not sent",
+                _vertexAttrib->name.c_str());
+        _loggedUnbound = true;
         return;
     }
     glVertexAttribPointer(_vertexAttrib->index, _value.pointer.size, _value.pointer.type, _value.pointer.normalized,

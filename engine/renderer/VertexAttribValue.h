@@ -21,11 +21,17 @@ public:
 
     // Drops a callback held before and enables the value.
     void setPointer(int32_t size, uint32_t type, unsigned char normalized, int32_t stride, void* pointer);
+    // As setPointer, for a byte offset into the array buffer bound when the
+    // value is applied; with none bound it is never sent as an address.
+    void setBufferOffset(int32_t size, uint32_t type, unsigned char normalized, int32_t stride, intptr_t offset);
     // Replaces what was held and enables the value.
     void setCallback(const Callback& callback);
 
-    // Nothing while disabled.
+    // Nothing while disabled, nor for a buffer offset while no array
+    // buffer is bound (one log line per value set).
     void apply();
+    // False for a buffer offset while no array buffer is bound.
+    bool canApply() const;
 
     VertexAttrib* getVertexAttrib() const { return _vertexAttrib; }
     void setVertexAttrib(VertexAttrib* vertexAttrib) { _vertexAttrib = vertexAttrib; }
@@ -39,6 +45,9 @@ private:
     VertexAttrib* _vertexAttrib = nullptr;
     bool _useCallback = false;
     bool _enabled = false;
+    // The pointer is an offset into the bound array buffer.
+    bool _bufferOffset = false;
+    bool _loggedUnbound = false;
 
     union Area {
         struct {

@@ -236,8 +236,9 @@ int glprogramStateSetVertexAttribPointerBody(lua_State* L, LuaErrorRecord& err)
         || !luaconv_to_uint32(L, 4, &type, context) || !luaconv_to_boolean(L, 5, &normalized, context)
         || !luaconv_to_int32(L, 6, &stride, context) || !luaconv_to_int32(L, 7, &offset, context))
         return 0;
-    state->setVertexAttribPointer(name, size, type, normalized, stride,
-                                  reinterpret_cast<void*>(static_cast<intptr_t>(offset)));
+    // An offset into the array buffer bound when the state is applied, never
+    // a client address.
+    state->setVertexAttribBufferOffset(name, size, type, normalized, stride, offset);
     lua_settop(L, 1);
     return 1;
 }

@@ -4,6 +4,7 @@
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLStateCache.h"
+#include "support/LogCapture.h"
 #include "support/LuaSceneFixture.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,44 @@ TEST_F(GLProgramBindings, AQuadIsColouredThroughTheUniformSetters)
     drawQuad(apply + "p:setUniformLocationWithMatrix4fv(mat, {0.5,0,0,0, 0,0.5,0,0, 0,0,1,0, 0,0,0}, 1)\n", &centre,
              &corner);
     EXPECT_TRUE(near(centre, 0, 0, 0));
+}
+
+// The attribute's offset counts in the array buffer bound when the state is
+// applied: with none bound it is not sent (the GL would read it as a client
+// address) and the attribute's array stays off; with one bound it is.
+TEST_F(GLProgramBindings, AnOffsetIsSentOnlyWithAnArrayBufferBound)
+{
+    const GLuint position = static_cast<GLuint>(program->getAttribLocation("a_position"));
+    GLStateCache::bindVAO(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    run("mat = p:getUniform('u_mat').location\n"
+        "state:setVertexAttribPointer('a_position', 2, 5126, false, 0, 0x10000000)");
+    const std::string log = testsupport::logOf([&] {
+        EXPECT_EQ("", testsupport::runLua(L, "state:apply(identity)\n"
+                                             "p:setUniformLocationWithMatrix4fv(mat, identity, 1)"));
+        EXPECT_EQ("", testsupport::runLua(L, "state:apply(identity)"));
+    });
+    EXPECT_EQ(1, testsupport::lineCount(log)) << log;
+    EXPECT_NE(std::string::npos, log.find("no array buffer bound")) << log;
+    void* pointer = nullptr;
+    glGetVertexAttribPointerv(position, GL_VERTEX_ATTRIB_ARRAY_POINTER, &pointer);
+    EXPECT_NE(reinterpret_cast<void*>(0x10000000), pointer);
+    GLint enabled = GL_TRUE;
+    glGetVertexAttribiv(position, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+    EXPECT_EQ(GL_FALSE, enabled);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glFinish();
+
+    // Set with no buffer bound, applied with the quad's buffer bound.
+    run("state:setVertexAttribPointer('a_position', 2, 5126, false, 0, 0)");
+    Color4B centre;
+    Color4B corner;
+    drawQuad("state:setUniformFloat('u_red', 1.0)\n"
+             "state:apply(identity)\n"
+             "p:setUniformLocationWithMatrix4fv(mat, identity, 1)",
+             &centre, &corner);
+    EXPECT_TRUE(near(centre, 255, 0, 0));
+    EXPECT_TRUE(near(corner, 255, 0, 0));
 }
 
 // getUniform and getVertexAttrib give their tables, nil for unknown names;
