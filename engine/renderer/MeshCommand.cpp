@@ -93,11 +93,24 @@ void MeshCommand::drawMaterialPasses()
     Technique* technique = _material->getTechnique();
     if (!technique)
         return;
+    bool boundBuffers = false;
     for (Pass* pass : technique->getPasses()) {
         // A pass without a program state to use is skipped.
-        if (pass->bind(_mv, true))
+        if (pass->bind(_mv, true)) {
+            // Without an attribute binding nothing else binds the buffers
+            // (in a batch, or after a pass whose binding unbound them).
+            if (!pass->getVertexAttributeBinding()) {
+                glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
+                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
+                boundBuffers = true;
+            }
             drawOnce();
+        }
         pass->unbind();
+    }
+    if (boundBuffers) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
     }
 }
 

@@ -299,6 +299,23 @@ TEST_P(MeshCommandsGL, MaterialPathDrawsEveryPassOfTheCurrentTechnique)
     EXPECT_TRUE(near(pixel(kWidth - 20, kHeight / 2), 0, 0, 0));
 }
 
+// A pass without an attribute binding draws from the command's buffers, in a
+// batch as well as alone (no buffer bound, the indices would be read from
+// client memory at address 0).
+TEST_P(MeshCommandsGL, APassWithoutAttributeBindingDrawsFromTheCommandsBuffers)
+{
+    auto* material = keeper.keep(veved2d::Material::createWithGLStateProgram(passState(veved2d::Vec4(1, 0, 0, 1))));
+    ASSERT_EQ(material->getTechnique()->getPasses().front()->getVertexAttributeBinding(), nullptr);
+    MeshCommand* first = mesh(material);
+    MeshCommand* again = mesh(material);
+    MeshCommand* alone = mesh(material);
+    alone->setSkipBatching(true);
+    render({first, again, alone, mesh(ibRight)});
+    EXPECT_EQ(count("glDrawElements"), 4);
+    EXPECT_EQ(renderer()->getDrawnBatches(), 4);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 // A material whose file or clone left it without techniques.
 struct EmptyMaterial : veved2d::Material {
     static Material* make()
