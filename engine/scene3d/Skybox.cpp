@@ -88,7 +88,10 @@ void Skybox::setTexture(TextureCube* texture)
 
 void Skybox::reload()
 {
+    // The old names go after the new ones exist, so no number is reused.
+    uint32_t vao = _vao, vertexBuffer = _vertexBuffer, indexBuffer = _indexBuffer;
     initBuffer();
+    raw_gl::deleteBuffers(vao, vertexBuffer, indexBuffer);
 }
 
 void Skybox::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)

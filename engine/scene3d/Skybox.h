@@ -28,7 +28,8 @@ public:
     void setTexture(TextureCube* texture);
     TextureCube* getTexture() const { return _texture; }
 
-    // The buffers again, after the GL context was recreated.
+    // The buffers again under new names; the old ones are deleted (in the
+    // current context).
     void reload();
 
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;

@@ -123,8 +123,10 @@ bool TextureCube::init(const std::string& positiveX, const std::string& negative
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
-    // The previous name belongs to a context that is gone (reload) or was
-    // never made.
+    // A reload replaces the texture: the old name goes once the new one
+    // exists, so the two never share a number.
+    if (_name)
+        GLStateCache::deleteTexture(_name);
     _name = name;
     GLStateCache::bindTextureOnUnit(0, 0, GL_TEXTURE_CUBE_MAP);
     return true;

@@ -23,8 +23,9 @@ public:
     bool init(const std::string& positiveX, const std::string& negativeX, const std::string& positiveY,
               const std::string& negativeY, const std::string& positiveZ, const std::string& negativeZ);
 
-    // Builds the texture again from the stored paths under a new name
-    // (after the GL context was recreated).
+    // Builds the texture again from the stored paths under a new name and
+    // deletes the old one (in the current context); on failure the old
+    // texture stays.
     bool reloadTexture();
 
     // Min and mag filters, S and T wraps of the cube map (no R wrap).

@@ -52,6 +52,19 @@ private:
     veved2d::CustomCommand _command;
 };
 
+// A sky box that shows its GL names.
+class NamedSkybox : public Skybox {
+public:
+    static NamedSkybox* make()
+    {
+        auto* skybox = new NamedSkybox();
+        skybox->init();
+        skybox->autorelease();
+        return skybox;
+    }
+    std::array<uint32_t, 3> names() const { return {_vao, _vertexBuffer, _indexBuffer}; }
+};
+
 class SkyboxGL : public cube_face_files::RunningSceneGL {
 protected:
     void SetUp() override
@@ -111,6 +124,25 @@ TEST_P(SkyboxGL, ResettingTheHeldTextureKeepsItAndItDrawsAfterReload)
     frame();
     EXPECT_TRUE(near(centre(), 255, 0, 255));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_P(SkyboxGL, ReloadMakesNewBuffersAndDeletesTheOldOnes)
+{
+    NamedSkybox* named = keep(NamedSkybox::make());
+    const auto before = named->names();
+    named->reload();
+    const auto after = named->names();
+    EXPECT_TRUE(glIsBuffer(after[1]) && glIsBuffer(after[2]));
+    EXPECT_FALSE(glIsBuffer(before[1]));
+    EXPECT_FALSE(glIsBuffer(before[2]));
+    if (veved2d::Configuration::getInstance()->supportsVertexArrayObject()) {
+        EXPECT_TRUE(glIsVertexArray(after[0]));
+        EXPECT_FALSE(glIsVertexArray(before[0]));
+    }
+    named->setTexture(skybox->getTexture());
+    scene->addChild(named);
+    frame();
+    EXPECT_TRUE(near(centre(), 255, 0, 255));
 }
 
 TEST_P(SkyboxGL, WithoutAVisitingCameraNothingIsDrawn)

@@ -5,6 +5,7 @@
 #include "support/GLTestFixture.h"
 
 #include <array>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -126,16 +127,27 @@ TEST_F(TextureCubeGL, DefaultParametersAndSetTexParametersChangingExactlyFour)
     EXPECT_EQ(parameter(name, GL_TEXTURE_WRAP_R), wrapR);
 }
 
+// The old name is deleted, not left behind; a reload that fails keeps the
+// texture it has.
 TEST_F(TextureCubeGL, ReloadTextureGivesANewNameWithTheSamePixels)
 {
-    TextureCube* cube = make(cube_face_files::writeFaces(dir));
+    const auto paths = cube_face_files::writeFaces(dir);
+    TextureCube* cube = make(paths);
     ASSERT_NE(cube, nullptr);
     const GLuint first = cube->getName();
     ASSERT_TRUE(cube->reloadTexture());
     EXPECT_NE(cube->getName(), first);
+    EXPECT_FALSE(glIsTexture(first));
     for (int face = 0; face < 6; ++face)
         EXPECT_TRUE(solid(readFace(cube->getName(), face), cube_face_files::faceColors()[face])) << "face " << face;
-    glDeleteTextures(1, &first);
+
+    const GLuint second = cube->getName();
+    ASSERT_EQ(std::remove(paths[3].c_str()), 0);
+    LogLines log;
+    EXPECT_FALSE(cube->reloadTexture());
+    EXPECT_EQ(cube->getName(), second);
+    EXPECT_TRUE(glIsTexture(second));
+    EXPECT_TRUE(solid(readFace(second, 3), cube_face_files::faceColors()[3]));
 }
 
 TEST_F(TextureCubeGL, MalformedFaceSetsGiveNullAndOneLogLineNamingTheFace)
