@@ -20,6 +20,7 @@
 #include "support/TmxFixtures.h"
 #include "support/UploadChunks.h"
 
+#include <flatbuffers/flatbuffers.h>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -261,6 +262,10 @@ void fixtureSeeds(const std::string& fixtures)
         {"properties/cycle.properties", "fuzz_files", 5},
         {"properties/broken.properties", "fuzz_files", 5},
         {"sprite-sheets/sheet.png", "fuzz_image", 0},
+        {"sprite-sheets/sheet.plist", "fuzz_sprite_frames", 0},
+        {"sprite-sheets/sheet.plist", "fuzz_sprite_frames", 1},
+        {"sprite-sheets/polygons.plist", "fuzz_sprite_frames", 1},
+        {"sprite-sheets/polygons-zero-size.plist", "fuzz_sprite_frames", 0},
     };
     for (const Fixture& f : list) {
         const Bytes bytes = readFile(fixtures + "/" + f.file);
@@ -270,7 +275,7 @@ void fixtureSeeds(const std::string& fixtures)
         for (char& c : name)
             if (c == '/')
                 c = '-';
-        seed(f.target, "fixture-" + name, f.selector, bytes);
+        seed(f.target, "fixture-" + std::to_string(f.selector) + "-" + name, f.selector, bytes);
     }
 }
 
@@ -490,6 +495,34 @@ void xhrSeeds()
     seed("fuzz_xhr_response", "des13.bin", 3, response(200, ok + "thirteen byte"));
 }
 
+// Scripts in each stored form of the script loader target (the selector's
+// low bits), one with a UTF-8 mark, and language tables in both readers'
+// forms.
+void scriptAndLanguageSeeds()
+{
+    const std::string script = "local t = {}\nfor i = 1, 3 do t[i] = i end\nreturn t\n";
+    for (uint8_t mode = 0; mode < 4; ++mode)
+        seed("fuzz_script_loader", "script-" + std::to_string(mode), static_cast<uint8_t>(mode | 20), bytesOf(script));
+    seed("fuzz_script_loader", "script-bom", 1, bytesOf("\xEF\xBB\xBF" + script));
+
+    flatbuffers::FlatBufferBuilder b;
+    std::vector<flatbuffers::Offset<flatbuffers::Table>> items;
+    for (const char* key : {"hello", "title"}) {
+        auto k = b.CreateString(key);
+        auto v = b.CreateString(std::string("text of ") + key);
+        auto start = b.StartTable();
+        b.AddOffset(4, k);
+        b.AddOffset(6, v);
+        items.push_back(flatbuffers::Offset<flatbuffers::Table>(b.EndTable(start)));
+    }
+    auto vector = b.CreateVector(items);
+    auto start = b.StartTable();
+    b.AddOffset(4, vector);
+    b.Finish(flatbuffers::Offset<flatbuffers::Table>(b.EndTable(start)));
+    seed("fuzz_language_tables", "set.csb", 0, Bytes(b.GetBufferPointer(), b.GetBufferPointer() + b.GetSize()));
+    seed("fuzz_language_tables", "table.json", 1, bytesOf(R"({"hello": "Hallo", "title": 3, "a": "\u4e2d"})"));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -511,5 +544,6 @@ int main(int argc, char** argv)
     tmxSeeds();
     uploadSeeds();
     xhrSeeds();
+    scriptAndLanguageSeeds();
     return 0;
 }

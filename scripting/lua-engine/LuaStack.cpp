@@ -16,6 +16,7 @@
 #include "scripting/lua-engine/ToluaFix.h"
 
 #include <algorithm>
+#include <climits>
 #include <tolua++.h>
 
 #include <cstdlib>
@@ -626,33 +627,37 @@ bool LuaStack::unscrambleChunk(unsigned char* chunk, int* size)
     return true;
 }
 
-int LuaStack::loadChunk(lua_State* L, char* chunk, int chunkSize, const char* chunkName)
+bool LuaStack::unwrapChunk(char* chunk, int chunkSize, ChunkText& out) const
 {
     if (_scriptDecryptEnabled)
         unscrambleChunk(reinterpret_cast<unsigned char*>(chunk), &chunkSize);
 
+    out.text = chunk;
+    out.size = chunkSize;
     if (_scriptDecryptEnabled && chunkSize >= _scriptSignLength
         && std::memcmp(chunk, _scriptSign, _scriptSignLength) == 0) {
         size_t plainLength = 0;
-        unsigned char* plain = xxteaDecrypt(reinterpret_cast<const unsigned char*>(chunk) + _scriptSignLength,
-                                            static_cast<size_t>(chunkSize - _scriptSignLength),
-                                            reinterpret_cast<const unsigned char*>(_scriptKey),
-                                            static_cast<size_t>(_scriptKeyLength), &plainLength);
-        if (!plain) {
-            lua_pushfstring(L, "%s: cannot decrypt the script", chunkName);
-            return LUA_ERRSYNTAX;
-        }
-        const char* text = reinterpret_cast<const char*>(plain);
-        int textSize = static_cast<int>(plainLength);
-        skipUtf8Bom(text, textSize);
-        const int result = luaL_loadbuffer(L, text, textSize, chunkName);
-        std::free(plain);
-        return result;
+        out.decrypted.reset(xxteaDecrypt(reinterpret_cast<const unsigned char*>(chunk) + _scriptSignLength,
+                                         static_cast<size_t>(chunkSize - _scriptSignLength),
+                                         reinterpret_cast<const unsigned char*>(_scriptKey),
+                                         static_cast<size_t>(_scriptKeyLength), &plainLength));
+        if (!out.decrypted || plainLength > static_cast<size_t>(INT_MAX))
+            return false;
+        out.text = reinterpret_cast<const char*>(out.decrypted.get());
+        out.size = static_cast<int>(plainLength);
     }
+    skipUtf8Bom(out.text, out.size);
+    return true;
+}
 
-    const char* text = chunk;
-    skipUtf8Bom(text, chunkSize);
-    return luaL_loadbuffer(L, text, chunkSize, chunkName);
+int LuaStack::loadChunk(lua_State* L, char* chunk, int chunkSize, const char* chunkName)
+{
+    ChunkText text;
+    if (!unwrapChunk(chunk, chunkSize, text)) {
+        lua_pushfstring(L, "%s: cannot decrypt the script", chunkName);
+        return LUA_ERRSYNTAX;
+    }
+    return luaL_loadbuffer(L, text.text, text.size, chunkName);
 }
 
 int lua_script_loader(lua_State* L)

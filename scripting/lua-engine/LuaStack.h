@@ -9,7 +9,9 @@
 
 #include <lua.hpp>
 
+#include <cstdlib>
 #include <functional>
+#include <memory>
 
 namespace veved2d {
 
@@ -90,6 +92,17 @@ public:
     // Compiles plain, BOM-prefixed, encrypted or scrambled bytes (the buffer
     // may be rewritten in place); the luaL_loadbuffer result.
     int loadChunk(lua_State* L, char* chunk, int chunkSize, const char* chunkName);
+
+    // The bytes loadChunk hands to Lua: `text` points into the chunk, or
+    // into `decrypted` when the chunk carried the sign.
+    struct ChunkText {
+        const char* text = nullptr;
+        int size = 0;
+        std::unique_ptr<unsigned char, void (*)(void*)> decrypted{nullptr, std::free};
+    };
+    // Unscrambles (in place), decrypts and drops a UTF-8 mark; false when a
+    // signed chunk does not decrypt.
+    bool unwrapChunk(char* chunk, int chunkSize, ChunkText& out) const;
 
     // Unscrambles in place when the chunk starts with the scramble magic
     // (size reduced by the 8 header bytes); false otherwise.
