@@ -8,6 +8,8 @@
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/renderer/TextureCache.h"
 
+#include <algorithm>
+
 namespace veved2d {
 
 AtlasNode::AtlasNode()
@@ -131,12 +133,22 @@ void AtlasNode::setTexture(Texture2D* texture)
     refreshOpacityModifyRGB();
 }
 
+void AtlasNode::setQuadsToDraw(ssize_t quadsToDraw)
+{
+    if (_textureAtlas && (quadsToDraw < 0 || quadsToDraw > _textureAtlas->getCapacity()))
+        log("AtlasNode::setQuadsToDraw: %ld quads asked, the atlas holds %ld; only those are drawn",
+            static_cast<long>(quadsToDraw), static_cast<long>(_textureAtlas->getCapacity()));
+    _quadsToDraw = quadsToDraw;
+}
+
 void AtlasNode::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)
 {
     if (!_textureAtlas)
         return;
+    // The atlas may have been replaced or shrunk since the count was set.
+    const ssize_t quads = std::max<ssize_t>(0, std::min(_quadsToDraw, _textureAtlas->getCapacity()));
     _quadCommand.init(_globalZOrder, _textureAtlas->getTexture(), getGLProgramState(), _blendFunc,
-                      _textureAtlas->getQuads(), _quadsToDraw, transform, flags);
+                      _textureAtlas->getQuads(), quads, transform, flags);
     renderer->addCommand(&_quadCommand);
 }
 

@@ -37,7 +37,8 @@ public:
     TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
     void setTextureAtlas(TextureAtlas* textureAtlas);
     ssize_t getQuadsToDraw() const { return _quadsToDraw; }
-    void setQuadsToDraw(ssize_t quadsToDraw) { _quadsToDraw = quadsToDraw; }
+    // Stored as given; drawing takes at most the atlas's capacity.
+    void setQuadsToDraw(ssize_t quadsToDraw);
     // Measure the texture in pixels instead of points; the item grid follows.
     void setMeasureInPixels(bool measureInPixels);
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace veved2d {
@@ -35,20 +36,46 @@ Tex2F drawNodeTex(const Vec2& v)
     return t;
 }
 
-// Grows a buffer for n more vertices: capacity + max(capacity, n).
-void drawNodeGrow(Pos2ColorTexVertex*& buffer, int& capacity, int count, int n)
+constexpr long long kDrawNodeMostVertices = std::numeric_limits<int>::max();
+
+// Room for n more vertices after count: the capacity grows to
+// capacity + max(capacity, n), at most the largest vertex count. False, with
+// a log line and the buffer as it was, when the room cannot be had.
+bool drawNodeGrow(Pos2ColorTexVertex*& buffer, int& capacity, int count, long long n, const char* kind)
 {
-    if (capacity >= count + n)
-        return;
-    const int grown = capacity + std::max(capacity, n);
+    if (n < 0 || n > kDrawNodeMostVertices - count) {
+        log("DrawNode: no room for %lld more %s vertices after %d, nothing drawn", n, kind, count);
+        return false;
+    }
+    if (capacity - count >= n)
+        return true;
+    const auto grown = static_cast<int>(std::min(kDrawNodeMostVertices, capacity + std::max<long long>(capacity, n)));
     auto* block = static_cast<Pos2ColorTexVertex*>(
         std::realloc(buffer, static_cast<size_t>(grown) * sizeof(Pos2ColorTexVertex)));
-    if (!block)
-        return;
+    if (!block) {
+        log("DrawNode: no memory for %d %s vertices, nothing drawn", grown, kind);
+        return false;
+    }
     // Slots past the count are uploaded too; keep them defined.
     std::fill(block + capacity, block + grown, Pos2ColorTexVertex{});
     buffer = block;
     capacity = grown;
+    return true;
+}
+
+// Segment counts whose vertices (perSegment each, and a few more) a buffer
+// can count; logs the others.
+bool drawNodeSegmentsFit(unsigned int segments, int perSegment, const char* caller)
+{
+    if (segments < 1) {
+        log("DrawNode::%s: no segments, nothing drawn", caller);
+        return false;
+    }
+    if (segments > kDrawNodeMostVertices / perSegment - 2) {
+        log("DrawNode::%s: %u segments are more than a buffer holds, nothing drawn", caller, segments);
+        return false;
+    }
+    return true;
 }
 
 void drawNodePointAttributes(const void* base)
@@ -113,19 +140,19 @@ bool DrawNode::init()
     return true;
 }
 
-void DrawNode::ensureCapacity(int count)
+bool DrawNode::ensureCapacity(long long count)
 {
-    drawNodeGrow(_buffer, _bufferCapacity, _bufferCount, count);
+    return drawNodeGrow(_buffer, _bufferCapacity, _bufferCount, count, "triangle");
 }
 
-void DrawNode::ensureCapacityGLPoint(int count)
+bool DrawNode::ensureCapacityGLPoint(long long count)
 {
-    drawNodeGrow(_bufferGLPoint, _bufferCapacityGLPoint, _bufferCountGLPoint, count);
+    return drawNodeGrow(_bufferGLPoint, _bufferCapacityGLPoint, _bufferCountGLPoint, count, "point");
 }
 
-void DrawNode::ensureCapacityGLLine(int count)
+bool DrawNode::ensureCapacityGLLine(long long count)
 {
-    drawNodeGrow(_bufferGLLine, _bufferCapacityGLLine, _bufferCountGLLine, count);
+    return drawNodeGrow(_bufferGLLine, _bufferCapacityGLLine, _bufferCountGLLine, count, "line");
 }
 
 void DrawNode::createBuffers()
@@ -182,7 +209,8 @@ void DrawNode::appendLineVertex(const Vec2& position, const Color4B& color)
 
 void DrawNode::drawPoint(const Vec2& position, float pointSize, const Color4F& color)
 {
-    ensureCapacityGLPoint(1);
+    if (!ensureCapacityGLPoint(1))
+        return;
     Pos2ColorTexVertex& v = _bufferGLPoint[_bufferCountGLPoint++];
     v.vertices = position;
     v.colors = Color4B(color);
@@ -202,7 +230,8 @@ void DrawNode::drawPoints(const Vec2* positions, int numberOfPoints, float point
         log("DrawNode::drawPoints: %d points, nothing drawn", numberOfPoints);
         return;
     }
-    ensureCapacityGLPoint(numberOfPoints);
+    if (!ensureCapacityGLPoint(numberOfPoints))
+        return;
     const Color4B c(color);
     for (int i = 0; i < numberOfPoints; ++i) {
         Pos2ColorTexVertex& v = _bufferGLPoint[_bufferCountGLPoint++];
@@ -218,7 +247,8 @@ void DrawNode::drawPoints(const Vec2* positions, int numberOfPoints, float point
 
 void DrawNode::drawLine(const Vec2& origin, const Vec2& destination, const Color4F& color)
 {
-    ensureCapacityGLLine(2);
+    if (!ensureCapacityGLLine(2))
+        return;
     const Color4B c(color);
     appendLineVertex(origin, c);
     appendLineVertex(destination, c);
@@ -245,11 +275,10 @@ void DrawNode::drawPoly(const Vec2* points, unsigned int numberOfPoints, bool cl
 {
     if (!points || numberOfPoints == 0)
         return;
-    const int n = static_cast<int>(numberOfPoints);
-    const int vertexCount = closePolygon ? 2 * n : 2 * n - 2;
-    if (vertexCount <= 0)
+    const long long vertexCount = closePolygon ? 2LL * numberOfPoints : 2LL * numberOfPoints - 2;
+    if (vertexCount <= 0 || !ensureCapacityGLLine(vertexCount))
         return;
-    ensureCapacityGLLine(vertexCount);
+    const int n = static_cast<int>(numberOfPoints);
     const Color4B c(color);
     for (int i = 0; i + 1 < n; ++i) {
         appendLineVertex(points[i], c);
@@ -265,10 +294,8 @@ void DrawNode::drawPoly(const Vec2* points, unsigned int numberOfPoints, bool cl
 void DrawNode::drawCircle(const Vec2& center, float radius, float angle, unsigned int segments,
                           bool drawLineToCenter, float scaleX, float scaleY, const Color4F& color)
 {
-    if (segments < 1) {
-        log("DrawNode::drawCircle: no segments, nothing drawn");
+    if (!drawNodeSegmentsFit(segments, 2, "drawCircle"))
         return;
-    }
     const float step = kDrawNodeTwoPi / static_cast<float>(segments);
     std::vector<Vec2> points;
     points.reserve(segments + 2);
@@ -290,10 +317,8 @@ void DrawNode::drawCircle(const Vec2& center, float radius, float angle, unsigne
 void DrawNode::drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec2& destination,
                               unsigned int segments, const Color4F& color)
 {
-    if (segments < 1) {
-        log("DrawNode::drawQuadBezier: no segments, nothing drawn");
+    if (!drawNodeSegmentsFit(segments, 2, "drawQuadBezier"))
         return;
-    }
     std::vector<Vec2> points(segments + 1);
     float t = 0.0f;
     for (unsigned int i = 0; i < segments; ++i) {
@@ -308,10 +333,8 @@ void DrawNode::drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec
 void DrawNode::drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2,
                                const Vec2& destination, unsigned int segments, const Color4F& color)
 {
-    if (segments < 1) {
-        log("DrawNode::drawCubicBezier: no segments, nothing drawn");
+    if (!drawNodeSegmentsFit(segments, 2, "drawCubicBezier"))
         return;
-    }
     std::vector<Vec2> points(segments + 1);
     float t = 0.0f;
     for (unsigned int i = 0; i < segments; ++i) {
@@ -326,10 +349,12 @@ void DrawNode::drawCubicBezier(const Vec2& origin, const Vec2& control1, const V
 
 void DrawNode::drawCardinalSpline(PointArray* config, float tension, unsigned int segments, const Color4F& color)
 {
-    if (!config || config->pointCount() == 0 || segments < 1) {
-        log("DrawNode::drawCardinalSpline: no control points or no segments, nothing drawn");
+    if (!config || config->pointCount() == 0) {
+        log("DrawNode::drawCardinalSpline: no control points, nothing drawn");
         return;
     }
+    if (!drawNodeSegmentsFit(segments, 2, "drawCardinalSpline"))
+        return;
     const ssize_t count = config->pointCount();
     const float deltaT = 1.0f / static_cast<float>(count);
     std::vector<Vec2> points(segments + 1);
@@ -359,7 +384,8 @@ void DrawNode::drawCatmullRom(PointArray* points, unsigned int segments, const C
 
 void DrawNode::drawTriangle(const Vec2& p1, const Vec2& p2, const Vec2& p3, const Color4F& color)
 {
-    ensureCapacity(3);
+    if (!ensureCapacity(3))
+        return;
     const Color4B c(color);
     appendTriangleVertex(p1, c, Tex2F{});
     appendTriangleVertex(p2, c, Tex2F{});
@@ -381,10 +407,8 @@ void DrawNode::drawSolidPoly(const Vec2* points, unsigned int numberOfPoints, co
 void DrawNode::drawSolidCircle(const Vec2& center, float radius, float angle, unsigned int segments, float scaleX,
                                float scaleY, const Color4F& color)
 {
-    if (segments < 1) {
-        log("DrawNode::drawSolidCircle: no segments, nothing drawn");
+    if (!drawNodeSegmentsFit(segments, 3, "drawSolidCircle"))
         return;
-    }
     const float step = kDrawNodeTwoPi / static_cast<float>(segments);
     std::vector<Vec2> points(segments);
     for (unsigned int i = 0; i < segments; ++i) {
@@ -408,8 +432,9 @@ void DrawNode::drawPolygon(const Vec2* points, int count, const Color4F& fillCol
         return;
     }
     const bool outline = borderColor.a > 0.0f && borderWidth > 0.0f;
-    const int triangles = outline ? 3 * count - 2 : count - 2;
-    ensureCapacity(3 * triangles);
+    const long long triangles = outline ? 3LL * count - 2 : count - 2LL;
+    if (!ensureCapacity(3 * triangles))
+        return;
 
     const Color4B fill(fillColor);
     for (int i = 0; i < count - 2; ++i) {
@@ -458,7 +483,8 @@ void DrawNode::drawPolygon(const Vec2* points, int count, const Color4F& fillCol
 
 void DrawNode::drawDot(const Vec2& position, float radius, const Color4F& color)
 {
-    ensureCapacity(6);
+    if (!ensureCapacity(6))
+        return;
     const Color4B c(color);
     const Vec2 a(position.x - radius, position.y - radius);
     const Vec2 b(position.x - radius, position.y + radius);
@@ -476,7 +502,8 @@ void DrawNode::drawDot(const Vec2& position, float radius, const Color4F& color)
 
 void DrawNode::drawSegment(const Vec2& from, const Vec2& to, float radius, const Color4F& color)
 {
-    ensureCapacity(18);
+    if (!ensureCapacity(18))
+        return;
     const Color4B c(color);
     const Vec2 n = drawNodePerp(to - from).getNormalized();
     const Vec2 t = drawNodePerp(n);

@@ -103,9 +103,11 @@ protected:
     friend struct binder::Construct;
     explicit DrawNode(float lineWidth = DEFAULT_LINE_WIDTH);
 
-    void ensureCapacity(int count);
-    void ensureCapacityGLPoint(int count);
-    void ensureCapacityGLLine(int count);
+    // Room for count more vertices; false (nothing to append) after a log
+    // line when the buffer cannot grow that far.
+    bool ensureCapacity(long long count);
+    bool ensureCapacityGLPoint(long long count);
+    bool ensureCapacityGLLine(long long count);
     void createBuffers();
     void appendTriangleVertex(const Vec2& position, const Color4B& color, const Tex2F& texCoord);
     void appendLineVertex(const Vec2& position, const Color4B& color);

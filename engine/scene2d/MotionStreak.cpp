@@ -9,6 +9,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
+#include "engine/scene2d/MotionStreakFade.h"
 
 #include <algorithm>
 #include <cmath>
@@ -269,34 +270,21 @@ void MotionStreak::update(float delta)
     if (!_startingPositionInitialized || _maxPoints == 0)
         return;
 
-    float age = delta * _fadeDelta;
-    if (std::isnan(age))
-        age = 0.0f; // a zero fade and no time passed
-
-    // Age the points and move the living ones down over the faded.
-    std::uint32_t removed = 0;
-    for (std::uint32_t i = 0; i < _nuPoints; ++i) {
-        _pointState[i] -= age;
-        if (_pointState[i] <= 0.0f) {
-            ++removed;
-            continue;
-        }
-        const std::uint32_t to = i - removed;
-        if (removed > 0) {
-            _pointState[to] = _pointState[i];
-            _pointVertexes[to] = _pointVertexes[i];
-            _vertices[to * 2] = _vertices[i * 2];
-            _vertices[to * 2 + 1] = _vertices[i * 2 + 1];
+    _nuPoints = motionstreak::fadeAndCompact(
+        _pointState, _nuPoints, delta, _fadeDelta,
+        [this](std::uint32_t to, std::uint32_t from) {
+            _pointVertexes[to] = _pointVertexes[from];
+            _vertices[to * 2] = _vertices[from * 2];
+            _vertices[to * 2 + 1] = _vertices[from * 2 + 1];
             for (std::uint32_t c = 0; c < 3; ++c) {
-                _colorPointer[to * 8 + c] = _colorPointer[i * 8 + c];
-                _colorPointer[to * 8 + 4 + c] = _colorPointer[i * 8 + 4 + c];
+                _colorPointer[to * 8 + c] = _colorPointer[from * 8 + c];
+                _colorPointer[to * 8 + 4 + c] = _colorPointer[from * 8 + 4 + c];
             }
-        }
-        const auto alpha = static_cast<std::uint8_t>(std::min(1.0f, _pointState[to]) * 255.0f);
-        _colorPointer[to * 8 + 3] = alpha;
-        _colorPointer[to * 8 + 7] = alpha;
-    }
-    _nuPoints -= removed;
+        },
+        [this](std::uint32_t to, std::uint8_t alpha) {
+            _colorPointer[to * 8 + 3] = alpha;
+            _colorPointer[to * 8 + 7] = alpha;
+        });
 
     bool append = _nuPoints < _maxPoints;
     if (append && _nuPoints > 0) {

@@ -10,6 +10,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
+#include "engine/scene2d/MotionStreakFade.h"
 
 #include <climits>
 #include <cmath>
@@ -206,31 +207,22 @@ void MotionStreak3D::update(float delta)
     if (!_startingPositionInitialized || _maxPoints == 0)
         return;
 
-    const float fade = delta * _fadeDelta;
-    std::uint32_t removed = 0;
-    for (std::uint32_t i = 0; i < _pointCount; ++i) {
-        _pointStates[i] -= fade;
-        if (_pointStates[i] <= 0.0f) {
-            ++removed;
-            continue;
-        }
-        const std::uint32_t n = i - removed;
-        if (removed > 0) {
-            _pointStates[n] = _pointStates[i];
-            _pointPositions[n] = _pointPositions[i];
-            _vertices[n * 2] = _vertices[i * 2];
-            _vertices[n * 2 + 1] = _vertices[i * 2 + 1];
-            for (int side = 0; side < 2; ++side) {
-                _colors[n * 2 + side].r = _colors[i * 2 + side].r;
-                _colors[n * 2 + side].g = _colors[i * 2 + side].g;
-                _colors[n * 2 + side].b = _colors[i * 2 + side].b;
+    _pointCount = motionstreak::fadeAndCompact(
+        _pointStates, _pointCount, delta, _fadeDelta,
+        [this](std::uint32_t to, std::uint32_t from) {
+            _pointPositions[to] = _pointPositions[from];
+            _vertices[to * 2] = _vertices[from * 2];
+            _vertices[to * 2 + 1] = _vertices[from * 2 + 1];
+            for (std::uint32_t side = 0; side < 2; ++side) {
+                _colors[to * 2 + side].r = _colors[from * 2 + side].r;
+                _colors[to * 2 + side].g = _colors[from * 2 + side].g;
+                _colors[to * 2 + side].b = _colors[from * 2 + side].b;
             }
-        }
-        const auto alpha = static_cast<std::uint8_t>(static_cast<int>(_pointStates[n] * 255.0f));
-        _colors[n * 2].a = alpha;
-        _colors[n * 2 + 1].a = alpha;
-    }
-    _pointCount -= removed;
+        },
+        [this](std::uint32_t to, std::uint8_t alpha) {
+            _colors[to * 2].a = alpha;
+            _colors[to * 2 + 1].a = alpha;
+        });
 
     if (_pointCount < _maxPoints) {
         bool append = true;

@@ -116,12 +116,15 @@ void Animate::update(float t)
         }
         t = std::fmod(t, 1.0f);
     }
-    const Vector<AnimationFrame*>& frames = _animation->getFrames();
-    const auto frameCount = static_cast<int>(frames.size());
-    // Frames added to the animation after the start have no split time.
-    const int timed = std::min(frameCount, static_cast<int>(_splitTimes.size()));
-    for (int i = _nextFrame; i < timed; ++i) {
-        if (_splitTimes[static_cast<size_t>(i)] > t)
+    // A handler of a shown frame may replace the frames or the animation:
+    // both are held across it and the frame list is read again each step.
+    Animation* animation = _animation;
+    animation->retain();
+    for (int i = _nextFrame;; ++i) {
+        const Vector<AnimationFrame*>& frames = animation->getFrames();
+        // Frames added to the animation after the start have no split time.
+        const int timed = std::min(static_cast<int>(frames.size()), static_cast<int>(_splitTimes.size()));
+        if (i >= timed || _splitTimes[static_cast<size_t>(i)] > t)
             break;
         AnimationFrame* frame = frames.at(i);
         const BlendFunc blend = sprite->getBlendFunc();
@@ -129,9 +132,15 @@ void Animate::update(float t)
         sprite->setSpriteFrame(frame->getSpriteFrame());
         sprite->setBlendFunc(blend);
         _nextFrame = i + 1;
-        if (!frame->getUserInfo().empty())
+        if (!frame->getUserInfo().empty()) {
+            frame->retain();
             announceFrame(frame->getUserInfo());
+            frame->release();
+            if (_animation != animation)
+                break;
+        }
     }
+    animation->release();
 }
 
 void Animate::announceFrame(const ValueMap& userInfo)

@@ -13,6 +13,7 @@
 #include "engine/scene2d/actions/Action.h"
 #include "engine/scene2d/grid/GridGrabber.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -108,7 +109,7 @@ bool GridBase::initWithSize(const Size& gridSize, Texture2D* texture, bool flipp
         log("GridBase::initWithSize error: a grid needs a texture");
         return false;
     }
-    if (!gridSizeFits(gridSize))
+    if (!gridSizeFits(gridSize, "initWithSize"))
         return false;
 
     bool result = true;
@@ -142,12 +143,31 @@ bool GridBase::initWithSize(const Size& gridSize, Texture2D* texture, bool flipp
     return result;
 }
 
-bool GridBase::gridSizeFits(const Size& gridSize) const
+bool GridBase::gridSizeFits(const Size& gridSize, const char* caller) const
 {
     if (isWholeAtLeastOne(gridSize.width) && isWholeAtLeastOne(gridSize.height))
         return true;
-    log("GridBase::initWithSize error: grid size %g x %g is not a whole number of cells of at least 1 x 1",
+    log("GridBase::%s error: grid size %g x %g is not a whole number of cells of at least 1 x 1", caller,
         static_cast<double>(gridSize.width), static_cast<double>(gridSize.height));
+    return false;
+}
+
+bool GridBase::meshCanBeCalculated(const char* kind) const
+{
+    if (!_texture) {
+        log("%s::calculateVertexPoints error: no texture, so no mesh", kind);
+        return false;
+    }
+    return gridSizeFits(_gridSize, "calculateVertexPoints");
+}
+
+bool GridBase::elementInMesh(const Vec2& position, double element, size_t elements, const char* kind,
+                             const char* caller) const
+{
+    if (element < static_cast<double>(elements))
+        return true;
+    log("%s::%s error: position (%g, %g) is outside the mesh of %zu elements, made for another grid size", kind,
+        caller, static_cast<double>(position.x), static_cast<double>(position.y), elements);
     return false;
 }
 
@@ -246,23 +266,26 @@ Grid3D* Grid3D::create(const Size& gridSize, Texture2D* texture, bool flipped, c
                             [&](Grid3D* g) { return g->initWithSize(gridSize, texture, flipped, rect); });
 }
 
-bool Grid3D::gridSizeFits(const Size& gridSize) const
+bool Grid3D::gridSizeFits(const Size& gridSize, const char* caller) const
 {
-    if (!GridBase::gridSizeFits(gridSize))
+    if (!GridBase::gridSizeFits(gridSize, caller))
         return false;
     const double vertices = (static_cast<double>(gridSize.width) + 1) * (static_cast<double>(gridSize.height) + 1);
     if (vertices <= kMaxGridVertices)
         return true;
-    log("Grid3D::initWithSize error: grid size %g x %g has %.0f vertices, more than 16-bit indices reach",
+    log("Grid3D::%s error: grid size %g x %g has %.0f vertices, more than 16-bit indices reach", caller,
         static_cast<double>(gridSize.width), static_cast<double>(gridSize.height), vertices);
     return false;
 }
 
 int Grid3D::vertexIndex(const Vec2& position, const char* caller) const
 {
-    if (position.x >= 0 && position.x <= _gridSize.width && position.y >= 0 && position.y <= _gridSize.height
-        && !_vertices.empty())
-        return static_cast<int>(position.x * (_gridSize.height + 1) + position.y);
+    if (position.x >= 0 && position.x <= _gridSize.width && position.y >= 0 && position.y <= _gridSize.height) {
+        const double element = std::floor(static_cast<double>(position.x) * (static_cast<double>(_gridSize.height) + 1)
+                                          + static_cast<double>(position.y));
+        const size_t elements = std::min(_vertices.size(), _baseVertices.size()) / 3;
+        return elementInMesh(position, element, elements, "Grid3D", caller) ? static_cast<int>(element) : -1;
+    }
     log("Grid3D::%s error: position (%g, %g) is outside the %g x %g grid", caller, static_cast<double>(position.x),
         static_cast<double>(position.y), static_cast<double>(_gridSize.width),
         static_cast<double>(_gridSize.height));
@@ -345,6 +368,8 @@ void Grid3D::reuse()
 
 void Grid3D::calculateVertexPoints()
 {
+    if (!meshCanBeCalculated("Grid3D"))
+        return;
     const float width = static_cast<float>(_texture->getPixelsWide());
     const float height = static_cast<float>(_texture->getPixelsHigh());
     const float imageH = _texture->getContentSizeInPixels().height;
@@ -412,23 +437,26 @@ TiledGrid3D* TiledGrid3D::create(const Size& gridSize, Texture2D* texture, bool 
                             [&](TiledGrid3D* g) { return g->initWithSize(gridSize, texture, flipped, rect); });
 }
 
-bool TiledGrid3D::gridSizeFits(const Size& gridSize) const
+bool TiledGrid3D::gridSizeFits(const Size& gridSize, const char* caller) const
 {
-    if (!GridBase::gridSizeFits(gridSize))
+    if (!GridBase::gridSizeFits(gridSize, caller))
         return false;
     const double tiles = static_cast<double>(gridSize.width) * static_cast<double>(gridSize.height);
     if (tiles <= kMaxGridTiles)
         return true;
-    log("TiledGrid3D::initWithSize error: grid size %g x %g has %.0f tiles, more than 16-bit indices reach",
+    log("TiledGrid3D::%s error: grid size %g x %g has %.0f tiles, more than 16-bit indices reach", caller,
         static_cast<double>(gridSize.width), static_cast<double>(gridSize.height), tiles);
     return false;
 }
 
 int TiledGrid3D::tileIndex(const Vec2& position, const char* caller) const
 {
-    if (position.x >= 0 && position.x < _gridSize.width && position.y >= 0 && position.y < _gridSize.height
-        && !_vertices.empty())
-        return static_cast<int>(position.x * _gridSize.height + position.y);
+    if (position.x >= 0 && position.x < _gridSize.width && position.y >= 0 && position.y < _gridSize.height) {
+        const double element = std::floor(static_cast<double>(position.x) * static_cast<double>(_gridSize.height)
+                                          + static_cast<double>(position.y));
+        const size_t elements = std::min(_vertices.size(), _baseVertices.size());
+        return elementInMesh(position, element, elements, "TiledGrid3D", caller) ? static_cast<int>(element) : -1;
+    }
     log("TiledGrid3D::%s error: position (%g, %g) is outside the %g x %g grid", caller,
         static_cast<double>(position.x), static_cast<double>(position.y), static_cast<double>(_gridSize.width),
         static_cast<double>(_gridSize.height));
@@ -456,11 +484,13 @@ void TiledGrid3D::setTile(const Vec2& position, const Quad3& coords)
 
 void TiledGrid3D::blit()
 {
-    const int count = static_cast<int>(_gridSize.width * _gridSize.height);
-    drawMesh(&_vertices.data()->bl.x, _texCoordinates.data(), _indices.data(), count * 6);
+    // The tiles of the mesh as it was made, whatever the grid size says now.
+    const int indexCount = static_cast<int>(_indices.size());
+    drawMesh(_vertices.empty() ? nullptr : &_vertices.front().bl.x, _texCoordinates.data(), _indices.data(),
+             indexCount);
     Renderer* renderer = Director::getInstance()->getRenderer();
     renderer->addDrawnBatches(1);
-    renderer->addDrawnVertices(count * 6);
+    renderer->addDrawnVertices(indexCount);
 }
 
 void TiledGrid3D::reuse()
@@ -473,6 +503,8 @@ void TiledGrid3D::reuse()
 
 void TiledGrid3D::calculateVertexPoints()
 {
+    if (!meshCanBeCalculated("TiledGrid3D"))
+        return;
     const float width = static_cast<float>(_texture->getPixelsWide());
     const float height = static_cast<float>(_texture->getPixelsHigh());
     const float imageH = _texture->getContentSizeInPixels().height;

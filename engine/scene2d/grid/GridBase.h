@@ -82,8 +82,13 @@ protected:
     GridBase() = default;
 
     // Whole sizes of at least 1 x 1; the kinds add the limits of their
-    // 16-bit indices. Logs what is wrong.
-    virtual bool gridSizeFits(const Size& gridSize) const;
+    // 16-bit indices. Logs what is wrong, for the caller named.
+    virtual bool gridSizeFits(const Size& gridSize, const char* caller) const;
+    // A texture and a grid size that fits; logs what is missing.
+    bool meshCanBeCalculated(const char* kind) const;
+    // An element below the count the mesh arrays hold; logs otherwise.
+    bool elementInMesh(const Vec2& position, double element, size_t elements, const char* kind,
+                       const char* caller) const;
     // The shared indexed draw of the mesh through the position-texture
     // program.
     void drawMesh(const float* vertices, const float* texCoords, const uint16_t* indices, int indexCount);
@@ -109,8 +114,8 @@ public:
     static Grid3D* create(const Size& gridSize, Texture2D* texture, bool flipped);
     static Grid3D* create(const Size& gridSize, Texture2D* texture, bool flipped, const Rect& rect);
 
-    // Positions outside 0..width, 0..height read zeros and are not written,
-    // with a log line.
+    // Positions outside 0..width, 0..height, or past the mesh as it was
+    // last calculated, read zeros and are not written, with a log line.
     Vec3 getVertex(const Vec2& position) const;
     Vec3 getBaseVertex(const Vec2& position) const;
     void setVertex(const Vec2& position, const Vec3& vertex);
@@ -133,7 +138,7 @@ protected:
     friend struct binder::Construct;
     Grid3D() = default;
 
-    bool gridSizeFits(const Size& gridSize) const override;
+    bool gridSizeFits(const Size& gridSize, const char* caller) const override;
     // The element of a position, or -1 after a log line.
     int vertexIndex(const Vec2& position, const char* caller) const;
 
@@ -155,8 +160,8 @@ public:
     static TiledGrid3D* create(const Size& gridSize, Texture2D* texture, bool flipped);
     static TiledGrid3D* create(const Size& gridSize, Texture2D* texture, bool flipped, const Rect& rect);
 
-    // Positions outside 0..width - 1, 0..height - 1 read zeros and are not
-    // written, with a log line.
+    // Positions outside 0..width - 1, 0..height - 1, or past the mesh as it
+    // was last calculated, read zeros and are not written, with a log line.
     Quad3 getTile(const Vec2& position) const;
     Quad3 getBaseTile(const Vec2& position) const;
     void setTile(const Vec2& position, const Quad3& coords);
@@ -174,7 +179,7 @@ protected:
     friend struct binder::Construct;
     TiledGrid3D() = default;
 
-    bool gridSizeFits(const Size& gridSize) const override;
+    bool gridSizeFits(const Size& gridSize, const char* caller) const override;
     int tileIndex(const Vec2& position, const char* caller) const;
 
     std::vector<float> _texCoordinates;

@@ -9,6 +9,8 @@
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene2d/particles/ParticleSystemQuad.h"
 
+#include <algorithm>
+
 namespace veved2d {
 
 ParticleBatchNode* ParticleBatchNode::createWithTexture(Texture2D* texture, int capacity)
@@ -140,6 +142,31 @@ void ParticleBatchNode::insertChild(ParticleSystem* system, int index)
         _textureAtlas->moveQuadsFromIndex(index, index + total);
     _textureAtlas->increaseTotalQuads(total);
     updateAllAtlasIndexes();
+}
+
+bool ParticleBatchNode::resizeChildSlice(ParticleSystem* system, int oldTotal)
+{
+    if (!system || !_children.contains(system))
+        return true;
+    const ssize_t start = system->getAtlasIndex();
+    const ssize_t oldEnd = start + std::max(oldTotal, 0);
+    const ssize_t newTotal = system->getTotalParticles();
+    const ssize_t change = newTotal - std::max(oldTotal, 0);
+    if (change > 0) {
+        const ssize_t needed = _textureAtlas->getTotalQuads() + change;
+        if (needed > _textureAtlas->getCapacity() && !_textureAtlas->resizeCapacity(needed)) {
+            log("ParticleBatchNode: no memory for %ld quads", static_cast<long>(needed));
+            return false;
+        }
+        _textureAtlas->moveQuadsFromIndex(oldEnd, oldEnd + change);
+        _textureAtlas->increaseTotalQuads(change);
+        _textureAtlas->fillWithEmptyQuads(oldEnd, change);
+    } else if (change < 0) {
+        _textureAtlas->removeQuadsAtIndex(start + newTotal, -change);
+        _textureAtlas->fillWithEmptyQuads(_textureAtlas->getTotalQuads(), -change);
+    }
+    updateAllAtlasIndexes();
+    return true;
 }
 
 void ParticleBatchNode::updateAllAtlasIndexes()

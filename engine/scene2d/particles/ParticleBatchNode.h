@@ -47,6 +47,10 @@ public:
 
     // Makes room for the system's slice at the atlas index.
     void insertChild(ParticleSystem* system, int index);
+    // Resizes the slice of a child whose total particles changed from
+    // oldTotal: the later slices move, new quads are empty. False when the
+    // atlas cannot grow.
+    bool resizeChildSlice(ParticleSystem* system, int oldTotal);
     // Collapses one atlas quad to a point.
     void disableParticle(int particleIndex);
 

@@ -83,7 +83,6 @@ bool ParticleData::init(int count)
     release();
     if (count < 0)
         return false;
-    maxCount = count;
     if (count == 0)
         return true;
     const size_t bytes = static_cast<size_t>(count) * 4;
@@ -93,7 +92,12 @@ bool ParticleData::init(int count)
     allocated = allocated && name != nullptr;
     VEVED_PARTICLE_ARRAYS(VEVED_PARTICLE_ALLOC)
 #undef VEVED_PARTICLE_ALLOC
-    return allocated;
+    if (!allocated) {
+        release();
+        return false;
+    }
+    maxCount = count;
+    return true;
 }
 
 void ParticleData::release()
@@ -103,6 +107,7 @@ void ParticleData::release()
     name = nullptr;
     VEVED_PARTICLE_ARRAYS(VEVED_PARTICLE_FREE)
 #undef VEVED_PARTICLE_FREE
+    maxCount = 0;
 }
 
 void ParticleData::copyParticle(int to, int from)
@@ -183,8 +188,7 @@ bool ParticleSystem::replaceParticleStore(int numberOfParticles, bool keepLive)
 
 void ParticleSystem::renumberAtlasIndices()
 {
-    const int count = std::min(_totalParticles, _particleData.maxCount);
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < _particleData.maxCount; ++i)
         _particleData.atlasIndex[i] = static_cast<unsigned int>(i);
 }
 
@@ -381,8 +385,10 @@ void ParticleSystem::update(float dt)
                 break;
             p.copyParticle(i, _particleCount - 1);
             if (_batchNode) {
+                // Quads past the slice belong to the next system.
                 const unsigned int k = p.atlasIndex[i];
-                _batchNode->disableParticle(_atlasIndex + static_cast<int>(k));
+                if (k < static_cast<unsigned int>(std::max(_totalParticles, 0)))
+                    _batchNode->disableParticle(_atlasIndex + static_cast<int>(k));
                 p.atlasIndex[_particleCount - 1] = k;
             }
             --_particleCount;

@@ -44,9 +44,9 @@ public:
     ParticleData& operator=(const ParticleData&) = delete;
 
     // Allocates every array for count entries (contents undefined); true
-    // only when all of them were allocated.
+    // only when all of them were allocated, else the store is left empty.
     bool init(int count);
-    // Frees the arrays that are present.
+    // Frees the arrays that are present; the count becomes 0.
     void release();
     int getMaxCount() const { return maxCount; }
     // Entry `from` into entry `to` in every array.
@@ -262,7 +262,7 @@ protected:
     // The store for n particles in place of the old one; false (and the
     // old store kept) when it cannot be allocated.
     bool replaceParticleStore(int numberOfParticles, bool keepLive);
-    // Atlas index entry i = i for the entries below the total.
+    // Atlas index entry i = i for every entry of the store.
     void renumberAtlasIndices();
 
     bool _isAutoRemoveOnFinish = false;

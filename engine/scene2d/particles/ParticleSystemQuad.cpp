@@ -107,20 +107,27 @@ bool ParticleSystemQuad::initWithTotalParticles(int numberOfParticles)
     }
     PosColorTexQuad* quads = nullptr;
     unsigned short* indices = nullptr;
-    if (!particle_quad_detail::allocQuadArrays(numberOfParticles, &quads, &indices)) {
+    // Batched, the quads live in the batch node's atlas.
+    if (!_batchNode && !particle_quad_detail::allocQuadArrays(numberOfParticles, &quads, &indices)) {
         log("ParticleSystemQuad: no memory for %d quads; the system stays as it was", numberOfParticles);
         return false;
     }
+    const int oldTotal = _totalParticles;
     if (!ParticleSystem::initWithTotalParticles(numberOfParticles)) {
         std::free(quads);
         std::free(indices);
         return false;
     }
-    freeOwnArrays();
-    _quads = quads;
-    _indices = indices;
-    initIndices();
-    setupBuffers();
+    if (_batchNode) {
+        if (!_batchNode->resizeChildSlice(this, oldTotal))
+            return false;
+    } else {
+        freeOwnArrays();
+        _quads = quads;
+        _indices = indices;
+        initIndices();
+        setupBuffers();
+    }
     setGLProgramState(GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor_noMVP"));
     return true;
 }
@@ -139,8 +146,8 @@ bool ParticleSystemQuad::allocMemory()
 {
     PosColorTexQuad* quads = nullptr;
     unsigned short* indices = nullptr;
-    if (!particle_quad_detail::allocQuadArrays(_totalParticles, &quads, &indices)) {
-        log("ParticleSystemQuad: no memory for %d quads", _totalParticles);
+    if (!particle_quad_detail::allocQuadArrays(_allocatedParticles, &quads, &indices)) {
+        log("ParticleSystemQuad: no memory for %d quads", _allocatedParticles);
         return false;
     }
     freeOwnArrays();
@@ -152,7 +159,7 @@ bool ParticleSystemQuad::allocMemory()
 void ParticleSystemQuad::initIndices()
 {
     if (_indices)
-        fillQuadIndices(_indices, _totalParticles);
+        fillQuadIndices(_indices, _allocatedParticles);
 }
 
 void ParticleSystemQuad::deleteBuffers()
@@ -230,8 +237,9 @@ void ParticleSystemQuad::initTexCoordsWithRect(const Rect& pointRect)
     const float bottomV = (y + height) / high;
 
     PosColorTexQuad* quads = _quads;
-    const int count = _totalParticles;
+    int count = _allocatedParticles;
     if (_batchNode) {
+        count = _totalParticles;
         TextureAtlas* atlas = _batchNode->getTextureAtlas();
         if (!atlas || _atlasIndex < 0 || _atlasIndex + static_cast<ssize_t>(count) > atlas->getCapacity()) {
             log("ParticleSystemQuad: the batch node's atlas has no slice for this system");
@@ -288,9 +296,12 @@ void ParticleSystemQuad::updateParticleQuads()
 
     PosColorTexQuad* quads = _quads;
     Vec2 offset;
+    int count = _particleCount;
     if (_batchNode) {
+        // Particles past the slice have no quad there.
+        count = std::min(count, _totalParticles);
         TextureAtlas* atlas = _batchNode->getTextureAtlas();
-        if (!atlas || _atlasIndex < 0 || _atlasIndex + static_cast<ssize_t>(_particleCount) > atlas->getCapacity())
+        if (!atlas || _atlasIndex < 0 || _atlasIndex + static_cast<ssize_t>(count) > atlas->getCapacity())
             return;
         quads = atlas->getQuads() + _atlasIndex;
         offset = _position;
@@ -299,7 +310,6 @@ void ParticleSystemQuad::updateParticleQuads()
         return;
 
     const ParticleData& p = _particleData;
-    const int count = _particleCount;
     if (_positionType == PositionType::FREE) {
         const Mat4 worldToNode = getWorldToNodeTransform();
         Vec3 current(currentPosition.x, currentPosition.y, 0.0f);
@@ -426,10 +436,13 @@ void ParticleSystemQuad::setTotalParticles(int totalParticles)
         log("ParticleSystemQuad::setTotalParticles: a particle count of %d is refused", totalParticles);
         return;
     }
-    if (totalParticles > _allocatedParticles) {
+    const int oldTotal = _totalParticles;
+    const bool grows = totalParticles > _allocatedParticles;
+    if (grows) {
         PosColorTexQuad* quads = nullptr;
         unsigned short* indices = nullptr;
-        if (!particle_quad_detail::allocQuadArrays(totalParticles, &quads, &indices)) {
+        // Batched, the quads live in the batch node's atlas.
+        if (!_batchNode && !particle_quad_detail::allocQuadArrays(totalParticles, &quads, &indices)) {
             log("ParticleSystemQuad::setTotalParticles: no memory for %d quads; the system stays as it was",
                 totalParticles);
             return;
@@ -439,21 +452,29 @@ void ParticleSystemQuad::setTotalParticles(int totalParticles)
             std::free(indices);
             return;
         }
-        freeOwnArrays();
-        _quads = quads;
-        _indices = indices;
         _allocatedParticles = totalParticles;
-        _totalParticles = totalParticles;
-        if (_batchNode)
+        if (_batchNode) {
             renumberAtlasIndices();
-        initIndices();
-        setupBuffers();
+        } else {
+            freeOwnArrays();
+            _quads = quads;
+            _indices = indices;
+        }
+    }
+    _totalParticles = totalParticles;
+    if (_batchNode && !_batchNode->resizeChildSlice(this, oldTotal)) {
+        _totalParticles = oldTotal;
+        return;
+    }
+    if (grows) {
+        if (!_batchNode) {
+            initIndices();
+            setupBuffers();
+        }
         if (_texture) {
             const Size size = _texture->getContentSize();
             initTexCoordsWithRect(Rect(0.0f, 0.0f, size.width, size.height));
         }
-    } else {
-        _totalParticles = totalParticles;
     }
     _emissionRate = static_cast<float>(_totalParticles) / _life;
     resetSystem();

@@ -62,8 +62,8 @@ protected:
     ParticleSystemQuad() = default;
 
     void initTexCoordsWithRect(const Rect& pointRect);
-    // New zeroed quads and indices for the total in place of the old ones;
-    // false (the old ones kept) when memory runs out.
+    // New zeroed quads and indices for every particle of the store in place
+    // of the old ones; false (the old ones kept) when memory runs out.
     bool allocMemory();
     void initIndices();
     void setupBuffers();

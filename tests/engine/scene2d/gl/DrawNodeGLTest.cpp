@@ -10,6 +10,7 @@
 #include "support/VAOSwitch.h"
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -173,6 +174,33 @@ TEST_P(DrawNodeGL, BuffersStartAtTheirCapacitiesGrowByDoublingAndSurviveClear)
     EXPECT_EQ(node->getTriangleCapacity(), 1024);
     EXPECT_EQ(node->getPointCapacity(), 264);
     EXPECT_FLOAT_EQ(node->getLineWidth(), 2.0f);
+}
+
+// Requests whose vertices no buffer can count are refused before anything
+// is read or written (the point lists here are shorter than claimed).
+TEST_P(DrawNodeGL, RequestsPastTheVertexCountLimitAppendNothing)
+{
+    const Vec2 four[] = {{0, 0}, {5, 0}, {5, 5}, {0, 5}};
+    node->drawPoint(Vec2(1, 1), 2, kDrawRed);
+    const unsigned int allSegments = std::numeric_limits<unsigned int>::max();
+    const std::function<void()> cases[] = {
+        [&] { node->drawPoints(four, std::numeric_limits<int>::max(), kDrawRed); },
+        [&] { node->drawPolygon(four, 300000000, kDrawRed, 1, kDrawRed); },
+        [&] { node->drawPoly(four, 0x80000000u, true, kDrawRed); },
+        [&] { node->drawQuadBezier(Vec2(0, 0), Vec2(1, 1), Vec2(2, 0), allSegments, kDrawRed); },
+        [&] { node->drawCubicBezier(Vec2(0, 0), Vec2(1, 1), Vec2(2, 1), Vec2(3, 0), allSegments, kDrawRed); },
+        [&] { node->drawCardinalSpline(drawNodeSpline(), 0.5f, allSegments, kDrawRed); },
+        [&] { node->drawCircle(Vec2(0, 0), 5, 0, allSegments, true, kDrawRed); },
+    };
+    int index = 0;
+    for (const auto& draw : cases) {
+        EXPECT_EQ(testsupport::lineCount(testsupport::logOf(draw)), 1) << "case " << index;
+        ++index;
+    }
+    EXPECT_EQ(node->getTriangleVertexCount(), 0);
+    EXPECT_EQ(node->getLineVertexCount(), 0);
+    EXPECT_EQ(node->getPointVertexCount(), 1);
+    EXPECT_EQ(node->getPointCapacity(), 64);
 }
 
 TEST_P(DrawNodeGL, AnEmptyNodeDrawsNothingAndEachBufferIsOneDrawCall)

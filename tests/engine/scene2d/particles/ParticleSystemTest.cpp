@@ -72,6 +72,19 @@ TEST_F(ParticleSystemTest, ConstructionDefaultsAndLimits)
     EXPECT_EQ(system->getParticleData().getMaxCount(), 5);
 }
 
+TEST(ParticleDataStore, FailedInitLeavesNoCount)
+{
+    ParticleData store;
+    ASSERT_TRUE(store.init(5));
+    EXPECT_FALSE(store.init(-1));
+    EXPECT_EQ(store.getMaxCount(), 0);
+    EXPECT_EQ(store.posx, nullptr);
+    // Copying from the empty store touches nothing.
+    ParticleData other;
+    ASSERT_TRUE(other.init(3));
+    other.copyLeading(store, 3);
+}
+
 TEST_F(ParticleSystemTest, DrawsFollowTheSeedArrayByArray)
 {
     ParticleSystem* system = ParticleSystem::createWithTotalParticles(2);

@@ -209,6 +209,22 @@ TEST_F(MotionStreak3DGL, FadingRemovesAndCompacts)
     EXPECT_EQ(streak->points(), 1u);
 }
 
+// A fade of 0 over a frame of no time ages nothing; the next frame that
+// takes time drops every point.
+TEST_F(MotionStreak3DGL, ZeroFadeOverAFrameOfNoTimeLeavesNoNaNPoints)
+{
+    auto* streak = StreakProbe::make(0.0f, 1, 2, Color3B());
+    ASSERT_NE(streak, nullptr);
+    streak->step(Vec3(0, 0, 0), 0);
+    streak->step(Vec3(10, 0, 0), 0);
+    ASSERT_EQ(streak->points(), 2u);
+    EXPECT_EQ(streak->state(0), 1.0f);
+    EXPECT_EQ(streak->color(0).a, 255);
+    streak->step(Vec3(20, 0, 0), 1.0f / 60.0f);
+    ASSERT_EQ(streak->points(), 1u);
+    expectVec(streak->position(0), 20, 0, 0);
+}
+
 TEST_F(MotionStreak3DGL, TintKeepsAlphas)
 {
     auto* streak = StreakProbe::make(1.0f, 1, 2, Color3B(50, 60, 70));

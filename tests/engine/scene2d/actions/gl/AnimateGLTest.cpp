@@ -1,3 +1,4 @@
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
 #include "engine/base/events/EventCustom.h"
 #include "engine/base/events/EventDispatcher.h"
@@ -161,6 +162,60 @@ TEST_F(AnimateGL, EveryFrameReachedInOneUpdateIsShownAndAnnounced)
     quiet->update(1.0f);
     EXPECT_EQ(shownIndex(), 1);
     EXPECT_TRUE(events.empty());
+}
+
+// A handler of a shown frame may change what the animation holds; the
+// update goes on with what is there then.
+TEST_F(AnimateGL, AFrameHandlerMayReplaceTheFramesOrTheAnimation)
+{
+    enum class Change { emptyFrames, otherFrames, otherAnimation };
+    struct Case {
+        const char* what;
+        Change change;
+        int shown;
+    };
+    const Case cases[] = {
+        {"frames emptied", Change::emptyFrames, 0},
+        {"frames replaced", Change::otherFrames, 2},
+        {"animation replaced", Change::otherAnimation, 0},
+    };
+    for (SpriteFrame* frame : spriteFrames)
+        frame->retain();
+    for (const Case& c : cases) {
+        Animation* animation = animationOf({1, 1, 1, 1}, 0.1f, 1, true);
+        Animate* animate = Animate::create(animation);
+        animate->retain();
+        veved2d::Vector<AnimationFrame*> replacement;
+        replacement.pushBack(AnimationFrame::create(spriteFrames[3], 1, ValueMap()));
+        replacement.pushBack(AnimationFrame::create(spriteFrames[2], 1, ValueMap()));
+        Animation* other = animationOf({1}, 0.1f, 1, false);
+        other->retain();
+        std::vector<ValueMap> seen;
+        auto* changer = director->getEventDispatcher()->addCustomEventListener(
+            Animate::FRAME_DISPLAYED_EVENT, [&](veved2d::EventCustom* event) {
+                auto* info = static_cast<veved2d::AnimationFrameDisplayedInfo*>(event->getUserData());
+                if (c.change == Change::emptyFrames)
+                    animation->setFrames(veved2d::Vector<AnimationFrame*>());
+                else if (c.change == Change::otherFrames)
+                    animation->setFrames(replacement);
+                else
+                    animate->setAnimation(other);
+                seen.push_back(*info->userInfo);
+            });
+        // Only the action holds the animation and its frames.
+        veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+        events.clear();
+        animate->startWithTarget(sprite);
+        animate->update(0.6f);
+        EXPECT_EQ(sprite->getSpriteFrame(), spriteFrames[static_cast<size_t>(c.shown)]) << c.what;
+        EXPECT_EQ(events.size(), 1u) << c.what;
+        EXPECT_EQ(seen, (std::vector<ValueMap>{{{"k", Value(0)}}})) << c.what;
+        director->getEventDispatcher()->removeEventListener(changer);
+        animate->release();
+        other->release();
+    }
+    for (SpriteFrame* frame : spriteFrames)
+        frame->release();
 }
 
 TEST_F(AnimateGL, TheSpriteKeepsItsBlendFunctionAndGetsItsFrameBackWhenAsked)

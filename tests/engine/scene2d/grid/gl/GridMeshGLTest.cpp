@@ -197,6 +197,70 @@ TEST_F(GridMeshGL, AccessorsOutsideTheGridReadZerosAndWriteNothing)
     EXPECT_EQ(log.gridLines(), 6u);
 }
 
+// setGridSize only stores the size: the mesh keeps the cells it was made
+// with until it is calculated again.
+TEST_F(GridMeshGL, AccessorsAndBlitStayInsideTheMeshAfterSetGridSize)
+{
+    Grid3D* grid = Grid3D::create(Size(2, 2), Rect(0, 0, 20, 20));
+    TiledGrid3D* tiles = TiledGrid3D::create(Size(2, 2), Rect(0, 0, 20, 20));
+    ASSERT_TRUE(grid && tiles);
+    grid->setGridSize(Size(8, 8));
+    tiles->setGridSize(Size(8, 8));
+    {
+        LogLines log;
+        EXPECT_TRUE(grid->getVertex(Vec2(8, 8)).isZero());
+        EXPECT_TRUE(grid->getBaseVertex(Vec2(3, 0)).isZero());
+        grid->setVertex(Vec2(7, 8), Vec3(5, 5, 5));
+        EXPECT_TRUE(gridtest::isZeroQuad(tiles->getTile(Vec2(7, 7))));
+        EXPECT_TRUE(gridtest::isZeroQuad(tiles->getBaseTile(Vec2(2, 0))));
+        tiles->setTile(Vec2(3, 3), gridtest::flatTile(0, 0));
+        EXPECT_EQ(log.gridLines(), 6u);
+    }
+    renderer()->clearDrawStats();
+    tiles->blit();
+    EXPECT_EQ(renderer()->getDrawnVertices(), 4 * 6);
+
+    // Calculating again builds the mesh of the new size.
+    grid->setTextureFlipped(true);
+    tiles->setTextureFlipped(true);
+    EXPECT_EQ(grid->getIndices().size(), 64u * 6);
+    EXPECT_TRUE(gridtest::vec3Near(grid->getVertex(Vec2(8, 8)), Vec3(80, 80, 0)));
+    EXPECT_TRUE(gridtest::quadNear(tiles->getTile(Vec2(7, 7)), gridtest::flatTile(7, 7)));
+    // A size no mesh can have is refused and the mesh stays.
+    LogLines log;
+    grid->setGridSize(Size(-1, 2));
+    tiles->setGridSize(Size(200, 200));
+    grid->setTextureFlipped(false);
+    tiles->setTextureFlipped(false);
+    EXPECT_EQ(log.gridLines(), 2u);
+    EXPECT_EQ(grid->getIndices().size(), 64u * 6);
+    EXPECT_EQ(tiles->getIndices().size(), 64u * 6);
+}
+
+// Grids made without an initialiser (as a script's constructor does) have
+// no texture and no mesh.
+class MeshlessGrid3D : public Grid3D {};
+class MeshlessTiledGrid3D : public TiledGrid3D {};
+
+TEST_F(GridMeshGL, GridsWithoutATextureMakeNoMesh)
+{
+    auto* grid = new MeshlessGrid3D();
+    auto* tiles = new MeshlessTiledGrid3D();
+    grid->setGridSize(Size(2, 2));
+    tiles->setGridSize(Size(2, 2));
+    LogLines log;
+    grid->setTextureFlipped(true);
+    tiles->setTextureFlipped(true);
+    EXPECT_TRUE(grid->isTextureFlipped());
+    EXPECT_EQ(log.count("no texture"), 2);
+    EXPECT_TRUE(grid->getIndices().empty());
+    EXPECT_TRUE(gridtest::isZeroQuad(tiles->getTile(Vec2(0, 0))));
+    grid->blit();
+    tiles->blit();
+    grid->release();
+    tiles->release();
+}
+
 TEST_F(GridMeshGL, SwitchingOffAppliesTheDirectorsProjectionAgain)
 {
     using Stack = veved2d::Director::MATRIX_STACK_TYPE;

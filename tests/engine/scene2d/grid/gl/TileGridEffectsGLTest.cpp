@@ -157,17 +157,22 @@ TEST_F(TileGridEffectsGL, SeedsMakeTheOrderRepeatable)
         return all;
     };
     EXPECT_EQ(deltas(5, 1), deltas(5, 99));
-    EXPECT_EQ(deltas(4294967295u, 3), deltas(4294967295u, 3));
+    // The all-ones seed shuffles with the generator as the caller left it.
+    EXPECT_EQ(deltas(4294967295u, 3), deltas(3, 1));
+    EXPECT_NE(deltas(4294967295u, 3), deltas(4294967295u, 4));
 
     const auto offAtHalf = [this](veved2d::TurnOffTiles* turnOff) {
         started(turnOff)->update(0.5f);
         return offTiles();
     };
+    std::srand(1);
+    const auto seededEight = offAtHalf(veved2d::TurnOffTiles::create(1, Size(4, 3), 8));
     std::srand(8);
     const auto unseededA = offAtHalf(veved2d::TurnOffTiles::create(1, Size(4, 3), 4294967295u));
-    std::srand(8);
+    std::srand(9);
     const auto unseededB = offAtHalf(veved2d::TurnOffTiles::create(1, Size(4, 3), 4294967295u));
-    EXPECT_EQ(unseededA, unseededB);
+    EXPECT_EQ(unseededA, seededEight);
+    EXPECT_NE(unseededA, unseededB);
     std::srand(1);
     const auto seedZeroA = offAtHalf(veved2d::TurnOffTiles::create(1, Size(4, 3)));
     std::srand(2);

@@ -69,6 +69,12 @@ protected:
             atlas->getQuads()[system->getAtlasIndex() + i].bl.colors.r = mark;
     }
 
+    static Texture2D* whiteTexture()
+    {
+        return spritetest::twoColourTexture("particle-white", 4, 4, Color4B(255, 255, 255, 255),
+                                            Color4B(255, 255, 255, 255));
+    }
+
     Scene* scene = nullptr;
 };
 
@@ -256,6 +262,66 @@ TEST_F(ParticleGL, BatchNodeKeepsChildrenAndSlicesInOrder)
     EXPECT_NE(second->getQuads(), nullptr);
     EXPECT_EQ(second->getTexture(), texture);
     second->release();
+}
+
+TEST_F(ParticleGL, LeavingTheBatchNodeGivesQuadsForTheWholeStore)
+{
+    ParticleBatchNode* batch = ParticleBatchNode::createWithTexture(whiteTexture(), 4);
+    ParticleSystemQuad* system = quadSystem(8);
+    system->setTotalParticles(2);
+    batch->addChild(system);
+    system->retain();
+    batch->removeChild(system, true);
+    // The store still holds 8; every one of them needs a quad.
+    system->addParticles(8);
+    system->updateWithNoTime();
+    EXPECT_EQ(system->getParticleCount(), 8);
+    system->release();
+}
+
+TEST_F(ParticleGL, BatchedSystemResizesItsOwnSlice)
+{
+    ParticleBatchNode* batch = ParticleBatchNode::createWithTexture(whiteTexture(), 4);
+    ParticleSystemQuad* first = quadSystem(2);
+    ParticleSystemQuad* second = quadSystem(2);
+    first->setStartColor(Color4F(1, 1, 1, 1));
+    first->setEndColor(Color4F(1, 1, 1, 1));
+    batch->addChild(first, 0);
+    batch->addChild(second, 1);
+    TextureAtlas* atlas = batch->getTextureAtlas();
+    markSlice(atlas, first, 1);
+    markSlice(atlas, second, 2);
+
+    // Growing: the later slice moves up, the new quads are empty, and the
+    // system draws nothing of its own.
+    first->setTotalParticles(5);
+    EXPECT_EQ(first->getAllocatedParticles(), 5);
+    EXPECT_EQ(first->getQuads(), nullptr);
+    EXPECT_EQ(first->getVertexBufferName(), 0u);
+    EXPECT_EQ(atlas->getTotalQuads(), 7);
+    EXPECT_EQ(second->getAtlasIndex(), 5);
+    EXPECT_EQ(atlasMarkers(atlas, 7), (std::vector<int>{1, 1, 0, 0, 0, 2, 2}));
+    first->addParticles(5);
+    first->updateWithNoTime();
+    EXPECT_EQ(atlasMarkers(atlas, 7)[5], 2);
+
+    // Shrinking gives the room back; the live particles beyond the slice
+    // are not written over the next one.
+    first->setTotalParticles(1);
+    first->updateWithNoTime();
+    first->addParticles(5);
+    EXPECT_EQ(first->getParticleCount(), 5);
+    first->updateWithNoTime();
+    EXPECT_EQ(atlas->getTotalQuads(), 3);
+    EXPECT_EQ(second->getAtlasIndex(), 1);
+    EXPECT_EQ(atlasMarkers(atlas, 7), (std::vector<int>{255, 2, 2, 0, 0, 0, 0}));
+
+    // Re-initialising a batched system sizes its slice the same way.
+    ASSERT_TRUE(first->initWithTotalParticles(3));
+    EXPECT_EQ(first->getQuads(), nullptr);
+    EXPECT_EQ(atlas->getTotalQuads(), 5);
+    EXPECT_EQ(second->getAtlasIndex(), 3);
+    EXPECT_EQ(atlasMarkers(atlas, 5), (std::vector<int>{255, 0, 0, 2, 2}));
 }
 
 TEST_F(ParticleGL, BatchedRetirementCollapsesTheTailQuad)

@@ -223,4 +223,22 @@ TEST_F(LabelAtlasGL, NoQuadsToDrawStillIssuesOneEmptyCommand)
     EXPECT_EQ(renderer()->getDrawnVertices(), 12u);
 }
 
+// The atlas of "12" holds two quads; no count draws more, none draws less
+// than nothing.
+TEST_F(LabelAtlasGL, QuadsToDrawAreBoundedByTheAtlas)
+{
+    auto* label = digits("12");
+    scene->addChild(label);
+    const struct {
+        ssize_t asked;
+        unsigned drawnVertices;
+    } cases[] = {{1000, 12}, {3, 12}, {-3, 0}};
+    for (const auto& c : cases) {
+        label->setQuadsToDraw(c.asked);
+        frame();
+        EXPECT_EQ(renderer()->getDrawnVertices(), c.drawnVertices) << c.asked;
+        EXPECT_EQ(label->getQuadsToDraw(), c.asked);
+    }
+}
+
 } // namespace
