@@ -747,17 +747,18 @@ void Widget::FocusNavigationController::addKeyboardEventListener()
     _keyboardListener->onKeyReleased = [this](EventKeyboard::KeyCode keyCode, Event* event) {
         handleDpadKey(static_cast<int>(keyCode), event);
     };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(
-        _keyboardListener, _keyboardEventPriority);
+    _eventDispatcher = Director::getInstance()->getEventDispatcher();
+    _eventDispatcher->retain();
+    _eventDispatcher->addEventListenerWithFixedPriority(_keyboardListener, _keyboardEventPriority);
 }
 
 void Widget::FocusNavigationController::removeKeyboardEventListener()
 {
     if (!_keyboardListener)
         return;
-    Director::getInstance()->getEventDispatcher()->removeEventListener(_keyboardListener);
-    _keyboardListener->release();
-    _keyboardListener = nullptr;
+    _eventDispatcher->removeEventListener(_keyboardListener);
+    releaseAndClear(_eventDispatcher);
+    releaseAndClear(_keyboardListener);
 }
 
 void Widget::FocusNavigationController::handleDpadKey(int keyCode, Event* /*event*/)
