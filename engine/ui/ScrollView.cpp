@@ -106,8 +106,12 @@ void ScrollView::onExit()
 
 void ScrollView::update(float dt)
 {
-    if (_autoScrolling)
-        stepAutoScroll(dt);
+    if (!_autoScrolling)
+        return;
+    // The scroll events' callbacks may remove the view.
+    retain();
+    stepAutoScroll(dt);
+    release();
 }
 
 // ---- children
