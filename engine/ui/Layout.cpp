@@ -68,12 +68,22 @@ std::string Layout::getDescription() const { return "Layout"; }
 
 // Children and the layout pass.
 
-void Layout::addChild(Node* child) { addChild(child, child->getLocalZOrder(), child->getTag()); }
+void Layout::addChild(Node* child)
+{
+    if (canAdoptChild(child, "Layout::addChild"))
+        addChild(child, child->getLocalZOrder(), child->getTag());
+}
 
-void Layout::addChild(Node* child, int localZOrder) { addChild(child, localZOrder, child->getTag()); }
+void Layout::addChild(Node* child, int localZOrder)
+{
+    if (canAdoptChild(child, "Layout::addChild"))
+        addChild(child, localZOrder, child->getTag());
+}
 
 void Layout::addChild(Node* child, int localZOrder, int tag)
 {
+    if (!canAdoptChild(child, "Layout::addChild"))
+        return;
     if (auto* widget = dynamic_cast<Widget*>(child))
         supplyLayoutParameter(widget);
     child->setGlobalZOrder(_globalZOrder);
@@ -83,6 +93,8 @@ void Layout::addChild(Node* child, int localZOrder, int tag)
 
 void Layout::addChild(Node* child, int localZOrder, const std::string& name)
 {
+    if (!canAdoptChild(child, "Layout::addChild"))
+        return;
     if (auto* widget = dynamic_cast<Widget*>(child))
         supplyLayoutParameter(widget);
     child->setGlobalZOrder(_globalZOrder);

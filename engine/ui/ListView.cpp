@@ -151,12 +151,23 @@ void ListView::markItemsChanged() { _outOfBoundaryAmountDirty = true; }
 
 // ---- node operations
 
-void ListView::addChild(Node* child) { addChild(child, child->getLocalZOrder(), child->getName()); }
+void ListView::addChild(Node* child)
+{
+    if (canAdoptChild(child, "ListView::addChild"))
+        addChild(child, child->getLocalZOrder(), child->getName());
+}
 
-void ListView::addChild(Node* child, int localZOrder) { addChild(child, localZOrder, child->getName()); }
+void ListView::addChild(Node* child, int localZOrder)
+{
+    if (canAdoptChild(child, "ListView::addChild"))
+        addChild(child, localZOrder, child->getName());
+}
 
+// A refused child becomes no item.
 void ListView::addChild(Node* child, int localZOrder, int tag)
 {
+    if (!canAdoptChild(child, "ListView::addChild"))
+        return;
     ScrollView::addChild(child, localZOrder, tag);
     if (auto* widget = dynamic_cast<Widget*>(child)) {
         _items.pushBack(widget);
@@ -166,6 +177,8 @@ void ListView::addChild(Node* child, int localZOrder, int tag)
 
 void ListView::addChild(Node* child, int localZOrder, const std::string& name)
 {
+    if (!canAdoptChild(child, "ListView::addChild"))
+        return;
     ScrollView::addChild(child, localZOrder, name);
     if (auto* widget = dynamic_cast<Widget*>(child)) {
         _items.pushBack(widget);

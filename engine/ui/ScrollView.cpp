@@ -106,24 +106,41 @@ void ScrollView::onExit()
 
 void ScrollView::update(float dt)
 {
-    if (_autoScrolling)
-        stepAutoScroll(dt);
+    if (!_autoScrolling)
+        return;
+    // The scroll events' callbacks may remove the view.
+    retain();
+    stepAutoScroll(dt);
+    release();
 }
 
 // ---- children
 
-void ScrollView::addChild(Node* child) { addChild(child, child->getLocalZOrder(), child->getTag()); }
+void ScrollView::addChild(Node* child)
+{
+    if (canAdoptChild(child, "ScrollView::addChild"))
+        addChild(child, child->getLocalZOrder(), child->getTag());
+}
 
-void ScrollView::addChild(Node* child, int localZOrder) { addChild(child, localZOrder, child->getTag()); }
+void ScrollView::addChild(Node* child, int localZOrder)
+{
+    if (canAdoptChild(child, "ScrollView::addChild"))
+        addChild(child, localZOrder, child->getTag());
+}
 
+// This view's checks hold for its inner container too.
 void ScrollView::addChild(Node* child, int localZOrder, int tag)
 {
+    if (!canAdoptChild(child, "ScrollView::addChild"))
+        return;
     child->setGlobalZOrder(_globalZOrder);
     _innerContainer->addChild(child, localZOrder, tag);
 }
 
 void ScrollView::addChild(Node* child, int localZOrder, const std::string& name)
 {
+    if (!canAdoptChild(child, "ScrollView::addChild"))
+        return;
     child->setGlobalZOrder(_globalZOrder);
     _innerContainer->addChild(child, localZOrder, name);
 }

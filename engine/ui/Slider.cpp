@@ -296,13 +296,19 @@ void Slider::updateVisualSlider()
     _progressBarRenderer->setTextureRect(rect, _progressBarRenderer->isTextureRectRotated(), rect.size);
 }
 
-float Slider::valueAtPoint(const Vec2& point) const
+int Slider::percentAtPoint(const Vec2& point) const
 {
-    if (_barLength <= 0.0f)
-        return 0.0f;
+    if (_barLength <= 0.0f || _maxPercent <= 0)
+        return 0;
     Vec3 local;
     Widget::hitTest(point, _hittedByCamera, &local);
-    return local.x / _barLength * static_cast<float>(_maxPercent);
+    const float value = local.x / _barLength * static_cast<float>(_maxPercent);
+    // Clamped as a float: far points and NaN have no int.
+    if (!(value > 0.0f))
+        return 0;
+    if (value >= static_cast<float>(_maxPercent))
+        return _maxPercent;
+    return static_cast<int>(value);
 }
 
 // ---- touch
@@ -320,7 +326,7 @@ bool Slider::handleTouchBegan(Touch* touch, Event* event)
 {
     const bool result = Widget::handleTouchBegan(touch, event);
     if (_hitted) {
-        setPercent(static_cast<int>(valueAtPoint(_touchBeganPosition)));
+        setPercent(percentAtPoint(_touchBeganPosition));
         dispatchSliderEvent(EventType::ON_BALL_DOWN);
     }
     return result;
@@ -329,7 +335,7 @@ bool Slider::handleTouchBegan(Touch* touch, Event* event)
 void Slider::handleTouchMoved(Touch* touch, Event* /*event*/)
 {
     _touchMovePosition = touch->getLocation();
-    setPercent(static_cast<int>(valueAtPoint(_touchMovePosition)));
+    setPercent(percentAtPoint(_touchMovePosition));
 }
 
 void Slider::handleTouchEnded(Touch* touch, Event* event)

@@ -104,8 +104,9 @@ protected:
     Widget* createCloneInstance() override;
     void copyOwnProperties(Widget* model) override;
 
-    // The value at a world point, in percent of the bar, unclamped.
-    float valueAtPoint(const Vec2& point) const;
+    // The percent at a world point, clamped to 0..max (0 where it has no
+    // number).
+    int percentAtPoint(const Vec2& point) const;
     void dispatchSliderEvent(EventType event);
     void afterBarLoaded();
     void afterProgressBarLoaded();

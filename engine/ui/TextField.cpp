@@ -337,6 +337,8 @@ void TextField::addEventListenerTextField(Ref* target, SEL_TextFieldEvent select
 
 void TextField::update(float /*dt*/)
 {
+    // The events' callbacks may remove the field.
+    retain();
     if (getDetachWithIME()) {
         sendEvent(EventType::DETACH_WITH_IME);
         setDetachWithIME(false);
@@ -357,6 +359,7 @@ void TextField::update(float /*dt*/)
         sendEvent(EventType::INSERT_TEXT);
         setInsertText(false);
     }
+    release();
 }
 
 void TextField::sendEvent(EventType type)

@@ -17,6 +17,26 @@
 namespace veved2d {
 namespace ui {
 
+namespace {
+
+// One reference for the scope.
+class Hold {
+public:
+    explicit Hold(Ref* ref)
+        : _ref(ref)
+    {
+        _ref->retain();
+    }
+    ~Hold() { _ref->release(); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+private:
+    Ref* _ref;
+};
+
+} // namespace
+
 Widget* Widget::_focusedWidget = nullptr;
 Widget::FocusNavigationController* Widget::_focusNavigationController = nullptr;
 
@@ -144,10 +164,24 @@ void Widget::setTouchEnabled(bool enabled)
         _touchListener = EventListenerTouchOneByOne::create();
         _touchListener->retain();
         _touchListener->setSwallowTouches(true);
-        _touchListener->onTouchBegan = [this](Touch* touch, Event* event) { return handleTouchBegan(touch, event); };
-        _touchListener->onTouchMoved = [this](Touch* touch, Event* event) { handleTouchMoved(touch, event); };
-        _touchListener->onTouchEnded = [this](Touch* touch, Event* event) { handleTouchEnded(touch, event); };
-        _touchListener->onTouchCancelled = [this](Touch* touch, Event* event) { handleTouchCancelled(touch, event); };
+        // The handlers run user callbacks, which may let go of every other
+        // reference: the widget lives until its handler is done with it.
+        _touchListener->onTouchBegan = [this](Touch* touch, Event* event) {
+            const Hold hold(this);
+            return handleTouchBegan(touch, event);
+        };
+        _touchListener->onTouchMoved = [this](Touch* touch, Event* event) {
+            const Hold hold(this);
+            handleTouchMoved(touch, event);
+        };
+        _touchListener->onTouchEnded = [this](Touch* touch, Event* event) {
+            const Hold hold(this);
+            handleTouchEnded(touch, event);
+        };
+        _touchListener->onTouchCancelled = [this](Touch* touch, Event* event) {
+            const Hold hold(this);
+            handleTouchCancelled(touch, event);
+        };
         _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
     } else {
         _eventDispatcher->removeEventListener(_touchListener);
@@ -519,6 +553,8 @@ void Widget::propagateTouchEvent(TouchEventType event, Widget* sender, Touch* to
     Widget* parent = getWidgetParent();
     if (!parent)
         return;
+    // The parent's callbacks may remove it.
+    const Hold hold(parent);
     parent->_hittedByCamera = _hittedByCamera;
     parent->interceptTouchEvent(event, sender, touch);
     parent->_hittedByCamera = nullptr;
@@ -747,17 +783,18 @@ void Widget::FocusNavigationController::addKeyboardEventListener()
     _keyboardListener->onKeyReleased = [this](EventKeyboard::KeyCode keyCode, Event* event) {
         handleDpadKey(static_cast<int>(keyCode), event);
     };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(
-        _keyboardListener, _keyboardEventPriority);
+    _eventDispatcher = Director::getInstance()->getEventDispatcher();
+    _eventDispatcher->retain();
+    _eventDispatcher->addEventListenerWithFixedPriority(_keyboardListener, _keyboardEventPriority);
 }
 
 void Widget::FocusNavigationController::removeKeyboardEventListener()
 {
     if (!_keyboardListener)
         return;
-    Director::getInstance()->getEventDispatcher()->removeEventListener(_keyboardListener);
-    _keyboardListener->release();
-    _keyboardListener = nullptr;
+    _eventDispatcher->removeEventListener(_keyboardListener);
+    releaseAndClear(_eventDispatcher);
+    releaseAndClear(_keyboardListener);
 }
 
 void Widget::FocusNavigationController::handleDpadKey(int keyCode, Event* /*event*/)

@@ -17,6 +17,7 @@ struct Construct;
 
 class Camera;
 class Event;
+class EventDispatcher;
 class EventListenerKeyboard;
 class EventListenerTouchOneByOne;
 class GLProgramState;
@@ -204,6 +205,9 @@ public:
 
     private:
         EventListenerKeyboard* _keyboardListener = nullptr;
+        // The dispatcher the listener went to, retained: the director may
+        // be gone before the listener is removed.
+        EventDispatcher* _eventDispatcher = nullptr;
         Widget* _firstFocusedWidget = nullptr;
         bool _enableFocusNavigation = false;
         const int _keyboardEventPriority = 1;

@@ -16,6 +16,11 @@
 #include <vector>
 
 namespace veved2d {
+namespace director_detail {
+// The shared director, or null: read without making one.
+extern Director* s_sharedDirector;
+} // namespace director_detail
+
 namespace ui {
 namespace widget_test {
 
@@ -780,6 +785,17 @@ TEST_F(WidgetFocus, ADpadKeyAfterTheFirstFocusedWidgetWasDestroyedIsHarmless)
     EXPECT_EQ(Widget::getCurrentFocusedWidget(), nullptr);
     key(162, false);
     EXPECT_EQ(events.size(), 1u);
+}
+
+TEST(WidgetFocusController, LeavesADirectorThatWentFirstAlone)
+{
+    {
+        testsupport::WidgetScene run;
+        Widget::enableDpadNavigation(true);
+    }
+    ASSERT_EQ(director_detail::s_sharedDirector, nullptr);
+    Widget::enableDpadNavigation(false);
+    EXPECT_EQ(director_detail::s_sharedDirector, nullptr) << "the controller made a new director";
 }
 
 TEST_F(WidgetFocus, TheBaseSearchPassesThroughLayouts)

@@ -7,13 +7,18 @@
 #include "engine/scene2d/Scene.h"
 #include "engine/scene2d/Sprite.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/ListView.h"
+#include "engine/ui/PageView.h"
 #include "engine/ui/Scale9Sprite.h"
+#include "engine/ui/ScrollView.h"
 
 #include "engine/base/InitAutoreleased.h"
 #include "engine/scene2d/gl/StencilWindowFixture.h"
 #include "engine/ui/gl/WidgetGLSupport.h"
 #include "support/GLTestFixture.h"
+#include "support/LogCapture.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,7 +33,10 @@ using veved2d::Rect;
 using veved2d::Size;
 using veved2d::Vec2;
 using veved2d::ui::Layout;
+using veved2d::ui::ListView;
+using veved2d::ui::PageView;
 using veved2d::ui::Scale9Sprite;
+using veved2d::ui::ScrollView;
 using veved2d::ui::Widget;
 
 // Shows the stencil.
@@ -364,6 +372,43 @@ TEST_F(LayoutGL, TheScissorFollowsTheLayoutWhenItMovesOrScales)
     layout->setScale(1.2f);
     frame();
     expectDrawn({{155, 105}}, 255, 0, 0);
+}
+
+TEST_F(LayoutGL, ContainersRefuseANullChildOrOneWithAParentWithOneLogLine)
+{
+    ListView* list = ListView::create();
+    PageView* pages = PageView::create();
+    const struct {
+        const char* name;
+        Layout* container;
+    } containers[] = {{"layout", Layout::create()}, {"scroll view", ScrollView::create()}, {"list view", list},
+                      {"page view", pages}};
+    const struct {
+        const char* name;
+        std::function<void(Layout*, Node*)> add;
+    } forms[] = {
+        {"child", [](Layout* l, Node* c) { l->addChild(c); }},
+        {"z order", [](Layout* l, Node* c) { l->addChild(c, 1); }},
+        {"tag", [](Layout* l, Node* c) { l->addChild(c, 1, 2); }},
+        {"name", [](Layout* l, Node* c) { l->addChild(c, 1, "n"); }},
+    };
+    Node* holder = Node::create();
+    Widget* owned = Widget::create();
+    holder->addChild(owned);
+    for (const auto& container : containers) {
+        for (const auto& form : forms) {
+            for (Node* child : {static_cast<Node*>(nullptr), static_cast<Node*>(owned)}) {
+                SCOPED_TRACE(std::string(container.name) + ", " + form.name + (child ? ", parented" : ", null"));
+                const std::string log = testsupport::logOf([&] { form.add(container.container, child); });
+                EXPECT_EQ(testsupport::lineCount(log), 1) << log;
+                EXPECT_EQ(container.container->getChildrenCount(), 0);
+            }
+        }
+    }
+    // A refused widget is no item.
+    EXPECT_TRUE(list->getItems().empty());
+    EXPECT_TRUE(pages->getItems().empty());
+    EXPECT_EQ(owned->getParent(), holder);
 }
 
 } // namespace layoutgltest

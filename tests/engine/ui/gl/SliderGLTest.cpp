@@ -11,6 +11,7 @@
 #include "engine/ui/gl/WidgetGLSupport.h"
 #include "support/GLTestFixture.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,25 @@ TEST_F(SliderGL, TouchPointsToPercents)
     events.clear();
     tap(Vec2(40 + 100, 130));
     EXPECT_TRUE(events.empty());
+}
+
+TEST_F(SliderGL, TouchesFarOffTheBarClampWithoutOverflow)
+{
+    Slider* slider = place(Slider::create(bar, ball));
+    frames(1);
+    begin(at(100));
+    struct Case {
+        float x;
+        int percent;
+    };
+    // Far enough that the unclamped value is no int; a point of no number
+    // counts as the start.
+    const Case cases[] = {{3e10f, 100}, {-3e10f, 0}, {1e30f, 100}, {std::nanf(""), 0}, {-1e30f, 0}};
+    for (const Case& c : cases) {
+        touch(Phase::Move, at(c.x));
+        EXPECT_EQ(slider->getPercent(), c.percent) << "x " << c.x;
+    }
+    end(at(60));
 }
 
 TEST_F(SliderGL, EveryEventCodeIsZero)

@@ -217,6 +217,18 @@ TEST_F(UiContainerBindings, ScrollViewRows)
     });
 }
 
+TEST_F(UiContainerBindings, NilChildrenAreRefusedByEveryContainer)
+{
+    check({
+        {"lay:addChild(nil) == lay and lay:addChild(nil, 1):addChild(nil, 1, 2):addChild(nil, 1, 'n'):"
+         "getChildrenCount()",
+         "0"},
+        {"sv:addChild(nil):addChild(nil, 1):addChild(nil, 1, 2):addChild(nil, 1, 'n'):getChildrenCount()", "0"},
+        {"#lv:addChild(nil):addChild(nil, 1):addChild(nil, 1, 2):addChild(nil, 1, 'n'):getItems()", "0"},
+        {"#pv:addChild(nil):addChild(nil, 1, 2):getItems()", "0"},
+    });
+}
+
 TEST_F(UiContainerBindings, ListViewItemsSelectionAndScrolls)
 {
     run("lv:setContentSize({width = 100, height = 50})\n"
