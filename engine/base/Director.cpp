@@ -232,7 +232,15 @@ void Director::mainLoop(float dt)
 {
     _deltaTime = dt;
     _deltaTimePassedByCaller = true;
+    // A purge deletes this director.
+    const bool purging = _purgeDirectorInNextLoop;
     mainLoop();
+    if (purging)
+        return;
+    // The caller's delta is this frame's only; the next frame is measured
+    // from here.
+    _deltaTimePassedByCaller = false;
+    _lastUpdate = Clock::getInstance()->nowNanoseconds();
 }
 
 void Director::dispatch(EventCustom* event)
@@ -505,9 +513,11 @@ void Director::reset()
     SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
-    // The pool's IO tasks use the file utilities: the workers are joined
-    // first.
+    // The pool's IO tasks and the texture loader thread use the file
+    // utilities: they are joined first.
     AsyncTaskPool::destroyInstance();
+    if (_textureCache)
+        _textureCache->waitForQuit();
     FileUtils::destroyInstance();
     UserDefault::destroyInstance();
     GLStateCache::invalidateStateCache();
@@ -587,7 +597,10 @@ void Director::setNextScene()
 {
     dispatch(_beforeSetNextScene);
 
-    const bool runningIsTransition = dynamic_cast<TransitionScene*>(_runningScene) != nullptr;
+    // The in scene of a running transition has entered through it; any
+    // other scene enters here.
+    const auto* runningTransition = dynamic_cast<TransitionScene*>(_runningScene);
+    const bool handOver = runningTransition && runningTransition->getInScene() == _nextScene;
     const bool newIsTransition = dynamic_cast<TransitionScene*>(_nextScene) != nullptr;
 
     if (!newIsTransition && _runningScene) {
@@ -604,7 +617,7 @@ void Director::setNextScene()
         _nextScene->retain();
     _nextScene = nullptr;
 
-    if (!runningIsTransition && _runningScene) {
+    if (!handOver && _runningScene) {
         _runningScene->onEnter();
         _runningScene->onEnterTransitionDidFinish();
     }

@@ -44,15 +44,18 @@ ScriptEngineProtocol* scriptEngine()
     return ScriptEngineRegistry::getInstance()->getScriptEngine();
 }
 
-// Searches the children of one node; true when the callback stopped.
+// Searches the children of one node; true when the callback stopped. The
+// callback may change the tree: the walks go over a retained copy of the
+// child list and skip the children that have left the node meanwhile.
 bool enumerateInNode(const Node* node, const std::string& pattern, const std::function<bool(Node*)>& callback)
 {
     const std::size_t slash = pattern.find('/');
     const bool hasRest = slash != std::string::npos;
     const std::regex head(hasRest ? pattern.substr(0, slash) : pattern);
     const std::string rest = hasRest ? pattern.substr(slash + 1) : std::string();
-    for (Node* child : node->getChildren()) {
-        if (!std::regex_match(child->getName(), head))
+    const Vector<Node*> children = node->getChildren();
+    for (Node* child : children) {
+        if (child->getParent() != node || !std::regex_match(child->getName(), head))
             continue;
         if (!hasRest) {
             if (callback(child))
@@ -68,8 +71,9 @@ bool enumerateRecursive(const Node* node, const std::string& pattern, const std:
 {
     if (enumerateInNode(node, pattern, callback))
         return true;
-    for (Node* child : node->getChildren()) {
-        if (enumerateRecursive(child, pattern, callback))
+    const Vector<Node*> children = node->getChildren();
+    for (Node* child : children) {
+        if (child->getParent() == node && enumerateRecursive(child, pattern, callback))
             return true;
     }
     return false;
@@ -308,6 +312,9 @@ void Node::enumerateChildren(const std::string& name, std::function<bool(Node*)>
     }
     if (pattern.size() > 3 && pattern.compare(pattern.size() - 3, 3, "/..") == 0)
         pattern = "[[:alnum:]]+/" + pattern.substr(0, pattern.size() - 3);
+    // The callback may drop this node's last owner.
+    auto* self = const_cast<Node*>(this);
+    self->retain();
     try {
         // Check every level first so that a bad pattern calls nothing.
         std::size_t start = 0;
@@ -325,6 +332,7 @@ void Node::enumerateChildren(const std::string& name, std::function<bool(Node*)>
     } catch (const std::regex_error& error) {
         log("Node::enumerateChildren: invalid name pattern \"%s\": %s", name.c_str(), error.what());
     }
+    self->release();
 }
 
 void Node::removeChildByTag(int tag, bool cleanup)
@@ -375,6 +383,12 @@ void Node::removeChildFromList(Vector<Node*>& list, Node* child, bool cleanup)
 {
     if (list.empty() || !child || !list.contains(child))
         return;
+    // Detached already (a hook removing a sibling during removeAllChildren):
+    // only the entry goes.
+    if (child->_parent != this) {
+        list.eraseObject(child);
+        return;
+    }
     child->retain();
     detachChild(child, cleanup);
     // The hooks may have moved or removed entries.
@@ -921,6 +935,12 @@ void Node::markTransformDirty()
 
 void Node::setParent(Node* parent)
 {
+    for (const Node* ancestor = parent; ancestor; ancestor = ancestor->_parent) {
+        if (ancestor == this) {
+            log("Node::setParent: a node cannot take itself or a node of its own subtree as parent");
+            return;
+        }
+    }
     _parent = parent;
     markTransformDirty();
 }

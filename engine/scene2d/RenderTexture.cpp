@@ -240,6 +240,18 @@ void RenderTexture::fitProjectionToTexture()
 
 void RenderTexture::begin()
 {
+    tryBegin();
+}
+
+bool RenderTexture::tryBegin()
+{
+    // A second group command of the same texture would sit inside its own
+    // group.
+    if (_begun) {
+        log("RenderTexture::begin: refused: the texture's previous begin has no end yet");
+        return false;
+    }
+    _begun = true;
     _director->pushMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
     _projectionMatrix = _director->getMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
     _director->pushMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
@@ -255,16 +267,18 @@ void RenderTexture::begin()
 
     _beginCommand.init(_globalZOrder);
     renderer->addCommand(&_beginCommand);
+    return true;
 }
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a, float depthValue, int stencilValue,
                                    uint32_t flags)
 {
+    if (!tryBegin())
+        return;
     setClearColor(Color4F(r, g, b, a));
     setClearDepth(depthValue);
     setClearStencil(stencilValue);
     setClearFlags(flags);
-    begin();
     _beginWithClearCommand.init(_globalZOrder);
     _director->getRenderer()->addCommand(&_beginWithClearCommand);
 }
@@ -287,6 +301,11 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a)
 
 void RenderTexture::end()
 {
+    if (!_begun) {
+        log("RenderTexture::end: refused: the texture has no begin to end");
+        return;
+    }
+    _begun = false;
     Renderer* renderer = _director->getRenderer();
     _endCommand.init(_globalZOrder);
     renderer->addCommand(&_endCommand);
@@ -297,14 +316,19 @@ void RenderTexture::end()
 
 void RenderTexture::clear(float r, float g, float b, float a)
 {
+    if (_begun) {
+        log("RenderTexture::clear: refused between begin and end");
+        return;
+    }
     beginWithClear(r, g, b, a);
     end();
 }
 
 void RenderTexture::clearDepth(float depthValue)
 {
+    if (!tryBegin())
+        return;
     setClearDepth(depthValue);
-    begin();
     _clearDepthCommand.init(_globalZOrder);
     _director->getRenderer()->addCommand(&_clearDepthCommand);
     end();
@@ -429,10 +453,9 @@ void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, std::
 
 void RenderTexture::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)
 {
-    if (!_autoDraw)
+    if (!_autoDraw || !tryBegin())
         return;
 
-    begin();
     _clearCommand.init(_globalZOrder);
     renderer->addCommand(&_clearCommand);
 
@@ -509,7 +532,7 @@ bool RenderTexture::saveToFile(const std::string& fileName, Image::Format, bool 
             fileName.c_str());
         return false;
     }
-    if (_savePending) {
+    if (_savePending && isSaveQueued()) {
         log("RenderTexture::saveToFile: refused \"%s\": a save is already queued for this frame", fileName.c_str());
         return false;
     }
@@ -520,6 +543,19 @@ bool RenderTexture::saveToFile(const std::string& fileName, Image::Format, bool 
     _saveToFileCommand.func = [this, fullPath, isRGBA] { onSaveToFile(fullPath, isRGBA); };
     _director->getRenderer()->addCommand(&_saveToFileCommand);
     return true;
+}
+
+bool RenderTexture::isSaveQueued() const
+{
+    const Renderer* renderer = _director->getRenderer();
+    for (size_t id = 0; id < renderer->getRenderQueueCount(); ++id) {
+        const RenderQueue& queue = renderer->getRenderQueue(static_cast<int>(id));
+        for (ssize_t i = 0; i < queue.size(); ++i) {
+            if (queue[i] == &_saveToFileCommand)
+                return true;
+        }
+    }
+    return false;
 }
 
 void RenderTexture::onSaveToFile(const std::string& fullPath, bool isRGBA)

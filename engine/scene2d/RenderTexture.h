@@ -81,11 +81,15 @@ public:
 protected:
     ~RenderTexture() override;
 
+    // begin, unless the texture's previous begin has no end yet (logged).
+    bool tryBegin();
     void onBegin();
     void onEnd();
     void onClear();
     void onClearDepth();
     void onSaveToFile(const std::string& fullPath, bool isRGBA);
+    // Whether the save command waits in one of the renderer's queues.
+    bool isSaveQueued() const;
     // Multiplies the projection stack so that the texture's size fills the
     // window's projection.
     void fitProjectionToTexture();
@@ -109,6 +113,8 @@ protected:
     int _clearStencil = 0;
     bool _autoDraw = false;
     Sprite* _sprite = nullptr;
+    // Between a begin and its end.
+    bool _begun = false;
 
     GroupCommand _groupCommand;
     CustomCommand _beginWithClearCommand;
@@ -118,7 +124,8 @@ protected:
     CustomCommand _endCommand;
     CustomCommand _saveToFileCommand;
     SaveCallback _saveFileCallback;
-    // One save per frame: the command and callback are reused.
+    // One save per frame: the command and callback are reused. A save whose
+    // command was dropped unrun blocks no later one.
     bool _savePending = false;
 
     Mat4 _oldTransMatrix;

@@ -21,6 +21,14 @@ lua_State* engineState()
     LuaEngine* engine = LuaEngine::getInstance();
     return engine ? engine->getLuaStack()->getLuaState() : nullptr;
 }
+// Whether the key at the index names one of the script's hooks.
+bool isHookName(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TSTRING)
+        return false;
+    const std::string key = lua_tostring(L, index);
+    return key == "update" || key == "onEnter" || key == "onExit";
+}
 bool endsWith(const std::string& s, const char* tail)
 {
     const std::string t(tail);
@@ -129,7 +137,8 @@ void ComponentLua::registerScriptTable(lua_State* L)
     lua_pop(L, 1);
 
     // The class's methods into the script table. The script's own entries
-    // stay: its "update" replaced by the method would call itself forever.
+    // stay, and the hooks are never copied: the class's "update" in the
+    // script table would call itself forever.
     luaconv_push_object<ComponentLua>(L, "cc.ComponentLua", this);
     if (lua_getmetatable(L, -1)) {
         lua_pushnil(L);
@@ -138,7 +147,7 @@ void ComponentLua::registerScriptTable(lua_State* L)
             lua_rawget(L, -6);
             const bool own = !lua_isnil(L, -1);
             lua_pop(L, 1);
-            if (own) {
+            if (own || componentlua_detail::isHookName(L, -2)) {
                 lua_pop(L, 1);
                 continue;
             }

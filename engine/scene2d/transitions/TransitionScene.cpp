@@ -134,6 +134,10 @@ void TransitionScene::visitInOrder(Node* outNode, Node* inNode, Renderer* render
 
 void TransitionScene::onEnter()
 {
+    // Whether the out scene leaves the stage with this transition (it was
+    // replaced, not pushed over): a transition replaced before its
+    // hand-over cleans it up too. The hand-over reads the flag again.
+    _isSendCleanupToScene = _director->isSendCleanupToScene();
     Scene::onEnter();
     _eventDispatcher->setEnabled(false);
     _outScene->onExitTransitionDidStart();

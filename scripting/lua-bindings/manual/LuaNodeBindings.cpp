@@ -284,8 +284,12 @@ int lua_veved2er_CallFunc_create(lua_State* L)
     const int handler = toluafixRegisterFunction(L, 2);
     std::shared_ptr<CallFuncParameter> parameter;
     if (argc == 2) {
+        // Kept with the engine's main state: L may be a coroutine, which
+        // shares its registry.
+        LuaStack* stack = liveLuaStack();
         lua_pushvalue(L, 3);
-        parameter = std::make_shared<CallFuncParameter>(L, luaL_ref(L, LUA_REGISTRYINDEX));
+        parameter = std::make_shared<CallFuncParameter>(stack ? stack->getLuaState() : L,
+                                                        luaL_ref(L, LUA_REGISTRYINDEX));
     }
     auto* action = new LuaCallFunc();
     action->initWithLuaCallback(

@@ -6,17 +6,23 @@
 #include "engine/base/ScriptSupport.h"
 #include "engine/base/math/Vec4.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/FileUtilsWin32.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/TextureCache.h"
 #include "engine/scene2d/Scene.h"
 
 #include "engine/base/RefTestSupport.h"
 #include "support/HeadlessGLView.h"
+#include "support/TempDir.h"
 #include "support/TestClock.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -206,16 +212,19 @@ TEST_F(DirectorLoop, DeltaTimeIsMeasuredInWholeMicrosecondsAndNeverNegative)
     EXPECT_EQ(record.swaps, 5);
 }
 
-TEST_F(DirectorLoop, ACallerDeltaIsReusedByEveryLaterFrame)
+TEST_F(DirectorLoop, ACallerDeltaAppliesToItsFrameOnly)
 {
     director->mainLoop(0.5f);
     EXPECT_EQ(director->getDeltaTime(), 0.0f) << "the zero delta after startAnimation still applies";
     director->mainLoop(0.5f);
     EXPECT_EQ(director->getDeltaTime(), 0.5f);
     frame(1000);
-    EXPECT_EQ(director->getDeltaTime(), 0.5f);
-    frame(1000);
-    EXPECT_EQ(director->getDeltaTime(), 0.5f);
+    EXPECT_FLOAT_EQ(director->getDeltaTime(), 0.001f) << "a plain frame measures again";
+    clock.advanceMicroseconds(3000);
+    director->mainLoop(0.25f);
+    EXPECT_EQ(director->getDeltaTime(), 0.25f);
+    frame(2000);
+    EXPECT_FLOAT_EQ(director->getDeltaTime(), 0.002f) << "measured from the caller's frame, not across it";
 }
 
 TEST_F(DirectorLoop, PauseSlowsTheApplicationAndStopsTheSchedulerUntilResume)
@@ -350,6 +359,67 @@ TEST_F(DirectorLoop, PoppingTheLastSceneOrLevelZeroEndsTheDirector)
         EXPECT_EQ(director->getOpenGLView(), nullptr);
         startDirector();
     }
+}
+
+// Holds every read of the texture loader thread for a while; its
+// destructor notes whether a read was still under way.
+struct LoaderReads {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool inside = false;
+    bool destroyedDuringARead = false;
+};
+
+class HoldingFileUtils : public veved2d::FileUtilsWin32 {
+public:
+    static void install(LoaderReads* reads)
+    {
+        auto* files = new HoldingFileUtils(reads);
+        files->init();
+        veved2d::FileUtils::replaceInstance(files);
+    }
+    ~HoldingFileUtils() override
+    {
+        std::lock_guard<std::mutex> lock(_reads->mutex);
+        _reads->destroyedDuringARead = _reads->inside;
+    }
+
+    using FileUtils::getDataFromFile;
+    veved2d::Data getDataFromFile(const std::string&) const override
+    {
+        // Nothing of this object is used after the wait.
+        LoaderReads* reads = _reads;
+        std::unique_lock<std::mutex> lock(reads->mutex);
+        reads->entered = reads->inside = true;
+        reads->changed.notify_all();
+        reads->changed.wait_for(lock, std::chrono::milliseconds(300), [] { return false; });
+        reads->inside = false;
+        return veved2d::Data();
+    }
+
+private:
+    explicit HoldingFileUtils(LoaderReads* reads)
+        : _reads(reads)
+    {
+    }
+
+    LoaderReads* _reads;
+};
+
+TEST_F(DirectorLoop, TheResetJoinsTheTextureLoaderBeforeTheFileUtilitiesGo)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.write("a.png", "image bytes");
+    LoaderReads reads;
+    HoldingFileUtils::install(&reads);
+    director->getTextureCache()->addImageAsync(path, nullptr);
+    {
+        std::unique_lock<std::mutex> lock(reads.mutex);
+        EXPECT_TRUE(reads.changed.wait_for(lock, std::chrono::seconds(10), [&] { return reads.entered; }));
+    }
+    purgeDirector(); // its reset destroys the file utilities
+    EXPECT_FALSE(reads.destroyedDuringARead);
 }
 
 TEST_F(DirectorLoop, EndResetsAndDeletesTheDirectorAtTheNextPass)

@@ -95,8 +95,9 @@ struct ChildList {
 };
 
 // Exit hooks that remove a sibling while a child is removed (b's hook
-// removes a) and while all are (c's hook removes d): the right children go
-// and every child exits once. The children come from Node::create.
+// removes a) and while all are (c's hook removes d, e's hook removes c,
+// which has gone already): the right children go and every child exits
+// once. The children come from Node::create.
 inline void expectRemovalSurvivesSiblingRemovingHooks(const ChildList& list)
 {
     std::vector<std::string> exits;
@@ -125,6 +126,7 @@ inline void expectRemovalSurvivesSiblingRemovingHooks(const ChildList& list)
     Node* d = addLogged("d");
     Node* e = addLogged("e");
     removingOnExit(c, "c", d);
+    removingOnExit(e, "e", c);
     list.removeAll();
     EXPECT_EQ(exits, (std::vector<std::string>{"c", "d", "e"})) << "every child exits once";
     EXPECT_EQ(list.size(), 0);

@@ -2,6 +2,7 @@
 #include "engine/scene2d/Node.h"
 #include "engine/scene2d/Scene.h"
 #include "tests/engine/scene2d/NodeTestSupport.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -218,6 +219,22 @@ TEST_F(NodeTreeTest, InvalidTreeOperationsAreRefused)
     EXPECT_EQ(child->getParent(), root);
     root->addChild(nullptr);
     EXPECT_EQ(root->getChildrenCount(), 1);
+
+    // A parent pointer to the node itself or into its subtree would make
+    // every walk up endless.
+    Node* grandchild = Node::create();
+    child->addChild(grandchild);
+    for (Node* parent : {root, child, grandchild}) {
+        const std::string log = testsupport::logOf([&] { root->setParent(parent); });
+        ASSERT_EQ(root->getParent(), nullptr);
+        EXPECT_EQ(testsupport::lineCount(log), 1) << log;
+    }
+    EXPECT_EQ(grandchild->getScene(), nullptr);
+    Node* outside = Node::create();
+    root->setParent(outside);
+    EXPECT_EQ(root->getParent(), outside);
+    root->setParent(nullptr);
+    EXPECT_EQ(root->getParent(), nullptr);
 }
 
 class EnumerateTest : public NodeTreeTest {
@@ -282,6 +299,37 @@ TEST_F(EnumerateTest, Patterns)
     for (const Case& c : cases)
         EXPECT_EQ(find(c.pattern), c.expected) << c.pattern;
     EXPECT_EQ(find("//x", 2), (std::vector<std::string>{"root/x", "a/x"}));
+}
+
+// The callback may change the children it walks: every child still there
+// is visited once, removed ones are not, and nothing freed is read.
+TEST_F(EnumerateTest, TheCallbackMayRemoveChildren)
+{
+    std::vector<std::string> seen;
+    root->enumerateChildren("[a-z0-9-]+", [&](Node* node) {
+        seen.push_back(node->getName());
+        node->removeFromParent();
+        return false;
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "b1", "x", "bad-name"}));
+
+    // Children owned by their parent only, all removed by the first match.
+    std::vector<std::string> destroyed;
+    for (const char* name : {"p", "q", "r"}) {
+        auto* child = scene2d_test::LifeLogNode<Node>::make(name, &destroyed);
+        child->addChild(makeNamed("x"));
+        root->addChild(child);
+        child->release();
+    }
+    seen.clear();
+    root->enumerateChildren("//x", [&](Node* node) {
+        seen.push_back(node->getParent()->getName());
+        root->removeAllChildren();
+        return false;
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"p"}));
+    EXPECT_EQ(root->getChildrenCount(), 0);
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"~p", "~q", "~r"}));
 }
 
 TEST_F(EnumerateTest, InvalidPatternCallsNothing)

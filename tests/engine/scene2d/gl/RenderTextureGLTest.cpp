@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace render_texture_gl_test {
@@ -218,6 +219,40 @@ TEST_F(RenderTextureGL, TheClearRunsWithTheFrameAndPutsTheClearValuesBack)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// Each begin needs its end: a begin of any kind, or a clear, while one is
+// open is refused, and so is an end without a begin.
+TEST_F(RenderTextureGL, ABeginWhileOneIsOpenAndAStrayEndAreRefusedWithOneLogLine)
+{
+    veved2d::Sprite* square = redSquare();
+    const veved2d::Mat4 projection = director->getMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    rt->beginWithClear(0, 0, 1, 1);
+    const std::function<void()> nested[] = {
+        [&] { rt->begin(); },
+        [&] { rt->beginWithClear(0, 1, 0, 1); },
+        [&] { rt->clear(0, 1, 0, 1); },
+        [&] { rt->clearDepth(1); },
+    };
+    for (const auto& call : nested) {
+        const std::string log = testsupport::logOf(call);
+        EXPECT_EQ(testsupport::lineCount(log), 1) << log;
+    }
+    square->visit();
+    rt->end();
+    const std::string stray = testsupport::logOf([&] { rt->end(); });
+    EXPECT_EQ(testsupport::lineCount(stray), 1) << stray;
+    EXPECT_TRUE(sameMatrix(director->getMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION), projection));
+    frame();
+    EXPECT_TRUE(near(pixel(63, 48), 255, 0, 0));
+    EXPECT_TRUE(near(pixel(73, 48), 0, 0, 255));
+
+    // After its end the texture begins again.
+    rt->beginWithClear(0, 1, 0, 1);
+    rt->end();
+    frame();
+    EXPECT_TRUE(near(pixel(63, 48), 0, 255, 0));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 // Sizes in points become pixels through the content scale factor; the
 // sprite keeps the size in points.
 TEST_F(RenderTextureGL, PowerOfTwoAndOtherSizesKeepTheirPixels)
@@ -345,6 +380,15 @@ TEST_F(RenderTextureFileGL, RefusedNamesWriteNothingAndFailedWritesStillCallBack
     EXPECT_TRUE(rt->saveToFile("second.png", true, nullptr));
     frame();
     EXPECT_TRUE(fileExists(dir / "second.png"));
+
+    // A save whose command is dropped unrun blocks no later one.
+    EXPECT_TRUE(rt->saveToFile("dropped.png", true, nullptr));
+    renderer()->clean();
+    frame();
+    EXPECT_FALSE(fileExists(dir / "dropped.png"));
+    EXPECT_TRUE(rt->saveToFile("after.png", true, nullptr));
+    frame();
+    EXPECT_TRUE(fileExists(dir / "after.png"));
 }
 
 } // namespace render_texture_gl_test

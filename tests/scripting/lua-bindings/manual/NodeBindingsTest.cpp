@@ -158,6 +158,30 @@ TEST_F(NodeBindings, CallFuncPassesATableParameterOnlyOnTheFirstRun)
     EXPECT_EQ(0, lua_gettop(L));
 }
 
+// The state a coroutine runs in shares the main state's registry: its
+// call-func gets its table like any other and lets go of it.
+TEST_F(NodeBindings, ACallFuncMadeInACoroutinePassesAndReleasesItsTable)
+{
+    ASSERT_EQ(0, run("gone = setmetatable({}, {__mode = 'v'})\n"
+                     "coroutine.wrap(function()\n"
+                     "  local first, second = {7}, {8}\n"
+                     "  gone[1], gone[2] = first, second\n"
+                     "  runs = cc.CallFunc:create(function(target, p) add(p and p[1]) end, first)\n"
+                     "  unused = cc.CallFunc:create(function() end, second)\n"
+                     "end)()"));
+    auto* runs = global<veved2d::LuaCallFunc>("runs");
+    runs->execute();
+    runs->execute();
+    EXPECT_EQ("7,nil", log());
+    const char* const collect = "collectgarbage() collectgarbage()";
+    ASSERT_EQ(0, run(collect));
+    EXPECT_EQ("nil", eval("gone[1]")) << "dropped after the first run";
+    EXPECT_EQ("table", eval("type(gone[2])"));
+    veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    ASSERT_EQ(0, run(std::string("runs, unused = nil, nil ") + collect));
+    EXPECT_EQ("nil", eval("gone[2]")) << "dropped with its action";
+}
+
 TEST_F(NodeBindings, ArgumentsThatDoNotConvertDoNothingAndTakeNoId)
 {
     node->onEnter();

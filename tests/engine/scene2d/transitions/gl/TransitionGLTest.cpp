@@ -5,6 +5,8 @@
 #include "engine/base/events/EventListenerKeyboard.h"
 #include "engine/base/events/EventListenerMouse.h"
 #include "engine/base/events/EventListenerTouch.h"
+#include "engine/scene2d/actions/ActionManager.h"
+#include "engine/scene2d/actions/CompositeActions.h"
 #include "engine/scene2d/grid/NodeGrid.h"
 #include "engine/scene2d/grid/GridBase.h"
 #include "engine/scene2d/transitions/TransitionPageTurn.h"
@@ -380,26 +382,46 @@ TEST_F(TransitionTest, AFadeCoversWithItsColourFromTransparentAndUncovers)
 
 TEST_F(TransitionTest, ATransitionReplacedMidwayLeavesItsScenesSafe)
 {
-    twoScenes();
-    auto* third = keep(transitiontest::RecordingScene::create("third", &calls, Color4F(0, 1, 0, 1)));
-    director->replaceScene(TransitionMoveInL::create(0.3f, in));
-    for (int i = 0; i < 5; ++i)
-        frame();
-    // The transition goes away while the in scene still runs its actions,
-    // whose last step would call back into it.
-    director->replaceScene(third);
-    ASSERT_TRUE(framesUntilRunning(third));
-    EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
-    for (int i = 0; i < 40; ++i)
-        frame();
-    EXPECT_EQ(director->getRunningScene(), third);
-    // No finish ran for the gone transition: it would have hidden the out
-    // scene.
-    EXPECT_TRUE(out->isVisible());
-    // The in scene, never handed over, is ended instead of left running
-    // off stage.
-    EXPECT_FALSE(in->isRunning());
-    // (The director gives no enter handlers to a scene that follows a
-    // transition: the third scene does not enter.)
-    EXPECT_EQ(calls, (Calls{"out exitStart", "in enter", "out exit", "in exit", "in cleanup"}));
+    struct Case {
+        bool pushed;
+        Calls calls;
+    };
+    // A replaced out scene is cleaned up with the transition; a pushed one
+    // stays on the stack as it is. The scene that follows enters.
+    const Case cases[] = {
+        {false, {"out exitStart", "in enter", "out exit", "in exit", "out cleanup", "in cleanup", "third enter",
+                 "third enterDone"}},
+        {true, {"out exitStart", "in enter", "out exit", "in exit", "in cleanup", "third enter", "third enterDone"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pushed ? "pushed" : "replaced");
+        twoScenes();
+        out->runAction(DelayTime::create(100));
+        auto* third = keep(transitiontest::RecordingScene::create("third", &calls, Color4F(0, 1, 0, 1)));
+        TransitionScene* transition = TransitionMoveInL::create(0.3f, in);
+        if (c.pushed)
+            director->pushScene(transition);
+        else
+            director->replaceScene(transition);
+        for (int i = 0; i < 5; ++i)
+            frame();
+        // The transition goes away while the in scene still runs its
+        // actions, whose last step would call back into it.
+        director->replaceScene(third);
+        ASSERT_TRUE(framesUntilRunning(third));
+        EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
+        for (int i = 0; i < 40; ++i)
+            frame();
+        EXPECT_EQ(director->getRunningScene(), third);
+        EXPECT_TRUE(third->isRunning());
+        // No finish ran for the gone transition: it would have hidden the
+        // out scene.
+        EXPECT_TRUE(out->isVisible());
+        // The in scene, never handed over, is ended instead of left running
+        // off stage.
+        EXPECT_FALSE(in->isRunning());
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(director->getActionManager()->getNumberOfRunningActionsInTarget(out), c.pushed ? 1 : 0);
+        out->stopAllActions();
+    }
 }

@@ -340,6 +340,23 @@ TEST_F(CameraComponentBindings, ComponentLuaScriptTable)
     });
 }
 
+// A hook the script table lacks is not called: the class's own update,
+// copied in, would call itself until the C stack overflows.
+TEST_F(CameraComponentBindings, ComponentLuaWithoutHooksCallsNothingForThem)
+{
+    const std::string path = write("bare.lua", "return {marker = 'b'}");
+    ASSERT_NO_FATAL_FAILURE(run("bare = cc.ComponentLua:create('" + path + "')\n"
+                                "bare:update(0.5)"));
+    auto* component = take<ComponentLua>("bare");
+    component->onEnter();
+    component->update(0.5f);
+    component->onExit();
+    check({
+        {"rawget(bare:getScriptObject(), 'update')", "nil"},
+        {"bare:getScriptObject().getScriptObject == cc.ComponentLua.getScriptObject", "true"},
+    });
+}
+
 TEST_F(CameraComponentBindings, ComponentLuaEndingSwapBothWays)
 {
     write("onlyc.luac", "return {kind = 'luac'}");
