@@ -81,6 +81,18 @@ Bytes tga(int type, int width, int height, int depth, const Bytes& pixels)
     return concat(h, pixels);
 }
 
+// The same with a three-byte image ID and a colour map of two 24-bit
+// entries between the header and the pixels.
+Bytes tgaWithIDAndColourMap(int type, int width, int height, int depth, const Bytes& pixels)
+{
+    Bytes h = tga(type, width, height, depth, {'i', 'd', '!'});
+    h[0] = 3;
+    h[1] = 1;
+    h[5] = 2;
+    h[7] = 24;
+    return concat(concat(h, Bytes(6, 0x7F)), pixels);
+}
+
 // Blocks with varied bits, so every decoder path has something to chew.
 Bytes blocks(size_t count, size_t blockBytes)
 {
@@ -113,6 +125,9 @@ void imageSeeds()
     seed(t, "tga-32", 8, tga(2, 2, 2, 32, gradient(2, 2, 4)));
     seed(t, "tga-grey", 8, tga(3, 2, 2, 8, gradient(2, 2, 1)));
     seed(t, "tga-rle", 8, tga(10, 2, 2, 24, {0x83, 1, 2, 3}));
+    seed(t, "tga-id-colourmap", 8, tgaWithIDAndColourMap(2, 2, 2, 24, gradient(2, 2, 3)));
+    seed(t, "tga-rle-id-colourmap", 0,
+         tgaWithIDAndColourMap(10, 2, 2, 32, {0x81, 1, 2, 3, 4, 0x01, 5, 6, 7, 8, 9, 10, 11, 12}));
     seed(t, "pvr2-rgba8888", 0, pvr2(4, 4, 0x12, rgba));
     seed(t, "pvr2-pvrtc4", 0, pvr2(8, 8, 0x19, blocks(4, 8)));
     seed(t, "pvr2-pvrtc4-gpu", 1, pvr2(8, 8, 0x19, blocks(4, 8)));

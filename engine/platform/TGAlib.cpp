@@ -19,12 +19,24 @@ inline int16_t readTGA16(const unsigned char* p)
     return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
 }
 
-bool loadTGAPlain(const unsigned char* buffer, ssize_t length, TGAImage* image, size_t bytesPerPixel)
+// Where the pixels start: after the header, the image ID field and the
+// colour map (present when the colour map type is 1).
+size_t tgaPixelOffset(const unsigned char* header)
+{
+    size_t offset = static_cast<size_t>(kTGAHeaderSize) + header[0];
+    if (header[1] == 1) {
+        const size_t entries = static_cast<uint16_t>(readTGA16(header + 5));
+        offset += entries * ((header[7] + 7u) / 8u);
+    }
+    return offset;
+}
+
+bool loadTGAPlain(const unsigned char* data, size_t available, TGAImage* image, size_t bytesPerPixel)
 {
     const size_t total = static_cast<size_t>(image->width) * static_cast<size_t>(image->height) * bytesPerPixel;
-    if (static_cast<size_t>(length - kTGAHeaderSize) < total)
+    if (available < total)
         return false;
-    std::memcpy(image->imageData, buffer + kTGAHeaderSize, total);
+    std::memcpy(image->imageData, data, total);
     if (bytesPerPixel >= 3) {
         for (size_t i = 0; i < total; i += bytesPerPixel) {
             unsigned char tmp = image->imageData[i];
@@ -37,18 +49,17 @@ bool loadTGAPlain(const unsigned char* buffer, ssize_t length, TGAImage* image, 
 
 // False when the packets end before every pixel is written. A packet that
 // runs past the last pixel is cut there.
-bool loadTGARunLength(const unsigned char* buffer, ssize_t length, TGAImage* image, size_t bytesPerPixel)
+bool loadTGARunLength(const unsigned char* data, size_t end, TGAImage* image, size_t bytesPerPixel)
 {
     const size_t totalPixels = static_cast<size_t>(image->width) * static_cast<size_t>(image->height);
-    size_t pos = kTGAHeaderSize;
-    const size_t end = static_cast<size_t>(length);
+    size_t pos = 0;
     size_t written = 0;
     unsigned char pixel[4] = {};
     unsigned char* out = image->imageData;
     while (written < totalPixels) {
         if (pos >= end)
             return false;
-        const unsigned int header = buffer[pos++];
+        const unsigned int header = data[pos++];
         const bool run = (header & 0x80u) != 0;
         size_t count = (run ? header - 128 : header) + 1;
         if (count > totalPixels - written)
@@ -57,7 +68,7 @@ bool loadTGARunLength(const unsigned char* buffer, ssize_t length, TGAImage* ima
             if (!run || i == 0) {
                 if (end - pos < bytesPerPixel)
                     return false;
-                std::memcpy(pixel, buffer + pos, bytesPerPixel);
+                std::memcpy(pixel, data + pos, bytesPerPixel);
                 pos += bytesPerPixel;
                 if (bytesPerPixel > 2) {
                     unsigned char tmp = pixel[0];
@@ -73,8 +84,8 @@ bool loadTGARunLength(const unsigned char* buffer, ssize_t length, TGAImage* ima
     return true;
 }
 
-// Whether the bytes after the header can hold the pixels at all: a plain
-// image stores every pixel, a run-length packet at most 128.
+// Whether the pixel data can hold the pixels at all: a plain image stores
+// every pixel, a run-length packet at most 128.
 bool tgaDataCanHold(const TGAImage* image, size_t available, size_t bytesPerPixel)
 {
     const size_t pixels = static_cast<size_t>(image->width) * static_cast<size_t>(image->height);
@@ -142,7 +153,9 @@ TGAImage* loadTGAFromBuffer(const unsigned char* buffer, ssize_t length)
         return image;
     }
     const size_t bytesPerPixel = image->pixelDepth / 8;
-    if (!tgaDataCanHold(image, static_cast<size_t>(length - kTGAHeaderSize), bytesPerPixel)) {
+    const size_t offset = tgaPixelOffset(buffer);
+    const size_t available = static_cast<size_t>(length) > offset ? static_cast<size_t>(length) - offset : 0;
+    if (!tgaDataCanHold(image, available, bytesPerPixel)) {
         log("TGA: %zd bytes are too few for %d x %d pixels", length, image->width, image->height);
         image->status = TGA_ERROR_READING_FILE;
         return image;
@@ -154,8 +167,9 @@ TGAImage* loadTGAFromBuffer(const unsigned char* buffer, ssize_t length)
         image->status = TGA_ERROR_MEMORY;
         return image;
     }
-    const bool loaded = image->type == 10 ? loadTGARunLength(buffer, length, image, bytesPerPixel)
-                                          : loadTGAPlain(buffer, length, image, bytesPerPixel);
+    const unsigned char* pixels = buffer + offset;
+    const bool loaded = image->type == 10 ? loadTGARunLength(pixels, available, image, bytesPerPixel)
+                                          : loadTGAPlain(pixels, available, image, bytesPerPixel);
     if (!loaded) {
         log("TGA: the pixel data ends before the last of %d x %d pixels", image->width, image->height);
         image->status = TGA_ERROR_READING_FILE;

@@ -277,11 +277,11 @@ void Menu::alignItemsInColumns(int columns, ...)
 {
     va_list args;
     va_start(args, columns);
-    alignItemsInColumns(columns, args);
+    alignItemsInColumnsWithVaList(columns, args);
     va_end(args);
 }
 
-void Menu::alignItemsInColumns(int columns, va_list args)
+void Menu::alignItemsInColumnsWithVaList(int columns, va_list args)
 {
     alignItemsInColumnsWithArray(menu_detail::collectCounts(columns, args));
 }
@@ -290,11 +290,11 @@ void Menu::alignItemsInRows(int rows, ...)
 {
     va_list args;
     va_start(args, rows);
-    alignItemsInRows(rows, args);
+    alignItemsInRowsWithVaList(rows, args);
     va_end(args);
 }
 
-void Menu::alignItemsInRows(int rows, va_list args)
+void Menu::alignItemsInRowsWithVaList(int rows, va_list args)
 {
     alignItemsInRowsWithArray(menu_detail::collectCounts(rows, args));
 }

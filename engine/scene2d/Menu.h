@@ -72,13 +72,14 @@ public:
     void alignItemsHorizontallyWithPadding(float padding);
     // The number of items of each row, ending with 0. Counts that do not
     // cover the children exactly, or one of 0 or less, are refused with a
-    // log line.
+    // log line. The va_list forms have names of their own: a literal 0
+    // after the first count would otherwise pick them as a null list.
     void alignItemsInColumns(int columns, ...);
-    void alignItemsInColumns(int columns, va_list args);
+    void alignItemsInColumnsWithVaList(int columns, va_list args);
     void alignItemsInColumnsWithArray(const ValueVector& rows);
     // The number of items of each column, ending with 0; checked the same.
     void alignItemsInRows(int rows, ...);
-    void alignItemsInRows(int rows, va_list args);
+    void alignItemsInRowsWithVaList(int rows, va_list args);
     void alignItemsInRowsWithArray(const ValueVector& columns);
 
 protected:

@@ -246,25 +246,28 @@ void Label::reset()
     setRotationSkewX(0.f);
 }
 
-bool Label::initWithTTF(const TTFConfig& ttfConfig, const std::string& text, TextHAlignment, int maxLineWidth)
+bool Label::initWithTTF(const TTFConfig& ttfConfig, const std::string& text, TextHAlignment hAlignment,
+                        int maxLineWidth)
 {
     if (!FileUtils::getInstance()->isFileExist(ttfConfig.fontFilePath) || !setTTFConfig(ttfConfig))
         return false;
+    setHorizontalAlignment(hAlignment);
     setMaxLineWidth(static_cast<float>(maxLineWidth));
     setString(text);
     return true;
 }
 
 bool Label::initWithTTF(const std::string& text, const std::string& fontFilePath, float fontSize,
-                        const Size& dimensions, TextHAlignment, TextVAlignment)
+                        const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment)
 {
     if (!FileUtils::getInstance()->isFileExist(fontFilePath))
         return false;
     TTFConfig ttfConfig(fontFilePath, fontSize, GlyphSet::DYNAMIC);
-    if (setTTFConfig(ttfConfig)) {
-        setDimensions(dimensions.width, dimensions.height);
-        setString(text);
-    }
+    if (!setTTFConfig(ttfConfig))
+        return false;
+    setAlignment(hAlignment, vAlignment);
+    setDimensions(dimensions.width, dimensions.height);
+    setString(text);
     return true;
 }
 

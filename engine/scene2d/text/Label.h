@@ -123,6 +123,8 @@ public:
                    TextVAlignment vAlignment = TextVAlignment::TOP);
     ~Label() override;
 
+    // False when the font file is missing or is no usable font (the label
+    // is then reset); otherwise the alignments and the text are applied.
     bool initWithTTF(const TTFConfig& ttfConfig, const std::string& text,
                      TextHAlignment hAlignment = TextHAlignment::LEFT, int maxLineWidth = 0);
     bool initWithTTF(const std::string& text, const std::string& fontFilePath, float fontSize,

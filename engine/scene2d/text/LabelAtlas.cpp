@@ -164,6 +164,13 @@ void LabelAtlas::updateColor()
     }
 }
 
+void LabelAtlas::updateDisplayedOpacity(std::uint8_t parentOpacity)
+{
+    AtlasNode::updateDisplayedOpacity(parentOpacity);
+    if (_isOpacityModifyRGB)
+        setColor(_colorUnmodified);
+}
+
 std::string LabelAtlas::getDescription() const
 {
     char text[64];

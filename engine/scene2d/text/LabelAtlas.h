@@ -33,6 +33,9 @@ public:
 
     void updateAtlasValues() override;
     void updateColor() override;
+    // A fading parent changes the displayed opacity: the premultiplied
+    // colour follows it, as it follows the label's own opacity.
+    void updateDisplayedOpacity(std::uint8_t parentOpacity) override;
     std::string getDescription() const override;
 
 protected:

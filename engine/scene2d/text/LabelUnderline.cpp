@@ -33,6 +33,9 @@ void Label::drawTextLines()
     if (!_underlineNode)
         return;
     _underlineNode->clear();
+    // An empty text keeps the line records of its last layout: no lines.
+    if (_fontAtlas ? _utf32Text.empty() : _utf8Text.empty())
+        return;
     if (_fontAtlas && _numberOfLines > 0) {
         const float charHeight = _textDesiredHeight / static_cast<float>(_numberOfLines);
         _underlineNode->setLineWidth(charHeight / 6.f);

@@ -28,6 +28,20 @@
 namespace veved2d {
 namespace experimental {
 
+namespace {
+
+// A tile count or bound of the visible range, clamped to [0, limit] while
+// still a float: a view far off the layer gives values past any int, and
+// NaN (a degenerate transform) selects nothing.
+int clampedTileBound(float value, int limit)
+{
+    if (!(value > 0.0f))
+        return 0;
+    return value < static_cast<float>(limit) ? static_cast<int>(value) : limit;
+}
+
+} // namespace
+
 TMXLayer* TMXLayer::create(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo)
 {
     auto* layer = new TMXLayer();
@@ -81,8 +95,7 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     _layerName = layerInfo->_name;
     _layerSize = layerInfo->_layerSize;
     // The layer frees the tiles from now on.
-    _tiles = layerInfo->_tiles;
-    layerInfo->_ownTiles = false;
+    _tiles = tmx_detail::takeTiles(layerInfo);
     _quadsDirty = true;
     setOpacity(layerInfo->_opacity);
     setProperties(layerInfo->getProperties());
@@ -333,32 +346,34 @@ void TMXLayer::updateTiles(const Rect& culledRect)
     visibleTiles.origin.y = std::floor(visibleTiles.origin.y);
 
     // Tileset tiles larger than a map tile reach into neighbouring tiles.
+    const auto width = static_cast<int>(_layerSize.width);
+    const auto height = static_cast<int>(_layerSize.height);
     int overX = 0;
     int overY = 0;
     const Size tileSize(_tileSet->_tileSize.width / scale, _tileSet->_tileSize.height / scale);
     const float tileSide = std::max(tileSize.width, tileSize.height);
     if (_layerOrientation == TMXOrientationOrtho) {
-        overX = std::max(0, static_cast<int>(std::ceil(tileSide / _mapTileSize.width)) - 1);
-        overY = std::max(0, static_cast<int>(std::ceil(tileSide / _mapTileSize.height)) - 1);
+        overX = clampedTileBound(std::ceil(tileSide / _mapTileSize.width) - 1, width);
+        overY = clampedTileBound(std::ceil(tileSide / _mapTileSize.height) - 1, height);
     } else if (_layerOrientation == TMXOrientationIso) {
         Rect over(0, 0, std::max(0.0f, tileSide - _mapTileSize.width), std::max(0.0f, tileSide - _mapTileSize.height));
         over = applyTransformToRect(over, nodeToTile);
-        overX = static_cast<int>(std::ceil(over.origin.x + over.size.width) - std::floor(over.origin.x));
-        overY = static_cast<int>(std::ceil(over.origin.y + over.size.height) - std::floor(over.origin.y));
+        overX = clampedTileBound(std::ceil(over.origin.x + over.size.width) - std::floor(over.origin.x), width);
+        overY = clampedTileBound(std::ceil(over.origin.y + over.size.height) - std::floor(over.origin.y), height);
     }
 
     _indicesVertexZNumber.clear();
     for (auto& entry : _vertexZOffsets)
         _indicesVertexZNumber[entry.first] = entry.second;
 
-    const auto width = static_cast<int>(_layerSize.width);
-    const auto height = static_cast<int>(_layerSize.height);
-    const float fromY = std::max(0.0f, visibleTiles.origin.y - static_cast<float>(overY));
-    const float toY = std::min(_layerSize.height, visibleTiles.origin.y + visibleTiles.size.height + static_cast<float>(overY));
-    const float fromX = std::max(0.0f, visibleTiles.origin.x - static_cast<float>(overX));
-    const float toX = std::min(_layerSize.width, visibleTiles.origin.x + visibleTiles.size.width + static_cast<float>(overX));
-    for (int y = static_cast<int>(fromY); static_cast<float>(y) < toY && y < height; ++y) {
-        for (int x = static_cast<int>(fromX); static_cast<float>(x) < toX && x < width; ++x) {
+    const int fromY = clampedTileBound(visibleTiles.origin.y - static_cast<float>(overY), height);
+    const int toY = clampedTileBound(
+        std::ceil(visibleTiles.origin.y + visibleTiles.size.height + static_cast<float>(overY)), height);
+    const int fromX = clampedTileBound(visibleTiles.origin.x - static_cast<float>(overX), width);
+    const int toX = clampedTileBound(
+        std::ceil(visibleTiles.origin.x + visibleTiles.size.width + static_cast<float>(overX)), width);
+    for (int y = fromY; y < toY; ++y) {
+        for (int x = fromX; x < toX; ++x) {
             const size_t tileIndex = static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(width);
             // A tile written behind the layer's back has no quad yet.
             if (_tiles[tileIndex] == 0 || _tileToQuadIndex[tileIndex] < 0)

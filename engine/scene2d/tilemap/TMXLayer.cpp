@@ -66,8 +66,7 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     _layerName = layerInfo->_name;
     _layerSize = size;
     // The layer frees the tiles from now on.
-    _tiles = layerInfo->_tiles;
-    layerInfo->_ownTiles = false;
+    _tiles = tmx_detail::takeTiles(layerInfo);
     _opacity = layerInfo->_opacity;
     setProperties(layerInfo->getProperties());
     _contentScaleFactor = _director->getContentScaleFactor();
@@ -144,7 +143,11 @@ Vec2 TMXLayer::calculateLayerOffset(const Vec2& offset)
 
 void TMXLayer::setupTiles()
 {
-    Texture2D* texture = _textureAtlas->getTexture();
+    Texture2D* texture = _textureAtlas ? _textureAtlas->getTexture() : nullptr;
+    if (!texture || !_tileSet) {
+        log("TMXLayer::setupTiles: the layer \"%s\" has no tileset texture (not initialised)", _layerName.c_str());
+        return;
+    }
     _tileSet->_imageSize = texture->getContentSizeInPixels();
     texture->setAliasTexParameters();
     parseInternalProperties();
@@ -195,20 +198,23 @@ void TMXLayer::parseInternalProperties()
 
 int TMXLayer::getZForPos(const Vec2& pos) const
 {
+    // In integers: past 2^24 tiles a float sum lands on a neighbour's key.
+    const auto x = static_cast<int>(pos.x);
+    const auto y = static_cast<int>(pos.y);
+    const auto width = static_cast<int>(_layerSize.width);
+    const int row = width * y;
     if (_layerOrientation == TMXOrientationHex && _staggerAxis == TMXStaggerAxis_X) {
-        const int rest = static_cast<int>(pos.x) % 2;
-        const float halfX = pos.x / 2;
-        const float row = _layerSize.width * pos.y;
-        float z = row + halfX;
+        const int rest = x % 2;
+        int z = row + x / 2;
         if (_staggerIndex == TMXStaggerIndex_Odd) {
             if (rest != 0)
-                z += std::ceil(_layerSize.width / 2);
+                z += (width + 1) / 2;
         } else if (rest != 1) {
-            z += std::floor(_layerSize.width / 2);
+            z += width / 2;
         }
-        return static_cast<int>(z);
+        return z;
     }
-    return static_cast<int>(_layerSize.width * pos.y + pos.x);
+    return row + x;
 }
 
 int TMXLayer::tileIndexForZ(int z) const

@@ -56,6 +56,16 @@ inline void setupTileSprite(Sprite* sprite, const Vec2& position, float vertexZ,
     }
 }
 
+// Takes the layer info's tiles over: the info forgets them, so a second
+// layer made from the same info gets none (and nothing is freed twice).
+inline uint32_t* takeTiles(TMXLayerInfo* layerInfo)
+{
+    uint32_t* tiles = layerInfo->_tiles;
+    layerInfo->_tiles = nullptr;
+    layerInfo->_ownTiles = false;
+    return tiles;
+}
+
 // The last tileset whose first GID is at most the layer's first non-empty
 // tile; null for a layer of empty tiles.
 inline TMXTilesetInfo* tilesetForLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo)

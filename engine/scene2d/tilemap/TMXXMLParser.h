@@ -62,7 +62,7 @@ enum {
 // One tile layer: width x height GIDs, top row first. The tiles array is
 // allocated with malloc and always holds exactly width x height GIDs once
 // the layer's data has been read (null before); whoever takes it over
-// clears _ownTiles and frees it with free.
+// clears _tiles and _ownTiles and frees it with free.
 class TMXLayerInfo : public Ref {
 public:
     TMXLayerInfo();

@@ -131,6 +131,51 @@ std::string loadLogged(const Bytes& bytes, TGAPtr& image)
     return testing::internal::GetCapturedStdout();
 }
 
+// The image ID and a colour map (ignored for true colour and grey) come
+// between the header and the pixels.
+Bytes withIDAndColourMap(Bytes header, const std::string& id, int entries, int entryBits, bool writeMap = true)
+{
+    header[0] = static_cast<unsigned char>(id.size());
+    header[1] = entries > 0 ? 1 : 0;
+    header[5] = static_cast<unsigned char>(entries);
+    header[6] = static_cast<unsigned char>(entries >> 8);
+    header[7] = static_cast<unsigned char>(entryBits);
+    header.insert(header.end(), id.begin(), id.end());
+    if (writeMap)
+        header.resize(header.size() + static_cast<size_t>(entries) * ((entryBits + 7) / 8), 0xEE);
+    return header;
+}
+
+TEST(TGAReader, TheIDFieldAndTheColourMapAreSkipped)
+{
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        Bytes pixels;
+    };
+    const Bytes rle = {0x81, 1, 2, 3, 0x00, 4, 5, 6};
+    // Colour map fields filled in, with the colour map type 0: no map.
+    Bytes noMap = tgaHeader(2, 3, 1, 24);
+    noMap[5] = 9;
+    noMap[7] = 24;
+    const Case cases[] = {
+        {"plain, ID only", concat(withIDAndColourMap(tgaHeader(2, 3, 1, 24), "name", 0, 0), kBGRPixels), kRGBPixels},
+        {"map fields without a map", concat(noMap, kBGRPixels), kRGBPixels},
+        {"plain, ID and 15-bit map", concat(withIDAndColourMap(tgaHeader(2, 3, 1, 24), "id", 3, 15), kBGRPixels),
+         kRGBPixels},
+        {"grey, 24-bit map", concat(withIDAndColourMap(tgaHeader(3, 2, 1, 8), "", 2, 24), {7, 9}), {7, 9}},
+        {"run-length, ID and 32-bit map", concat(withIDAndColourMap(tgaHeader(10, 3, 1, 24), "xyz", 1, 32), rle),
+         {3, 2, 1, 3, 2, 1, 6, 5, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto image = load(c.bytes);
+        ASSERT_TRUE(image);
+        ASSERT_EQ(image->status, veved2d::TGA_OK);
+        EXPECT_EQ(pixelsOf(*image), c.pixels);
+    }
+}
+
 TEST(TGAReader, PixelDepthsOutsideEightToThirtyTwoAreRefused)
 {
     // A run-length pixel of 5 bytes once went into a 4-byte buffer.
@@ -169,6 +214,8 @@ TEST(TGAReader, TruncatedDataFailsWithALogLine)
          veved2d::TGA_ERROR_READING_FILE},
         {"packets end before the image", concat(tgaHeader(10, 4, 1, 8), {0x81, 9}), veved2d::TGA_ERROR_READING_FILE},
         {"huge image, few bytes", concat(tgaHeader(10, 0x7FFF, 0x7FFF, 32), {0xFF, 1, 2, 3, 4}),
+         veved2d::TGA_ERROR_READING_FILE},
+        {"colour map past the end", concat(withIDAndColourMap(tgaHeader(2, 1, 1, 24), "", 300, 24, false), {1, 2, 3}),
          veved2d::TGA_ERROR_READING_FILE},
     };
     for (const Case& c : cases) {

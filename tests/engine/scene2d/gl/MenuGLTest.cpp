@@ -295,6 +295,18 @@ TEST_F(MenuGL, LayoutsPlaceTheItemsAroundTheOrigin)
     grid->alignItemsInRows(2, 3, 0);
     expectPositions({{-25, -29}, {-25, -49}, {15, -10}, {15, -32}, {15, -50}}, "rows");
 
+    // One count and the closing 0: the variadic forms, as the array forms.
+    grid->alignItemsInColumnsWithArray({veved2d::Value(5)});
+    const std::vector<Vec2> oneRow = positions();
+    grid->alignItemsInRows(2, 3, 0);
+    grid->alignItemsInColumns(5, 0);
+    EXPECT_EQ(positions(), oneRow);
+    grid->alignItemsInRowsWithArray({veved2d::Value(5)});
+    const std::vector<Vec2> oneColumn = positions();
+    grid->alignItemsInColumns(2, 3, 0);
+    grid->alignItemsInRows(5, 0);
+    EXPECT_EQ(positions(), oneColumn);
+
     // Counts that miss a child, pass them or hold 0 move nothing.
     const std::vector<Vec2> before = positions();
     const veved2d::ValueVector bad[] = {

@@ -134,6 +134,23 @@ TEST_F(LabelAtlasGL, OpacityPremultipliesTheVertexColourOnce)
     // Turning it off keeps the colour that was read before.
     label->setOpacityModifyRGB(false);
     EXPECT_EQ(label->getColor(), Color3B(255, 255, 255));
+
+    // A parent that fades its children premultiplies the quads as well,
+    // its colour included.
+    auto* faded = LabelAtlas::create();
+    ASSERT_TRUE(faded->initWithString("12", texture, 16, 24, '0'));
+    auto* parent = veved2d::Node::create();
+    parent->setCascadeOpacityEnabled(true);
+    parent->setCascadeColorEnabled(true);
+    parent->setColor(Color3B(255, 0, 255));
+    parent->addChild(faded);
+    parent->setOpacity(128);
+    EXPECT_EQ(faded->getTextureAtlas()->getQuads()[1].tr.colors, Color4B(128, 0, 128, 128));
+    parent->setOpacity(255);
+    EXPECT_EQ(faded->getTextureAtlas()->getQuads()[1].tr.colors, Color4B(255, 0, 255, 255));
+    faded->setOpacity(128);
+    EXPECT_EQ(faded->getTextureAtlas()->getQuads()[0].bl.colors, Color4B(128, 0, 128, 128));
+    EXPECT_EQ(faded->getColor(), Color3B(255, 255, 255));
 }
 
 TEST_F(LabelAtlasGL, TheDescriptionFileGivesCellsInPixels)

@@ -160,4 +160,25 @@ TEST_F(LabelEffectsGL, UnderlineAndStrikethroughLinesPerLine)
     EXPECT_EQ(label->getChildrenCount(), 0);
 }
 
+TEST_F(LabelEffectsGL, AnEmptiedLabelDrawsNoLines)
+{
+    Label* bitmap = keep(Label::createWithBMFont(bmfont(), "a\naa"));
+    Label* system = keep(Label::createWithSystemFont("ab", "Sans", 20));
+    ASSERT_NE(bitmap, nullptr);
+    ASSERT_NE(system, nullptr);
+    bitmap->enableUnderline();
+    system->enableStrikethrough();
+    for (Label* label : {bitmap, system}) {
+        SCOPED_TRACE(label == bitmap ? "bitmap font" : "system font");
+        label->getContentSize();
+        ASSERT_GT(label->getUnderlineNode()->getLineVertexCount(), 0);
+        label->setString("");
+        label->getContentSize();
+        EXPECT_EQ(label->getUnderlineNode()->getLineVertexCount(), 0);
+        label->setString("a");
+        label->getContentSize();
+        EXPECT_EQ(label->getUnderlineNode()->getLineVertexCount(), 2);
+    }
+}
+
 } // namespace

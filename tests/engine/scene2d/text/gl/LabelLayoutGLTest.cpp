@@ -282,15 +282,34 @@ TEST_F(LabelLayoutGL, TextLimitsInvalidUtf8AndDescription)
     EXPECT_EQ(label->getDescription(), "<Label | Tag = 5, Label = >Hi");
 }
 
+TEST_F(LabelLayoutGL, InitWithTTFAppliesItsAlignments)
+{
+    Label* byText = keep(Label::create());
+    ASSERT_TRUE(byText->initWithTTF("x", labeltest::kSans, 12, veved2d::Size(40, 20), TextHAlignment::RIGHT,
+                                    TextVAlignment::BOTTOM));
+    EXPECT_EQ(byText->getHorizontalAlignment(), TextHAlignment::RIGHT);
+    EXPECT_EQ(byText->getVerticalAlignment(), TextVAlignment::BOTTOM);
+    EXPECT_EQ(byText->getDimensions().width, 40);
+
+    Label* byConfig = keep(Label::create());
+    byConfig->setVerticalAlignment(TextVAlignment::CENTER);
+    ASSERT_TRUE(byConfig->initWithTTF(veved2d::TTFConfig(labeltest::kSans, 12), "x", TextHAlignment::CENTER, 30));
+    EXPECT_EQ(byConfig->getHorizontalAlignment(), TextHAlignment::CENTER);
+    EXPECT_EQ(byConfig->getVerticalAlignment(), TextVAlignment::CENTER);
+    EXPECT_EQ(byConfig->getMaxLineWidth(), 30);
+}
+
 TEST_F(LabelLayoutGL, FactoriesFailOnMissingFonts)
 {
     EXPECT_EQ(Label::createWithTTF(veved2d::TTFConfig(dir / "none.ttf", 12), "x"), nullptr);
     EXPECT_EQ(Label::createWithBMFont(dir / "none.fnt", "x"), nullptr);
     EXPECT_EQ(Label::createWithCharMap(dir / "none.png", 10, 16, '0'), nullptr);
-    // An existing file that is no font: the label stays reset.
+    // An existing file that is no font fails both forms; the label is reset.
     const std::string junk = dir.write("junk.ttf", "not a font");
-    Label* label = keep(Label::createWithTTF("x", junk, 12));
-    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(Label::createWithTTF("x", junk, 12), nullptr);
+    EXPECT_EQ(Label::createWithTTF(veved2d::TTFConfig(junk, 12), "x"), nullptr);
+    Label* label = keep(Label::create());
+    EXPECT_FALSE(label->initWithTTF("x", junk, 12));
     EXPECT_EQ(label->getLabelType(), Label::LabelType::SYSTEM_FONT);
     EXPECT_EQ(label->getString(), "");
     // create picks TrueType for a file and the system font otherwise.

@@ -232,6 +232,20 @@ TEST_F(FastTMXLayerGL, NewTilesPastTheBufferSizesGrowTheBuffers)
     EXPECT_TRUE(near(pixel(28, 4), 0, 0, 255));
 }
 
+TEST_F(FastTMXLayerGL, AViewFarPastTheLayerSelectsNoTiles)
+{
+    // The view lies some 10^11 tiles past the layer's far corner.
+    FastMap* map = onStage<FastMap>(text(kOrtho, 4, 4, 8, 8, {{"tiles", std::vector<uint32_t>(16, 1)}}),
+                                    Vec2(-1e12f, 1e12f));
+    ASSERT_NE(map, nullptr);
+    GLCallCounter::reset();
+    frame();
+    EXPECT_EQ(GLCallCounter::count("glDrawElements"), 0);
+    map->setPosition(Vec2::ZERO);
+    frame();
+    EXPECT_TRUE(near(pixel(4, 4), 255, 0, 0));
+}
+
 TEST_F(FastTMXLayerGL, ALayerWithoutTextureNeitherDrawsNorMakesSprites)
 {
     std::string mapText;

@@ -2,8 +2,10 @@
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/tilemap/FastTMXLayer.h"
 #include "engine/scene2d/tilemap/TMXLayer.h"
 #include "engine/scene2d/tilemap/TMXTiledMap.h"
+#include "engine/scene2d/tilemap/TMXXMLParser.h"
 
 #include "TMXMapSupport.h"
 #include "support/GLTestFixture.h"
@@ -11,6 +13,7 @@
 #include "support/TempDir.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -331,6 +334,76 @@ TEST_F(TMXTiledMapGL, VertexZFromTheLayerProperty)
     ASSERT_NE(fixed, nullptr);
     EXPECT_EQ(fixed->getTileAt(Vec2(1, 1))->getPositionZ(), 7.0f);
     EXPECT_EQ(fixed->getTextureAtlas()->getQuads()[0].bl.vertices.z, 7.0f);
+}
+
+TEST_F(TMXTiledMapGL, ALayerInfoGivesItsTilesToOneLayerOnly)
+{
+    ASSERT_TRUE(tmxtest::writeTileRowPNG(dir / "tiles.png", 8, 8, {0xFF0000FF}));
+    const std::string text = tmxtest::mapText("orientation=\"orthogonal\"", 2, 1, 8, 8, "tiles.png", {{"l", {1, 1}}});
+    for (const bool fast : {false, true}) {
+        SCOPED_TRACE(fast ? "fast layer" : "sprite-batch layer");
+        veved2d::TMXMapInfo* info = keep(veved2d::TMXMapInfo::createWithXML(text, dir.path()));
+        ASSERT_NE(info, nullptr);
+        veved2d::TMXLayerInfo* layerInfo = info->getLayers().at(0);
+        veved2d::TMXTilesetInfo* tileset = info->getTilesets().at(0);
+        uint32_t* tiles = layerInfo->_tiles;
+        ASSERT_NE(tiles, nullptr);
+        // The tiles of a new layer of the kind; null when none was made.
+        auto tilesOfNewLayer = [&]() -> uint32_t* {
+            if (fast) {
+                auto* made = keep(veved2d::experimental::TMXLayer::create(tileset, layerInfo, info));
+                return made ? made->getTiles() : nullptr;
+            }
+            TMXLayer* made = keep(TMXLayer::create(tileset, layerInfo, info));
+            return made ? made->getTiles() : nullptr;
+        };
+        uint32_t* first = tilesOfNewLayer();
+        uint32_t* second = tilesOfNewLayer();
+        // Freed once, by the first layer.
+        EXPECT_EQ(first, tiles);
+        EXPECT_EQ(second, nullptr);
+        EXPECT_EQ(layerInfo->_tiles, nullptr);
+        EXPECT_FALSE(layerInfo->_ownTiles);
+    }
+}
+
+// Past 2^24 tiles a float no longer holds every tile index: keys are exact.
+TEST_F(TMXTiledMapGL, TileKeysOfLayersBeyondFloatPrecision)
+{
+    TMXLayer* l = layer("orientation=\"orthogonal\"", 1, 1, 8, 8, {1});
+    ASSERT_NE(l, nullptr);
+    const int width = 4096;
+    const int height = 4097;
+    auto* tiles = static_cast<uint32_t*>(std::calloc(static_cast<size_t>(width) * height, sizeof(uint32_t)));
+    ASSERT_NE(tiles, nullptr);
+    tiles[0] = 1;
+    std::free(l->getTiles());
+    l->setTiles(tiles);
+    l->setLayerSize(veved2d::Size(width, height));
+
+    const int last = width * height - 1;
+    l->setTileGID(2, Vec2(width - 1, height - 1));
+    l->setTileGID(3, Vec2(width - 2, height - 1));
+    EXPECT_EQ(tiles[last], 2u);
+    EXPECT_EQ(tiles[last - 1], 3u);
+    EXPECT_EQ(*l->getAtlasIndexArray(), (std::vector<int>{0, last - 1, last}));
+    Sprite* sprite = l->getTileAt(Vec2(width - 1, height - 1));
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getTag(), last);
+    EXPECT_EQ(sprite->getAtlasIndex(), 2);
+    l->removeTileAt(Vec2(width - 2, height - 1));
+    EXPECT_EQ(tiles[last - 1], 0u);
+    EXPECT_EQ(tiles[last], 2u);
+    EXPECT_EQ(*l->getAtlasIndexArray(), (std::vector<int>{0, last}));
+    EXPECT_EQ(sprite->getAtlasIndex(), 1);
+}
+
+TEST_F(TMXTiledMapGL, SetupTilesWithoutAnAtlasLogs)
+{
+    struct BareLayer : TMXLayer {};
+    auto* bare = new BareLayer();
+    EXPECT_EQ(testsupport::lineCount(testsupport::logOf([&] { bare->setupTiles(); })), 1);
+    bare->release();
 }
 
 } // namespace
