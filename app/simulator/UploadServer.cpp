@@ -22,6 +22,7 @@
 
 #include "app/SimulatorSettingsReader.h"
 #include "app/simulator/RuntimeFileTransfer.pb.h"
+#include "engine/base/Console.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
@@ -302,12 +303,22 @@ void UploadServer::serveConnection(int socket)
         return true;
     };
 
+    bool first = true;
     while (!_receiveStop) {
         char magic[kMagicLength];
         if (!receiveAll(socket, magic, kMagicLength))
             break;
-        if (std::memcmp(magic, kChunkMagic, kMagicLength) != 0)
+        const bool firstBlock = first;
+        first = false;
+        if (std::memcmp(magic, kChunkMagic, kMagicLength) != 0) {
+            // A web page can send requests to the loopback: the chunks of a
+            // request's body are never read.
+            if (firstBlock && veved2d::Console::Utility::isHttpRequestLine(std::string(magic, kMagicLength), true)) {
+                veved2d::log("UploadServer: an HTTP request came, connection closed");
+                break;
+            }
             continue;
+        }
         unsigned char lengths[4];
         if (!receiveAll(socket, lengths, sizeof(lengths)))
             break;

@@ -26,10 +26,16 @@ uint32_t AudioDecoder::readFramesPadded(uint32_t frameCount, char* buffer)
 
 bool AudioDecoder::acceptStreamFormat(const std::string& path, long channels, long rate)
 {
-    if (channels > 0 && rate > 0)
-        return true;
-    audioLog("E/AudioDecoder (40): %s: unusable stream, %ld channels at %ld Hz", path.c_str(), channels, rate);
-    return false;
+    if (channels <= 0 || rate <= 0) {
+        audioLog("E/AudioDecoder (40): %s: unusable stream, %ld channels at %ld Hz", path.c_str(), channels, rate);
+        return false;
+    }
+    // The voices play mono and stereo buffers only.
+    if (channels > 2) {
+        audioLog("E/AudioDecoder (46): %s: %ld channels, only mono and stereo play", path.c_str(), channels);
+        return false;
+    }
+    return true;
 }
 
 std::string AudioDecoder::openablePath(const std::string& path)

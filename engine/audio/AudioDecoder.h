@@ -35,7 +35,8 @@ public:
 
 protected:
     // False, with a log line, for a stream without channels or sample rate
-    // (every size derived from them would be 0).
+    // (every size derived from them would be 0) or with more than two
+    // channels (played as stereo they would come out garbled).
     static bool acceptStreamFormat(const std::string& path, long channels, long rate);
     // The name that the C library's file functions take for a path.
     static std::string openablePath(const std::string& path);

@@ -311,6 +311,9 @@ void AudioEngine::uncache(const std::string& filePath)
     if (path != pathInstances.end()) {
         const std::list<int> ids = path->second;
         for (int id : ids) {
+            // A finish callback run by the stop may end the engine.
+            if (!backEnd)
+                return;
             backEnd->stop(id);
             auto record = instanceRecords.find(id);
             if (record != instanceRecords.end()) {
@@ -321,7 +324,8 @@ void AudioEngine::uncache(const std::string& filePath)
         }
         pathInstances.erase(filePath);
     }
-    backEnd->uncache(filePath);
+    if (backEnd)
+        backEnd->uncache(filePath);
 }
 
 void AudioEngine::uncacheAll()
@@ -329,7 +333,9 @@ void AudioEngine::uncacheAll()
     if (!backEnd)
         return;
     stopAll();
-    backEnd->uncacheAll();
+    // A finish callback run by the stop may end the engine.
+    if (backEnd)
+        backEnd->uncacheAll();
 }
 
 AudioProfile* AudioEngine::getProfile(int audioID)

@@ -216,13 +216,14 @@ void AudioEngineImpl::pollPlayers(float)
         delete player;
         _sourceInUse[source] = false;
     }
-    for (Finished& done : finished)
-        done.callback(done.id, done.path);
-
     if (_players.empty() && !_pollIdle) {
         _pollIdle = true;
         _scheduler->unschedule(static_cast<SEL_SCHEDULE>(&AudioEngineImpl::pollPlayers), this);
     }
+    // Last: a callback may end the engine, which deletes this back end (a
+    // voice it starts schedules the poll again).
+    for (Finished& done : finished)
+        done.callback(done.id, done.path);
 }
 
 AudioPlayer* AudioEngineImpl::findPlayer(int audioID) const

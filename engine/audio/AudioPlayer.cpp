@@ -197,6 +197,12 @@ void AudioPlayer::shutdown()
     _ready = false;
 }
 
+void AudioPlayer::setVolume(float volume)
+{
+    std::lock_guard<std::mutex> lock(_playMutex);
+    _volume = volume;
+}
+
 bool AudioPlayer::setStreamLoop(bool loop)
 {
     if (_destroyed)

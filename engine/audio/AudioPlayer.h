@@ -45,7 +45,10 @@ public:
     ALuint getSource() const { return _source; }
     void setLoop(bool loop) { _loop = loop; }
     bool isLoop() const { return _loop.load(); }
-    void setVolume(float volume) { _volume = volume; }
+    // Main thread. Taken under the start's lock: a start on a decode worker
+    // either sees the new volume or has finished, so that the caller's
+    // isReady() tells whether the source still needs it.
+    void setVolume(float volume);
     float getVolume() const { return _volume; }
     void setFinishCallback(const std::function<void(int, const std::string&)>& callback) { _finishCallback = callback; }
     const std::function<void(int, const std::string&)>& getFinishCallback() const { return _finishCallback; }

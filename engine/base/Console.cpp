@@ -6,6 +6,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -33,6 +34,10 @@ constexpr int kListenBacklog = 50;
 constexpr size_t kFormatLimit = 16386;
 // How long one send call may wait for a client to take its output.
 constexpr int kSendBudgetMs = 500;
+// The most of a connection's first line that is read before it runs, and
+// how long the rest of it is waited for.
+constexpr size_t kFirstLineLimit = 4096;
+constexpr int kFirstLineIdleMs = 1000;
 
 std::mutex& promptMutex()
 {
@@ -49,6 +54,17 @@ std::string& promptText()
 bool isTransientError(int err)
 {
     return err == EINTR || err == EAGAIN || err == EWOULDBLOCK;
+}
+
+void logHttpRefused(int fd)
+{
+    veved2d::log("Console: client %d sent an HTTP request, connection closed", fd);
+}
+
+// The characters of an HTTP token (a method name).
+bool isTokenChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
 }
 
 using SteadyClock = std::chrono::steady_clock;
@@ -184,6 +200,46 @@ bool Console::Utility::isFloat(const std::string& text)
     float value = 0.0f;
     stream >> std::noskipws >> value;
     return stream.eof() && !stream.fail();
+}
+
+bool Console::Utility::isHttpRequestLine(const std::string& line, bool cut)
+{
+    const size_t n = line.size();
+    size_t i = 0;
+    while (i < n && console_detail::isTokenChar(line[i]))
+        ++i;
+    if (i == 0 || i == n || line[i] != ' ')
+        return false;
+    const size_t target = ++i;
+    while (i < n && line[i] != ' ' && line[i] != '\r' && line[i] != '\n')
+        ++i;
+    if (i == target)
+        return false;
+    // Where the text ends early, a cut line still reads as a request.
+    const bool fitsSoFar = cut && (line[target] == '/' || line[target] == '*');
+    if (i == n)
+        return fitsSoFar;
+    if (line[i++] != ' ')
+        return false;
+    // "HTTP/", a digit, ".", a digit.
+    const char* version = "HTTP/#.#";
+    for (const char* v = version; *v; ++v, ++i) {
+        if (i == n)
+            return fitsSoFar;
+        const bool match = *v == '#' ? std::isdigit(static_cast<unsigned char>(line[i])) != 0 : line[i] == *v;
+        if (!match)
+            return false;
+    }
+    if (i < n && line[i] == '\r')
+        ++i;
+    if (i < n && line[i] == '\n')
+        ++i;
+    return i == n;
+}
+
+bool Console::Utility::isHttpHostLine(const std::string& line)
+{
+    return line.size() >= 5 && ::strncasecmp(line.c_str(), "host:", 5) == 0;
 }
 
 // ---------------------------------------------------------------- Command
@@ -537,7 +593,7 @@ void Console::loop()
                     dropped.push_back(fd);
                     continue;
                 }
-                if (waiting > 0 && !parseCommand(fd))
+                if (waiting > 0 && !serveClient(fd))
                     dropped.push_back(fd);
                 --count;
             }
@@ -556,6 +612,7 @@ void Console::loop()
         _shared->serials.clear();
     }
     _watched.clear();
+    _inputs.clear();
     ::close(_listenfd);
     _listenfd = -1;
     {
@@ -575,6 +632,7 @@ void Console::acceptClient()
     if (std::find(_watched.begin(), _watched.end(), fd) == _watched.end()
         && _watched.size() < console_detail::kMaxWatched)
         _watched.push_back(fd);
+    _inputs[fd] = ClientInput();
     {
         std::lock_guard<std::mutex> lock(_shared->mutex);
         _shared->fds.push_back(fd);
@@ -629,6 +687,7 @@ void Console::removeClient(int fd)
     if (it == _shared->fds.end())
         return;
     _watched.erase(std::remove(_watched.begin(), _watched.end(), fd), _watched.end());
+    _inputs.erase(fd);
     _shared->serials.erase(_shared->serials.begin() + (it - _shared->fds.begin()));
     _shared->fds.erase(it);
     ::close(fd);
@@ -655,6 +714,21 @@ void Console::sendDebugMessages()
 }
 
 ssize_t Console::receiveByte(int fd, char* out, int timeoutMs)
+{
+    auto it = _inputs.find(fd);
+    if (it != _inputs.end() && it->second.offset < it->second.pending.size()) {
+        ClientInput& input = it->second;
+        *out = input.pending[input.offset++];
+        if (input.offset == input.pending.size()) {
+            input.pending.clear();
+            input.offset = 0;
+        }
+        return 1;
+    }
+    return receiveSocketByte(fd, out, timeoutMs);
+}
+
+ssize_t Console::receiveSocketByte(int fd, char* out, int timeoutMs)
 {
     // Waits in slices so that stop() is not held up by a client that sent
     // part of a line.
@@ -723,6 +797,59 @@ ssize_t Console::readLine(int fd, char* buffer, size_t maxLength)
     return static_cast<ssize_t>(n);
 }
 
+bool Console::serveClient(int fd)
+{
+    auto it = _inputs.find(fd);
+    if (it != _inputs.end() && !it->second.admitted) {
+        it->second.admitted = true;
+        if (!admitClient(fd))
+            return false;
+    }
+    // The kept first line may hold several lines: all of it runs now.
+    for (;;) {
+        if (!parseCommand(fd))
+            return false;
+        it = _inputs.find(fd);
+        if (!isClient(fd) || it == _inputs.end() || it->second.pending.empty())
+            return true;
+    }
+}
+
+bool Console::admitClient(int fd)
+{
+    // A web page can send requests to the loopback: nothing of a request
+    // (its body least of all) may run as commands.
+    std::string line;
+    bool ended = false;
+    bool stalled = false;
+    while (!ended && line.size() < console_detail::kFirstLineLimit) {
+        char c = 0;
+        const ssize_t rc = receiveSocketByte(fd, &c, console_detail::kFirstLineIdleMs);
+        if (rc == 1) {
+            line += c;
+            ended = c == '\n';
+        } else if (rc == 0) {
+            // The peer closed: what came is looked at as a whole line.
+            break;
+        } else if (errno == ETIMEDOUT) {
+            // The rest is read as it comes, like any line.
+            stalled = true;
+            break;
+        } else if (errno != EINTR) {
+            return false;
+        }
+    }
+    const bool cut = stalled || (!ended && line.size() >= console_detail::kFirstLineLimit);
+    if (Utility::isHttpRequestLine(line, cut) || Utility::isHttpHostLine(line)) {
+        console_detail::logHttpRefused(fd);
+        return false;
+    }
+    ClientInput& input = _inputs[fd];
+    input.pending = std::move(line);
+    input.offset = 0;
+    return true;
+}
+
 bool Console::parseCommand(int fd)
 {
     char buffer[console_detail::kLineBuffer];
@@ -754,6 +881,12 @@ bool Console::parseCommand(int fd)
             }
             return false;
         }
+    }
+
+    // A header line of a request that came on a plain client's connection.
+    if (Utility::isHttpHostLine(buffer)) {
+        console_detail::logHttpRefused(fd);
+        return false;
     }
 
     for (const std::string& piece : Utility::split(buffer, _commandSeparator)) {

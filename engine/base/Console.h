@@ -51,6 +51,15 @@ public:
         static std::string trim(const std::string& text);
         // True when the whole text reads as a float, no white space allowed.
         static bool isFloat(const std::string& text);
+
+        // Whether the line reads as an HTTP request line: a method token,
+        // a target and "HTTP/<digit>.<digit>", one space apart, then an
+        // optional CR and LF. With `cut` the line goes on past the text,
+        // and a beginning that fits so far is enough once the target's
+        // first byte ("/" or "*") is in.
+        static bool isHttpRequestLine(const std::string& line, bool cut = false);
+        // Whether the line is an HTTP "Host:" header (any letter case).
+        static bool isHttpHostLine(const std::string& line);
     };
 
     // One registry entry: a word, its help line, an optional action and
@@ -194,6 +203,11 @@ private:
 
     void loop();
     void acceptClient();
+    // Reads and runs what a ready client sent; false when it must be dropped.
+    bool serveClient(int fd);
+    // Reads the client's first line whole and refuses a connection that
+    // speaks HTTP (one log line); the line is kept for parseCommand.
+    bool admitClient(int fd);
     bool parseCommand(int fd);
     // Empty on success, otherwise the text to send to the client.
     std::string runCommand(int fd, const std::string& command);
@@ -204,8 +218,9 @@ private:
     void commandUpload(int fd);
 
     // A negative timeout waits for ever; a timed-out read fails with
-    // ETIMEDOUT.
+    // ETIMEDOUT. Bytes kept from the first line come first.
     ssize_t receiveByte(int fd, char* out, int timeoutMs = -1);
+    ssize_t receiveSocketByte(int fd, char* out, int timeoutMs);
     ssize_t readBytes(int fd, char* buffer, size_t maxBytes, bool* more, int timeoutMs = -1);
     ssize_t readLine(int fd, char* buffer, size_t maxLength);
 
@@ -215,6 +230,14 @@ private:
     // stop() shuts them down under it.
     std::shared_ptr<SharedState> _shared = std::make_shared<SharedState>();
     std::vector<int> _watched;
+    // Per client, listener thread only: whether its first line was looked
+    // at, and what of it is still to be read.
+    struct ClientInput {
+        bool admitted = false;
+        std::string pending;
+        size_t offset = 0;
+    };
+    std::map<int, ClientInput> _inputs;
     std::thread _thread;
     std::atomic<bool> _running{false};
     std::atomic<bool> _endThread{false};

@@ -28,9 +28,18 @@ bool hasLineBreak(const std::string& line)
     return line.find_first_of("\r\n") != std::string::npos;
 }
 
+// What one transfer sends, copied from the request by send: the caller may
+// change the request or send it again while the transfer runs.
+struct Outgoing {
+    HttpRequest::Type type = HttpRequest::Type::UNKNOWN;
+    std::string url;
+    std::vector<std::string> headers;
+    std::vector<char> body;
+};
+
 // Sets the options in their order; false when one that matters is refused
 // (nothing is sent then).
-bool configureHandle(CURL* handle, HttpClient* client, HttpRequest* request, HttpResponse* response,
+bool configureHandle(CURL* handle, HttpClient* client, const Outgoing& request, HttpResponse* response,
                      char* errorBuffer, curl_slist** headers)
 {
     if (curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer) != CURLE_OK)
@@ -50,7 +59,7 @@ bool configureHandle(CURL* handle, HttpClient* client, HttpRequest* request, Htt
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
 
-    const auto& lines = request->getHeaders();
+    const auto& lines = request.headers;
     if (!lines.empty()) {
         for (const auto& line : lines) {
             if (hasLineBreak(line)) {
@@ -66,7 +75,7 @@ bool configureHandle(CURL* handle, HttpClient* client, HttpRequest* request, Htt
             return false;
     }
 
-    if (curl_easy_setopt(handle, CURLOPT_URL, request->getUrl()) != CURLE_OK
+    if (curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str()) != CURLE_OK
         || curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, appendToVector) != CURLE_OK
         || curl_easy_setopt(handle, CURLOPT_WRITEDATA, response->getResponseData()) != CURLE_OK
         || curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, appendToVector) != CURLE_OK
@@ -74,12 +83,11 @@ bool configureHandle(CURL* handle, HttpClient* client, HttpRequest* request, Htt
         return false;
 
     auto setBody = [&] {
-        return curl_easy_setopt(handle, CURLOPT_POSTFIELDS,
-                                request->getRequestDataSize() ? request->getRequestData() : nullptr) == CURLE_OK
-            && curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(request->getRequestDataSize()))
-            == CURLE_OK;
+        return curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.empty() ? nullptr : request.body.data())
+            == CURLE_OK
+            && curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.body.size())) == CURLE_OK;
     };
-    switch (request->getRequestType()) {
+    switch (request.type) {
     case HttpRequest::Type::GET:
         return curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK;
     case HttpRequest::Type::POST:
@@ -95,7 +103,7 @@ bool configureHandle(CURL* handle, HttpClient* client, HttpRequest* request, Htt
 }
 
 // One transfer; true for a 2xx answer. The code is stored whenever read.
-bool performTransfer(HttpClient* client, HttpRequest* request, HttpResponse* response, char* errorBuffer,
+bool performTransfer(HttpClient* client, const Outgoing& request, HttpResponse* response, char* errorBuffer,
                      long* responseCode)
 {
     CURL* handle = curl_easy_init();
@@ -182,13 +190,19 @@ void HttpClient::send(HttpRequest* request)
     if (!request)
         return;
     bindScheduler();
+    Outgoing outgoing;
+    outgoing.type = request->getRequestType();
+    outgoing.url = request->getUrl();
+    outgoing.headers = request->getHeaders();
+    if (const char* body = request->getRequestData())
+        outgoing.body.assign(body, body + request->getRequestDataSize());
     request->retain();
     auto* response = new HttpResponse(request);
-    std::thread([this, request, response] {
+    std::thread([this, response, outgoing = std::move(outgoing)] {
         char errorBuffer[CURL_ERROR_SIZE] = {};
         long responseCode = -1;
-        bool ok = request->getRequestType() == HttpRequest::Type::UNKNOWN
-            || performTransfer(this, request, response, errorBuffer, &responseCode);
+        bool ok = outgoing.type == HttpRequest::Type::UNKNOWN
+            || performTransfer(this, outgoing, response, errorBuffer, &responseCode);
         response->setResponseCode(responseCode);
         response->setSucceed(ok);
         if (!ok)

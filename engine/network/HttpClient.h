@@ -21,7 +21,9 @@ public:
     // First call on the main thread.
     static HttpClient* getInstance();
 
-    // Main thread. Null requests are ignored.
+    // Main thread. Null requests are ignored. The transfer sends a copy of
+    // the request's type, URL, headers and body, so the request may change
+    // or be sent again meanwhile.
     void send(HttpRequest* request);
     void sendOnNewThread(HttpRequest* request) { send(request); }
 

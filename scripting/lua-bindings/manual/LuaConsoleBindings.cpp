@@ -32,12 +32,19 @@ std::string consoleMapText(const ValueMap& map, const char* key)
 
 // Runs on the console's listener thread: the Lua handler is called on the
 // main thread, from the scheduler that was current when the command was
-// added (kept alive by the command).
+// added (kept alive by the command). The listener's copy of the command may
+// be the last one: its release is then handed to the main thread.
 Console::Command::Callback consoleCommandCallback(int handler)
 {
     Scheduler* scheduler = Director::getInstance()->getScheduler();
     scheduler->retain();
-    std::shared_ptr<Scheduler> keep(scheduler, [](Scheduler* s) { s->release(); });
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::shared_ptr<Scheduler> keep(scheduler, [mainThread](Scheduler* s) {
+        if (std::this_thread::get_id() == mainThread)
+            s->release();
+        else
+            s->performFunctionInVevedThread([s] { s->release(); });
+    });
     return [handler, keep](int fd, const std::string& args) {
         keep->performFunctionInVevedThread([handler, fd, args] {
             LuaEngine* engine = LuaEngine::peekInstance();

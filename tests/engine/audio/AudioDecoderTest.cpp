@@ -140,6 +140,37 @@ TEST(AudioDecoder, BadFilesFailToOpen)
     EXPECT_FALSE(wav.openFile(dir / "ogg.wav"));
 }
 
+TEST(AudioDecoder, MoreThanTwoChannelsAreRefused)
+{
+    testsupport::TempDir dir;
+    struct Case {
+        const char* name;
+        bool (*write)(const std::string&, const Tone&);
+        int channels;
+    };
+    const Case cases[] = {{"three.ogg", &audiotest::writeOgg, 3},
+                          {"four.ogg", &audiotest::writeOgg, 4},
+                          {"three.wav", &audiotest::writeWav, 3},
+                          {"six.wav", &audiotest::writeWav, 6}};
+    for (const Case& c : cases) {
+        Tone tone;
+        tone.channels = c.channels;
+        const std::string path = dir / c.name;
+        ASSERT_TRUE(c.write(path, tone)) << c.name;
+        std::unique_ptr<AudioDecoder> decoder;
+        if (std::string(c.name).find(".wav") != std::string::npos)
+            decoder.reset(new AudioDecoderWav());
+        else
+            decoder.reset(AudioDecoderFactory::createDecoder(path));
+        ASSERT_TRUE(decoder) << c.name;
+        audiotest::AudioLogCapture log;
+        EXPECT_FALSE(decoder->openFile(path)) << c.name;
+        EXPECT_FALSE(decoder->isOpen()) << c.name;
+        EXPECT_TRUE(log.contains(path + ": " + std::to_string(c.channels) + " channels, only mono and stereo play"))
+            << log.text();
+    }
+}
+
 TEST(AudioDecoder, TruncatedMp3DeliversWhatItHas)
 {
     testsupport::TempDir dir;

@@ -71,6 +71,72 @@ TEST_F(AudioEngineFixture, OggAndMp3PlayToTheEndAndReportTheirFinish)
     EXPECT_EQ(AudioEngine::play2d(sounds.shortOgg), 0);
 }
 
+TEST_F(AudioEngineFixture, FinishHandlersMayEndTheEngineOrStartAnotherVoice)
+{
+    int ended = 0;
+    const auto endEngine = [&](int, const std::string&) {
+        ++ended;
+        AudioEngine::end();
+    };
+    // From the poll's handler.
+    const int id = AudioEngine::play2d(sounds.shortOgg);
+    AudioEngine::setFinishCallback(id, endEngine);
+    ASSERT_TRUE(runUntil([&] { return ended == 1; }));
+    EXPECT_EQ(AudioEngineAccess::impl(), nullptr);
+    runFor(100);
+
+    // From the handler of a voice that ended unseen, run when uncaching
+    // another file polls.
+    const int shortId = AudioEngine::play2d(sounds.shortOgg);
+    const int longId = AudioEngine::play2d(sounds.longOgg, true);
+    ASSERT_TRUE(runUntil([&] {
+        return AudioEngine::getState(shortId) == AudioInstanceState::Playing
+               && AudioEngine::getState(longId) == AudioInstanceState::Playing;
+    }));
+    AudioEngine::setFinishCallback(shortId, endEngine);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    AudioEngine::uncache(sounds.longOgg);
+    EXPECT_EQ(ended, 2);
+    EXPECT_EQ(AudioEngineAccess::impl(), nullptr);
+
+    // A handler that starts another voice: that one plays to its end too.
+    bool secondEnded = false;
+    const int first = AudioEngine::play2d(sounds.shortOgg);
+    AudioEngine::setFinishCallback(first, [&](int, const std::string&) {
+        const int next = AudioEngine::play2d(sounds.shortMp3);
+        AudioEngine::setFinishCallback(next, [&](int, const std::string&) { secondEnded = true; });
+    });
+    ASSERT_TRUE(runUntil([&] { return secondEnded; }));
+    EXPECT_FALSE(pollScheduled());
+}
+
+TEST_F(AudioEngineFixture, VolumeChangesWhileVoicesStartOnTheWorkers)
+{
+    // Files new to the cache: each voice starts on a decode worker while the
+    // main thread changes its volume (a data race unless handed over).
+    std::vector<int> ids;
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "volume" + std::to_string(i) + ".ogg";
+        if (!testsupport::exists(sounds.dir / name))
+            sounds.dir.write(name, testsupport::readAll(sounds.shortOgg));
+        ids.push_back(AudioEngine::play2d(sounds.dir / name, true));
+        ASSERT_GE(ids.back(), 0);
+    }
+    for (int step = 1; step <= 40; ++step) {
+        for (int id : ids)
+            AudioEngine::setVolume(id, 0.02f * step);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_TRUE(runUntil([&] {
+        for (int id : ids)
+            if (AudioEngine::getState(id) != AudioInstanceState::Playing)
+                return false;
+        return true;
+    }));
+    for (int id : ids)
+        EXPECT_FLOAT_EQ(AudioEngine::getVolume(id), 0.8f);
+}
+
 TEST_F(AudioEngineFixture, PauseResumeLoopVolumeAndSeek)
 {
     const int id = AudioEngine::play2d(sounds.shortOgg, true, 2.0f);

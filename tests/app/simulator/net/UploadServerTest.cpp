@@ -219,6 +219,24 @@ TEST_F(UploadServerTest, JunkBetweenHeadersIsSkippedInTwelveByteSteps)
     EXPECT_EQ(readFile(root + "after-junk.txt"), "ok");
 }
 
+TEST_F(UploadServerTest, AnHttpRequestIsClosedBeforeAChunkInItsBodyIsRead)
+{
+    connect();
+    UploadChunk chunk;
+    chunk.fileName = "from-a-web-page.lua";
+    chunk.content = "os.exit()";
+    std::string request = "POST /x HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/plain\r\n\r\n";
+    // The chunk lines up with the twelve-byte steps.
+    request.append((12 - request.size() % 12) % 12, ' ');
+    const std::string log = testsupport::logOf([&] {
+        send(request + encodeChunk(chunk));
+        EXPECT_TRUE(closedByServer());
+        server->stop();
+    });
+    EXPECT_NE(log.find("UploadServer: an HTTP request came, connection closed\n"), std::string::npos) << log;
+    EXPECT_FALSE(exists(root + chunk.fileName));
+}
+
 TEST_F(UploadServerTest, CorruptBodyIsAnsweredAndItsLaterChunksAreConsumedUnwritten)
 {
     connect();

@@ -581,3 +581,92 @@ TEST(ConsoleCommand, CopiesAreDeepAndTheRegistryReplaces)
     EXPECT_EQ(console->getCommand("cmd"), nullptr);
     console->release();
 }
+
+TEST_F(ConsoleServer, HttpRequestsAreClosedBeforeAnyLineRuns)
+{
+    std::atomic<int> marks{0};
+    console->addCommand(Console::Command("mark", "", [&](int, const std::string&) { ++marks; }));
+    const std::string body = "mark\nmark|mark\n";
+    const std::string headers = "Host: 127.0.0.1\r\nContent-Type: text/plain\r\nContent-Length: "
+        + std::to_string(body.size()) + "\r\n\r\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int marksRun;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"POST", "POST /x HTTP/1.1\r\n" + headers + body, 0, true},
+        {"GET with LF only", "GET / HTTP/1.0\nHost: 127.0.0.1\n\nmark\n", 0, true},
+        {"method of its own", "mark /x HTTP/1.1\r\n" + headers + body, 0, true},
+        {"request line longer than a command line",
+         "POST /" + std::string(6000, 'a') + " HTTP/1.1\r\n" + headers + body, 0, true},
+        {"Host header first", "Host: 127.0.0.1\r\n\r\n" + body, 0, true},
+        // A plain client's lines run as they come; a Host header ends it.
+        {"Host header later", "mark\nhost:x\nmark\n", 1, true},
+        {"plain lines", "mark HTTP/1.1 x\nmark /x HTTP/9\nmark\n", 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        marks = 0;
+        int fd = client();
+        testing::internal::CaptureStdout();
+        sendAll(fd, c.bytes);
+        if (c.closed) {
+            EXPECT_TRUE(readsToTheEnd(fd, std::chrono::seconds(5)));
+        } else {
+            std::string prompts;
+            for (int i = 0; i < 3; ++i)
+                prompts += readExpected(fd, "> ");
+            EXPECT_EQ(prompts, "> > > ");
+        }
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(marks, c.marksRun);
+        if (c.closed) {
+            EXPECT_EQ(out.rfind("Console: client ", 0), 0u) << out;
+            EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+            EXPECT_NE(out.find(" sent an HTTP request, connection closed\n"), std::string::npos) << out;
+        } else {
+            EXPECT_EQ(out, "");
+        }
+    }
+    // Still serving.
+    int fd = client();
+    EXPECT_EQ(ask(fd, "echo still\n", "[still]\n> "), "[still]\n> ");
+}
+
+TEST(ConsoleUtility, HttpRequestLinesAndHostHeaders)
+{
+    struct Case {
+        const char* line;
+        bool cut;
+        bool request;
+    };
+    const Case cases[] = {
+        {"GET / HTTP/1.1\r\n", false, true},
+        {"OPTIONS * HTTP/1.0", false, true},
+        {"PROPFIND /a?b=c HTTP/1.1\n", false, true},
+        {"GET / HTTP/1.1 x", false, false},
+        {"GET  / HTTP/1.1", false, false},
+        {"GET / HTTP/1", false, false},
+        {"GET /", false, false},
+        {"help", false, false},
+        {"touch tap 10 20", false, false},
+        // The beginning of a longer line.
+        {"GET / HTTP/1", true, true},
+        {"POST /upload", true, true},
+        {"GET * H", true, true},
+        {"GET a", true, false},
+        {"GET ", true, false},
+        {"GETTING", true, false},
+        {"RuntimeSend:", true, false},
+        {"GET / HTTPS", true, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Console::Utility::isHttpRequestLine(c.line, c.cut), c.request) << c.line << " cut " << c.cut;
+
+    for (const char* yes : {"Host: 127.0.0.1", "host:x", "HOST:"})
+        EXPECT_TRUE(Console::Utility::isHttpHostLine(yes)) << yes;
+    for (const char* no : {"Host", " Host: x", "Hostname: x", "hos"})
+        EXPECT_FALSE(Console::Utility::isHttpHostLine(no)) << no;
+}

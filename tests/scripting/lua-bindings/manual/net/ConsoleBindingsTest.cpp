@@ -3,9 +3,11 @@
 #include "../ManualBindingsHost.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackSockets.h"
+#include "support/MainThreadLoop.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -76,6 +78,47 @@ TEST_F(ConsoleBindings, LuaCommandRunsOnTheMainThreadAndAnswersTheClient)
     ASSERT_EQ(0, run("console = nil got = nil collectgarbage()"));
     console->release();
     EXPECT_EQ(stored, storedFunctions()) << "the command's function goes with the console";
+}
+
+TEST_F(ConsoleBindings, TheListenersCopyOfALuaCommandGivesUpTheSchedulerOnTheMainThread)
+{
+    auto* console = new veved2d::Console();
+    uint16_t port = 0;
+    const int listenFd = testsupport::listenLoopback(port);
+    ASSERT_GE(listenFd, 0);
+    ASSERT_TRUE(console->listenOnFileDescriptor(listenFd));
+    setGlobal("console", console, "cc.Console");
+    const unsigned int references = scheduler->getReferenceCount();
+    ASSERT_EQ(0, run("console:addCommand({name = 'lua', help = ''}, function() end)"));
+    ASSERT_EQ(references + 1, scheduler->getReferenceCount()) << "the command keeps the scheduler";
+
+    // A sub-command that holds the listener inside the command's copy while
+    // the main thread deletes the registered command.
+    std::atomic<bool> inside{false};
+    testsupport::Gate gate;
+    console->addSubCommand("lua", veved2d::Console::Command("hold", "", [&](int, const std::string&) {
+                               inside = true;
+                               gate.pass();
+                           }));
+    const int client = testsupport::connectLoopback(port);
+    ASSERT_GE(client, 0);
+    ASSERT_EQ("> ", readUntil(client, "> "));
+    ASSERT_TRUE(testsupport::sendAll(client, "lua hold\n", 9));
+    for (int i = 0; i < 500 && !inside; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(inside);
+    console->delCommand("lua");
+    gate.open();
+    // The prompt comes once the copy is gone.
+    ASSERT_EQ("> ", readUntil(client, "> "));
+    EXPECT_EQ(references + 1, scheduler->getReferenceCount()) << "released off the main thread";
+    frame(1.0f / 60);
+    EXPECT_EQ(references, scheduler->getReferenceCount());
+
+    ::close(client);
+    console->stop();
+    ASSERT_EQ(0, run("console = nil collectgarbage()"));
+    console->release();
 }
 
 } // namespace manualtest

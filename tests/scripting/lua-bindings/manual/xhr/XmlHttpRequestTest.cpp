@@ -3,13 +3,19 @@
 #include "scripting/lua-bindings/manual/DesCipher.h"
 #include "support/HttpTestServer.h"
 #include "support/LogCapture.h"
+#include "support/LoopbackSockets.h"
 #include "support/LuaTestHost.h"
 #include "support/MainThreadLoop.h"
 
 #include <gtest/gtest.h>
 #include <tolua++.h>
 
+#include <atomic>
+#include <cctype>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 using testsupport::HttpTestServer;
 using veved2d::LuaMinXmlHttpRequest;
@@ -404,6 +410,114 @@ TEST_F(XmlHttpRequest, CollectedObjectLivesUntilItsResponse)
     // The handler still ran: it belongs to the object, not to the userdata.
     EXPECT_EQ(global("calls"), "1");
     inFlight->release();
+}
+
+// Serves connections one after the other: reads the head, answers
+// "100 Continue" when asked, and holds the first body unread until the
+// gate opens, so that the client is still sending it meanwhile.
+class HeldBodyServer {
+public:
+    struct Received {
+        std::string head;
+        std::string body;
+    };
+
+    HeldBodyServer(size_t connections)
+        : _listenFd(testsupport::listenLoopback(_port))
+        , _thread([this, connections] {
+            for (size_t i = 0; i < connections; ++i)
+                serve(testsupport::acceptWithin(_listenFd, 10000), i == 0);
+        })
+    {
+    }
+    ~HeldBodyServer()
+    {
+        gate.open();
+        _thread.join();
+        ::close(_listenFd);
+    }
+
+    std::string url(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(_port) + path;
+    }
+    std::vector<Received> received() const
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _received;
+    }
+
+    testsupport::Gate gate;
+    std::atomic<bool> firstHeadIn{false};
+
+private:
+    void serve(int fd, bool held)
+    {
+        if (fd < 0)
+            return;
+        Received in;
+        char c;
+        while (in.head.find("\r\n\r\n") == std::string::npos && ::recv(fd, &c, 1, 0) == 1)
+            in.head += c;
+        std::string lower = in.head;
+        for (char& l : lower)
+            l = static_cast<char>(std::tolower(static_cast<unsigned char>(l)));
+        if (lower.find("expect: 100-continue") != std::string::npos)
+            testsupport::sendAll(fd, "HTTP/1.1 100 Continue\r\n\r\n", 25);
+        const size_t at = lower.find("content-length:");
+        const size_t length = at == std::string::npos ? 0 : std::stoul(lower.substr(at + 15));
+        if (held) {
+            firstHeadIn = true;
+            gate.pass(10000);
+        }
+        std::vector<char> buffer(1 << 16);
+        while (in.body.size() < length) {
+            const ssize_t n = ::recv(fd, buffer.data(), std::min(buffer.size(), length - in.body.size()), 0);
+            if (n <= 0)
+                break;
+            in.body.append(buffer.data(), static_cast<size_t>(n));
+        }
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _received.push_back(std::move(in));
+        }
+        const char answer[] = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+        testsupport::sendAll(fd, answer, sizeof answer - 1);
+        ::close(fd);
+    }
+
+    uint16_t _port = 0;
+    int _listenFd;
+    mutable std::mutex _mutex;
+    std::vector<Received> _received;
+    std::thread _thread;
+};
+
+TEST_F(XmlHttpRequest, ASecondSendWhileTheFirstIsInFlightLeavesTheFirstAsSent)
+{
+    // Far more than the socket buffers hold: the first body is still being
+    // sent when the second send replaces the request's fields.
+    const size_t size = 16u << 20;
+    HeldBodyServer held(2);
+    ASSERT_EQ(0, run("xhr:open('POST', '" + held.url("/first") + "')\n"
+                     "xhr:setRequestHeader('X-First', 'yes')\n"
+                     "xhr:send(string.rep('a', " + std::to_string(size) + "))"));
+    ASSERT_TRUE(loop.runUntil([&] { return held.firstHeadIn.load(); }));
+    ASSERT_EQ(0, run("xhr:open('POST', '" + held.url("/second") + "')\n"
+                     "xhr:setRequestHeader('X-Second', 'yes')\n"
+                     "xhr:send(string.rep('b', " + std::to_string(size + 4096) + "))"));
+    held.gate.open();
+    ASSERT_TRUE(loop.runUntil([&] { return global("calls") == "2"; }, 20000));
+
+    EXPECT_EQ(eval("xhr.status"), "200");
+    const auto received = held.received();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].head.rfind("POST /first ", 0), 0u) << received[0].head;
+    EXPECT_EQ(received[0].head.find("X-Second"), std::string::npos) << received[0].head;
+    EXPECT_TRUE(received[0].body == std::string(size, 'a')) << "first body of " << received[0].body.size();
+    EXPECT_EQ(received[1].head.rfind("POST /second ", 0), 0u) << received[1].head;
+    EXPECT_TRUE(received[1].body == std::string(size + 4096, 'b')) << "second body of " << received[1].body.size();
+    EXPECT_EQ(object()->getReferenceCount(), 1u);
 }
 
 } // namespace xhrtest
