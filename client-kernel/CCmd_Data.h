@@ -2,7 +2,9 @@
 
 #include "engine/base/Ref.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace veved2d {
 
@@ -11,8 +13,16 @@ namespace veved2d {
 // growable (outgoing, its length is the cursor); any other length makes a
 // fixed command of exactly that many bytes (incoming, its length is the
 // capacity). Never more than 65535 bytes.
+//
+// A command and a buffer of up to 512 bytes are one block; the blocks of
+// freed commands are kept, per thread, for the next ones.
 class CCmd_Data : public Ref {
 public:
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* block) noexcept;
+    static void operator delete(void* block, const std::nothrow_t&) noexcept;
+
     // A new autoreleased command; the buffer is zero-filled.
     static CCmd_Data* create(uint16_t length);
 
@@ -48,6 +58,8 @@ public:
     uint16_t getLength() const { return _growable ? _cursor : _capacity; }
 
 private:
+    static constexpr uint16_t kInlineCapacity = 512;
+
     explicit CCmd_Data(uint16_t length);
 
     uint8_t* _buffer;
@@ -57,6 +69,8 @@ private:
     uint16_t _cursor;
     int32_t _time;
     bool _growable;
+    // The buffer of a command of up to kInlineCapacity bytes.
+    uint8_t _inline[kInlineCapacity];
 };
 
 } // namespace veved2d

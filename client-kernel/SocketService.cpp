@@ -166,10 +166,11 @@ void CSocketService::RunLoop()
         throw SocketServiceRunError{ERROR_NO_KERNEL};
     m_kernel->PushMessage(KERNEL_MSG_CONNECTED, m_handlerId, 0, 0, nullptr, 0);
 
-    unsigned char area[kReceiveAreaSize] = {};
-    int needed = 4;
-    int filled = 0;
-    bool headerPhase = true;
+    // One receive takes what the socket holds; the whole packets are cut
+    // out of it and a partial one waits at the front for the next receive.
+    const std::unique_ptr<unsigned char[]> area(new unsigned char[kReadAreaSize]);
+    std::size_t filled = 0;
+    CKernelMessageBatch batch(m_kernel);
     int64_t lastReceive = svcMonotonicMs();
     int64_t lastKeepAlive = lastReceive;
     bool streaming = false;
@@ -197,10 +198,12 @@ void CSocketService::RunLoop()
         bool endRun = false;
         // While the stream flows, try the next receive without waiting
         // first; poll only when nothing is there.
+        unsigned char* const into = area.get() + filled;
+        const std::size_t room = kReadAreaSize - filled;
         long got = -1;
         bool received = false;
         if (streaming) {
-            got = m_socket->Recv(area + filled, static_cast<std::size_t>(needed - filled), MSG_DONTWAIT);
+            got = m_socket->Recv(into, room, MSG_DONTWAIT);
             received = !(got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
         }
         if (!received) {
@@ -208,7 +211,7 @@ void CSocketService::RunLoop()
             if (ready == -1)
                 throw SocketServiceRunError{ERROR_RECEIVE};
             if (ready == -2) {
-                got = m_socket->Recv(area + filled, static_cast<std::size_t>(needed - filled), 0);
+                got = m_socket->Recv(into, room, 0);
                 received = true;
             }
         }
@@ -216,36 +219,19 @@ void CSocketService::RunLoop()
         if (received) {
             if (got <= 0)
                 throw SocketServiceRunError{ERROR_RECEIVE};
-            filled += static_cast<int>(got);
-            if (filled == needed) {
-                if (headerPhase) {
-                    const int size = svcGetU16(area + 2);
-                    if (size < kHeaderSize || size > kReceiveAreaSize)
-                        throw SocketServiceRunError{ERROR_RECEIVE};
-                    needed = size;
-                    headerPhase = false;
-                } else {
-                    lastReceive = now;
-                    const uint16_t mainCmd = svcGetU16(area + 4);
-                    const uint16_t subCmd = svcGetU16(area + 6);
-                    if (mainCmd == 0 && subCmd == 1) {
-                        if (!SendData(0, 1, nullptr, 0)) {
-                            m_kernel->Log("send heartbeat package fail");
-                            throw SocketServiceRunError{ERROR_HEARTBEAT};
-                        }
-                    } else if (mainCmd == 10 && subCmd == 1) {
-                        // keep-alive reply: dropped
-                    } else if (m_running.load()) {
-                        const uint16_t dataLength = static_cast<uint16_t>(filled - kHeaderSize);
-                        m_kernel->PushMessage(KERNEL_MSG_DATA, m_handlerId, mainCmd, subCmd,
-                                              dataLength ? area + kHeaderSize : nullptr, dataLength);
-                    } else {
-                        endRun = true;
-                    }
-                    needed = 4;
-                    filled = 0;
-                    headerPhase = true;
-                }
+            filled += static_cast<std::size_t>(got);
+            std::size_t used = 0;
+            try {
+                used = CutPackets(area.get(), filled, batch, endRun);
+            } catch (...) {
+                batch.Post(); // what came before the failure is delivered first
+                throw;
+            }
+            batch.Post();
+            if (used) {
+                lastReceive = now;
+                filled -= used;
+                std::memmove(area.get(), area.get() + used, filled);
             }
         }
 
@@ -263,6 +249,40 @@ void CSocketService::RunLoop()
             return;
         }
     }
+}
+
+std::size_t CSocketService::CutPackets(const unsigned char* area, std::size_t filled, CKernelMessageBatch& batch,
+                                       bool& endRun)
+{
+    std::size_t at = 0;
+    // A size is judged as soon as its header's first four bytes are in.
+    while (filled - at >= 4) {
+        const unsigned char* packet = area + at;
+        const int size = svcGetU16(packet + 2);
+        if (size < kHeaderSize || size > kReceiveAreaSize)
+            throw SocketServiceRunError{ERROR_RECEIVE};
+        if (filled - at < static_cast<std::size_t>(size))
+            break;
+        at += static_cast<std::size_t>(size);
+        const uint16_t mainCmd = svcGetU16(packet + 4);
+        const uint16_t subCmd = svcGetU16(packet + 6);
+        if (mainCmd == 0 && subCmd == 1) {
+            if (!SendData(0, 1, nullptr, 0)) {
+                m_kernel->Log("send heartbeat package fail");
+                throw SocketServiceRunError{ERROR_HEARTBEAT};
+            }
+        } else if (mainCmd == 10 && subCmd == 1) {
+            // keep-alive reply: dropped
+        } else if (m_running.load()) {
+            const uint16_t dataLength = static_cast<uint16_t>(size - kHeaderSize);
+            batch.Add(KERNEL_MSG_DATA, m_handlerId, mainCmd, subCmd, dataLength ? packet + kHeaderSize : nullptr,
+                      dataLength);
+        } else {
+            endRun = true; // the rest of the stream is not looked at
+            break;
+        }
+    }
+    return at;
 }
 
 void CSocketService::Cleanup()

@@ -10,16 +10,21 @@
 #include "client-kernel/KernelInterfaces.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 
+class CKernelMessageBatch;
 class CQVKernel;
 class CTCPSocket;
 
 class CSocketService : public IObj, public ISocketServer {
 public:
+    // The largest packet a server may send.
     static constexpr int kReceiveAreaSize = 16384;
+    // What one receive may take.
+    static constexpr std::size_t kReadAreaSize = 32768;
     static constexpr int kHeaderSize = 8;
     static constexpr int kMaxSendData = 16375;
 
@@ -58,6 +63,10 @@ public:
 
 private:
     void RunLoop();
+    // Handles the whole packets at the front of the bytes and returns how
+    // many bytes they took; the data packets go to the batch. Throws the
+    // code that ends the run.
+    std::size_t CutPackets(const unsigned char* area, std::size_t filled, CKernelMessageBatch& batch, bool& endRun);
     void Cleanup();
     void PostError(uint16_t code);
 

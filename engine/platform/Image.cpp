@@ -13,6 +13,7 @@
 #include "VevedBuildSettings.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -373,15 +374,32 @@ Texture2D::PixelFormat Image::getDevicePixelFormat(PixelFormat format)
 
 void Image::premultiplyAlpha()
 {
-    const size_t pixels = static_cast<size_t>(_width) * static_cast<size_t>(_height);
-    unsigned char* p = _data;
-    for (size_t i = 0; i < pixels; ++i, p += 4) {
-        const unsigned int a = p[3] + 1u;
-        p[0] = static_cast<unsigned char>((p[0] * a) >> 8);
-        p[1] = static_cast<unsigned char>((p[1] * a) >> 8);
-        p[2] = static_cast<unsigned char>((p[2] * a) >> 8);
-    }
+    premultiplyPixels(_data, static_cast<size_t>(_width) * static_cast<size_t>(_height));
     _hasPremultipliedAlpha = true;
+}
+
+void Image::premultiplyPixels(unsigned char* rgba, size_t pixels)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // A pixel as one word, red lowest: red and blue share one multiply in
+    // 16-bit lanes (255 x 256 < 65536), green takes the other.
+    for (size_t i = 0; i < pixels; ++i, rgba += 4) {
+        uint32_t pixel;
+        std::memcpy(&pixel, rgba, 4);
+        const uint32_t a = (pixel >> 24) + 1u;
+        const uint32_t redBlue = ((pixel & 0x00FF00FFu) * a >> 8) & 0x00FF00FFu;
+        const uint32_t green = ((pixel & 0x0000FF00u) * a >> 8) & 0x0000FF00u;
+        pixel = redBlue | green | (pixel & 0xFF000000u);
+        std::memcpy(rgba, &pixel, 4);
+    }
+#else
+    for (size_t i = 0; i < pixels; ++i, rgba += 4) {
+        const unsigned int a = rgba[3] + 1u;
+        rgba[0] = static_cast<unsigned char>((rgba[0] * a) >> 8);
+        rgba[1] = static_cast<unsigned char>((rgba[1] * a) >> 8);
+        rgba[2] = static_cast<unsigned char>((rgba[2] * a) >> 8);
+    }
+#endif
 }
 
 int Image::getBitPerPixel() const

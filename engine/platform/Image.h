@@ -118,8 +118,10 @@ protected:
     // PVRTC formats become RGBA8888 and ETC becomes RGB888 where the GPU
     // cannot take them.
     static Texture2D::PixelFormat getDevicePixelFormat(Texture2D::PixelFormat format);
-    // c := (c x (a + 1)) >> 8 for every RGBA pixel.
+    // c := (c x (a + 1)) >> 8 for every RGBA pixel of the image, or of
+    // the given run of pixels.
     void premultiplyAlpha();
+    static void premultiplyPixels(unsigned char* rgba, size_t pixels);
 
     // Levels of a block-compressed payload (DDS, KTX) from _width x
     // _height down, each at most levelCount, halving until both sizes are

@@ -72,7 +72,7 @@ bool Image::initWithPngData(const unsigned char* data, ssize_t dataLen)
         png_set_strip_16(png);
     if (bitDepth < 8)
         png_set_packing(png);
-    png_set_interlace_handling(png);
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     colorType = png_get_color_type(png, info);
 
@@ -99,20 +99,34 @@ bool Image::initWithPngData(const unsigned char* data, ssize_t dataLen)
         png_error(png, "image too large");
     _dataLen = static_cast<int>(total);
     _data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(total)));
-    rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * static_cast<size_t>(_height)));
-    if (!_data || !rows)
+    if (!_data)
         png_error(png, "out of memory");
-    for (int i = 0; i < _height; ++i)
-        rows[i] = _data + static_cast<size_t>(i) * rowBytes;
-    png_read_image(png, rows);
+    const bool premultiply = colorType == PNG_COLOR_TYPE_RGB_ALPHA && s_PNGPremultipliedAlphaEnabled;
+    if (passes == 1) {
+        // Each row is decoded into its place and premultiplied while it is
+        // still in the cache.
+        for (int i = 0; i < _height; ++i) {
+            png_bytep row = _data + static_cast<size_t>(i) * rowBytes;
+            png_read_row(png, row, nullptr);
+            if (premultiply)
+                premultiplyPixels(row, static_cast<size_t>(_width));
+        }
+    } else {
+        // Interlaced: every pass touches every row.
+        rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * static_cast<size_t>(_height)));
+        if (!rows)
+            png_error(png, "out of memory");
+        for (int i = 0; i < _height; ++i)
+            rows[i] = _data + static_cast<size_t>(i) * rowBytes;
+        png_read_image(png, rows);
+        if (premultiply)
+            premultiplyPixels(_data, static_cast<size_t>(_width) * static_cast<size_t>(_height));
+    }
     png_read_end(png, nullptr);
 
-    if (colorType == PNG_COLOR_TYPE_RGB_ALPHA) {
-        if (s_PNGPremultipliedAlphaEnabled)
-            premultiplyAlpha();
-        else
-            _hasPremultipliedAlpha = true;
-    }
+    // Switched off, RGBA pixels count as premultiplied already.
+    if (colorType == PNG_COLOR_TYPE_RGB_ALPHA)
+        _hasPremultipliedAlpha = true;
     png_destroy_read_struct(&png, &info, nullptr);
     std::free(rows);
     return true;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,21 @@ TEST(CCmdDataTest, GrowableCommandGrowsOnceAndKeepsItsBytes)
     for (int i = 0; i < 600; ++i)
         ASSERT_EQ(static_cast<uint8_t>(i * 7), command->getBuffer()[i]) << "byte " << i;
     EXPECT_EQ(0, command->getBuffer()[600]); // the grown part is zero-filled
+}
+
+// Commands reuse the storage of freed ones: a new one starts zero-filled.
+TEST(CCmdDataTest, ACommandMadeAfterAFreedOneStartsZeroFilled)
+{
+    for (const uint16_t length : {uint16_t(6), uint16_t(0), uint16_t(512), uint16_t(600)}) {
+        for (int round = 0; round < 2; ++round) {
+            AutoreleasePool pool;
+            CCmd_Data* command = CCmd_Data::create(length);
+            ASSERT_EQ(length == 0 ? 512 : length, command->getCapacity());
+            for (uint16_t i = 0; i < command->getCapacity(); ++i)
+                ASSERT_EQ(0, command->getBuffer()[i]) << "length " << length << ", byte " << i;
+            std::memset(command->getBuffer(), 0xEE, command->getCapacity());
+        }
+    }
 }
 
 TEST(CCmdDataTest, GrowthStopsAt65535Bytes)

@@ -88,6 +88,63 @@ TEST(QVKernelTest, MessagesCarryTheirOwnCopyOfTheData)
     kernel.DispatchMessages(&check, 3);
     EXPECT_EQ(check.texts, (std::vector<std::string>{"abc", "-", "-"}));
     EXPECT_EQ(check.lengths, (std::vector<int>{3, 0, 0}));
+
+    // Delivered messages are used again: none keeps another's data.
+    const std::string longer(300, 'z');
+    check.texts.clear();
+    check.lengths.clear();
+    kernel.PushMessage(KERNEL_MSG_DATA, 4, 0, 0, nullptr, 0);
+    kernel.PushMessage(KERNEL_MSG_DATA, 5, 0, 0, longer.data(), 300);
+    kernel.PushMessage(KERNEL_MSG_DATA, 6, 0, 0, "d", 1);
+    kernel.DispatchMessages(&check, 3);
+    EXPECT_EQ(check.texts, (std::vector<std::string>{"-", longer, "d"}));
+    EXPECT_EQ(check.lengths, (std::vector<int>{0, 300, 1}));
+}
+
+// Messages taken in one step still meet every pass's own look at the
+// deferred-release list, and a nested dispatch goes on in posting order.
+TEST(QVKernelTest, AResponderSeesThePassOrderOfTheQueueAndTheCashList)
+{
+    CQVKernel kernel;
+    struct Responder : IMessageRespon, ILog {
+        void OnMessage(KernelMessage* m) override
+        {
+            order += (depth ? "i" : "o") + std::to_string(m->handlerId) + " ";
+            if (m->handlerId == 0)
+                entry->releasable = true;
+            if (m->handlerId == 10) {
+                ++depth;
+                kernel->DispatchMessages(this, 2);
+                --depth;
+            }
+        }
+        void WriteLog(const char* text) override { logs.emplace_back(text); }
+        CQVKernel* kernel = nullptr;
+        ReleasableEntry* entry = nullptr;
+        int depth = 0;
+        std::string order;
+        std::vector<std::string> logs;
+    } responder;
+    bool deleted = false;
+    responder.kernel = &kernel;
+    responder.entry = new ReleasableEntry(deleted);
+    kernel.SetLog(&responder);
+    kernel.ReleaseCash(responder.entry);
+    responder.logs.clear();
+    for (int i = 0; i < 3; ++i)
+        kernel.PushMessage(KERNEL_MSG_DATA, i, 0, 0, nullptr, 0);
+
+    // The first delivery makes the entry releasable: the next pass frees it.
+    kernel.DispatchMessages(&responder, 3);
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(responder.logs, (std::vector<std::string>{"didnot delete cash", "delete cash"}));
+    EXPECT_EQ(responder.order, "o0 o1 o2 ");
+
+    responder.order.clear();
+    for (int i = 10; i < 15; ++i)
+        kernel.PushMessage(KERNEL_MSG_DATA, i, 0, 0, nullptr, 0);
+    kernel.DispatchMessages(&responder, 3);
+    EXPECT_EQ(responder.order, "o10 i11 i12 o13 o14 ");
 }
 
 TEST(QVKernelTest, OnlyTheFirstCashEntryIsOfferedAndItHoldsUpTheRest)

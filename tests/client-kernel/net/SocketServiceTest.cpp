@@ -124,6 +124,14 @@ protected:
         EXPECT_EQ(first.subCmd, 0);
     }
 
+    // A new service for the next case of a table, connected to the server.
+    void connectAgain(LoopbackGameServer& server)
+    {
+        finishService();
+        startService();
+        connectTo(server);
+    }
+
     CQVKernel kernel;
     RecordingResponder responder;
     CSocketService* service = nullptr;
@@ -214,24 +222,97 @@ TEST_F(SocketServiceTest, SplitAndCoalescedPacketsAreFramedWhole)
     EXPECT_TRUE(m[3].data.empty());
 }
 
+// Streams whose reads hold many packets, end inside a header or carry
+// packets across the end of what one receive takes.
+TEST_F(SocketServiceTest, LongStreamsAreCutIntoTheirPacketsInOrder)
+{
+    struct Case {
+        const char* name;
+        std::vector<Bytes> writes; // a pause after each
+        std::vector<Delivered> expected;
+        int heartbeats;
+    };
+    auto buildCase = [](const char* name, const std::vector<std::pair<uint16_t, std::size_t>>& packets,
+                        std::size_t splitBeforeEnd) {
+        Case c{name, {}, {}, 0};
+        Bytes stream;
+        for (std::size_t i = 0; i < packets.size(); ++i) {
+            Bytes data(packets[i].second);
+            for (std::size_t k = 0; k < data.size(); ++k)
+                data[k] = static_cast<uint8_t>(i * 31 + k);
+            const uint16_t mainCmd = packets[i].first;
+            const uint16_t subCmd = mainCmd == 0 || mainCmd == 10 ? 1 : static_cast<uint16_t>(i);
+            const Bytes p = LoopbackGameServer::packet(mainCmd, subCmd, data);
+            stream.insert(stream.end(), p.begin(), p.end());
+            if (mainCmd == 0)
+                ++c.heartbeats;
+            else if (mainCmd != 10)
+                c.expected.push_back({KERNEL_MSG_DATA, kHandler, mainCmd, subCmd, data});
+        }
+        const std::size_t split = stream.size() - splitBeforeEnd;
+        c.writes = {Bytes(stream.begin(), stream.begin() + split), Bytes(stream.begin() + split, stream.end())};
+        return c;
+    };
+    // 400 small packets with a heartbeat and a keep-alive reply among them;
+    // the first write ends 3 bytes into the last header.
+    std::vector<std::pair<uint16_t, std::size_t>> small;
+    for (int i = 0; i < 400; ++i)
+        small.push_back({static_cast<uint16_t>(i == 150 ? 0 : i == 250 ? 10 : 100 + i % 7),
+                         i == 150 || i == 250 ? 0 : static_cast<std::size_t>(i % 23)});
+    // Largest packets between small ones, well past what one receive takes;
+    // the first write ends inside the last body.
+    std::vector<std::pair<uint16_t, std::size_t>> large;
+    for (int i = 0; i < 12; ++i)
+        large.push_back({static_cast<uint16_t>(200 + i), i % 3 == 2 ? 5 : 16375});
+    const Case cases[] = {
+        buildCase("many small packets", small, 8 + 399 % 23 - 3),
+        buildCase("largest packets", large, 1000),
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackGameServer server;
+        ASSERT_NO_FATAL_FAILURE(connectAgain(server));
+        for (const Bytes& bytes : c.writes) {
+            ASSERT_TRUE(server.sendRaw(bytes));
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        ASSERT_TRUE(waitForMessages(1 + c.expected.size()));
+        kernel.DispatchMessages(&responder, 100);
+        ASSERT_EQ(responder.messages.size(), 1 + c.expected.size());
+        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            const Delivered& got = responder.messages[1 + i];
+            const Delivered& want = c.expected[i];
+            ASSERT_EQ(got.kind, want.kind) << "packet " << i;
+            ASSERT_EQ(got.mainCmd, want.mainCmd) << "packet " << i;
+            ASSERT_EQ(got.subCmd, want.subCmd) << "packet " << i;
+            ASSERT_EQ(got.data, want.data) << "packet " << i;
+        }
+        EXPECT_TRUE(server.waitForBytes(8u * c.heartbeats));
+        EXPECT_EQ(server.received().size(), 8u * c.heartbeats);
+    }
+}
+
 TEST_F(SocketServiceTest, MalformedOrClosingServerEndsWithErrorFour)
 {
     struct Case {
         const char* name;
         Bytes bytes;
+        std::size_t messages; // the connected and error messages included
     };
+    Bytes goodThenBad = LoopbackGameServer::packet(3, 3);
+    for (const Bytes& more : {LoopbackGameServer::packet(4, 4, {1}), Bytes{1, 0, 3, 0}})
+        goodThenBad.insert(goodThenBad.end(), more.begin(), more.end());
     const Case cases[] = {
-        {"size field 2", {1, 0, 2, 0, 0, 0, 0, 0, 1, 2, 3, 4}},
-        {"size field 20000", {1, 0, 0x20, 0x4E, 5, 0, 6, 0}},
-        {"truncated header then close", {1, 0}},
-        {"close after a whole packet", LoopbackGameServer::packet(3, 3)},
+        {"size field 2", {1, 0, 2, 0, 0, 0, 0, 0, 1, 2, 3, 4}, 2},
+        {"size field 20000", {1, 0, 0x20, 0x4E, 5, 0, 6, 0}, 2},
+        {"truncated header then close", {1, 0}, 2},
+        {"close after a whole packet", LoopbackGameServer::packet(3, 3), 3},
+        {"whole packets, then size field 3 in the same write", goodThenBad, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        finishService();
-        startService();
         LoopbackGameServer server;
-        connectTo(server);
+        ASSERT_NO_FATAL_FAILURE(connectAgain(server));
         ASSERT_TRUE(server.sendRaw(c.bytes));
         server.closeClient();
         ASSERT_TRUE(dispatchUntil([&] {
@@ -241,8 +322,7 @@ TEST_F(SocketServiceTest, MalformedOrClosingServerEndsWithErrorFour)
         EXPECT_EQ(last.mainCmd, 0);
         EXPECT_EQ(last.subCmd, 2);
         EXPECT_EQ(errorCode(last), 4);
-        const std::size_t expected = c.bytes.size() >= 8 && c.bytes[2] == 8 ? 3u : 2u;
-        EXPECT_EQ(responder.messages.size(), expected);
+        EXPECT_EQ(responder.messages.size(), c.messages);
     }
 }
 

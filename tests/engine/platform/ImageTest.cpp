@@ -107,6 +107,32 @@ TEST_F(ImageTest, PNGFormatsAndPremultiplication)
     EXPECT_TRUE(asStored.hasPremultipliedAlpha());
 }
 
+// Every colour value under every alpha, decoded row by row and interlaced.
+TEST_F(ImageTest, PNGPremultiplicationOfEveryValue)
+{
+    Bytes rgba(256 * 256 * 4);
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            unsigned char* p = &rgba[(y * 256 + x) * 4];
+            p[0] = static_cast<unsigned char>(x);
+            p[1] = static_cast<unsigned char>(255 - x);
+            p[2] = static_cast<unsigned char>(x ^ y);
+            p[3] = static_cast<unsigned char>(y);
+        }
+    }
+    Bytes expected = rgba;
+    for (size_t i = 0; i < expected.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c)
+            expected[i + c] = static_cast<unsigned char>(expected[i + c] * (expected[i + 3] + 1) >> 8);
+    for (const bool interlaced : {false, true}) {
+        SCOPED_TRACE(interlaced ? "interlaced" : "plain");
+        Image image;
+        ASSERT_TRUE(load(image, imagetest::encodePNG({256, 256, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba, {}, {}, interlaced})));
+        ASSERT_EQ(image.getDataLen(), static_cast<int>(expected.size()));
+        EXPECT_TRUE(Bytes(image.getData(), image.getData() + image.getDataLen()) == expected);
+    }
+}
+
 TEST_F(ImageTest, PNGTransformations)
 {
     const std::vector<png_color> palette = {{10, 20, 30}, {40, 50, 60}};
