@@ -19,11 +19,13 @@ if [ ${#targets[@]} -eq 0 ]; then
   targets+=(fuzz_xhr_response)
   targets+=(fuzz_ws_message)
   targets+=(fuzz_script_loader fuzz_sprite_frames fuzz_language_tables)
+  targets+=(fuzz_lua_api)
 fi
 
-# fuzz_animations, fuzz_sprite_frames and fuzz_materials open a window (for
-# a sprite sheet's texture, for programs and textures); the others are
-# headless. A display (Xvfb, software GL) is given when there is none.
+# fuzz_animations, fuzz_sprite_frames, fuzz_materials and fuzz_lua_api open
+# a window (for a sprite sheet's texture, for programs and textures, for the
+# running scene); the others are headless. A display (Xvfb, software GL) is
+# given when there is none.
 if [ -z "${DISPLAY:-}" ] && [ -z "${FUZZ_IN_XVFB:-}" ]; then
   export FUZZ_IN_XVFB=1
   exec xvfb-run -a -s "-noreset -screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null \

@@ -1,0 +1,130 @@
+#pragma once
+
+// The host side of the Lua API sweep (tests/scripting/lua-bindings/sweep/
+// sweep.lua), shared by its test and its fuzz target: the functions the
+// script calls, the last call printed when the process dies, and a process
+// of its own network so that no row reaches past the loopback interface.
+
+#include "client-kernel/ClientSocket.h"
+#include "client-kernel/LuaKernelClasses.h"
+#include "scripting/lua-engine/LuaEngine.h"
+
+#include <lua.hpp>
+
+#include <dlfcn.h>
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#if defined(__has_include)
+#if __has_include(<sanitizer/common_interface_defs.h>)
+#include <sanitizer/common_interface_defs.h>
+#define VEVED_SWEEP_DEATH_CALLBACK 1
+#endif
+#endif
+
+namespace testsupport {
+namespace sweep {
+
+inline char* lastCall()
+{
+    static char text[640];
+    return text;
+}
+
+inline void printLastCall()
+{
+    std::fprintf(stderr, "\nLua API sweep: the process ended during %s\n", lastCall());
+}
+
+// A network namespace with only the loopback interface, up. Must run while
+// the process has one thread (threads made later share it). False when the
+// system does not allow it.
+inline bool isolateNetwork()
+{
+    if (::unshare(CLONE_NEWNET) != 0)
+        return false;
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0)
+        return false;
+    ifreq request{};
+    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+    bool up = ::ioctl(fd, SIOCGIFFLAGS, &request) == 0;
+    request.ifr_flags |= IFF_UP;
+    up = up && ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
+    ::close(fd);
+    return up;
+}
+
+inline bool& offline()
+{
+    static bool isolated = false;
+    return isolated;
+}
+
+inline int note(lua_State* L)
+{
+    size_t length = 0;
+    const char* text = luaL_checklstring(L, 1, &length);
+    const size_t kept = length < 639 ? length : 639;
+    std::memcpy(lastCall(), text, kept);
+    lastCall()[kept] = '\0';
+    return 0;
+}
+
+inline int frames(lua_State* L)
+{
+    auto* draw = static_cast<std::function<void(int)>*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const int n = static_cast<int>(luaL_optinteger(L, 1, 1));
+    (*draw)(n < 1 ? 1 : (n > 10 ? 10 : n));
+    return 0;
+}
+
+// The sweep script's module table, as the global "sweep", with the host
+// functions beside it; scenePush pushes the sweep scene. "" or the error.
+inline std::string install(lua_State* L, std::function<void(int)>* draw, const std::function<void()>& scenePush)
+{
+    // The modules the client registers for a game's scripts.
+    veved2d::lua_register_all_modules(L);
+    veved2d::lua_register_CCmd_Data(L);
+    veved2d::lua_register_Integer64(L);
+    veved2d::lua_register_CClientSocket(L);
+#ifdef VEVED_SWEEP_DEATH_CALLBACK
+    __sanitizer_set_death_callback(&printLastCall);
+#endif
+    // Each sanitizer runtime of the process keeps its own callback.
+    for (const char* runtime : {"libubsan.so.1", "libasan.so.8"}) {
+        if (void* handle = ::dlopen(runtime, RTLD_NOW | RTLD_NOLOAD)) {
+            using SetCallback = void (*)(void (*)());
+            if (auto set = reinterpret_cast<SetCallback>(::dlsym(handle, "__sanitizer_set_death_callback")))
+                set(&printLastCall);
+            ::dlclose(handle);
+        }
+    }
+    lua_pushcfunction(L, &note);
+    lua_setglobal(L, "sweep_note");
+    lua_pushlightuserdata(L, draw);
+    lua_pushcclosure(L, &frames, 1);
+    lua_setglobal(L, "sweep_frames");
+    scenePush();
+    lua_setglobal(L, "sweep_scene");
+    lua_pushboolean(L, offline());
+    lua_setglobal(L, "sweep_offline");
+    if (luaL_loadfile(L, VEVED_SWEEP_SCRIPT) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
+        std::string error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
+        lua_pop(L, 1);
+        return error;
+    }
+    lua_setglobal(L, "sweep");
+    return "";
+}
+
+} // namespace sweep
+} // namespace testsupport
