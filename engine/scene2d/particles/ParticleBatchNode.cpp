@@ -97,6 +97,10 @@ void ParticleBatchNode::addChildByTagOrName(Node* child, int zOrder, int tag, co
         log("ParticleBatchNode::addChild: only quad particle systems can be children of a particle batch node");
         return;
     }
+    if (!_textureAtlas) {
+        log("ParticleBatchNode::addChild: the batch node has no texture atlas");
+        return;
+    }
     if (_children.empty())
         _blendFunc = system->getBlendFunc();
 
@@ -206,7 +210,8 @@ void ParticleBatchNode::removeAllChildrenWithCleanup(bool doCleanup)
     for (Node* child : _children)
         static_cast<ParticleSystem*>(child)->setBatchNode(nullptr);
     Node::removeAllChildrenWithCleanup(doCleanup);
-    _textureAtlas->removeAllQuads();
+    if (_textureAtlas)
+        _textureAtlas->removeAllQuads();
 }
 
 void ParticleBatchNode::reorderChild(Node* child, int zOrder)
@@ -256,7 +261,7 @@ void ParticleBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, s
 
 void ParticleBatchNode::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)
 {
-    if (_textureAtlas->getTotalQuads() == 0)
+    if (!_textureAtlas || _textureAtlas->getTotalQuads() == 0)
         return;
     _batchCommand.init(_globalZOrder, getGLProgram(), _blendFunc, _textureAtlas, transform, flags);
     renderer->addCommand(&_batchCommand);

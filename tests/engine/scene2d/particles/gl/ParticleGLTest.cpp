@@ -264,6 +264,24 @@ TEST_F(ParticleGL, BatchNodeKeepsChildrenAndSlicesInOrder)
     second->release();
 }
 
+// A batch node made by its constructor alone has no atlas: it draws nothing
+// and takes no children.
+TEST_F(ParticleGL, BatchNodeWithoutAtlasIsInert)
+{
+    struct BareBatchNode : ParticleBatchNode {};
+    auto* batch = new BareBatchNode();
+    batch->autorelease();
+    scene->addChild(batch);
+    ParticleSystemQuad* system = quadSystem(2);
+    batch->addChild(system, 0);
+    EXPECT_EQ(batch->getChildrenCount(), 0);
+    EXPECT_EQ(system->getBatchNode(), nullptr);
+    batch->removeAllChildrenWithCleanup(true);
+    GLCallCounter::reset();
+    frame();
+    EXPECT_EQ(GLCallCounter::count("glDrawElements"), 0);
+}
+
 TEST_F(ParticleGL, LeavingTheBatchNodeGivesQuadsForTheWholeStore)
 {
     ParticleBatchNode* batch = ParticleBatchNode::createWithTexture(whiteTexture(), 4);
