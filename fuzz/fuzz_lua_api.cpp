@@ -1,5 +1,5 @@
 // The Lua API sweep's calls chosen by the input: every six bytes pick a
-// module, a class, a row, a way to make the receiver, an argument value and
+// module of the sweep's list, a class, a row, a way to make the receiver, an argument value and
 // the argument list's form (tests/scripting/lua-bindings/sweep/sweep.lua).
 // The receiver is then drawn in the running scene. A window is opened once,
 // and the process has a network of its own when the system allows one.
@@ -74,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int sweep = lua_gettop(g_L);
     for (size_t at = 0; at + 6 <= size && at < 6 * 16; at += 6) {
         lua_getfield(g_L, sweep, "pick");
-        lua_pushstring(g_L, data[at] % 4 == 0 ? "ccui" : "cc");
+        constexpr size_t kModuleCount = sizeof testsupport::sweep::kModules / sizeof testsupport::sweep::kModules[0];
+        lua_pushstring(g_L, testsupport::sweep::kModules[data[at] % kModuleCount].name);
         for (size_t i = 1; i < 6; ++i)
             lua_pushinteger(g_L, data[at + i] | (i < 3 ? data[at] << 8 : 0));
         if (lua_pcall(g_L, 6, 0, 0) != 0)

@@ -33,6 +33,13 @@
 namespace testsupport {
 namespace sweep {
 
+// The modules swept, each split into that many parts (test cases).
+struct Module {
+    const char* name;
+    int parts;
+};
+constexpr Module kModules[] = {{"cc", 4}, {"ccui", 1}};
+
 inline char* lastCall()
 {
     static char text[640];

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ struct Part {
     int part;
     int count;
 };
+
+void PrintTo(const Part& p, std::ostream* os)
+{
+    *os << p.module << " part " << p.part << "/" << p.count;
+}
 
 std::string nameOf(const ::testing::TestParamInfo<Part>& info)
 {
@@ -80,9 +86,15 @@ TEST_P(LuaApiSweep, NoCallEndsTheProcess)
     EXPECT_TRUE(scene->isRunning());
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, LuaApiSweep,
-                         ::testing::Values(Part{"cc", 0, 4}, Part{"cc", 1, 4}, Part{"cc", 2, 4}, Part{"cc", 3, 4},
-                                           Part{"ccui", 0, 1}),
-                         nameOf);
+std::vector<Part> parts()
+{
+    std::vector<Part> all;
+    for (const testsupport::sweep::Module& m : testsupport::sweep::kModules)
+        for (int i = 0; i < m.parts; ++i)
+            all.push_back(Part{m.name, i, m.parts});
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, LuaApiSweep, ::testing::ValuesIn(parts()), nameOf);
 
 } // namespace
