@@ -379,6 +379,11 @@ void Label::setSystemFontName(const std::string& font)
 
 void Label::setSystemFontSize(float fontSize)
 {
+    // The text renderer takes the size as an int.
+    if (!(std::fabs(fontSize) < 2147483648.f)) {
+        log("Label: a system font size of %g is refused", static_cast<double>(fontSize));
+        return;
+    }
     if (_systemFontSize == fontSize)
         return;
     _systemFontSize = _originalFontSize = fontSize;

@@ -4,7 +4,13 @@
 #include "engine/scene2d/text/LabelBMFont.h"
 #include "engine/scene2d/text/LabelTTF.h"
 
+#include "engine/scene2d/MenuItem.h"
+
 #include "LabelSupport.h"
+#include "support/LogCapture.h"
+
+#include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -186,6 +192,35 @@ TEST_F(LegacyLabelsGL, SystemFontShadowStrokeAndFlips)
     EXPECT_FLOAT_EQ(label->getScaleY(), 1.f);
     label->setFlippedX(false);
     EXPECT_FLOAT_EQ(inner->getScaleX(), 1.f);
+}
+
+TEST_F(LegacyLabelsGL, SystemFontSizesOutsideTheIntRangeAreRefused)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    LabelTTF* label = keep(LabelTTF::create("Hi", "Sans", 20, Size(0, 0), TextHAlignment::LEFT,
+                                            TextVAlignment::TOP));
+    label->setPosition(kWidth / 2.f, kHeight / 2.f);
+    scene->addChild(label);
+    for (float size : {std::numeric_limits<float>::quiet_NaN(), inf, -inf, 1e30f, -3e9f}) {
+        SCOPED_TRACE(size);
+        const std::string log = testsupport::logOf([&] { label->setFontSize(size); });
+        EXPECT_EQ(testsupport::lineCount(log), 1) << log;
+        EXPECT_FLOAT_EQ(label->getFontSize(), 20.f);
+        frame();
+        EXPECT_EQ(label->getTextDefinition().fontSize, 20);
+    }
+    label->setFontSize(-2147483520.f); // the largest magnitude that fits stays accepted
+    EXPECT_FLOAT_EQ(label->getFontSize(), -2147483520.f);
+    label->setFontSize(16);
+    frame();
+    EXPECT_EQ(label->getTextDefinition().fontSize, 16);
+
+    // A size of -1 from a script arrives as the largest unsigned count.
+    auto* item = veved2d::MenuItemFont::create("Go");
+    scene->addChild(item);
+    item->setFontSizeObj(std::numeric_limits<std::uint32_t>::max());
+    frame();
+    EXPECT_GT(item->getContentSize().width, 0.f);
 }
 
 } // namespace
