@@ -196,7 +196,7 @@ int lua_register_CClientSocket(lua_State* L)
         {"setwaittime", clientSocketSet<&CClientSocket::SetWaitTime>},
         {"getCurrentTime", clientSocketCurrentTime},
     };
-    luaRegisterKernelClass(L, "CClientSocket", kClientSocketLuaType, kFunctions,
+    luaRegisterKernelClass(L, "CClientSocket", kClientSocketLuaType, "cc.Node", kFunctions,
                            sizeof kFunctions / sizeof kFunctions[0]);
     luaconv_typeid_to_lua_type[typeid(CClientSocket).name()] = kClientSocketLuaType;
     luaconv_class_to_lua_type["CClientSocket"] = kClientSocketLuaType;

@@ -311,7 +311,8 @@ int lua_register_CCmd_Data(lua_State* L)
         {"readscore", cmdReadScore},
         {"readstring", cmdReadString},
     };
-    luaRegisterKernelClass(L, "CCmd_Data", kCmdLuaType, kFunctions, sizeof kFunctions / sizeof kFunctions[0]);
+    luaRegisterKernelClass(L, "CCmd_Data", kCmdLuaType, "cc.Ref", kFunctions,
+                           sizeof kFunctions / sizeof kFunctions[0]);
     luaconv_typeid_to_lua_type[typeid(CCmd_Data).name()] = kCmdLuaType;
     luaconv_class_to_lua_type["CCmd_Data"] = kCmdLuaType;
     return 1;

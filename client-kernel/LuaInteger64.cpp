@@ -224,7 +224,8 @@ int lua_register_Integer64(lua_State* L)
         {"moreex", int64MethodCompare<int64GreaterEqual>},
         {"lessex", int64MethodCompare<int64LessEqual>},
     };
-    luaRegisterKernelClass(L, "Integer64", kInteger64LuaType, kFunctions, sizeof kFunctions / sizeof kFunctions[0]);
+    luaRegisterKernelClass(L, "Integer64", kInteger64LuaType, "cc.Node", kFunctions,
+                           sizeof kFunctions / sizeof kFunctions[0]);
     luaconv_typeid_to_lua_type[typeid(Integer64).name()] = kInteger64LuaType;
     luaconv_class_to_lua_type["Integer64"] = kInteger64LuaType;
     return 1;

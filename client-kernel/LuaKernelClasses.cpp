@@ -8,8 +8,8 @@
 
 namespace veved2d {
 
-void luaRegisterKernelClass(lua_State* L, const char* className, const char* luaType, const luaL_Reg* functions,
-                            size_t count)
+void luaRegisterKernelClass(lua_State* L, const char* className, const char* luaType, const char* baseType,
+                            const luaL_Reg* functions, size_t count)
 {
     // Objects that die must clear their userdata: the Lua engine has to be
     // the script engine.
@@ -18,10 +18,10 @@ void luaRegisterKernelClass(lua_State* L, const char* className, const char* lua
         if (registry->getScriptEngine() != engine)
             registry->setScriptEngine(engine);
     }
-    tolua_usertype(L, "cc.Node");
+    tolua_usertype(L, baseType);
     lua_pushvalue(L, LUA_GLOBALSINDEX);
     luaclass_open_module(L, "cc");
-    luaclass_register(L, nullptr, className, luaType, "cc.Node", functions, count);
+    luaclass_register(L, nullptr, className, luaType, baseType, functions, count);
     luaclass_close(L);
     lua_pop(L, 1);
 }

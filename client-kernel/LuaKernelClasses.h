@@ -1,9 +1,10 @@
 #pragma once
 
 // The kernel's Lua classes cc.CCmd_Data and cc.Integer64: classes of the
-// "cc" module with base "cc.Node" and no collector. Their functions check
-// the argument count and the receiver and return no value when either is
-// wrong.
+// "cc" module with no collector; cc.Integer64 has the base "cc.Node",
+// cc.CCmd_Data (a Ref, not a node) "cc.Ref", so that no node binding takes
+// a command. Their functions check the argument count and the receiver and
+// return no value when either is wrong.
 
 #include <lua.hpp>
 
@@ -22,10 +23,11 @@ int lua_register_Integer64(lua_State* L);
 
 // Makes the Lua engine, when it exists, the script engine (so that objects
 // that die clear their userdata), then declares the class luaType (shown
-// as className in "cc") with base "cc.Node" and no collector and adds the
-// functions. Stack unchanged.
-void luaRegisterKernelClass(lua_State* L, const char* className, const char* luaType, const luaL_Reg* functions,
-                            size_t count);
+// as className in "cc") with the base baseType (the Lua class of the
+// object's C++ base) and no collector and adds the functions. Stack
+// unchanged.
+void luaRegisterKernelClass(lua_State* L, const char* className, const char* luaType, const char* baseType,
+                            const luaL_Reg* functions, size_t count);
 
 // The live object at the stack index, or null for anything else.
 CCmd_Data* luaCCmdDataAt(lua_State* L, int index);

@@ -403,11 +403,22 @@ int alignmentCode(TextHAlignment hAlignment, TextVAlignment vAlignment)
     return vertical | horizontal;
 }
 
+// A font size that truncates to an int; anything else is logged.
+bool fontSizeFits(float size)
+{
+    if (size > -2147483648.0f && size < 2147483648.0f)
+        return true;
+    log("Texture2D::initWithString: font size %g is out of range; ignored", static_cast<double>(size));
+    return false;
+}
+
 } // namespace texture2d_text
 
 bool Texture2D::initWithString(const char* text, const std::string& fontName, float fontSize, const Size& dimensions,
                                TextHAlignment hAlignment, TextVAlignment vAlignment, bool enableWrap, int overflow)
 {
+    if (!texture2d_text::fontSizeFits(fontSize))
+        return false;
     FontDefinition definition;
     definition.fontName = fontName;
     definition.fontSize = static_cast<int>(fontSize);
@@ -430,7 +441,10 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
 
     const float scale = Director::getInstance()->getContentScaleFactor();
     FontDefinition definition = textDefinition;
-    definition.fontSize = static_cast<int>(static_cast<float>(definition.fontSize) * scale);
+    const float fontSize = static_cast<float>(definition.fontSize) * scale;
+    if (!texture2d_text::fontSizeFits(fontSize))
+        return false;
+    definition.fontSize = static_cast<int>(fontSize);
     definition.lineSpacing *= scale;
     definition.dimensions.width *= scale;
     definition.dimensions.height *= scale;

@@ -1,6 +1,7 @@
 #include "KernelLuaFixture.h"
 
 #include "client-kernel/CCmd_Data.h"
+#include "scripting/lua-bindings/generated/LuaCcModule.h"
 
 #include <gtest/gtest.h>
 
@@ -275,6 +276,38 @@ TEST_F(CCmdDataLuaTest, ReadStringHoldsAtMost1023Bytes)
     setFixedCommand(bytes);
     EXPECT_EQ(std::string(1023, 'a'), eval("c:readstring()"));
     EXPECT_EQ(2200, command()->getCursor());
+}
+
+// With the engine's "cc" module registered first, as the client does: a
+// command is a Ref, not a node, so no node binding takes it.
+TEST_F(CCmdDataLuaTest, CommandIsNoNodeForTheEngineBindings)
+{
+    lua_register_cc_generated(L);
+    lua_register_CCmd_Data(L);
+    lua_register_Integer64(L);
+    ASSERT_EQ("", run("c = cc.CCmd_Data:create(0) n = cc.Node:create()"));
+    struct Case {
+        const char* expression;
+        const char* result;
+    };
+    // errors: a part of the error text
+    const Case cases[] = {
+        {"n:addChild(c)", "cc.Node:addChild has wrong number of arguments: 1"}, // no overload takes it
+        {"n:removeChild(c)", "invalid arguments in function 'lua_veved2er_Node_removeChild'"},
+        {"cc.Node.setTag(c, 1)", "invalid 'self' in function 'lua_veved2er_Node_setTag'"},
+        {"c.addChild", "nil"},
+        {"c:getReferenceCount()", "1"},
+        {"c:getlen()", "0"},
+        // the kernel's 64-bit integer is a node
+        {"cc.Node.getTag(cc.Integer64.new(1))", "-1"},
+    };
+    for (const Case& c : cases) {
+        const std::string result = eval(c.expression);
+        if (std::strncmp(result.c_str(), "error: ", 7) == 0)
+            EXPECT_NE(std::string::npos, result.find(c.result)) << c.expression << ": " << result;
+        else
+            EXPECT_EQ(c.result, result) << c.expression;
+    }
 }
 
 } // namespace

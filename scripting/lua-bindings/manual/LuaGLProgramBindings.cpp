@@ -282,7 +282,9 @@ int texture2DSetTexParametersBody(lua_State* L, LuaErrorRecord& err)
         return 0;
     }
     auto value = [L](int slot) {
-        return static_cast<uint32_t>(static_cast<int64_t>(lua_tonumber(L, slot)));
+        unsigned int v = 0; // not a number: 0
+        luaconv_to_uint32(L, slot, &v, "");
+        return static_cast<uint32_t>(v);
     };
     texture->setTexParameters(Texture2D::TexParameters{value(2), value(3), value(4), value(5)});
     return 0;

@@ -8,6 +8,8 @@
 #include "support/GLTestFixture.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -233,6 +235,24 @@ TEST_F(Texture2DGL, TextBecomesATextureInTheDefaultAlphaFormat)
     EXPECT_FALSE(texture->initWithString(nullptr, boxed));
     texture->release();
     Texture2D::setDefaultAlphaPixelFormat(saved);
+}
+
+// A font size that does not truncate to an int, given or after scaling,
+// is refused with a log line.
+TEST_F(Texture2DGL, TextWithAFontSizeOutOfRangeIsRefused)
+{
+    auto* texture = new Texture2D();
+    testing::internal::CaptureStdout();
+    for (float size : {1e30f, -1e30f, INFINITY, -INFINITY, NAN})
+        EXPECT_FALSE(texture->initWithString("Hi", "", size)) << size;
+    director->setContentScaleFactor(2.0f);
+    veved2d::FontDefinition huge;
+    huge.fontSize = INT_MAX;
+    EXPECT_FALSE(texture->initWithString("Hi", huge));
+    director->setContentScaleFactor(1.0f);
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find("font size"));
+    EXPECT_TRUE(texture->initWithString("Hi", "", 20.0f));
+    texture->release();
 }
 
 TEST_F(Texture2DGL, DrawsAtAPointAndIntoARectWithItsOwnProgram)

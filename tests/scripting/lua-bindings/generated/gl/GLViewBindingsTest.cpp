@@ -205,7 +205,9 @@ TEST_F(GLViewBindings, AllTouchesAreAnArrayOfTouches)
     EXPECT_EQ("0", eval("#view:getAllTouches()"));
 }
 
-// setTexParameters hands the four GL values to the texture.
+// setTexParameters hands the four GL values to the texture: each number
+// truncated to 64 bits, its low 32 bits (out of range numbers without an
+// overflow).
 TEST_F(GLViewBindings, TexParametersReachTheTexture)
 {
     run("tex = cc.Director:getInstance():getTextureCache():addImage('quad.png')");
@@ -214,16 +216,32 @@ TEST_F(GLViewBindings, TexParametersReachTheTexture)
               testsupport::runLua(L, "tex:setTexParameters(1, 2, 3)"));
     auto* texture = peek<Texture2D>("tex");
     ASSERT_NE(nullptr, texture);
-    glBindTexture(GL_TEXTURE_2D, texture->getName());
-    GLint values[4] = {};
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &values[0]);
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &values[1]);
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &values[2]);
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &values[3]);
-    EXPECT_EQ(9728, values[0]);
-    EXPECT_EQ(9729, values[1]);
-    EXPECT_EQ(33071, values[2]);
-    EXPECT_EQ(33648, values[3]);
+    auto parameters = [texture] {
+        glBindTexture(GL_TEXTURE_2D, texture->getName());
+        std::vector<GLint> values(4);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &values[0]);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &values[1]);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &values[2]);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &values[3]);
+        return values;
+    };
+    EXPECT_EQ((std::vector<GLint>{9728, 9729, 33071, 33648}), parameters());
+    struct Case {
+        const char* args;
+        std::vector<GLint> values;
+    };
+    const Case cases[] = {
+        {"9729.9, 9728, 10497, 10497", {9729, 9728, 10497, 10497}},
+        {"9728 + 2^32, 9729 - 2^33, 33071, 33071", {9728, 9729, 33071, 33071}},
+        // values the GL refuses: the parameters stay
+        {"1e300, 0/0, -1/0, 'x'", {9728, 9729, 33071, 33071}},
+    };
+    for (const Case& c : cases) {
+        run(std::string("tex:setTexParameters(") + c.args + ")");
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        EXPECT_EQ(c.values, parameters()) << c.args;
+    }
     run("tex = nil");
 }
 
