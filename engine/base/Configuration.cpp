@@ -96,6 +96,7 @@ void Configuration::applyGPUInfo(const char* vendor, const char* renderer, const
     _valueDict["gl.version"] = Value(version ? version : "");
 
     _glExtensions = extensions ? extensions : "";
+    _gpuInformed = true;
 
     _maxTextureSize = maxTextureSize;
     _valueDict["gl.max_texture_size"] = Value(_maxTextureSize);
@@ -130,7 +131,7 @@ void Configuration::applyGPUInfo(const char* vendor, const char* renderer, const
 
 bool Configuration::checkForGLExtension(const std::string& searchName) const
 {
-    return _glExtensions && std::strstr(_glExtensions, searchName.c_str()) != nullptr;
+    return _gpuInformed && _glExtensions.find(searchName) != std::string::npos;
 }
 
 const Value& Configuration::getValue(const std::string& key, const Value& defaultValue) const

@@ -94,7 +94,9 @@ protected:
     bool _supportsOESDepth24 = false;
     bool _supportsOESPackedDepthStencil = false;
     int _maxTextureUnits = 0;
-    const char* _glExtensions = nullptr;
+    // A copy: the driver's string lasts only as long as its GL context.
+    std::string _glExtensions;
+    bool _gpuInformed = false;
     int _maxDirLightInShader = 1;
     int _maxPointLightInShader = 1;
     int _maxSpotLightInShader = 1;

@@ -73,6 +73,22 @@ void popUnlessLast(std::stack<Mat4>& stack, const char* caller, const char* name
         log("Director::%s: %s holds only one matrix, nothing popped", caller, name);
 }
 
+// A scene the director can switch to: not null, and not a transition that
+// was never initialised (it would have nothing to hand over).
+bool canRun(Scene* scene, const char* caller)
+{
+    if (!scene) {
+        log("Director::%s: the scene should not be null", caller);
+        return false;
+    }
+    const auto* transition = dynamic_cast<TransitionScene*>(scene);
+    if (transition && !transition->isInitialised()) {
+        log("Director::%s: the transition was never initialised", caller);
+        return false;
+    }
+    return true;
+}
+
 void clearCurrentPool()
 {
     if (AutoreleasePool* pool = AutoreleasePoolStack::getInstance()->getCurrentPool())
@@ -627,20 +643,16 @@ void Director::setNextScene()
 
 void Director::runWithScene(Scene* scene)
 {
-    if (!scene) {
-        log("Director::runWithScene: the scene should not be null");
+    if (!director_detail::canRun(scene, "runWithScene"))
         return;
-    }
     pushScene(scene);
     startAnimation();
 }
 
 void Director::pushScene(Scene* scene)
 {
-    if (!scene) {
-        log("Director::pushScene: the scene should not be null");
+    if (!director_detail::canRun(scene, "pushScene"))
         return;
-    }
     _sendCleanupToScene = false;
     _scenesStack.pushBack(scene);
     _nextScene = scene;
@@ -648,10 +660,8 @@ void Director::pushScene(Scene* scene)
 
 void Director::replaceScene(Scene* scene)
 {
-    if (!scene) {
-        log("Director::replaceScene: the scene should not be null");
+    if (!director_detail::canRun(scene, "replaceScene"))
         return;
-    }
     if (!_runningScene) {
         runWithScene(scene);
         return;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <sstream>
 #include <iomanip>
+#include <limits>
 
 namespace veved2d {
 
@@ -24,6 +25,18 @@ template <typename T> T& scratchContainer(const char* accessor)
     log("Value::%s: the value holds no such container", accessor);
     scratch.clear();
     return scratch;
+}
+
+// Truncated toward zero, held to the range of T; NaN gives 0.
+template <typename T> T truncated(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= static_cast<double>(std::numeric_limits<T>::max()))
+        return std::numeric_limits<T>::max();
+    if (v <= static_cast<double>(std::numeric_limits<T>::min()))
+        return std::numeric_limits<T>::min();
+    return static_cast<T>(v);
 }
 
 std::string fixedText(double v, int digits)
@@ -301,8 +314,8 @@ unsigned char Value::asByte() const
     case Type::BYTE: return _field.byteVal;
     case Type::INTEGER: return static_cast<unsigned char>(_field.intVal);
     case Type::UNSIGNED: return static_cast<unsigned char>(_field.unsignedVal);
-    case Type::FLOAT: return static_cast<unsigned char>(static_cast<long long>(_field.floatVal));
-    case Type::DOUBLE: return static_cast<unsigned char>(static_cast<long long>(_field.doubleVal));
+    case Type::FLOAT: return static_cast<unsigned char>(truncated<long long>(_field.floatVal));
+    case Type::DOUBLE: return static_cast<unsigned char>(truncated<long long>(_field.doubleVal));
     case Type::BOOLEAN: return _field.boolVal ? 1 : 0;
     case Type::STRING: return static_cast<unsigned char>(std::atoi(_field.strVal->c_str()));
     default: return 0;
@@ -315,8 +328,8 @@ int Value::asInt() const
     case Type::BYTE: return _field.byteVal;
     case Type::INTEGER: return _field.intVal;
     case Type::UNSIGNED: return static_cast<int>(_field.unsignedVal);
-    case Type::FLOAT: return static_cast<int>(_field.floatVal);
-    case Type::DOUBLE: return static_cast<int>(_field.doubleVal);
+    case Type::FLOAT: return truncated<int>(_field.floatVal);
+    case Type::DOUBLE: return truncated<int>(_field.doubleVal);
     case Type::BOOLEAN: return _field.boolVal ? 1 : 0;
     case Type::STRING: return std::atoi(_field.strVal->c_str());
     default: return 0;
@@ -329,8 +342,8 @@ unsigned int Value::asUnsignedInt() const
     case Type::BYTE: return _field.byteVal;
     case Type::INTEGER: return static_cast<unsigned int>(_field.intVal);
     case Type::UNSIGNED: return _field.unsignedVal;
-    case Type::FLOAT: return static_cast<unsigned int>(static_cast<long long>(_field.floatVal));
-    case Type::DOUBLE: return static_cast<unsigned int>(static_cast<long long>(_field.doubleVal));
+    case Type::FLOAT: return static_cast<unsigned int>(truncated<long long>(_field.floatVal));
+    case Type::DOUBLE: return static_cast<unsigned int>(truncated<long long>(_field.doubleVal));
     case Type::BOOLEAN: return _field.boolVal ? 1u : 0u;
     case Type::STRING:
         return static_cast<unsigned int>(std::strtoul(_field.strVal->c_str(), nullptr, 10));

@@ -22,13 +22,30 @@ void resetPlacement(Node* scene, bool visible)
     scene->setAdditionalTransform(static_cast<const Mat4*>(nullptr));
 }
 
+// An empty scene, retained, standing in for a scene not given yet.
+Scene* standInScene()
+{
+    Scene* scene = Scene::create();
+    scene->retain();
+    return scene;
+}
+
 } // namespace
 
-TransitionScene::TransitionScene() : _alive(std::make_shared<bool>(true)) {}
+// The stand-ins keep every member usable before initWithDuration.
+TransitionScene::TransitionScene()
+    : _inScene(standInScene()), _outScene(standInScene()), _alive(std::make_shared<bool>(true))
+{
+}
 
 TransitionScene::~TransitionScene()
 {
     *_alive = false;
+    // Nobody else holds the stand-ins: the actions run on them go too.
+    if (!_initialised) {
+        _inScene->cleanup();
+        _outScene->cleanup();
+    }
     if (_inScene)
         _inScene->release();
     if (_outScene)
@@ -52,21 +69,29 @@ bool TransitionScene::initWithDuration(float t, Scene* scene)
         log("TransitionScene::initWithDuration: the in scene is the running scene");
         return false;
     }
+    if (isRunning()) {
+        log("TransitionScene::initWithDuration: the transition is running");
+        return false;
+    }
     if (!Scene::init())
         return false;
 
     _duration = t;
+    scene->retain();
+    _inScene->release();
     _inScene = scene;
-    _inScene->retain();
 
-    _outScene = running;
-    if (!_outScene) {
-        _outScene = Scene::create();
+    Scene* out = running;
+    if (!out) {
+        out = Scene::create();
         // Counts as running, so it can run actions.
-        _outScene->onEnter();
+        out->onEnter();
     }
-    _outScene->retain();
+    out->retain();
+    _outScene->release();
+    _outScene = out;
 
+    _initialised = true;
     decideSceneOrder();
     return true;
 }
@@ -105,6 +130,8 @@ void TransitionScene::finish()
 void TransitionScene::setNewScene(float)
 {
     unschedule(kHandOverKey);
+    if (!_initialised)
+        return;
     _handedOver = true;
     _isSendCleanupToScene = _director->isSendCleanupToScene();
     _director->replaceScene(_inScene);
@@ -139,7 +166,8 @@ void TransitionScene::onEnter()
     // hand-over cleans it up too. The hand-over reads the flag again.
     _isSendCleanupToScene = _director->isSendCleanupToScene();
     Scene::onEnter();
-    _eventDispatcher->setEnabled(false);
+    if (_initialised)
+        _eventDispatcher->setEnabled(false);
     _outScene->onExitTransitionDidStart();
     _inScene->onEnter();
 }
@@ -147,7 +175,8 @@ void TransitionScene::onEnter()
 void TransitionScene::onExit()
 {
     Scene::onExit();
-    _eventDispatcher->setEnabled(true);
+    if (_initialised)
+        _eventDispatcher->setEnabled(true);
     _outScene->onExit();
     if (_handedOver)
         _inScene->onEnterTransitionDidFinish();

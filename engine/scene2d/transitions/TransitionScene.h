@@ -33,17 +33,22 @@ public:
     ~TransitionScene() override;
 
     // The out scene is the director's running scene; without one an empty
-    // scene is made and entered at once. False without an in scene, or when
-    // the in scene is the running scene.
+    // scene is made and entered at once. False without an in scene, when
+    // the in scene is the running scene, or while the transition runs.
     virtual bool initWithDuration(float t, Scene* scene);
+
+    // False for a transition made by its constructor alone: it stands in
+    // two empty scenes, never disables input and hands nothing over.
+    bool isInitialised() const { return _initialised; }
 
     // Resets both placements and hands the in scene over at a later
     // scheduler pass.
     void finish();
     void hideOutShowIn();
 
-    Scene* getInScene() const { return _inScene; }
-    Scene* getOutScene() const { return _outScene; }
+    // None until initialised.
+    Scene* getInScene() const { return _initialised ? _inScene : nullptr; }
+    Scene* getOutScene() const { return _initialised ? _outScene : nullptr; }
     float getDuration() const { return _duration; }
     bool isInSceneOnTop() const { return _isInSceneOnTop; }
 
@@ -90,6 +95,7 @@ protected:
     // Set when the in scene goes to the director; a transition that exits
     // before (replaced or reset midway) ends its in scene, which never runs.
     bool _handedOver = false;
+    bool _initialised = false;
 
 private:
     void setNewScene(float dt);

@@ -16,6 +16,7 @@
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 #include "scripting/lua-engine/ToluaFix.h"
 
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -144,12 +145,27 @@ void LuaMinXmlHttpRequest::sendRequest()
     // Other schemes fail as a transfer without any answer would, later on
     // the main thread.
     log("XMLHttpRequest: only http and https URLs are requested");
-    auto* response = new network::HttpResponse(_httpRequest);
-    response->setSucceed(false);
-    response->setResponseCode(0);
-    Director::getInstance()->getScheduler()->performFunctionInVevedThread([this, response] {
-        handleResponse(nullptr, response);
-        response->release();
+    // Owns the response and the reference taken above; dropped unrun (the
+    // run ends first), it gives both back.
+    struct Refused {
+        LuaMinXmlHttpRequest* request;
+        network::HttpResponse* response;
+        bool answered = false;
+        ~Refused()
+        {
+            response->release();
+            if (!answered)
+                request->release();
+        }
+    };
+    auto refused = std::make_shared<Refused>();
+    refused->request = this;
+    refused->response = new network::HttpResponse(_httpRequest);
+    refused->response->setSucceed(false);
+    refused->response->setResponseCode(0);
+    Director::getInstance()->getScheduler()->performFunctionInVevedThread([refused] {
+        refused->answered = true;
+        refused->request->handleResponse(nullptr, refused->response);
     });
 }
 

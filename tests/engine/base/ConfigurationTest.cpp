@@ -131,6 +131,16 @@ TEST_F(ConfigurationTest, GPUInfoSetsFlagsAndPublishesThem)
     EXPECT_TRUE(config->checkForGLExtension("compression_s3"));
 }
 
+TEST_F(ConfigurationTest, TheExtensionListOutlivesTheDriversString)
+{
+    // The driver frees its string with its context.
+    auto* driver = new std::string("GL_OES_depth24 GL_EXT_texture_compression_s3tc");
+    config->applyGPUInfo("Vendor", "Renderer", "4.5", driver->c_str(), 0, 0);
+    delete driver;
+    EXPECT_TRUE(config->checkForGLExtension("GL_OES_depth24"));
+    EXPECT_FALSE(config->checkForGLExtension("GL_QCOM"));
+}
+
 TEST_F(ConfigurationTest, NullDriverStringsCountAsEmpty)
 {
     config->applyGPUInfo(nullptr, nullptr, nullptr, nullptr, 0, 0);

@@ -31,6 +31,33 @@ TEST(Value, ScalarConversions)
     EXPECT_FALSE(Value(0.0).asBool());
 }
 
+TEST(Value, OutOfRangeNumbersAreHeldToTheIntegerRange)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        Value value;
+        int asInt;
+        unsigned asUnsigned;
+        unsigned char asByte;
+    } cases[] = {
+        {Value(1e300), 2147483647, 4294967295u, 255},
+        {Value(-1e300), -2147483647 - 1, 0u, 0},
+        {Value(inf), 2147483647, 4294967295u, 255},
+        {Value(-inf), -2147483647 - 1, 0u, 0},
+        {Value(nan), 0, 0u, 0},
+        {Value(3e9), 2147483647, 3000000000u, 0},
+        {Value(std::numeric_limits<float>::infinity()), 2147483647, 4294967295u, 255},
+        {Value(std::numeric_limits<float>::quiet_NaN()), 0, 0u, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.asDouble());
+        EXPECT_EQ(c.value.asInt(), c.asInt);
+        EXPECT_EQ(c.value.asUnsignedInt(), c.asUnsigned);
+        EXPECT_EQ(c.value.asByte(), c.asByte);
+    }
+}
+
 TEST(Value, StringConversions)
 {
     struct Case {

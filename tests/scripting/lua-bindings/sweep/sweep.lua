@@ -39,6 +39,12 @@ S.online = {
   ["cc.Console:listenOnTCP"] = "listens on a port",
 }
 
+-- Rows whose result comes with a reference that the script holds and only
+-- release gives back: the sweep gives it back after the call.
+S.owned = {
+  ["cc.RenderTexture:newImage"] = true,
+}
+
 -- The argument values, in order: name and maker.
 S.values = {
   {"nil", function() return nil end},
@@ -118,11 +124,12 @@ end
 
 local function pack(...) return {n = select("#", ...), ...} end
 
-local function call(label, f, args)
+local function call(label, f, args, owned)
   sweep_note(label)
   stats.calls = stats.calls + 1
   local result = pack(pcall(f, unpack(args, 1, args.n)))
   if not result[1] then stats.errors = stats.errors + 1 end
+  if owned and result[1] and type(result[2]) == "userdata" then pcall(result[2].release, result[2]) end
   return result
 end
 
@@ -175,7 +182,7 @@ function S.callRow(module, name, row, self, value, list)
   local args = S.lists[list][2](v[2]())
   local packed = {n = args.n + 1, self}
   for i = 1, args.n do packed[i + 1] = args[i] end
-  call(full .. ":" .. row .. "(" .. S.lists[list][1]:gsub("v", v[1]) .. ")", f, packed)
+  call(full .. ":" .. row .. "(" .. S.lists[list][1]:gsub("v", v[1]) .. ")", f, packed, S.owned[full .. ":" .. row])
 end
 
 function S.sweepClass(module, name)
@@ -198,7 +205,7 @@ function S.sweepClass(module, name)
       stats.rows = stats.rows + 1
       local f = rowsTable(cls)[row]
       local self = receiver(module, name)
-      call(full .. ":" .. row .. "()", f, {n = 1, self})
+      call(full .. ":" .. row .. "()", f, {n = 1, self}, S.owned[full .. ":" .. row])
       for value = 1, #S.values do
         for list = 1, #S.lists do
           S.callRow(module, name, row, self, value, list)

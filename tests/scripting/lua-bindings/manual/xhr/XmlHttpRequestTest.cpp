@@ -1,6 +1,8 @@
 #include "scripting/lua-bindings/manual/LuaXmlHttpRequest.h"
 
 #include "scripting/lua-bindings/manual/DesCipher.h"
+#include "engine/base/Director.h"
+#include "engine/base/Scheduler.h"
 #include "support/HttpTestServer.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackSockets.h"
@@ -333,6 +335,17 @@ TEST_F(XmlHttpRequest, NonOkAnswersAndFailures)
     EXPECT_EQ(object()->getHttpRequest()->getRequestDataSize(), 0u);
     EXPECT_EQ(eval("xhr.status"), "0");
     EXPECT_EQ(eval("xhr.readyState"), "1");
+}
+
+TEST_F(XmlHttpRequest, ARefusedSendDroppedBeforeItsAnswerGivesItsReferencesBack)
+{
+    // The run ends (the main thread's queue is dropped) before the refusal
+    // is answered: the object and the response must not be kept.
+    testsupport::logOf([&] { ASSERT_EQ(0, run("xhr:open('GET', 'ftp://127.0.0.1/x')\nxhr:send()")); });
+    EXPECT_EQ(object()->getReferenceCount(), 2u);
+    veved2d::Director::getInstance()->getScheduler()->removeAllFunctionsToBePerformedInVevedThread();
+    EXPECT_EQ(object()->getReferenceCount(), 1u);
+    EXPECT_EQ(global("calls"), "0");
 }
 
 TEST_F(XmlHttpRequest, AbortedRequestIsReleasedWithoutHandlerCall)
