@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <vector>
@@ -80,10 +81,14 @@ bool drawNodeSegmentsFit(unsigned int segments, int perSegment, const char* call
 
 void drawNodePointAttributes(const void* base)
 {
-    const auto* at = static_cast<const unsigned char*>(base);
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, kDrawNodeStride, at);
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kDrawNodeStride, at + 8);
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kDrawNodeStride, at + 12);
+    // With a buffer bound the base is an offset (null for the first byte):
+    // adding to it as an integer keeps the arithmetic defined.
+    const auto at = [base](std::uintptr_t offset) {
+        return reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(base) + offset);
+    };
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, kDrawNodeStride, at(0));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kDrawNodeStride, at(8));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kDrawNodeStride, at(12));
 }
 
 void drawNodeSetAlpha(GLProgram* program, std::uint8_t opacity)
