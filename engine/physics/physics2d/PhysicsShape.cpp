@@ -461,8 +461,8 @@ PhysicsShapeBox* PhysicsShapeBox::create(const Size& size, const PhysicsMaterial
     if (ok) {
         shape->_type = BOX;
         const float w = size.width / 2, h = size.height / 2;
-        const Vec2 points[4] = {Vec2(-w, -h), Vec2(-w, h), Vec2(w, h), Vec2(w, -h)};
-        // Kept in this order: the size reads vertices 0 to 2.
+        // Counter-clockwise, as the library needs; the size reads vertices 0 to 2.
+        const Vec2 points[4] = {Vec2(-w, -h), Vec2(w, -h), Vec2(w, h), Vec2(-w, h)};
         std::vector<cpVect> verts = toCpArray(points, 4);
         for (cpVect& v : verts)
             v = cpvadd(v, toCp(offset));
@@ -481,8 +481,8 @@ PhysicsShapeBox* PhysicsShapeBox::create(const Size& size, const PhysicsMaterial
 Size PhysicsShapeBox::getSize() const
 {
     cpShape* polygon = _libraryShapes.front();
-    const float width = static_cast<float>(cpvlength(cpvsub(cpPolyShapeGetVert(polygon, 1), cpPolyShapeGetVert(polygon, 2))));
-    const float height = static_cast<float>(cpvlength(cpvsub(cpPolyShapeGetVert(polygon, 0), cpPolyShapeGetVert(polygon, 1))));
+    const float width = static_cast<float>(cpvlength(cpvsub(cpPolyShapeGetVert(polygon, 0), cpPolyShapeGetVert(polygon, 1))));
+    const float height = static_cast<float>(cpvlength(cpvsub(cpPolyShapeGetVert(polygon, 1), cpPolyShapeGetVert(polygon, 2))));
     return Size(width, height);
 }
 

@@ -212,7 +212,10 @@ void PhysicsWorld::runUnlockedChanges()
 void PhysicsWorld::stepSpace(float delta)
 {
     cpSpaceStep(_cpSpace, delta);
+    // What listeners changed applies right after the step.
     runUnlockedChanges();
+    if (hasPendingBodies())
+        flushPendingBodies();
 }
 
 // ---- bodies ----
