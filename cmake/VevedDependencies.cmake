@@ -72,3 +72,11 @@ find_package(OpenSSL REQUIRED)
 # protobuf-lite and its compiler: the upload server's messages.
 pkg_check_modules(PROTOBUF_LITE REQUIRED IMPORTED_TARGET protobuf-lite)
 find_program(VEVED_PROTOC protoc REQUIRED)
+
+# Chipmunk 7 (libchipmunk-dev ships no pkg-config file): the static archive
+# and its headers, private ones included (raw mass fields, idle time).
+find_library(CHIPMUNK_LIBRARY NAMES libchipmunk.a REQUIRED)
+find_path(CHIPMUNK_INCLUDE_DIR chipmunk/chipmunk_private.h REQUIRED)
+add_library(veved_chipmunk INTERFACE)
+target_include_directories(veved_chipmunk INTERFACE ${CHIPMUNK_INCLUDE_DIR})
+target_link_libraries(veved_chipmunk INTERFACE ${CHIPMUNK_LIBRARY} m)

@@ -1527,9 +1527,7 @@ void Node::setPhysicsBody(PhysicsBody* physicsBody)
 
 PhysicsBody* Node::getPhysicsBody() const
 {
-    if (!_componentContainer)
-        return nullptr;
-    return dynamic_cast<PhysicsBody*>(_componentContainer->get(PhysicsBody::COMPONENT_NAME));
+    return _physicsBody;
 }
 
 } // namespace veved2d

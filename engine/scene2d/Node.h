@@ -237,7 +237,7 @@ public:
     // The body is a component: the current one is removed, then the given
     // one (if any) added.
     void setPhysicsBody(PhysicsBody* physicsBody);
-    // The body among the components, or null.
+    // The body whose onAdd ran last and whose onRemove has not; or null.
     PhysicsBody* getPhysicsBody() const;
 
     virtual std::uint8_t getOpacity() const { return _realOpacity; }
@@ -364,6 +364,8 @@ public:
 protected:
     template <class>
     friend struct binder::Construct;
+    // Writes the body pointer in its onAdd and onRemove.
+    friend class PhysicsBody;
     Node();
 
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
@@ -453,6 +455,7 @@ protected:
     int _updateScriptHandler = 0;
     int _scriptType = 0;
     ComponentContainer* _componentContainer = nullptr;
+    PhysicsBody* _physicsBody = nullptr;
 
     std::uint8_t _displayedOpacity = 255;
     std::uint8_t _realOpacity = 255;

@@ -99,8 +99,14 @@ bool Scene::initWithSize(const Size& size)
 
 bool Scene::initWithPhysics()
 {
-    log("Scene::initWithPhysics: no physics world is available yet");
-    return false;
+    if (!_director)
+        return false;
+    if (!_physicsWorld)
+        _physicsWorld = PhysicsWorld::createForScene(*this);
+    if (!_physicsWorld)
+        return false;
+    setContentSize(_director->getWinSize());
+    return true;
 }
 
 void Scene::onEnter()
@@ -183,8 +189,10 @@ void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* ey
     Camera::_visitingCamera = nullptr;
 }
 
-void Scene::stepPhysicsAndNavigation(float)
+void Scene::stepPhysicsAndNavigation(float deltaTime)
 {
+    if (_physicsWorld && _physicsWorld->isAutoStep())
+        _physicsWorld->update(deltaTime, false);
 }
 
 } // namespace veved2d

@@ -22,8 +22,8 @@ public:
     // Sized to the director's window.
     static Scene* create();
     static Scene* createWithSize(const Size& size);
-    // A scene with its physics world; null (and a log line) while physics
-    // gives scenes no world.
+    // A scene sized to the window with its physics world; null when the
+    // world cannot be made.
     static Scene* createWithPhysics();
 
     // Not initialised: init (or an init variant) before use.
@@ -63,8 +63,8 @@ public:
     const std::vector<BaseLight*>& getLights() const { return _lights; }
     void setCameraOrderDirty() { _cameraOrderDirty = true; }
 
-    // Advances the scene's physics worlds and navigation mesh; a scene
-    // without them has nothing to step.
+    // Steps the physics world first, when it steps itself; a scene without
+    // one has nothing to step.
     void stepPhysicsAndNavigation(float deltaTime);
 
     // The default camera follows the director's projection and window size.

@@ -1,25 +1,199 @@
 #pragma once
 
+#include "engine/base/Vector.h"
+#include "engine/base/math/Mat4.h"
+#include "engine/base/math/Vec3.h"
+#include "engine/physics/physics2d/PhysicsShape.h"
 #include "engine/scene2d/Component.h"
+
+#include <vector>
+
+struct cpBody;
 
 namespace veved2d {
 
+class PhysicsJoint;
+class PhysicsWorld;
+
+// The body factories' material when none is given.
+extern const PhysicsMaterial PHYSICSBODY_MATERIAL_DEFAULT;
+
 // The physics body of a node: a component under the fixed name
-// COMPONENT_NAME, so a node holds at most one. So far it carries no
-// simulation state.
+// COMPONENT_NAME, so a node holds at most one. It wraps one library body,
+// owns its shapes and keeps the node and the body in step.
 class PhysicsBody : public Component {
 public:
     static constexpr const char* COMPONENT_NAME = "PhysicsBody";
 
-    static PhysicsBody* create()
-    {
-        auto* body = new PhysicsBody();
-        body->autorelease();
-        return body;
-    }
+    // Null when the library body cannot be made.
+    static PhysicsBody* create();
+    static PhysicsBody* create(float mass);
+    static PhysicsBody* create(float mass, float moment);
+    // The shape factories' refusals give null here too.
+    static PhysicsBody* createCircle(float radius, const PhysicsMaterial& material = PHYSICSBODY_MATERIAL_DEFAULT,
+                                     const Vec2& offset = Vec2::ZERO);
+    static PhysicsBody* createBox(const Size& size, const PhysicsMaterial& material = PHYSICSBODY_MATERIAL_DEFAULT,
+                                  const Vec2& offset = Vec2::ZERO);
+    static PhysicsBody* createPolygon(const Vec2* points, int count,
+                                      const PhysicsMaterial& material = PHYSICSBODY_MATERIAL_DEFAULT,
+                                      const Vec2& offset = Vec2::ZERO);
+    static PhysicsBody* createEdgeSegment(const Vec2& a, const Vec2& b,
+                                          const PhysicsMaterial& material = PHYSICSBODY_MATERIAL_DEFAULT,
+                                          float border = 1.0f);
+    static PhysicsBody* createEdgeBox(const Size& size, const PhysicsMaterial& material = PHYSICSBODY_MATERIAL_DEFAULT,
+                                      float border = 1.0f, const Vec2& offset = Vec2::ZERO);
+    static PhysicsBody* createEdgePolygon(const Vec2* points, int count,
+                                          const PhysicsMaterial& material = PHYSICSBODY_MATERIAL_DEFAULT,
+                                          float border = 1.0f);
+    static PhysicsBody* createEdgeChain(const Vec2* points, int count,
+                                        const PhysicsMaterial& material = PHYSICSBODY_MATERIAL_DEFAULT,
+                                        float border = 1.0f);
+
+    ~PhysicsBody() override;
+
+    bool init() override;
+    void setEnabled(bool enabled) override;
+    // The component's per-frame update: damping is the world's, per sub-step.
+    void update(float delta) override;
+    void onEnter() override;
+    void onExit() override;
+    void onAdd() override;
+    void onRemove() override;
+
+    // Shapes.
+    virtual PhysicsShape* addShape(PhysicsShape* shape, bool addMassAndMoment = true);
+    void removeShape(PhysicsShape* shape, bool reduceMassAndMoment = true);
+    void removeShape(int tag, bool reduceMassAndMoment = true);
+    void removeAllShapes(bool reduceMassAndMoment = true);
+    const Vector<PhysicsShape*>& getShapes() const { return _shapes; }
+    PhysicsShape* getFirstShape() const { return _shapes.empty() ? nullptr : _shapes.at(0); }
+    PhysicsShape* getShape(int tag) const;
+
+    // Motion. Non-finite values are refused with a log line.
+    virtual void applyForce(const Vec2& force, const Vec2& offset = Vec2::ZERO);
+    virtual void resetForces();
+    virtual void applyImpulse(const Vec2& impulse, const Vec2& offset = Vec2::ZERO);
+    // Replaces the torque.
+    virtual void applyTorque(float torque);
+    virtual void setVelocity(const Vec2& velocity);
+    virtual Vec2 getVelocity();
+    virtual void setAngularVelocity(float velocity);
+    virtual Vec2 getVelocityAtLocalPoint(const Vec2& point);
+    virtual Vec2 getVelocityAtWorldPoint(const Vec2& point);
+    virtual float getAngularVelocity();
+    virtual void setVelocityLimit(float limit);
+    virtual float getVelocityLimit() { return _velocityLimit; }
+    virtual void setAngularVelocityLimit(float limit);
+    virtual float getAngularVelocityLimit() { return _angularVelocityLimit; }
+    Vec2 local2World(const Vec2& point);
+    Vec2 world2Local(const Vec2& point);
+
+    // Position and rotation (degrees, clockwise positive).
+    Vec2 getPosition() const;
+    virtual void setPosition(float x, float y);
+    float getRotation();
+    virtual void setRotation(float rotation);
+    virtual void setScale(float scaleX, float scaleY);
+    void setPositionOffset(const Vec2& offset);
+    const Vec2& getPositionOffset() const { return _positionOffset; }
+    void setRotationOffset(float rotation);
+    float getRotationOffset() const { return _rotationOffset; }
+
+    // Mass and moment.
+    void addMass(float mass);
+    void addMoment(float moment);
+    // Values not greater than 0 are ignored.
+    void setMass(float mass);
+    void setMoment(float moment);
+    float getMass() const { return _mass; }
+    float getMoment() const { return _moment; }
+    float getArea() const { return _area; }
+    float getDensity() const { return _density; }
+
+    // Kind and flags.
+    void setDynamic(bool dynamic);
+    bool isDynamic() const { return _dynamic; }
+    void setRotationEnable(bool enable);
+    bool isRotationEnabled() const { return _rotationEnabled; }
+    void setGravityEnable(bool enable) { _gravityEnabled = enable; }
+    bool isGravityEnabled() const { return _gravityEnabled; }
+    // Sleeps only a dynamic body in an unlocked space that allows sleeping.
+    void setResting(bool rest) const;
+    bool isResting() const;
+    void setLinearDamping(float damping);
+    float getLinearDamping() const { return _linearDamping; }
+    void setAngularDamping(float damping);
+    float getAngularDamping() const { return _angularDamping; }
+    void setTag(int tag) { _tag = tag; }
+    int getTag() const { return _tag; }
+
+    // Filters, over every shape.
+    void setCategoryBitmask(int bitmask);
+    void setCollisionBitmask(int bitmask);
+    void setContactTestBitmask(int bitmask);
+    void setGroup(int group);
+    int getCategoryBitmask() const;
+    int getCollisionBitmask() const;
+    int getContactTestBitmask() const;
+    int getGroup() const;
+
+    Node* getNode() const { return _owner; }
+    PhysicsWorld* getWorld() const { return _world; }
+    cpBody* getCPBody() const { return _cpBody; }
+    const std::vector<PhysicsJoint*>& getJoints() const { return _joints; }
+
+    // Takes the body out of the world it belongs to.
+    void removeFromWorld();
 
 protected:
-    PhysicsBody() { _name = COMPONENT_NAME; }
+    friend class PhysicsWorld;
+    friend class PhysicsJoint;
+    friend class PhysicsShape;
+
+    PhysicsBody();
+
+    // Writes the mass straight into the library body, around its setter.
+    void writeLibraryMass(float mass);
+    void setLibraryMoment(float moment);
+    // The world's damping for one sub-step.
+    void applyDamping(float delta);
+    void syncNodeToBody(const Mat4& parentTransform, const Mat4& nodeTransform, float scaleX, float scaleY,
+                        float rotation);
+    void syncBodyToNode(const Mat4& parentTransform, float parentRotation);
+    PhysicsWorld* ownerSceneWorld() const;
+    void removeJointLink(PhysicsJoint* joint);
+    void applySetDynamic();
+
+    std::vector<PhysicsJoint*> _joints;
+    Vector<PhysicsShape*> _shapes;
+    PhysicsWorld* _world = nullptr;
+    cpBody* _cpBody = nullptr;
+    bool _dynamic = true;
+    bool _rotationEnabled = true;
+    bool _gravityEnabled = true;
+    bool _massDefault = true;
+    bool _momentDefault = true;
+    float _mass = 1.0f;
+    float _area = 0.0f;
+    float _density = 0.0f;
+    float _moment = 200.0f;
+    float _velocityLimit = PHYSICS_INFINITY;
+    float _angularVelocityLimit = PHYSICS_INFINITY;
+    bool _isDamping = false;
+    float _linearDamping = 0.0f;
+    float _angularDamping = 0.0f;
+    int _tag = 0;
+    bool _massSetByUser = false;
+    bool _momentSetByUser = false;
+    Vec2 _positionOffset;
+    float _rotationOffset = 0.0f;
+    float _recordedRotation = 0.0f;
+    double _recordedAngle = 0.0;
+    Vec3 _ownerCenterOffset;
+    Vec2 _offset;
+    float _recordScaleX = 1.0f;
+    float _recordScaleY = 1.0f;
+    Vec2 _recordPosition;
 };
 
 } // namespace veved2d

@@ -191,10 +191,10 @@ TEST_F(SceneNodeBindings, SceneRows)
         {"tolua.type(cc.Scene:new())", "cc.Scene"},
         {"cc.Scene:createWithSize()", staticCount("cc.Scene:createWithSize", 0, 1)},
         {"cc.Scene:createWithSize(5)", invalidArgs("Scene_createWithSize")},
-        {"cc.Scene:createWithPhysics()", "nil"},
+        {"tolua.type(cc.Scene:createWithPhysics())", "cc.Scene"},
         {"cc.Scene:createWithPhysics(1)", staticCount("cc.Scene:createWithPhysics", 1, 0)},
-        {"sc:initWithPhysics()", "false"},
-        {"sc:getPhysicsWorld()", "nil"},
+        {"sc:initWithPhysics()", "true"},
+        {"sc:getPhysicsWorld()", "nil"}, // its class is not registered yet
         {"sc:initWithSize({width = 5, height = '6'})", "true"},
         {"tolua.type(sc:getDefaultCamera())", "cc.Camera"},
         {"sc:getDefaultCamera() == sc:getDefaultCamera()", "true"},
@@ -213,7 +213,7 @@ TEST_F(SceneNodeBindings, SceneRows)
         {"sc:render(nil)", methodCount("cc.Scene:render", 1, 2)},
     });
     EXPECT_EQ(Size(5, 6), scene->getContentSize());
-    EXPECT_EQ(nullptr, scene->getPhysicsWorld());
+    EXPECT_NE(nullptr, scene->getPhysicsWorld());
 }
 
 TEST_F(SceneNodeBindings, DirectorRowsRunAndReplaceScenes)

@@ -1,0 +1,728 @@
+#include "engine/physics/physics2d/PhysicsBody.h"
+
+#include "engine/base/Log.h"
+#include "engine/physics/physics2d/PhysicsJoint.h"
+#include "engine/physics/physics2d/PhysicsHelper.h"
+#include "engine/physics/physics2d/PhysicsWorld.h"
+#include "engine/scene2d/Node.h"
+#include "engine/scene2d/Scene.h"
+
+#include <chipmunk/chipmunk_private.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace veved2d {
+
+using physics_detail::toCp;
+using physics_detail::toVec2;
+
+const PhysicsMaterial PHYSICSBODY_MATERIAL_DEFAULT(0.1f, 0.5f, 0.5f);
+
+namespace {
+
+constexpr double kDegToRad = 0.017453292519943295;
+
+bool finite(float value, const char* what)
+{
+    if (std::isfinite(value))
+        return true;
+    log("PhysicsBody::%s: a value that is not finite is ignored", what);
+    return false;
+}
+
+bool finite(const Vec2& value, const char* what)
+{
+    return finite(value.x, what) && finite(value.y, what);
+}
+
+// The library's velocity step without gravity (it damps and applies force
+// and torque), then gravity, the damping factor again and the limits.
+void velocityFunc(cpBody* cpbody, cpVect gravity, cpFloat damping, cpFloat dt)
+{
+    cpBodyUpdateVelocity(cpbody, cpvzero, damping, dt);
+    auto* body = static_cast<PhysicsBody*>(cpBodyGetUserData(cpbody));
+    if (!body || cpBodyGetType(cpbody) == CP_BODY_TYPE_KINEMATIC)
+        return;
+    const cpVect g = body->isGravityEnabled() ? gravity : cpvzero;
+    cpVect v = cpvadd(cpvmult(cpbody->v, damping), cpvmult(cpvadd(cpvmult(cpbody->f, cpbody->m_inv), g), dt));
+    const cpFloat limit = body->getVelocityLimit();
+    const cpFloat length = cpvlength(v);
+    if (length > limit)
+        v = cpvmult(cpvmult(v, 1.0 / (length + 1.1754944e-38)), limit);
+    const cpFloat angularLimit = body->getAngularVelocityLimit();
+    cpFloat w = cpbody->w * damping + cpbody->t * cpbody->i_inv * dt;
+    w = std::max(-angularLimit, std::min(angularLimit, w));
+    cpbody->v = v;
+    cpbody->w = w;
+    cpbody->f = cpvzero;
+    cpbody->t = 0.0;
+}
+
+template <class Make>
+PhysicsBody* createWithShape(Make make, bool edge)
+{
+    PhysicsBody* body = PhysicsBody::create();
+    if (!body)
+        return nullptr;
+    PhysicsShape* shape = make();
+    if (!shape)
+        return nullptr;
+    body->addShape(shape);
+    if (edge)
+        body->setDynamic(false);
+    return body;
+}
+
+} // namespace
+
+PhysicsBody::PhysicsBody()
+{
+    _name = COMPONENT_NAME;
+}
+
+PhysicsBody* PhysicsBody::create()
+{
+    auto* body = new PhysicsBody();
+    if (body->init()) {
+        body->autorelease();
+        return body;
+    }
+    delete body;
+    return nullptr;
+}
+
+PhysicsBody* PhysicsBody::create(float mass)
+{
+    PhysicsBody* body = create();
+    if (body)
+        body->setMass(mass);
+    return body;
+}
+
+PhysicsBody* PhysicsBody::create(float mass, float moment)
+{
+    PhysicsBody* body = create(mass);
+    if (body)
+        body->setMoment(moment);
+    return body;
+}
+
+PhysicsBody* PhysicsBody::createCircle(float radius, const PhysicsMaterial& material, const Vec2& offset)
+{
+    return createWithShape([&] { return PhysicsShapeCircle::create(radius, material, offset); }, false);
+}
+
+PhysicsBody* PhysicsBody::createBox(const Size& size, const PhysicsMaterial& material, const Vec2& offset)
+{
+    return createWithShape([&] { return PhysicsShapeBox::create(size, material, offset); }, false);
+}
+
+PhysicsBody* PhysicsBody::createPolygon(const Vec2* points, int count, const PhysicsMaterial& material,
+                                        const Vec2& offset)
+{
+    return createWithShape([&] { return PhysicsShapePolygon::create(points, count, material, offset); }, false);
+}
+
+PhysicsBody* PhysicsBody::createEdgeSegment(const Vec2& a, const Vec2& b, const PhysicsMaterial& material,
+                                            float border)
+{
+    return createWithShape([&] { return PhysicsShapeEdgeSegment::create(a, b, material, border); }, true);
+}
+
+PhysicsBody* PhysicsBody::createEdgeBox(const Size& size, const PhysicsMaterial& material, float border,
+                                        const Vec2& offset)
+{
+    return createWithShape([&] { return PhysicsShapeEdgeBox::create(size, material, border, offset); }, true);
+}
+
+PhysicsBody* PhysicsBody::createEdgePolygon(const Vec2* points, int count, const PhysicsMaterial& material,
+                                            float border)
+{
+    return createWithShape([&] { return PhysicsShapeEdgePolygon::create(points, count, material, border); }, true);
+}
+
+PhysicsBody* PhysicsBody::createEdgeChain(const Vec2* points, int count, const PhysicsMaterial& material,
+                                          float border)
+{
+    return createWithShape([&] { return PhysicsShapeEdgeChain::create(points, count, material, border); }, true);
+}
+
+PhysicsBody::~PhysicsBody()
+{
+    std::vector<PhysicsJoint*> joints;
+    joints.swap(_joints);
+    for (PhysicsJoint* joint : joints) {
+        PhysicsBody* other = joint->getBodyA() == this ? joint->getBodyB() : joint->getBodyA();
+        if (other && other != this)
+            other->removeJointLink(joint);
+        joint->_linked = false;
+        delete joint;
+    }
+    // Shapes kept elsewhere must not point at this body or its library body.
+    for (PhysicsShape* shape : _shapes) {
+        shape->_body = nullptr;
+        for (cpShape* libraryShape : shape->_libraryShapes) {
+            if (cpSpace* space = cpShapeGetSpace(libraryShape))
+                cpSpaceRemoveShape(space, libraryShape);
+            cpShapeSetBody(libraryShape, PhysicsShape::sharedStaticBody());
+        }
+    }
+    if (_cpBody) {
+        if (cpSpace* space = cpBodyGetSpace(_cpBody))
+            cpSpaceRemoveBody(space, _cpBody);
+        cpBodyFree(_cpBody);
+        _cpBody = nullptr;
+    }
+}
+
+bool PhysicsBody::init()
+{
+    _cpBody = cpBodyNew(_mass, _moment);
+    if (!_cpBody)
+        return false;
+    writeLibraryMass(_mass);
+    cpBodySetUserData(_cpBody, this);
+    cpBodySetVelocityUpdateFunc(_cpBody, velocityFunc);
+    return true;
+}
+
+void PhysicsBody::writeLibraryMass(float mass)
+{
+    cpBodyActivate(_cpBody);
+    _cpBody->m = mass;
+    _cpBody->m_inv = 1.0 / static_cast<double>(mass);
+}
+
+void PhysicsBody::setLibraryMoment(float moment)
+{
+    cpBodySetMoment(_cpBody, moment);
+}
+
+void PhysicsBody::removeJointLink(PhysicsJoint* joint)
+{
+    auto it = std::find(_joints.begin(), _joints.end(), joint);
+    if (it != _joints.end())
+        _joints.erase(it);
+}
+
+// ---- component slots ----
+
+PhysicsWorld* PhysicsBody::ownerSceneWorld() const
+{
+    Scene* scene = _owner ? _owner->getScene() : nullptr;
+    return scene ? scene->getPhysicsWorld() : nullptr;
+}
+
+void PhysicsBody::onAdd()
+{
+    _owner->_physicsBody = this;
+    const Size& size = _owner->getContentSize();
+    _ownerCenterOffset = Vec3(size.width * 0.5f, size.height * 0.5f, 0.0f);
+    setRotationOffset(_owner->getRotation());
+    if (PhysicsWorld* world = ownerSceneWorld())
+        world->addBody(this);
+}
+
+void PhysicsBody::onEnter()
+{
+    if (PhysicsWorld* world = ownerSceneWorld())
+        world->addBody(this);
+}
+
+void PhysicsBody::onExit()
+{
+    if (PhysicsWorld* world = ownerSceneWorld())
+        world->removeBody(this);
+}
+
+void PhysicsBody::onRemove()
+{
+    if (PhysicsWorld* world = ownerSceneWorld())
+        world->removeBody(this);
+    if (_owner && _owner->_physicsBody == this)
+        _owner->_physicsBody = nullptr;
+}
+
+void PhysicsBody::setEnabled(bool enabled)
+{
+    if (_enabled == enabled)
+        return;
+    _enabled = enabled;
+    if (_world) {
+        if (enabled)
+            _world->queueBodyAdd(this);
+        else
+            _world->queueBodyRemove(this);
+    }
+}
+
+void PhysicsBody::update(float delta)
+{
+    Component::update(delta);
+}
+
+void PhysicsBody::applyDamping(float delta)
+{
+    if (!_isDamping || !_dynamic || isResting())
+        return;
+    const float linear = std::max(0.0f, std::min(1.0f, 1.0f - delta * _linearDamping));
+    const float angular = std::max(0.0f, std::min(1.0f, 1.0f - delta * _angularDamping));
+    _cpBody->v.x *= linear;
+    _cpBody->v.y *= linear;
+    _cpBody->w *= angular;
+}
+
+void PhysicsBody::removeFromWorld()
+{
+    if (_world)
+        _world->removeBody(this);
+}
+
+// ---- shapes ----
+
+PhysicsShape* PhysicsBody::addShape(PhysicsShape* shape, bool addMassAndMoment)
+{
+    if (!shape)
+        return nullptr;
+    if (_shapes.contains(shape))
+        return shape;
+    shape->setBody(this);
+    if (addMassAndMoment) {
+        _area += shape->getArea();
+        addMass(shape->getMass());
+        addMoment(shape->getMoment());
+    }
+    if (_world && cpBodyGetSpace(_cpBody))
+        _world->addShape(shape);
+    _shapes.pushBack(shape);
+    return shape;
+}
+
+void PhysicsBody::removeShape(PhysicsShape* shape, bool reduceMassAndMoment)
+{
+    if (!shape || !_shapes.contains(shape))
+        return;
+    if (reduceMassAndMoment) {
+        _area -= shape->getArea();
+        addMass(-shape->getMass());
+        addMoment(-shape->getMoment());
+    }
+    if (_world)
+        _world->removeShape(shape);
+    // The link is cleared before the library shapes move, so setBody does
+    // not come back here.
+    shape->_body = nullptr;
+    shape->moveLibraryShapes(PhysicsShape::sharedStaticBody());
+    _shapes.eraseObject(shape);
+}
+
+void PhysicsBody::removeShape(int tag, bool reduceMassAndMoment)
+{
+    if (PhysicsShape* shape = getShape(tag))
+        removeShape(shape, reduceMassAndMoment);
+}
+
+void PhysicsBody::removeAllShapes(bool reduceMassAndMoment)
+{
+    Vector<PhysicsShape*> shapes = _shapes;
+    for (PhysicsShape* shape : shapes)
+        removeShape(shape, reduceMassAndMoment);
+    _shapes.clear();
+}
+
+PhysicsShape* PhysicsBody::getShape(int tag) const
+{
+    for (PhysicsShape* shape : _shapes) {
+        if (shape->getTag() == tag)
+            return shape;
+    }
+    return nullptr;
+}
+
+// ---- mass and moment ----
+
+void PhysicsBody::addMass(float mass)
+{
+    if (mass == PHYSICS_INFINITY) {
+        _mass = PHYSICS_INFINITY;
+        _massDefault = false;
+        _density = PHYSICS_INFINITY;
+    } else if (mass == -PHYSICS_INFINITY) {
+        return;
+    } else {
+        if (_massDefault) {
+            _mass = 0.0f;
+            _massDefault = false;
+        }
+        if (_mass != PHYSICS_INFINITY)
+            _mass += mass;
+        if (!(_mass > 0.0f)) {
+            _mass = 1.0f;
+            _massDefault = true;
+        }
+        if (_density != PHYSICS_INFINITY || _mass != PHYSICS_INFINITY)
+            _density = _area > 0.0f ? _mass / _area : 0.0f;
+    }
+    if (_dynamic)
+        writeLibraryMass(_mass);
+}
+
+void PhysicsBody::addMoment(float moment)
+{
+    if (moment == PHYSICS_INFINITY) {
+        _moment = PHYSICS_INFINITY;
+        _momentDefault = false;
+    } else if (moment == -PHYSICS_INFINITY) {
+        return;
+    } else if (_moment != PHYSICS_INFINITY) {
+        if (_momentDefault) {
+            _moment = 0.0f;
+            _momentDefault = false;
+        }
+        _moment += moment;
+        if (!(_moment > 0.0f)) {
+            _moment = 200.0f;
+            _momentDefault = true;
+        }
+    }
+    if (_rotationEnabled && _dynamic)
+        setLibraryMoment(_moment);
+}
+
+void PhysicsBody::setMass(float mass)
+{
+    if (!(mass > 0.0f)) {
+        log("PhysicsBody::setMass: %g is ignored", mass);
+        return;
+    }
+    _mass = std::isinf(mass) ? PHYSICS_INFINITY : mass;
+    _massDefault = false;
+    _massSetByUser = true;
+    if (_mass == PHYSICS_INFINITY)
+        _density = PHYSICS_INFINITY;
+    else
+        _density = _area > 0.0f ? _mass / _area : 0.0f;
+    if (_dynamic)
+        writeLibraryMass(_mass);
+}
+
+void PhysicsBody::setMoment(float moment)
+{
+    if (!(moment > 0.0f)) {
+        log("PhysicsBody::setMoment: %g is ignored", moment);
+        return;
+    }
+    _moment = std::isinf(moment) ? PHYSICS_INFINITY : moment;
+    _momentDefault = false;
+    _momentSetByUser = true;
+    if (_rotationEnabled && _dynamic)
+        setLibraryMoment(_moment);
+}
+
+// ---- kind and flags ----
+
+void PhysicsBody::applySetDynamic()
+{
+    if (_dynamic) {
+        cpBodySetType(_cpBody, CP_BODY_TYPE_DYNAMIC);
+        writeLibraryMass(_mass);
+        setLibraryMoment(_rotationEnabled ? _moment : PHYSICS_INFINITY);
+    } else {
+        cpBodySetType(_cpBody, CP_BODY_TYPE_KINEMATIC);
+    }
+}
+
+void PhysicsBody::setDynamic(bool dynamic)
+{
+    if (dynamic == _dynamic)
+        return;
+    _dynamic = dynamic;
+    cpSpace* space = cpBodyGetSpace(_cpBody);
+    if (space && cpSpaceIsLocked(space)) {
+        // The kind the body has when the space unlocks wins.
+        retain();
+        PhysicsWorld::runWhenUnlocked(space, [this]() {
+            if ((cpBodyGetType(_cpBody) == CP_BODY_TYPE_DYNAMIC) != _dynamic)
+                applySetDynamic();
+            release();
+        });
+        return;
+    }
+    applySetDynamic();
+}
+
+void PhysicsBody::setRotationEnable(bool enable)
+{
+    if (enable == _rotationEnabled)
+        return;
+    setLibraryMoment(enable ? _moment : PHYSICS_INFINITY);
+    _rotationEnabled = enable;
+}
+
+void PhysicsBody::setResting(bool rest) const
+{
+    if (rest) {
+        cpSpace* space = cpBodyGetSpace(_cpBody);
+        if (!isResting() && _dynamic && space && !cpSpaceIsLocked(space) &&
+            cpSpaceGetSleepTimeThreshold(space) != INFINITY)
+            cpBodySleep(_cpBody);
+    } else if (isResting()) {
+        cpBodyActivate(_cpBody);
+    }
+}
+
+bool PhysicsBody::isResting() const
+{
+    return cpBodyIsSleeping(_cpBody);
+}
+
+void PhysicsBody::setLinearDamping(float damping)
+{
+    if (!finite(damping, "setLinearDamping"))
+        return;
+    _linearDamping = damping;
+    _isDamping = _linearDamping != 0.0f || _angularDamping != 0.0f;
+}
+
+void PhysicsBody::setAngularDamping(float damping)
+{
+    if (!finite(damping, "setAngularDamping"))
+        return;
+    _angularDamping = damping;
+    _isDamping = _linearDamping != 0.0f || _angularDamping != 0.0f;
+}
+
+void PhysicsBody::setCategoryBitmask(int bitmask)
+{
+    for (PhysicsShape* shape : _shapes)
+        shape->setCategoryBitmask(bitmask);
+}
+
+void PhysicsBody::setCollisionBitmask(int bitmask)
+{
+    for (PhysicsShape* shape : _shapes)
+        shape->setCollisionBitmask(bitmask);
+}
+
+void PhysicsBody::setContactTestBitmask(int bitmask)
+{
+    for (PhysicsShape* shape : _shapes)
+        shape->setContactTestBitmask(bitmask);
+}
+
+void PhysicsBody::setGroup(int group)
+{
+    for (PhysicsShape* shape : _shapes)
+        shape->setGroup(group);
+}
+
+int PhysicsBody::getCategoryBitmask() const
+{
+    return _shapes.empty() ? -1 : _shapes.at(0)->getCategoryBitmask();
+}
+
+int PhysicsBody::getCollisionBitmask() const
+{
+    return _shapes.empty() ? -1 : _shapes.at(0)->getCollisionBitmask();
+}
+
+int PhysicsBody::getContactTestBitmask() const
+{
+    return _shapes.empty() ? 0 : _shapes.at(0)->getContactTestBitmask();
+}
+
+int PhysicsBody::getGroup() const
+{
+    return _shapes.empty() ? 0 : _shapes.at(0)->getGroup();
+}
+
+// ---- motion ----
+
+void PhysicsBody::applyForce(const Vec2& force, const Vec2& offset)
+{
+    if (!finite(force, "applyForce") || !finite(offset, "applyForce"))
+        return;
+    if (_dynamic && _mass != PHYSICS_INFINITY)
+        cpBodyApplyForceAtLocalPoint(_cpBody, toCp(force), toCp(offset));
+}
+
+void PhysicsBody::resetForces()
+{
+    cpBodySetForce(_cpBody, cpvzero);
+}
+
+void PhysicsBody::applyImpulse(const Vec2& impulse, const Vec2& offset)
+{
+    if (!finite(impulse, "applyImpulse") || !finite(offset, "applyImpulse"))
+        return;
+    cpBodyApplyImpulseAtLocalPoint(_cpBody, toCp(impulse), toCp(offset));
+}
+
+void PhysicsBody::applyTorque(float torque)
+{
+    if (finite(torque, "applyTorque"))
+        cpBodySetTorque(_cpBody, torque);
+}
+
+void PhysicsBody::setVelocity(const Vec2& velocity)
+{
+    if (!finite(velocity, "setVelocity") || cpBodyGetType(_cpBody) == CP_BODY_TYPE_STATIC)
+        return;
+    cpBodySetVelocity(_cpBody, toCp(velocity));
+}
+
+Vec2 PhysicsBody::getVelocity()
+{
+    return toVec2(cpBodyGetVelocity(_cpBody));
+}
+
+void PhysicsBody::setAngularVelocity(float velocity)
+{
+    if (!finite(velocity, "setAngularVelocity") || cpBodyGetType(_cpBody) == CP_BODY_TYPE_STATIC)
+        return;
+    cpBodySetAngularVelocity(_cpBody, velocity);
+}
+
+Vec2 PhysicsBody::getVelocityAtLocalPoint(const Vec2& point)
+{
+    return toVec2(cpBodyGetVelocityAtLocalPoint(_cpBody, toCp(point)));
+}
+
+Vec2 PhysicsBody::getVelocityAtWorldPoint(const Vec2& point)
+{
+    return toVec2(cpBodyGetVelocityAtWorldPoint(_cpBody, toCp(point)));
+}
+
+float PhysicsBody::getAngularVelocity()
+{
+    return static_cast<float>(cpBodyGetAngularVelocity(_cpBody));
+}
+
+void PhysicsBody::setVelocityLimit(float limit)
+{
+    if (finite(limit, "setVelocityLimit"))
+        _velocityLimit = limit;
+}
+
+void PhysicsBody::setAngularVelocityLimit(float limit)
+{
+    if (finite(limit, "setAngularVelocityLimit"))
+        _angularVelocityLimit = limit;
+}
+
+Vec2 PhysicsBody::local2World(const Vec2& point)
+{
+    return toVec2(cpBodyLocalToWorld(_cpBody, toCp(point)));
+}
+
+Vec2 PhysicsBody::world2Local(const Vec2& point)
+{
+    return toVec2(cpBodyWorldToLocal(_cpBody, toCp(point)));
+}
+
+// ---- position and rotation ----
+
+Vec2 PhysicsBody::getPosition() const
+{
+    return toVec2(cpBodyGetPosition(_cpBody)) - _positionOffset;
+}
+
+void PhysicsBody::setPosition(float x, float y)
+{
+    if (!finite(x, "setPosition") || !finite(y, "setPosition"))
+        return;
+    cpBodySetPosition(_cpBody, cpv(x + _positionOffset.x, y + _positionOffset.y));
+}
+
+float PhysicsBody::getRotation()
+{
+    const double angle = cpBodyGetAngle(_cpBody);
+    if (angle != _recordedAngle) {
+        _recordedAngle = angle;
+        _recordedRotation = static_cast<float>(angle * -180.0 / M_PI - _rotationOffset);
+    }
+    return _recordedRotation;
+}
+
+void PhysicsBody::setRotation(float rotation)
+{
+    if (!finite(rotation, "setRotation"))
+        return;
+    _recordedRotation = rotation;
+    _recordedAngle = -(rotation + _rotationOffset) * kDegToRad;
+    cpBodySetAngle(_cpBody, _recordedAngle);
+}
+
+void PhysicsBody::setPositionOffset(const Vec2& offset)
+{
+    if (!finite(offset, "setPositionOffset"))
+        return;
+    if (std::fabs(offset.x - _positionOffset.x) <= FLT_EPSILON && std::fabs(offset.y - _positionOffset.y) <= FLT_EPSILON)
+        return;
+    const Vec2 position = getPosition();
+    _positionOffset = offset;
+    setPosition(position.x, position.y);
+}
+
+void PhysicsBody::setRotationOffset(float rotation)
+{
+    if (!finite(rotation, "setRotationOffset"))
+        return;
+    if (std::fabs(_rotationOffset - rotation) > 0.5f) {
+        const float current = getRotation();
+        _rotationOffset = rotation;
+        setRotation(current);
+    }
+}
+
+void PhysicsBody::setScale(float scaleX, float scaleY)
+{
+    for (PhysicsShape* shape : _shapes) {
+        _area -= shape->getArea();
+        if (!_massSetByUser)
+            addMass(-shape->getMass());
+        if (!_momentSetByUser)
+            addMoment(-shape->getMoment());
+        shape->setScale(scaleX, scaleY);
+        _area += shape->getArea();
+        if (!_massSetByUser)
+            addMass(shape->getMass());
+        if (!_momentSetByUser)
+            addMoment(shape->getMoment());
+    }
+}
+
+void PhysicsBody::syncNodeToBody(const Mat4& parentTransform, const Mat4& nodeTransform, float scaleX, float scaleY,
+                                 float rotation)
+{
+    if (scaleX != _recordScaleX || scaleY != _recordScaleY) {
+        _recordScaleX = scaleX;
+        _recordScaleY = scaleY;
+        setScale(scaleX, scaleY);
+    }
+    if (rotation != _recordedRotation)
+        setRotation(rotation);
+    Vec4 p;
+    nodeTransform.transformVector(Vec4(_ownerCenterOffset.x, _ownerCenterOffset.y, _ownerCenterOffset.z, 1.0f), &p);
+    setPosition(p.x, p.y);
+    _recordPosition = Vec2(p.x, p.y);
+    if (_owner->getAnchorPoint() != Vec2::ANCHOR_MIDDLE) {
+        Vec4 q;
+        parentTransform.getInversed().transformVector(Vec4(p.x, p.y, p.z, 1.0f), &q);
+        _offset = Vec2(q.x - _owner->getPositionX(), q.y - _owner->getPositionY());
+    }
+}
+
+void PhysicsBody::syncBodyToNode(const Mat4& parentTransform, float parentRotation)
+{
+    const Vec2 position = getPosition();
+    if (position != _recordPosition) {
+        Vec4 q;
+        parentTransform.getInversed().transformVector(Vec4(position.x, position.y, 0.0f, 1.0f), &q);
+        _owner->setPosition(q.x - _offset.x, q.y - _offset.y);
+    }
+    _owner->setRotation(getRotation() - parentRotation);
+}
+
+} // namespace veved2d

@@ -1,0 +1,803 @@
+#include "engine/physics/physics2d/PhysicsWorld.h"
+
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/base/events/EventDispatcher.h"
+#include "engine/physics/physics2d/PhysicsBody.h"
+#include "engine/physics/physics2d/PhysicsContact.h"
+#include "engine/physics/physics2d/PhysicsHelper.h"
+#include "engine/physics/physics2d/PhysicsJoint.h"
+#include "engine/scene2d/DrawNode.h"
+#include "engine/scene2d/Scene.h"
+
+#include <chipmunk/chipmunk_private.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace veved2d {
+
+using physics_detail::toCp;
+using physics_detail::toVec2;
+
+namespace {
+
+PhysicsShape* physicsShapeOf(cpShape* shape)
+{
+    return static_cast<PhysicsShape*>(cpShapeGetUserData(shape));
+}
+
+template <class T>
+bool eraseFrom(std::vector<T*>& list, T* item)
+{
+    auto it = std::find(list.begin(), list.end(), item);
+    if (it == list.end())
+        return false;
+    list.erase(it);
+    return true;
+}
+
+} // namespace
+
+// The library's collision callbacks reach the world through these.
+struct PhysicsWorldCallbacks {
+    static cpBool begin(cpArbiter* arbiter, cpSpace*, cpDataPointer data)
+    {
+        CP_ARBITER_GET_SHAPES(arbiter, a, b);
+        PhysicsContact* contact = PhysicsContact::construct(physicsShapeOf(a), physicsShapeOf(b));
+        if (!contact)
+            return cpTrue;
+        cpArbiterSetUserData(arbiter, contact);
+        contact->_contactInfo = arbiter;
+        return static_cast<PhysicsWorld*>(data)->handleContactBegin(*contact);
+    }
+
+    static cpBool preSolve(cpArbiter* arbiter, cpSpace*, cpDataPointer data)
+    {
+        auto* contact = static_cast<PhysicsContact*>(cpArbiterGetUserData(arbiter));
+        return contact ? static_cast<PhysicsWorld*>(data)->handleContactPreSolve(*contact) : cpTrue;
+    }
+
+    static void postSolve(cpArbiter* arbiter, cpSpace*, cpDataPointer data)
+    {
+        if (auto* contact = static_cast<PhysicsContact*>(cpArbiterGetUserData(arbiter)))
+            static_cast<PhysicsWorld*>(data)->handleContactPostSolve(*contact);
+    }
+
+    static void separate(cpArbiter* arbiter, cpSpace*, cpDataPointer data)
+    {
+        auto* contact = static_cast<PhysicsContact*>(cpArbiterGetUserData(arbiter));
+        if (!contact)
+            return;
+        static_cast<PhysicsWorld*>(data)->handleContactSeparate(*contact);
+        cpArbiterSetUserData(arbiter, nullptr);
+        contact->release();
+    }
+};
+
+PhysicsWorld* PhysicsWorld::createForScene(Scene& scene)
+{
+    auto* world = new PhysicsWorld();
+    if (!world->init()) {
+        delete world;
+        return nullptr;
+    }
+    world->_scene = &scene;
+    world->_eventDispatcher = scene.getEventDispatcher();
+    return world;
+}
+
+PhysicsWorld::PhysicsWorld() = default;
+
+bool PhysicsWorld::init()
+{
+    _cpSpace = cpSpaceNew();
+    if (!_cpSpace)
+        return false;
+    cpSpaceSetUserData(_cpSpace, this);
+    cpSpaceSetGravity(_cpSpace, toCp(_gravity));
+    cpCollisionHandler* handler = cpSpaceAddDefaultCollisionHandler(_cpSpace);
+    handler->userData = this;
+    handler->beginFunc = PhysicsWorldCallbacks::begin;
+    handler->preSolveFunc = PhysicsWorldCallbacks::preSolve;
+    handler->postSolveFunc = PhysicsWorldCallbacks::postSolve;
+    handler->separateFunc = PhysicsWorldCallbacks::separate;
+    return true;
+}
+
+PhysicsWorld::~PhysicsWorld()
+{
+    _destroying = true;
+    removeAllJoints(true);
+    for (PhysicsJoint* joint : std::vector<PhysicsJoint*>(_pendingJointRemoves))
+        detachJoint(joint);
+    for (PhysicsJoint* joint : _pendingJointAdds)
+        joint->_world = nullptr;
+    _pendingJointAdds.clear();
+    _pendingJointRemoves.clear();
+    removeAllBodies();
+    runUnlockedChanges();
+    // Whatever is left in the space goes now, so no arbiter keeps a contact.
+    std::vector<cpShape*> shapes;
+    cpSpaceEachShape(
+        _cpSpace, [](cpShape* shape, void* out) { static_cast<std::vector<cpShape*>*>(out)->push_back(shape); },
+        &shapes);
+    for (cpShape* shape : shapes)
+        cpSpaceRemoveShape(_cpSpace, shape);
+    cpSpaceFree(_cpSpace);
+    _cpSpace = nullptr;
+    if (_debugDrawNode)
+        _debugDrawNode->release();
+    _debugDrawNode = nullptr;
+    _pendingAdds.clear();
+    _pendingRemoves.clear();
+    _bodies.clear();
+}
+
+// ---- settings ----
+
+void PhysicsWorld::setGravity(const Vec2& gravity)
+{
+    if (!std::isfinite(gravity.x) || !std::isfinite(gravity.y)) {
+        log("PhysicsWorld::setGravity: a value that is not finite is ignored");
+        return;
+    }
+    _gravity = gravity;
+    cpSpaceSetGravity(_cpSpace, toCp(gravity));
+}
+
+void PhysicsWorld::setSpeed(float speed)
+{
+    if (speed >= 0.0f && std::isfinite(speed))
+        _speed = speed;
+}
+
+void PhysicsWorld::setUpdateRate(int rate)
+{
+    if (rate >= 1)
+        _updateRate = rate;
+}
+
+void PhysicsWorld::setFixedUpdateRate(int rate)
+{
+    if (rate >= 1)
+        _fixedUpdateRate = rate;
+}
+
+void PhysicsWorld::setSubsteps(int steps)
+{
+    if (steps < 1)
+        return;
+    _substeps = steps;
+    if (steps > 1)
+        _updateRate = 1;
+}
+
+void PhysicsWorld::setDebugDrawMask(int mask)
+{
+    if (mask == DEBUGDRAW_NONE && _debugDrawNode) {
+        _debugDrawNode->removeFromParent();
+        _debugDrawNode->release();
+        _debugDrawNode = nullptr;
+    }
+    _debugDrawMask = mask;
+}
+
+// ---- locked space ----
+
+void PhysicsWorld::runWhenUnlocked(cpSpace* space, std::function<void()> change)
+{
+    if (!space || !cpSpaceIsLocked(space)) {
+        change();
+        return;
+    }
+    auto* world = static_cast<PhysicsWorld*>(cpSpaceGetUserData(space));
+    if (!world) {
+        log("PhysicsWorld: a change to a locked space of no world is dropped");
+        return;
+    }
+    world->_unlockedChanges.push_back(std::move(change));
+}
+
+void PhysicsWorld::runUnlockedChanges()
+{
+    while (!_unlockedChanges.empty() && !cpSpaceIsLocked(_cpSpace)) {
+        std::vector<std::function<void()>> changes;
+        changes.swap(_unlockedChanges);
+        for (auto& change : changes)
+            change();
+    }
+}
+
+void PhysicsWorld::stepSpace(float delta)
+{
+    cpSpaceStep(_cpSpace, delta);
+    // What listeners changed applies right after the step.
+    runUnlockedChanges();
+    if (hasPendingBodies())
+        flushPendingBodies();
+}
+
+// ---- bodies ----
+
+void PhysicsWorld::addBody(PhysicsBody* body)
+{
+    if (!body || body->_world == this)
+        return;
+    if (body->_world)
+        body->removeFromWorld();
+    queueBodyAdd(body);
+    _bodies.pushBack(body);
+    body->_world = this;
+}
+
+void PhysicsWorld::removeBody(PhysicsBody* body)
+{
+    if (!body || body->_world != this)
+        return;
+    std::vector<PhysicsJoint*> joints = body->_joints;
+    for (PhysicsJoint* joint : joints)
+        removeJoint(joint, true);
+    body->_joints.clear();
+    queueBodyRemove(body);
+    body->_world = nullptr;
+    _bodies.eraseObject(body);
+}
+
+void PhysicsWorld::removeBody(int tag)
+{
+    if (PhysicsBody* body = getBody(tag))
+        removeBody(body);
+}
+
+void PhysicsWorld::removeAllBodies()
+{
+    Vector<PhysicsBody*> bodies = _bodies;
+    for (PhysicsBody* body : bodies) {
+        queueBodyRemove(body);
+        body->_world = nullptr;
+    }
+    _bodies.clear();
+}
+
+PhysicsBody* PhysicsWorld::getBody(int tag) const
+{
+    for (PhysicsBody* body : _bodies) {
+        if (body->getTag() == tag)
+            return body;
+    }
+    return nullptr;
+}
+
+void PhysicsWorld::queueBodyAdd(PhysicsBody* body)
+{
+    if (_pendingRemoves.contains(body)) {
+        _pendingRemoves.eraseObject(body);
+        return;
+    }
+    if (!_pendingAdds.contains(body))
+        _pendingAdds.pushBack(body);
+}
+
+void PhysicsWorld::queueBodyRemove(PhysicsBody* body)
+{
+    if (_pendingAdds.contains(body)) {
+        _pendingAdds.eraseObject(body);
+        return;
+    }
+    if (!cpSpaceIsLocked(_cpSpace))
+        detachBodyFromSpace(body);
+    else if (!_pendingRemoves.contains(body))
+        _pendingRemoves.pushBack(body);
+}
+
+void PhysicsWorld::flushPendingBodies()
+{
+    if (cpSpaceIsLocked(_cpSpace))
+        return;
+    Vector<PhysicsBody*> adds = std::move(_pendingAdds);
+    _pendingAdds.clear();
+    for (PhysicsBody* body : adds)
+        attachBodyToSpace(body);
+    Vector<PhysicsBody*> removes = std::move(_pendingRemoves);
+    _pendingRemoves.clear();
+    for (PhysicsBody* body : removes)
+        detachBodyFromSpace(body);
+}
+
+void PhysicsWorld::attachBodyToSpace(PhysicsBody* body)
+{
+    if (!body->isEnabled())
+        return;
+    if (!cpSpaceContainsBody(_cpSpace, body->_cpBody))
+        cpSpaceAddBody(_cpSpace, body->_cpBody);
+    Vector<PhysicsShape*> shapes = body->_shapes;
+    for (PhysicsShape* shape : shapes)
+        addShape(shape);
+}
+
+void PhysicsWorld::detachBodyFromSpace(PhysicsBody* body)
+{
+    Vector<PhysicsShape*> shapes = body->_shapes;
+    for (PhysicsShape* shape : shapes)
+        removeShape(shape);
+    if (cpSpaceContainsBody(_cpSpace, body->_cpBody))
+        cpSpaceRemoveBody(_cpSpace, body->_cpBody);
+}
+
+void PhysicsWorld::addShape(PhysicsShape* shape)
+{
+    if (!shape)
+        return;
+    shape->retain();
+    runWhenUnlocked(_cpSpace, [this, shape]() {
+        for (cpShape* libraryShape : shape->getLibraryShapes()) {
+            // A shape joins only with its library body (a bare shape's
+            // shared static body is in no space).
+            if (cpBodyGetSpace(cpShapeGetBody(libraryShape)) == _cpSpace &&
+                !cpSpaceContainsShape(_cpSpace, libraryShape))
+                cpSpaceAddShape(_cpSpace, libraryShape);
+        }
+        shape->release();
+    });
+}
+
+void PhysicsWorld::removeShape(PhysicsShape* shape)
+{
+    if (!shape)
+        return;
+    shape->retain();
+    runWhenUnlocked(_cpSpace, [this, shape]() {
+        for (cpShape* libraryShape : shape->getLibraryShapes()) {
+            if (cpSpaceContainsShape(_cpSpace, libraryShape))
+                cpSpaceRemoveShape(_cpSpace, libraryShape);
+        }
+        shape->release();
+    });
+}
+
+// ---- joints ----
+
+void PhysicsWorld::addJoint(PhysicsJoint* joint)
+{
+    if (!joint)
+        return;
+    if (joint->_world && joint->_world != this)
+        joint->_world->removeJoint(joint, false);
+    joint->_world = this;
+    if (eraseFrom(_pendingJointRemoves, joint))
+        return;
+    if (std::find(_joints.begin(), _joints.end(), joint) != _joints.end())
+        return;
+    if (std::find(_pendingJointAdds.begin(), _pendingJointAdds.end(), joint) == _pendingJointAdds.end())
+        _pendingJointAdds.push_back(joint);
+}
+
+void PhysicsWorld::removeJoint(PhysicsJoint* joint, bool destroy)
+{
+    if (!joint)
+        return;
+    // A joint of another world is that world's to remove.
+    if (joint->_world && joint->_world != this)
+        return;
+    joint->_world = this;
+    joint->_destroyMark = destroy;
+    const bool wasPending = eraseFrom(_pendingJointAdds, joint);
+    if (destroy)
+        joint->unlinkBodies();
+    if (cpSpaceIsLocked(_cpSpace)) {
+        if (wasPending && !destroy) {
+            joint->_world = nullptr;
+            return;
+        }
+        if (std::find(_pendingJointRemoves.begin(), _pendingJointRemoves.end(), joint) == _pendingJointRemoves.end())
+            _pendingJointRemoves.push_back(joint);
+        return;
+    }
+    detachJoint(joint);
+}
+
+void PhysicsWorld::removeAllJoints(bool destroy)
+{
+    std::vector<PhysicsJoint*> joints(_joints.begin(), _joints.end());
+    for (PhysicsJoint* joint : joints)
+        removeJoint(joint, destroy);
+}
+
+void PhysicsWorld::detachJoint(PhysicsJoint* joint)
+{
+    for (cpConstraint* constraint : joint->_cpConstraints) {
+        if (cpSpaceContainsConstraint(_cpSpace, constraint))
+            cpSpaceRemoveConstraint(_cpSpace, constraint);
+    }
+    forgetJoint(joint);
+    joint->_world = nullptr;
+    if (joint->_destroyMark)
+        delete joint;
+}
+
+void PhysicsWorld::forgetJoint(PhysicsJoint* joint)
+{
+    _joints.remove(joint);
+    eraseFrom(_pendingJointAdds, joint);
+    eraseFrom(_pendingJointRemoves, joint);
+}
+
+void PhysicsWorld::flushPendingJoints()
+{
+    if (cpSpaceIsLocked(_cpSpace))
+        return;
+    std::vector<PhysicsJoint*> adds;
+    adds.swap(_pendingJointAdds);
+    for (PhysicsJoint* joint : adds) {
+        joint->_world = this;
+        const bool created = joint->_initDirty;
+        if (!joint->initJoint()) {
+            delete joint;
+            continue;
+        }
+        if (!created) {
+            // Added again after its removal: its constraints come back.
+            for (cpConstraint* constraint : joint->_cpConstraints) {
+                if (!cpSpaceContainsConstraint(_cpSpace, constraint))
+                    cpSpaceAddConstraint(_cpSpace, constraint);
+            }
+        }
+        _joints.push_back(joint);
+    }
+    std::vector<PhysicsJoint*> removes;
+    removes.swap(_pendingJointRemoves);
+    for (PhysicsJoint* joint : removes)
+        detachJoint(joint);
+    std::vector<PhysicsJoint*> joints(_joints.begin(), _joints.end());
+    for (PhysicsJoint* joint : joints) {
+        if (std::find(_joints.begin(), _joints.end(), joint) != _joints.end())
+            joint->runQueuedTasks();
+    }
+}
+
+// ---- stepping ----
+
+void PhysicsWorld::step(float delta)
+{
+    if (_autoStep)
+        return;
+    update(delta, true);
+}
+
+void PhysicsWorld::update(float delta, bool userCall)
+{
+    if (_preUpdateCallback)
+        _preUpdateCallback();
+    if (hasPendingBodies())
+        flushPendingBodies();
+    const Mat4& sceneTransform = _scene->getNodeToParentTransform();
+    syncNodesToBodies(_scene, sceneTransform, 1.0f, 1.0f, 0.0f);
+    if (!_pendingJointAdds.empty() || !_pendingJointRemoves.empty())
+        flushPendingJoints();
+    if (delta < FLT_EPSILON)
+        return;
+
+    if (userCall) {
+        stepSpace(delta);
+    } else if (_fixedUpdateRate) {
+        const float step = 1.0f / static_cast<float>(_fixedUpdateRate);
+        _updateTime += delta;
+        while (_updateTime > step) {
+            _updateTime -= step;
+            stepSpace(step * _speed);
+        }
+    } else {
+        _updateTime += delta;
+        if (++_updateRateCounter >= _updateRate) {
+            const float dt = _updateTime * _speed / static_cast<float>(_substeps);
+            for (int i = 0; i < _substeps; ++i) {
+                stepSpace(dt);
+                Vector<PhysicsBody*> bodies = _bodies;
+                for (PhysicsBody* body : bodies)
+                    body->applyDamping(dt);
+            }
+            _updateRateCounter = 0;
+            _updateTime = 0.0f;
+        }
+    }
+
+    if (_debugDrawMask != DEBUGDRAW_NONE)
+        debugDraw();
+    syncBodiesToNodes(_scene, _scene->getNodeToParentTransform(), 0.0f);
+    if (_postUpdateCallback)
+        _postUpdateCallback();
+}
+
+void PhysicsWorld::syncNodesToBodies(Node* node, const Mat4& parentTransform, float scaleX, float scaleY,
+                                     float rotation)
+{
+    auto& children = node->getChildren();
+    for (ssize_t i = 0; i < children.size(); ++i) {
+        Node* child = children.at(i);
+        const float sx = child->getScaleX() * scaleX;
+        const float sy = child->getScaleY() * scaleY;
+        const float r = child->getRotation() + rotation;
+        const Mat4 transform = parentTransform * child->getNodeToParentTransform();
+        if (PhysicsBody* body = child->getPhysicsBody())
+            body->syncNodeToBody(parentTransform, transform, sx, sy, r);
+        syncNodesToBodies(child, transform, sx, sy, r);
+    }
+}
+
+void PhysicsWorld::syncBodiesToNodes(Node* node, const Mat4& parentTransform, float rotation)
+{
+    auto& children = node->getChildren();
+    for (ssize_t i = 0; i < children.size(); ++i) {
+        Node* child = children.at(i);
+        if (PhysicsBody* body = child->getPhysicsBody())
+            body->syncBodyToNode(parentTransform, rotation);
+        const Mat4 transform = parentTransform * child->getNodeToParentTransform();
+        syncBodiesToNodes(child, transform, child->getRotation() + rotation);
+    }
+}
+
+// ---- contacts ----
+
+void PhysicsWorld::dispatchContact(PhysicsContact& contact, int code)
+{
+    if (_destroying || !_eventDispatcher)
+        return;
+    contact._eventCode = static_cast<PhysicsContact::EventCode>(code);
+    contact._world = this;
+    _eventDispatcher->dispatchEvent(&contact);
+}
+
+bool PhysicsWorld::handleContactBegin(PhysicsContact& contact)
+{
+    PhysicsShape* shapeA = contact.getShapeA();
+    PhysicsShape* shapeB = contact.getShapeB();
+    PhysicsBody* bodyA = shapeA->getBody();
+    PhysicsBody* bodyB = shapeB->getBody();
+    if (bodyA) {
+        std::vector<PhysicsJoint*> joints = bodyA->_joints;
+        for (PhysicsJoint* joint : joints) {
+            if (joint->isCollisionEnabled() || std::find(_joints.begin(), _joints.end(), joint) == _joints.end())
+                continue;
+            PhysicsBody* other = joint->getBodyA() == bodyA ? joint->getBodyB() : joint->getBodyA();
+            if (other == bodyB) {
+                contact._notificationEnable = false;
+                return false;
+            }
+        }
+    }
+    if ((shapeA->getCategoryBitmask() & shapeB->getContactTestBitmask()) == 0 ||
+        (shapeA->getContactTestBitmask() & shapeB->getCategoryBitmask()) == 0)
+        contact._notificationEnable = false;
+
+    bool collides;
+    if (shapeA->getGroup() != 0 && shapeA->getGroup() == shapeB->getGroup())
+        collides = shapeA->getGroup() > 0;
+    else
+        collides = (shapeA->getCategoryBitmask() & shapeB->getCollisionBitmask()) != 0 &&
+                   (shapeA->getCollisionBitmask() & shapeB->getCategoryBitmask()) != 0;
+
+    if (contact._notificationEnable)
+        dispatchContact(contact, 1);
+    const bool result = collides ? contact._result : false;
+    contact._result = true;
+    return result;
+}
+
+bool PhysicsWorld::handleContactPreSolve(PhysicsContact& contact)
+{
+    if (!contact._notificationEnable)
+        return true;
+    dispatchContact(contact, 2);
+    const bool result = contact._result;
+    contact._result = true;
+    return result;
+}
+
+void PhysicsWorld::handleContactPostSolve(PhysicsContact& contact)
+{
+    if (contact._notificationEnable)
+        dispatchContact(contact, 3);
+}
+
+void PhysicsWorld::handleContactSeparate(PhysicsContact& contact)
+{
+    if (contact._notificationEnable)
+        dispatchContact(contact, 4);
+}
+
+// ---- queries ----
+
+namespace {
+
+template <class Func>
+struct QueryContext {
+    PhysicsWorld* world;
+    const Func* func;
+    void* data;
+    // Per query: a nested query must not end the outer one.
+    bool go;
+};
+
+} // namespace
+
+void PhysicsWorld::queryPoint(const PhysicsQueryPointCallbackFunc& func, const Vec2& point, void* data)
+{
+    if (!func)
+        return;
+    if (hasPendingBodies())
+        flushPendingBodies();
+    QueryContext<PhysicsQueryPointCallbackFunc> context{this, &func, data, true};
+    cpSpacePointQuery(
+        _cpSpace, toCp(point), 0, CP_SHAPE_FILTER_ALL,
+        [](cpShape* shape, cpVect, cpFloat, cpVect, void* raw) {
+            auto* ctx = static_cast<QueryContext<PhysicsQueryPointCallbackFunc>*>(raw);
+            PhysicsShape* physicsShape = physicsShapeOf(shape);
+            if (ctx->go && physicsShape)
+                ctx->go = (*ctx->func)(*ctx->world, *physicsShape, ctx->data);
+        },
+        &context);
+    runUnlockedChanges();
+}
+
+void PhysicsWorld::queryRect(const PhysicsQueryRectCallbackFunc& func, const Rect& rect, void* data)
+{
+    if (!func)
+        return;
+    if (hasPendingBodies())
+        flushPendingBodies();
+    QueryContext<PhysicsQueryRectCallbackFunc> context{this, &func, data, true};
+    cpSpaceBBQuery(
+        _cpSpace,
+        cpBBNew(rect.origin.x, rect.origin.y, rect.origin.x + rect.size.width, rect.origin.y + rect.size.height),
+        CP_SHAPE_FILTER_ALL,
+        [](cpShape* shape, void* raw) {
+            auto* ctx = static_cast<QueryContext<PhysicsQueryRectCallbackFunc>*>(raw);
+            PhysicsShape* physicsShape = physicsShapeOf(shape);
+            if (ctx->go && physicsShape)
+                ctx->go = (*ctx->func)(*ctx->world, *physicsShape, ctx->data);
+        },
+        &context);
+    runUnlockedChanges();
+}
+
+void PhysicsWorld::rayCast(const PhysicsRayCastCallbackFunc& func, const Vec2& point1, const Vec2& point2, void* data)
+{
+    if (!func)
+        return;
+    if (hasPendingBodies())
+        flushPendingBodies();
+    struct RayContext {
+        QueryContext<PhysicsRayCastCallbackFunc> query;
+        Vec2 start, end;
+    } context{{this, &func, data, true}, point1, point2};
+    cpSpaceSegmentQuery(
+        _cpSpace, toCp(point1), toCp(point2), 0, CP_SHAPE_FILTER_ALL,
+        [](cpShape* shape, cpVect point, cpVect normal, cpFloat alpha, void* raw) {
+            auto* ctx = static_cast<RayContext*>(raw);
+            PhysicsShape* physicsShape = physicsShapeOf(shape);
+            if (!ctx->query.go || !physicsShape)
+                return;
+            PhysicsRayCastInfo info;
+            info.shape = physicsShape;
+            info.start = ctx->start;
+            info.end = ctx->end;
+            info.contact = toVec2(point);
+            info.normal = toVec2(normal);
+            info.fraction = static_cast<float>(alpha);
+            info.data = nullptr;
+            ctx->query.go = (*ctx->query.func)(*ctx->query.world, info, ctx->query.data);
+        },
+        &context);
+    runUnlockedChanges();
+}
+
+Vector<PhysicsShape*> PhysicsWorld::getShapes(const Vec2& point) const
+{
+    Vector<PhysicsShape*> shapes;
+    cpSpacePointQuery(
+        _cpSpace, toCp(point), 0, CP_SHAPE_FILTER_ALL,
+        [](cpShape* shape, cpVect, cpFloat, cpVect, void* raw) {
+            if (PhysicsShape* physicsShape = physicsShapeOf(shape))
+                static_cast<Vector<PhysicsShape*>*>(raw)->pushBack(physicsShape);
+        },
+        &shapes);
+    return shapes;
+}
+
+PhysicsShape* PhysicsWorld::getShape(const Vec2& point) const
+{
+    cpShape* shape = cpSpacePointQueryNearest(_cpSpace, toCp(point), 0, CP_SHAPE_FILTER_ALL, nullptr);
+    return shape ? physicsShapeOf(shape) : nullptr;
+}
+
+// ---- debug drawing ----
+
+namespace {
+
+Color4F toColor(const cpSpaceDebugColor& c)
+{
+    return Color4F(c.r, c.g, c.b, c.a);
+}
+
+void drawFatSegment(cpVect a, cpVect b, cpFloat radius, cpSpaceDebugColor, cpSpaceDebugColor fill, cpDataPointer data)
+{
+    static_cast<DrawNode*>(data)->drawSegment(toVec2(a), toVec2(b), radius == 0 ? 1.0f : static_cast<float>(radius),
+                                              toColor(fill));
+}
+
+void drawSegment(cpVect a, cpVect b, cpSpaceDebugColor color, cpDataPointer data)
+{
+    drawFatSegment(a, b, 0, color, color, data);
+}
+
+void drawCircle(cpVect pos, cpFloat, cpFloat radius, cpSpaceDebugColor outline, cpSpaceDebugColor fill,
+                cpDataPointer data)
+{
+    const int segments = 12;
+    Vec2 points[segments];
+    for (int i = 0; i < segments; ++i) {
+        const double angle = i * 2.0 * M_PI / segments;
+        points[i] = Vec2(static_cast<float>(pos.x + radius * std::cos(angle)),
+                         static_cast<float>(pos.y + radius * std::sin(angle)));
+    }
+    static_cast<DrawNode*>(data)->drawPolygon(points, segments, toColor(fill), 1.0f, toColor(outline));
+}
+
+void drawPolygon(int count, const cpVect* verts, cpFloat, cpSpaceDebugColor outline, cpSpaceDebugColor fill,
+                 cpDataPointer data)
+{
+    std::vector<Vec2> points(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        points[static_cast<size_t>(i)] = toVec2(verts[i]);
+    static_cast<DrawNode*>(data)->drawPolygon(points.data(), count, toColor(fill), 1.0f, toColor(outline));
+}
+
+void drawDot(cpFloat, cpVect pos, cpSpaceDebugColor color, cpDataPointer data)
+{
+    static_cast<DrawNode*>(data)->drawDot(toVec2(pos), 2.0f, toColor(color));
+}
+
+cpSpaceDebugColor colorForShape(cpShape* shape, cpDataPointer)
+{
+    if (cpShapeGetSensor(shape))
+        return cpSpaceDebugColor{1.0f, 1.0f, 1.0f, 0.3f};
+    cpBody* body = cpShapeGetBody(shape);
+    if (cpBodyIsSleeping(body))
+        return cpSpaceDebugColor{0.2f, 0.2f, 0.2f, 0.3f};
+    cpSpace* space = cpShapeGetSpace(shape);
+    if (space && body->sleeping.idleTime > cpSpaceGetSleepTimeThreshold(space))
+        return cpSpaceDebugColor{0.66f, 0.66f, 0.66f, 0.3f};
+    if (cpBodyGetType(body) == CP_BODY_TYPE_STATIC)
+        return cpSpaceDebugColor{0.15f, 0.0f, 0.0f, 0.3f};
+    return cpSpaceDebugColor{0.75f, 0.0f, 0.0f, 0.3f};
+}
+
+} // namespace
+
+void PhysicsWorld::debugDraw()
+{
+    if (!_debugDrawNode) {
+        _debugDrawNode = DrawNode::create(2.0f);
+        _debugDrawNode->setIsolated(true);
+        _debugDrawNode->retain();
+        Scene* running = Director::getInstance()->getRunningScene();
+        (running ? running : _scene)->addChild(_debugDrawNode);
+    }
+    _debugDrawNode->clear();
+    cpSpaceDebugDrawOptions options;
+    options.drawCircle = drawCircle;
+    options.drawSegment = drawSegment;
+    options.drawFatSegment = drawFatSegment;
+    options.drawPolygon = drawPolygon;
+    options.drawDot = drawDot;
+    options.flags = static_cast<cpSpaceDebugDrawFlags>(_debugDrawMask);
+    options.shapeOutlineColor = cpSpaceDebugColor{1.0f, 0.0f, 0.0f, 1.0f};
+    options.colorForShape = colorForShape;
+    options.constraintColor = cpSpaceDebugColor{0.0f, 0.75f, 0.0f, 1.0f};
+    options.collisionPointColor = cpSpaceDebugColor{0.0f, 0.0f, 1.0f, 1.0f};
+    options.data = _debugDrawNode;
+    cpSpaceDebugDraw(_cpSpace, &options);
+}
+
+} // namespace veved2d

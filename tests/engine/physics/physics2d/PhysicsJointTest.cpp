@@ -1,0 +1,166 @@
+#include "PhysicsTestFixture.h"
+
+#include "engine/base/events/EventDispatcher.h"
+#include "engine/physics/physics2d/PhysicsContact.h"
+#include "engine/physics/physics2d/PhysicsJoint.h"
+#include "support/LogCapture.h"
+
+#include <functional>
+
+namespace veved2d {
+namespace physics_test {
+
+TEST_F(PhysicsTest, EachJointKindMakesItsConstraints)
+{
+    using Make = std::function<PhysicsJoint*(PhysicsBody*, PhysicsBody*)>;
+    using Is = cpBool (*)(const cpConstraint*);
+    struct Case {
+        const char* name;
+        Make make;
+        Is first;
+        size_t count;
+    };
+    const Case cases[] = {
+        {"fixed", [](auto a, auto b) { return PhysicsJointFixed::construct(a, b, Vec2(25, 0)); }, cpConstraintIsPivotJoint, 2},
+        {"limit", [](auto a, auto b) { return PhysicsJointLimit::construct(a, b, Vec2::ZERO, Vec2::ZERO); }, cpConstraintIsSlideJoint, 1},
+        {"pin", [](auto a, auto b) { return PhysicsJointPin::construct(a, b, Vec2(25, 0)); }, cpConstraintIsPivotJoint, 1},
+        {"pin by anchors", [](auto a, auto b) { return PhysicsJointPin::construct(a, b, Vec2::ZERO, Vec2::ZERO); }, cpConstraintIsPivotJoint, 1},
+        {"distance", [](auto a, auto b) { return PhysicsJointDistance::construct(a, b, Vec2::ZERO, Vec2::ZERO); }, cpConstraintIsPinJoint, 1},
+        {"spring", [](auto a, auto b) { return PhysicsJointSpring::construct(a, b, Vec2::ZERO, Vec2::ZERO, 1, 1); }, cpConstraintIsDampedSpring, 1},
+        {"groove", [](auto a, auto b) { return PhysicsJointGroove::construct(a, b, Vec2(0, 0), Vec2(10, 0), Vec2::ZERO); }, cpConstraintIsGrooveJoint, 1},
+        {"rotary spring", [](auto a, auto b) { return PhysicsJointRotarySpring::construct(a, b, 1, 1); }, cpConstraintIsDampedRotarySpring, 1},
+        {"rotary limit", [](auto a, auto b) { return PhysicsJointRotaryLimit::construct(a, b); }, cpConstraintIsRotaryLimitJoint, 1},
+        {"ratchet", [](auto a, auto b) { return PhysicsJointRatchet::construct(a, b, 0, 1); }, cpConstraintIsRatchetJoint, 1},
+        {"gear", [](auto a, auto b) { return PhysicsJointGear::construct(a, b, 0, 2); }, cpConstraintIsGearJoint, 1},
+        {"motor", [](auto a, auto b) { return PhysicsJointMotor::construct(a, b, 1); }, cpConstraintIsSimpleMotor, 1},
+    };
+    PhysicsBody* a = PhysicsBody::createCircle(5);
+    PhysicsBody* b = PhysicsBody::createCircle(5);
+    nodeWith(a);
+    nodeWith(b, Vec2(50, 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsJoint* joint = c.make(a, b);
+        ASSERT_NE(joint, nullptr);
+        EXPECT_TRUE(joint->isPending());
+        world->addJoint(joint);
+        frame(0);
+        ASSERT_EQ(joint->getConstraints().size(), c.count);
+        EXPECT_TRUE(c.first(joint->getConstraints().front()));
+        for (cpConstraint* constraint : joint->getConstraints())
+            EXPECT_TRUE(cpSpaceContainsConstraint(world->getSpace(), constraint));
+        world->removeJoint(joint, true);
+    }
+    EXPECT_TRUE(a->getJoints().empty());
+    EXPECT_EQ(PhysicsJointPin::construct(a, nullptr, Vec2::ZERO), nullptr);
+}
+
+TEST_F(PhysicsTest, PendingJointsCacheTheirSetters)
+{
+    PhysicsBody* a = PhysicsBody::createCircle(5);
+    PhysicsBody* b = PhysicsBody::createCircle(5);
+    nodeWith(a);
+    nodeWith(b, Vec2(50, 0));
+    frame(0);
+
+    auto* limit = PhysicsJointLimit::construct(a, b, Vec2::ZERO, Vec2::ZERO);
+    auto* distance = PhysicsJointDistance::construct(a, b, Vec2::ZERO, Vec2::ZERO);
+    auto* motor = PhysicsJointMotor::construct(a, b, 1);
+    auto* gear = PhysicsJointGear::construct(a, b, 0, 2);
+    EXPECT_EQ(distance->getDistance(), 0.0f);
+    EXPECT_EQ(limit->getMax(), 0.0f);
+    motor->setRate(2);
+    motor->setRate(3);
+    EXPECT_EQ(motor->getRate(), 3.0f);
+    motor->setMaxForce(10);
+    EXPECT_EQ(motor->getMaxForce(), PHYSICS_INFINITY);
+    gear->setRatio(0);
+    EXPECT_EQ(gear->getRatio(), 0.0f);
+    for (PhysicsJoint* joint : std::initializer_list<PhysicsJoint*>{limit, distance, motor, gear})
+        world->addJoint(joint);
+    frame(0);
+    EXPECT_FLOAT_EQ(limit->getMin(), 0.0f);
+    EXPECT_FLOAT_EQ(limit->getMax(), 50.0f);
+    EXPECT_FLOAT_EQ(distance->getDistance(), 50.0f);
+    EXPECT_EQ(motor->getRate(), 3.0f);
+    EXPECT_EQ(motor->getMaxForce(), 10.0f);
+    EXPECT_EQ(cpConstraintGetMaxForce(motor->getConstraints().front()), 10.0);
+    EXPECT_EQ(gear->getRatio(), 2.0f);
+    gear->setRatio(0);
+    EXPECT_EQ(gear->getRatio(), 2.0f);
+    distance->setDistance(20);
+    EXPECT_FLOAT_EQ(distance->getDistance(), 20.0f);
+    const std::string text = testsupport::logOf([&] { motor->setMaxForce(-1); });
+    EXPECT_EQ(testsupport::lineCount(text), 1);
+    EXPECT_EQ(motor->getMaxForce(), 10.0f);
+}
+
+TEST_F(PhysicsTest, FixedJointMovesTheNodesAndStopsCollisions)
+{
+    PhysicsBody* a = PhysicsBody::createCircle(10);
+    PhysicsBody* b = PhysicsBody::createCircle(10);
+    Node* na = nodeWith(a, Vec2(0, 0));
+    Node* nb = nodeWith(b, Vec2(100, 0));
+    a->setContactTestBitmask(-1);
+    b->setContactTestBitmask(-1);
+    // A body without a node is left where it is.
+    PhysicsBody* loose = PhysicsBody::createCircle(1);
+    world->addBody(loose);
+    world->addJoint(PhysicsJointFixed::construct(a, b, Vec2(40, 40)));
+    world->addJoint(PhysicsJointFixed::construct(a, loose, Vec2(40, 40)));
+    int begins = 0;
+    auto* listener = EventListenerPhysicsContactWithBodies::create(a, b);
+    listener->onContactBegin = [&](PhysicsContact&) { return ++begins, true; };
+    scene->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+    frame(0);
+    EXPECT_EQ(na->getPosition(), Vec2(40, 40));
+    EXPECT_EQ(nb->getPosition(), Vec2(40, 40));
+    EXPECT_EQ(loose->getPosition(), Vec2::ZERO);
+    frame(0.1f);
+    frame(0.1f);
+    EXPECT_EQ(begins, 0);
+    scene->getEventDispatcher()->removeEventListener(listener);
+}
+
+TEST_F(PhysicsTest, JointRemovalReAddingAndDeletion)
+{
+    PhysicsBody* a = PhysicsBody::createCircle(5);
+    PhysicsBody* b = PhysicsBody::createCircle(5);
+    nodeWith(a);
+    nodeWith(b, Vec2(50, 0));
+    PhysicsJoint* joint = PhysicsJointPin::construct(a, b, Vec2(25, 0));
+    world->addJoint(joint);
+    world->addJoint(joint);
+    frame(0);
+    cpConstraint* constraint = joint->getConstraints().front();
+    ASSERT_TRUE(cpSpaceContainsConstraint(world->getSpace(), constraint));
+
+    joint->removeFormWorld();
+    EXPECT_FALSE(cpSpaceContainsConstraint(world->getSpace(), constraint));
+    EXPECT_EQ(joint->getWorld(), nullptr);
+    world->addJoint(joint);
+    frame(0);
+    EXPECT_TRUE(cpSpaceContainsConstraint(world->getSpace(), constraint));
+    EXPECT_EQ(joint->getConstraints().front(), constraint);
+
+    // Removing a body deletes its joints (ASan sees a use after free).
+    world->removeBody(b);
+    EXPECT_TRUE(a->getJoints().empty());
+    EXPECT_TRUE(b->getJoints().empty());
+    frame(0.1f);
+
+    // A joint of bodies that are freed with it goes with them.
+    PhysicsBody* c = PhysicsBody::createCircle(5);
+    PhysicsBody* d = PhysicsBody::createCircle(5);
+    nodeWith(c);
+    nodeWith(d, Vec2(5, 0));
+    world->addJoint(PhysicsJointSpring::construct(c, d, Vec2::ZERO, Vec2::ZERO, 1, 1));
+    frame(0.1f);
+    world->removeAllBodies();
+    scene->removeAllChildren();
+    pool.clear();
+    frame(0.1f);
+}
+
+} // namespace physics_test
+} // namespace veved2d
