@@ -720,7 +720,7 @@ void ListView::selectedItemEvent(TouchEventType event)
 void ListView::interceptTouchEvent(TouchEventType event, Widget* sender, Touch* touch)
 {
     ScrollView::interceptTouchEvent(event, sender, touch);
-    if (!_touchEnabled || event == TouchEventType::MOVED)
+    if (!_touchEnabled || event == TouchEventType::MOVED || !sender)
         return;
     // The item is the sender or its ancestor that sits in the inner container.
     for (Widget* widget = sender; widget; widget = dynamic_cast<Widget*>(widget->getParent())) {

@@ -133,6 +133,10 @@ void ScrollView::addChild(Node* child, int localZOrder, int tag)
 {
     if (!canAdoptChild(child, "ScrollView::addChild"))
         return;
+    if (!_innerContainer) {
+        Layout::addChild(child, localZOrder, tag);
+        return;
+    }
     child->setGlobalZOrder(_globalZOrder);
     _innerContainer->addChild(child, localZOrder, tag);
 }
@@ -141,29 +145,56 @@ void ScrollView::addChild(Node* child, int localZOrder, const std::string& name)
 {
     if (!canAdoptChild(child, "ScrollView::addChild"))
         return;
+    if (!_innerContainer) {
+        Layout::addChild(child, localZOrder, name);
+        return;
+    }
     child->setGlobalZOrder(_globalZOrder);
     _innerContainer->addChild(child, localZOrder, name);
 }
 
-Node* ScrollView::getChildByTag(int tag) const { return _innerContainer->getChildByTag(tag); }
+// Before init there is no inner container: the view's own children stand in.
 
-Node* ScrollView::getChildByName(const std::string& name) const { return _innerContainer->getChildByName(name); }
+Node* ScrollView::getChildByTag(int tag) const
+{
+    return _innerContainer ? _innerContainer->getChildByTag(tag) : Layout::getChildByTag(tag);
+}
 
-Vector<Node*>& ScrollView::getChildren() { return _innerContainer->getChildren(); }
+Node* ScrollView::getChildByName(const std::string& name) const
+{
+    return _innerContainer ? _innerContainer->getChildByName(name) : Layout::getChildByName(name);
+}
+
+Vector<Node*>& ScrollView::getChildren() { return _innerContainer ? _innerContainer->getChildren() : Layout::getChildren(); }
 
 const Vector<Node*>& ScrollView::getChildren() const
 {
     const Layout* inner = _innerContainer;
-    return inner->getChildren();
+    return inner ? inner->getChildren() : Layout::getChildren();
 }
 
-ssize_t ScrollView::getChildrenCount() const { return _innerContainer->getChildrenCount(); }
+ssize_t ScrollView::getChildrenCount() const
+{
+    return _innerContainer ? _innerContainer->getChildrenCount() : Layout::getChildrenCount();
+}
 
-void ScrollView::removeChild(Node* child, bool cleanup) { _innerContainer->removeChild(child, cleanup); }
+void ScrollView::removeChild(Node* child, bool cleanup)
+{
+    if (_innerContainer)
+        _innerContainer->removeChild(child, cleanup);
+    else
+        Layout::removeChild(child, cleanup);
+}
 
 void ScrollView::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 
-void ScrollView::removeAllChildrenWithCleanup(bool cleanup) { _innerContainer->removeAllChildrenWithCleanup(cleanup); }
+void ScrollView::removeAllChildrenWithCleanup(bool cleanup)
+{
+    if (_innerContainer)
+        _innerContainer->removeAllChildrenWithCleanup(cleanup);
+    else
+        Layout::removeAllChildrenWithCleanup(cleanup);
+}
 
 Widget* ScrollView::findNextFocusedWidget(FocusDirection direction, Widget* current)
 {
@@ -491,7 +522,7 @@ void ScrollView::interceptTouchEvent(TouchEventType event, Widget* sender, Touch
         Layout::interceptTouchEvent(event, sender, touch);
         return;
     }
-    if (_direction == Direction::NONE)
+    if (_direction == Direction::NONE || !sender || !touch)
         return;
 
     const Vec2 location = touch->getLocation();

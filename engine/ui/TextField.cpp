@@ -337,6 +337,8 @@ void TextField::addEventListenerTextField(Ref* target, SEL_TextFieldEvent select
 
 void TextField::update(float /*dt*/)
 {
+    if (!_textFieldRenderer)
+        return;
     // The events' callbacks may remove the field.
     retain();
     if (getDetachWithIME()) {

@@ -1,0 +1,91 @@
+// Widgets made by their bare constructor and never initialised, as a
+// script's `new` makes them: they have no renderers yet, so entering the
+// scene and drawing do nothing, and a scroll view without its inner
+// container answers for its own children.
+
+#include "engine/ui/Button.h"
+#include "engine/ui/CheckBox.h"
+#include "engine/ui/EditBox.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/ListView.h"
+#include "engine/ui/LoadingBar.h"
+#include "engine/ui/PageView.h"
+#include "engine/ui/RadioButton.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/TabControl.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextField.h"
+
+#include "engine/ui/gl/WidgetGLSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace barewidgettest {
+
+using namespace veved2d;
+using namespace veved2d::ui;
+
+// Reaches the protected constructor, as the binding's `new` does.
+template <class W>
+struct Bare : W {
+    static W* make()
+    {
+        W* widget = new Bare<W>();
+        widget->autorelease();
+        return widget;
+    }
+};
+
+class BareWidgetGL : public widgetgl::WidgetGLFixture {};
+
+TEST_F(BareWidgetGL, EntersAndDrawsNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<Widget*()> make;
+    };
+    const Case cases[] = {
+        {"Button", Bare<Button>::make},       {"CheckBox", Bare<CheckBox>::make},
+        {"RadioButton", Bare<RadioButton>::make}, {"EditBox", Bare<EditBox>::make},
+        {"ImageView", Bare<ImageView>::make}, {"LoadingBar", Bare<LoadingBar>::make},
+        {"Slider", Bare<Slider>::make},       {"Text", Bare<Text>::make},
+        {"TextField", Bare<TextField>::make}, {"ScrollView", Bare<ScrollView>::make},
+        {"ListView", Bare<ListView>::make},   {"PageView", Bare<PageView>::make},
+        {"Widget", Bare<Widget>::make},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Widget* widget = c.make();
+        scene->addChild(widget);
+        frame();
+        frame();
+        EXPECT_TRUE(widget->isRunning());
+        widget->removeFromParent();
+        frame();
+    }
+}
+
+TEST_F(BareWidgetGL, ScrollViewWithoutInnerContainerKeepsItsOwnChildren)
+{
+    ScrollView* view = Bare<ScrollView>::make();
+    ASSERT_EQ(view->getInnerContainer(), nullptr);
+    Node* child = Node::create();
+    child->setTag(7);
+    child->setName("c");
+    view->addChild(child);
+    EXPECT_EQ(view->getChildrenCount(), 1);
+    EXPECT_EQ(view->getChildByTag(7), child);
+    EXPECT_EQ(view->getChildByName("c"), child);
+    scene->addChild(view);
+    frame();
+    view->removeChild(child);
+    EXPECT_EQ(view->getChildrenCount(), 0);
+    view->addChild(Node::create(), 0, "d");
+    view->removeAllChildren();
+    EXPECT_TRUE(view->getChildren().empty());
+}
+
+} // namespace barewidgettest
