@@ -476,6 +476,8 @@ Color3B Button::getTitleColor() const
 
 void Button::setTitleFontSize(float size)
 {
+    if (!Helper::isRenderableFontSize("Button::setTitleFontSize", size))
+        return;
     createTitleRendererIfNeeded();
     _fontSize = static_cast<int>(size);
     switch (_type) {

@@ -4,6 +4,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/scene2d/text/Label.h"
 #include "engine/scene2d/Sprite.h"
+#include "engine/ui/Helper.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/TitleFont.h"
 
@@ -108,6 +109,8 @@ const Color4B& TabHeader::getTitleColor() const
 
 void TabHeader::setTitleFontSize(float size)
 {
+    if (!Helper::isRenderableFontSize("TabHeader::setTitleFontSize", size))
+        return;
     _tabLabelFontSize = size;
     switch (_fontType) {
     case FontType::SYSTEM:

@@ -88,4 +88,44 @@ TEST_F(BareWidgetGL, ScrollViewWithoutInnerContainerKeepsItsOwnChildren)
     EXPECT_TRUE(view->getChildren().empty());
 }
 
+// Text and text field have their renderer from the constructor; the edit
+// box's background calls do nothing without init.
+TEST_F(BareWidgetGL, TextWidgetsAndEditBoxTakeCallsBeforeInit)
+{
+    Text* text = Bare<Text>::make();
+    text->setString("abc");
+    text->setFontSize(20);
+    text->enableShadow();
+    text->enableOutline(Color4B(1, 2, 3, 4), 2);
+    text->disableEffect();
+    EXPECT_EQ(text->getString(), "abc");
+    EXPECT_EQ(text->getStringLength(), 3);
+    EXPECT_FLOAT_EQ(text->getFontSize(), 20.0f);
+    text->getLetter(0);
+
+    TextField* field = Bare<TextField>::make();
+    field->setPlaceHolder("name");
+    field->setString("xy");
+    field->setMaxLengthEnabled(true);
+    field->setMaxLength(4);
+    field->setAttachWithIME(true);
+    EXPECT_EQ(field->getString(), "xy");
+    EXPECT_EQ(field->getPlaceHolder(), "name");
+    EXPECT_TRUE(field->isMaxLengthEnabled());
+    EXPECT_FALSE(field->isPasswordEnabled());
+
+    EditBox* box = Bare<EditBox>::make();
+    const std::string image = png("bg.png", 8, 8, Color4B(255, 0, 0, 255));
+    box->loadTextures(image, image, image);
+    box->loadTextureNormal(static_cast<SpriteFrame*>(nullptr));
+    box->setCapInsets(Rect(1, 1, 2, 2));
+    box->setEnabled(false);
+    box->setHighlighted(true);
+
+    for (Widget* widget : {static_cast<Widget*>(text), static_cast<Widget*>(field), static_cast<Widget*>(box)})
+        scene->addChild(widget);
+    frame();
+    frame();
+}
+
 } // namespace barewidgettest
