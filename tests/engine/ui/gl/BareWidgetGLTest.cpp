@@ -1,7 +1,7 @@
 // Widgets made by their bare constructor and never initialised, as a
-// script's `new` makes them: they have no renderers yet, so entering the
-// scene and drawing do nothing, and a scroll view without its inner
-// container answers for its own children.
+// script's `new` makes them: entering the scene and drawing do nothing
+// until init; text and text field have their renderer from the start, and
+// the calls of the other widgets that need renderers do nothing.
 
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 namespace barewidgettest {
 
@@ -86,6 +87,66 @@ TEST_F(BareWidgetGL, ScrollViewWithoutInnerContainerKeepsItsOwnChildren)
     view->addChild(Node::create(), 0, "d");
     view->removeAllChildren();
     EXPECT_TRUE(view->getChildren().empty());
+}
+
+// Calls that reach the renderers, on widgets made without init.
+TEST_F(BareWidgetGL, RendererCallsBeforeInit)
+{
+    const std::string image = png("img.png", 8, 8, Color4B(0, 255, 0, 255));
+    struct Case {
+        const char* name;
+        std::function<Widget*()> run;
+    };
+    const Case cases[] = {
+        {"Button", [&] {
+             Button* b = Bare<Button>::make();
+             b->loadTextures(image, image, image);
+             b->setScale9Enabled(true);
+             b->resetNormalRender();
+             b->resetPressedRender();
+             b->resetDisabledRender();
+             b->setTitleText("t");
+             return b;
+         }},
+        {"ImageView", [&] {
+             ImageView* v = Bare<ImageView>::make();
+             v->loadTexture(image);
+             v->setScale9Enabled(true);
+             v->setTextureRect(Rect(0, 0, 4, 4));
+             v->setBlendFunc(v->getBlendFunc());
+             return v;
+         }},
+        {"LoadingBar", [&] {
+             LoadingBar* l = Bare<LoadingBar>::make();
+             l->loadTexture(image);
+             l->setDirection(LoadingBar::Direction::RIGHT);
+             l->setScale9Enabled(true);
+             l->setPercent(50);
+             return l;
+         }},
+        {"Slider", [&] {
+             Slider* s = Bare<Slider>::make();
+             s->loadBarTexture(image);
+             s->loadProgressBarTexture(image);
+             s->loadSlidBallTextures(image, image, image);
+             s->setCapInsets(Rect(1, 1, 2, 2));
+             s->setScale9Enabled(true);
+             s->setPercent(30);
+             s->updateVisualSlider();
+             return s;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Widget* widget = c.run();
+        widget->setHighlighted(true);
+        widget->setEnabled(false);
+        widget->setEnabled(true);
+        widget->getVirtualRendererSize();
+        scene->addChild(widget);
+        frame();
+        widget->removeFromParent();
+    }
 }
 
 // Text and text field have their renderer from the constructor; the edit
