@@ -198,23 +198,38 @@ void ScrollView::removeAllChildrenWithCleanup(bool cleanup)
 
 Widget* ScrollView::findNextFocusedWidget(FocusDirection direction, Widget* current)
 {
+    if (!_innerContainer)
+        return Widget::findNextFocusedWidget(direction, current);
     const Type type = _innerContainer->getLayoutType();
     if (type == Type::VERTICAL || type == Type::HORIZONTAL)
         return _innerContainer->findNextFocusedWidget(direction, current);
     return Widget::findNextFocusedWidget(direction, current);
 }
 
-void ScrollView::setLayoutType(Type type) { _innerContainer->setLayoutType(type); }
+void ScrollView::setLayoutType(Type type)
+{
+    if (_innerContainer)
+        _innerContainer->setLayoutType(type);
+}
 
-Layout::Type ScrollView::getLayoutType() const { return _innerContainer->getLayoutType(); }
+Layout::Type ScrollView::getLayoutType() const
+{
+    return _innerContainer ? _innerContainer->getLayoutType() : Layout::getLayoutType();
+}
 
 void ScrollView::doLayout() { _doLayoutDirty = false; }
 
 // ---- inner container
 
-const Vec2& ScrollView::getInnerContainerPosition() const { return _innerContainer->getPosition(); }
+const Vec2& ScrollView::getInnerContainerPosition() const
+{
+    return _innerContainer ? _innerContainer->getPosition() : Vec2::ZERO;
+}
 
-const Size& ScrollView::getInnerContainerSize() const { return _innerContainer->getContentSize(); }
+const Size& ScrollView::getInnerContainerSize() const
+{
+    return _innerContainer ? _innerContainer->getContentSize() : Size::ZERO;
+}
 
 void ScrollView::handleSizeChanged()
 {
@@ -234,6 +249,8 @@ void ScrollView::handleSizeChanged()
 
 void ScrollView::setInnerContainerSize(const Size& size)
 {
+    if (!_innerContainer)
+        return;
     const float innerWidth = std::max(_contentSize.width, size.width);
     const float innerHeight = std::max(_contentSize.height, size.height);
     _innerContainer->setContentSize(Size(innerWidth, innerHeight));
@@ -252,6 +269,8 @@ void ScrollView::setInnerContainerSize(const Size& size)
 
 void ScrollView::setInnerContainerPosition(const Vec2& position)
 {
+    if (!_innerContainer)
+        return;
     if (position.equals(_innerContainer->getPosition()))
         return;
     _innerContainer->setPosition(position);
@@ -281,6 +300,8 @@ Vec2 ScrollView::restrictToDirection(const Vec2& vector) const
 
 Vec2 ScrollView::getOutOfBoundaryAmount(const Vec2& addition)
 {
+    if (!_innerContainer)
+        return Vec2::ZERO;
     const bool zero = addition.x == 0.0f && addition.y == 0.0f;
     if (zero && !_outOfBoundaryAmountDirty)
         return _outOfBoundaryAmount;
@@ -324,6 +345,8 @@ bool ScrollView::isOutOfBoundary(MoveDirection edge)
 
 void ScrollView::moveInnerContainerBy(const Vec2& deltaMove, bool canStartBounceBack)
 {
+    if (!_innerContainer)
+        return;
     const Vec2 adjusted = restrictToDirection(deltaMove);
     setInnerContainerPosition(getInnerContainerPosition() + adjusted);
     scrollBarsScrolled(getOutOfBoundaryAmount(Vec2::ZERO));
@@ -350,6 +373,8 @@ bool ScrollView::bounceBackIfNeeded()
 
 void ScrollView::dragInnerContainer(const Vec2& deltaMove)
 {
+    if (!_innerContainer)
+        return;
     // Only the axes that may move count, so a sideways jitter on a vertical
     // view reports no left or right edge.
     Vec2 realMove = restrictToDirection(deltaMove);
@@ -592,6 +617,8 @@ void ScrollView::autoScrollToDestination(const Vec2& destination, float timeInSe
 
 void ScrollView::startAutoScroll(const Vec2& deltaMove, float timeInSec, bool attenuated)
 {
+    if (!_innerContainer)
+        return;
     const Vec2 adjusted = restrictToDirection(deltaMove);
     _autoScrollTargetDelta = adjusted;
     _autoScrolling = true;
@@ -903,6 +930,8 @@ ScrollViewBar* ScrollView::firstScrollBar() const
 
 void ScrollView::scrollBarsScrolled(const Vec2& outOfBoundary)
 {
+    if (!_innerContainer)
+        return;
     forEachScrollBar([&](ScrollViewBar* bar) { bar->onScrolled(outOfBoundary); });
 }
 

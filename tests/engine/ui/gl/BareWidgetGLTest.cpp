@@ -135,6 +135,33 @@ TEST_F(BareWidgetGL, RendererCallsBeforeInit)
              s->updateVisualSlider();
              return s;
          }},
+        {"ScrollView", [] {
+             ScrollView* v = Bare<ScrollView>::make();
+             v->setInnerContainerSize(Size(300, 300));
+             v->setInnerContainerPosition(Vec2(1, 1));
+             v->jumpToBottom();
+             v->scrollToTop(1, true);
+             v->getScrolledPercentVertical();
+             v->setDirection(ScrollView::Direction::HORIZONTAL);
+             v->setScrollBarEnabled(true);
+             v->setLayoutType(Layout::Type::VERTICAL);
+             return v;
+         }},
+        {"ListView", [] {
+             ListView* l = Bare<ListView>::make();
+             l->insertCustomItem(Widget::create(), 0);
+             l->setDirection(ScrollView::Direction::HORIZONTAL);
+             l->doLayout();
+             l->getCenterItemInCurrentView();
+             l->getClosestItemToPositionInCurrentView(Vec2(0.5f, 0.5f), Vec2(0.5f, 0.5f));
+             return l;
+         }},
+        {"PageView", [] {
+             PageView* p = Bare<PageView>::make();
+             p->scrollToPage(0);
+             p->getCurrentPageIndex();
+             return p;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
