@@ -102,6 +102,8 @@ void Button::loadTextures(const std::string& normal, const std::string& selected
 
 void Button::loadTextureNormal(const std::string& normal, TextureResType texType)
 {
+    if (!_buttonNormalRenderer)
+        return;
     _normalFileName = normal;
     _normalTexType = texType;
     const bool loaded = loadBackgroundImage(_buttonNormalRenderer, normal, texType);
@@ -113,6 +115,8 @@ void Button::loadTextureNormal(const std::string& normal, TextureResType texType
 
 void Button::loadTexturePressed(const std::string& selected, TextureResType texType)
 {
+    if (!_buttonNormalRenderer)
+        return;
     _clickedFileName = selected;
     _pressedTexType = texType;
     const bool loaded = loadBackgroundImage(_buttonClickedRenderer, selected, texType);
@@ -122,6 +126,8 @@ void Button::loadTexturePressed(const std::string& selected, TextureResType texT
 
 void Button::loadTextureDisabled(const std::string& disabled, TextureResType texType)
 {
+    if (!_buttonNormalRenderer)
+        return;
     _disabledFileName = disabled;
     _disabledTexType = texType;
     const bool loaded = loadBackgroundImage(_buttonDisabledRenderer, disabled, texType);
@@ -131,6 +137,8 @@ void Button::loadTextureDisabled(const std::string& disabled, TextureResType tex
 
 void Button::loadTextureNormal(SpriteFrame* frame)
 {
+    if (!_buttonNormalRenderer)
+        return;
     _normalFileName.clear();
     _buttonNormalRenderer->initWithSpriteFrame(frame);
     _normalTextureSize = _buttonNormalRenderer->getContentSize();
@@ -139,6 +147,8 @@ void Button::loadTextureNormal(SpriteFrame* frame)
 
 void Button::loadTexturePressed(SpriteFrame* frame)
 {
+    if (!_buttonNormalRenderer)
+        return;
     _clickedFileName.clear();
     _buttonClickedRenderer->initWithSpriteFrame(frame);
     _pressedTextureSize = _buttonClickedRenderer->getContentSize();
@@ -147,6 +157,8 @@ void Button::loadTexturePressed(SpriteFrame* frame)
 
 void Button::loadTextureDisabled(SpriteFrame* frame)
 {
+    if (!_buttonNormalRenderer)
+        return;
     _disabledFileName.clear();
     _buttonDisabledRenderer->initWithSpriteFrame(frame);
     _disabledTextureSize = _buttonDisabledRenderer->getContentSize();
@@ -195,6 +207,8 @@ ResourceRecord Button::getDisabledFile() const
 
 void Button::resetNormalRender()
 {
+    if (!_buttonNormalRenderer)
+        return;
     _normalFileName.clear();
     _normalTexType = TextureResType::LOCAL;
     _normalTextureSize = Size::ZERO;
@@ -205,6 +219,8 @@ void Button::resetNormalRender()
 
 void Button::resetPressedRender()
 {
+    if (!_buttonNormalRenderer)
+        return;
     _clickedFileName.clear();
     _pressedTexType = TextureResType::LOCAL;
     _pressedTextureSize = Size::ZERO;
@@ -215,6 +231,8 @@ void Button::resetPressedRender()
 
 void Button::resetDisabledRender()
 {
+    if (!_buttonNormalRenderer)
+        return;
     _disabledFileName.clear();
     _disabledTexType = TextureResType::LOCAL;
     _disabledTextureSize = Size::ZERO;
@@ -227,6 +245,8 @@ void Button::resetDisabledRender()
 
 void Button::setScale9Enabled(bool enabled)
 {
+    if (!_buttonNormalRenderer)
+        return;
     if (_scale9Enabled == enabled)
         return;
     _scale9Enabled = enabled;
@@ -273,6 +293,8 @@ void Button::setCapInsets(const Rect& capInsets)
 
 void Button::setCapInsetsNormalRenderer(const Rect& capInsets)
 {
+    if (!_buttonNormalRenderer)
+        return;
     _capInsetsNormal = Helper::restrictCapInsetRect(capInsets, _normalTextureSize);
     if (_scale9Enabled)
         _buttonNormalRenderer->setCapInsets(_capInsetsNormal);
@@ -280,6 +302,8 @@ void Button::setCapInsetsNormalRenderer(const Rect& capInsets)
 
 void Button::setCapInsetsPressedRenderer(const Rect& capInsets)
 {
+    if (!_buttonNormalRenderer)
+        return;
     _capInsetsPressed = Helper::restrictCapInsetRect(capInsets, _pressedTextureSize);
     if (_scale9Enabled)
         _buttonClickedRenderer->setCapInsets(_capInsetsPressed);
@@ -287,6 +311,8 @@ void Button::setCapInsetsPressedRenderer(const Rect& capInsets)
 
 void Button::setCapInsetsDisabledRenderer(const Rect& capInsets)
 {
+    if (!_buttonNormalRenderer)
+        return;
     _capInsetsDisabled = Helper::restrictCapInsetRect(capInsets, _disabledTextureSize);
     if (_scale9Enabled)
         _buttonDisabledRenderer->setCapInsets(_capInsetsDisabled);
@@ -310,7 +336,7 @@ Size Button::getNormalSize() const
     Size title;
     if (_titleRenderer)
         title = _titleRenderer->getContentSize();
-    const Size& image = _buttonNormalRenderer->getContentSize();
+    const Size image = _buttonNormalRenderer ? _buttonNormalRenderer->getContentSize() : Size::ZERO;
     return Size(std::max(title.width, image.width), std::max(title.height, image.height));
 }
 
@@ -368,6 +394,8 @@ void Button::handleSizeChanged()
 
 void Button::showNormalState()
 {
+    if (!_buttonNormalRenderer)
+        return;
     _buttonNormalRenderer->setVisible(true);
     _buttonClickedRenderer->setVisible(false);
     _buttonDisabledRenderer->setVisible(false);
@@ -402,6 +430,8 @@ void Button::showNormalState()
 
 void Button::showPressedState()
 {
+    if (!_buttonNormalRenderer)
+        return;
     const float zoom = 1.0f + _zoomScale;
     _buttonNormalRenderer->setState(Scale9Sprite::State::NORMAL);
 
@@ -435,6 +465,8 @@ void Button::showPressedState()
 
 void Button::showDisabledState()
 {
+    if (!_buttonNormalRenderer)
+        return;
     if (_disabledTextureLoaded) {
         _buttonNormalRenderer->setVisible(false);
         _buttonDisabledRenderer->setVisible(true);
@@ -476,6 +508,8 @@ Color3B Button::getTitleColor() const
 
 void Button::setTitleFontSize(float size)
 {
+    if (!Helper::isRenderableFontSize("Button::setTitleFontSize", size))
+        return;
     createTitleRendererIfNeeded();
     _fontSize = static_cast<int>(size);
     switch (_type) {

@@ -140,6 +140,8 @@ void EditBox::loadTextures(const std::string& normal, const std::string& pressed
 
 void EditBox::loadTextureNormal(const std::string& normal, TextureResType texType)
 {
+    if (!hasRenderers())
+        return;
     _normalFileName = normal;
     _normalTexType = texType;
     const bool loaded = loadBackgroundImage(_normalRenderer, normal, texType);
@@ -150,6 +152,8 @@ void EditBox::loadTextureNormal(const std::string& normal, TextureResType texTyp
 
 void EditBox::loadTexturePressed(const std::string& pressed, TextureResType texType)
 {
+    if (!hasRenderers())
+        return;
     _pressedFileName = pressed;
     _pressedTexType = texType;
     finishPressedSetup(loadBackgroundImage(_pressedRenderer, pressed, texType));
@@ -157,6 +161,8 @@ void EditBox::loadTexturePressed(const std::string& pressed, TextureResType texT
 
 void EditBox::loadTextureDisabled(const std::string& disabled, TextureResType texType)
 {
+    if (!hasRenderers())
+        return;
     _disabledFileName = disabled;
     _disabledTexType = texType;
     finishDisabledSetup(loadBackgroundImage(_disabledRenderer, disabled, texType));
@@ -164,18 +170,24 @@ void EditBox::loadTextureDisabled(const std::string& disabled, TextureResType te
 
 void EditBox::loadTextureNormal(SpriteFrame* frame)
 {
+    if (!hasRenderers())
+        return;
     _normalRenderer->initWithSpriteFrame(frame);
     finishNormalSetup(frame != nullptr);
 }
 
 void EditBox::loadTexturePressed(SpriteFrame* frame)
 {
+    if (!hasRenderers())
+        return;
     _pressedRenderer->initWithSpriteFrame(frame);
     finishPressedSetup(frame != nullptr);
 }
 
 void EditBox::loadTextureDisabled(SpriteFrame* frame)
 {
+    if (!hasRenderers())
+        return;
     _disabledRenderer->initWithSpriteFrame(frame);
     finishDisabledSetup(frame != nullptr);
 }
@@ -213,24 +225,32 @@ void EditBox::setCapInsets(const Rect& capInsets)
 
 void EditBox::setCapInsetsNormalRenderer(const Rect& capInsets)
 {
+    if (!hasRenderers())
+        return;
     _capInsetsNormal = Helper::restrictCapInsetRect(capInsets, _normalTextureSize);
     _normalRenderer->setCapInsets(_capInsetsNormal);
 }
 
 void EditBox::setCapInsetsPressedRenderer(const Rect& capInsets)
 {
+    if (!hasRenderers())
+        return;
     _capInsetsPressed = Helper::restrictCapInsetRect(capInsets, _pressedTextureSize);
     _pressedRenderer->setCapInsets(_capInsetsPressed);
 }
 
 void EditBox::setCapInsetsDisabledRenderer(const Rect& capInsets)
 {
+    if (!hasRenderers())
+        return;
     _capInsetsDisabled = Helper::restrictCapInsetRect(capInsets, _disabledTextureSize);
     _disabledRenderer->setCapInsets(_capInsetsDisabled);
 }
 
 void EditBox::adaptRenderers()
 {
+    if (!hasRenderers())
+        return;
     const Vec2 centre(_contentSize.width / 2.0f, _contentSize.height / 2.0f);
     struct State {
         Scale9Sprite* renderer;
@@ -257,6 +277,8 @@ void EditBox::handleSizeChanged()
 
 void EditBox::showNormalState()
 {
+    if (!hasRenderers())
+        return;
     _normalRenderer->setVisible(true);
     _pressedRenderer->setVisible(false);
     _disabledRenderer->setVisible(false);
@@ -265,6 +287,8 @@ void EditBox::showNormalState()
 
 void EditBox::showPressedState()
 {
+    if (!hasRenderers())
+        return;
     _normalRenderer->setState(Scale9Sprite::State::NORMAL);
     _normalRenderer->setVisible(!_pressedTextureLoaded);
     _pressedRenderer->setVisible(true);
@@ -273,6 +297,8 @@ void EditBox::showPressedState()
 
 void EditBox::showDisabledState()
 {
+    if (!hasRenderers())
+        return;
     if (_disabledTextureLoaded) {
         _normalRenderer->setVisible(false);
         _disabledRenderer->setVisible(true);

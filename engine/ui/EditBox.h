@@ -157,6 +157,9 @@ protected:
 
     // Makes the implementation for a new initialiser run.
     void createImpl(const Size& size);
+    // The backgrounds come with init; a box made by its bare constructor
+    // has none, and the calls that need them do nothing.
+    bool hasRenderers() const { return _normalRenderer != nullptr; }
     void finishNormalSetup(bool loaded);
     void finishPressedSetup(bool loaded);
     void finishDisabledSetup(bool loaded);

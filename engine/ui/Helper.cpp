@@ -7,6 +7,8 @@
 #include "engine/ui/LayoutComponent.h"
 #include "engine/ui/Widget.h"
 
+#include <cmath>
+
 namespace veved2d {
 namespace ui {
 
@@ -107,6 +109,14 @@ Rect Helper::convertBoundingBoxToScreen(Node* node)
     return Rect(frame.width / 2.0f + (left.x - win.width / 2.0f) * sx,
                 frame.height / 2.0f - (right.y - win.height / 2.0f) * sy, (right.x - left.x) * sx,
                 (right.y - left.y) * sy);
+}
+
+bool Helper::isRenderableFontSize(const char* caller, float size)
+{
+    if (std::isfinite(size) && std::fabs(size) <= 65535.0f)
+        return true;
+    log("%s: font size %g out of range", caller, static_cast<double>(size));
+    return false;
 }
 
 } // namespace ui

@@ -37,6 +37,10 @@ public:
     // its middle (zero for an empty texture).
     static Rect restrictCapInsetRect(const Rect& capInsets, const Size& textureSize);
 
+    // Whether a font size can be rendered (finite, at most 65535 either
+    // sign); logs one line naming the caller when not.
+    static bool isRenderableFontSize(const char* caller, float size);
+
     // The node's box in window pixels, origin top-left, y downward.
     static Rect convertBoundingBoxToScreen(Node* node);
 

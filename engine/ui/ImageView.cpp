@@ -56,6 +56,8 @@ void ImageView::createRenderers()
 
 void ImageView::loadTexture(const std::string& fileName, TextureResType texType)
 {
+    if (!_imageRenderer)
+        return;
     if (fileName.empty())
         return;
     _textureFile = fileName;
@@ -75,6 +77,8 @@ void ImageView::loadTexture(const std::string& fileName, TextureResType texType)
 
 void ImageView::loadTexture(SpriteFrame* spriteFrame)
 {
+    if (!_imageRenderer)
+        return;
     _imageRenderer->initWithSpriteFrame(spriteFrame);
     afterImageLoaded();
 }
@@ -94,6 +98,8 @@ ResourceRecord ImageView::getRenderFile() const
 
 void ImageView::setTextureRect(const Rect& rect)
 {
+    if (!_imageRenderer)
+        return;
     if (_scale9Enabled)
         return;
     _imageRenderer->Sprite::setTextureRect(rect);
@@ -101,6 +107,8 @@ void ImageView::setTextureRect(const Rect& rect)
 
 void ImageView::setScale9Enabled(bool enabled)
 {
+    if (!_imageRenderer)
+        return;
     if (_scale9Enabled == enabled)
         return;
     _scale9Enabled = enabled;
@@ -127,6 +135,8 @@ void ImageView::ignoreContentAdaptWithSize(bool ignore)
 
 void ImageView::setCapInsets(const Rect& capInsets)
 {
+    if (!_imageRenderer)
+        return;
     _capInsets = Helper::restrictCapInsetRect(capInsets, _imageTextureSize);
     if (_scale9Enabled)
         _imageRenderer->setCapInsets(_capInsets);
@@ -138,19 +148,32 @@ Size ImageView::getVirtualRendererSize() const { return _imageTextureSize; }
 
 void ImageView::setGLProgram(GLProgram* glProgram)
 {
+    if (!_imageRenderer)
+        return;
     Widget::setGLProgram(glProgram);
     _imageRenderer->setGLProgram(glProgram);
 }
 
 void ImageView::setGLProgramState(GLProgramState* glProgramState)
 {
+    if (!_imageRenderer)
+        return;
     Widget::setGLProgramState(glProgramState);
     _imageRenderer->setGLProgramState(glProgramState);
 }
 
-void ImageView::setBlendFunc(const BlendFunc& blendFunc) { _imageRenderer->setBlendFunc(blendFunc); }
+void ImageView::setBlendFunc(const BlendFunc& blendFunc)
+{
+    if (_imageRenderer)
+        _imageRenderer->setBlendFunc(blendFunc);
+}
 
-const BlendFunc& ImageView::getBlendFunc() const { return _imageRenderer->getBlendFunc(); }
+const BlendFunc& ImageView::getBlendFunc() const
+{
+    // A sprite's value before it is initialised.
+    static const BlendFunc none{1, 0};
+    return _imageRenderer ? _imageRenderer->getBlendFunc() : none;
+}
 
 void ImageView::handleSizeChanged()
 {

@@ -524,7 +524,7 @@ void Layout::endScissor()
 
 void Layout::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags)
 {
-    if (!_visible)
+    if (!_visible || !_initialised)
         return;
     adaptRenderers();
     doLayout();

@@ -107,7 +107,8 @@ void ListView::pushBackCustomItem(Widget* item)
 
 void ListView::insertCustomItem(Widget* item, ssize_t index)
 {
-    if (!item)
+    // Before init there is no inner container to hold the item.
+    if (!item || !getInnerContainer())
         return;
     if (index < 0 || index > _items.size()) {
         log("ListView::insertCustomItem: index %zd outside 0..%zd", index, _items.size());
@@ -280,10 +281,10 @@ void ListView::setDirection(Direction direction)
 {
     switch (direction) {
     case Direction::VERTICAL:
-        getInnerContainer()->setLayoutType(Layout::Type::VERTICAL);
+        ScrollView::setLayoutType(Layout::Type::VERTICAL);
         break;
     case Direction::HORIZONTAL:
-        getInnerContainer()->setLayoutType(Layout::Type::HORIZONTAL);
+        ScrollView::setLayoutType(Layout::Type::HORIZONTAL);
         break;
     case Direction::NONE:
     case Direction::BOTH:
@@ -385,7 +386,7 @@ void ListView::updateInnerContainerSize()
 
 void ListView::doLayout()
 {
-    if (!_innerContainerDoLayoutDirty)
+    if (!_innerContainerDoLayoutDirty || !getInnerContainer())
         return;
     int z = 0;
     for (Widget* item : _items) {
@@ -720,7 +721,7 @@ void ListView::selectedItemEvent(TouchEventType event)
 void ListView::interceptTouchEvent(TouchEventType event, Widget* sender, Touch* touch)
 {
     ScrollView::interceptTouchEvent(event, sender, touch);
-    if (!_touchEnabled || event == TouchEventType::MOVED)
+    if (!_touchEnabled || event == TouchEventType::MOVED || !sender)
         return;
     // The item is the sender or its ancestor that sits in the inner container.
     for (Widget* widget = sender; widget; widget = dynamic_cast<Widget*>(widget->getParent())) {

@@ -53,6 +53,8 @@ void LoadingBar::createRenderers()
 
 void LoadingBar::setDirection(Direction direction)
 {
+    if (!_barRenderer)
+        return;
     if (_direction == direction)
         return;
     _direction = direction;
@@ -68,12 +70,16 @@ void LoadingBar::setDirection(Direction direction)
 
 void LoadingBar::applyFlip()
 {
+    if (!_barRenderer)
+        return;
     if (!_scale9Enabled)
         _barRenderer->setFlippedX(_direction == Direction::RIGHT);
 }
 
 void LoadingBar::loadTexture(const std::string& texture, TextureResType texType)
 {
+    if (!_barRenderer)
+        return;
     if (texture.empty())
         return;
     _textureFile = texture;
@@ -93,6 +99,8 @@ void LoadingBar::loadTexture(const std::string& texture, TextureResType texType)
 
 void LoadingBar::loadTexture(SpriteFrame* spriteFrame)
 {
+    if (!_barRenderer)
+        return;
     _barRenderer->initWithSpriteFrame(spriteFrame);
     afterBarLoaded();
 }
@@ -118,6 +126,8 @@ ResourceRecord LoadingBar::getRenderFile() const
 
 void LoadingBar::setScale9Enabled(bool enabled)
 {
+    if (!_barRenderer)
+        return;
     if (_scale9Enabled == enabled)
         return;
     _scale9Enabled = enabled;
@@ -136,6 +146,8 @@ void LoadingBar::setScale9Enabled(bool enabled)
 
 void LoadingBar::setCapInsets(const Rect& capInsets)
 {
+    if (!_barRenderer)
+        return;
     _capInsets = Helper::restrictCapInsetRect(capInsets, _barRendererTextureSize);
     if (!_scale9Enabled)
         return;
@@ -156,6 +168,8 @@ void LoadingBar::setPercent(float percent)
 
 void LoadingBar::updateProgressBar()
 {
+    if (!_barRenderer)
+        return;
     if (_scale9Enabled) {
         setScale9Scale();
         return;

@@ -133,6 +133,10 @@ void ScrollView::addChild(Node* child, int localZOrder, int tag)
 {
     if (!canAdoptChild(child, "ScrollView::addChild"))
         return;
+    if (!_innerContainer) {
+        Layout::addChild(child, localZOrder, tag);
+        return;
+    }
     child->setGlobalZOrder(_globalZOrder);
     _innerContainer->addChild(child, localZOrder, tag);
 }
@@ -141,49 +145,91 @@ void ScrollView::addChild(Node* child, int localZOrder, const std::string& name)
 {
     if (!canAdoptChild(child, "ScrollView::addChild"))
         return;
+    if (!_innerContainer) {
+        Layout::addChild(child, localZOrder, name);
+        return;
+    }
     child->setGlobalZOrder(_globalZOrder);
     _innerContainer->addChild(child, localZOrder, name);
 }
 
-Node* ScrollView::getChildByTag(int tag) const { return _innerContainer->getChildByTag(tag); }
+// Before init there is no inner container: the view's own children stand in.
 
-Node* ScrollView::getChildByName(const std::string& name) const { return _innerContainer->getChildByName(name); }
+Node* ScrollView::getChildByTag(int tag) const
+{
+    return _innerContainer ? _innerContainer->getChildByTag(tag) : Layout::getChildByTag(tag);
+}
 
-Vector<Node*>& ScrollView::getChildren() { return _innerContainer->getChildren(); }
+Node* ScrollView::getChildByName(const std::string& name) const
+{
+    return _innerContainer ? _innerContainer->getChildByName(name) : Layout::getChildByName(name);
+}
+
+Vector<Node*>& ScrollView::getChildren() { return _innerContainer ? _innerContainer->getChildren() : Layout::getChildren(); }
 
 const Vector<Node*>& ScrollView::getChildren() const
 {
     const Layout* inner = _innerContainer;
-    return inner->getChildren();
+    return inner ? inner->getChildren() : Layout::getChildren();
 }
 
-ssize_t ScrollView::getChildrenCount() const { return _innerContainer->getChildrenCount(); }
+ssize_t ScrollView::getChildrenCount() const
+{
+    return _innerContainer ? _innerContainer->getChildrenCount() : Layout::getChildrenCount();
+}
 
-void ScrollView::removeChild(Node* child, bool cleanup) { _innerContainer->removeChild(child, cleanup); }
+void ScrollView::removeChild(Node* child, bool cleanup)
+{
+    if (_innerContainer)
+        _innerContainer->removeChild(child, cleanup);
+    else
+        Layout::removeChild(child, cleanup);
+}
 
 void ScrollView::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 
-void ScrollView::removeAllChildrenWithCleanup(bool cleanup) { _innerContainer->removeAllChildrenWithCleanup(cleanup); }
+void ScrollView::removeAllChildrenWithCleanup(bool cleanup)
+{
+    if (_innerContainer)
+        _innerContainer->removeAllChildrenWithCleanup(cleanup);
+    else
+        Layout::removeAllChildrenWithCleanup(cleanup);
+}
 
 Widget* ScrollView::findNextFocusedWidget(FocusDirection direction, Widget* current)
 {
+    if (!_innerContainer)
+        return Widget::findNextFocusedWidget(direction, current);
     const Type type = _innerContainer->getLayoutType();
     if (type == Type::VERTICAL || type == Type::HORIZONTAL)
         return _innerContainer->findNextFocusedWidget(direction, current);
     return Widget::findNextFocusedWidget(direction, current);
 }
 
-void ScrollView::setLayoutType(Type type) { _innerContainer->setLayoutType(type); }
+void ScrollView::setLayoutType(Type type)
+{
+    if (_innerContainer)
+        _innerContainer->setLayoutType(type);
+}
 
-Layout::Type ScrollView::getLayoutType() const { return _innerContainer->getLayoutType(); }
+Layout::Type ScrollView::getLayoutType() const
+{
+    return _innerContainer ? _innerContainer->getLayoutType() : Layout::getLayoutType();
+}
 
 void ScrollView::doLayout() { _doLayoutDirty = false; }
 
 // ---- inner container
 
-const Vec2& ScrollView::getInnerContainerPosition() const { return _innerContainer->getPosition(); }
+const Vec2& ScrollView::getInnerContainerPosition() const
+{
+    return _innerContainer ? _innerContainer->getPosition() : Vec2::ZERO;
+}
 
-const Size& ScrollView::getInnerContainerSize() const { return _innerContainer->getContentSize(); }
+const Size& ScrollView::getInnerContainerSize() const
+{
+    return _innerContainer ? _innerContainer->getContentSize() : Size::ZERO;
+}
 
 void ScrollView::handleSizeChanged()
 {
@@ -203,6 +249,8 @@ void ScrollView::handleSizeChanged()
 
 void ScrollView::setInnerContainerSize(const Size& size)
 {
+    if (!_innerContainer)
+        return;
     const float innerWidth = std::max(_contentSize.width, size.width);
     const float innerHeight = std::max(_contentSize.height, size.height);
     _innerContainer->setContentSize(Size(innerWidth, innerHeight));
@@ -221,6 +269,8 @@ void ScrollView::setInnerContainerSize(const Size& size)
 
 void ScrollView::setInnerContainerPosition(const Vec2& position)
 {
+    if (!_innerContainer)
+        return;
     if (position.equals(_innerContainer->getPosition()))
         return;
     _innerContainer->setPosition(position);
@@ -250,6 +300,8 @@ Vec2 ScrollView::restrictToDirection(const Vec2& vector) const
 
 Vec2 ScrollView::getOutOfBoundaryAmount(const Vec2& addition)
 {
+    if (!_innerContainer)
+        return Vec2::ZERO;
     const bool zero = addition.x == 0.0f && addition.y == 0.0f;
     if (zero && !_outOfBoundaryAmountDirty)
         return _outOfBoundaryAmount;
@@ -293,6 +345,8 @@ bool ScrollView::isOutOfBoundary(MoveDirection edge)
 
 void ScrollView::moveInnerContainerBy(const Vec2& deltaMove, bool canStartBounceBack)
 {
+    if (!_innerContainer)
+        return;
     const Vec2 adjusted = restrictToDirection(deltaMove);
     setInnerContainerPosition(getInnerContainerPosition() + adjusted);
     scrollBarsScrolled(getOutOfBoundaryAmount(Vec2::ZERO));
@@ -319,6 +373,8 @@ bool ScrollView::bounceBackIfNeeded()
 
 void ScrollView::dragInnerContainer(const Vec2& deltaMove)
 {
+    if (!_innerContainer)
+        return;
     // Only the axes that may move count, so a sideways jitter on a vertical
     // view reports no left or right edge.
     Vec2 realMove = restrictToDirection(deltaMove);
@@ -491,7 +547,7 @@ void ScrollView::interceptTouchEvent(TouchEventType event, Widget* sender, Touch
         Layout::interceptTouchEvent(event, sender, touch);
         return;
     }
-    if (_direction == Direction::NONE)
+    if (_direction == Direction::NONE || !sender || !touch)
         return;
 
     const Vec2 location = touch->getLocation();
@@ -561,6 +617,8 @@ void ScrollView::autoScrollToDestination(const Vec2& destination, float timeInSe
 
 void ScrollView::startAutoScroll(const Vec2& deltaMove, float timeInSec, bool attenuated)
 {
+    if (!_innerContainer)
+        return;
     const Vec2 adjusted = restrictToDirection(deltaMove);
     _autoScrollTargetDelta = adjusted;
     _autoScrolling = true;
@@ -872,6 +930,8 @@ ScrollViewBar* ScrollView::firstScrollBar() const
 
 void ScrollView::scrollBarsScrolled(const Vec2& outOfBoundary)
 {
+    if (!_innerContainer)
+        return;
     forEachScrollBar([&](ScrollViewBar* bar) { bar->onScrolled(outOfBoundary); });
 }
 

@@ -155,6 +155,8 @@ void ScrollViewBar::onScrolled(const Vec2& outOfBoundary)
     }
 
     Layout* inner = _scrollView->getInnerContainer();
+    if (!inner)
+        return;
     float innerMeasure = 0;
     float viewMeasure = 0;
     float outValue = 0;

@@ -92,6 +92,8 @@ void Slider::createRenderers()
 
 void Slider::loadBarTexture(const std::string& fileName, TextureResType resType)
 {
+    if (!_barRenderer)
+        return;
     _textureFile = fileName;
     _barTexType = resType;
     loadSliderImage(_barRenderer, fileName, resType);
@@ -102,6 +104,8 @@ void Slider::loadBarTexture(const std::string& fileName, TextureResType resType)
 
 void Slider::loadBarTexture(SpriteFrame* spriteFrame)
 {
+    if (!_barRenderer)
+        return;
     _barRenderer->initWithSpriteFrame(spriteFrame);
     afterBarLoaded();
 }
@@ -118,6 +122,8 @@ void Slider::afterBarLoaded()
 
 void Slider::loadProgressBarTexture(const std::string& fileName, TextureResType resType)
 {
+    if (!_barRenderer)
+        return;
     _progressBarTextureFile = fileName;
     _progressBarTexType = resType;
     loadSliderImage(_progressBarRenderer, fileName, resType);
@@ -126,6 +132,8 @@ void Slider::loadProgressBarTexture(const std::string& fileName, TextureResType 
 
 void Slider::loadProgressBarTexture(SpriteFrame* spriteFrame)
 {
+    if (!_barRenderer)
+        return;
     _progressBarRenderer->initWithSpriteFrame(spriteFrame);
     afterProgressBarLoaded();
 }
@@ -149,6 +157,8 @@ void Slider::loadSlidBallTextures(const std::string& normal, const std::string& 
 
 void Slider::loadSlidBallTextureNormal(const std::string& normal, TextureResType resType)
 {
+    if (!_barRenderer)
+        return;
     _slidBallNormalTextureFile = normal;
     _ballNTexType = resType;
     loadSliderImage(_slidBallNormalRenderer, normal, resType);
@@ -157,6 +167,8 @@ void Slider::loadSlidBallTextureNormal(const std::string& normal, TextureResType
 
 void Slider::loadSlidBallTexturePressed(const std::string& pressed, TextureResType resType)
 {
+    if (!_barRenderer)
+        return;
     _slidBallPressedTextureFile = pressed;
     _isSliderBallPressedTextureLoaded = !pressed.empty();
     _ballPTexType = resType;
@@ -166,6 +178,8 @@ void Slider::loadSlidBallTexturePressed(const std::string& pressed, TextureResTy
 
 void Slider::loadSlidBallTextureDisabled(const std::string& disabled, TextureResType resType)
 {
+    if (!_barRenderer)
+        return;
     _slidBallDisabledTextureFile = disabled;
     _isSliderBallDisabledTexturedLoaded = !disabled.empty();
     _ballDTexType = resType;
@@ -175,18 +189,24 @@ void Slider::loadSlidBallTextureDisabled(const std::string& disabled, TextureRes
 
 void Slider::loadSlidBallTextureNormal(SpriteFrame* spriteFrame)
 {
+    if (!_barRenderer)
+        return;
     _slidBallNormalRenderer->setSpriteFrame(spriteFrame);
     reapplyColorAndOpacity();
 }
 
 void Slider::loadSlidBallTexturePressed(SpriteFrame* spriteFrame)
 {
+    if (!_barRenderer)
+        return;
     _slidBallPressedRenderer->setSpriteFrame(spriteFrame);
     reapplyColorAndOpacity();
 }
 
 void Slider::loadSlidBallTextureDisabled(SpriteFrame* spriteFrame)
 {
+    if (!_barRenderer)
+        return;
     _slidBallDisabledRenderer->setSpriteFrame(spriteFrame);
     reapplyColorAndOpacity();
 }
@@ -217,6 +237,8 @@ ResourceRecord Slider::getBallDisabledFile() const
 
 void Slider::setScale9Enabled(bool able)
 {
+    if (!_barRenderer)
+        return;
     if (_scale9Enabled == able)
         return;
     _scale9Enabled = able;
@@ -251,6 +273,8 @@ void Slider::setCapInsets(const Rect& capInsets)
 
 void Slider::setCapInsetsBarRenderer(const Rect& capInsets)
 {
+    if (!_barRenderer)
+        return;
     _capInsetsBarRenderer = Helper::restrictCapInsetRect(capInsets, _barRenderer->getContentSize());
     if (!_scale9Enabled)
         return;
@@ -260,6 +284,8 @@ void Slider::setCapInsetsBarRenderer(const Rect& capInsets)
 
 void Slider::setCapInsetProgressBarRenderer(const Rect& capInsets)
 {
+    if (!_barRenderer)
+        return;
     _capInsetsProgressBarRenderer = Helper::restrictCapInsetRect(capInsets, _progressBarRenderer->getContentSize());
     if (!_scale9Enabled)
         return;
@@ -282,6 +308,8 @@ void Slider::setPercent(int percent)
 
 void Slider::updateVisualSlider()
 {
+    if (!_barRenderer)
+        return;
     // A maximum of 0 or less has no ratio: it shows the start.
     const float ratio = _maxPercent > 0 ? static_cast<float>(static_cast<double>(_percent) / _maxPercent) : 0.0f;
     const float dis = ratio * _barLength;
@@ -315,6 +343,8 @@ int Slider::percentAtPoint(const Vec2& point) const
 
 bool Slider::hitTest(const Vec2& point, const Camera* camera, Vec3* /*intersection*/) const
 {
+    if (!_barRenderer)
+        return false;
     const Rect ballRect(Vec2::ZERO, _slidBallNormalRenderer->getContentSize());
     if (isScreenPointInRect(point, camera, _slidBallRenderer->getWorldToNodeTransform(), ballRect, nullptr))
         return true;
@@ -372,7 +402,7 @@ void Slider::dispatchSliderEvent(EventType event)
 
 Node* Slider::getVirtualRenderer() { return _barRenderer; }
 
-Size Slider::getVirtualRendererSize() const { return _barRenderer->getContentSize(); }
+Size Slider::getVirtualRendererSize() const { return _barRenderer ? _barRenderer->getContentSize() : Size::ZERO; }
 
 void Slider::handleSizeChanged()
 {
@@ -444,6 +474,8 @@ void Slider::progressBarRendererScaleChangedWithSize()
 
 void Slider::showNormalState()
 {
+    if (!_barRenderer)
+        return;
     _slidBallNormalRenderer->setVisible(true);
     _slidBallPressedRenderer->setVisible(false);
     _slidBallDisabledRenderer->setVisible(false);
@@ -453,6 +485,8 @@ void Slider::showNormalState()
 
 void Slider::showPressedState()
 {
+    if (!_barRenderer)
+        return;
     _slidBallNormalRenderer->setGLProgramState(normalProgramStateFor(_slidBallNormalRenderer->getTexture()));
     if (_isSliderBallPressedTextureLoaded) {
         _slidBallNormalRenderer->setVisible(false);
@@ -465,6 +499,8 @@ void Slider::showPressedState()
 
 void Slider::showDisabledState()
 {
+    if (!_barRenderer)
+        return;
     if (_isSliderBallDisabledTexturedLoaded) {
         _slidBallNormalRenderer->setVisible(false);
         _slidBallDisabledRenderer->setVisible(true);

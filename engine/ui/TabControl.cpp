@@ -4,11 +4,13 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/scene2d/text/Label.h"
 #include "engine/scene2d/Sprite.h"
+#include "engine/ui/Helper.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/TitleFont.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <new>
 
 namespace veved2d {
@@ -107,6 +109,8 @@ const Color4B& TabHeader::getTitleColor() const
 
 void TabHeader::setTitleFontSize(float size)
 {
+    if (!Helper::isRenderableFontSize("TabHeader::setTitleFontSize", size))
+        return;
     _tabLabelFontSize = size;
     switch (_fontType) {
     case FontType::SYSTEM:
@@ -432,8 +436,19 @@ void TabControl::setHeaderDockPlace(Dock dockPlace)
         item->header->setAnchorPoint(anchor);
 }
 
+// The header sizes are kept as whole numbers; a size no int holds is refused.
+static bool headerSizeFits(const char* what, float size)
+{
+    if (std::isfinite(size) && size > -2147483520.0f && size < 2147483520.0f)
+        return true;
+    log("TabControl::%s: size %g out of range", what, static_cast<double>(size));
+    return false;
+}
+
 void TabControl::setHeaderWidth(float headerWidth)
 {
+    if (!headerSizeFits("setHeaderWidth", headerWidth))
+        return;
     _headerWidth = static_cast<int>(headerWidth);
     if (_headerDockPlace == Dock::TOP || _headerDockPlace == Dock::BOTTOM)
         placeHeaders(0);
@@ -443,6 +458,8 @@ void TabControl::setHeaderWidth(float headerWidth)
 
 void TabControl::setHeaderHeight(float headerHeight)
 {
+    if (!headerSizeFits("setHeaderHeight", headerHeight))
+        return;
     _headerHeight = static_cast<int>(headerHeight);
     if (_headerDockPlace == Dock::LEFT || _headerDockPlace == Dock::RIGHT)
         placeHeaders(0);

@@ -3,6 +3,7 @@
 #include "engine/base/InitAutoreleased.h"
 #include "engine/base/ObjectFactory.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/ui/Helper.h"
 
 #include <cstdint>
 
@@ -51,7 +52,8 @@ Text* Text::create(const std::string& textContent, const std::string& fontName, 
 
 Ref* Text::createInstance() { return create(); }
 
-Text::Text() = default;
+// The label exists from the start, so a text made without init is usable.
+Text::Text() { Text::createRenderers(); }
 
 Text::~Text() = default;
 
@@ -71,6 +73,8 @@ std::string Text::getDescription() const { return "Label"; }
 
 void Text::createRenderers()
 {
+    if (_labelRenderer)
+        return;
     _labelRenderer = Label::create();
     addProtectedChild(_labelRenderer, -1, -1);
 }
@@ -113,6 +117,8 @@ void Text::setFontName(const std::string& name)
 
 void Text::setFontSize(float size)
 {
+    if (!Helper::isRenderableFontSize("Text::setFontSize", size))
+        return;
     if (_type == Type::SYSTEM) {
         _labelRenderer->setSystemFontSize(size);
     } else {

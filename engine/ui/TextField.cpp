@@ -133,7 +133,8 @@ TextField* TextField::create(const std::string& placeholder, const std::string& 
 
 Ref* TextField::createInstance() { return create(); }
 
-TextField::TextField() = default;
+// The field exists from the start, so a widget made without init is usable.
+TextField::TextField() { TextField::createRenderers(); }
 
 TextField::~TextField() = default;
 
@@ -155,6 +156,8 @@ void TextField::onEnter()
 
 void TextField::createRenderers()
 {
+    if (_textFieldRenderer)
+        return;
     _textFieldRenderer = UICCTextField::create();
     addProtectedChild(_textFieldRenderer, -1, -1);
 }
@@ -236,6 +239,8 @@ void TextField::setFontName(const std::string& name)
 
 void TextField::setFontSize(int size)
 {
+    if (!Helper::isRenderableFontSize("TextField::setFontSize", static_cast<float>(size)))
+        return;
     switch (_fontType) {
     case FontType::SYSTEM:
         _textFieldRenderer->setSystemFontSize(static_cast<float>(size));
@@ -337,6 +342,8 @@ void TextField::addEventListenerTextField(Ref* target, SEL_TextFieldEvent select
 
 void TextField::update(float /*dt*/)
 {
+    if (!_textFieldRenderer)
+        return;
     // The events' callbacks may remove the field.
     retain();
     if (getDetachWithIME()) {

@@ -75,6 +75,7 @@ bool Widget::init()
     if (!ProtectedNode::init())
         return false;
     createRenderers();
+    _initialised = true;
     setBright(true);
     onFocusChanged = [this](Widget* losing, Widget* getting) { onFocusChange(losing, getting); };
     onNextFocusedWidget = nullptr;
@@ -89,7 +90,7 @@ std::string Widget::getDescription() const { return "Widget"; }
 
 void Widget::onEnter()
 {
-    if (!_usingLayoutComponent)
+    if (_initialised && !_usingLayoutComponent)
         updateSizeAndPosition();
     ProtectedNode::onEnter();
 }
@@ -102,7 +103,7 @@ void Widget::onExit()
 
 void Widget::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags)
 {
-    if (!_visible)
+    if (!_visible || !_initialised)
         return;
     adaptRenderers();
     ProtectedNode::visit(renderer, parentTransform, parentFlags);

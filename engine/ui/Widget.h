@@ -236,6 +236,9 @@ protected:
     // a parent.
     Size parentContentSize() const;
 
+    // Set by init; a widget made by its bare constructor (most have no
+    // renderers then) neither lays out on entering nor draws.
+    bool _initialised = false;
     bool _usingLayoutComponent = false;
     bool _unifySize = false;
     bool _enabled = true;

@@ -1,5 +1,6 @@
 #include "engine/base/ObjectFactory.h"
 #include "engine/base/InitAutoreleased.h"
+#include "engine/base/events/Touch.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/LayoutParameter.h"
 #include "engine/ui/ListView.h"
@@ -499,6 +500,24 @@ TEST_F(ListViewTest, CloneCopiesItemsAndListSettings)
     EXPECT_FLOAT_EQ(copy->getScrollDuration(), 1);
     copy->setCurSelectedIndex(0);
     EXPECT_EQ(events, 1);
+}
+
+// A child that hands its touch up without a sender or a touch (a script
+// may call this with nil): the scroll and list views ignore it.
+TEST_F(ListViewTest, InterceptionWithoutSenderOrTouchIsIgnored)
+{
+    Widget* child = item(40, 40);
+    list->pushBackCustomItem(child);
+    Touch touch;
+    using TouchType = Widget::TouchEventType;
+    for (TouchType type : {TouchType::BEGAN, TouchType::MOVED, TouchType::ENDED, TouchType::CANCELED}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        list->interceptTouchEvent(type, nullptr, nullptr);
+        list->interceptTouchEvent(type, child, nullptr);
+        list->interceptTouchEvent(type, nullptr, &touch);
+        child->propagateTouchEvent(type, nullptr, nullptr);
+    }
+    frame();
 }
 
 } // namespace list_view_test

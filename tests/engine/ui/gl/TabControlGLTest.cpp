@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -164,6 +165,24 @@ TEST_F(TabControlGL, HeaderSizeSettersMoveContainersNotHeaders)
     top.control->setContentSize(Size(300, 100));
     EXPECT_EQ(top.control->getTabHeader(0)->getPosition(), Vec2(20, 70));
     EXPECT_EQ(top.control->getTabContainer(0)->getContentSize(), Size(300, 70));
+}
+
+// A size no int holds is refused: the stored sizes and the layout stay.
+TEST_F(TabControlGL, HeaderSizesOutOfRangeAreRefused)
+{
+    Tabs top(2);
+    top.control->setHeaderHeight(30);
+    top.control->setHeaderWidth(40);
+    const float bad[] = {1e30f, -1e30f, std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+    for (float size : bad) {
+        SCOPED_TRACE(size);
+        top.control->setHeaderHeight(size);
+        top.control->setHeaderWidth(size);
+        EXPECT_EQ(top.control->getHeaderHeight(), 30);
+        EXPECT_EQ(top.control->getHeaderWidth(), 40);
+        EXPECT_EQ(top.control->getTabContainer(1)->getContentSize(), Size(200, 170));
+    }
 }
 
 TEST_F(TabControlGL, HeadersSelectedByTouches)

@@ -5,15 +5,19 @@
 #include "engine/scene2d/text/FontFNT.h"
 #include "engine/scene2d/text/Label.h"
 #include "engine/scene2d/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/TabControl.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextAtlas.h"
 #include "engine/ui/TextBMFont.h"
+#include "engine/ui/TextField.h"
 
 #include "engine/scene2d/text/FntTestSupport.h"
 #include "engine/ui/gl/WidgetGLSupport.h"
 #include "support/GLTestFixture.h"
 #include "support/TempDir.h"
 
+#include <limits>
 #include <string>
 
 namespace textwidgetstest {
@@ -257,6 +261,38 @@ TEST_F(TextWidgetsGL, TextBMFontStringAndReset)
     TextBMFont* missing = keep(TextBMFont::create("AB", dir / "none.fnt"));
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(missing->getString(), "AB");
+}
+
+// A font size no label can render is refused; the widget keeps its size.
+TEST_F(TextWidgetsGL, UnrenderableFontSizesAreRefused)
+{
+    const float bad[] = {1e30f, -1e30f, 70000.0f, std::numeric_limits<float>::infinity(),
+                         std::numeric_limits<float>::quiet_NaN()};
+    Text* text = Text::create("a", kSans, 12);
+    veved2d::ui::Button* button = veved2d::ui::Button::create();
+    button->setTitleFontSize(12);
+    veved2d::ui::TabHeader* header = veved2d::ui::TabHeader::create();
+    header->setTitleFontSize(12);
+    veved2d::ui::TextField* field = veved2d::ui::TextField::create("p", "Arial", 12);
+    for (veved2d::Node* node : {static_cast<veved2d::Node*>(text), static_cast<veved2d::Node*>(button),
+                                static_cast<veved2d::Node*>(header), static_cast<veved2d::Node*>(field)})
+        scene->addChild(node);
+    for (float size : bad) {
+        SCOPED_TRACE(size);
+        text->setFontSize(size);
+        button->setTitleFontSize(size);
+        header->setTitleFontSize(size);
+        EXPECT_FLOAT_EQ(text->getFontSize(), 12.0f);
+        EXPECT_FLOAT_EQ(button->getTitleFontSize(), 12.0f);
+        EXPECT_FLOAT_EQ(header->getTitleFontSize(), 12.0f);
+        frame();
+    }
+    for (int size : {std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), -70000}) {
+        SCOPED_TRACE(size);
+        field->setFontSize(size);
+        EXPECT_EQ(field->getFontSize(), 12);
+        frame();
+    }
 }
 
 } // namespace textwidgetstest
