@@ -4,6 +4,7 @@
 #include "engine/base/math/Vec2.h"
 #include "engine/scene3d/particles/PUSpline.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace veved2d {

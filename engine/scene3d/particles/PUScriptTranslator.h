@@ -6,6 +6,7 @@
 #include "engine/base/math/Vec4.h"
 #include "engine/scene3d/particles/PUAbstractNode.h"
 
+#include <cstddef>
 #include <string>
 
 namespace veved2d {
