@@ -17,6 +17,7 @@
 #include "engine/scene2d/AutoPolygonTestSupport.h"
 #include "engine/scene2d/text/FntTestSupport.h"
 #include "engine/scene2d/text/TinyTrueType.h"
+#include "engine/scene3d/particles/PUScriptTestSupport.h"
 #include "support/TmxFixtures.h"
 #include "support/UploadChunks.h"
 
@@ -538,6 +539,16 @@ void scriptAndLanguageSeeds()
     seed("fuzz_language_tables", "table.json", 1, bytesOf(R"({"hello": "Hallo", "title": 3, "a": "\u4e2d"})"));
 }
 
+// The scripts of the particle script tests; odd selectors for materials.
+void puScriptSeeds()
+{
+    int n = 0;
+    for (const auto& script : pu_script_test::seedScripts()) {
+        const uint8_t selector = script.first == ".material" ? 1 : 0;
+        seed("fuzz_pu_scripts", "script-" + std::to_string(n++), selector, bytesOf(script.second));
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -560,5 +571,6 @@ int main(int argc, char** argv)
     uploadSeeds();
     xhrSeeds();
     scriptAndLanguageSeeds();
+    puScriptSeeds();
     return 0;
 }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "engine/scene3d/particles/PUScriptTranslator.h"
+
+namespace veved2d {
+
+class PUParticleSystem3D;
+
+// Translates a "system" object into its target particle system; the system
+// is still to come, so nothing is built yet.
+class PUParticleSystem3DTranslator : public PUScriptTranslator {
+public:
+    void translate(PUScriptCompiler* compiler, PUAbstractNode* node) override;
+    bool isSystemTranslator() const override { return true; }
+
+    void setParticleSystem3D(PUParticleSystem3D* system) { _system = system; }
+    PUParticleSystem3D* getParticleSystem3D() const { return _system; }
+
+private:
+    PUParticleSystem3D* _system = nullptr;
+};
+
+} // namespace veved2d

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace veved2d {
+
+// min + u * (max - min), u in [0, 1) from one 32-bit draw of getRandomEngine.
+float randomRange(float min, float max);
+
+// rand() / RAND_MAX * 2 - 1, in [-1, 1].
+float randomFloatMinus1To1();
+
+} // namespace veved2d

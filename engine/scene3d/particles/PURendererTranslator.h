@@ -1,0 +1,14 @@
+#pragma once
+
+#include "engine/scene3d/particles/PUScriptTranslator.h"
+
+namespace veved2d {
+
+// Translates a "renderer" object; its components are still to come, so
+// nothing is built yet.
+class PURendererTranslator : public PUScriptTranslator {
+public:
+    void translate(PUScriptCompiler* compiler, PUAbstractNode* node) override;
+};
+
+} // namespace veved2d

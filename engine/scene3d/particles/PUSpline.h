@@ -1,0 +1,38 @@
+#pragma once
+
+#include "engine/base/math/Mat4.h"
+#include "engine/base/math/Vec3.h"
+
+#include <vector>
+
+namespace veved2d {
+
+// A cubic Hermite curve through 3D control points with Catmull-Rom tangents.
+class PUSpline {
+public:
+    PUSpline();
+
+    void addControlPoint(const Vec3& p);
+    // Out of range: nothing happens.
+    void updateControlPoint(unsigned short index, const Vec3& value);
+    // Out of range: (0, 0, 0).
+    const Vec3& getControlPoint(unsigned short index) const;
+    unsigned short getNumControlPoints() const;
+    void clearControlPoints();
+    void setAutoCalculate(bool autoCalc) { _autoCalc = autoCalc; }
+    void recalculateTangents();
+
+    // t over the whole curve, clamped to 0..1 (NaN taken as 0); (0, 0, 0)
+    // for a curve without points.
+    Vec3 interpolate(float t) const;
+    // t within one segment; a segment past the last point gives that point.
+    Vec3 interpolate(unsigned int fromIndex, float t) const;
+
+private:
+    bool _autoCalc;
+    std::vector<Vec3> _points;
+    std::vector<Vec3> _tangents;
+    Mat4 _coeffs;
+};
+
+} // namespace veved2d
