@@ -79,8 +79,8 @@ bool importShape(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& shape,
                                          hasTexcoords ? index.texcoord_index : -1);
         auto found = vertexOf.find(key);
         if (found == vertexOf.end()) {
-            // Indices are 16 bits.
-            if (vertexOf.size() >= 65536)
+            // Indices are 16 bits: at most 65,535 vertices a shape.
+            if (vertexOf.size() >= 65535)
                 return false;
             found = vertexOf.emplace(key, static_cast<unsigned short>(vertexOf.size())).first;
             const size_t v = static_cast<size_t>(index.vertex_index);
@@ -154,7 +154,11 @@ bool Bundle3D::loadObjModel(MeshDatas& meshdatas, MaterialDatas& materialdatas, 
     std::string warn;
     std::string err;
     {
-        std::istringstream text(FileUtils::getInstance()->getStringFromFile(fullPath));
+        FileUtils* files = FileUtils::getInstance();
+        const std::string object = files->getStringFromFile(fullPath);
+        if (object.empty() && !files->isFileExist(fullPath))
+            return false;
+        std::istringstream text(object);
         objimport::LibraryReader libraries(basePath);
         tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, &text, &libraries, true, false);
     }
