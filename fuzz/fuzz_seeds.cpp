@@ -17,6 +17,7 @@
 #include "engine/scene2d/AutoPolygonTestSupport.h"
 #include "engine/scene2d/text/FntTestSupport.h"
 #include "engine/scene2d/text/TinyTrueType.h"
+#include "support/C3bWriter.h"
 #include "support/TmxFixtures.h"
 #include "support/UploadChunks.h"
 
@@ -538,6 +539,29 @@ void scriptAndLanguageSeeds()
     seed("fuzz_language_tables", "table.json", 1, bytesOf(R"({"hello": "Hallo", "title": 3, "a": "\u4e2d"})"));
 }
 
+// 3D models: a binary file per version layout from the tests' writer, a
+// text model and a Wavefront object (selector 0, 1, 2).
+void modelSeeds()
+{
+    const uint8_t versions[][2] = {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {0, 6}, {0, 7}, {1, 2}, {0, 10}};
+    for (const auto& v : versions)
+        seed("fuzz_models", "v" + std::to_string(v[0]) + "_" + std::to_string(v[1]) + ".c3b", 0,
+             bytesOf(c3bwriter::sampleModel(v[0], v[1])));
+    seed("fuzz_models", "model.c3t", 1, bytesOf(R"({"version": "0.6",
+ "meshes": [{"attributes": [{"size": 3, "type": "GL_FLOAT", "attribute": "VERTEX_ATTRIB_POSITION"}],
+   "vertices": [0,0,0, 1,0,0, 0,1,0], "parts": [{"id": "p", "indices": [0,1,2], "aabb": [0,0,0,1,1,0]}]}],
+ "materials": [{"id": "m", "textures": [{"filename": "t.png", "type": "DIFFUSE", "wrapModeU": "REPEAT", "wrapModeV": "CLAMP"}]}],
+ "nodes": [{"id": "n", "skeleton": false, "transform": [1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1],
+   "parts": [{"meshpartid": "p", "materialid": "m", "bones": [{"node": "b", "transform": []}]}],
+   "children": [{"id": "c", "transform": []}]}],
+ "skin": [{"bones": [{"node": "b", "bindshape": []}]}, {"id": "b", "tansform": [], "children": [{"id": "d", "tansform": []}]}],
+ "animations": [{"id": "walk", "length": 1, "bones": [{"boneId": "b", "keyframes": [
+   {"keytime": 0, "rotation": [0,0,0,1], "translation": [1,2,3], "scale": [1,1,1]}]}]}]})"));
+    seed("fuzz_models", "model.obj", 2,
+         bytesOf("mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvn 0 0 1\nvt 0 0\nvt 1 1\n"
+                 "o a\nf 1 2 3\nusemtl b\nf 1/1/1 2/2/1 3/2/1 4/1/1\no b\nusemtl a\nf 1 3 4\n"));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -560,5 +584,6 @@ int main(int argc, char** argv)
     uploadSeeds();
     xhrSeeds();
     scriptAndLanguageSeeds();
+    modelSeeds();
     return 0;
 }
