@@ -210,6 +210,17 @@ TEST_F(BinaryModelTest, SectionsFoundByTypeAndId)
     EXPECT_TRUE(bundle.loadAnimationData("", &animation));
 }
 
+TEST_F(BinaryModelTest, TrianglesListKeepsWholeTrianglesInsideTheVertices)
+{
+    w::File f;
+    const std::vector<w::Attribute> position = {{3, "GL_FLOAT", "VERTEX_ATTRIB_POSITION"}};
+    // An index past the three vertices spoils its triangle; two trailing indices make none.
+    f.add("meshes", w::kMeshes,
+          w::meshList({{position, {0, 0, 0, 1, 0, 0, 0, 1, 0}, {{"a", {0, 1, 2, 0, 1, 3, 2, 1}, {}}}}}, true));
+    const std::vector<Vec3> triangles = Bundle3D::getTrianglesList(write("tri.c3b", f.bytes()));
+    EXPECT_EQ((std::vector<Vec3>{Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(0, 1, 0)}), triangles);
+}
+
 TEST_F(BinaryModelTest, BrokenMeshesFailWhole)
 {
     const std::vector<w::Attribute> good = {{3, "GL_FLOAT", "VERTEX_ATTRIB_POSITION"}};
