@@ -40,6 +40,9 @@ target_link_libraries(veved_luasocket INTERFACE ${LUASOCKET_CORE_LIBRARY} ${LUAS
 
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
 
+# Wavefront object files of the 3D model import.
+pkg_check_modules(TINYOBJLOADER REQUIRED IMPORTED_TARGET tinyobjloader)
+
 # Polygon offsetting and clipping, and the constrained Delaunay triangulation
 # (header-only, with GMP and MPFR) of traced sprite outlines.
 pkg_check_modules(POLYCLIPPING REQUIRED IMPORTED_TARGET polyclipping)

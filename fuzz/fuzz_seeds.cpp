@@ -18,6 +18,7 @@
 #include "engine/scene2d/text/FntTestSupport.h"
 #include "engine/scene2d/text/TinyTrueType.h"
 #include "engine/scene3d/particles/PUScriptTestSupport.h"
+#include "support/C3bWriter.h"
 #include "support/TmxFixtures.h"
 #include "support/UploadChunks.h"
 
@@ -549,6 +550,29 @@ void puScriptSeeds()
     }
 }
 
+// 3D models: a binary file per version layout from the tests' writer, a
+// text model and a Wavefront object (selector 0, 1, 2).
+void modelSeeds()
+{
+    const uint8_t versions[][2] = {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {0, 6}, {0, 7}, {1, 2}, {0, 10}};
+    for (const auto& v : versions)
+        seed("fuzz_models", "v" + std::to_string(v[0]) + "_" + std::to_string(v[1]) + ".c3b", 0,
+             bytesOf(c3bwriter::sampleModel(v[0], v[1])));
+    seed("fuzz_models", "model.c3t", 1, bytesOf(R"({"version": "0.6",
+ "meshes": [{"attributes": [{"size": 3, "type": "GL_FLOAT", "attribute": "VERTEX_ATTRIB_POSITION"}],
+   "vertices": [0,0,0, 1,0,0, 0,1,0], "parts": [{"id": "p", "indices": [0,1,2], "aabb": [0,0,0,1,1,0]}]}],
+ "materials": [{"id": "m", "textures": [{"filename": "t.png", "type": "DIFFUSE", "wrapModeU": "REPEAT", "wrapModeV": "CLAMP"}]}],
+ "nodes": [{"id": "n", "skeleton": false, "transform": [1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1],
+   "parts": [{"meshpartid": "p", "materialid": "m", "bones": [{"node": "b", "transform": []}]}],
+   "children": [{"id": "c", "transform": []}]}],
+ "skin": [{"bones": [{"node": "b", "bindshape": []}]}, {"id": "b", "tansform": [], "children": [{"id": "d", "tansform": []}]}],
+ "animations": [{"id": "walk", "length": 1, "bones": [{"boneId": "b", "keyframes": [
+   {"keytime": 0, "rotation": [0,0,0,1], "translation": [1,2,3], "scale": [1,1,1]}]}]}]})"));
+    seed("fuzz_models", "model.obj", 2,
+         bytesOf("mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvn 0 0 1\nvt 0 0\nvt 1 1\n"
+                 "o a\nf 1 2 3\nusemtl b\nf 1/1/1 2/2/1 3/2/1 4/1/1\no b\nusemtl a\nf 1 3 4\n"));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -572,5 +596,6 @@ int main(int argc, char** argv)
     xhrSeeds();
     scriptAndLanguageSeeds();
     puScriptSeeds();
+    modelSeeds();
     return 0;
 }

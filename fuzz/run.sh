@@ -21,6 +21,7 @@ if [ ${#targets[@]} -eq 0 ]; then
   targets+=(fuzz_script_loader fuzz_sprite_frames fuzz_language_tables)
   targets+=(fuzz_lua_api)
   targets+=(fuzz_pu_scripts)
+  targets+=(fuzz_models)
 fi
 
 # fuzz_animations, fuzz_sprite_frames, fuzz_materials and fuzz_lua_api open

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/scene3d/Bundle3DData.h"
 
 #include <cstdint>
 #include <sys/types.h>
@@ -9,18 +10,6 @@
 namespace veved2d {
 
 class VertexBuffer;
-
-// One attribute of a mesh vertex, in vertex order.
-struct MeshVertexAttrib {
-    // Number of components.
-    int size = 0;
-    // GL component type.
-    int type = 0;
-    // Attribute kind (the GL program's attribute number).
-    int vertexAttrib = 0;
-    // Bytes the attribute takes in the vertex.
-    int attribSizeBytes = 0;
-};
 
 // A mesh's vertices: one vertex buffer and its attribute layout.
 class MeshVertexData : public Ref {

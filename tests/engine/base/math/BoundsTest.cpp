@@ -2,6 +2,7 @@
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/OBB.h"
 #include "engine/base/math/Plane.h"
+#include "engine/base/math/Ray.h"
 
 #include "MathAssert.h"
 
@@ -240,6 +241,92 @@ TEST(OBBTest, TransformMovesTurnsAndScales)
     EXPECT_TRUE(vec3Near(obb._extentY, Vec3(-3, 0, 0)));
     EXPECT_TRUE(obb.containPoint(Vec3(7.01f, 1.99f, 0)));
     EXPECT_FALSE(obb.containPoint(Vec3(7, 2.1f, 0)));
+}
+
+TEST(RayTest, ConstructionNormalisesAndTransform)
+{
+    const Ray standard;
+    EXPECT_EQ(Vec3(0, 0, 1), standard._direction);
+    Ray ray(Vec3(1, 2, 3), Vec3(0, 0, -5));
+    EXPECT_EQ(Vec3(0, 0, -1), ray._direction);
+    ray._direction = Vec3(3, 0, 0); // the copy normalises again
+    EXPECT_EQ(Vec3(1, 0, 0), Ray(ray)._direction);
+    ray.set(Vec3(), Vec3(0, 4, 0));
+    EXPECT_EQ(Vec3(0, 1, 0), ray._direction);
+
+    Mat4 m;
+    Mat4::createTranslation(5, 0, 0, &m);
+    m.scale(1, 3, 1);
+    ray.transform(m);
+    EXPECT_TRUE(vec3Near(ray._origin, Vec3(5, 0, 0)));
+    EXPECT_TRUE(vec3Near(ray._direction, Vec3(0, 1, 0)));
+}
+
+TEST(RayTest, AgainstAxisAlignedBox)
+{
+    const AABB box(Vec3(-1, -1, -1), Vec3(1, 1, 1));
+    struct Case {
+        const char* name;
+        Vec3 origin;
+        Vec3 direction;
+        bool hit;
+        float distance; // -1: left untouched
+    };
+    const Case cases[] = {
+        {"inside", {0, 0, 0}, {1, 0, 0}, true, -1},
+        {"in front of min x", {-5, 0, 0}, {1, 0, 0}, true, 4},
+        {"in front of max z", {0, 0, 4}, {0, 0, -1}, true, 3},
+        {"on the surface pointing away", {1, 0, 0}, {1, 0, 0}, false, 0},
+        {"pointing away", {-5, 0, 0}, {-1, 0, 0}, false, 0},
+        {"passing beside", {-5, 3, 0}, {1, 0, 0}, false, 0},
+        // Min x and min y are both faced; the ray enters through min x.
+        {"diagonal", {-4, -2.5f, 0}, {1, 1, 0}, true, 3 * std::sqrt(2.0f)},
+        {"edge, bounds inclusive", {-3, 1, 0}, {1, 0, 0}, true, 2},
+    };
+    for (const Case& c : cases) {
+        float distance = -1;
+        EXPECT_EQ(c.hit, Ray(c.origin, c.direction).intersects(box, &distance)) << c.name;
+        EXPECT_NEAR(c.distance, distance, 1e-5f) << c.name;
+        EXPECT_EQ(c.hit, Ray(c.origin, c.direction).intersects(box)) << c.name;
+    }
+}
+
+TEST(RayTest, AgainstOrientedBox)
+{
+    const AABB aabb(Vec3(-1, -2, -1), Vec3(3, 2, 1));
+    const OBB identity(aabb);
+    const Ray rays[] = {Ray(Vec3(-5, 0, 0), Vec3(1, 0, 0)), Ray(Vec3(1, 9, 0.5f), Vec3(0, -1, 0)),
+                        Ray(Vec3(-5, 3, 0), Vec3(1, 0, 0)), Ray(Vec3(-5, 0, 0), Vec3(-1, 0, 0))};
+    for (const Ray& ray : rays) {
+        float a = -1, b = -1;
+        EXPECT_EQ(ray.intersects(aabb, &a), ray.intersects(identity, &b));
+        EXPECT_NEAR(a, b, 1e-5f);
+    }
+
+    // Half sizes (1, 2, 1) turned a quarter about z, centred at (10, 0, 0):
+    // its y half size lies along world x.
+    OBB turned;
+    turned.set(Vec3(10, 0, 0), Vec3(0, 1, 0), Vec3(-1, 0, 0), Vec3(0, 0, 1), Vec3(1, 2, 1));
+    float distance = 0;
+    EXPECT_TRUE(Ray(Vec3(0, 0, 0), Vec3(1, 0, 0)).intersects(turned, &distance));
+    EXPECT_NEAR(8.0f, distance, 1e-4f);
+    EXPECT_FALSE(Ray(Vec3(0, 1.5f, 0), Vec3(1, 0, 0)).intersects(turned, &distance));
+
+    // An all-zero box has no frame to invert.
+    distance = -1;
+    EXPECT_FALSE(Ray(Vec3(0, 0, -5), Vec3(0, 0, 1)).intersects(OBB(), &distance));
+    EXPECT_EQ(0.0f, distance);
+}
+
+TEST(RayTest, AgainstPlane)
+{
+    const Plane plane(Vec3(0, 0, 1), 2.0f);
+    const Ray down(Vec3(1, 1, 10), Vec3(0, 0, -1));
+    EXPECT_FLOAT_EQ(8.0f, down.dist(plane));
+    EXPECT_EQ(Vec3(1, 1, 2), down.intersects(plane));
+    const Ray parallel(Vec3(1, 1, 10), Vec3(1, 0, 0));
+    EXPECT_EQ(0.0f, parallel.dist(plane));
+    EXPECT_EQ(Vec3(1, 1, 10), parallel.intersects(plane));
 }
 
 } // namespace

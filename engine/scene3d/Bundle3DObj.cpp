@@ -1,0 +1,200 @@
+// The Wavefront object import of Bundle3D, over tinyobjloader. The loader's
+// per-attribute indices become one vertex per distinct (position, normal,
+// texture coordinate) of a shape.
+
+#include "engine/scene3d/Bundle3D.h"
+
+#include "engine/platform/FileUtils.h"
+
+#include <tiny_obj_loader.h>
+
+#include <map>
+#include <sstream>
+#include <tuple>
+
+namespace veved2d {
+
+namespace objimport {
+
+// Material libraries read through the file utilities, against a base path.
+class LibraryReader : public tinyobj::MaterialReader {
+public:
+    explicit LibraryReader(std::string basePath)
+        : _basePath(std::move(basePath))
+    {
+    }
+
+    bool operator()(const std::string& name, std::vector<tinyobj::material_t>* materials,
+                    std::map<std::string, int>* names, std::string* warn, std::string* err) override
+    {
+        FileUtils* files = FileUtils::getInstance();
+        const std::string path = _basePath + name;
+        const std::string text = files->getStringFromFile(path);
+        if (text.empty() && !files->isFileExist(path)) {
+            if (warn)
+                *warn += "Material file [ " + name + " ] not found\n";
+            return false;
+        }
+        std::istringstream stream(text);
+        tinyobj::LoadMtl(names, materials, &stream, warn, err);
+        return true;
+    }
+
+private:
+    std::string _basePath;
+};
+
+// One shape's records; false for what the records cannot hold.
+bool importShape(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& shape,
+                 const std::vector<tinyobj::material_t>& materials, int& subMeshCounter, MeshData& mesh,
+                 NodeData& node)
+{
+    const auto& indices = shape.mesh.indices;
+    const size_t positions = attrib.vertices.size() / 3;
+    const size_t normals = attrib.normals.size() / 3;
+    const size_t texcoords = attrib.texcoords.size() / 2;
+    // Normals and texture coordinates only when every face vertex names one.
+    bool hasNormals = !indices.empty();
+    bool hasTexcoords = !indices.empty();
+    for (const tinyobj::index_t& index : indices) {
+        if (index.vertex_index < 0 || static_cast<size_t>(index.vertex_index) >= positions
+            || static_cast<size_t>(index.normal_index + 1) > normals
+            || static_cast<size_t>(index.texcoord_index + 1) > texcoords)
+            return false;
+        hasNormals = hasNormals && index.normal_index >= 0;
+        hasTexcoords = hasTexcoords && index.texcoord_index >= 0;
+    }
+
+    mesh.attributes.push_back(MeshVertexAttrib{3, 5126, 0, 12});
+    if (hasNormals)
+        mesh.attributes.push_back(MeshVertexAttrib{3, 5126, 6, 12});
+    if (hasTexcoords)
+        mesh.attributes.push_back(MeshVertexAttrib{2, 5126, 2, 8});
+
+    std::map<std::tuple<int, int, int>, unsigned short> vertexOf;
+    std::vector<unsigned short> faceVertices;
+    faceVertices.reserve(indices.size());
+    for (const tinyobj::index_t& index : indices) {
+        const auto key = std::make_tuple(index.vertex_index, hasNormals ? index.normal_index : -1,
+                                         hasTexcoords ? index.texcoord_index : -1);
+        auto found = vertexOf.find(key);
+        if (found == vertexOf.end()) {
+            // Indices are 16 bits: at most 65,535 vertices a shape.
+            if (vertexOf.size() >= 65535)
+                return false;
+            found = vertexOf.emplace(key, static_cast<unsigned short>(vertexOf.size())).first;
+            const size_t v = static_cast<size_t>(index.vertex_index);
+            mesh.vertices.insert(mesh.vertices.end(), &attrib.vertices[v * 3], &attrib.vertices[v * 3] + 3);
+            if (hasNormals) {
+                const size_t n = static_cast<size_t>(index.normal_index);
+                mesh.vertices.insert(mesh.vertices.end(), &attrib.normals[n * 3], &attrib.normals[n * 3] + 3);
+            }
+            if (hasTexcoords) {
+                const size_t t = static_cast<size_t>(index.texcoord_index);
+                mesh.vertices.insert(mesh.vertices.end(), &attrib.texcoords[t * 2], &attrib.texcoords[t * 2] + 2);
+            }
+        }
+        faceVertices.push_back(found->second);
+    }
+
+    // Faces grouped by material, in ascending material id (none, -1, first).
+    std::map<int, MeshData::IndexArray> groups;
+    size_t offset = 0;
+    const auto& counts = shape.mesh.num_face_vertices;
+    for (size_t f = 0; f < counts.size(); ++f) {
+        const size_t n = counts[f];
+        if (offset + n > faceVertices.size())
+            return false;
+        const int material = f < shape.mesh.material_ids.size() ? shape.mesh.material_ids[f] : -1;
+        if (material < -1 || material >= static_cast<int>(materials.size()))
+            return false;
+        if (n == 3) {
+            MeshData::IndexArray& group = groups[material];
+            group.insert(group.end(), faceVertices.begin() + static_cast<long>(offset),
+                         faceVertices.begin() + static_cast<long>(offset + 3));
+        }
+        offset += n;
+    }
+
+    node.id = shape.name;
+    for (auto& group : groups) {
+        mesh.subMeshBoxes.push_back(computeIndexedAABB(mesh.vertices, mesh.getVertexStride(), group.second));
+        mesh.subMeshIndices.push_back(std::move(group.second));
+        const std::string partId = std::to_string(++subMeshCounter);
+        mesh.subMeshIds.push_back(partId);
+        auto* part = new ModelData();
+        part->meshPartId = partId;
+        part->materialId = group.first >= 0 ? std::to_string(group.first + 1) : std::string();
+        node.parts.push_back(part);
+    }
+    return true;
+}
+
+} // namespace objimport
+
+bool Bundle3D::loadObjModel(MeshDatas& meshdatas, MaterialDatas& materialdatas, NodeDatas& nodedatas,
+                            const std::string& fullPath, const char* mtlBasePath)
+{
+    meshdatas.resetData();
+    materialdatas.resetData();
+    nodedatas.resetData();
+
+    std::string basePath;
+    if (mtlBasePath) {
+        basePath = mtlBasePath;
+    } else {
+        const size_t slash = fullPath.find_last_of("/\\");
+        if (slash != std::string::npos)
+            basePath = fullPath.substr(0, slash + 1);
+    }
+
+    tinyobj::attrib_t attrib;
+    std::vector<tinyobj::shape_t> shapes;
+    std::vector<tinyobj::material_t> materials;
+    std::string warn;
+    std::string err;
+    {
+        FileUtils* files = FileUtils::getInstance();
+        const std::string object = files->getStringFromFile(fullPath);
+        if (object.empty() && !files->isFileExist(fullPath))
+            return false;
+        std::istringstream text(object);
+        objimport::LibraryReader libraries(basePath);
+        tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, &text, &libraries, true, false);
+    }
+    if (!warn.empty() || !err.empty())
+        return false;
+
+    const size_t slash = fullPath.rfind('/');
+    const std::string textureDir = slash == std::string::npos ? std::string() : fullPath.substr(0, slash + 1);
+    for (size_t k = 0; k < materials.size(); ++k) {
+        MaterialData material;
+        material.id = std::to_string(k + 1);
+        MaterialTextureData texture;
+        const std::string& diffuse = materials[k].diffuse_texname;
+        texture.filename = diffuse.empty() ? std::string() : textureDir + diffuse;
+        texture.usage = MaterialTextureData::Usage::Diffuse;
+        texture.wrapS = 33071;
+        texture.wrapT = 33071;
+        material.textures.push_back(texture);
+        materialdatas.materials.push_back(material);
+    }
+
+    // Counted per call: readers on two threads do not share it.
+    int subMeshCounter = 0;
+    for (const tinyobj::shape_t& shape : shapes) {
+        auto* mesh = new MeshData();
+        auto* node = new NodeData();
+        meshdatas.meshes.push_back(mesh);
+        nodedatas.nodes.push_back(node);
+        if (!objimport::importShape(attrib, shape, materials, subMeshCounter, *mesh, *node)) {
+            meshdatas.resetData();
+            materialdatas.resetData();
+            nodedatas.resetData();
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace veved2d

@@ -1,0 +1,90 @@
+// 3D model files: the selector byte picks the form (0 ".c3b", 1 ".c3t",
+// 2 ".obj", by its value modulo 3) and the rest is the file, written into
+// the scratch directory, where "m.mtl" waits for the object files' libraries.
+// The model is loaded and every read operation runs, then the triangle list.
+
+#include "FuzzSupport.h"
+
+#include "engine/scene3d/Bundle3D.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+using namespace veved2d;
+
+namespace {
+
+void checkMeshes(const MeshDatas& meshes)
+{
+    unsigned sum = 0;
+    for (const MeshData* mesh : meshes.meshes) {
+        FUZZ_CHECK(mesh->subMeshBoxes.size() == mesh->subMeshIndices.size());
+        sum += fuzzsupport::touch(mesh->vertices.data(), mesh->vertices.size() * sizeof(float));
+        for (const auto& indices : mesh->subMeshIndices)
+            sum += fuzzsupport::touch(indices.data(), indices.size() * sizeof(unsigned short));
+    }
+    (void)sum;
+}
+
+size_t countNodes(const NodeData* node)
+{
+    size_t count = 1;
+    for (const NodeData* child : node->children)
+        count += countNodes(child);
+    return count;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool prepared = false;
+    if (!prepared) {
+        prepared = true;
+        const std::string library = "newmtl a\nKd 1 0 0\nmap_Kd a.png\nnewmtl b\n";
+        fuzzsupport::writeScratch("m.mtl", reinterpret_cast<const uint8_t*>(library.data()), library.size());
+    }
+    uint8_t selector = 0;
+    if (!fuzzsupport::takeSelector(data, size, selector))
+        return 0;
+    static const char* const kNames[] = {"fuzz.c3b", "fuzz.c3t", "fuzz.obj"};
+    const std::string path = fuzzsupport::writeScratch(kNames[selector % 3], data, size);
+
+    if (selector % 3 == 2) {
+        MeshDatas meshes;
+        MaterialDatas materials;
+        NodeDatas nodes;
+        if (Bundle3D::loadObjModel(meshes, materials, nodes, path)) {
+            checkMeshes(meshes);
+            FUZZ_CHECK(meshes.meshes.size() == nodes.nodes.size());
+        }
+    } else {
+        Bundle3D* bundle = Bundle3D::createBundle();
+        if (bundle->load(path)) {
+            MeshDatas meshes;
+            MaterialDatas materials;
+            NodeDatas nodes;
+            SkinData skin;
+            Animation3DData animation;
+            if (bundle->loadMeshes(meshes))
+                checkMeshes(meshes);
+            bundle->loadMaterials(materials);
+            FUZZ_CHECK(bundle->loadNodes(nodes));
+            size_t count = 0;
+            for (const NodeData* node : nodes.skeleton)
+                count += countNodes(node);
+            for (const NodeData* node : nodes.nodes)
+                count += countNodes(node);
+            (void)count;
+            if (bundle->loadSkinData("", &skin))
+                FUZZ_CHECK(skin.rootBoneIndex >= 0);
+            bundle->loadAnimationData("", &animation);
+            bundle->loadAnimationData("walk", &animation);
+        }
+        Bundle3D::destroyBundle(bundle);
+    }
+    const std::vector<Vec3> triangles = Bundle3D::getTrianglesList(path);
+    FUZZ_CHECK(triangles.size() % 3 == 0);
+    return 0;
+}

@@ -1,0 +1,115 @@
+#include "ModelFileFixture.h"
+
+namespace veved2d {
+namespace {
+
+class ObjImportTest : public bundletest::ModelFileTest {};
+
+const char* const kLibrary = "newmtl red\nKd 1 0 0\nmap_Kd red.png\n"
+                             "newmtl plain\nKd 1 1 1\n";
+
+TEST_F(ObjImportTest, ShapesAndMaterialGroups)
+{
+    write("obj/m.mtl", kLibrary);
+    const std::string path = write("obj/m.obj", "mtllib m.mtl\n"
+                                                "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 5\n"
+                                                "vn 0 0 1\nvt 0 0\nvt 1 0\nvt 1 1\n"
+                                                "o first\n"
+                                                "f 1 2 3\n"
+                                                "usemtl plain\nf 1 3 4\n"
+                                                "usemtl red\nf 1 2 5\n"
+                                                "o second\nusemtl red\n"
+                                                "f 1/1/1 2/2/1 3/3/1 4/3/1\n");
+    MeshDatas meshes;
+    MaterialDatas materials;
+    NodeDatas nodes;
+    ASSERT_TRUE(Bundle3D::loadObjModel(meshes, materials, nodes, path));
+
+    ASSERT_EQ(2u, materials.materials.size());
+    EXPECT_EQ("1", materials.materials[0].id);
+    const MaterialTextureData& red = materials.materials[0].textures.at(0);
+    EXPECT_EQ("obj/red.png", red.filename);
+    EXPECT_EQ(MaterialTextureData::Usage::Diffuse, red.usage);
+    EXPECT_EQ(33071u, red.wrapS);
+    EXPECT_EQ("", materials.materials[1].textures.at(0).filename); // no diffuse texture
+
+    ASSERT_EQ(2u, nodes.nodes.size());
+    ASSERT_EQ(2u, meshes.meshes.size());
+    const NodeData& first = *nodes.nodes[0];
+    EXPECT_EQ("first", first.id);
+    // Faces without material first, then by material position.
+    ASSERT_EQ(3u, first.parts.size());
+    EXPECT_EQ("1", first.parts[0]->meshPartId);
+    EXPECT_EQ("", first.parts[0]->materialId);
+    EXPECT_EQ("1", first.parts[1]->materialId);
+    EXPECT_EQ("2", first.parts[2]->materialId);
+    const MeshData& a = *meshes.meshes[0];
+    EXPECT_EQ((std::vector<std::string>{"1", "2", "3"}), a.subMeshIds);
+    EXPECT_EQ(12, a.getVertexStride()); // positions only
+    EXPECT_EQ(15u, a.vertices.size());
+    EXPECT_EQ(Vec3(0, 0, 0), a.subMeshBoxes[1]._min);
+    EXPECT_EQ(Vec3(1, 0, 5), a.subMeshBoxes[1]._max);
+    EXPECT_EQ(0, a.vertexFloatCount);
+
+    // The counter runs on across shapes; the quad became two triangles.
+    const MeshData& b = *meshes.meshes[1];
+    EXPECT_EQ((std::vector<std::string>{"4"}), b.subMeshIds);
+    EXPECT_EQ("1", nodes.nodes[1]->parts.at(0)->materialId);
+    ASSERT_EQ(3u, b.attributes.size());
+    EXPECT_EQ(6, b.attributes[1].vertexAttrib);
+    EXPECT_EQ(2, b.attributes[2].vertexAttrib);
+    EXPECT_EQ(32, b.getVertexStride());
+    EXPECT_EQ(6u, b.subMeshIndices.at(0).size());
+    EXPECT_EQ(4u * 8, b.vertices.size()); // four distinct corners
+    for (unsigned short i : b.subMeshIndices[0]) {
+        const float* v = &b.vertices[i * 8u];
+        EXPECT_EQ(1.0f, v[5]) << i; // the normal in step with its position
+    }
+
+    EXPECT_EQ(9u + 6u, Bundle3D::getTrianglesList(path).size());
+}
+
+TEST_F(ObjImportTest, PathsAndFailures)
+{
+    // No "/" in the path: texture names exactly as written; the base path finds the library.
+    write("lib/m.mtl", kLibrary);
+    root.fs->setSearchPaths({root.tmp.path() + "flat/"});
+    write("flat/flat.obj", "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl red\nf 1 2 3\n");
+    MeshDatas meshes;
+    MaterialDatas materials;
+    NodeDatas nodes;
+    ASSERT_TRUE(Bundle3D::loadObjModel(meshes, materials, nodes, "flat.obj", "lib/"));
+    EXPECT_EQ("red.png", materials.materials.at(0).textures.at(0).filename);
+
+    // A mixed face leaves out the normals.
+    write("mixed.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3\n");
+    ASSERT_TRUE(Bundle3D::loadObjModel(meshes, materials, nodes, "mixed.obj"));
+    EXPECT_EQ(1u, meshes.meshes.at(0)->attributes.size());
+
+    std::string big = "v 0 0 0\n";
+    for (int i = 0; i < 65536; ++i)
+        big += "vt " + std::to_string(i) + " 0\n";
+    for (int i = 1; i + 2 <= 65536; i += 3)
+        big += "f 1/" + std::to_string(i) + " 1/" + std::to_string(i + 1) + " 1/" + std::to_string(i + 2) + "\n";
+    big += "f 1/65536 1/1 1/2\n";
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"missing library", "mtllib none.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"},
+        {"index past the positions", "v 0 0 0\nv 1 0 0\nf 1 2 9\n"},
+        {"65536 vertices in one shape", big},
+    };
+    for (const Case& c : cases) {
+        write("bad.obj", c.text);
+        EXPECT_FALSE(Bundle3D::loadObjModel(meshes, materials, nodes, "bad.obj")) << c.name;
+        EXPECT_TRUE(meshes.meshes.empty() && materials.materials.empty() && nodes.nodes.empty()) << c.name;
+        EXPECT_TRUE(Bundle3D::getTrianglesList("bad.obj").empty()) << c.name;
+    }
+    EXPECT_FALSE(Bundle3D::loadObjModel(meshes, materials, nodes, "absent.obj"));
+    EXPECT_TRUE(Bundle3D::getTrianglesList("a.b").empty());
+}
+
+} // namespace
+} // namespace veved2d
