@@ -19,10 +19,10 @@
 #include "engine/scene2d/text/TinyTrueType.h"
 #include "engine/scene3d/particles/PUScriptTestSupport.h"
 #include "support/C3bWriter.h"
+#include "support/LanguageSet.h"
 #include "support/TmxFixtures.h"
 #include "support/UploadChunks.h"
 
-#include <flatbuffers/flatbuffers.h>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -522,21 +522,8 @@ void scriptAndLanguageSeeds()
         seed("fuzz_script_loader", "script-" + std::to_string(mode), static_cast<uint8_t>(mode | 20), bytesOf(script));
     seed("fuzz_script_loader", "script-bom", 1, bytesOf("\xEF\xBB\xBF" + script));
 
-    flatbuffers::FlatBufferBuilder b;
-    std::vector<flatbuffers::Offset<flatbuffers::Table>> items;
-    for (const char* key : {"hello", "title"}) {
-        auto k = b.CreateString(key);
-        auto v = b.CreateString(std::string("text of ") + key);
-        auto start = b.StartTable();
-        b.AddOffset(4, k);
-        b.AddOffset(6, v);
-        items.push_back(flatbuffers::Offset<flatbuffers::Table>(b.EndTable(start)));
-    }
-    auto vector = b.CreateVector(items);
-    auto start = b.StartTable();
-    b.AddOffset(4, vector);
-    b.Finish(flatbuffers::Offset<flatbuffers::Table>(b.EndTable(start)));
-    seed("fuzz_language_tables", "set.csb", 0, Bytes(b.GetBufferPointer(), b.GetBufferPointer() + b.GetSize()));
+    seed("fuzz_language_tables", "set.csb", 0,
+         bytesOf(testsupport::languageSet({{"hello", "text of hello"}, {"title", "text of title"}})));
     seed("fuzz_language_tables", "table.json", 1, bytesOf(R"({"hello": "Hallo", "title": 3, "a": "\u4e2d"})"));
 }
 

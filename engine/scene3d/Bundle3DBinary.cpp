@@ -313,6 +313,21 @@ bool Bundle3D::loadMeshDatasBinary(MeshDatas& meshdatas)
     return true;
 }
 
+namespace {
+
+// The old layouts' material: one diffuse texture.
+void appendDiffuseMaterial(MaterialDatas& materialdatas, const std::string& filename)
+{
+    MaterialData material;
+    MaterialTextureData texture;
+    texture.filename = filename;
+    texture.usage = MaterialTextureData::Usage::Diffuse;
+    material.textures.push_back(texture);
+    materialdatas.materials.push_back(material);
+}
+
+} // namespace
+
 bool Bundle3D::loadMaterialDataBinary_0_1(MaterialDatas& materialdatas)
 {
     if (!seekToType(c3b::kMaterials))
@@ -320,12 +335,7 @@ bool Bundle3D::loadMaterialDataBinary_0_1(MaterialDatas& materialdatas)
     const std::string path = _binaryReader.readString();
     if (path.empty())
         return false;
-    MaterialData material;
-    MaterialTextureData texture;
-    texture.filename = _modelPath + path;
-    texture.usage = MaterialTextureData::Usage::Diffuse;
-    material.textures.push_back(texture);
-    materialdatas.materials.push_back(material);
+    appendDiffuseMaterial(materialdatas, _modelPath + path);
     return true;
 }
 
@@ -342,12 +352,7 @@ bool Bundle3D::loadMaterialDataBinary_0_2(MaterialDatas& materialdatas)
         const std::string path = r.readString();
         if (path.empty())
             return true;
-        MaterialData material;
-        MaterialTextureData texture;
-        texture.filename = _modelPath + path;
-        texture.usage = MaterialTextureData::Usage::Diffuse;
-        material.textures.push_back(texture);
-        materialdatas.materials.push_back(material);
+        appendDiffuseMaterial(materialdatas, _modelPath + path);
     }
     return true;
 }
