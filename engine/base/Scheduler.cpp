@@ -11,15 +11,33 @@
 
 namespace veved2d {
 
-// One per target with a per-frame update.
+// One per target with a per-frame update: call(target, dt) when the call
+// is set (scheduleUpdate), else the callback.
 struct _listEntry {
     _listEntry* prev;
     _listEntry* next;
-    ccSchedulerFunc callback;
+    void (*call)(void* target, float dt);
     void* target;
     int priority;
     bool paused;
     bool markedForDeletion;
+    ccSchedulerFunc callback;
+
+    void run(float dt)
+    {
+        if (call)
+            call(target, dt);
+        else
+            callback(dt);
+    }
+};
+
+// One step of the per-frame walk: call(data, dt), and the entry that
+// followed in its list when the step was taken.
+struct _walkStep {
+    void (*call)(void* data, float dt);
+    void* data;
+    _listEntry* next;
 };
 
 struct _hashUpdateEntry {
@@ -86,6 +104,25 @@ bool restartOrMakeRoom(_hashSelectorEntry* element, const Matches& matches, floa
     }
     ccArrayEnsureExtraCapacity(element->timers, 1);
     return false;
+}
+
+// The callback of the entry given as data.
+void runCallback(void* entry, float dt)
+{
+    static_cast<_listEntry*>(entry)->callback(dt);
+}
+
+// Runs the steps from begin to end while the lists keep the version;
+// returns the step whose call changed them, or null.
+const _walkStep* runWalk(const _walkStep* begin, const _walkStep* end, const std::uint64_t& liveVersion,
+                         std::uint64_t version, float dt)
+{
+    for (; begin != end; ++begin) {
+        begin->call(begin->data, dt);
+        if (liveVersion != version)
+            return begin;
+    }
+    return nullptr;
 }
 
 } // namespace scheduler_detail
@@ -355,10 +392,10 @@ void Scheduler::unschedule(SEL_SCHEDULE selector, Ref* target)
         removeTimerAt(element, index);
 }
 
-void Scheduler::insertUpdate(_listEntry** list, const ccSchedulerFunc& callback, void* target, int priority,
-                             bool paused)
+void Scheduler::insertUpdate(_listEntry** list, const ccSchedulerFunc& callback, UpdateCall call, void* target,
+                             int priority, bool paused)
 {
-    auto* listElement = new _listEntry{nullptr, nullptr, callback, target, priority, paused, false};
+    auto* listElement = new _listEntry{nullptr, nullptr, call, target, priority, paused, false, callback};
 
     // Before the first entry of a strictly greater priority, else at the
     // end; the priority-0 list holds only equal priorities.
@@ -377,6 +414,7 @@ void Scheduler::insertUpdate(_listEntry** list, const ccSchedulerFunc& callback,
         DL_PREPEND_ELEM(*list, before, listElement);
     else
         DL_APPEND(*list, listElement);
+    ++_updateListsVersion;
 
     auto* hashElement = scheduler_detail::zeroAllocated<_hashUpdateEntry>();
     hashElement->target = target;
@@ -386,6 +424,16 @@ void Scheduler::insertUpdate(_listEntry** list, const ccSchedulerFunc& callback,
 }
 
 void Scheduler::schedulePerFrame(const ccSchedulerFunc& callback, void* target, int priority, bool paused)
+{
+    addPerFrame(callback, nullptr, target, priority, paused);
+}
+
+void Scheduler::scheduleUpdateCall(UpdateCall call, void* target, int priority, bool paused)
+{
+    addPerFrame(ccSchedulerFunc(), call, target, priority, paused);
+}
+
+void Scheduler::addPerFrame(const ccSchedulerFunc& callback, UpdateCall call, void* target, int priority, bool paused)
 {
     if (!target) {
         log("Scheduler::schedulePerFrame: the target should not be null");
@@ -401,7 +449,7 @@ void Scheduler::schedulePerFrame(const ccSchedulerFunc& callback, void* target, 
     }
 
     _listEntry** list = priority == 0 ? &_updates0List : (priority < 0 ? &_updatesNegList : &_updatesPosList);
-    insertUpdate(list, callback, target, priority, paused);
+    insertUpdate(list, callback, call, target, priority, paused);
 }
 
 void Scheduler::removeUpdateFromHash(_listEntry* entry)
@@ -414,6 +462,7 @@ void Scheduler::removeUpdateFromHash(_listEntry* entry)
     // An unlinked entry keeps its own links, so a walk that holds it can
     // still step on; it is freed when the walk is over.
     DL_DELETE(*element->list, element->entry);
+    ++_updateListsVersion;
     if (_updateHashLocked) {
         element->entry->markedForDeletion = true;
         _updateDeleteVector.push_back(element->entry);
@@ -531,8 +580,10 @@ void Scheduler::setTargetPaused(void* target, bool paused)
 
     _hashUpdateEntry* elementUpdate = nullptr;
     HASH_FIND_PTR(_hashForUpdates, &target, elementUpdate);
-    if (elementUpdate)
+    if (elementUpdate && elementUpdate->entry->paused != paused) {
         elementUpdate->entry->paused = paused;
+        ++_updateListsVersion;
+    }
 }
 
 unsigned int Scheduler::scheduleScriptFunc(int handler, float interval, bool paused)
@@ -572,26 +623,7 @@ void Scheduler::update(float dt)
     if (_timeScale != 1.0f)
         dt *= _timeScale;
 
-    // The next entry is taken before the callback runs, so a callback may
-    // remove its own entry (or any other: removed entries stay linked and
-    // alive, marked, until the walk is over).
-    _listEntry* entry = nullptr;
-    _listEntry* tmp = nullptr;
-    DL_FOREACH_SAFE(_updatesNegList, entry, tmp)
-    {
-        if (!entry->paused && !entry->markedForDeletion)
-            entry->callback(dt);
-    }
-    DL_FOREACH_SAFE(_updates0List, entry, tmp)
-    {
-        if (!entry->paused && !entry->markedForDeletion)
-            entry->callback(dt);
-    }
-    DL_FOREACH_SAFE(_updatesPosList, entry, tmp)
-    {
-        if (!entry->paused && !entry->markedForDeletion)
-            entry->callback(dt);
-    }
+    runUpdates(dt);
 
     for (_hashSelectorEntry* element = _hashForTimers; element != nullptr;) {
         _currentTarget = element;
@@ -624,6 +656,56 @@ void Scheduler::update(float dt)
 
     updateScriptEntries(dt);
     runQueuedFunctions();
+}
+
+// The per-frame updates, list by list. The next entry is taken before the
+// callback runs, so a callback may remove its own entry (or any other:
+// removed entries stay linked and alive, marked, until the walk is over).
+// While the lists stay as the last walk saw them, the walk runs the steps
+// it took then; once a call changes them, it goes on over the links from
+// the entry that came next.
+void Scheduler::runUpdates(float dt)
+{
+    _listEntry* const* const heads[] = {&_updatesNegList, &_updates0List, &_updatesPosList};
+    const std::uint64_t version = _updateListsVersion;
+    // Only the outermost walk takes or writes the steps.
+    const bool outermost = _updateWalkDepth++ == 0;
+    const bool bySteps = outermost && _updateWalkVersion == version;
+    const bool taking = outermost && !bySteps;
+    if (taking)
+        _updateWalk.clear();
+
+    size_t begin = 0;
+    for (int list = 0; list < 3; ++list) {
+        _listEntry* entry = *heads[list];
+        if (bySteps) {
+            const size_t end = _updateWalkEnds[list];
+            if (_updateListsVersion == version) {
+                const _walkStep* steps = _updateWalk.data();
+                const _walkStep* changed =
+                    scheduler_detail::runWalk(steps + begin, steps + end, _updateListsVersion, version, dt);
+                entry = changed ? changed->next : nullptr;
+            }
+            begin = end;
+        }
+        for (_listEntry* next = nullptr; entry; entry = next) {
+            next = entry->next;
+            if (taking && !entry->paused) {
+                if (entry->call)
+                    _updateWalk.push_back(_walkStep{entry->call, entry->target, next});
+                else
+                    _updateWalk.push_back(_walkStep{&scheduler_detail::runCallback, entry, next});
+            }
+            if (!entry->paused && !entry->markedForDeletion)
+                entry->run(dt);
+        }
+        if (taking)
+            _updateWalkEnds[list] = _updateWalk.size();
+    }
+
+    if (taking && _updateListsVersion == version)
+        _updateWalkVersion = version;
+    --_updateWalkDepth;
 }
 
 void Scheduler::updateScriptEntries(float dt)

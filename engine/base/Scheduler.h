@@ -5,6 +5,7 @@
 #include "engine/base/Vector.h"
 
 #include <climits>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -103,6 +104,7 @@ private:
 };
 
 struct _listEntry;
+struct _walkStep;
 struct _hashSelectorEntry;
 struct _hashUpdateEntry;
 
@@ -141,7 +143,7 @@ public:
     template <class T>
     void scheduleUpdate(T* target, int priority, bool paused)
     {
-        schedulePerFrame([target](float dt) { target->update(dt); }, target, priority, paused);
+        scheduleUpdateCall(&callUpdate<T>, target, priority, paused);
     }
 
     void schedulePerFrame(const ccSchedulerFunc& callback, void* target, int priority, bool paused);
@@ -172,9 +174,22 @@ public:
     void removeAllFunctionsToBePerformedInVevedThread();
 
 private:
+    // A per-frame update as a plain call: the function receives the
+    // target (no std::function between the walk and target->update).
+    using UpdateCall = void (*)(void* target, float dt);
+    template <class T>
+    static void callUpdate(void* target, float dt)
+    {
+        static_cast<T*>(target)->update(dt);
+    }
+    void scheduleUpdateCall(UpdateCall call, void* target, int priority, bool paused);
+    void addPerFrame(const ccSchedulerFunc& callback, UpdateCall call, void* target, int priority, bool paused);
+
     void removeHashElement(_hashSelectorEntry* element);
     void removeUpdateFromHash(_listEntry* entry);
-    void insertUpdate(_listEntry** list, const ccSchedulerFunc& callback, void* target, int priority, bool paused);
+    void insertUpdate(_listEntry** list, const ccSchedulerFunc& callback, UpdateCall call, void* target, int priority,
+                      bool paused);
+    void runUpdates(float dt);
     void setTargetPaused(void* target, bool paused);
     _hashSelectorEntry* findTimers(const void* target) const;
     _hashSelectorEntry* timersFor(void* target, bool paused);
@@ -190,6 +205,15 @@ private:
     _listEntry* _updatesPosList = nullptr;
     _hashUpdateEntry* _hashForUpdates = nullptr;
     std::vector<_listEntry*> _updateDeleteVector;
+    // The calls of the unpaused entries of the three lists in walk order,
+    // taken by the last walk that saw no change of the lists; valid while
+    // their version (moved on by every insertion, removal and change of a
+    // paused flag) stays.
+    std::vector<_walkStep> _updateWalk;
+    size_t _updateWalkEnds[3] = {};
+    std::uint64_t _updateListsVersion = 0;
+    std::uint64_t _updateWalkVersion = 0;
+    int _updateWalkDepth = 0;
 
     _hashSelectorEntry* _hashForTimers = nullptr;
     _hashSelectorEntry* _currentTarget = nullptr;

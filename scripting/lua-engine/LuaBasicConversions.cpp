@@ -357,6 +357,11 @@ bool luaconv_to_int32(lua_State* L, int lo, int* outValue, const char*)
     return luaconv_detail::readNumber(L, lo, outValue, luaconv_detail::truncToInt32);
 }
 
+int luaconv_int32_of(double value)
+{
+    return luaconv_detail::truncToInt32(value);
+}
+
 bool luaconv_to_uint32(lua_State* L, int lo, unsigned int* outValue, const char*)
 {
     return luaconv_detail::readNumber(L, lo, outValue, luaconv_detail::lowBitsOf);

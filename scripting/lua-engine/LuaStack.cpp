@@ -86,6 +86,16 @@ void cutScriptEnding(std::string& name)
         name.resize(name.size() - 4);
 }
 
+// A call's result on top as an integer: numbers (and numeric strings)
+// truncated as luaconv_to_int32 does, booleans 1 or 0, anything else 0.
+int resultAsInteger(lua_State* L)
+{
+    const lua_Number number = lua_tonumber(L, -1);
+    if (number != 0)
+        return luaconv_int32_of(number);
+    return lua_type(L, -1) == LUA_TBOOLEAN && lua_toboolean(L, -1) ? 1 : 0;
+}
+
 std::string settingText(const char* key, const char* builtIn)
 {
     std::string value;
@@ -114,6 +124,7 @@ LuaStack* LuaStack::create()
 LuaStack::LuaStack()
     : _state(nullptr)
     , _tracebackNameRef(LUA_NOREF)
+    , _functionTableRef(LUA_NOREF)
     , _callFromLuaDepth(0)
     , _scriptDecryptEnabled(false)
     , _scriptKey(nullptr)
@@ -150,6 +161,9 @@ bool LuaStack::init()
     toluafixOpen(_state);
     lua_pushstring(_state, kTracebackName);
     _tracebackNameRef = luaL_ref(_state, LUA_REGISTRYINDEX);
+    lua_pushstring(_state, TOLUA_REFID_FUNCTION_MAPPING);
+    lua_rawget(_state, LUA_REGISTRYINDEX);
+    _functionTableRef = luaL_ref(_state, LUA_REGISTRYINDEX);
 
     luaL_register(_state, "_G", kGlobalFunctions);
     lua_pop(_state, 1);
@@ -397,29 +411,51 @@ void LuaStack::pushLuaValueArray(const LuaValueArray& array)
 
 bool LuaStack::pushHandlerFunction(int handler)
 {
-    toluafixPushFunctionByRefid(_state, handler);
+    lua_rawgeti(_state, LUA_REGISTRYINDEX, _functionTableRef);
+    lua_rawgeti(_state, -1, handler);
+    lua_remove(_state, -2);
     if (lua_isfunction(_state, -1))
         return true;
     lua_pop(_state, 1);
     return false;
 }
 
-bool LuaStack::insertTraceback(int funcIndex)
+int LuaStack::pushHandlerCall(int handler, int numArgs, int base)
+{
+    // The arguments stay where they are, copied above the function: fewer
+    // stack operations than moving two values below them.
+    lua_State* L = _state;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, _functionTableRef);
+    // Raw: a script's _G guard must not run outside a protected call.
+    lua_rawgeti(L, LUA_REGISTRYINDEX, _tracebackNameRef);
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    const bool traceback = lua_type(L, -1) == LUA_TFUNCTION;
+    lua_rawgeti(L, -2, handler); // args table traceback function
+    if (lua_type(L, -1) != LUA_TFUNCTION) {
+        lua_settop(L, base + numArgs);
+        return -1;
+    }
+    for (int i = 1; i <= numArgs; ++i)
+        lua_pushvalue(L, base + i);
+    return traceback ? base + numArgs + 2 : 0;
+}
+
+int LuaStack::insertTraceback(int funcIndex)
 {
     lua_rawgeti(_state, LUA_REGISTRYINDEX, _tracebackNameRef);
     // Raw: a script's _G guard must not run outside a protected call.
     lua_rawget(_state, LUA_GLOBALSINDEX);
     if (!lua_isfunction(_state, -1)) {
         lua_pop(_state, 1);
-        return false;
+        return 0;
     }
     lua_insert(_state, funcIndex - 1);
-    return true;
+    return lua_gettop(_state) + funcIndex;
 }
 
-int LuaStack::protectedCall(int numArgs, int numResults, bool withHandler)
+int LuaStack::protectedCall(int numArgs, int numResults, int handlerIndex)
 {
-    const int handlerIndex = withHandler ? lua_gettop(_state) - numArgs - 1 : 0;
+    const bool withHandler = handlerIndex != 0;
     ++_callFromLuaDepth;
     const int error = lua_pcall(_state, numArgs, numResults, handlerIndex);
     --_callFromLuaDepth;
@@ -447,31 +483,26 @@ int LuaStack::callFunction(int numArgs)
         lua_pop(_state, numArgs + 1);
         return 0;
     }
-    const bool traceback = insertTraceback(functionIndex);
+    const int traceback = insertTraceback(functionIndex);
     if (protectedCall(numArgs, 1, traceback) != 0) {
         lua_pop(_state, traceback ? 2 : 1);
         return 0;
     }
-    int result = 0;
-    if (lua_isnumber(_state, -1))
-        luaconv_to_int32(_state, lua_gettop(_state), &result);
-    else if (lua_isboolean(_state, -1))
-        result = lua_toboolean(_state, -1) ? 1 : 0;
+    const int result = resultAsInteger(_state);
     lua_pop(_state, traceback ? 2 : 1);
     return result;
 }
 
 int LuaStack::callHandler(int handler, int numArgs)
 {
+    numArgs = std::max(0, numArgs);
     // Back to where the arguments began, not to an empty stack: the call
     // may come from inside a binding, whose own slots must survive it.
-    const int base = std::max(0, lua_gettop(_state) - std::max(0, numArgs));
+    const int base = std::max(0, lua_gettop(_state) - numArgs);
     int result = 0;
-    if (pushHandlerFunction(handler)) {
-        if (numArgs > 0)
-            lua_insert(_state, -(numArgs + 1));
-        result = callFunction(numArgs);
-    }
+    const int traceback = pushHandlerCall(handler, numArgs, base);
+    if (traceback >= 0 && protectedCall(numArgs, 1, traceback) == 0)
+        result = resultAsInteger(_state);
     lua_settop(_state, base);
     return result;
 }
@@ -488,7 +519,7 @@ int LuaStack::callHandlerWithResults(int handler, int numArgs, int numResults,
         lua_pop(_state, numArgs + 1);
         return 0;
     }
-    const bool traceback = insertTraceback(functionIndex);
+    const int traceback = insertTraceback(functionIndex);
     if (protectedCall(numArgs, numResults, traceback) != 0) {
         lua_pop(_state, traceback ? 2 : 1);
         return 0;
@@ -514,7 +545,7 @@ int LuaStack::callHandlerCollectResults(int handler, int numArgs, int numResults
         lua_settop(_state, top);
         return 0;
     }
-    const bool traceback = insertTraceback(functionIndex);
+    const int traceback = insertTraceback(functionIndex);
     if (protectedCall(numArgs, numResults, traceback) != 0 || numResults <= 0) {
         lua_settop(_state, top);
         return 0;

@@ -125,13 +125,21 @@ protected:
 
 private:
     // Inserts "__G__TRACKBACK__" below the function at funcIndex (negative);
-    // true when one was inserted.
-    bool insertTraceback(int funcIndex);
-    int protectedCall(int numArgs, int numResults, bool withHandler);
+    // its index when one was inserted, else 0.
+    int insertTraceback(int funcIndex);
+    // With numArgs arguments on top, above base: puts the handler's
+    // function below them and the script's traceback, when it has one,
+    // below the function. Returns the traceback's index (0: none), or -1
+    // when the id holds no function (nothing pushed).
+    int pushHandlerCall(int handler, int numArgs, int base);
+    // handlerIndex: the traceback's index, 0 for none.
+    int protectedCall(int numArgs, int numResults, int handlerIndex);
 
     lua_State* _state;
     // Registry reference of the string "__G__TRACKBACK__" (no rehashing per call).
     int _tracebackNameRef;
+    // Registry reference of the handler function table (read by array index).
+    int _functionTableRef;
     int _callFromLuaDepth;
     bool _scriptDecryptEnabled;
     char* _scriptKey;

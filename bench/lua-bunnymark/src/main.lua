@@ -2,12 +2,15 @@
 -- from a scheduler callback, as bench/SpriteBench.cpp moves them from C++.
 -- Per size one warm-up frame, then 300 timed frames; the time of a frame is
 -- the director's delta at the next callback. Prints ms per frame, then ends.
+-- LUA_BUNNYMARK_TEXTURE names another image (res/dot.png: 1 x 1, so that
+-- the fill costs next to nothing and the per-sprite work shows).
 local SIZES = {1000, 10000}
 local FRAMES = 300
 
 local director = cc.Director:getInstance()
 director:setAnimationInterval(0) -- frame pacing off
-local texture = director:getTextureCache():addImage("res/bunny.png")
+local textureFile = os.getenv("LUA_BUNNYMARK_TEXTURE") or "res/bunny.png"
+local texture = director:getTextureCache():addImage(textureFile)
 
 local sizeIndex = 0
 local sprites, count
@@ -55,7 +58,8 @@ local function step(dt)
         move(calls - 1)
         return
     end
-    release_print(string.format("lua-bunnymark %d sprites: %.3f ms per frame", count, total * 1000 / FRAMES))
+    release_print(string.format("lua-bunnymark %d sprites: %.3f ms per frame (%s)", count, total * 1000 / FRAMES,
+        textureFile))
     if sizeIndex < #SIZES then
         startSize()
     else

@@ -6,6 +6,7 @@
 
 #include <tolua++.h>
 
+#include <cstring>
 #include <exception>
 
 namespace veved2d {
@@ -84,8 +85,123 @@ void rememberAccepted(lua_State* L, int upvalue)
     lua_rawseti(L, set, 1);
 }
 
+// With a metatable on top: whether the set of derived metatables kept in
+// the upvalue holds it. Stack unchanged.
+bool acceptedBefore(lua_State* L, int upvalue)
+{
+    const int set = lua_upvalueindex(upvalue);
+    if (!lua_istable(L, set))
+        return false;
+    lua_pushvalue(L, -1);
+    lua_rawget(L, set);
+    const bool found = lua_toboolean(L, -1);
+    lua_pop(L, 1);
+    return found;
+}
+
+// ---- receiver caches ----
+
+// The last epoch handed out; receiverEpoch is it, or 0 while off.
+std::uint32_t s_lastReceiverEpoch = 0;
+enum class HeaderLayout { Unknown, Readable, Unreadable };
+HeaderLayout s_headerLayout = HeaderLayout::Unknown;
+
+// Whether userdataMetatable reads this Lua's userdata headers: a userdata
+// with a metatable and one without, each of a size of its own.
+bool headerReadable(lua_State* L)
+{
+    void* withTable = lua_newuserdata(L, 24);
+    lua_newtable(L);
+    const void* table = lua_topointer(L, -1);
+    lua_setmetatable(L, -2);
+    void* without = lua_newuserdata(L, 40);
+    const auto length = [](void* block) { return static_cast<const size_t*>(block)[-1]; };
+    const bool readable = detail::userdataMetatable(withTable) == table && length(withTable) == 24
+        && detail::userdataMetatable(without) == nullptr && length(without) == 40;
+    lua_pop(L, 2);
+    return readable;
+}
+
+// Per state, a registry table keeps the metatables entered in caches alive
+// as long as the state; [1] holds a userdata whose collection, when the
+// state closes, ends the epoch and sets [2]: the state is closing (its
+// collectors may still call rows) and enters nothing more.
+const char kReceiverAnchorsKey = 0;
+
+void pushReceiverAnchors(lua_State* L)
+{
+    lua_pushlightuserdata(L, const_cast<char*>(&kReceiverAnchorsKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+int endReceiverCaches(lua_State* L)
+{
+    detail::receiverEpoch = 0;
+    pushReceiverAnchors(L);
+    if (lua_istable(L, -1)) {
+        lua_pushboolean(L, 1);
+        lua_rawseti(L, -2, 2);
+    }
+    return 0;
+}
+
+// With the metatable of an accepted receiver (a userdata) on top: enters
+// it in the cache of the row's C++ class, starting an epoch when none
+// runs. Stack unchanged.
+void rememberReceiver(lua_State* L, detail::ReceiverCache& cache, const char* luaType)
+{
+    if (s_headerLayout != HeaderLayout::Readable)
+        return;
+    pushReceiverAnchors(L);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_newuserdata(L, 1);
+        lua_newtable(L);
+        lua_pushcfunction(L, endReceiverCaches);
+        lua_setfield(L, -2, "__gc");
+        lua_setmetatable(L, -2);
+        lua_rawseti(L, -2, 1);
+        lua_pushlightuserdata(L, const_cast<char*>(&kReceiverAnchorsKey));
+        lua_pushvalue(L, -2);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+    lua_rawgeti(L, -1, 2);
+    const bool closing = lua_toboolean(L, -1);
+    lua_pop(L, 1);
+    if (closing) {
+        lua_pop(L, 1);
+        return;
+    }
+    if (detail::receiverEpoch == 0) {
+        if (++s_lastReceiverEpoch == 0)
+            ++s_lastReceiverEpoch;
+        detail::receiverEpoch = s_lastReceiverEpoch;
+    }
+    if (cache.epoch != detail::receiverEpoch) {
+        cache.epoch = detail::receiverEpoch;
+        cache.count = 0;
+        cache.luaType = luaType;
+    }
+    // One C++ class bound under two Lua classes keeps the first one's.
+    const void* metatable = lua_topointer(L, -2);
+    bool enter = std::strcmp(cache.luaType, luaType) == 0
+        && cache.count < static_cast<int>(sizeof(cache.metatables) / sizeof(cache.metatables[0]));
+    for (int i = 0; enter && i < cache.count; ++i)
+        enter = cache.metatables[i] != metatable;
+    if (enter) {
+        lua_pushvalue(L, -2);
+        lua_pushboolean(L, 1);
+        lua_rawset(L, -3);
+        cache.metatables[cache.count++] = metatable;
+    }
+    lua_pop(L, 1);
+}
+
 void storeRows(lua_State* L, const ModuleTable& module, const ClassTable& cls)
 {
+    if (s_headerLayout == HeaderLayout::Unknown)
+        s_headerLayout = headerReadable(L) ? HeaderLayout::Readable : HeaderLayout::Unreadable;
     for (size_t i = 0; i < cls.rowCount; ++i) {
         const Row& row = cls.rows[i];
         lua_pushstring(L, row.name);
@@ -104,19 +220,9 @@ void storeRows(lua_State* L, const ModuleTable& module, const ClassTable& cls)
 
 namespace detail {
 
-bool acceptedBefore(lua_State* L, int upvalue)
-{
-    const int set = lua_upvalueindex(upvalue);
-    if (!lua_istable(L, set))
-        return false;
-    lua_pushvalue(L, -1);
-    lua_rawget(L, set);
-    const bool found = lua_toboolean(L, -1);
-    lua_pop(L, 1);
-    return found;
-}
+std::uint32_t receiverEpoch = 0;
 
-void* readSelfSlow(lua_State* L)
+void* readSelfSlow(lua_State* L, ReceiverCache& cache)
 {
     bool pushed;
     const int idx = userdataOf(L, 1, &pushed);
@@ -124,15 +230,17 @@ void* readSelfSlow(lua_State* L)
         return nullptr;
     void* result = nullptr;
     if (lua_getmetatable(L, idx)) {
+        const auto* b = static_cast<const Binding*>(lua_touserdata(L, lua_upvalueindex(1)));
         bool ok = lua_rawequal(L, -1, lua_upvalueindex(2)) || acceptedBefore(L, 3);
         if (!ok) {
-            const auto* b = static_cast<const Binding*>(lua_touserdata(L, lua_upvalueindex(1)));
             ok = luaclass_metatable_has_ancestor(L, b->cls->luaType);
             if (ok)
                 rememberAccepted(L, 3);
         }
-        if (ok)
+        if (ok) {
             result = *static_cast<void**>(lua_touserdata(L, idx));
+            rememberReceiver(L, cache, b->cls->luaType);
+        }
         lua_pop(L, 1);
     }
     if (pushed)

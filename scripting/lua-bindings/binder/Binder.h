@@ -35,7 +35,9 @@
 // Success path: numbers, booleans and value tables convert into locals
 // without allocation; class tests compare metatables (kept as upvalues of
 // the binding): the class's own, then a small set of the derived ones
-// accepted before; the ancestors are looked up only when both miss.
+// accepted before; the ancestors are looked up only when both miss. A
+// receiver's metatable is first compared, without a Lua call, with those
+// the rows of its C++ class accepted before (ReceiverCache).
 
 #include "engine/base/Ref.h"
 #include "engine/base/Vector.h"
@@ -97,26 +99,45 @@ bool readObject(lua_State* L, int slot, int upvalue, const char* name, void** ou
 // metatable, directly otherwise. A Lua error leaves its value on the stack
 // and sets the record to LuaValue.
 bool readTable(Call& c, int slot, void* out, bool (*fn)(lua_State*, int, void*));
-// The receiver in slot 1 when it is not a userdata of the row's own class
-// (derived classes, ".c_instance" tables, refusals), or null.
-void* readSelfSlow(lua_State* L);
-// With a metatable on top: whether the set of derived metatables kept in
-// the upvalue holds it. Stack unchanged.
-bool acceptedBefore(lua_State* L, int upvalue);
-// The receiver in slot 1, or null: the common cases (a userdata of the
-// row's class or of a derived class accepted before) inline. Its metatable
-// then stays on top of the stack (one call less): argc is taken before,
-// arguments are read by absolute slot, and the result is pushed above it
-// or the stack cut to slot 1.
+// The metatables of receivers that the rows of one C++ class accepted
+// (its Lua class's own and derived ones), compared with the metatable in
+// a userdata's header. Valid while its epoch is the current one: entries
+// are anchored in their state, and closing a state that made any ends the
+// epoch, so a pointer here never names a freed table.
+struct ReceiverCache {
+    std::uint32_t epoch;
+    int count;
+    const char* luaType;
+    const void* metatables[kAcceptedDerivedClasses + 1];
+};
+template <class T>
+inline ReceiverCache receiverCache{};
+// 0 while no epoch runs (the caches are off).
+extern std::uint32_t receiverEpoch;
+// The metatable a full userdata's header holds, for the block that
+// lua_touserdata returns (Lua 5.1's layout, checked before the first use).
+inline const void* userdataMetatable(void* block)
+{
+    return static_cast<void* const*>(block)[-3];
+}
+// The receiver in slot 1 checked through the Lua API (derived classes met
+// for the first time, ".c_instance" tables, refusals), or null; what it
+// accepts from a userdata goes into the cache.
+void* readSelfSlow(lua_State* L, ReceiverCache& cache);
+// The receiver in slot 1, or null: a userdata whose metatable the class's
+// rows accepted before costs two Lua calls and a compare.
+template <class T>
 inline void* readSelf(lua_State* L)
 {
-    void* ud = lua_touserdata(L, 1);
-    if (ud && lua_getmetatable(L, 1)) {
-        if (lua_rawequal(L, -1, lua_upvalueindex(2)) || acceptedBefore(L, 3))
-            return *static_cast<void**>(ud);
-        lua_settop(L, -2);
+    ReceiverCache& cache = receiverCache<std::remove_cv_t<T>>;
+    if (cache.epoch == receiverEpoch && lua_type(L, 1) == LUA_TUSERDATA) {
+        void* block = lua_touserdata(L, 1);
+        const void* metatable = userdataMetatable(block);
+        for (int i = 0; i < cache.count; ++i)
+            if (cache.metatables[i] == metatable)
+                return *static_cast<void**>(block);
     }
-    return readSelfSlow(L);
+    return readSelfSlow(L, cache);
 }
 int raiseRow(lua_State* L, LuaErrorRecord& err);
 void raisePendingAssert(lua_State* L);
@@ -693,7 +714,7 @@ int runRow(lua_State* L, LuaErrorRecord& err) noexcept
         const int argc = lua_gettop(L) - 1;
         void* self = nullptr;
         if constexpr (K == RowKind::Method) {
-            self = readSelf(L);
+            self = readSelf<T>(L);
             if (!self) {
                 err.text = LuaErrorText::InvalidSelf;
                 return 0;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -100,6 +101,72 @@ TEST_F(SchedulerTest, CallbackMayRemoveItsOwnAndTheNextEntry)
     scheduler->update(0.f);
     scheduler->update(0.f);
     EXPECT_EQ((std::vector<std::string>{"first", "third", "third"}), calls);
+}
+
+// Records its name from update(), as nodes are called by scheduleUpdate.
+struct UpdateRecorder {
+    std::vector<std::string>* calls;
+    std::string name;
+    void update(float) { calls->push_back(name); }
+};
+
+// A callback changes the lists in a frame after frames that left them as
+// they were: the rest of that frame goes as a walk over the list would.
+TEST_F(SchedulerTest, ChangesByACallbackAfterSteadyFrames)
+{
+    struct Case {
+        const char* name;
+        bool bStartsPaused;
+        std::function<void(UpdateRecorder& b)> change;
+        std::vector<std::string> frame;
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {"scheduled behind: runs in the same frame", false,
+         [this](UpdateRecorder&) { perFrame("new", 0); }, {"a", "b", "new"}, {"a", "b", "new"}},
+        {"scheduled in a list already walked: from the next frame", false,
+         [this](UpdateRecorder&) { perFrame("low", -1); }, {"a", "b"}, {"low", "a", "b"}},
+        {"the next one removed", false,
+         [this](UpdateRecorder& b) { scheduler->unscheduleUpdate(&b); }, {"a"}, {"a"}},
+        {"the next one paused", false, [this](UpdateRecorder& b) { scheduler->pauseTarget(&b); },
+         {"a"}, {"a"}},
+        {"the next one resumed", true, [this](UpdateRecorder& b) { scheduler->resumeTarget(&b); },
+         {"a", "b"}, {"a", "b"}},
+        {"its own entry moved behind", false,
+         [this](UpdateRecorder&) {
+             scheduler->schedulePerFrame([this](float) { calls.push_back("a2"); }, targets[0].get(), 1, false);
+         },
+         {"a", "b", "a2"}, {"b", "a2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scheduler->release();
+        scheduler = new Scheduler();
+        targets.clear();
+        bool armed = false;
+        UpdateRecorder b{&calls, "b"};
+        targets.push_back(std::make_unique<int>(0));
+        scheduler->schedulePerFrame(
+            [&](float) {
+                calls.push_back("a");
+                if (armed) {
+                    armed = false;
+                    c.change(b);
+                }
+            },
+            targets[0].get(), 0, false);
+        scheduler->scheduleUpdate(&b, 0, c.bStartsPaused);
+        scheduler->update(0.f);
+        scheduler->update(0.f);
+        calls.clear();
+        armed = true;
+        scheduler->update(0.f);
+        EXPECT_EQ(c.frame, calls);
+        calls.clear();
+        scheduler->update(0.f);
+        EXPECT_EQ(c.after, calls);
+        calls.clear();
+    }
 }
 
 TEST_F(SchedulerTest, PausedTargetsAndTimeScale)

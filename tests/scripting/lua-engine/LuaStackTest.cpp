@@ -105,6 +105,7 @@ TEST_F(LuaStackCalls, CallsWithoutAFunction)
 TEST_F(LuaStackCalls, HandlerCallsKeepWhatLiesBelowTheirArguments)
 {
     const int working = handler("function(a, b) return a + b end");
+    const int digits = handler("function(a, b, c, d) return ((a * 10 + b) * 10 + c) * 10 + d end");
     lua_pushstring(L, "below");
     lua_pushnumber(L, 2);
     lua_pushnumber(L, 3);
@@ -113,6 +114,23 @@ TEST_F(LuaStackCalls, HandlerCallsKeepWhatLiesBelowTheirArguments)
     EXPECT_STREQ(lua_tostring(L, 1), "below");
     EXPECT_EQ(stack->callHandler(999999, 0), 0);
     EXPECT_EQ(lua_gettop(L), 1);
+
+    // The arguments arrive in their order, with a traceback and without;
+    // a missing handler drops its arguments too.
+    for (bool traceback : {true, false}) {
+        SCOPED_TRACE(traceback ? "with a traceback" : "without");
+        if (!traceback) {
+            lua_pushnil(L);
+            lua_setglobal(L, "__G__TRACKBACK__");
+        }
+        for (int i = 1; i <= 4; ++i)
+            lua_pushnumber(L, i);
+        EXPECT_EQ(stack->callHandler(digits, 4), 1234);
+        lua_pushnumber(L, 1);
+        EXPECT_EQ(stack->callHandler(999999, 1), 0);
+        ASSERT_EQ(lua_gettop(L), 1);
+        EXPECT_STREQ(lua_tostring(L, 1), "below");
+    }
 
     veved2d::Node* node = veved2d::Node::create();
     int action = veved2d::kNodeOnExit;

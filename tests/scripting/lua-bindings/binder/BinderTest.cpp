@@ -5,6 +5,7 @@
 #include "support/LuaTestHost.h"
 
 #include <gtest/gtest.h>
+#include <tolua++.h>
 
 #include <climits>
 #include <string>
@@ -173,6 +174,45 @@ TEST_F(Binder, ManyDerivedClassesInTurn)
     lua_setglobal(L, "o");
     EXPECT_EQ("invalid 'self' in function 'lua_veved2er_Thing_setTag'", call("bt.Thing.setTag(o, 1)"));
     EXPECT_EQ("invalid arguments in function 'lua_veved2er_Thing_adopt'", call("t:adopt(o)"));
+}
+
+// Receivers' metatables are remembered per C++ class: what a state made
+// the binder remember ends when that state closes, and the states left go
+// on checking their receivers.
+TEST_F(Binder, RememberedReceiversEndWithTheirState)
+{
+    namespace detail = veved2d::binder::detail;
+    const std::string refused = "invalid 'self' in function 'lua_veved2er_Thing_setTag'";
+    ASSERT_EQ("ok", call("t:setTag(1); t:setTag(2)"));
+    // a dead object of a class remembered is refused
+    auto* gone = new Thing();
+    luaconv_push_object(L, "bt.Thing", gone);
+    lua_setglobal(L, "g");
+    gone->release();
+    EXPECT_EQ(refused, call("g:setTag(1)"));
+
+    lua_State* second = luaL_newstate();
+    tolua_open(second);
+    toluafixOpen(second);
+    lua_pushvalue(second, LUA_GLOBALSINDEX);
+    veved2d::binder::registerModule(second, kModule);
+    lua_pop(second, 1);
+    Thing* there = Thing::create();
+    luaconv_push_object(second, "bt.Thing", there);
+    lua_setglobal(second, "x");
+    ASSERT_EQ(0, luaL_dostring(second, "x:setTag(5); x:setTag(6)"));
+    EXPECT_EQ(6, there->tag);
+    lua_close(second);
+    EXPECT_NE(detail::receiverEpoch, detail::receiverCache<Thing>.epoch);
+
+    EXPECT_EQ("ok", call("t:setTag(7)"));
+    EXPECT_EQ(7, thing->tag);
+    auto* stranger = new Other();
+    stranger->autorelease();
+    luaconv_push_object(L, "bt.Other", stranger);
+    lua_setglobal(L, "o");
+    EXPECT_EQ(refused, call("bt.Thing.setTag(o, 1)"));
+    EXPECT_EQ(refused, call("g:setTag(1)"));
 }
 
 TEST_F(Binder, ArgumentConversions)
