@@ -212,10 +212,23 @@ class GLFWEventHandler {
         }
     };
 
+    // A window's events go to the view of that window.
+    template <typename... Args, void (GLViewImpl::*member)(GLFWwindow*, Args...)>
+    struct Forwarder<void (GLViewImpl::*)(GLFWwindow*, Args...), member> {
+        static void call(GLFWwindow* window, Args... args)
+        {
+            if (auto* view = static_cast<GLViewImpl*>(glfwGetWindowUserPointer(window)))
+                (view->*member)(window, args...);
+        }
+    };
+
     static inline GLViewImpl* s_view = nullptr;
 
 public:
     static void setGLViewImpl(GLViewImpl* view) { s_view = view; }
+    static GLViewImpl* getGLViewImpl() { return s_view; }
+    // Views alive that initialised the library; it ends with the last one.
+    static inline int s_libraryUsers = 0;
 
     // The plain function that calls the member on the current view.
     template <auto member>
@@ -232,13 +245,23 @@ GLViewImpl::GLViewImpl(bool initglfw)
     if (initglfw) {
         glfwSetErrorCallback(GLFWEventHandler::forward<&GLViewImpl::onGLFWError>);
         glfwInit();
+        _initialisedLibrary = true;
+        ++GLFWEventHandler::s_libraryUsers;
     }
 }
 
 GLViewImpl::~GLViewImpl()
 {
-    GLFWEventHandler::setGLViewImpl(nullptr);
-    glfwTerminate();
+    if (GLFWEventHandler::getGLViewImpl() == this)
+        GLFWEventHandler::setGLViewImpl(nullptr);
+    // Another view's window and context stay: only the last view ends the
+    // library (which closes every window).
+    if (_mainWindow) {
+        glfwDestroyWindow(_mainWindow);
+        _mainWindow = nullptr;
+    }
+    if (_initialisedLibrary && --GLFWEventHandler::s_libraryUsers == 0)
+        glfwTerminate();
 }
 
 GLViewImpl* GLViewImpl::create(const std::string& viewName)
@@ -302,8 +325,15 @@ bool GLViewImpl::initWithRect(const std::string& viewName, Rect rect, float fram
     glfwWindowHint(GLFW_STENCIL_BITS, _glContextAttrs.stencilBits);
     glfwWindowHint(GLFW_SAMPLES, _glContextAttrs.multisamplingCount);
 
-    const int neededWidth = static_cast<int>(rect.size.width * _frameZoomFactor);
-    const int neededHeight = static_cast<int>(rect.size.height * _frameZoomFactor);
+    // The window system takes sizes of at least one pixel that fit an int.
+    const double wantedWidth = static_cast<double>(rect.size.width) * _frameZoomFactor;
+    const double wantedHeight = static_cast<double>(rect.size.height) * _frameZoomFactor;
+    if (!(wantedWidth >= 1.0 && wantedWidth <= 32768.0 && wantedHeight >= 1.0 && wantedHeight <= 32768.0)) {
+        log("GLViewImpl: a window of %g x %g pixels is refused", wantedWidth, wantedHeight);
+        return false;
+    }
+    const int neededWidth = static_cast<int>(wantedWidth);
+    const int neededHeight = static_cast<int>(wantedHeight);
     _mainWindow = glfwCreateWindow(neededWidth, neededHeight, _viewName.c_str(), _monitor, nullptr);
     if (!_mainWindow) {
         std::string message = "Can't create window";
@@ -324,6 +354,7 @@ bool GLViewImpl::initWithRect(const std::string& viewName, Rect rect, float fram
         rect.size.height = realHeight / _frameZoomFactor;
 
     glfwMakeContextCurrent(_mainWindow);
+    glfwSetWindowUserPointer(_mainWindow, this);
     glfwSetMouseButtonCallback(_mainWindow, GLFWEventHandler::forward<&GLViewImpl::onGLFWMouseCallBack>);
     glfwSetCursorPosCallback(_mainWindow, GLFWEventHandler::forward<&GLViewImpl::onGLFWMouseMoveCallBack>);
     glfwSetScrollCallback(_mainWindow, GLFWEventHandler::forward<&GLViewImpl::onGLFWMouseScrollCallback>);

@@ -112,6 +112,7 @@ protected:
     int _retinaFactor = 1;
     float _frameZoomFactor = 1.0f;
     GLFWwindow* _mainWindow = nullptr;
+    bool _initialisedLibrary = false;
     GLFWmonitor* _monitor = nullptr;
     std::string _glfwError;
     float _mouseX = 0.0f;

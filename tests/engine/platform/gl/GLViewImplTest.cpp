@@ -542,3 +542,31 @@ TEST_F(GLViewImplFixture, RealClickAndKeyArriveThroughPollEvents)
 }
 
 } // namespace
+
+// A second view, whether its window fails or opens, leaves the first one's
+// window, context and input alone when it goes.
+TEST_F(GLViewImplFixture, ASecondViewThatGoesLeavesTheFirstWorking)
+{
+    GLViewImpl* view = open(Rect(0, 0, 320, 240));
+    ASSERT_NE(view, nullptr);
+    listen();
+    EXPECT_EQ(GLViewImpl::createWithRect("refused", Rect(0, 0, -1, -1)), nullptr);
+    {
+        veved2d::AutoreleasePool pool;
+        ASSERT_NE(GLViewImpl::createWithRect("second", Rect(0, 0, 32, 32)), nullptr);
+    }
+    ASSERT_EQ(glfwGetWindowUserPointer(window), view);
+    glfwMakeContextCurrent(window);
+    glClear(GL_COLOR_BUFFER_BIT);
+    view->swapBuffers();
+    glFinish();
+    glfwPollEvents();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    auto move = installedCallback(window, glfwSetCursorPosCallback);
+    auto button = installedCallback(window, glfwSetMouseButtonCallback);
+    move(window, 10, 20);
+    button(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+    button(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+    EXPECT_EQ(heard.touches.size(), 2u);
+}
