@@ -137,8 +137,9 @@ public:
 // breaks, optionally wrapped at the widget's width, some of them links.
 class RichText : public Widget {
 public:
-    enum WrapMode { WRAP_PER_WORD = 0, WRAP_PER_CHAR = 1 };
-    enum HorizontalAlignment { LEFT = 0, CENTER = 1, RIGHT = 2 };
+    // Fixed to int: a script may hand any 32-bit value.
+    enum WrapMode : int { WRAP_PER_WORD = 0, WRAP_PER_CHAR = 1 };
+    enum HorizontalAlignment : int { LEFT = 0, CENTER = 1, RIGHT = 2 };
 
     using OpenUrlHandler = std::function<void(const std::string& url)>;
 
