@@ -11,33 +11,24 @@
 
 namespace veved2d {
 
-// One per target with a per-frame update: call(target, dt) when the call
-// is set (scheduleUpdate), else the callback.
+// One per target with a per-frame update: run with data, the target for
+// scheduleUpdate, this entry (for its callback) else.
 struct _listEntry {
     _listEntry* prev;
     _listEntry* next;
-    void (*call)(void* target, float dt);
+    _walkSteps run;
+    void* data;
     void* target;
     int priority;
     bool paused;
     bool markedForDeletion;
     ccSchedulerFunc callback;
 
-    void run(float dt)
+    void runOnce(float dt)
     {
-        if (call)
-            call(target, dt);
-        else
-            callback(dt);
+        const _walkStep step{run, data, next};
+        run(&step, &step + 1, 0, 0, dt);
     }
-};
-
-// One step of the per-frame walk: call(data, dt), and the entry that
-// followed in its list when the step was taken.
-struct _walkStep {
-    void (*call)(void* data, float dt);
-    void* data;
-    _listEntry* next;
 };
 
 struct _hashUpdateEntry {
@@ -106,23 +97,16 @@ bool restartOrMakeRoom(_hashSelectorEntry* element, const Matches& matches, floa
     return false;
 }
 
-// The callback of the entry given as data.
-void runCallback(void* entry, float dt)
+// The walk's run function of schedulePerFrame: the callbacks of the
+// entries given as data.
+const _walkStep* callbackSteps(const _walkStep* step, const _walkStep* end, const std::uint64_t& liveVersion,
+                               std::uint64_t version, float dt)
 {
-    static_cast<_listEntry*>(entry)->callback(dt);
-}
-
-// Runs the steps from begin to end while the lists keep the version;
-// returns the step whose call changed them, or null.
-const _walkStep* runWalk(const _walkStep* begin, const _walkStep* end, const std::uint64_t& liveVersion,
-                         std::uint64_t version, float dt)
-{
-    for (; begin != end; ++begin) {
-        begin->call(begin->data, dt);
-        if (liveVersion != version)
-            return begin;
-    }
-    return nullptr;
+    do {
+        static_cast<_listEntry*>(step->data)->callback(dt);
+        ++step;
+    } while (step != end && step->run == &callbackSteps && liveVersion == version);
+    return step;
 }
 
 } // namespace scheduler_detail
@@ -392,10 +376,14 @@ void Scheduler::unschedule(SEL_SCHEDULE selector, Ref* target)
         removeTimerAt(element, index);
 }
 
-void Scheduler::insertUpdate(_listEntry** list, const ccSchedulerFunc& callback, UpdateCall call, void* target,
+void Scheduler::insertUpdate(_listEntry** list, const ccSchedulerFunc& callback, _walkSteps run, void* target,
                              int priority, bool paused)
 {
-    auto* listElement = new _listEntry{nullptr, nullptr, call, target, priority, paused, false, callback};
+    auto* listElement = new _listEntry{nullptr, nullptr, run, target, target, priority, paused, false, callback};
+    if (!run) {
+        listElement->run = &scheduler_detail::callbackSteps;
+        listElement->data = listElement;
+    }
 
     // Before the first entry of a strictly greater priority, else at the
     // end; the priority-0 list holds only equal priorities.
@@ -428,12 +416,12 @@ void Scheduler::schedulePerFrame(const ccSchedulerFunc& callback, void* target, 
     addPerFrame(callback, nullptr, target, priority, paused);
 }
 
-void Scheduler::scheduleUpdateCall(UpdateCall call, void* target, int priority, bool paused)
+void Scheduler::scheduleUpdateSteps(_walkSteps run, void* target, int priority, bool paused)
 {
-    addPerFrame(ccSchedulerFunc(), call, target, priority, paused);
+    addPerFrame(ccSchedulerFunc(), run, target, priority, paused);
 }
 
-void Scheduler::addPerFrame(const ccSchedulerFunc& callback, UpdateCall call, void* target, int priority, bool paused)
+void Scheduler::addPerFrame(const ccSchedulerFunc& callback, _walkSteps run, void* target, int priority, bool paused)
 {
     if (!target) {
         log("Scheduler::schedulePerFrame: the target should not be null");
@@ -449,7 +437,7 @@ void Scheduler::addPerFrame(const ccSchedulerFunc& callback, UpdateCall call, vo
     }
 
     _listEntry** list = priority == 0 ? &_updates0List : (priority < 0 ? &_updatesNegList : &_updatesPosList);
-    insertUpdate(list, callback, call, target, priority, paused);
+    insertUpdate(list, callback, run, target, priority, paused);
 }
 
 void Scheduler::removeUpdateFromHash(_listEntry* entry)
@@ -681,23 +669,25 @@ void Scheduler::runUpdates(float dt)
         if (bySteps) {
             const size_t end = _updateWalkEnds[list];
             if (_updateListsVersion == version) {
-                const _walkStep* steps = _updateWalk.data();
-                const _walkStep* changed =
-                    scheduler_detail::runWalk(steps + begin, steps + end, _updateListsVersion, version, dt);
-                entry = changed ? changed->next : nullptr;
+                const _walkStep* step = _updateWalk.data() + begin;
+                const _walkStep* const stop = _updateWalk.data() + end;
+                entry = nullptr;
+                while (step != stop) {
+                    step = step->run(step, stop, _updateListsVersion, version, dt);
+                    if (_updateListsVersion != version) {
+                        entry = step[-1].next;
+                        break;
+                    }
+                }
             }
             begin = end;
         }
         for (_listEntry* next = nullptr; entry; entry = next) {
             next = entry->next;
-            if (taking && !entry->paused) {
-                if (entry->call)
-                    _updateWalk.push_back(_walkStep{entry->call, entry->target, next});
-                else
-                    _updateWalk.push_back(_walkStep{&scheduler_detail::runCallback, entry, next});
-            }
+            if (taking && !entry->paused)
+                _updateWalk.push_back(_walkStep{entry->run, entry->data, next});
             if (!entry->paused && !entry->markedForDeletion)
-                entry->run(dt);
+                entry->runOnce(dt);
         }
         if (taking)
             _updateWalkEnds[list] = _updateWalk.size();

@@ -104,9 +104,22 @@ private:
 };
 
 struct _listEntry;
-struct _walkStep;
 struct _hashSelectorEntry;
 struct _hashUpdateEntry;
+
+// One step of the per-frame walk: what it runs, its data (an update's
+// target), and the entry that followed in its list when it was taken. The
+// run function runs the steps from the first on while they have the same
+// run function and the lists keep the version (liveVersion is the lists'
+// version as it changes); it returns the step after the last one run.
+struct _walkStep;
+using _walkSteps = const _walkStep* (*)(const _walkStep* first, const _walkStep* end,
+                                        const std::uint64_t& liveVersion, std::uint64_t version, float dt);
+struct _walkStep {
+    _walkSteps run;
+    void* data;
+    _listEntry* next;
+};
 
 // Clock-driven dispatcher. Each update runs, in this order: the per-frame
 // updates by priority (negative, 0, positive; equal priorities in the order
@@ -143,7 +156,7 @@ public:
     template <class T>
     void scheduleUpdate(T* target, int priority, bool paused)
     {
-        scheduleUpdateCall(&callUpdate<T>, target, priority, paused);
+        scheduleUpdateSteps(&updateSteps<T>, target, priority, paused);
     }
 
     void schedulePerFrame(const ccSchedulerFunc& callback, void* target, int priority, bool paused);
@@ -174,20 +187,24 @@ public:
     void removeAllFunctionsToBePerformedInVevedThread();
 
 private:
-    // A per-frame update as a plain call: the function receives the
-    // target (no std::function between the walk and target->update).
-    using UpdateCall = void (*)(void* target, float dt);
+    // The walk's run function of scheduleUpdate: target->update(dt) for
+    // each step in a row, with no std::function or other call between.
     template <class T>
-    static void callUpdate(void* target, float dt)
+    static const _walkStep* updateSteps(const _walkStep* step, const _walkStep* end,
+                                        const std::uint64_t& liveVersion, std::uint64_t version, float dt)
     {
-        static_cast<T*>(target)->update(dt);
+        do {
+            static_cast<T*>(step->data)->update(dt);
+            ++step;
+        } while (step != end && step->run == &updateSteps<T> && liveVersion == version);
+        return step;
     }
-    void scheduleUpdateCall(UpdateCall call, void* target, int priority, bool paused);
-    void addPerFrame(const ccSchedulerFunc& callback, UpdateCall call, void* target, int priority, bool paused);
+    void scheduleUpdateSteps(_walkSteps run, void* target, int priority, bool paused);
+    void addPerFrame(const ccSchedulerFunc& callback, _walkSteps run, void* target, int priority, bool paused);
 
     void removeHashElement(_hashSelectorEntry* element);
     void removeUpdateFromHash(_listEntry* entry);
-    void insertUpdate(_listEntry** list, const ccSchedulerFunc& callback, UpdateCall call, void* target, int priority,
+    void insertUpdate(_listEntry** list, const ccSchedulerFunc& callback, _walkSteps run, void* target, int priority,
                       bool paused);
     void runUpdates(float dt);
     void setTargetPaused(void* target, bool paused);
@@ -205,7 +222,7 @@ private:
     _listEntry* _updatesPosList = nullptr;
     _hashUpdateEntry* _hashForUpdates = nullptr;
     std::vector<_listEntry*> _updateDeleteVector;
-    // The calls of the unpaused entries of the three lists in walk order,
+    // The steps of the unpaused entries of the three lists in walk order,
     // taken by the last walk that saw no change of the lists; valid while
     // their version (moved on by every insertion, removal and change of a
     // paused flag) stays.

@@ -103,69 +103,75 @@ TEST_F(SchedulerTest, CallbackMayRemoveItsOwnAndTheNextEntry)
     EXPECT_EQ((std::vector<std::string>{"first", "third", "third"}), calls);
 }
 
-// Records its name from update(), as nodes are called by scheduleUpdate.
+// Records its name from update(), as nodes are called by scheduleUpdate,
+// then runs its hook once.
 struct UpdateRecorder {
     std::vector<std::string>* calls;
     std::string name;
-    void update(float) { calls->push_back(name); }
+    std::function<void()> hook;
+    void update(float)
+    {
+        calls->push_back(name);
+        if (hook) {
+            auto run = std::move(hook);
+            hook = nullptr;
+            run();
+        }
+    }
 };
 
-// A callback changes the lists in a frame after frames that left them as
-// they were: the rest of that frame goes as a walk over the list would.
-TEST_F(SchedulerTest, ChangesByACallbackAfterSteadyFrames)
+// The first of two entries changes the lists in a frame after frames that
+// left them as they were: the rest of that frame goes as a walk over the
+// list would. Both as updates of targets and as callbacks.
+TEST_F(SchedulerTest, ChangesByAnUpdateAfterSteadyFrames)
 {
     struct Case {
         const char* name;
         bool bStartsPaused;
-        std::function<void(UpdateRecorder& b)> change;
+        std::function<void(void* a, void* b)> change;
         std::vector<std::string> frame;
         std::vector<std::string> after;
     };
     const Case cases[] = {
-        {"scheduled behind: runs in the same frame", false,
-         [this](UpdateRecorder&) { perFrame("new", 0); }, {"a", "b", "new"}, {"a", "b", "new"}},
+        {"scheduled behind: runs in the same frame", false, [this](void*, void*) { perFrame("new", 0); },
+         {"a", "b", "new"}, {"a", "b", "new"}},
         {"scheduled in a list already walked: from the next frame", false,
-         [this](UpdateRecorder&) { perFrame("low", -1); }, {"a", "b"}, {"low", "a", "b"}},
-        {"the next one removed", false,
-         [this](UpdateRecorder& b) { scheduler->unscheduleUpdate(&b); }, {"a"}, {"a"}},
-        {"the next one paused", false, [this](UpdateRecorder& b) { scheduler->pauseTarget(&b); },
-         {"a"}, {"a"}},
-        {"the next one resumed", true, [this](UpdateRecorder& b) { scheduler->resumeTarget(&b); },
-         {"a", "b"}, {"a", "b"}},
+         [this](void*, void*) { perFrame("low", -1); }, {"a", "b"}, {"low", "a", "b"}},
+        {"the next one removed", false, [this](void*, void* b) { scheduler->unscheduleUpdate(b); }, {"a"}, {"a"}},
+        {"the next one paused", false, [this](void*, void* b) { scheduler->pauseTarget(b); }, {"a"}, {"a"}},
+        {"the next one resumed", true, [this](void*, void* b) { scheduler->resumeTarget(b); }, {"a", "b"},
+         {"a", "b"}},
         {"its own entry moved behind", false,
-         [this](UpdateRecorder&) {
-             scheduler->schedulePerFrame([this](float) { calls.push_back("a2"); }, targets[0].get(), 1, false);
+         [this](void* a, void*) {
+             scheduler->schedulePerFrame([this](float) { calls.push_back("a2"); }, a, 1, false);
          },
          {"a", "b", "a2"}, {"b", "a2"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        scheduler->release();
-        scheduler = new Scheduler();
-        targets.clear();
-        bool armed = false;
-        UpdateRecorder b{&calls, "b"};
-        targets.push_back(std::make_unique<int>(0));
-        scheduler->schedulePerFrame(
-            [&](float) {
-                calls.push_back("a");
-                if (armed) {
-                    armed = false;
-                    c.change(b);
-                }
-            },
-            targets[0].get(), 0, false);
-        scheduler->scheduleUpdate(&b, 0, c.bStartsPaused);
-        scheduler->update(0.f);
-        scheduler->update(0.f);
-        calls.clear();
-        armed = true;
-        scheduler->update(0.f);
-        EXPECT_EQ(c.frame, calls);
-        calls.clear();
-        scheduler->update(0.f);
-        EXPECT_EQ(c.after, calls);
-        calls.clear();
+    for (bool updates : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(updates ? "updates: " : "callbacks: ") + c.name);
+            scheduler->release();
+            scheduler = new Scheduler();
+            UpdateRecorder a{&calls, "a", nullptr};
+            UpdateRecorder b{&calls, "b", nullptr};
+            if (updates) {
+                scheduler->scheduleUpdate(&a, 0, false);
+                scheduler->scheduleUpdate(&b, 0, c.bStartsPaused);
+            } else {
+                scheduler->schedulePerFrame([&a](float dt) { a.update(dt); }, &a, 0, false);
+                scheduler->schedulePerFrame([&b](float dt) { b.update(dt); }, &b, 0, c.bStartsPaused);
+            }
+            scheduler->update(0.f);
+            scheduler->update(0.f);
+            calls.clear();
+            a.hook = [&] { c.change(&a, &b); };
+            scheduler->update(0.f);
+            EXPECT_EQ(c.frame, calls);
+            calls.clear();
+            scheduler->update(0.f);
+            EXPECT_EQ(c.after, calls);
+            calls.clear();
+        }
     }
 }
 
