@@ -72,9 +72,10 @@ void BM_ReadScriptBytes(benchmark::State& state)
 }
 BENCHMARK(BM_ReadScriptBytes)->Unit(benchmark::kMillisecond);
 
-void BM_CompileScript(benchmark::State& state)
+// Compiles the file afresh each iteration (the compiler's cache emptied
+// outside the timing).
+void compileEach(benchmark::State& state, const std::string& path)
 {
-    const std::string& path = scriptPath();
     for (auto _ : state) {
         bool first = false;
         benchmark::DoNotOptimize(veved2d::PUScriptCompiler::Instance()->compile(path, first));
@@ -82,20 +83,18 @@ void BM_CompileScript(benchmark::State& state)
         veved2d::PUScriptCompiler::destroyInstance();
         state.ResumeTiming();
     }
+}
+
+void BM_CompileScript(benchmark::State& state)
+{
+    compileEach(state, scriptPath());
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(1000000));
 }
 BENCHMARK(BM_CompileScript)->Unit(benchmark::kMillisecond);
 
 void BM_CompileMaterials(benchmark::State& state)
 {
-    const std::string& path = materialPath();
-    for (auto _ : state) {
-        bool first = false;
-        benchmark::DoNotOptimize(veved2d::PUScriptCompiler::Instance()->compile(path, first));
-        state.PauseTiming();
-        veved2d::PUScriptCompiler::destroyInstance();
-        state.ResumeTiming();
-    }
+    compileEach(state, materialPath());
 }
 BENCHMARK(BM_CompileMaterials)->Unit(benchmark::kMillisecond);
 

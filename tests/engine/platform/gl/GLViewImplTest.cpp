@@ -541,8 +541,6 @@ TEST_F(GLViewImplFixture, RealClickAndKeyArriveThroughPollEvents)
     EXPECT_EQ(heard.ime, (std::vector<std::string>{"insert:b"}));
 }
 
-} // namespace
-
 // A second view, whether its window fails or opens, leaves the first one's
 // window, context and input alone when it goes.
 TEST_F(GLViewImplFixture, ASecondViewThatGoesLeavesTheFirstWorking)
@@ -570,3 +568,5 @@ TEST_F(GLViewImplFixture, ASecondViewThatGoesLeavesTheFirstWorking)
     button(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
     EXPECT_EQ(heard.touches.size(), 2u);
 }
+
+} // namespace

@@ -111,7 +111,6 @@ local function skipReason(full, row)
 end
 
 function S.rows(module, name)
-  local full = module .. "." .. name
   local rows = {}
   for k, v in pairs(rowsTable(_G[module][name])) do
     if type(k) == "string" and type(v) == "function" and k:sub(1, 2) ~= "__" and k:sub(1, 1) ~= "." then
