@@ -12,6 +12,7 @@
 #include "engine/base/ScriptSupport.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "scripting/lua-engine/LuaStack.h"
+#include "scripting/lua-engine/ToluaFix.h"
 
 #include <benchmark/benchmark.h>
 
@@ -134,6 +135,50 @@ void BM_KernelPumpToLua(benchmark::State& state)
     veved2d::ScriptEngineRegistry::getInstance()->removeScriptEngine();
 }
 BENCHMARK(BM_KernelPumpToLua)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The main thread's half alone: a queued data message of the same size
+// handed to the kernel's handler (command object, its userdata, the Lua
+// call and its release), no socket or queue.
+void BM_CommandObjectToLua(benchmark::State& state)
+{
+    veved2d::LuaEngine* engine = veved2d::LuaEngine::getInstance();
+    veved2d::ScriptEngineRegistry::getInstance()->setScriptEngine(engine);
+    lua_State* L = engine->getLuaStack()->getLuaState();
+    veved2d::lua_register_CCmd_Data(L);
+    engine->runString("received = 0 "
+                      "function onCommand(cmd) if cmd:getmain() == 200 then received = received + 1 end end");
+    lua_getglobal(L, "onCommand");
+    const int handler = toluafixRegisterFunction(L, -1);
+    lua_pop(L, 1);
+    auto* kernel = new CClientKernel();
+    veved2d::AutoreleasePool* pool = veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool();
+    KernelMessage message;
+    message.handlerId = handler;
+    message.kind = KERNEL_MSG_DATA;
+    message.mainCmd = 200;
+    message.subCmd = 1;
+    message.dataLength = kPacketSize - 8;
+    message.data.reset(new unsigned char[message.dataLength]());
+
+    for (auto _ : state) {
+        for (int i = 0; i < kPackets; ++i) {
+            kernel->OnMessage(&message);
+            if (i % 32 == 31)
+                pool->clear();
+        }
+        pool->clear();
+    }
+    lua_getglobal(L, "received");
+    if (lua_tonumber(L, -1) != static_cast<double>(kPackets) * state.iterations())
+        state.SkipWithError("messages lost");
+    lua_pop(L, 1);
+    state.counters["messages/s"] = benchmark::Counter(static_cast<double>(kPackets) * state.iterations(),
+                                                      benchmark::Counter::kIsRate);
+    toluafixUnregisterFunction(L, handler);
+    kernel->release();
+    veved2d::ScriptEngineRegistry::getInstance()->removeScriptEngine();
+}
+BENCHMARK(BM_CommandObjectToLua)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int connectLoopback(uint16_t port)
 {

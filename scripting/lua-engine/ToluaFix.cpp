@@ -9,27 +9,33 @@ namespace {
 
 int s_functionRefIdCounter = 0;
 
-// The function table is also kept under this address, a cheaper key than
-// its name on the per-call path.
+// Each table is also kept under an address, a cheaper key than its name
+// on the per-object and per-call paths.
 const char kFunctionMappingKey = 0;
+const char kPtrMappingKey = 0;
+const char kTypeMappingKey = 0;
+const char kValueRootKey = 0;
+
+void pushKeyed(lua_State* L, const char* key)
+{
+    lua_pushlightuserdata(L, const_cast<char*>(key));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+}
 
 void pushFunctionMapping(lua_State* L)
 {
-    lua_pushlightuserdata(L, const_cast<char*>(&kFunctionMappingKey));
-    lua_rawget(L, LUA_REGISTRYINDEX);
+    pushKeyed(L, &kFunctionMappingKey);
 }
 
-// Pushes registry[name] (a table made by toluafixOpen).
-void pushRegistryTable(lua_State* L, const char* name)
+// registry[name] = a new table, also under the address key.
+void newRegistryTable(lua_State* L, const char* name, const char* key)
 {
-    lua_pushstring(L, name);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-}
-
-void newRegistryTable(lua_State* L, const char* name)
-{
-    lua_pushstring(L, name);
     lua_newtable(L);
+    lua_pushstring(L, name);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_pushlightuserdata(L, const_cast<char*>(key));
+    lua_insert(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
@@ -37,13 +43,10 @@ void newRegistryTable(lua_State* L, const char* name)
 
 void toluafixOpen(lua_State* L)
 {
-    newRegistryTable(L, TOLUA_REFID_PTR_MAPPING);
-    newRegistryTable(L, TOLUA_REFID_TYPE_MAPPING);
-    newRegistryTable(L, TOLUA_REFID_FUNCTION_MAPPING);
-    lua_pushlightuserdata(L, const_cast<char*>(&kFunctionMappingKey));
-    pushRegistryTable(L, TOLUA_REFID_FUNCTION_MAPPING);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-    newRegistryTable(L, TOLUA_VALUE_ROOT);
+    newRegistryTable(L, TOLUA_REFID_PTR_MAPPING, &kPtrMappingKey);
+    newRegistryTable(L, TOLUA_REFID_TYPE_MAPPING, &kTypeMappingKey);
+    newRegistryTable(L, TOLUA_REFID_FUNCTION_MAPPING, &kFunctionMappingKey);
+    newRegistryTable(L, TOLUA_VALUE_ROOT, &kValueRootKey);
 }
 
 int toluafixPushRefObject(lua_State* L, int refid, int* luaIdSlot, veved2d::Ref* object, const char* typeName)
@@ -64,13 +67,13 @@ int toluafixPushRefObject(lua_State* L, int refid, int* luaIdSlot, veved2d::Ref*
 
     if (*luaIdSlot == 0) {
         *luaIdSlot = refid;
-        pushRegistryTable(L, TOLUA_REFID_PTR_MAPPING);
+        pushKeyed(L, &kPtrMappingKey);
         lua_pushinteger(L, refid);
         lua_pushlightuserdata(L, object);
         lua_rawset(L, -3);
         lua_pop(L, 1);
 
-        pushRegistryTable(L, TOLUA_REFID_TYPE_MAPPING);
+        pushKeyed(L, &kTypeMappingKey);
         lua_pushinteger(L, refid);
         lua_pushstring(L, type);
         lua_rawset(L, -3);
@@ -79,7 +82,7 @@ int toluafixPushRefObject(lua_State* L, int refid, int* luaIdSlot, veved2d::Ref*
 
     tolua_pushusertype(L, object, type);
     // Anchor the userdata: root[address] = userdata.
-    pushRegistryTable(L, TOLUA_VALUE_ROOT);
+    pushKeyed(L, &kValueRootKey);
     lua_pushlightuserdata(L, object);
     lua_pushvalue(L, -3);
     lua_rawset(L, -3);
@@ -91,6 +94,8 @@ int toluafixRegisterFunction(lua_State* L, int index)
 {
     if (!lua_isfunction(L, index))
         return 0;
+    if (index < 0 && index > LUA_REGISTRYINDEX)
+        index = lua_gettop(L) + index + 1;
     ++s_functionRefIdCounter;
     pushFunctionMapping(L);
     lua_pushinteger(L, s_functionRefIdCounter);
@@ -151,7 +156,7 @@ int toluafixRemoveObjectByRefid(lua_State* L, int refid)
     if (refid == 0)
         return -1;
 
-    pushRegistryTable(L, TOLUA_REFID_PTR_MAPPING);      // ptrs
+    pushKeyed(L, &kPtrMappingKey);                       // ptrs
     lua_pushinteger(L, refid);
     lua_rawget(L, -2);                                    // ptrs ptr
     void* ptr = lua_touserdata(L, -1);
@@ -165,7 +170,7 @@ int toluafixRemoveObjectByRefid(lua_State* L, int refid)
     lua_rawset(L, -3);
     lua_pop(L, 1);                                        // -
 
-    pushRegistryTable(L, TOLUA_REFID_TYPE_MAPPING);     // types
+    pushKeyed(L, &kTypeMappingKey);                      // types
     lua_pushinteger(L, refid);
     lua_rawget(L, -2);                                    // types type
     if (!lua_isstring(L, -1)) {
@@ -181,7 +186,7 @@ int toluafixRemoveObjectByRefid(lua_State* L, int refid)
     toluafixPushUserdataBox(L, type);                     // types type ubox
     const int ubox = lua_gettop(L);
 
-    pushRegistryTable(L, TOLUA_VALUE_ROOT);
+    pushKeyed(L, &kValueRootKey);
     lua_pushlightuserdata(L, ptr);
     lua_pushnil(L);
     lua_rawset(L, -3);

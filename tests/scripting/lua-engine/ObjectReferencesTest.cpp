@@ -110,6 +110,15 @@ TEST_F(ObjectReferences, FunctionIds)
     EXPECT_EQ(toluafixRegisterFunction(L, lua_gettop(L)), 0);
     lua_settop(L, 0);
 
+    // A relative index names the same slot as before the mapping was pushed.
+    luaL_loadstring(L, "return 7");
+    const int relative = toluafixRegisterFunction(L, -1);
+    lua_settop(L, 0);
+    toluafixPushFunctionByRefid(L, relative);
+    EXPECT_TRUE(lua_isfunction(L, -1));
+    lua_settop(L, 0);
+    EXPECT_EQ(stack->callHandler(relative, 0), 7);
+
     toluafixUnregisterFunction(L, first);
     EXPECT_FALSE(stack->pushHandlerFunction(first));
     EXPECT_EQ(stack->callHandler(second, 0), 1);
