@@ -190,10 +190,10 @@ void BoneNode::removeFromBoneList(BoneNode* bone)
                 if (sub->_rootSkeleton != skeleton)
                     continue;
                 sub->_rootSkeleton = nullptr;
-                // Only its own entry: a namesake registered first stays.
-                auto it = skeleton->_boneMap.find(sub->getName());
-                if (it != skeleton->_boneMap.end() && it->second == sub)
-                    skeleton->_boneMap.erase(it);
+                // Its own entry, wherever a rename to a taken name left it;
+                // a namesake registered first stays.
+                for (const std::string& key : skeleton->_boneMap.keys(sub))
+                    skeleton->_boneMap.erase(key);
             }
         }
         markSkeletonDirty();
