@@ -331,8 +331,15 @@ TEST_F(TimelineNodesTest, KiteAndCrossPixels)
     inner->setDebugDrawWidth(20);
     inner->setDebugDrawColor(Color4F(0, 0, 1, 1));
     skeleton->addChild(inner);
+    // A grey skin, drawn by the skeleton alone.
+    BoneNode* holder = BoneNode::create();
+    holder->setPosition(-80, 30);
+    holder->addChild(greySprite("skin", 10, 10));
+    skeleton->addChild(holder);
     scene->addChild(skeleton);
     frame();
+    // Kite, cross, batch and the sprite.
+    EXPECT_EQ(4, renderer()->getDrawnBatches());
 
     EXPECT_TRUE(near(pixel(40, 14), 255, 0, 0));
     EXPECT_TRUE(near(pixel(40, 26), 255, 0, 0));
@@ -342,6 +349,11 @@ TEST_F(TimelineNodesTest, KiteAndCrossPixels)
     EXPECT_TRUE(near(pixel(135, 90), 0, 0, 0));
     EXPECT_TRUE(near(pixel(130, 12), 0, 0, 255));
     EXPECT_TRUE(near(pixel(130, 30), 0, 0, 0));
+    // The skin left of the holder's own white kite: grey 200 at alpha 200
+    // under the bone's blend function.
+    EXPECT_TRUE(near(pixel(27, 88), 123, 123, 123, 2));
+    EXPECT_TRUE(near(pixel(27, 97), 0, 0, 0));
+    EXPECT_TRUE(near(pixel(40, 90), 255, 255, 255));
 }
 
 } // namespace
