@@ -5,7 +5,6 @@
 #include <climits>
 #include <cmath>
 #include <functional>
-#include <limits>
 
 namespace timelinetest {
 namespace {

@@ -138,7 +138,8 @@ protected:
     // A w x h grey sprite named as given.
     veved2d::Sprite* greySprite(const std::string& name, int w = 8, int h = 8)
     {
-        veved2d::Sprite* sprite = veved2d::Sprite::create(png("grey" + std::to_string(w) + "x" + std::to_string(h) + ".png", w, h));
+        const std::string file = "grey" + std::to_string(w) + "x" + std::to_string(h) + ".png";
+        veved2d::Sprite* sprite = veved2d::Sprite::create(png(file, w, h));
         EXPECT_NE(sprite, nullptr);
         if (sprite)
             sprite->setName(name);
