@@ -243,6 +243,9 @@ TEST_F(TimelineNodesTest, LoneBoneDrawsItsKiteBetweenItsChildren)
     GLint arrayBuffer = -1;
     glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
     EXPECT_EQ(0, arrayBuffer);
+    GLint vertexArray = -1;
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
+    EXPECT_EQ(0, vertexArray);
 
     // The transformed kite: the bone's place added.
     bone->setPosition(30, 40);
