@@ -159,6 +159,8 @@ TEST_F(ControlEvents, AnActionRemovingRegistrationsDuringTheDispatchIsSafe)
     const auto action = static_cast<Control::Handler>(&Remover::remove);
     control->addTargetForEvents(&remover, action, Ev::VALUE_CHANGED);
     control->addTargetForEvents(&remover, action, Ev::VALUE_CHANGED);
+    // The lists hold the only references, as a frame later.
+    veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
     control->sendActionsForControlEvents(Ev::VALUE_CHANGED);
     EXPECT_EQ(remover.calls, 2);
     EXPECT_TRUE(control->dispatchListForEvent(Ev::VALUE_CHANGED).empty());
