@@ -263,6 +263,8 @@ void ControlButton::setTitleLabelForState(Node* titleLabel, State state)
         log("ControlButton::setTitleLabelForState: the title node is null");
         return;
     }
+    // The same node again may have no other owner than the table.
+    titleLabel->retain();
     if (Node* previous = _titleLabelDispatchTable.at(static_cast<int>(state))) {
         removeChild(previous, true);
         _titleLabelDispatchTable.erase(static_cast<int>(state));
@@ -271,6 +273,7 @@ void ControlButton::setTitleLabelForState(Node* titleLabel, State state)
     titleLabel->setVisible(false);
     titleLabel->setAnchorPoint(Vec2(0.5f, 0.5f));
     addChild(titleLabel, 1);
+    titleLabel->release();
     if (getState() == state)
         needsLayout();
 }
@@ -326,6 +329,7 @@ void ControlButton::setBackgroundSpriteForState(ui::Scale9Sprite* sprite, State 
         log("ControlButton::setBackgroundSpriteForState: the background is null");
         return;
     }
+    sprite->retain();
     if (ui::Scale9Sprite* previous = _backgroundSpriteDispatchTable.at(static_cast<int>(state))) {
         removeChild(previous, true);
         _backgroundSpriteDispatchTable.erase(static_cast<int>(state));
@@ -334,6 +338,7 @@ void ControlButton::setBackgroundSpriteForState(ui::Scale9Sprite* sprite, State 
     sprite->setVisible(false);
     sprite->setAnchorPoint(Vec2(0.5f, 0.5f));
     addChild(sprite);
+    sprite->release();
 
     if (_preferredSize.width != 0.0f || _preferredSize.height != 0.0f) {
         // A different size first, so that the nine slices are laid out again.

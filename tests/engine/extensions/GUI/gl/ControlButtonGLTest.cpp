@@ -100,6 +100,24 @@ TEST_F(ButtonTest, OnlyNormalEntriesServeEveryState)
     EXPECT_EQ(other->getLocalZOrder(), 1);
 }
 
+TEST_F(ButtonTest, TheSameNodeSetAgainForAStateStays)
+{
+    ControlButton* button = ControlButton::create(TitleNode::make("t", Size(20, 10)), Scale9Sprite::create());
+    scene()->addChild(button);
+    auto* title = TitleNode::make("h", Size(20, 10));
+    auto* background = Scale9Sprite::create();
+    button->setTitleLabelForState(title, State::HIGHLIGHTED);
+    button->setBackgroundSpriteForState(background, State::HIGHLIGHTED);
+    frame(); // the table and the children hold the only references
+    button->setTitleLabelForState(title, State::HIGHLIGHTED);
+    button->setBackgroundSpriteForState(background, State::HIGHLIGHTED);
+    EXPECT_EQ(button->getTitleLabelForState(State::HIGHLIGHTED), title);
+    EXPECT_EQ(title->getParent(), button);
+    EXPECT_EQ(background->getParent(), button);
+    button->setHighlighted(true);
+    EXPECT_EQ(button->getTitleLabel(), title);
+}
+
 TEST_F(ButtonTest, BackgroundFitsTheTitlePlusMarginsOrThePreferredSize)
 {
     auto* title = TitleNode::make("t", Size(100, 20));
