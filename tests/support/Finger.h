@@ -1,7 +1,7 @@
 #pragma once
 
-// One finger (touch id 1) at world (GL) points, sent through a view into the
-// director's real event dispatcher.
+// One finger (touch id 1 unless given) at world (GL) points, sent through a
+// view into the director's real event dispatcher.
 
 #include "engine/base/Director.h"
 #include "engine/base/math/Vec2.h"
@@ -15,10 +15,15 @@ class Finger {
 public:
     enum class Phase { Begin, Move, End, Cancel };
 
+    explicit Finger(intptr_t id = 1)
+        : _id(id)
+    {
+    }
+
     void send(veved2d::GLView* view, veved2d::Director* director, Phase phase, const veved2d::Vec2& world)
     {
         const veved2d::Vec2 point = director->convertToUI(world);
-        intptr_t id = 1;
+        intptr_t id = _id;
         float x = point.x;
         float y = point.y;
         switch (phase) {
@@ -49,6 +54,7 @@ public:
     }
 
 private:
+    intptr_t _id;
     bool _down = false;
     veved2d::Vec2 _last;
 };

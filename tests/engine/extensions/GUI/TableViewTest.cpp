@@ -1,0 +1,357 @@
+#include "GuiTestSupport.h"
+
+#include "engine/extensions/GUI/TableView.h"
+#include "support/LogCapture.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tableview_test {
+
+using veved2d::Size;
+using veved2d::Vec2;
+using veved2d::extension::ScrollView;
+using veved2d::extension::TableView;
+using veved2d::extension::TableViewCell;
+using veved2d::extension::TableViewDataSource;
+using veved2d::extension::TableViewDelegate;
+using Fill = TableView::VerticalFillOrder;
+
+// Rows named by their labels; cells reused through dequeueCell unless
+// told otherwise.
+class Rows : public TableViewDataSource {
+public:
+    explicit Rows(int count, std::vector<float> rowHeights = {})
+        : heights(std::move(rowHeights))
+    {
+        for (int i = 0; i < count; ++i)
+            labels.push_back("r" + std::to_string(i));
+    }
+    Size cellSizeForIndex(TableView*, ssize_t idx) override
+    {
+        return Size(100, heights.empty() ? 10.0f : heights[static_cast<size_t>(idx)]);
+    }
+    TableViewCell* cellForIndex(TableView* table, ssize_t idx) override
+    {
+        ++asked;
+        if (nullRows.count(idx))
+            return nullptr;
+        TableViewCell* cell = reuse ? table->dequeueCell() : nullptr;
+        if (!cell)
+            cell = TableViewCell::create();
+        cell->setName(labels[static_cast<size_t>(idx)]);
+        made.push_back(cell);
+        return cell;
+    }
+    ssize_t cellCount(TableView*) override { return forced ? forcedCount : static_cast<ssize_t>(labels.size()); }
+
+    std::vector<std::string> labels;
+    std::vector<float> heights;
+    std::set<ssize_t> nullRows;
+    std::vector<TableViewCell*> made;
+    bool reuse = true;
+    bool forced = false;
+    ssize_t forcedCount = 0;
+    int asked = 0;
+};
+
+class Recorder : public TableViewDelegate {
+public:
+    void scrollViewDidScroll(ScrollView*) override { ++scrolls; }
+    void cellTouched(TableView*, TableViewCell* cell) override { log.push_back("touched:" + cell->getName()); }
+    void cellHighlighted(TableView*, TableViewCell* cell) override { log.push_back("on:" + cell->getName()); }
+    void cellUnhighlighted(TableView*, TableViewCell* cell) override { log.push_back("off:" + cell->getName()); }
+    void cellWillRecycle(TableView*, TableViewCell*) override { ++recycled; }
+    int scrolls = 0;
+    int recycled = 0;
+    std::vector<std::string> log;
+};
+
+class ProbeTable : public TableView {
+public:
+    static ProbeTable* bare()
+    {
+        auto* table = new ProbeTable();
+        table->autorelease();
+        return table;
+    }
+};
+
+// Used rows in order; a failure for a row shown twice, a cell showing
+// another row's label or an index set out of step.
+std::vector<ssize_t> usedRows(TableView* table, const Rows& rows)
+{
+    std::vector<ssize_t> shown;
+    std::set<ssize_t> seen;
+    for (TableViewCell* cell : table->getCellsUsed()) {
+        const ssize_t idx = cell->getIdx();
+        EXPECT_TRUE(seen.insert(idx).second) << "row " << idx << " shown twice";
+        if (idx >= 0 && idx < static_cast<ssize_t>(rows.labels.size()))
+            EXPECT_EQ(cell->getName(), rows.labels[static_cast<size_t>(idx)]) << "row " << idx;
+        EXPECT_EQ(cell->getParent(), table->getContainer());
+        shown.push_back(idx);
+    }
+    EXPECT_EQ(std::set<ssize_t>(table->getIndices().begin(), table->getIndices().end()), seen);
+    std::sort(shown.begin(), shown.end());
+    return shown;
+}
+
+std::vector<ssize_t> range(ssize_t first, ssize_t last)
+{
+    std::vector<ssize_t> out;
+    for (ssize_t i = first; i <= last; ++i)
+        out.push_back(i);
+    return out;
+}
+
+class TableTest : public guitest::GuiScene {};
+
+TEST_F(TableTest, PositionsAndBisectionInBothFillOrders)
+{
+    Rows rows(3, {10, 20, 30});
+    TableView* table = TableView::create(&rows, Size(100, 25));
+    EXPECT_EQ(table->getVerticalFillOrder(), Fill::BOTTOM_UP);
+    EXPECT_EQ(table->getDirection(), ScrollView::Direction::VERTICAL);
+    EXPECT_EQ(table->getCellPositions(), (std::vector<float>{0, 10, 30, 60}));
+    EXPECT_TRUE(table->getContentSize().equals(Size(100, 60)));
+    EXPECT_EQ(table->getContentOffset(), Vec2(0, -35));
+    ASSERT_NE(table->cellAtIndex(2), nullptr);
+    EXPECT_EQ(table->cellAtIndex(2)->getPosition(), Vec2(0, 30));
+
+    struct Case {
+        float y;
+        ssize_t bottomUp;
+        ssize_t topDown;
+    };
+    // On a boundary the row the bisection looks at first; below the first
+    // row 0; past the last -1.
+    const Case cases[] = {{10, 1, 2}, {30, 1, 1}, {0, 0, 2}, {60, 2, 0}, {-5, 0, -1}, {70, -1, 0}, {50, 2, 1}};
+    for (const Case& c : cases) {
+        table->setVerticalFillOrder(Fill::BOTTOM_UP);
+        EXPECT_EQ(table->indexFromOffset(Vec2(0, c.y)), c.bottomUp) << c.y;
+        table->setVerticalFillOrder(Fill::TOP_DOWN);
+        EXPECT_EQ(table->indexFromOffset(Vec2(0, c.y)), c.topDown) << c.y;
+    }
+
+    // Top down in a container 60 high: row 0 at 60 - 0 - 10.
+    EXPECT_EQ(table->offsetFromIndex(0), Vec2(0, 50));
+    ASSERT_NE(table->cellAtIndex(0), nullptr);
+    EXPECT_EQ(table->cellAtIndex(0)->getPosition(), Vec2(0, 50));
+    EXPECT_EQ(usedRows(table, rows), range(0, 1));
+
+    // Past the last row the pass shows the last row.
+    table->setVerticalFillOrder(Fill::BOTTOM_UP);
+    table->setContentOffset(Vec2(0, -100));
+    EXPECT_EQ(usedRows(table, rows), range(2, 2));
+}
+
+TEST_F(TableTest, InsertRemoveAndUpdateKeepOneCellPerShownRow)
+{
+    enum Op { Insert, Remove, Update };
+    struct Case {
+        Op op;
+        ssize_t idx;
+        std::vector<ssize_t> shown; // after the op and the next pass
+    };
+    // Six rows of 10 in a view 60 high, all shown.
+    const Case cases[] = {
+        {Insert, 0, range(0, 5)}, {Insert, 3, range(0, 5)}, {Insert, 6, range(0, 5)},
+        {Remove, 0, range(0, 4)}, {Remove, 3, range(0, 4)}, {Remove, 5, range(0, 4)},
+        {Update, 0, range(0, 5)}, {Update, 3, range(0, 5)}, {Update, 5, range(0, 5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.op) + " at " + std::to_string(c.idx));
+        Rows rows(6);
+        TableView* table = TableView::create(&rows, Size(100, 60));
+        table->reloadData();
+        ASSERT_EQ(usedRows(table, rows), range(0, 5));
+        switch (c.op) {
+        case Insert:
+            rows.labels.insert(rows.labels.begin() + c.idx, "new");
+            table->insertCellAtIndex(c.idx);
+            break;
+        case Remove:
+            rows.labels.erase(rows.labels.begin() + c.idx);
+            table->removeCellAtIndex(c.idx);
+            break;
+        case Update:
+            rows.labels[static_cast<size_t>(c.idx)] = "changed";
+            table->updateCellAtIndex(c.idx);
+            break;
+        }
+        table->setContentOffset(table->getContentOffset());
+        EXPECT_EQ(usedRows(table, rows), c.shown);
+        if (c.op == Remove)
+            EXPECT_TRUE(table->getContentSize().equals(Size(100, 60)));
+    }
+}
+
+TEST_F(TableTest, CellsLeavingTheViewAreFreedAndDequeuedOldestFirst)
+{
+    Rows rows(20);
+    rows.reuse = false;
+    TableView* table = TableView::create(&rows, Size(100, 45));
+    // Content 200 high: the offset -155 shows 155 to 200.
+    EXPECT_EQ(usedRows(table, rows), range(15, 19));
+    const std::vector<TableViewCell*> shown(table->getCellsUsed().begin(), table->getCellsUsed().end());
+
+    Recorder recorder;
+    table->setDelegate(&recorder);
+    table->setContentOffset(Vec2(0, -85)); // 85 to 130
+    EXPECT_EQ(usedRows(table, rows), range(8, 12));
+    EXPECT_EQ(recorder.recycled, 5);
+    EXPECT_EQ(recorder.scrolls, 1);
+    ASSERT_EQ(table->getCellsFreed().size(), 5);
+    for (TableViewCell* cell : table->getCellsFreed()) {
+        EXPECT_EQ(cell->getIdx(), -1);
+        EXPECT_EQ(cell->getParent(), nullptr);
+    }
+    // Freed from the last row down.
+    EXPECT_EQ(table->dequeueCell(), shown[4]);
+    EXPECT_EQ(table->dequeueCell(), shown[3]);
+    EXPECT_EQ(table->getCellsFreed().size(), 3);
+}
+
+TEST_F(TableTest, ZeroRowsNeverReachTheDelegate)
+{
+    Rows rows(0);
+    Recorder recorder;
+    TableView* table = TableView::create(&rows, Size(100, 45));
+    table->setDelegate(&recorder);
+    table->reloadData();
+    table->setContentOffset(Vec2(0, -30));
+    table->insertCellAtIndex(0);
+    table->updateCellAtIndex(0);
+    table->removeCellAtIndex(0);
+    EXPECT_EQ(recorder.scrolls, 0);
+    EXPECT_EQ(rows.asked, 0);
+    EXPECT_TRUE(table->getContentSize().equals(Size::ZERO));
+}
+
+TEST_F(TableTest, TheOffsetResetsOncePerDirectionChange)
+{
+    Rows rows(6);
+    TableView* table = TableView::create(&rows, Size(100, 30));
+    EXPECT_EQ(table->getContentOffset(), Vec2(0, -30));
+    table->setContentOffset(Vec2(0, -10));
+    table->_updateContentSize();
+    EXPECT_EQ(table->getContentOffset(), Vec2(0, -10));
+
+    table->setDirection(ScrollView::Direction::HORIZONTAL);
+    table->_updateContentSize();
+    EXPECT_EQ(table->getContentOffset(), Vec2(0, 0));
+    table->setContentOffset(Vec2(-5, 0));
+    table->_updateContentSize();
+    EXPECT_EQ(table->getContentOffset(), Vec2(-5, 0));
+
+    // A reload forgets the direction.
+    table->setDirection(ScrollView::Direction::VERTICAL);
+    table->reloadData();
+    EXPECT_EQ(table->getContentOffset(), Vec2(0, -30));
+}
+
+TEST_F(TableTest, TouchesHighlightAndTouchCellsOnlyForAnEndInside)
+{
+    Rows rows(6);
+    Recorder recorder;
+    TableView* table = TableView::create(&rows, Size(100, 60));
+    table->setDelegate(&recorder);
+    table->setPosition(100, 50);
+    scene()->addChild(table);
+    frame();
+    const float t = threshold();
+
+    // Row 2 spans 20 to 30 in the container: world y 70 to 80.
+    touch(0, Phase::Begin, Vec2(150, 75));
+    touch(0, Phase::End, Vec2(150, 75));
+    touch(0, Phase::Begin, Vec2(150, 75));
+    touch(0, Phase::Move, Vec2(150, 75 + 2 * t));
+    touch(0, Phase::End, Vec2(150, 75 + 2 * t));
+    touch(0, Phase::Begin, Vec2(150, 55));
+    touch(0, Phase::End, Vec2(150, 200)); // lifted outside the table
+    touch(0, Phase::Begin, Vec2(150, 55));
+    touch(0, Phase::Cancel, Vec2(150, 55));
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"on:r2", "off:r2", "touched:r2", "on:r2", "off:r2", "on:r0",
+                                                      "on:r0", "off:r0"}));
+
+    // A second finger ends the highlight.
+    recorder.log.clear();
+    touch(0, Phase::Begin, Vec2(150, 75));
+    touch(1, Phase::Begin, Vec2(160, 95));
+    touch(1, Phase::End, Vec2(160, 95));
+    touch(0, Phase::End, Vec2(150, 75));
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"on:r2", "off:r2"}));
+}
+
+TEST_F(TableTest, NullCellsAndCountsOutOfRange)
+{
+    Rows rows(6);
+    rows.nullRows = {1, 3};
+    TableView* table = TableView::create(&rows, Size(100, 60));
+    EXPECT_EQ(usedRows(table, rows), (std::vector<ssize_t>{0, 2, 4, 5}));
+    rows.nullRows.clear();
+    table->setContentOffset(table->getContentOffset());
+    EXPECT_EQ(usedRows(table, rows), range(0, 5));
+    // An inserted row without a cell stays empty until a pass gets one.
+    rows.nullRows = {0};
+    rows.labels.insert(rows.labels.begin(), "new");
+    table->insertCellAtIndex(0);
+    table->setContentOffset(table->getContentOffset());
+    EXPECT_EQ(usedRows(table, rows), range(1, 5));
+    rows.nullRows.clear();
+    table->setContentOffset(table->getContentOffset());
+    EXPECT_EQ(usedRows(table, rows), range(0, 5));
+
+    for (ssize_t count : {ssize_t(-5), ssize_t(1) << 30}) {
+        SCOPED_TRACE(count);
+        rows.forced = true;
+        rows.forcedCount = count;
+        const std::string logs = testsupport::logOf([&] {
+            table->reloadData();
+            table->setContentOffset(Vec2(0, -20));
+            table->insertCellAtIndex(2);
+            table->updateCellAtIndex(2);
+            table->removeCellAtIndex(2);
+            EXPECT_EQ(table->indexFromOffset(Vec2(0, 5)), -1);
+        });
+        EXPECT_EQ(testsupport::lineCount(logs), 1) << logs;
+        EXPECT_TRUE(table->getCellsUsed().empty());
+        EXPECT_TRUE(table->getContentSize().equals(Size::ZERO));
+    }
+
+    TableView* none = TableView::create(nullptr, Size(100, 60));
+    none->reloadData();
+    none->insertCellAtIndex(0);
+    none->setContentOffset(Vec2(0, -10));
+    EXPECT_TRUE(none->getCellsUsed().empty());
+}
+
+TEST_F(TableTest, ATableNeverInitialisedDoesNothing)
+{
+    Rows rows(6);
+    ProbeTable* table = ProbeTable::bare();
+    EXPECT_TRUE(table->getIndices().empty());
+    table->setDataSource(&rows);
+    table->reloadData();
+    table->insertCellAtIndex(1);
+    table->updateCellAtIndex(1);
+    table->removeCellAtIndex(1);
+    table->setVerticalFillOrder(Fill::BOTTOM_UP);
+    table->_updateContentSize();
+    table->scrollViewDidScroll(table);
+    EXPECT_EQ(table->cellAtIndex(0), nullptr);
+    EXPECT_EQ(table->dequeueCell(), nullptr);
+    EXPECT_EQ(table->indexFromOffset(Vec2(0, 5)), 0);
+    EXPECT_EQ(rows.asked, 0);
+    scene()->addChild(table);
+    table->setTouchEnabled(true);
+    touch(0, Phase::Begin, Vec2(5, 5));
+    touch(0, Phase::End, Vec2(5, 5));
+    frame();
+
+    auto* cell = TableViewCell::create();
+    EXPECT_EQ(cell->getIdx(), -1);
+}
+
+} // namespace tableview_test
