@@ -191,9 +191,23 @@ bool PUParticleSystem3D::initSystem(const std::string& filePath)
 void PUParticleSystem3D::setParent(Node* parent)
 {
     Node::setParent(parent);
-    // A technique taken out of its system no longer refers to it.
+    // A technique taken out of its system no longer refers to it, nor do
+    // the techniques it emits.
     if (_parentParticleSystem && parent != _parentParticleSystem)
+        forgetParentParticleSystem(_parentParticleSystem);
+}
+
+void PUParticleSystem3D::forgetParentParticleSystem(PUParticleSystem3D* parent)
+{
+    if (_parentParticleSystem == parent)
         _parentParticleSystem = nullptr;
+    for (auto& entry : _emittedSystemParticlePool) {
+        for (const ParticlePool::PoolList* list :
+             {&entry.second.getActiveDataList(), &entry.second.getUnActiveDataList()})
+            for (Particle3D* data : *list)
+                if (Ref* entity = static_cast<PUParticle3D*>(data)->particleEntityPtr)
+                    static_cast<PUParticleSystem3D*>(entity)->forgetParentParticleSystem(parent);
+    }
 }
 
 // Start, stop, pause and resume

@@ -143,6 +143,9 @@ protected:
     void stopSystem();
     void notifyRescaled(const Vec3& scale);
     void buildPools();
+    // Clears the parent system here and in the emitted techniques where it
+    // is the given one.
+    void forgetParentParticleSystem(PUParticleSystem3D* parent);
     // Deletes the records of every emitted pool, releasing their entities.
     void clearEmittedPools();
 

@@ -483,6 +483,35 @@ TEST_F(PUParticleSystem3DTest, RemovedEmittersAndTechniquesWhileParticlesLive)
     t1->release();
 }
 
+TEST_F(PUParticleSystem3DTest, ATechniqueOutlivesItsRootWithItsEmittedTechniques)
+{
+    TestEmitter* spawner = nullptr;
+    // Emitted techniques that expire and come back are prepared again.
+    PUParticleSystem3D* t1 = technique(&spawner, 20.0f, 0.15f);
+    spawner->setEmitsType(PUParticleType::Technique);
+    spawner->setEmitsName("t2");
+    PUParticleSystem3D* t2 = PUParticleSystem3D::create();
+    t2->setName("t2");
+    root->addChild(t2);
+    root->startParticleSystem();
+    t1->update(0.1f);
+    ASSERT_EQ(t1->getEmittedSystemParticlePool().at("t2").getActiveCount(), 2u);
+    t1->update(0.1f);
+
+    t1->retain();
+    t1->removeFromParent();
+    // Unscheduled, the root goes for good.
+    root->stopParticleSystem();
+    root->update(0.1f);
+    releaseRoot();
+    pool.clear();
+    for (int i = 0; i < 10; ++i)
+        t1->update(0.1f);
+    for (PUParticle3D* p : live(t1->getEmittedSystemParticlePool().at("t2")))
+        EXPECT_EQ(static_cast<PUParticleSystem3D*>(p->particleEntityPtr)->getParentParticleSystem(), nullptr);
+    t1->release();
+}
+
 TEST_F(PUParticleSystem3DTest, UnsetSystemsOfBothClassesAreSafe)
 {
     auto* plain = new ParticleSystem3D();
