@@ -245,6 +245,49 @@ TEST_F(PUParticleSystem3DTest, EmittedEmittersEmitFromTheirParticles)
     EXPECT_EQ(tech->getAliveParticleCount(), static_cast<int>(visuals.size()) + 2);
 }
 
+TEST_F(PUParticleSystem3DTest, EmittedEmittersMayEmitIntoThePoolBeingProcessed)
+{
+    // "child" emits more of itself: its clones append to the pool that is
+    // being walked, and the walk reaches each new record in its frame.
+    TestEmitter* spawner = nullptr;
+    PUParticleSystem3D* tech = technique(&spawner, 1.0f);
+    spawner->setForceEmission(true);
+    spawner->setEmitsType(PUParticleType::Emitter);
+    spawner->setEmitsName("child");
+    TestEmitter* child = TestEmitter::create(nullptr, "child");
+    child->setRate(10.0f);
+    child->setEmitsType(PUParticleType::Emitter);
+    child->setEmitsName("child");
+    tech->addEmitter(child);
+    tech->setEmittedEmitterQuota(6);
+    root->startParticleSystem();
+    for (int i = 0; i < 12; ++i)
+        tech->update(0.1f);
+    // Both emitters that emit "child" add a quota of records to its pool.
+    const ParticlePool& emitters = tech->getEmittedEmitterParticlePool().at("child");
+    EXPECT_EQ(emitters.getActiveCount(), 12u);
+    for (PUParticle3D* p : live(emitters))
+        EXPECT_EQ(static_cast<PUEmitter*>(p->particleEntityPtr)->getLocalPosition(), p->latestPosition);
+}
+
+TEST_F(PUParticleSystem3DTest, EmittingANameThatIsNotThereEmitsNothing)
+{
+    for (PUParticleType kind : {PUParticleType::Emitter, PUParticleType::Technique, PUParticleType::Affector}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        TestEmitter* emitter = nullptr;
+        PUParticleSystem3D* tech = technique(&emitter, 10.0f);
+        emitter->setEmitsType(kind);
+        emitter->setEmitsName("ghost");
+        root->startParticleSystem();
+        for (int i = 0; i < 3; ++i)
+            tech->update(0.5f);
+        EXPECT_TRUE(tech->getEmittedEmitterParticlePool().empty());
+        EXPECT_TRUE(tech->getEmittedSystemParticlePool().empty());
+        EXPECT_EQ(tech->getAliveParticleCount(), 0);
+        releaseRoot();
+    }
+}
+
 TEST_F(PUParticleSystem3DTest, EmittedTechniquesAreMovedAndUpdatedByTheirParticles)
 {
     TestEmitter* spawner = nullptr;
