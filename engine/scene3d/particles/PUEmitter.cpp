@@ -106,7 +106,7 @@ void PUEmitter::initTimeBased()
     if (_isEnabled) {
         if (_dynDurationSet && _dynDuration)
             _durationRemain = _dynDuration->getValue(time);
-        if (_dynDurationSet && _durationRemain > 0.0f)
+        if (_durationRemain > 0.0f)
             _repeatDelayRemain = 0.0f;
     } else if (_dynRepeatDelaySet && _dynRepeatDelay) {
         _repeatDelayRemain = _dynRepeatDelay->getValue(time);

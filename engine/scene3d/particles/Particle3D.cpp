@@ -4,6 +4,16 @@
 
 namespace veved2d {
 
+ParticlePool& ParticlePool::operator=(const ParticlePool& other)
+{
+    if (this != &other) {
+        _active = other._active;
+        _free = other._free;
+        _cursorState = Cursor::AtEnd;
+    }
+    return *this;
+}
+
 Particle3D* ParticlePool::createData()
 {
     if (_free.empty())

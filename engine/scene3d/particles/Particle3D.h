@@ -36,6 +36,11 @@ class ParticlePool {
 public:
     using PoolList = std::list<Particle3D*>;
 
+    ParticlePool() = default;
+    // Copies both lists of pointers; the copy's walk starts anew.
+    ParticlePool(const ParticlePool& other) : _active(other._active), _free(other._free) {}
+    ParticlePool& operator=(const ParticlePool& other);
+
     void addData(Particle3D* data) { _free.push_back(data); }
     // The first free record moved to the end of the active list; null when
     // none is free.

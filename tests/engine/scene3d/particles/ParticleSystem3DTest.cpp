@@ -92,6 +92,16 @@ TEST_F(ParticleSystem3DTest, PoolCreateDataMovesTheFirstFreeRecordAndStopsWhenNo
     EXPECT_EQ(pool.getNext(), nullptr);
     EXPECT_EQ(pool.getActiveCount(), 0u);
     EXPECT_EQ(pool.createData()->userValues["id"], 0);
+
+    // A copy holds the same records and walks its own lists.
+    pool.createData();
+    pool.getFirst();
+    ParticlePool copy(pool);
+    EXPECT_EQ(copy.getActiveDataList(), pool.getActiveDataList());
+    EXPECT_EQ(copy.getUnActiveDataList(), pool.getUnActiveDataList());
+    EXPECT_EQ(copy.getNext(), nullptr);
+    copy = ParticlePool();
+    EXPECT_EQ(copy.getActiveCount(), 0u);
     pool.removeAllDatas();
     EXPECT_EQ(pool.getActiveCount() + pool.getFreeCount(), 0u);
 }
