@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,80 @@ TEST_F(PUParticleSystem3DTest, MaximumVelocityScalesTheDirection)
     tech->update(0.1f);
     EXPECT_NEAR(particle->direction.y, 10.0f, 1e-5f);
     EXPECT_NEAR(particle->position.y, 1.0f, 1e-5f);
+}
+
+TEST_F(PUParticleSystem3DTest, KeepLocalParticlesFollowTheirSystem)
+{
+    TestEmitter* emitter = nullptr;
+    PUParticleSystem3D* tech = technique(&emitter, 1.0f, 10.0f, 0.0f);
+    emitter->setForceEmission(true);
+    tech->setKeepLocal(true);
+    root->startParticleSystem();
+    tech->update(0.1f);
+    PUParticle3D* particle = live(tech->getParticlePool()).at(0);
+    EXPECT_EQ(particle->position, Vec3(0, 0, 0));
+    root->setPosition3D(Vec3(5, 0, 0));
+    tech->update(0.1f);
+    EXPECT_EQ(particle->position, Vec3(5, 0, 0));
+    tech->setKeepLocal(false);
+    root->setPosition3D(Vec3(9, 0, 0));
+    tech->update(0.1f);
+    EXPECT_EQ(particle->position, Vec3(5, 0, 0));
+}
+
+TEST_F(PUParticleSystem3DTest, ARootKeepingLocalSpaceTurnsTheParticlesOfItsTechniques)
+{
+    for (bool puRender : {true, false}) {
+        SCOPED_TRACE(puRender);
+        TestEmitter* emitter = nullptr;
+        PUParticleSystem3D* tech = technique(&emitter, 1.0f, 10.0f, 0.0f);
+        emitter->setForceEmission(true);
+        emitter->setLocalPosition(Vec3(10, 0, 0));
+        if (puRender)
+            tech->setRender(TestRender::create());
+        else
+            tech->setRender(PlainRender::create());
+        // The root turns about its own position: it needs an emitter for that.
+        TestEmitter* idle = TestEmitter::create(nullptr, "idle");
+        idle->setRate(0.0f);
+        root->addEmitter(idle);
+        root->setKeepLocal(true);
+        root->startParticleSystem();
+        root->update(0.1f);
+        tech->update(0.1f);
+        PUParticle3D* particle = live(tech->getParticlePool()).at(0);
+        EXPECT_EQ(particle->position, Vec3(10, 0, 0));
+
+        root->setRotationQuat(Quaternion(Vec3(0, 0, 1), 1.5707964f));
+        root->update(0.1f);
+        tech->update(0.1f);
+        if (puRender) {
+            EXPECT_NEAR(particle->position.x, 0.0f, 1e-4f);
+            EXPECT_NEAR(std::fabs(particle->position.y), 10.0f, 1e-4f);
+        } else {
+            EXPECT_EQ(particle->position, Vec3(10, 0, 0));
+        }
+        releaseRoot();
+    }
+}
+
+TEST_F(PUParticleSystem3DTest, DerivedTransformsOfMarkedSystemsAreTheirOwn)
+{
+    PUParticleSystem3D* parent = PUParticleSystem3D::create();
+    parent->setPosition3D(Vec3(100, 0, 0));
+    parent->setScale(3.0f);
+    PUParticleSystem3D* system = PUParticleSystem3D::create();
+    system->setPosition3D(Vec3(1, 2, 3));
+    parent->addChild(system);
+    Vec3 world = system->getDerivedPosition();
+    EXPECT_NEAR(world.x, 103.0f, 1e-4f);
+    EXPECT_NEAR(system->getDerivedScale().x, 3.0f, 1e-5f);
+    system->setMarkedForEmission(true);
+    EXPECT_EQ(system->getDerivedPosition(), Vec3(1, 2, 3));
+    EXPECT_EQ(system->getDerivedScale(), Vec3(1, 1, 1));
+    system->setRotationQuat(Quaternion(Vec3(1, 0, 0), 0.5f));
+    const Quaternion own = system->getRotationQuat();
+    EXPECT_EQ(system->getDerivedOrientation(), own);
 }
 
 TEST_F(PUParticleSystem3DTest, DisabledOrMarkedSystemsIgnoreUpdate)
