@@ -168,6 +168,14 @@ TEST_F(PUComponentsTest, EmitterDimensionRules)
         EXPECT_EQ(particle.ownDimensions, c.own);
         EXPECT_FLOAT_EQ(particle.radius, 0.5f * std::max(c.w, std::max(c.h, c.d)));
     }
+    // Nothing clears the flag: the system's defaults keep it.
+    TestEmitter* plain = TestEmitter::create();
+    system->addEmitter(plain);
+    PUParticle3D reused;
+    reused.setOwnDimensions(2, 2, 2);
+    plain->initParticleDimensions(&reused);
+    EXPECT_EQ(reused.width, 20.0f);
+    EXPECT_TRUE(reused.ownDimensions);
     system->removeAllEmitter();
 }
 
