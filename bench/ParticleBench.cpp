@@ -1,7 +1,9 @@
 // The particle update (emission, simulation and quad writing through
 // ParticleSystemQuad::update) for N live particles in gravity and radius
 // mode, against a plain loop over N-element arrays doing the same
-// per-particle arithmetic; and the frame time of 10,000 live particles in a
+// per-particle arithmetic; the frame loop of a 3D particle technique
+// (PUParticleSystem3D::forceUpdate) with N live particles against the
+// gravity-mode update; and the frame time of 10,000 live particles in a
 // 960 x 640 window against the same 10,000 quads drawn from a plain array
 // through quad commands. Needs a GL window (run under xvfb-run with
 // LIBGL_ALWAYS_SOFTWARE=1).
@@ -15,6 +17,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene2d/particles/ParticleSystemQuad.h"
+#include "engine/scene3d/particles/PUParticleSystem3D.h"
 
 #include <benchmark/benchmark.h>
 
@@ -110,6 +113,56 @@ void BM_ParticleUpdate(benchmark::State& state)
 BENCHMARK(BM_ParticleUpdate)
     ->Args({1000, 0})->Args({10000, 0})->Args({1000, 1})->Args({10000, 1})
     ->ArgNames({"n", "radius"})->Unit(benchmark::kMicrosecond);
+
+// Emits with the emitter base's defaults: a spread of 20 degrees, speed 100.
+class BenchEmitter : public veved2d::PUEmitter {
+public:
+    veved2d::PUEmitter* clone() override
+    {
+        auto* copy = new BenchEmitter();
+        copyAttributesTo(copy);
+        copy->autorelease();
+        return copy;
+    }
+};
+
+// A technique of n particles living 1 s, emitting n per second, no
+// affectors, run for two seconds to its steady state.
+veved2d::PUParticleSystem3D* steadyTechnique(int n)
+{
+    std::srand(1);
+    auto* root = veved2d::PUParticleSystem3D::create();
+    root->retain();
+    auto* technique = veved2d::PUParticleSystem3D::create();
+    technique->setParticleQuota(static_cast<unsigned int>(n));
+    auto* emitter = new BenchEmitter();
+    auto* rate = new veved2d::PUDynamicAttributeFixed();
+    rate->setValue(static_cast<float>(n));
+    emitter->setDynEmissionRate(rate);
+    auto* life = new veved2d::PUDynamicAttributeFixed();
+    life->setValue(1.0f);
+    emitter->setDynTotalTimeToLive(life);
+    technique->addEmitter(emitter);
+    emitter->release();
+    root->addChild(technique);
+    root->startParticleSystem();
+    for (int i = 0; i < 120; ++i)
+        technique->forceUpdate(kDt);
+    return root;
+}
+
+void BM_PUTechniqueForceUpdate(benchmark::State& state)
+{
+    veved2d::PUParticleSystem3D* root = steadyTechnique(static_cast<int>(state.range(0)));
+    auto* technique = static_cast<veved2d::PUParticleSystem3D*>(root->getChildren().at(0));
+    for (auto _ : state)
+        technique->forceUpdate(kDt);
+    state.counters["live"] = technique->getAliveParticleCount();
+    state.SetItemsProcessed(state.iterations() * technique->getAliveParticleCount());
+    root->stopParticleSystem();
+    root->release();
+}
+BENCHMARK(BM_PUTechniqueForceUpdate)->Arg(1000)->Arg(10000)->ArgName("n")->Unit(benchmark::kMicrosecond);
 
 // The same per-particle arithmetic over plain arrays: no emission, no
 // retiring, nothing but the motion, colours, sizes and the quads.

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "engine/base/Ref.h"
+
+namespace veved2d {
+
+class Particle3D;
+class ParticleSystem3D;
+
+// Affector base of the plain 3D particle system.
+class Particle3DAffector : public Ref {
+public:
+    ~Particle3DAffector() override = default;
+
+    virtual void updateAffector(Particle3D* /*particle*/, float /*deltaTime*/) {}
+
+    void setParticleSystem(ParticleSystem3D* system) { _particleSystem = system; }
+    ParticleSystem3D* getParticleSystem() const { return _particleSystem; }
+    void setEnabled(bool enabled) { _isEnabled = enabled; }
+    bool isEnabled() const { return _isEnabled; }
+
+protected:
+    ParticleSystem3D* _particleSystem = nullptr;
+    bool _isEnabled = true;
+};
+
+} // namespace veved2d
