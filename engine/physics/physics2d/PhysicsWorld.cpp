@@ -2,6 +2,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/base/ScriptSupport.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/physics/physics2d/PhysicsBody.h"
 #include "engine/physics/physics2d/PhysicsContact.h"
@@ -107,6 +108,8 @@ bool PhysicsWorld::init()
 
 PhysicsWorld::~PhysicsWorld()
 {
+    if (ScriptEngineProtocol* engine = ScriptEngineRegistry::getInstance()->getScriptEngine())
+        engine->releasePlainObject(this);
     _destroying = true;
     removeAllJoints(true);
     for (PhysicsJoint* joint : std::vector<PhysicsJoint*>(_pendingJointRemoves))
