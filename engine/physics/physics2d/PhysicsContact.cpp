@@ -197,6 +197,8 @@ EventListenerPhysicsContactWithBodies* EventListenerPhysicsContactWithBodies::cr
 
 bool EventListenerPhysicsContactWithBodies::hitTest(PhysicsShape* shapeA, PhysicsShape* shapeB)
 {
+    if (!shapeA || !shapeB)
+        return false;
     PhysicsBody* a = shapeA->getBody();
     PhysicsBody* b = shapeB->getBody();
     return (a == _a && b == _b) || (a == _b && b == _a);
@@ -244,6 +246,8 @@ EventListenerPhysicsContactWithGroup* EventListenerPhysicsContactWithGroup::crea
 
 bool EventListenerPhysicsContactWithGroup::hitTest(PhysicsShape* shapeA, PhysicsShape* shapeB)
 {
+    if (!shapeA || !shapeB)
+        return false;
     return shapeA->getGroup() == _group || shapeB->getGroup() == _group;
 }
 
