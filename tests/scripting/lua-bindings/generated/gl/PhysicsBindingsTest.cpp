@@ -208,6 +208,11 @@ TEST_F(PhysicsBindings, TextsOverloadsAndConversions)
         {"b:setDynamic(nil):isDynamic()", "false"},
         {"b:addShape(nil)", "nil"},
         {"b:getCPBody() == b", "true"},
+        {"b:addMass('')", invalidArgs("physics_PhysicsBody_addMass")},
+        // listeners' own tests of a pair with a shape missing
+        {"cc.EventListenerPhysicsContactWithGroup:create(1):hitTest(nil, nil)", "false"},
+        {"cc.EventListenerPhysicsContactWithBodies:create(a2, b2):hitTest(box, nil)", "false"},
+        {"cc.EventListenerPhysicsContactWithShapes:create(box, nil):hitTest(box, nil)", "true"},
         {"w:setSpeed(-1) == w and w:getSpeed()", "1"},
         {"w:setUpdateRate(0):getUpdateRate()", "1"},
         {"b:setCategoryBitmask(4294967295):getCategoryBitmask()", "-2147483648"},

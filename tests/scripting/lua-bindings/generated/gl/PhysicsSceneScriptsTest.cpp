@@ -136,6 +136,15 @@ TEST_F(PhysicsScenes, ContactHandlersReceiveContactsAndDecide)
     // separate: lift the box off the floor
     run("box2:getPhysicsBody():setVelocity({x = 0, y = 400}) steps(30)");
     check({{"seen.separate", "true"}});
+    // a handler replacing itself from inside its call
+    run("listener:registerScriptHandler(function(c)\n"
+        "  seen.third = (seen.third or 0) + 1\n"
+        "  listener:registerScriptHandler(function() seen.fourth = (seen.fourth or 0) + 1 return true end, 53)\n"
+        "  return true\n"
+        "end, 53)\n"
+        "drop(-100, 0) drop(-150, 0) steps(300)");
+    check({{"seen.third", "1"}, {"seen.fourth >= 1", "true"}});
+    EXPECT_EQ(stored, storedFunctions());
     // a type outside 53-56 keeps nothing
     run("listener:registerScriptHandler(function() end, 57)");
     EXPECT_EQ(stored, storedFunctions());
