@@ -465,6 +465,10 @@ void PhysicsWorld::step(float delta)
 {
     if (_autoStep)
         return;
+    if (!std::isfinite(delta)) {
+        log("PhysicsWorld::step: a delta that is not finite is ignored");
+        return;
+    }
     update(delta, true);
 }
 

@@ -187,4 +187,56 @@ TEST_F(PhysicsScenes, QueriesDeliverShapesAndRays)
            {"#world:getAllBodies()", "3"}});
 }
 
+// The sweep makes no worlds, joints or solve objects: the same kind of
+// hostile arguments here, on live ones, inside a running step too.
+TEST_F(PhysicsScenes, HostileArgumentsOnLiveWorldJointsAndContacts)
+{
+    run("values = {false, true, print, io.stdout, 0, -1, 1e300, 0 / 0, math.huge, -math.huge, '', {},\n"
+        "  {x = 0 / 0, y = math.huge, width = -1, height = 0 / 0}, {{x = 1}, {y = 1}}}\n"
+        "function hammer(obj, cls, skip)\n"
+        "  for k, f in pairs(getmetatable(cls)) do\n"
+        "    if type(k) == 'string' and type(f) == 'function' and k:sub(1, 1) ~= '_' and k:sub(1, 1) ~= '.'\n"
+        "        and not (skip and skip[k]) then\n"
+        "      pcall(f, obj) pcall(f, obj, nil) pcall(f, obj, nil, nil)\n"
+        "      for i = 1, #values do local v = values[i]\n"
+        "        pcall(f, obj, v) pcall(f, obj, v, v) pcall(f, obj, v, v, v) pcall(f, obj, 1, v) pcall(f, obj, v, 1, v)\n"
+        "      end\n"
+        "    end\n"
+        "  end\n"
+        "end\n"
+        "a = drop(0, 0) b = drop(0, 40) c = drop(40, 0, cc.PhysicsBody:createCircle(8)) steps(2)\n"
+        "local A, B, C = a:getPhysicsBody(), b:getPhysicsBody(), c:getPhysicsBody()\n"
+        "local v0, v1 = {x = 0, y = 0}, {x = 5, y = 5}\n"
+        "joints = {cc.PhysicsJointDistance:construct(A, B, v0, v1), cc.PhysicsJointFixed:construct(A, C, v0),\n"
+        "  cc.PhysicsJointGear:construct(B, C, 0, 2), cc.PhysicsJointGroove:construct(A, B, v0, v1, v0),\n"
+        "  cc.PhysicsJointLimit:construct(A, B, v0, v1), cc.PhysicsJointMotor:construct(A, C, 1),\n"
+        "  cc.PhysicsJointPin:construct(B, C, v0), cc.PhysicsJointRatchet:construct(A, B, 0, 1),\n"
+        "  cc.PhysicsJointRotaryLimit:construct(A, C), cc.PhysicsJointRotarySpring:construct(B, C, 1, 1),\n"
+        "  cc.PhysicsJointSpring:construct(A, B, v0, v1, 1, 1)}\n"
+        "for i = 1, #joints do if i % 2 == 0 then world:addJoint(joints[i]) end end\n"
+        "steps(2)\n"
+        "for i = 1, #joints do hammer(joints[i], cc[tolua.type(joints[i]):sub(4)]) hammer(joints[i], cc.PhysicsJoint) end\n"
+        "steps(2)\n"
+        "local l = cc.EventListenerPhysicsContact:create()\n"
+        "contacts = 0\n"
+        "local function onContact(contact, solve)\n"
+        "  contacts = contacts + 1\n"
+        "  hammer(contact, cc.PhysicsContact)\n"
+        "  if solve then hammer(solve, cc[tolua.type(solve):sub(4)]) end\n"
+        "  return true\n"
+        "end\n"
+        "for t = 53, 56 do l:registerScriptHandler(onContact, t) end\n"
+        "d = drop(100, -185)\n"
+        "cc.Director:getInstance():getEventDispatcher():addEventListenerWithFixedPriority(l, 1)\n"
+        "steps(60)\n"
+        "hammer(world, cc.PhysicsWorld, {removeAllBodies = true})\n"
+        "steps(2)\n"
+        "for i = 1, #joints do hammer(joints[i], cc.PhysicsJoint) end\n"
+        "hammer(A, cc.PhysicsBody) hammer(B:getFirstShape(), cc.PhysicsShape)\n"
+        "world:removeAllBodies() steps(2)\n"
+        "for i = 1, #joints do hammer(joints[i], cc.PhysicsJoint) end");
+    EXPECT_EQ("true", eval("contacts > 3"));
+    frame();
+}
+
 } // namespace physicsscenes_test
