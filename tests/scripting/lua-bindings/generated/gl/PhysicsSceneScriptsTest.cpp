@@ -148,6 +148,11 @@ TEST_F(PhysicsScenes, ContactHandlersReceiveContactsAndDecide)
     // a type outside 53-56 keeps nothing
     run("listener:registerScriptHandler(function() end, 57)");
     EXPECT_EQ(stored, storedFunctions());
+    // the listener's four handlers go with it
+    run("cc.Director:getInstance():getEventDispatcher():removeEventListener(listener) listener = nil");
+    engine->collectGarbage();
+    frame();
+    EXPECT_EQ(stored - 4, storedFunctions());
 }
 
 TEST_F(PhysicsScenes, QueriesDeliverShapesAndRays)
@@ -160,8 +165,9 @@ TEST_F(PhysicsScenes, QueriesDeliverShapesAndRays)
         " {x = -30, y = -30, width = 60, height = 120})\n"
         "r3 = world:rayCast(function(w, info) rays[#rays + 1] = info return true end, {x = 0, y = 150},"
         " {x = 0, y = -300})\n"
-        "stopped = 0\n"
-        "world:rayCast(function() stopped = stopped + 1 return false end, {x = 0, y = 150}, {x = 0, y = -300})");
+        "stopped, rectStopped = 0, 0\n"
+        "world:rayCast(function() stopped = stopped + 1 return false end, {x = 0, y = 150}, {x = 0, y = -300})\n"
+        "world:queryRect(function() rectStopped = rectStopped + 1 end, {x = -30, y = -30, width = 60, height = 120})");
     check({{"hits[1]", "cc.PhysicsShapeBox"},
            {"#hits", "3"},
            {"r1 == world and r2 == world and r3 == world", "true"},
@@ -169,6 +175,7 @@ TEST_F(PhysicsScenes, QueriesDeliverShapesAndRays)
            {"rays[1].ended.y", "-300"},
            {"rays[1].shape ~= nil and rays[1].fraction > 0", "true"},
            {"stopped", "1"},
+           {"rectStopped", "1"},
            {"select('#', world:queryPoint(print, 5))", "0"}});
     // a query inside a contact handler, and a handler that changes the world
     run("found = 0 added = nil\n"
@@ -185,6 +192,34 @@ TEST_F(PhysicsScenes, QueriesDeliverShapesAndRays)
            {"added:getPhysicsBody():getWorld() == world", "true"},
            {"b:getPhysicsBody():getWorld()", "nil"},
            {"#world:getAllBodies()", "3"}});
+}
+
+// Inside a step the world queues joint removals: a deletion asked for there
+// is carried out at the step's end whatever is asked after it.
+TEST_F(PhysicsScenes, JointsDeletedInsideAStepGoAtItsEnd)
+{
+    run("a = drop(-50, -185) b = drop(50, -185)\n"
+        "local A, B = a:getPhysicsBody(), b:getPhysicsBody()\n"
+        "j1 = cc.PhysicsJointDistance:construct(A, B, {x = 0, y = 0}, {x = 0, y = 0})\n"
+        "j2 = cc.PhysicsJointPin:construct(A, B, {x = 0, y = -185})\n"
+        "world:addJoint(j1) world:addJoint(j2) steps(2)\n"
+        "done = false\n"
+        "local l = cc.EventListenerPhysicsContact:create()\n"
+        "l:registerScriptHandler(function()\n"
+        "  if not done then\n"
+        "    done = true\n"
+        "    world:removeJoint(j1) world:removeJoint(j1, false)\n"
+        "    world:removeJoint(j2) world:addJoint(j2)\n"
+        "  end\n"
+        "  return true\n"
+        "end, 53)\n"
+        "cc.Director:getInstance():getEventDispatcher():addEventListenerWithFixedPriority(l, 1)\n"
+        "steps(30)");
+    check({{"done", "true"},
+           {"j1:getTag()", "<error: invalid 'self' in function 'lua_veved2er_physics_PhysicsJoint_getTag'>"},
+           {"j2:getTag()", "<error: invalid 'self' in function 'lua_veved2er_physics_PhysicsJoint_getTag'>"},
+           {"#a:getPhysicsBody():getJoints() + #b:getPhysicsBody():getJoints()", "0"}});
+    run("a:removeFromParent() steps(5)");
 }
 
 // The sweep makes no worlds, joints or solve objects: the same kind of
@@ -221,6 +256,7 @@ TEST_F(PhysicsScenes, HostileArgumentsOnLiveWorldJointsAndContacts)
         "contacts = 0\n"
         "local function onContact(contact, solve)\n"
         "  contacts = contacts + 1\n"
+        "  if contacts < 12 then hammer(world, cc.PhysicsWorld, {removeAllBodies = true}) end\n"
         "  hammer(contact, cc.PhysicsContact)\n"
         "  if solve then hammer(solve, cc[tolua.type(solve):sub(4)]) end\n"
         "  return true\n"
