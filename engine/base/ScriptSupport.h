@@ -154,6 +154,9 @@ public:
 
     // An engine object is being destroyed.
     virtual void releaseScriptObject(Ref* /*object*/) {}
+    // An engine object that is not reference counted (a physics world or
+    // joint) is being destroyed.
+    virtual void releasePlainObject(void* /*object*/) {}
     // The handler id is no longer needed.
     virtual void releaseScriptHandler(int /*handler*/) {}
     // Returns the new handler id.

@@ -5,6 +5,7 @@
 #include "engine/base/events/Touch.h"
 #include "engine/base/deprecated/__NotificationCenter.h"
 #include "engine/scene2d/Node.h"
+#include "scripting/lua-engine/LuaPlainObjects.h"
 #include "scripting/lua-engine/LuaRegistrars.h"
 
 #include <sys/types.h>
@@ -88,6 +89,12 @@ void LuaEngine::releaseScriptObject(Ref* object)
     if (_stack)
         _stack->releaseObjectRefs(object);
     ScriptHandlerMgr::getInstance()->removeObjectAllHandlers(object);
+}
+
+void LuaEngine::releasePlainObject(void* object)
+{
+    if (_stack)
+        luaconv_forget_plain_object(_stack->getLuaState(), object);
 }
 
 void LuaEngine::releaseScriptHandler(int handler)

@@ -82,6 +82,7 @@ public:
 
     int getScriptKind() override { return kScriptKindLua; }
     void releaseScriptObject(Ref* object) override;
+    void releasePlainObject(void* object) override;
     void releaseScriptHandler(int handler) override;
     int renewScriptHandler(int handler) override;
     int runString(const char* codes) override;

@@ -2,11 +2,13 @@
 
 #include "scripting/lua-bindings/generated/LuaAudioEngine.h"
 #include "scripting/lua-bindings/generated/LuaCcModule.h"
+#include "scripting/lua-bindings/generated/LuaPhysics.h"
 #include "scripting/lua-bindings/manual/LuaAudioEngineManual.h"
 #include "scripting/lua-bindings/manual/LuaCoreManualBindings.h"
 #include "scripting/lua-bindings/manual/LuaDeprecatedBindings.h"
 #include "scripting/lua-bindings/manual/LuaNetworkModule.h"
 #include "scripting/lua-bindings/manual/LuaOpenGLBindings.h"
+#include "scripting/lua-bindings/manual/LuaPhysicsManual.h"
 #include "scripting/lua-bindings/manual/LuaScriptUtilities.h"
 #include "scripting/lua-bindings/manual/LuaUiManualBindings.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
@@ -22,8 +24,8 @@ const LuaRegistrar kLuaStackRegistrars[] = {
     {"lua_register_ccexp_generated", nullptr},
     {"lua_register_ccexp_manual", nullptr},
     {"lua_register_glnode_draw_handlers", lua_register_glnode_draw_handler_methods},
-    {"lua_register_physics_generated", nullptr},
-    {"lua_register_physics_manual", nullptr},
+    {"lua_register_physics_generated", lua_register_physics_generated},
+    {"lua_register_physics_manual", lua_register_physics_manual_globals},
     {"lua_register_deprecated", lua_register_deprecated},
     {"lua_register_deprecated_manual", lua_register_deprecated_extensions},
     {"lua_register_script_handler_mgr", lua_register_script_handler_mgr},

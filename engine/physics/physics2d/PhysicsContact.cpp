@@ -122,7 +122,9 @@ void EventListenerPhysicsContact::onEvent(EventCustom* event)
         bool result = true;
         if (onContactBegin && hitTest(contact->getShapeA(), contact->getShapeB())) {
             contact->generateContactData();
-            result = onContactBegin(*contact);
+            // A copy: the callback may be replaced while it runs.
+            const auto callback = onContactBegin;
+            result = callback(*contact);
         }
         contact->_result = result;
         break;
@@ -132,7 +134,8 @@ void EventListenerPhysicsContact::onEvent(EventCustom* event)
         if (onContactPreSolve && hitTest(contact->getShapeA(), contact->getShapeB())) {
             contact->generateContactData();
             PhysicsContactPreSolve solve(contact->_contactInfo);
-            result = onContactPreSolve(*contact, solve);
+            const auto callback = onContactPreSolve;
+            result = callback(*contact, solve);
         }
         contact->_result = result;
         break;
@@ -140,12 +143,15 @@ void EventListenerPhysicsContact::onEvent(EventCustom* event)
     case PhysicsContact::EventCode::POSTSOLVE:
         if (onContactPostSolve && hitTest(contact->getShapeA(), contact->getShapeB())) {
             PhysicsContactPostSolve solve(contact->_contactInfo);
-            onContactPostSolve(*contact, solve);
+            const auto callback = onContactPostSolve;
+            callback(*contact, solve);
         }
         break;
     case PhysicsContact::EventCode::SEPARATE:
-        if (onContactSeparate && hitTest(contact->getShapeA(), contact->getShapeB()))
-            onContactSeparate(*contact);
+        if (onContactSeparate && hitTest(contact->getShapeA(), contact->getShapeB())) {
+            const auto callback = onContactSeparate;
+            callback(*contact);
+        }
         break;
     default:
         break;
@@ -191,6 +197,8 @@ EventListenerPhysicsContactWithBodies* EventListenerPhysicsContactWithBodies::cr
 
 bool EventListenerPhysicsContactWithBodies::hitTest(PhysicsShape* shapeA, PhysicsShape* shapeB)
 {
+    if (!shapeA || !shapeB)
+        return false;
     PhysicsBody* a = shapeA->getBody();
     PhysicsBody* b = shapeB->getBody();
     return (a == _a && b == _b) || (a == _b && b == _a);
@@ -238,6 +246,8 @@ EventListenerPhysicsContactWithGroup* EventListenerPhysicsContactWithGroup::crea
 
 bool EventListenerPhysicsContactWithGroup::hitTest(PhysicsShape* shapeA, PhysicsShape* shapeB)
 {
+    if (!shapeA || !shapeB)
+        return false;
     return shapeA->getGroup() == _group || shapeB->getGroup() == _group;
 }
 

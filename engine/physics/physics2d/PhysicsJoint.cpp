@@ -1,6 +1,7 @@
 #include "engine/physics/physics2d/PhysicsJoint.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/ScriptSupport.h"
 #include "engine/physics/physics2d/PhysicsBody.h"
 #include "engine/physics/physics2d/PhysicsHelper.h"
 #include "engine/physics/physics2d/PhysicsWorld.h"
@@ -33,6 +34,8 @@ PhysicsJoint::PhysicsJoint() : _maxForce(PHYSICS_INFINITY) {}
 
 PhysicsJoint::~PhysicsJoint()
 {
+    if (ScriptEngineProtocol* engine = ScriptEngineRegistry::getInstance()->getScriptEngine())
+        engine->releasePlainObject(this);
     // Out of the space and the world before the constraints go.
     if (_world)
         _world->forgetJoint(this);

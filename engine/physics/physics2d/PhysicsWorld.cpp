@@ -2,6 +2,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/base/ScriptSupport.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/physics/physics2d/PhysicsBody.h"
 #include "engine/physics/physics2d/PhysicsContact.h"
@@ -107,6 +108,8 @@ bool PhysicsWorld::init()
 
 PhysicsWorld::~PhysicsWorld()
 {
+    if (ScriptEngineProtocol* engine = ScriptEngineRegistry::getInstance()->getScriptEngine())
+        engine->releasePlainObject(this);
     _destroying = true;
     removeAllJoints(true);
     for (PhysicsJoint* joint : std::vector<PhysicsJoint*>(_pendingJointRemoves))
@@ -365,8 +368,13 @@ void PhysicsWorld::addJoint(PhysicsJoint* joint)
     if (joint->_world && joint->_world != this)
         joint->_world->removeJoint(joint, false);
     joint->_world = this;
-    if (eraseFrom(_pendingJointRemoves, joint))
+    const auto queued = std::find(_pendingJointRemoves.begin(), _pendingJointRemoves.end(), joint);
+    if (queued != _pendingJointRemoves.end()) {
+        // One queued for deletion goes at the flush all the same.
+        if (!joint->_destroyMark)
+            _pendingJointRemoves.erase(queued);
         return;
+    }
     if (std::find(_joints.begin(), _joints.end(), joint) != _joints.end())
         return;
     if (std::find(_pendingJointAdds.begin(), _pendingJointAdds.end(), joint) == _pendingJointAdds.end())
@@ -381,7 +389,11 @@ void PhysicsWorld::removeJoint(PhysicsJoint* joint, bool destroy)
     if (joint->_world && joint->_world != this)
         return;
     joint->_world = this;
-    joint->_destroyMark = destroy;
+    // A deletion once asked for stays asked for: the joint has left its
+    // bodies' lists and would be lost or left dangling otherwise.
+    const bool queued =
+        std::find(_pendingJointRemoves.begin(), _pendingJointRemoves.end(), joint) != _pendingJointRemoves.end();
+    joint->_destroyMark = destroy || (queued && joint->_destroyMark);
     const bool wasPending = eraseFrom(_pendingJointAdds, joint);
     if (destroy)
         joint->unlinkBodies();
@@ -462,6 +474,10 @@ void PhysicsWorld::step(float delta)
 {
     if (_autoStep)
         return;
+    if (!std::isfinite(delta)) {
+        log("PhysicsWorld::step: a delta that is not finite is ignored");
+        return;
+    }
     update(delta, true);
 }
 

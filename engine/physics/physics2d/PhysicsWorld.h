@@ -89,7 +89,8 @@ public:
     void setPreUpdateCallback(const std::function<void()>& callback) { _preUpdateCallback = callback; }
     void setPostUpdateCallback(const std::function<void()>& callback) { _postUpdateCallback = callback; }
 
-    // One user step of exactly delta, when auto step is off.
+    // One user step of exactly delta, when auto step is off; a delta that is
+    // not finite is ignored with a log line.
     void step(float delta);
 
     void queryPoint(const PhysicsQueryPointCallbackFunc& func, const Vec2& point, void* data);

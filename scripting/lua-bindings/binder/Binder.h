@@ -43,6 +43,7 @@
 #include "engine/base/Vector.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
+#include "scripting/lua-engine/LuaPlainObjects.h"
 #include "scripting/lua-engine/LuaStack.h"
 
 #include <lua.hpp>
@@ -467,14 +468,27 @@ struct Args {
     }
 };
 
+// Declared classes of Returning with a push of their own.
+// The result has no Lua form: nothing is pushed, Lua gets the value on top
+// (the receiver of a call without arguments).
+struct NoLuaForm {};
+// An object that is not reference counted, recorded so that the engine can
+// cut its userdata loose when it destroys the object.
+struct PlainObject {};
+
 // Pushes the call's result: void cuts the stack to slot 1.
 template <class D, class R>
 struct ResultPush {
     template <class V>
     static void push(lua_State* L, V&& v)
     {
+        using T = std::remove_cv_t<std::remove_pointer_t<std::decay_t<R>>>;
         if constexpr (std::is_void_v<D>)
             PushOf<R>::push(L, std::forward<V>(v));
+        else if constexpr (std::is_same_v<D, NoLuaForm>)
+            (void)v;
+        else if constexpr (std::is_same_v<D, PlainObject>)
+            luaconv_push_plain<T>(L, LuaClass<T>::name, const_cast<T*>(v));
         else
             luaconv_push_object<std::remove_pointer_t<std::decay_t<R>>>(L, LuaClass<D>::name, v);
     }
@@ -640,6 +654,13 @@ struct Returning : F {
         return F::template run<T, StopAtFirst, D>(c, self, argc, up);
     }
 };
+
+// The result pushes nothing (a native type without Lua form).
+template <class F>
+using Unpushed = Returning<detail::NoLuaForm, F>;
+// An object result that is not reference counted (see PlainObject).
+template <class F>
+using Plain = Returning<detail::PlainObject, F>;
 
 // ---- rows ----
 

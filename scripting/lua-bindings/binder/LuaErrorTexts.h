@@ -154,6 +154,12 @@ inline constexpr const char kCountTabControlSetTabChangedEventListener[] =
 // Two blanks after "EditBox", as the scripts have always seen it.
 inline constexpr const char kCountEditBoxFunction[] =
     "%s function of EditBox  has wrong number of arguments: %d, was expecting %d\n";
+// The hand-written physics methods: the contact listener's count text and
+// the two log lines of a point table that gave no points.
+inline constexpr const char kCountPhysicsRegisterScriptHandler[] =
+    "'registerScriptHandler' has wrong number of arguments: %d, was expecting %d\n";
+inline constexpr const char kLogPhysicsErrorAt[] = "lua: ERROR: File %s: Line: %d, Function: %s";
+inline constexpr const char kLogInvalidNativeObject[] = "Invalid Native Object";
 inline constexpr const char kWebSocketSecondParameter[] =
     "The second parameter should be a table contains protocols of string type or a string indicates ca certificate path!";
 } // namespace luaerr_text

@@ -4,6 +4,7 @@
 // the names that bindings use but no registrar declares.
 
 #include "scripting/lua-bindings/binder/Binder.h"
+#include "scripting/lua-bindings/generated/LuaPhysicsClasses.h"
 
 namespace veved2d {
 class Ref;
@@ -281,7 +282,6 @@ class Controller;
 class VRIRenderer;
 class FontAtlas;
 class VertexAttribBinding;
-class PhysicsWorld;
 namespace experimental {
 class FrameBuffer;
 }
@@ -567,7 +567,6 @@ VEVED_LUA_CLASS(veved2d::Controller, "cc.Controller")
 VEVED_LUA_CLASS(veved2d::VRIRenderer, "cc.VRIRenderer")
 VEVED_LUA_CLASS(veved2d::FontAtlas, "cc.FontAtlas")
 VEVED_LUA_CLASS(veved2d::VertexAttribBinding, "cc.VertexAttribBinding")
-VEVED_LUA_CLASS(veved2d::PhysicsWorld, "cc.PhysicsWorld")
 VEVED_LUA_CLASS(veved2d::experimental::FrameBuffer, "ccexp.FrameBuffer")
 // the ccui module's registrar declares it
 VEVED_LUA_CLASS(veved2d::ui::Widget, "ccui.Widget")

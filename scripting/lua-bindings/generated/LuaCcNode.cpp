@@ -20,10 +20,6 @@
 #include <functional>
 #include <string>
 
-// Declared by the physics bindings later: until then only nil passes and
-// results push nil.
-VEVED_LUA_CLASS(veved2d::PhysicsBody, "cc.PhysicsBody")
-
 namespace veved2d {
 
 namespace lua_cc_node {

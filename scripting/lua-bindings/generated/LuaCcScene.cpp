@@ -27,7 +27,7 @@ const Row kSceneRows[] = {
     function<S, Static<&S::createWithPhysics>>("createWithPhysics"),
     function<S, Static<&S::createWithSize, SizeT>>("createWithSize"),
     method<S, Member<&S::getDefaultCamera>>("getDefaultCamera"),
-    method<S, Member<&S::getPhysicsWorld>>("getPhysicsWorld"),
+    method<S, Plain<Member<&S::getPhysicsWorld>>>("getPhysicsWorld"),
     method<S, Member<&S::initWithPhysics>>("initWithPhysics"),
     method<S, Member<&S::initWithSize, SizeT>>("initWithSize"),
     method<S, Member<&S::onProjectionChanged, Obj<EventCustom>>>("onProjectionChanged"),

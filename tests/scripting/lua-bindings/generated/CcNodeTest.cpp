@@ -275,11 +275,11 @@ TEST_F(CcNode, ComponentsByObjectOrName)
     EXPECT_EQ("nil", eval("n:getComponent('b')"));
     EXPECT_EQ("true", eval("n:addComponent(a) and n:removeAllComponents() == n and n:getComponent('a') == nil"));
 
-    // a body set from C++ is seen and taken off from Lua; Lua has no class for it yet
+    // a body set from C++ is seen and taken off from Lua
     Node* holder = Node::create();
     holder->setPhysicsBody(veved2d::PhysicsBody::create());
     setGlobal("holder", holder, "cc.Node");
-    EXPECT_EQ("nil", eval("holder:getPhysicsBody()"));
+    EXPECT_EQ("cc.PhysicsBody", eval("tolua.type(holder:getPhysicsBody())"));
     EXPECT_EQ("true", eval("holder:setPhysicsBody(nil) == holder"));
     EXPECT_EQ(nullptr, holder->getPhysicsBody());
 }

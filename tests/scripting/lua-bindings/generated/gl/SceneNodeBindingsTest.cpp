@@ -194,7 +194,7 @@ TEST_F(SceneNodeBindings, SceneRows)
         {"tolua.type(cc.Scene:createWithPhysics())", "cc.Scene"},
         {"cc.Scene:createWithPhysics(1)", staticCount("cc.Scene:createWithPhysics", 1, 0)},
         {"sc:initWithPhysics()", "true"},
-        {"sc:getPhysicsWorld()", "nil"}, // its class is not registered yet
+        {"tolua.type(sc:getPhysicsWorld())", "cc.PhysicsWorld"},
         {"sc:initWithSize({width = 5, height = '6'})", "true"},
         {"tolua.type(sc:getDefaultCamera())", "cc.Camera"},
         {"sc:getDefaultCamera() == sc:getDefaultCamera()", "true"},
