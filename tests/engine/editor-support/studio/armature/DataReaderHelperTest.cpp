@@ -39,8 +39,9 @@ TEST(DataReaderHelperPaths, KindAndBasePathWhateverTheCase)
     for (const Case& c : cases) {
         FileKind kind = XmlFile;
         EXPECT_EQ(DataReaderHelper::fileKindOf(c.path, &kind), c.known) << c.path;
-        if (c.known)
+        if (c.known) {
             EXPECT_EQ(kind, c.kind) << c.path;
+        }
         EXPECT_EQ(DataReaderHelper::basePathOf(c.path), c.base) << c.path;
     }
 }

@@ -5,8 +5,6 @@
 using namespace vevedstudio;
 using armaturetest::ArmatureFixture;
 
-namespace {
-
 class ArmatureJson : public ArmatureFixture {
 protected:
     // Loads the text as a file of its own and returns its path.
@@ -25,6 +23,8 @@ protected:
         return data->getMovement(movement)->getMovementBoneData(bone);
     }
 };
+
+namespace {
 
 // One movement of one bone with the given frames under the version.
 std::string movementFile(const std::string& version, const std::string& frames,

@@ -14,9 +14,7 @@
 
 using namespace vevedstudio;
 
-namespace {
-
-class ProgressTarget : public veved2d::Ref {
+class SheetProgressTarget : public veved2d::Ref {
 public:
     void onProgress(float progress)
     {
@@ -28,7 +26,11 @@ public:
     bool framesKnownAtCall = false;
 };
 
-const veved2d::SEL_SCHEDULE kProgress = static_cast<veved2d::SEL_SCHEDULE>(&ProgressTarget::onProgress);
+namespace {
+
+const veved2d::SEL_SCHEDULE kProgress = static_cast<veved2d::SEL_SCHEDULE>(&SheetProgressTarget::onProgress);
+
+} // namespace
 
 class ArmatureSheetsGL : public testsupport::GLTestFixture {
 protected:
@@ -37,7 +39,7 @@ protected:
         GLTestFixture::SetUp();
         ArmatureDataManager::destroyInstance();
         manager = ArmatureDataManager::getInstance();
-        target = new ProgressTarget();
+        target = new SheetProgressTarget();
     }
     void TearDown() override
     {
@@ -85,10 +87,8 @@ protected:
 
     testsupport::TempDir dir;
     ArmatureDataManager* manager = nullptr;
-    ProgressTarget* target = nullptr;
+    SheetProgressTarget* target = nullptr;
 };
-
-} // namespace
 
 TEST_F(ArmatureSheetsGL, SynchronousLoadSkipsParticleSheetsAndMissingImages)
 {
