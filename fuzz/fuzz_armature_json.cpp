@@ -31,7 +31,7 @@ unsigned walk(ArmatureDataManager* manager)
 {
     unsigned sum = 0;
     for (const auto& armature : manager->getArmatureDatas()) {
-        sum += touchText(armature.first) + static_cast<unsigned>(armature.second->version);
+        sum += touchText(armature.first) + fuzzsupport::touch(&armature.second->version, sizeof(float));
         for (const auto& bone : armature.second->bones) {
             sum += touchText(bone.second->name) + touchText(bone.second->parentName);
             for (DisplayData* display : bone.second->displays) {
