@@ -19,6 +19,7 @@
 #include "engine/scene2d/text/TinyTrueType.h"
 #include "engine/scene3d/particles/PUScriptTestSupport.h"
 #include "support/C3bWriter.h"
+#include "support/ExportJsonWriter.h"
 #include "support/LanguageSet.h"
 #include "support/TmxFixtures.h"
 #include "support/UploadChunks.h"
@@ -560,6 +561,30 @@ void modelSeeds()
                  "o a\nf 1 2 3\nusemtl b\nf 1/1/1 2/2/1 3/2/1 4/1/1\no b\nusemtl a\nf 1 3 4\n"));
 }
 
+// Armature files from the tests' writer: new and old data versions, with a
+// byte-order mark, listed sheets and a scaled copy; each loaded at once and
+// through the loader thread.
+void armatureJsonSeeds()
+{
+    exportjson::Shape shape;
+    const std::string text = exportjson::write(shape);
+    seed("fuzz_armature_json", "new.ExportJson", 0, bytesOf(text));
+    seed("fuzz_armature_json", "new-async.ExportJson", 1, bytesOf(text));
+    seed("fuzz_armature_json", "bom.ExportJson", 0, bytesOf("\xEF\xBB\xBF" + text));
+    shape.version = "";
+    shape.sheets = {"hero0.png", "nodot"};
+    seed("fuzz_armature_json", "old.ExportJson", 0, bytesOf(exportjson::write(shape)));
+    shape.version = "0.5";
+    shape.contentScale = "0.5";
+    shape.bones = 1;
+    seed("fuzz_armature_json", "mid-async.ExportJson", 1, bytesOf(exportjson::write(shape)));
+    seed("fuzz_armature_json", "displays.ExportJson", 0,
+         bytesOf(R"({"armature_data":[{"name":"a","version":1.0,"bone_data":[{"name":"b","display_data":[)"
+                 R"({"displayType":1,"name":"c"},{"displayType":2,"plist":"p.plist"},{"displayType":9},null]}]}],)"
+                 R"("animation_data":[{"name":"a","mov_data":[{"name":"m","lp":1,"sc":2,"mov_bone_data":[)"
+                 R"({"name":"b","frame_data":[{"fi":0,"twEP":[0.1,0.2,null]},[{"r":1}]]}]}]}]})"));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -584,5 +609,6 @@ int main(int argc, char** argv)
     scriptAndLanguageSeeds();
     puScriptSeeds();
     modelSeeds();
+    armatureJsonSeeds();
     return 0;
 }

@@ -4,11 +4,14 @@
 #include "engine/base/Log.h"
 #include "engine/base/ScriptSupport.h"
 
+#include <atomic>
+
 namespace veved2d {
 
 namespace {
 
-unsigned int s_lastObjectId = 0;
+// Objects are also made on loader threads, so the count is atomic.
+std::atomic<unsigned int> s_lastObjectId{0};
 
 unsigned int nextObjectId()
 {
