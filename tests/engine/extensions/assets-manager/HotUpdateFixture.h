@@ -163,7 +163,8 @@ protected:
         route.body = manifestJson(version, server.url("/files/"), assets, server.url("/project.manifest"),
                                   server.url("/version.manifest"), extra);
         server.setRoute("/project.manifest", route);
-        route.body = "{\"version\":\"" + version + "\"" + extra + "}";
+        route.body = "{\"version\":\"" + version + "\",\"remoteManifestUrl\":\"" + server.url("/project.manifest") +
+                     "\"" + extra + "}";
         server.setRoute("/version.manifest", route);
         for (const auto& [key, asset] : assets) {
             testsupport::HttpTestServer::Route file;
