@@ -7,6 +7,8 @@
 #include "engine/extensions/assets-manager/Manifest.h"
 #include "engine/platform/FileUtils.h"
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -50,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         R"("assets":{"a":{"md5":"1","downloadState":0},"b":{"md5":"2","compressed":true,"size":5}}})",
         reference);
     FUZZ_CHECK(written);
+    ::mkdir((fuzzsupport::scratch().path() + "dir").c_str(), 0755);
     const std::string path = fuzzsupport::writeScratch("dir/project.manifest", data, size);
 
     auto* local = new Manifest(reference);
