@@ -19,7 +19,6 @@ TEST_F(HotUpdateTest, ChecksFollowTheVersionFileThenTheManifest)
         State state;
         std::vector<std::string> requested;
     };
-    const std::string route404 = "/nothing";
     const std::vector<Case> cases = {
         {"equal version, other group versions",
          [&] {
@@ -42,13 +41,13 @@ TEST_F(HotUpdateTest, ChecksFollowTheVersionFileThenTheManifest)
         {"version file missing",
          [&] {
              publish("1.1", kShipped);
-             server.setRoute("/version.manifest", {404});
+             server.setRoute("/version.manifest", status(404));
              return ship(kShipped);
          },
          {3}, State::NEEDS_UPDATE, {"/version.manifest", "/project.manifest"}},
         {"manifest missing",
          [&] {
-             server.setRoute("/project.manifest", {404});
+             server.setRoute("/project.manifest", status(404));
              return ship(kShipped, false);
          },
          {1}, State::FAILED, {"/project.manifest"}},

@@ -20,6 +20,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace hotupdatetest {
@@ -29,12 +30,24 @@ using veved2d::extension::EventAssetsManagerEx;
 using veved2d::extension::EventListenerAssetsManagerEx;
 
 struct Asset {
+    Asset(std::string content = "", std::string path = "", bool compressed = false, std::string md5 = "",
+          int size = -1)
+        : content(std::move(content)), path(std::move(path)), compressed(compressed), md5(std::move(md5)), size(size)
+    {
+    }
     std::string content;
     std::string path; // empty: the key
-    bool compressed = false;
+    bool compressed;
     std::string md5;  // empty: the content's digest
-    int size = -1;    // -1: the content's length; 0 leaves it out
+    int size;         // -1: the content's length; 0 leaves it out
 };
+
+inline testsupport::HttpTestServer::Route status(int code)
+{
+    testsupport::HttpTestServer::Route route;
+    route.status = code;
+    return route;
+}
 
 using Assets = std::map<std::string, Asset>;
 

@@ -162,9 +162,10 @@ TEST_F(HotUpdateTest, RefusedAssetsEndIncompleteWithNothingWrittenOutsideTheTemp
             EXPECT_EQ(at(storage + "a.txt"), "old a");
             EXPECT_EQ(at(storage + "project.manifest"), cached);
             EXPECT_EQ(manager->getFailedJobs().count("a.txt"), 1u);
-            if (c.message == "Invalid asset path")
+            if (c.message == "Invalid asset path") {
                 EXPECT_EQ(getTargets(server, before),
                           (std::vector<std::string>{"/version.manifest", "/project.manifest"}));
+            }
         } else if (asset.compressed) {
             EXPECT_EQ(at(storage + "in/ok.txt"), "fine");
             EXPECT_FALSE(has(storage + "pack.zip"));
@@ -180,7 +181,7 @@ TEST_F(HotUpdateTest, RefusedAssetsEndIncompleteWithNothingWrittenOutsideTheTemp
 TEST_F(HotUpdateTest, AFailedUpdateRetriesOnlyItsFailedAssets)
 {
     publish("1.1", {{"a.txt", {"alpha"}}, {"b.txt", {"beta"}}});
-    server.setRoute("/files/b.txt", {404});
+    server.setRoute("/files/b.txt", status(404));
     AssetsManagerEx* manager = make(ship({}, false));
     // Both manifests loaded but nothing failed yet: nothing to retry.
     manager->checkUpdate();
