@@ -67,7 +67,7 @@ TEST_F(HotUpdateTest, ChecksFollowTheVersionFileThenTheManifest)
         SCOPED_TRACE(c.name);
         seen.clear();
         const size_t before = server.requestCount();
-        AssetsManagerEx* manager = make(c.setUp(), root.tmp.path() + "upd" + std::to_string(managers.size()));
+        AssetsManagerEx* manager = make(c.setUp(), root.tmp.path() + c.name);
         manager->checkUpdate();
         ASSERT_TRUE(runUntilCode({1, 2, 3, 4}));
         EXPECT_EQ(codes(), c.codes);

@@ -72,6 +72,34 @@ TEST_F(HotUpdateTest, AnUpdateFetchesAddedAndChangedAssetsAndKeepsRemovedOnes)
     EXPECT_EQ(manager->getLocalManifest()->getVersion(), "1.1");
 }
 
+TEST_F(HotUpdateTest, AnUpdateWithNothingToFetchFinishesAtOnce)
+{
+    const Assets shipped = {{"a.txt", {"alpha"}}, {"b.txt", {"beta"}}};
+    struct Case {
+        const char* name;
+        Assets remote;
+        bool announced; // event 5 "Start to update 0 files" after event 8
+    };
+    const std::vector<Case> cases = {
+        {"same assets", shipped, false},
+        {"only removals", {{"a.txt", {"alpha"}}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seen.clear();
+        publish("1.1", c.remote);
+        const std::string path = root.tmp.path() + c.name;
+        AssetsManagerEx* manager = make(ship(shipped), path);
+        manager->update();
+        ASSERT_TRUE(runUntilCode({8, 9}));
+        EXPECT_EQ(codes(), (std::vector<int>{3, 3, 8}));
+        EXPECT_EQ(seen.back().message == "Start to update 0 files from remote package.", c.announced);
+        EXPECT_EQ(manager->getLocalManifest()->getVersion(), "1.1");
+        EXPECT_TRUE(has(path + "/project.manifest"));
+        releaseAll();
+    }
+}
+
 TEST_F(HotUpdateTest, BytesCountOnlyOnceEverySizeIsKnownAndPerWholePercent)
 {
     const Assets remote = {{"x", {filler('x', 100)}}, {"y", {filler('y', 200), "", false, "", 0}},
