@@ -35,6 +35,14 @@ const char* const kNeedsHttps = "Manifest must be fetched over https";
 const char* const kTempManifestName = "project.manifest.temp";
 const char* const kManifestName = "project.manifest";
 
+// The manager's own files in T; an asset of that name would overwrite the
+// resume record or pass for a finish under way.
+bool isReservedName(const std::string& relative)
+{
+    return relative == kManifestName || relative == kTempManifestName || relative == "version.manifest" ||
+           relative.rfind(std::string(kTempManifestName) + ".", 0) == 0;
+}
+
 std::string withoutTrailingSeparators(std::string path)
 {
     while (!path.empty() && (path.back() == '/' || path.back() == '\\'))
@@ -662,9 +670,11 @@ bool AssetsManagerEx::startJob(const std::string& id)
         return false;
     const DownloadJob job = it->second;
     const std::string& root = _tempStoragePath;
+    const bool inTemp = job.storagePath.compare(0, root.size(), root) == 0;
+    const std::string relative = inTemp ? job.storagePath.substr(root.size()) : std::string();
     // The server names the files; none may land outside T.
-    if (id == VERSION_ID || id == MANIFEST_ID || job.storagePath.compare(0, root.size(), root) != 0 ||
-        !isSafeRelativePath(job.storagePath.substr(root.size()))) {
+    if (id == VERSION_ID || id == MANIFEST_ID || !inTemp || !isSafeRelativePath(relative) ||
+        isReservedName(relative)) {
         recordFailure(id, kInvalidPath, 0, 0);
         return false;
     }

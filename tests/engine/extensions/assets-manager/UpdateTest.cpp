@@ -149,6 +149,7 @@ TEST_F(HotUpdateTest, RefusedAssetsEndIncompleteWithNothingWrittenOutsideTheTemp
         {"nested parent path", {"new a", "x/../../evil.txt"}, {3, 3, 7, 9}, "Invalid asset path"},
         {"absolute path", {"new a", "/tmp/evil.txt"}, {3, 3, 7, 9}, "Invalid asset path"},
         {"drive letter", {"new a", "C:/evil.txt"}, {3, 3, 7, 9}, "Invalid asset path"},
+        {"the resume record's name", {"new a", "project.manifest.temp"}, {3, 3, 7, 9}, "Invalid asset path"},
         {"backslash parent", {"new a", "..\\\\evil.txt"}, {3, 3, 7, 9}, "Invalid asset path"},
         {"archive entry above", {zipOf(scratch, {{"../evil.txt", "out"}}), "pack.zip", true}, {3, 3, 10, 7, 9},
          "Unable to decompress file "},
