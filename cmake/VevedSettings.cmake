@@ -136,6 +136,14 @@ foreach(_setting VEVED_SCRAMBLE_ADD_0 VEVED_SCRAMBLE_ADD_1 VEVED_SCRAMBLE_ADD_2 
   endif()
 endforeach()
 
+# Hot update: manifests and version files come over https unless their host
+# is a loopback address or this is 1 (plain http allowed). The settings file
+# overrides it by this name.
+set(VEVED_HOTUPDATE_ALLOW_HTTP "0" CACHE STRING "Allow hot-update manifests over plain http (0 or 1)")
+if(NOT VEVED_HOTUPDATE_ALLOW_HTTP MATCHES "^[01]$")
+  message(FATAL_ERROR "VEVED_HOTUPDATE_ALLOW_HTTP must be 0 or 1")
+endif()
+
 configure_file(${CMAKE_SOURCE_DIR}/cmake/VevedBuildSettings.h.in
   ${CMAKE_BINARY_DIR}/generated/VevedBuildSettings.h @ONLY)
 

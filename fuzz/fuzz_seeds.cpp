@@ -585,6 +585,26 @@ void armatureJsonSeeds()
                  R"({"name":"b","frame_data":[{"fi":0,"twEP":[0.1,0.2,null]},[{"r":1}]]}]}]}]})"));
 }
 
+void hotUpdateSeeds()
+{
+    const std::string m = "fuzz_manifest";
+    seed(m, "manifest", 0,
+         bytesOf(R"({"version":"1.1","packageUrl":"http://127.0.0.1:1/files","remoteManifestUrl":"https://h/m",)"
+                 R"("remoteVersionUrl":"https://h/v","engineVersion":"3","groupVersions":{"g":"2","h":1},)"
+                 R"("assets":{"a.txt":{"md5":"0cc175b9c0f1b6a831c399e269772661","size":1},)"
+                 R"("b":{"md5":"x","path":"sub/b.png","compressed":true,"size":10.5,"downloadState":1},)"
+                 R"("c":{"downloadState":"2"},"d":5},"searchPaths":["x","y/","../up","/abs",3]})"));
+    seed(m, "version", 1, bytesOf(R"({"version":"1.0.0.0.5","remoteManifestUrl":"https://h/m"})"));
+    seed(m, "states", 2, bytesOf(R"({"version":"beta","assets":{"a":{"md5":"1","downloadState":0}}})"));
+    const std::string z = "fuzz_zip_extract";
+    seed(z, "plain", 0, zipArchive({{"dir/", ""}, {"dir/one.txt", "one"}, {"two.txt", "two"}}));
+    seed(z, "parent", 0, zipArchive({{"../evil.txt", "out"}}));
+    seed(z, "absolute", 0, zipArchive({{"/evil.txt", "out"}, {"a\\..\\..\\b", "x"}}));
+    Bytes crc = zipArchive({{"crc.txt", "content"}});
+    crc[30 + 7] ^= 0x20;
+    seed(z, "crc", 0, crc);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -610,5 +630,6 @@ int main(int argc, char** argv)
     puScriptSeeds();
     modelSeeds();
     armatureJsonSeeds();
+    hotUpdateSeeds();
     return 0;
 }

@@ -23,6 +23,7 @@ if [ ${#targets[@]} -eq 0 ]; then
   targets+=(fuzz_pu_scripts)
   targets+=(fuzz_models)
   targets+=(fuzz_armature_json)
+  targets+=(fuzz_manifest fuzz_zip_extract)
 fi
 
 # fuzz_animations, fuzz_sprite_frames, fuzz_materials and fuzz_lua_api open

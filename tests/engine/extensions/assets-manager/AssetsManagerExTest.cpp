@@ -1,0 +1,232 @@
+#include "HotUpdateFixture.h"
+
+#include "support/TlsFrontEnd.h"
+
+#include <functional>
+
+namespace hotupdatetest {
+
+using State = AssetsManagerEx::State;
+
+const Assets kShipped = {{"a.txt", {"alpha"}}, {"b.txt", {"beta"}}};
+
+TEST_F(HotUpdateTest, ChecksFollowTheVersionFileThenTheManifest)
+{
+    struct Case {
+        const char* name;
+        std::function<std::string()> setUp; // the shipped manifest's path
+        std::vector<int> codes;
+        State state;
+        std::vector<std::string> requested;
+    };
+    const std::vector<Case> cases = {
+        {"equal version, other group versions",
+         [&] {
+             publish("1.0", kShipped, ",\"groupVersions\":{\"g\":\"2\"}");
+             return ship(kShipped);
+         },
+         {4}, State::CURRENT, {"/version.manifest"}},
+        {"newer version file",
+         [&] {
+             publish("1.1", kShipped);
+             return ship(kShipped);
+         },
+         {3}, State::NEEDS_UPDATE, {"/version.manifest"}},
+        {"no version URL",
+         [&] {
+             publish("1.1", kShipped);
+             return ship(kShipped, false);
+         },
+         {3}, State::NEEDS_UPDATE, {"/project.manifest"}},
+        {"version file missing",
+         [&] {
+             publish("1.1", kShipped);
+             server.setRoute("/version.manifest", status(404));
+             return ship(kShipped);
+         },
+         {3}, State::NEEDS_UPDATE, {"/version.manifest", "/project.manifest"}},
+        {"manifest missing",
+         [&] {
+             server.setRoute("/project.manifest", status(404));
+             return ship(kShipped, false);
+         },
+         {1}, State::FAILED, {"/project.manifest"}},
+        {"manifest unreadable",
+         [&] {
+             testsupport::HttpTestServer::Route route;
+             route.body = "{not json";
+             server.setRoute("/project.manifest", route);
+             return ship(kShipped, false);
+         },
+         {2}, State::UNCHECKED, {"/project.manifest"}},
+        {"no manifest URL",
+         [&] { return root.tmp.write("shipped/project.manifest", manifestJson("1.0", "", kShipped)); }, {1},
+         State::UNCHECKED, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seen.clear();
+        const size_t before = server.requestCount();
+        AssetsManagerEx* manager = make(c.setUp(), root.tmp.path() + c.name);
+        manager->checkUpdate();
+        ASSERT_TRUE(runUntilCode({1, 2, 3, 4}));
+        EXPECT_EQ(codes(), c.codes);
+        EXPECT_EQ(manager->getState(), c.state);
+        EXPECT_EQ(manager->getUpdateEntry(), AssetsManagerEx::UpdateEntry::NONE);
+        std::vector<std::string> requested;
+        const auto all = server.requests();
+        for (size_t i = before; i < all.size(); ++i)
+            if (requested.empty() || requested.back() != all[i].target) // HEAD, then GET
+                requested.push_back(all[i].target);
+        EXPECT_EQ(requested, c.requested);
+        // A second check repeats what the first found, without a transfer.
+        if (c.state == State::NEEDS_UPDATE || c.state == State::CURRENT || c.state == State::FAILED) {
+            seen.clear();
+            manager->checkUpdate();
+            EXPECT_EQ(codes(), std::vector<int>{c.state == State::CURRENT ? 4 : 3});
+            EXPECT_EQ(server.requestCount(), all.size());
+        }
+        releaseAll();
+    }
+}
+
+TEST_F(HotUpdateTest, AChecksEntryStaysUntilItsTransferEnds)
+{
+    publish("1.1", kShipped);
+    testsupport::HttpTestServer::Route held;
+    held.body = "{\"version\":\"1.1\"}";
+    held.hold = true;
+    server.setRoute("/version.manifest", held);
+    AssetsManagerEx* manager = make(ship(kShipped));
+    manager->checkUpdate();
+    ASSERT_TRUE(server.waitForHeld(1));
+    EXPECT_EQ(manager->getState(), State::VERSION_DOWNLOADING);
+    manager->checkUpdate();
+    manager->update();
+    EXPECT_EQ(manager->getUpdateEntry(), AssetsManagerEx::UpdateEntry::CHECK);
+    server.releaseHeld();
+    ASSERT_TRUE(runUntilCode({3}));
+    EXPECT_EQ(codes(), std::vector<int>{3});
+}
+
+TEST_F(HotUpdateTest, ConstructionChoosesBetweenTheCachedAndTheShippedManifest)
+{
+    const std::string shipped = ship(kShipped, true, "1.0");
+    // A cached manifest newer than the shipped one is the local one, and
+    // S comes first in the search paths.
+    root.tmp.write("upd/project.manifest", manifestJson("1.5", server.url("/files/"), kShipped));
+    root.tmp.write("upd/a.txt", "cached alpha");
+    AssetsManagerEx* manager = make(shipped);
+    ASSERT_TRUE(manager->isInited());
+    EXPECT_EQ(manager->getLocalManifest()->getVersion(), "1.5");
+    EXPECT_EQ(root.fs->getSearchPaths().front(), storage);
+    EXPECT_EQ(root.fs->fullPathForFilename("a.txt"), storage + "a.txt");
+    EXPECT_EQ(manager->fullPathOf("a.txt"), storage + "a.txt");
+    EXPECT_EQ(manager->fullPathOf("zzz"), "");
+    releaseAll();
+
+    // An older cached manifest goes with all of S.
+    root.fs->setSearchPaths({});
+    root.tmp.write("upd/project.manifest", manifestJson("0.9", server.url("/files/"), kShipped));
+    manager = make(shipped);
+    EXPECT_EQ(manager->getLocalManifest()->getVersion(), "1.0");
+    EXPECT_FALSE(has(storage + "a.txt"));
+    EXPECT_TRUE(has(storage));
+    releaseAll();
+
+    // A temporary manifest that does not load wipes T.
+    root.tmp.write("upd_temp/project.manifest.temp", "{broken");
+    root.tmp.write("upd_temp/part.bin", "x");
+    manager = make(shipped);
+    EXPECT_FALSE(has(temp));
+    // No shipped manifest: event 0 for each command.
+    releaseAll();
+    seen.clear();
+    manager = make(root.tmp.path() + "none.manifest");
+    manager->checkUpdate();
+    manager->update();
+    EXPECT_EQ(codes(), (std::vector<int>{0, 0}));
+}
+
+TEST_F(HotUpdateTest, RefusedStoragePathsCreateAndRemoveNothing)
+{
+    const std::string shipped = ship(kShipped);
+    root.tmp.write("writable/keep.txt", "the user's file");
+    for (const std::string& path : {std::string(), std::string("/"), std::string("//"), root.tmp.path() + "writable",
+                                    root.tmp.path() + "writable/"}) {
+        SCOPED_TRACE("\"" + path + "\"");
+        seen.clear();
+        AssetsManagerEx* manager = make(shipped, path);
+        EXPECT_FALSE(manager->isInited());
+        manager->checkUpdate();
+        manager->update();
+        manager->downloadFailedAssets();
+        manager->removeDownloadedVersion();
+        EXPECT_EQ(codes(), (std::vector<int>{0, 0, 0}));
+        EXPECT_EQ(manager->getLocalManifest(), nullptr);
+        EXPECT_TRUE(has(root.tmp.path() + "writable/keep.txt"));
+        EXPECT_FALSE(has(root.tmp.path() + "writable_temp"));
+        EXPECT_FALSE(has("/_temp"));
+        releaseAll();
+    }
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(HotUpdateTest, ListenersHearOnlyTheirManagerAndNeedOne)
+{
+    publish("1.0", kShipped);
+    const std::string shipped = ship(kShipped);
+    AssetsManagerEx* first = make(shipped, root.tmp.path() + "one");
+    AssetsManagerEx* second = make(shipped, root.tmp.path() + "two");
+    EXPECT_NE(first->getEventName(), second->getEventName());
+    EXPECT_EQ(first->getEventName().rfind("__cc_assets_manager_", 0), 0u);
+    first->checkUpdate();
+    ASSERT_TRUE(runUntilCode({4}));
+    EXPECT_EQ(codes(), std::vector<int>{4});
+    EXPECT_EQ(second->getState(), State::UNCHECKED);
+
+    // Never initialised: unavailable, so the dispatcher does not take it.
+    auto* bare = new EventListenerAssetsManagerEx();
+    EXPECT_FALSE(bare->checkAvailable());
+    dispatcher()->addEventListenerWithFixedPriority(bare, 1);
+    EXPECT_FALSE(bare->isRegistered());
+    bare->release();
+    EXPECT_EQ(EventListenerAssetsManagerEx::create(nullptr, [](EventAssetsManagerEx*) {})->checkAvailable(), false);
+    EventAssetsManagerEx orphan("x", nullptr, EventAssetsManagerEx::EventCode::PROGRESS);
+    EXPECT_EQ(orphan.getAssetsManagerEx(), nullptr);
+}
+
+TEST_F(HotUpdateTest, ManifestsComeOverTlsFromTheNamedServerOnly)
+{
+    // Plain http to another host is refused before any transfer.
+    root.tmp.write("shipped/plain.manifest",
+                   manifestJson("1.0", "http://updates.invalid/files/", kShipped,
+                                "http://updates.invalid/project.manifest"));
+    AssetsManagerEx* manager = make(root.tmp.path() + "shipped/plain.manifest", root.tmp.path() + "p");
+    manager->update();
+    ASSERT_EQ(codes(), std::vector<int>{1});
+    EXPECT_EQ(seen[0].message, "Manifest must be fetched over https");
+    EXPECT_EQ(manager->getState(), State::UNCHECKED);
+    releaseAll();
+
+    // https to a certificate nobody vouches for: the downloader's refusal.
+    seen.clear();
+    publish("1.1", kShipped);
+    testsupport::TlsFrontEnd tls(static_cast<uint16_t>(server.port()));
+    ASSERT_TRUE(tls.ok());
+    const std::string secure = "https://127.0.0.1:" + std::to_string(tls.port());
+    root.tmp.write("shipped/tls.manifest",
+                   manifestJson("1.0", secure + "/files/", kShipped, secure + "/project.manifest"));
+    manager = make(root.tmp.path() + "shipped/tls.manifest", root.tmp.path() + "t");
+    manager->update();
+    ASSERT_TRUE(runUntilCode({1}));
+    ASSERT_EQ(codes(), std::vector<int>{1});
+    EXPECT_EQ(seen[0].assetId, "@manifest");
+    EXPECT_FALSE(seen[0].message.empty());
+    EXPECT_NE(seen[0].message, "Manifest must be fetched over https");
+    EXPECT_NE(seen[0].errorCode, 0);
+    EXPECT_EQ(manager->getState(), State::FAILED);
+    EXPECT_GE(tls.handshakeFailures(), 1);
+}
+
+} // namespace hotupdatetest
