@@ -4,15 +4,18 @@
 #include "engine/base/Log.h"
 #include "engine/base/ScriptSupport.h"
 
+#include <atomic>
+
 namespace veved2d {
 
 namespace {
 
-unsigned int s_lastObjectId = 0;
+// Objects are made on worker threads too (model and file loading).
+std::atomic<unsigned int> s_lastObjectId{0};
 
 unsigned int nextObjectId()
 {
-    return ++s_lastObjectId;
+    return s_lastObjectId.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 } // namespace
