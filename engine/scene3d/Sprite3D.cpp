@@ -77,7 +77,7 @@ Sprite3D::Sprite3D() = default;
 
 Sprite3D::~Sprite3D()
 {
-    _meshes.clear();
+    releaseMeshes();
     _meshVertexDatas.clear();
     releaseAndClear(_skeleton);
     removeAllAttachNode();
@@ -218,10 +218,18 @@ void Sprite3D::addToCache(const std::string& path, NodeDatas* nodedatas, Materia
         delete data;
 }
 
+void Sprite3D::releaseMeshes()
+{
+    // A mesh someone else still holds must not call back into this sprite.
+    for (Mesh* mesh : _meshes)
+        mesh->setVisibleChangedCallback(nullptr);
+    _meshes.clear();
+}
+
 void Sprite3D::clearModel()
 {
     _aabbDirty = true;
-    _meshes.clear();
+    releaseMeshes();
     _meshVertexDatas.clear();
     releaseAndClear(_skeleton);
     removeAllAttachNode();

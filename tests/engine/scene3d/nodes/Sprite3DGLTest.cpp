@@ -257,3 +257,26 @@ TEST_F(Sprite3DGL, ObjectsUsedBeforeAnyInitDrawNothingAndAnswerEmpty)
 
 } // namespace
 } // namespace modeltest
+
+namespace modeltest {
+namespace {
+
+TEST_F(Sprite3DGL, AMeshOutlivingItsSpriteNoLongerReachesIt)
+{
+    veved2d::Mesh* mesh = nullptr;
+    {
+        Sprite3D* sprite = Sprite3D::create(write("quad.c3b", quadModel()));
+        ASSERT_NE(sprite, nullptr);
+        mesh = keep(sprite->getMesh());
+        sprite->initWithFile("quad.c3b");
+        // Dropped by the reload: hiding it must not reach the sprite's box.
+        mesh->setVisible(false);
+        mesh = keep(sprite->getMesh());
+    }
+    veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    mesh->setVisible(false);
+    mesh->setVisible(true);
+}
+
+} // namespace
+} // namespace modeltest
