@@ -4,13 +4,6 @@
 
 namespace veved2d {
 
-namespace {
-
-// The world-to-node matrix, shared by every attach node.
-Mat4 s_worldToNode;
-
-} // namespace
-
 AttachNode* AttachNode::create(Bone3D* attachBone)
 {
     auto* node = new AttachNode();
@@ -26,13 +19,8 @@ const Mat4& AttachNode::boneMatrix() const
 
 Mat4 AttachNode::getWorldToNodeTransform() const
 {
-    s_worldToNode = Mat4::IDENTITY;
-    const Mat4& local = Node::getNodeToParentTransform();
-    if (_parent)
-        s_worldToNode = _parent->getWorldToNodeTransform() * boneMatrix() * local;
-    else
-        s_worldToNode = boneMatrix() * local;
-    return s_worldToNode;
+    // The inverse of the node-to-world transform, which holds the bone.
+    return getNodeToWorldTransform().getInversed();
 }
 
 Mat4 AttachNode::getNodeToWorldTransform() const

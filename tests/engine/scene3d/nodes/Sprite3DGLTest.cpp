@@ -199,6 +199,10 @@ TEST_F(Sprite3DGL, AttachNodesFollowTheirBonesAndSurviveChildRemoval)
         const veved2d::Mat4& mv = weapon->getModelViewTransform();
         const veved2d::Mat4 expected = sprite->getModelViewTransform() * bone->getWorldMat();
         EXPECT_NEAR(mv.m[12], expected.m[12], 1e-3f);
+        // World to node undoes node to world, bone included.
+        const veved2d::Mat4 both = attach->getWorldToNodeTransform() * attach->getNodeToWorldTransform();
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(both.m[i], veved2d::Mat4::IDENTITY.m[i], 1e-4f) << i;
     }
 
     // Removed as an ordinary child, the stored node is replaced on demand.
@@ -239,6 +243,7 @@ TEST_F(Sprite3DGL, ObjectsUsedBeforeAnyInitDrawNothingAndAnswerEmpty)
     loose->setPosition3D(Vec3(1, 2, 3));
     scene->addChild(loose);
     EXPECT_NEAR(loose->getNodeToWorldTransform().m[12], 1.0f, 1e-6f);
+    EXPECT_NEAR(loose->getWorldToNodeTransform().m[13], -2.0f, 1e-6f);
 
     testsupport::GLCallCounter::reset();
     frame();
