@@ -96,6 +96,8 @@ Sprite3D* Sprite3D::create(const std::string& modelPath)
 {
     auto* sprite = new Sprite3D();
     if (sprite->initWithFile(modelPath)) {
+        // Also for a model built from the cache.
+        sprite->fitContentSize();
         sprite->autorelease();
         return sprite;
     }
@@ -247,8 +249,7 @@ bool Sprite3D::initWithFile(const std::string& path)
     if (loadFromFile(path, nodeDatas.get(), meshdatas.get(), materialdatas.get())
         && initFrom(*nodeDatas, *meshdatas, *materialdatas)) {
         addToCache(path, nodeDatas.release(), materialdatas.release());
-        const AABB& box = getAABB();
-        setContentSize(Size(box._max.x - box._min.x, box._max.y - box._min.y));
+        fitContentSize();
         return true;
     }
     log("Sprite3D: cannot load the model \"%s\"", path.c_str());
@@ -598,6 +599,12 @@ AABB Sprite3D::getAABBRecursively()
     };
     collect(this);
     return box;
+}
+
+void Sprite3D::fitContentSize()
+{
+    const Rect box = getBoundingBox();
+    setContentSize(box.size);
 }
 
 Rect Sprite3D::getBoundingBox() const

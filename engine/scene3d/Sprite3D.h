@@ -145,6 +145,8 @@ protected:
     // Meshes, vertex datas, skeleton and attach nodes go.
     void clearModel();
     void releaseMeshes();
+    // The content size becomes the bounding box's.
+    void fitContentSize();
     void createNode(NodeData* nodedata, Node* root, const MaterialDatas& materialdatas, bool singleSprite);
     Sprite3D* createSprite3DNode(NodeData* nodedata, ModelData* modeldata, const MaterialDatas& materialdatas);
     void createAttachSprite3DNode(NodeData* nodedata, const MaterialDatas& materialdatas);

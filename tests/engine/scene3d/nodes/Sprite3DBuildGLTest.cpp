@@ -137,6 +137,7 @@ TEST_F(Sprite3DBuildGL, CachedPathsShareVertexDatasWithTheirOwnProgramStates)
     Sprite3D* second = Sprite3D::create(path);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->getMesh()->getMeshIndexData(), first->getMesh()->getMeshIndexData());
+    EXPECT_FLOAT_EQ(second->getContentSize().width, 60.0f);
     EXPECT_NE(second->getMesh()->getGLProgramState(), first->getMesh()->getGLProgramState());
     EXPECT_EQ(second->getMesh()->getGLProgramState()->getGLProgram(),
               first->getMesh()->getGLProgramState()->getGLProgram());
