@@ -2,13 +2,24 @@
 // 2 ".obj", by its value modulo 3) and the rest is the file, written into
 // the scratch directory, where "m.mtl" waits for the object files' libraries.
 // The model is loaded and every read operation runs, then the triangle list.
+// Selectors 3 to 5 (modulo 6) build a 3D sprite from the file instead, in a
+// window opened once, and visit and render it with and without lights.
 
 #include "FuzzSupport.h"
 
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Director.h"
+#include "engine/base/math/Mat4.h"
+#include "engine/platform/GLViewImpl.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/scene3d/Bundle3D.h"
+#include "engine/scene3d/Mesh.h"
+#include "engine/scene3d/Sprite3D.h"
+#include "engine/scene3d/Sprite3DCache.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 using namespace veved2d;
@@ -35,6 +46,42 @@ size_t countNodes(const NodeData* node)
     return count;
 }
 
+bool openWindow()
+{
+    veved2d::GLViewImpl* view = veved2d::GLViewImpl::createWithRect("fuzz-models", veved2d::Rect(0, 0, 32, 32));
+    if (!view) {
+        std::fprintf(stderr, "fuzz_models: no GL window (run under xvfb-run)\n");
+        return false;
+    }
+    veved2d::Director::getInstance()->setOpenGLView(view);
+    return true;
+}
+
+// The sprite's parts agree with each other; it draws without breaking.
+void buildSprite(const std::string& path)
+{
+    static const bool ready = openWindow();
+    if (!ready)
+        return;
+    // The path is the same for every input: no cached model may answer.
+    Sprite3DCache::getInstance()->removeAllSprite3DData();
+    if (Sprite3D* sprite = Sprite3D::create(path)) {
+        for (Mesh* mesh : sprite->getMeshes()) {
+            FUZZ_CHECK(mesh->getMeshIndexData() != nullptr);
+            FUZZ_CHECK(mesh->getIndexCount() > 0);
+        }
+        sprite->getAABBRecursively();
+        Renderer* renderer = Director::getInstance()->getRenderer();
+        for (bool light : {false, true}) {
+            sprite->genMaterial(light);
+            sprite->visit(renderer, Mat4::IDENTITY, 0);
+            renderer->render();
+        }
+    }
+    Sprite3DCache::getInstance()->removeAllSprite3DData();
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -50,6 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     static const char* const kNames[] = {"fuzz.c3b", "fuzz.c3t", "fuzz.obj"};
     const std::string path = fuzzsupport::writeScratch(kNames[selector % 3], data, size);
+    if (selector % 6 >= 3) {
+        buildSprite(path);
+        return 0;
+    }
 
     if (selector % 3 == 2) {
         MeshDatas meshes;

@@ -559,6 +559,12 @@ void modelSeeds()
     seed("fuzz_models", "model.obj", 2,
          bytesOf("mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvn 0 0 1\nvt 0 0\nvt 1 1\n"
                  "o a\nf 1 2 3\nusemtl b\nf 1/1/1 2/2/1 3/2/1 4/1/1\no b\nusemtl a\nf 1 3 4\n"));
+    // The same models built into 3D sprites (selectors 3 to 5).
+    seed("fuzz_models", "sprite_v0_7.c3b", 3, bytesOf(c3bwriter::sampleModel(0, 7)));
+    seed("fuzz_models", "sprite_v0_3.c3b", 3, bytesOf(c3bwriter::sampleModel(0, 3)));
+    seed("fuzz_models", "sprite.obj", 5,
+         bytesOf("mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 1\n"
+                 "o a\nf 1 2 3\nusemtl a\nf 1/1 2/2 3/2 4/1\n"));
 }
 
 // Armature files from the tests' writer: new and old data versions, with a

@@ -10,12 +10,12 @@ namespace veved2d {
 
 namespace {
 
-// Objects are also made on loader threads, so the count is atomic.
+// Objects are made on worker threads too (model, file and armature loading).
 std::atomic<unsigned int> s_lastObjectId{0};
 
 unsigned int nextObjectId()
 {
-    return ++s_lastObjectId;
+    return s_lastObjectId.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 } // namespace

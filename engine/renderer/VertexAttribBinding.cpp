@@ -42,6 +42,7 @@ VertexAttribBinding::~VertexAttribBinding()
     if (found != _bindingCache.end())
         _bindingCache.erase(found);
     releaseAndClear(_meshIndexData);
+    releaseAndClear(_vertexData);
     releaseAndClear(_glProgramState);
     _attributes.clear();
     if (_handle) {
@@ -64,6 +65,13 @@ bool VertexAttribBinding::init(MeshIndexData* meshIndexData, GLProgramState* glP
         }
     }
 
+    MeshVertexData* vertexData = meshIndexData->getMeshVertexData();
+    VertexBuffer* vertexBuffer = vertexData ? vertexData->getVertexBuffer() : nullptr;
+    if (!vertexBuffer)
+        return false;
+    // The index data does not keep its owner alive; the binding does.
+    vertexData->retain();
+    _vertexData = vertexData;
     meshIndexData->retain();
     _meshIndexData = meshIndexData;
     glProgramState->retain();
@@ -71,8 +79,6 @@ bool VertexAttribBinding::init(MeshIndexData* meshIndexData, GLProgramState* glP
 
     parseAttributes();
 
-    MeshVertexData* vertexData = meshIndexData->getMeshVertexData();
-    VertexBuffer* vertexBuffer = vertexData->getVertexBuffer();
     int offset = 0;
     for (ssize_t k = 0; k < vertexData->getMeshVertexAttribCount(); ++k) {
         const MeshVertexAttrib& attrib = vertexData->getMeshVertexAttrib(k);
@@ -137,7 +143,7 @@ void VertexAttribBinding::bind()
         GLStateCache::bindVAO(_handle);
         return;
     }
-    glBindBuffer(GL_ARRAY_BUFFER, _meshIndexData->getMeshVertexData()->getVertexBuffer()->getVBO());
+    glBindBuffer(GL_ARRAY_BUFFER, _vertexData->getVertexBuffer()->getVBO());
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _meshIndexData->getIndexBuffer()->getVBO());
     GLStateCache::enableVertexAttribs(_vertexAttribsFlags);
     for (auto& entry : _attributes)

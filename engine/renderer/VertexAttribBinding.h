@@ -12,6 +12,7 @@ namespace veved2d {
 
 class GLProgramState;
 class MeshIndexData;
+class MeshVertexData;
 
 // Connects the vertex layout of a mesh to the attributes of a program
 // state, baked into a vertex array object when the driver has them. One
@@ -45,6 +46,8 @@ protected:
 
     uint32_t _handle = 0;
     MeshIndexData* _meshIndexData = nullptr;
+    // The index data's owner, retained.
+    MeshVertexData* _vertexData = nullptr;
     GLProgramState* _glProgramState = nullptr;
     std::unordered_map<std::string, VertexAttribValue> _attributes;
     uint32_t _vertexAttribsFlags = 0;

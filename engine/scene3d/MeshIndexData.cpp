@@ -5,23 +5,29 @@
 
 namespace veved2d {
 
-MeshIndexData* MeshIndexData::create(IndexBuffer* indexBuffer, MeshVertexData* vertexData)
+MeshIndexData* MeshIndexData::create(const std::string& id, MeshVertexData* vertexData, IndexBuffer* indexBuffer,
+                                     const AABB& aabb)
 {
-    if (!indexBuffer || !vertexData)
+    if (!indexBuffer)
         return nullptr;
     auto* data = new MeshIndexData();
     indexBuffer->retain();
-    vertexData->retain();
     data->_indexBuffer = indexBuffer;
     data->_vertexData = vertexData;
+    data->_aabb = aabb;
+    data->_id = id;
     data->autorelease();
     return data;
+}
+
+VertexBuffer* MeshIndexData::getVertexBuffer() const
+{
+    return _vertexData ? _vertexData->getVertexBuffer() : nullptr;
 }
 
 MeshIndexData::~MeshIndexData()
 {
     releaseAndClear(_indexBuffer);
-    releaseAndClear(_vertexData);
 }
 
 } // namespace veved2d

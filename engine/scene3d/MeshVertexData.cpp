@@ -1,24 +1,95 @@
 #include "engine/scene3d/MeshVertexData.h"
 
+#include "engine/renderer/IndexBuffer.h"
 #include "engine/renderer/VertexBuffer.h"
+#include "engine/renderer/VertexData.h"
 
 namespace veved2d {
 
-MeshVertexData* MeshVertexData::create(VertexBuffer* vertexBuffer, const std::vector<MeshVertexAttrib>& attribs)
+MeshVertexData* MeshVertexData::create(const MeshData& meshdata)
 {
-    if (!vertexBuffer)
+    const int perVertexSize = meshdata.getVertexStride();
+    if (perVertexSize < 4)
         return nullptr;
+    const int floatCount = static_cast<int>(meshdata.vertices.size());
+    const int vertexCount = floatCount / (perVertexSize / 4);
+
     auto* data = new MeshVertexData();
-    vertexBuffer->retain();
-    data->_vertexBuffer = vertexBuffer;
-    data->_attribs = attribs;
+    data->_vertexBuffer = VertexBuffer::create(perVertexSize, vertexCount, VertexBuffer::USAGE_STATIC_DRAW);
+    if (data->_vertexBuffer)
+        data->_vertexBuffer->retain();
+    data->_vertexData = VertexData::create();
+    data->_vertexData->retain();
+
+    if (data->_vertexBuffer) {
+        int offset = 0;
+        for (const MeshVertexAttrib& attrib : meshdata.attributes) {
+            if (attrib.vertexAttrib >= 0)
+                data->_vertexData->setStream(data->_vertexBuffer,
+                                             VertexStreamAttribute(offset, attrib.vertexAttrib,
+                                                                   static_cast<int>(attrib.type), attrib.size));
+            offset += attrib.attribSizeBytes;
+        }
+        data->_vertexBuffer->updateVertices(meshdata.vertices.data(),
+                                            floatCount * 4 / data->_vertexBuffer->getSizePerVertex(), 0);
+    }
+    data->_attribs = meshdata.attributes;
+
+    const bool boxesGiven = meshdata.subMeshBoxes.size() == meshdata.subMeshIndices.size();
+    for (size_t i = 0; i < meshdata.subMeshIndices.size(); ++i) {
+        const MeshData::IndexArray& indices = meshdata.subMeshIndices[i];
+        bool inRange = !indices.empty();
+        for (const unsigned short index : indices) {
+            if (index >= vertexCount) {
+                inRange = false;
+                break;
+            }
+        }
+        if (!inRange)
+            continue;
+        auto* indexBuffer = IndexBuffer::create(IndexBuffer::IndexType::INDEX_TYPE_SHORT_16,
+                                                static_cast<int>(indices.size()), IndexBuffer::USAGE_STATIC_DRAW);
+        if (!indexBuffer)
+            continue;
+        indexBuffer->updateIndices(indices.data(), static_cast<int>(indices.size()), 0);
+        const std::string id = i < meshdata.subMeshIds.size() ? meshdata.subMeshIds[i] : std::string();
+        const AABB box = boxesGiven ? meshdata.subMeshBoxes[i]
+                                    : computeIndexedAABB(meshdata.vertices, perVertexSize, indices);
+        data->_indexs.pushBack(MeshIndexData::create(id, data, indexBuffer, box));
+    }
     data->autorelease();
     return data;
 }
 
+MeshIndexData* MeshVertexData::getMeshIndexDataByIndex(ssize_t index) const
+{
+    return index >= 0 && index < _indexs.size() ? _indexs.at(index) : nullptr;
+}
+
+MeshIndexData* MeshVertexData::getMeshIndexDataById(const std::string& id) const
+{
+    for (MeshIndexData* data : _indexs) {
+        if (data->getId() == id)
+            return data;
+    }
+    return nullptr;
+}
+
+bool MeshVertexData::hasVertexAttrib(int attrib) const
+{
+    for (const MeshVertexAttrib& entry : _attribs) {
+        if (entry.vertexAttrib == attrib)
+            return true;
+    }
+    return false;
+}
+
 MeshVertexData::~MeshVertexData()
 {
+    releaseAndClear(_vertexData);
     releaseAndClear(_vertexBuffer);
+    _indexs.clear();
+    _attribs.clear();
 }
 
 } // namespace veved2d

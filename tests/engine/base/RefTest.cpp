@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <thread>
+#include <vector>
+
 namespace reftest {
 namespace {
 
@@ -22,6 +26,31 @@ TEST(RefTest, NewObjectsStartWithOneReferenceAndConsecutiveIds)
     EXPECT_FALSE(a->_rooted);
     a->release();
     b->release();
+}
+
+TEST(RefTest, ObjectsMadeOnSeveralThreadsGetDistinctIds)
+{
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 20000;
+    std::vector<std::vector<TrackedRef*>> made(kThreads);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t) {
+        workers.emplace_back([&made, t] {
+            made[t].reserve(kPerThread);
+            for (int i = 0; i < kPerThread; ++i)
+                made[t].push_back(new TrackedRef());
+        });
+    }
+    for (auto& worker : workers)
+        worker.join();
+    std::set<unsigned int> ids;
+    for (auto& list : made) {
+        for (TrackedRef* object : list) {
+            ids.insert(object->_ID);
+            object->release();
+        }
+    }
+    EXPECT_EQ(ids.size(), static_cast<size_t>(kThreads * kPerThread));
 }
 
 TEST(RefTest, CopyIsANewObjectWithItsOwnCountAndId)

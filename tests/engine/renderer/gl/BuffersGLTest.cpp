@@ -219,13 +219,11 @@ protected:
     // position (3 floats), normal (3 floats), texture coordinate (2 floats).
     veved2d::MeshIndexData* meshData()
     {
-        auto* vb = VertexBuffer::create(32, 4);
-        auto* ib = IndexBuffer::create(IndexBuffer::IndexType::INDEX_TYPE_SHORT_16, 6);
-        auto* vertexData = veved2d::MeshVertexData::create(
-            vb, {{3, GL_FLOAT, veved2d::GLProgram::VERTEX_ATTRIB_POSITION, 12},
-                 {3, GL_FLOAT, veved2d::GLProgram::VERTEX_ATTRIB_NORMAL, 12},
-                 {2, GL_FLOAT, veved2d::GLProgram::VERTEX_ATTRIB_TEX_COORD, 8}});
-        return keep(veved2d::MeshIndexData::create(ib, vertexData));
+        return clipspace::subMeshOf(keeper, std::vector<float>(32, 0.0f),
+                                    {{3, GL_FLOAT, veved2d::GLProgram::VERTEX_ATTRIB_POSITION, 12},
+                                     {3, GL_FLOAT, veved2d::GLProgram::VERTEX_ATTRIB_NORMAL, 12},
+                                     {2, GL_FLOAT, veved2d::GLProgram::VERTEX_ATTRIB_TEX_COORD, 8}},
+                                    {0, 1, 2, 2, 1, 3});
     }
 
     std::unique_ptr<testsupport::VAOSwitch> vaoSwitch;

@@ -10,6 +10,7 @@
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/IndexBuffer.h"
 #include "engine/renderer/VertexBuffer.h"
+#include "engine/scene3d/MeshVertexData.h"
 
 #include <cstdint>
 #include <vector>
@@ -109,5 +110,29 @@ public:
 private:
     std::vector<veved2d::Ref*> _kept;
 };
+
+// The first sub-mesh of a mesh record of the floats, attributes and one
+// index list; the keeper holds its vertex data.
+inline veved2d::MeshIndexData* subMeshOf(Keeper& keeper, std::vector<float> floats,
+                                         std::vector<veved2d::MeshVertexAttrib> attribs, std::vector<uint16_t> indices)
+{
+    veved2d::MeshData record;
+    record.vertices = std::move(floats);
+    record.attributes = std::move(attribs);
+    record.subMeshIndices.push_back(std::move(indices));
+    auto* vertexData = keeper.keep(veved2d::MeshVertexData::create(record));
+    return vertexData ? vertexData->getMeshIndexDataByIndex(0) : nullptr;
+}
+
+// The same over Vertex records (position and colour).
+inline veved2d::MeshIndexData* subMeshOf(Keeper& keeper, const std::vector<Vertex>& verts,
+                                         std::vector<uint16_t> indices)
+{
+    const auto* first = reinterpret_cast<const float*>(verts.data());
+    return subMeshOf(keeper, std::vector<float>(first, first + verts.size() * (kStride / sizeof(float))),
+                     {{3, GL_FLOAT, veved2d::GLProgram::VERTEX_ATTRIB_POSITION, 12},
+                      {4, GL_FLOAT, veved2d::GLProgram::VERTEX_ATTRIB_COLOR, 16}},
+                     std::move(indices));
+}
 
 } // namespace clipspace

@@ -100,11 +100,11 @@ protected:
     // A mesh of three positions over a fresh vertex and index buffer.
     veved2d::MeshIndexData* makeMesh()
     {
-        auto* vertices = veved2d::VertexBuffer::create(12, 3);
-        auto* indices = veved2d::IndexBuffer::create(veved2d::IndexBuffer::IndexType::INDEX_TYPE_SHORT_16, 3);
-        auto* vertexData =
-            veved2d::MeshVertexData::create(vertices, {veved2d::MeshVertexAttrib{3, GL_FLOAT, 0, 12}});
-        return keep(veved2d::MeshIndexData::create(indices, vertexData));
+        veved2d::MeshData record;
+        record.vertices.assign(9, 0.0f);
+        record.attributes = {veved2d::MeshVertexAttrib{3, GL_FLOAT, 0, 12}};
+        record.subMeshIndices = {{0, 1, 2}};
+        return keep(veved2d::MeshVertexData::create(record))->getMeshIndexDataByIndex(0);
     }
 
     testsupport::TempDir dir;

@@ -44,8 +44,8 @@ public:
     {
         if (_material)
             _material->release();
-        if (_mesh)
-            _mesh->release();
+        if (_vertexData)
+            _vertexData->release();
     }
 
     void draw(veved2d::Renderer* renderer, const veved2d::Mat4& transform, uint32_t flags) override
@@ -64,13 +64,13 @@ private:
                                         -s, -s, s,  s, -s, s,  s, s, s,  -s, s, s};
         const unsigned short faces[36] = {0, 1, 2, 0, 2, 3, 4, 6, 5, 4, 7, 6, 0, 4, 5, 0, 5, 1,
                                           3, 2, 6, 3, 6, 7, 1, 5, 6, 1, 6, 2, 0, 3, 7, 0, 7, 4};
-        auto* vertices = veved2d::VertexBuffer::create(12, 8);
-        vertices->updateVertices(positions, 8, 0);
-        auto* indices = veved2d::IndexBuffer::create(veved2d::IndexBuffer::IndexType::INDEX_TYPE_SHORT_16, 36);
-        indices->updateIndices(faces, 36, 0);
-        auto* vertexData = veved2d::MeshVertexData::create(vertices, {veved2d::MeshVertexAttrib{3, GL_FLOAT, 0, 12}});
-        _mesh = veved2d::MeshIndexData::create(indices, vertexData);
-        _mesh->retain();
+        veved2d::MeshData record;
+        record.vertices.assign(positions, positions + 8 * 3);
+        record.attributes = {veved2d::MeshVertexAttrib{3, GL_FLOAT, 0, 12}};
+        record.subMeshIndices.emplace_back(faces, faces + 36);
+        _vertexData = veved2d::MeshVertexData::create(record);
+        _vertexData->retain();
+        _mesh = _vertexData->getMeshIndexDataByIndex(0);
         _material = material;
         _material->retain();
         _material->setTarget(this);
@@ -81,6 +81,7 @@ private:
     }
 
     Material* _material = nullptr;
+    veved2d::MeshVertexData* _vertexData = nullptr;
     veved2d::MeshIndexData* _mesh = nullptr;
     veved2d::MeshCommand _command;
 };

@@ -42,10 +42,9 @@ protected:
         GLTestFixture::SetUp();
         useVAO = GetParam() && veved2d::Configuration::getInstance()->supportsVertexArrayObject();
         vaoSwitch = std::make_unique<testsupport::VAOSwitch>(useVAO);
-        std::vector<clipspace::Vertex> verts;
         clipspace::appendQuad(verts, -1, -1, 0, 1, 0, 1, 0);
         clipspace::appendQuad(verts, 0, -1, 1, 1, 1, 0, 0);
-        std::vector<uint16_t> left, right;
+        std::vector<uint16_t> right;
         clipspace::appendQuadIndices(left, 0);
         clipspace::appendQuadIndices(right, 4);
         vb = keeper.keep(clipspace::vertexBufferWith(verts));
@@ -104,13 +103,8 @@ protected:
         frame();
     }
 
-    veved2d::MeshIndexData* meshData(veved2d::IndexBuffer* ib)
-    {
-        auto* vertexData = veved2d::MeshVertexData::create(
-            vb, {{3, GL_FLOAT, veved2d::GLProgram::VERTEX_ATTRIB_POSITION, 12},
-                 {4, GL_FLOAT, veved2d::GLProgram::VERTEX_ATTRIB_COLOR, 16}});
-        return keeper.keep(veved2d::MeshIndexData::create(ib, vertexData));
-    }
+    // The left quad as a mesh record's sub-mesh.
+    veved2d::MeshIndexData* meshData() { return clipspace::subMeshOf(keeper, verts, left); }
 
     // A pass drawing u_color over the left quad, bound to its mesh data.
     veved2d::GLProgramState* passState(const veved2d::Vec4& color)
@@ -125,12 +119,14 @@ protected:
         for (veved2d::Technique* technique : material->getTechniques())
             for (veved2d::Pass* pass : technique->getPasses())
                 pass->setVertexAttribBinding(
-                    veved2d::VertexAttribBinding::create(meshData(ibLeft), pass->getGLProgramState()));
+                    veved2d::VertexAttribBinding::create(meshData(), pass->getGLProgramState()));
     }
 
     bool useVAO = false;
     std::unique_ptr<testsupport::VAOSwitch> vaoSwitch;
     clipspace::Keeper keeper;
+    std::vector<clipspace::Vertex> verts;
+    std::vector<uint16_t> left;
     veved2d::VertexBuffer* vb = nullptr;
     veved2d::IndexBuffer* ibLeft = nullptr;
     veved2d::IndexBuffer* ibRight = nullptr;

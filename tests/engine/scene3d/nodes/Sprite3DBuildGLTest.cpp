@@ -1,0 +1,230 @@
+#include "engine/base/AsyncTaskPool.h"
+#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/scene3d/AttachNode.h"
+#include "engine/scene3d/Mesh.h"
+#include "engine/scene3d/MeshIndexData.h"
+#include "engine/scene3d/MeshVertexData.h"
+
+#include "ModelFixture.h"
+#include "support/MainThreadLoop.h"
+
+#include <chrono>
+#include <thread>
+
+namespace modeltest {
+namespace {
+
+using veved2d::Mesh;
+using veved2d::Sprite3D;
+using veved2d::Sprite3DCache;
+using Usage = veved2d::MaterialTextureData::Usage;
+
+class Sprite3DBuildGL : public ModelGL {
+protected:
+    void SetUp() override
+    {
+        ModelGL::SetUp();
+        write("red.png", rgbaPNG(2, 2, 255, 0, 0));
+        write("blue.png", rgbaPNG(2, 2, 0, 0, 255));
+    }
+    void TearDown() override
+    {
+        // The workers go before the director whose scheduler they feed.
+        veved2d::AsyncTaskPool::destroyInstance();
+        ModelGL::TearDown();
+    }
+
+    // Frames until done() holds, at most about two seconds.
+    bool framesUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 2000 && !done(); ++i) {
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+};
+
+TEST_F(Sprite3DBuildGL, NodeTreesBecomeSpritesNodesAndAttachedSprites)
+{
+    QuadOptions o;
+    o.texCoords = true;
+    o.diffuse = "red.png";
+    const std::vector<float> moved = c3bwriter::translation(4, 5, 6);
+
+    // One root whose part has no bones: the mesh on the sprite, named after the node.
+    Sprite3D* single = Sprite3D::create(write("single.c3b", quadFile(o, {{"body", false, moved, {{"quad", "m", {}}}, {}}})));
+    ASSERT_NE(single, nullptr);
+    EXPECT_EQ(single->getName(), "body");
+    ASSERT_EQ(single->getMeshCount(), 1);
+    EXPECT_EQ(single->getMesh()->getName(), "body");
+    EXPECT_EQ(single->getPosition3D(), veved2d::Vec3(4, 5, 6));
+    EXPECT_EQ(single->getChildrenCount(), 0);
+
+    // Two roots: a child sprite each; a plain node for a part-less record,
+    // its children below it; a part naming no sub-mesh is skipped.
+    const c3bwriter::Node plain{"plain", false, moved, {},
+                                {{"leaf", false, {}, {{"quad", "m", {}}}, {}}, {"leaf2", false, {}, {{"quad", "m", {}}}, {}}}};
+    Sprite3D* several = Sprite3D::create(write(
+        "several.c3b", quadFile(o, {{"a", false, {}, {{"quad", "m", {}}}, {}},
+                                    {"b", false, {}, {{"quad", "m", {}}, {"nothing", "m", {}}}, {}}, plain})));
+    ASSERT_NE(several, nullptr);
+    EXPECT_EQ(several->getMeshCount(), 0);
+    auto* a = dynamic_cast<Sprite3D*>(several->getChildByName("a"));
+    auto* b = dynamic_cast<Sprite3D*>(several->getChildByName("b"));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->getMeshCount(), 1);
+    EXPECT_EQ(b->getMeshCount(), 1);
+    veved2d::Node* node = several->getChildByName("plain");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(dynamic_cast<Sprite3D*>(node), nullptr);
+    EXPECT_EQ(node->getPosition3D(), veved2d::Vec3(4, 5, 6));
+    EXPECT_NE(dynamic_cast<Sprite3D*>(node->getChildByName("leaf")), nullptr);
+    // Textured from the material, with its parameters.
+    EXPECT_EQ(a->getMesh()->getTextureFileName(), root.fs->fullPathForFilename("red.png"));
+
+    // A skeleton node with a part: its bone's attach node carries a sprite.
+    Sprite3D* attached = Sprite3D::create(
+        write("attached.c3b", quadFile(o, {{"body", false, {}, {{"quad", "m", {}}}, {}},
+                                           {"hand", true, {}, {{"quad", "m", {}}}, {}}})));
+    ASSERT_NE(attached, nullptr);
+    veved2d::AttachNode* hand = attached->getAttachNode("hand");
+    ASSERT_NE(hand, nullptr);
+    ASSERT_EQ(hand->getChildrenCount(), 1);
+    EXPECT_EQ(hand->getChildren().at(0)->getName(), "hand");
+}
+
+TEST_F(Sprite3DBuildGL, MaterialTexturesTransparencyAndNormalMaps)
+{
+    QuadOptions o;
+    o.texCoords = true;
+    o.diffuse = "red.png";
+    o.normalMap = "blue.png";
+    o.transparency = true;
+    Sprite3D* full = Sprite3D::create(write("full.c3b", quadModel(o)));
+    ASSERT_NE(full, nullptr);
+    Mesh* mesh = full->getMesh();
+    EXPECT_TRUE(mesh->isTransparent());
+    ASSERT_NE(mesh->getTexture(Usage::Normal), nullptr);
+    EXPECT_EQ(mesh->getTexture(Usage::Normal)->getPath(), root.fs->fullPathForFilename("blue.png"));
+
+    // An empty material id (faces without material) takes the first
+    // material's diffuse texture and stays opaque.
+    write("q.mtl", "newmtl first\nmap_Kd red.png\nnewmtl second\nmap_Kd blue.png\n");
+    Sprite3D* firstMaterial = Sprite3D::create(
+        write("bare.obj", "mtllib q.mtl\nv -1 -1 0\nv 1 -1 0\nv -1 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\n"));
+    ASSERT_NE(firstMaterial, nullptr);
+    EXPECT_FALSE(firstMaterial->getMesh()->isTransparent());
+    EXPECT_EQ(firstMaterial->getMesh()->getTexture()->getPath(), root.fs->fullPathForFilename("red.png"));
+    EXPECT_EQ(firstMaterial->getMesh()->getTexture(Usage::Normal), nullptr);
+
+    // A material id that matches nothing leaves the mesh untextured.
+    Sprite3D* untextured =
+        Sprite3D::create(write("none.c3b", quadFile(o, {{"body", false, {}, {{"quad", "zz", {}}}, {}}})));
+    ASSERT_NE(untextured, nullptr);
+    EXPECT_EQ(untextured->getMesh()->getTexture(), nullptr);
+}
+
+TEST_F(Sprite3DBuildGL, CachedPathsShareVertexDatasWithTheirOwnProgramStates)
+{
+    const std::string path = write("quad.c3b", quadModel());
+    Sprite3D* first = Sprite3D::create(path);
+    ASSERT_NE(first, nullptr);
+    // The file goes: the second sprite is built from the cache alone.
+    root.tmp.write(path, "");
+    Sprite3D* second = Sprite3D::create(path);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->getMesh()->getMeshIndexData(), first->getMesh()->getMeshIndexData());
+    EXPECT_FLOAT_EQ(second->getContentSize().width, 60.0f);
+    EXPECT_NE(second->getMesh()->getGLProgramState(), first->getMesh()->getGLProgramState());
+    EXPECT_EQ(second->getMesh()->getGLProgramState()->getGLProgram(),
+              first->getMesh()->getGLProgramState()->getGLProgram());
+
+    // The absolute path is another entry, which needs the file.
+    EXPECT_EQ(Sprite3D::create(root.fs->fullPathForFilename(path)), nullptr);
+    write(path, quadModel());
+    ASSERT_NE(Sprite3D::create(root.fs->fullPathForFilename(path)), nullptr);
+    EXPECT_NE(Sprite3DCache::getInstance()->getSpriteData(path), nullptr);
+    EXPECT_NE(Sprite3DCache::getInstance()->getSpriteData(root.fs->fullPathForFilename(path)), nullptr);
+
+    // Removing an entry in use: the sprites still draw, the next one reads again.
+    keep(first);
+    first->setPosition3D(veved2d::Vec3(kWidth / 2.0f, kHeight / 2.0f, 0));
+    scene->addChild(first);
+    Sprite3DCache::getInstance()->removeSprite3DData(path);
+    frame();
+    EXPECT_TRUE(near(centre(), 255, 255, 255, 2));
+    Sprite3D* third = Sprite3D::create(path);
+    ASSERT_NE(third, nullptr);
+    EXPECT_NE(third->getMesh()->getMeshIndexData(), first->getMesh()->getMeshIndexData());
+}
+
+TEST_F(Sprite3DBuildGL, AsyncLoadsCompleteOnTheMainThreadAndFillTheCache)
+{
+    QuadOptions o;
+    o.texCoords = true;
+    o.diffuse = "blue.png";
+    const std::string path = write("quad.c3b", quadModel(o));
+    const std::thread::id mainThread = std::this_thread::get_id();
+    struct Result {
+        Sprite3D* sprite = nullptr;
+        bool onMain = false;
+        int calls = 0;
+    };
+    Result one, two, failed;
+    auto callback = [this, mainThread](Sprite3D* sprite, void* param) {
+        auto* result = static_cast<Result*>(param);
+        result->sprite = keep(sprite);
+        result->onMain = std::this_thread::get_id() == mainThread;
+        ++result->calls;
+    };
+    Sprite3D::createAsync(path, "red.png", callback, &one);
+    Sprite3D::createAsync(path, callback, &two);
+    Sprite3D::createAsync("missing.c3b", callback, &failed);
+    EXPECT_EQ(one.calls + two.calls + failed.calls, 0) << "an uncached path calls back later";
+    ASSERT_TRUE(framesUntil([&] { return one.calls && two.calls && failed.calls; }));
+    EXPECT_TRUE(one.onMain);
+    EXPECT_TRUE(two.onMain);
+    EXPECT_EQ(one.calls + two.calls + failed.calls, 3);
+    ASSERT_EQ(one.sprite->getMeshCount(), 1);
+    ASSERT_EQ(two.sprite->getMeshCount(), 1);
+    EXPECT_EQ(one.sprite->getMesh()->getTexture()->getPath(), root.fs->fullPathForFilename("red.png"));
+    EXPECT_NE(Sprite3DCache::getInstance()->getSpriteData(path), nullptr);
+    EXPECT_EQ(failed.sprite->getMeshCount(), 0);
+    EXPECT_EQ(failed.sprite->getChildrenCount(), 0);
+
+    // Cached now: the callback runs before createAsync returns.
+    Result cached;
+    Sprite3D::createAsync(path, "red.png", callback, &cached);
+    ASSERT_EQ(cached.calls, 1);
+    EXPECT_EQ(cached.sprite->getMesh()->getTexture()->getPath(), root.fs->fullPathForFilename("red.png"));
+    EXPECT_EQ(cached.sprite->getMesh()->getMeshIndexData()->getMeshVertexData(),
+              Sprite3DCache::getInstance()->getSpriteData(path)->meshVertexDatas.at(0));
+
+    one.sprite->setPosition3D(veved2d::Vec3(kWidth / 2.0f, kHeight / 2.0f, 0));
+    scene->addChild(one.sprite);
+    frame();
+    EXPECT_TRUE(near(centre(), 255, 0, 0, 2));
+}
+
+TEST_F(Sprite3DBuildGL, ALoadDroppedByAStoppingPoolReleasesItsSprite)
+{
+    const std::string path = write("quad.c3b", quadModel());
+    testsupport::Gate gate;
+    veved2d::AsyncTaskPool* pool = veved2d::AsyncTaskPool::getInstance();
+    pool->enqueue(veved2d::AsyncTaskPool::TaskType::TASK_IO, [&gate] { gate.pass(); });
+    int calls = 0;
+    Sprite3D::createAsync(path, [&calls](Sprite3D*, void*) { ++calls; }, nullptr);
+    pool->stopTasks(veved2d::AsyncTaskPool::TaskType::TASK_IO);
+    gate.open();
+    veved2d::AsyncTaskPool::destroyInstance();
+    for (int i = 0; i < 5; ++i)
+        frame();
+    EXPECT_EQ(calls, 0);
+    // The sprite and its records are gone: the leak check at exit tells.
+}
+
+} // namespace
+} // namespace modeltest

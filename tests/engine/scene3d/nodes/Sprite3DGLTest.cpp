@@ -1,0 +1,287 @@
+#include "engine/base/math/Mat4.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/Pass.h"
+#include "engine/renderer/Technique.h"
+#include "engine/scene2d/Light.h"
+#include "engine/scene2d/actions/CompositeActions.h"
+#include "engine/scene3d/AttachNode.h"
+#include "engine/scene3d/Mesh.h"
+#include "engine/scene3d/MeshSkin.h"
+#include "engine/scene3d/Skeleton3D.h"
+
+#include "ModelFixture.h"
+#include "support/LogCapture.h"
+#include "support/VAOSwitch.h"
+
+#include <memory>
+
+namespace modeltest {
+namespace {
+
+using veved2d::Sprite3D;
+using veved2d::Sprite3DMaterial;
+using veved2d::Vec3;
+using Kind = Sprite3DMaterial::MaterialType;
+
+// The built-in program the mesh draws with; a sprite built from the cache
+// starts with clones of the first sprite's program states.
+std::string programOf(veved2d::Mesh* mesh)
+{
+    veved2d::GLProgramState* state = mesh->getGLProgramState();
+    for (const char* key : {"Shader3DPositionTexture", "Shader3DPositionNormalTexture", "Shader3DPosition"}) {
+        if (state && state->getGLProgram() == veved2d::GLProgramCache::getInstance()->getGLProgram(key))
+            return key;
+    }
+    return "other";
+}
+
+// Each format drawn as detected and with vertex array objects forced off.
+class Sprite3DRenderGL : public ModelGL, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        ModelGL::SetUp();
+        vaoSwitch = std::make_unique<testsupport::VAOSwitch>(
+            GetParam() && veved2d::Configuration::getInstance()->supportsVertexArrayObject());
+    }
+    void TearDown() override
+    {
+        ModelGL::TearDown();
+        vaoSwitch.reset();
+    }
+    std::unique_ptr<testsupport::VAOSwitch> vaoSwitch;
+};
+
+TEST_P(Sprite3DRenderGL, BinaryTextAndObjectModelsDrawInARunningScene)
+{
+    write("green.png", rgbaPNG(4, 4, 0, 255, 0));
+    QuadOptions textured;
+    textured.texCoords = true;
+    textured.diffuse = "green.png";
+    const std::string text = R"({"version": "0.6",
+      "meshes": [{"attributes": [{"size": 3, "type": "GL_FLOAT", "attribute": "VERTEX_ATTRIB_POSITION"}],
+        "vertices": [-30,-30,0, 30,-30,0, -30,30,0, 30,30,0],
+        "parts": [{"id": "quad", "indices": [0,1,2, 2,1,3], "aabb": [-30,-30,0,30,30,0]}]}],
+      "materials": [{"id": "m"}],
+      "nodes": [{"id": "body", "transform": [1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1],
+                 "parts": [{"meshpartid": "quad", "materialid": "m"}]}]})";
+    const std::string object = "v -30 -30 0\nv 30 -30 0\nv -30 30 0\nv 30 30 0\nf 1 2 3\nf 3 2 4\n";
+    struct Case {
+        const char* name;
+        std::string path;
+        veved2d::Color3B tint;
+        int r, g, b;
+    };
+    const Case cases[] = {
+        {"binary, textured", write("quad.c3b", quadFile(textured, {{"body", false, {}, {{"quad", "m", {}}}, {}}})),
+         veved2d::Color3B(255, 255, 255), 0, 255, 0},
+        {"text, untextured and tinted", write("quad.c3t", text), veved2d::Color3B(255, 0, 0), 255, 0, 0},
+        {"Wavefront, upper-case extension", write("quad.OBJ", object), veved2d::Color3B(0, 0, 255), 0, 0, 255},
+    };
+    for (const Case& c : cases) {
+        Sprite3D* sprite = place(c.path);
+        ASSERT_NE(sprite, nullptr) << c.name;
+        sprite->setColor(c.tint);
+        frame();
+        EXPECT_TRUE(near(centre(), c.r, c.g, c.b, 2)) << c.name;
+        EXPECT_TRUE(near(pixel(2, 2), 0, 0, 0)) << c.name;
+        EXPECT_NEAR(sprite->getContentSize().width, 60.0f, 1e-3f) << c.name;
+        sprite->removeFromParent();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(VAO, Sprite3DRenderGL, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "detected" : "off"; });
+
+class Sprite3DGL : public ModelGL {};
+
+TEST_F(Sprite3DGL, AutomaticMaterialsFollowTheLightsUnlessPinned)
+{
+    QuadOptions lit;
+    lit.normals = true;
+    lit.texCoords = true;
+    const std::string path = write("lit.c3b", quadModel(lit));
+    Sprite3D* sprite = place(path);
+    Sprite3D* unlitByMask = place(path);
+    Sprite3D* pinned = place(path);
+    ASSERT_NE(sprite, nullptr);
+    unlitByMask->setLightMask(0);
+    sprite->setCullFace(GL_FRONT);
+    veved2d::Material* custom = keep(Sprite3DMaterial::createBuiltInMaterial(Kind::UNLIT_NOTEX, false));
+    pinned->setMaterial(custom);
+    frame();
+    EXPECT_EQ(programOf(sprite->getMesh()), "Shader3DPositionTexture");
+
+    auto* light = veved2d::DirectionLight::create(Vec3(0, 0, -1), veved2d::Color3B(255, 255, 255));
+    scene->addChild(light);
+    frame();
+    EXPECT_EQ(programOf(sprite->getMesh()), "Shader3DPositionNormalTexture");
+    EXPECT_EQ(sprite->getMesh()->getMaterial()->getStateBlock()->getCullFaceSide(), unsigned(GL_FRONT));
+    EXPECT_EQ(programOf(unlitByMask->getMesh()), "Shader3DPositionTexture");
+    EXPECT_EQ(pinned->getMesh()->getMaterial(), custom);
+
+    light->setEnabled(false);
+    frame();
+    EXPECT_EQ(programOf(sprite->getMesh()), "Shader3DPositionTexture");
+    EXPECT_EQ(sprite->getMesh()->getMaterial()->getStateBlock()->getCullFaceSide(), unsigned(GL_FRONT));
+    EXPECT_EQ(pinned->getMesh()->getMaterial(), custom);
+}
+
+TEST_F(Sprite3DGL, LeafSpritesAreCulledSpritesWithChildrenAreNot)
+{
+    Sprite3D* sprite = place(write("quad.c3b", quadModel()));
+    ASSERT_NE(sprite, nullptr);
+    sprite->setPosition3D(Vec3(5000, 0, 0));
+    testsupport::GLCallCounter::reset();
+    frame();
+    EXPECT_EQ(testsupport::GLCallCounter::count("glDrawElements"), 0);
+
+    sprite->addChild(veved2d::Node::create());
+    testsupport::GLCallCounter::reset();
+    frame();
+    EXPECT_EQ(testsupport::GLCallCounter::count("glDrawElements"), 1);
+}
+
+TEST_F(Sprite3DGL, HiddenMeshesLeaveTheBoxAndActionsForceDepthWrite)
+{
+    // One node with a part per quad: both meshes on the sprite.
+    QuadOptions o;
+    std::vector<float> vertices = quadVertices(o);
+    vertices.insert(vertices.end(), {70, -30, 0, 130, -30, 0, 70, 30, 0, 130, 30, 0});
+    w::File f;
+    f.minor = 7;
+    f.add("meshes", w::kMeshes,
+          w::meshList({{quadAttributes(o), vertices,
+                        {{"left", quadIndices(), quadBox(o)}, {"right", {4, 5, 6, 6, 5, 7}, {70, -30, 0, 130, 30, 0}}}}},
+                      true));
+    f.add("materials", w::kMaterials, w::materials({quadMaterial(o)}));
+    f.add("nodes", w::kNodes, w::nodes({{"body", false, {}, {{"left", "m", {}}, {"right", "m", {}}}, {}}}));
+    Sprite3D* sprite = place(write("two.c3b", f.bytes()));
+    ASSERT_NE(sprite, nullptr);
+    sprite->setPosition3D(Vec3());
+    ASSERT_EQ(sprite->getMeshCount(), 2);
+    EXPECT_FLOAT_EQ(sprite->getAABB()._max.x, 130.0f);
+    sprite->getMeshByIndex(1)->setVisible(false);
+    EXPECT_FLOAT_EQ(sprite->getAABB()._max.x, 30.0f);
+    EXPECT_FLOAT_EQ(sprite->getAABBRecursively()._max.x, 30.0f);
+
+    EXPECT_FALSE(sprite->isForceDepthWrite());
+    sprite->runAction(veved2d::DelayTime::create(1.0f));
+    EXPECT_TRUE(sprite->isForceDepthWrite());
+    sprite->stopAllActions();
+}
+
+TEST_F(Sprite3DGL, AttachNodesFollowTheirBonesAndSurviveChildRemoval)
+{
+    QuadOptions o;
+    o.skinned = true;
+    Sprite3D* sprite = place(write("skinned.c3b", quadModel(o)));
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_NE(sprite->getSkin(), nullptr);
+    veved2d::AttachNode* attach = sprite->getAttachNode("root");
+    ASSERT_NE(attach, nullptr);
+    EXPECT_EQ(sprite->getAttachNode("root"), attach);
+    const ssize_t children = sprite->getChildrenCount();
+    EXPECT_EQ(sprite->getAttachNode("nope"), nullptr);
+    EXPECT_EQ(sprite->getChildrenCount(), children);
+
+    veved2d::Node* weapon = veved2d::Node::create();
+    attach->addChild(weapon);
+    veved2d::Bone3D* bone = sprite->getSkeleton()->getBoneByName("root");
+    for (float x : {10.0f, 25.0f}) {
+        const float at[3] = {x, 0, 0};
+        bone->setBlendValue(at, nullptr, nullptr, this);
+        frame();
+        const veved2d::Mat4 world = weapon->getNodeToWorldTransform();
+        EXPECT_NEAR(world.m[12], kWidth / 2.0f + x, 1e-3f);
+        // The weapon was visited under the bone: its model-view moved too.
+        const veved2d::Mat4& mv = weapon->getModelViewTransform();
+        const veved2d::Mat4 expected = sprite->getModelViewTransform() * bone->getWorldMat();
+        EXPECT_NEAR(mv.m[12], expected.m[12], 1e-3f);
+        // World to node undoes node to world, bone included.
+        const veved2d::Mat4 both = attach->getWorldToNodeTransform() * attach->getNodeToWorldTransform();
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(both.m[i], veved2d::Mat4::IDENTITY.m[i], 1e-4f) << i;
+    }
+
+    // Removed as an ordinary child, the stored node is replaced on demand.
+    sprite->removeAllChildren();
+    veved2d::AttachNode* again = sprite->getAttachNode("root");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getParent(), sprite);
+    sprite->removeAttachNode("root");
+    EXPECT_EQ(again->getParent(), nullptr);
+    sprite->getAttachNode("root");
+    sprite->removeAllChildren();
+    sprite->removeAllAttachNode();
+    frame();
+}
+
+TEST_F(Sprite3DGL, ObjectsUsedBeforeAnyInitDrawNothingAndAnswerEmpty)
+{
+    Sprite3D* empty = Sprite3D::create();
+    scene->addChild(empty);
+    EXPECT_EQ(empty->getMesh(), nullptr);
+    EXPECT_EQ(empty->getMeshByIndex(0), nullptr);
+    EXPECT_EQ(empty->getMeshByIndex(-1), nullptr);
+    EXPECT_EQ(empty->getMaterial(3), nullptr);
+    EXPECT_EQ(empty->getAttachNode("x"), nullptr);
+    EXPECT_TRUE(empty->getAABB().isEmpty());
+    empty->setMaterial(nullptr);
+    empty->setTexture("missing.png");
+    empty->genMaterial(true);
+
+    Sprite3D* model = place(write("quad.c3b", quadModel()));
+    ASSERT_NE(model, nullptr);
+    veved2d::Material* material = model->getMaterial(0);
+    model->setMaterial(nullptr, 0);
+    model->setMaterial(keep(Sprite3DMaterial::createBuiltInMaterial(Kind::UNLIT_NOTEX, false)), 5);
+    EXPECT_EQ(model->getMaterial(0), material);
+
+    veved2d::AttachNode* loose = veved2d::AttachNode::create(nullptr);
+    loose->setPosition3D(Vec3(1, 2, 3));
+    scene->addChild(loose);
+    EXPECT_NEAR(loose->getNodeToWorldTransform().m[12], 1.0f, 1e-6f);
+    EXPECT_NEAR(loose->getWorldToNodeTransform().m[13], -2.0f, 1e-6f);
+
+    testsupport::GLCallCounter::reset();
+    frame();
+    EXPECT_EQ(testsupport::GLCallCounter::count("glDrawElements"), 1);
+
+    for (const char* path : {"none.c3b", "model.fbx"}) {
+        const std::string out = testsupport::logOf([path] { EXPECT_EQ(Sprite3D::create(path), nullptr); });
+        EXPECT_EQ(testsupport::lineCount(out), 1) << path;
+        EXPECT_NE(out.find(path), std::string::npos) << out;
+    }
+    auto* cache = new veved2d::Sprite3DCache();
+    EXPECT_EQ(cache->getSpriteData("x"), nullptr);
+    cache->removeSprite3DData("x");
+    delete cache;
+}
+
+} // namespace
+} // namespace modeltest
+
+namespace modeltest {
+namespace {
+
+TEST_F(Sprite3DGL, AMeshOutlivingItsSpriteNoLongerReachesIt)
+{
+    veved2d::Mesh* mesh = nullptr;
+    {
+        Sprite3D* sprite = Sprite3D::create(write("quad.c3b", quadModel()));
+        ASSERT_NE(sprite, nullptr);
+        mesh = keep(sprite->getMesh());
+        sprite->initWithFile("quad.c3b");
+        // Dropped by the reload: hiding it must not reach the sprite's box.
+        mesh->setVisible(false);
+        mesh = keep(sprite->getMesh());
+    }
+    veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    mesh->setVisible(false);
+    mesh->setVisible(true);
+}
+
+} // namespace
+} // namespace modeltest
