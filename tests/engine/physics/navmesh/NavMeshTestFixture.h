@@ -9,6 +9,7 @@
 #include "engine/physics/navmesh/NavMesh.h"
 #include "engine/physics/navmesh/NavMeshAgent.h"
 #include "engine/physics/navmesh/NavMeshObstacle.h"
+#include "engine/scene2d/Camera.h"
 #include "engine/scene2d/Node.h"
 #include "engine/scene2d/Scene.h"
 #include "support/HeadlessGLView.h"
