@@ -22,6 +22,7 @@ if [ ${#targets[@]} -eq 0 ]; then
   targets+=(fuzz_lua_api)
   targets+=(fuzz_pu_scripts)
   targets+=(fuzz_models)
+  targets+=(fuzz_navmesh)
 fi
 
 # fuzz_animations, fuzz_sprite_frames, fuzz_materials and fuzz_lua_api open

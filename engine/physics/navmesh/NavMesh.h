@@ -4,7 +4,6 @@
 #include "engine/base/math/Vec3.h"
 #include "engine/physics/navmesh/NavMeshDebugDraw.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 

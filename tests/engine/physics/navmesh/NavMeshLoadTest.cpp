@@ -64,6 +64,7 @@ TEST_F(NavMeshTest, RejectedAndCutFiles)
         int tiles;
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::string firstRecord = good.substr(offsets[0], offsets[1] - offsets[0]);
     const std::vector<Case> cases = {
         {"magic TSET", good.substr(0, 0) + "TSET" + good.substr(4), kRejected},
         {"version 2", with(good, 4, 2), kRejected},
@@ -94,6 +95,9 @@ TEST_F(NavMeshTest, RejectedAndCutFiles)
         {"no obstacles", with(good, 88, 0), kRejected},
         {"more obstacles than a 16-bit index", with(good, 88, 65537), kRejected},
         {"65,536 obstacles", with(good, 88, 65536), all},
+        // Freed when refused (the leak check at exit would see it).
+        {"the same tile twice: the cache refuses the second", with(good + firstRecord, 8, all + 1), all},
+        {"a refused tile does not end the list", with(good.substr(0, offsets[1]) + firstRecord + good.substr(offsets[1]), 8, all + 1), all},
     };
     for (const Case& c : cases) {
         const std::string path = dir.write("case.bin", c.bytes);
