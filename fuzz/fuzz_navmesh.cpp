@@ -5,6 +5,7 @@
 
 #include "FuzzSupport.h"
 
+#include "engine/base/AutoreleasePool.h"
 #include "engine/physics/navmesh/FastLZ.h"
 #include "engine/physics/navmesh/NavMesh.h"
 #include "engine/physics/navmesh/NavMeshAgent.h"
@@ -93,6 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         codec(data, size);
         return 0;
     }
+    // Everything the factories autorelease goes with this input.
+    AutoreleasePool pool;
     const std::string input = fuzzsupport::writeScratch(selector % 3 == 0 ? "fuzz.bin" : "fuzz.gset", data, size);
     NavMesh* mesh = selector % 3 == 0 ? NavMesh::create(input, validGeom) : NavMesh::create(validNav, input);
     if (mesh) {

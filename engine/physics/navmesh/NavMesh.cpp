@@ -12,6 +12,7 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 #include <DetourTileCache.h>
+#include <DetourTileCacheBuilder.h>
 
 #include <algorithm>
 #include <cmath>
@@ -73,7 +74,63 @@ bool headerUsable(const NavFileHeader& h)
            && withinTable(c.maxObstacles);
 }
 
+// Detour builds a tile from its layer header without checking it: a sub-region
+// outside the grid or inverted bounds make it read past the layer.
+bool layerHeaderUsable(const unsigned char* data)
+{
+    dtTileCacheLayerHeader h;
+    std::memcpy(&h, data, sizeof(h));
+    if (h.magic != DT_TILECACHE_MAGIC || h.version != DT_TILECACHE_VERSION || h.tlayer < 0)
+        return false;
+    if (!finite(h.bmin, 3) || !finite(h.bmax, 3) || h.bmin[0] > h.bmax[0] || h.bmin[1] > h.bmax[1]
+        || h.bmin[2] > h.bmax[2])
+        return false;
+    return h.width > 0 && h.height > 0 && h.minx <= h.maxx && h.maxx < h.width && h.miny <= h.maxy
+           && h.maxy < h.height && h.hmin <= h.hmax;
+}
+
+// Detour walks the regions of a layer along its cells' connection bits
+// without bounds checks: a connection must lead to a cell of the grid that
+// connects back.
+bool layerGridsUsable(const dtTileCacheLayer& layer)
+{
+    const int w = layer.header->width;
+    const int h = layer.header->height;
+    static const int dx[4] = {-1, 0, 1, 0};
+    static const int dy[4] = {0, 1, 0, -1};
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const unsigned char con = layer.cons[x + y * w];
+            for (int dir = 0; dir < 4; ++dir) {
+                if (!(con & (1 << dir)))
+                    continue;
+                const int nx = x + dx[dir];
+                const int ny = y + dy[dir];
+                if (nx < 0 || ny < 0 || nx >= w || ny >= h)
+                    return false;
+                if (!(layer.cons[nx + ny * w] & (1 << ((dir + 2) & 3))))
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+bool NavMesh::tileDataUsable(unsigned char* data, int size)
+{
+    if (!layerHeaderUsable(data))
+        return false;
+    _allocator->reset();
+    dtTileCacheLayer* layer = nullptr;
+    const bool usable = dtStatusSucceed(dtDecompressTileCacheLayer(_allocator, _compressor, data, size, &layer))
+                        && layer && layerGridsUsable(*layer);
+    if (layer)
+        dtFreeTileCacheLayer(_allocator, layer);
+    _allocator->reset();
+    return usable;
+}
 
 NavMesh* NavMesh::create(const std::string& navFilePath, const std::string& geomFilePath)
 {
@@ -182,7 +239,8 @@ bool NavMesh::loadNavMeshFile()
         std::memcpy(tileData, bytes + at, dataSize);
         at += dataSize;
         dtCompressedTileRef tile = 0;
-        if (dtStatusFailed(_tileCache->addTile(tileData, record.dataSize, DT_COMPRESSEDTILE_FREE_DATA, &tile))) {
+        if (!tileDataUsable(tileData, record.dataSize)
+            || dtStatusFailed(_tileCache->addTile(tileData, record.dataSize, DT_COMPRESSEDTILE_FREE_DATA, &tile))) {
             dtFree(tileData);
             continue;
         }

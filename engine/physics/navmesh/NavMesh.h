@@ -70,6 +70,8 @@ public:
 private:
     bool loadNavMeshFile();
     bool loadGeomFile();
+    // The record's layer header and grids are safe for Detour's tile builder.
+    bool tileDataUsable(unsigned char* data, int size);
     void drawObstacles();
     void drawAgents();
     void drawOffMeshConnections();

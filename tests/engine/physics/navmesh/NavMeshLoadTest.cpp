@@ -3,7 +3,13 @@
 #include <DetourNavMesh.h>
 #include <DetourTileCache.h>
 
+#include "engine/physics/navmesh/FastLZ.h"
+
+#include <DetourTileCacheBuilder.h>
+
+#include <cstddef>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 namespace veved2d {
@@ -110,6 +116,74 @@ TEST_F(NavMeshTest, RejectedAndCutFiles)
         EXPECT_EQ(tilesInCache(loaded), c.tiles) << c.name;
         EXPECT_EQ(tilesInMesh(loaded), c.tiles) << c.name;
     }
+}
+
+// The first record with its layer's grids decoded, changed and encoded
+// again: Detour's tile builder trusts them.
+std::string withFirstLayerGrids(const std::function<void(std::vector<uint8_t>&, int w, int h)>& change)
+{
+    const std::string& good = writerFile().bytes;
+    const auto& offsets = writerFile().recordOffsets;
+    constexpr size_t kHeader = 56;  // the layer header, aligned to 4
+    const size_t data = offsets[0] + 8;
+    const std::string record = good.substr(data, offsets[1] - data);
+    dtTileCacheLayerHeader header;
+    std::memcpy(&header, record.data(), sizeof(header));
+    const int w = header.width, h = header.height;
+    std::vector<uint8_t> grids(static_cast<size_t>(w * h * 3));
+    const int n = fastlz::decompress(reinterpret_cast<const uint8_t*>(record.data()) + kHeader,
+                                     static_cast<int>(record.size() - kHeader), grids.data(),
+                                     static_cast<int>(grids.size()));
+    EXPECT_EQ(n, w * h * 3);
+    change(grids, w, h);
+    std::vector<uint8_t> packed(grids.size() * 2 + 66);
+    const int size = fastlz::compress(grids.data(), static_cast<int>(grids.size()), packed.data(),
+                                      static_cast<int>(packed.size()));
+    std::string out = good.substr(0, data) + record.substr(0, kHeader)
+                      + std::string(reinterpret_cast<const char*>(packed.data()), static_cast<size_t>(size));
+    const int recordSize = static_cast<int>(kHeader) + size;
+    std::memcpy(&out[offsets[0] + 4], &recordSize, 4);
+    return out + good.substr(offsets[1]);
+}
+
+TEST_F(NavMeshTest, TileRecordsDetourCannotBuildAreLeftOut)
+{
+    const int all = writerFile().tileCount;
+    const size_t layerHeader = writerFile().recordOffsets[0] + 8;
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"a usable region past the layer's width",
+         with(writerFile().bytes, layerHeader + offsetof(dtTileCacheLayerHeader, maxx), uint8_t(200))},
+        {"an inverted usable region",
+         with(writerFile().bytes, layerHeader + offsetof(dtTileCacheLayerHeader, maxx), uint8_t(2))},
+        {"a layer of no width", with(writerFile().bytes, layerHeader + offsetof(dtTileCacheLayerHeader, width), uint8_t(0))},
+        {"non-finite bounds",
+         with(writerFile().bytes, layerHeader + offsetof(dtTileCacheLayerHeader, bmax), std::numeric_limits<float>::infinity())},
+        {"a connection leaving the grid", withFirstLayerGrids([](std::vector<uint8_t>& g, int w, int h) {
+             g[static_cast<size_t>(2 * w * h)] |= 1;  // cell (0, 0) towards x - 1
+         })},
+        {"a connection not returned", withFirstLayerGrids([](std::vector<uint8_t>& g, int w, int h) {
+             uint8_t* cons = &g[static_cast<size_t>(2 * w * h)];
+             for (int i = 0; i < w * h; ++i)
+                 if (cons[i] & 4) {
+                     cons[i + 1] &= static_cast<uint8_t>(~1);
+                     break;
+                 }
+         })},
+    };
+    for (const Case& c : cases) {
+        NavMesh* loaded = NavMesh::create(dir.write("case.bin", c.bytes), geomPath);
+        ASSERT_NE(loaded, nullptr) << c.name;
+        EXPECT_EQ(tilesInCache(loaded), all - 1) << c.name;
+        EXPECT_EQ(tilesInMesh(loaded), all - 1) << c.name;
+    }
+    // Unchanged grids encoded again still load.
+    NavMesh* loaded = NavMesh::create(dir.write("same.bin", withFirstLayerGrids([](auto&, int, int) {})), geomPath);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(tilesInCache(loaded), all);
 }
 
 TEST_F(NavMeshTest, MissingFilesAndAMeshNeverLoaded)
