@@ -27,6 +27,8 @@ constexpr int kNavFileVersion = 1;
 constexpr int kScratchBytes = 32000;
 constexpr int kMaxQueryNodes = 2048;
 constexpr int kMaxTableSize = 65536;  // obstacle references hold a 16-bit index
+constexpr float kMinTileSize = 0.1f;
+constexpr float kMinAgentRadius = 0.01f;
 
 struct NavFileHeader {
     int magic;
@@ -67,8 +69,11 @@ bool headerUsable(const NavFileHeader& h)
         return false;
     if (!(m.tileWidth > 0) || !(m.tileHeight > 0) || !(c.cs > 0) || !(c.ch > 0) || c.width <= 0 || c.height <= 0)
         return false;
-    // The crowd's proximity grid divides by the largest agent radius.
-    if (!(c.walkableRadius > 0))
+    // Detour scans the tiles under a query's extents and the crowd's grid
+    // cells (three largest agent radii) under an agent's range, one by one:
+    // vanishing sizes make those scans endless.
+    if (m.tileWidth < kMinTileSize || m.tileHeight < kMinTileSize || c.cs * c.width < kMinTileSize
+        || c.cs * c.height < kMinTileSize || !(c.walkableRadius >= kMinAgentRadius))
         return false;
     return withinTable(m.maxTiles) && withinTable(m.maxPolys) && withinTable(c.maxTiles)
            && withinTable(c.maxObstacles);

@@ -96,6 +96,11 @@ TEST_F(NavMeshTest, RejectedAndCutFiles)
         {"a non-finite origin", with(good, 12, nan), kRejected},
         {"a non-finite climb", with(good, 76, std::numeric_limits<float>::infinity()), kRejected},
         {"zero walkable radius", with(good, 72, 0.0f), kRejected},
+        // Sizes that would make Detour's grid and tile scans endless.
+        {"a vanishing walkable radius", with(good, 72, 2.2e-9f), kRejected},
+        {"a vanishing tile width", with(good, 24, 1e-9f), kRejected},
+        {"a vanishing cell size", with(good, 52, 1e-9f), kRejected},
+        {"a walkable radius of 0.01", with(good, 72, 0.01f), all},
         {"no mesh tiles", with(good, 32, 0), kRejected},
         {"a huge tile count", with(good, 84, 0x40000000), kRejected},
         {"no obstacles", with(good, 88, 0), kRejected},
