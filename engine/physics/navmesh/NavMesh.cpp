@@ -29,6 +29,7 @@ constexpr int kMaxQueryNodes = 2048;
 constexpr int kMaxTableSize = 65536;  // obstacle references hold a 16-bit index
 constexpr float kMinTileSize = 0.1f;
 constexpr float kMinAgentRadius = 0.01f;
+constexpr float kMaxAgentRadiusInTiles = 4.0f;
 
 struct NavFileHeader {
     int magic;
@@ -69,11 +70,13 @@ bool headerUsable(const NavFileHeader& h)
         return false;
     if (!(m.tileWidth > 0) || !(m.tileHeight > 0) || !(c.cs > 0) || !(c.ch > 0) || c.width <= 0 || c.height <= 0)
         return false;
-    // Detour scans the tiles under a query's extents and the crowd's grid
-    // cells (three largest agent radii) under an agent's range, one by one:
-    // vanishing sizes make those scans endless.
+    // Detour scans, one by one, the tiles under a query's extents (the crowd
+    // places agents within two largest radii) and the crowd's grid cells
+    // (three largest radii) under an agent's range: vanishing tiles or radii,
+    // or a radius of many tiles, make those scans endless.
     if (m.tileWidth < kMinTileSize || m.tileHeight < kMinTileSize || c.cs * c.width < kMinTileSize
-        || c.cs * c.height < kMinTileSize || !(c.walkableRadius >= kMinAgentRadius))
+        || c.cs * c.height < kMinTileSize || !(c.walkableRadius >= kMinAgentRadius)
+        || c.walkableRadius > kMaxAgentRadiusInTiles * std::min(m.tileWidth, m.tileHeight))
         return false;
     return withinTable(m.maxTiles) && withinTable(m.maxPolys) && withinTable(c.maxTiles)
            && withinTable(c.maxObstacles);

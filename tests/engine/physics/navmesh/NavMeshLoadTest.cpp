@@ -101,6 +101,7 @@ TEST_F(NavMeshTest, RejectedAndCutFiles)
         {"a vanishing tile width", with(good, 24, 1e-9f), kRejected},
         {"a vanishing cell size", with(good, 52, 1e-9f), kRejected},
         {"a walkable radius of 0.01", with(good, 72, 0.01f), all},
+        {"a walkable radius of many tiles", with(good, 72, 1e10f), kRejected},
         {"no mesh tiles", with(good, 32, 0), kRejected},
         {"a huge tile count", with(good, 84, 0x40000000), kRejected},
         {"no obstacles", with(good, 88, 0), kRejected},
