@@ -83,3 +83,16 @@ find_path(CHIPMUNK_INCLUDE_DIR chipmunk/chipmunk_private.h REQUIRED)
 add_library(veved_chipmunk INTERFACE)
 target_include_directories(veved_chipmunk INTERFACE ${CHIPMUNK_INCLUDE_DIR})
 target_link_libraries(veved_chipmunk INTERFACE ${CHIPMUNK_LIBRARY} m)
+
+# Recast/Detour (librecast-dev ships no pkg-config file): the navigation mesh,
+# crowd, tile cache and debug drawing; Recast itself only builds test meshes.
+find_path(RECAST_INCLUDE_DIR recastnavigation/DetourNavMesh.h REQUIRED)
+foreach(_lib Detour DetourCrowd DetourTileCache DebugUtils Recast)
+  find_library(RECAST_${_lib}_LIBRARY NAMES ${_lib} REQUIRED)
+endforeach()
+add_library(veved_detour INTERFACE)
+target_include_directories(veved_detour INTERFACE ${RECAST_INCLUDE_DIR}/recastnavigation)
+target_link_libraries(veved_detour INTERFACE ${RECAST_DebugUtils_LIBRARY} ${RECAST_DetourTileCache_LIBRARY}
+  ${RECAST_DetourCrowd_LIBRARY} ${RECAST_Detour_LIBRARY})
+add_library(veved_recast INTERFACE)
+target_link_libraries(veved_recast INTERFACE ${RECAST_Recast_LIBRARY} veved_detour)

@@ -21,6 +21,7 @@
 #include "support/C3bWriter.h"
 #include "support/ExportJsonWriter.h"
 #include "support/LanguageSet.h"
+#include "support/NavMeshFiles.h"
 #include "support/TmxFixtures.h"
 #include "support/UploadChunks.h"
 
@@ -611,6 +612,22 @@ void hotUpdateSeeds()
     seed(z, "crc", 0, crc);
 }
 
+// The writer's navigation files, cut ones among them, and codec streams.
+void navMeshSeeds()
+{
+    const auto file = testsupport::navmesh::buildTileCacheFile();
+    seed("fuzz_navmesh", "tiles.bin", 0, bytesOf(file.bytes));
+    seed("fuzz_navmesh", "tiles-cut.bin", 0, bytesOf(file.bytes.substr(0, file.recordOffsets[1] + 30)));
+    seed("fuzz_navmesh", "offmesh.gset", 1, bytesOf(testsupport::navmesh::offMeshText()));
+    seed("fuzz_navmesh", "offmesh-more.gset", 1,
+         bytesOf("  c 23 0 12 27 1 12 0.5 1 0 1\r\nc 2 0 2 2 0 8 0.3 0\nc 1 2 3\nc 1 2 3 4 5 6 nan\n"));
+    // A tile record's compressed layer, and a level 2 stream.
+    const size_t at = file.recordOffsets[0] + 8 + 56;
+    seed("fuzz_navmesh", "layer.lz", 2, bytesOf(file.bytes.substr(at, file.recordOffsets[1] - at)));
+    Bytes level2 = {0x20, 'z', 0xE0, 255, 36, 0x00};
+    seed("fuzz_navmesh", "level2.lz", 2, level2);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -637,5 +654,6 @@ int main(int argc, char** argv)
     modelSeeds();
     armatureJsonSeeds();
     hotUpdateSeeds();
+    navMeshSeeds();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/base/events/EventListenerCustom.h"
 #include "engine/base/Vector.h"
+#include "engine/physics/navmesh/NavMesh.h"
 #include "engine/physics/physics2d/PhysicsWorld.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene2d/Camera.h"
@@ -64,6 +65,12 @@ Scene::Scene()
 
 Scene::~Scene()
 {
+    if (_navMesh)
+        _navMesh->release();
+    _navMesh = nullptr;
+    if (_navMeshDebugCamera)
+        _navMeshDebugCamera->release();
+    _navMeshDebugCamera = nullptr;
     // Cameras that outlive the scene must not reach back into it.
     for (Camera* camera : _cameras)
         camera->_scene = nullptr;
@@ -179,6 +186,8 @@ void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* ey
         camera->apply();
         camera->clearBackground();
         visit(renderer, transform, 0);
+        if (_navMesh && camera == _navMeshDebugCamera)
+            _navMesh->debugDraw(renderer);
         renderer->render();
         camera->restore();
 
@@ -193,6 +202,28 @@ void Scene::stepPhysicsAndNavigation(float deltaTime)
 {
     if (_physicsWorld && _physicsWorld->isAutoStep())
         _physicsWorld->update(deltaTime, false);
+    if (_navMesh)
+        _navMesh->update(deltaTime);
+}
+
+void Scene::setNavMesh(NavMesh* navMesh)
+{
+    if (navMesh == _navMesh)
+        return;
+    if (navMesh)
+        navMesh->retain();
+    if (_navMesh)
+        _navMesh->release();
+    _navMesh = navMesh;
+}
+
+void Scene::setNavMeshDebugCamera(Camera* camera)
+{
+    if (camera)
+        camera->retain();
+    if (_navMeshDebugCamera)
+        _navMeshDebugCamera->release();
+    _navMeshDebugCamera = camera;
 }
 
 } // namespace veved2d

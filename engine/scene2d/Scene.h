@@ -11,6 +11,7 @@ class BaseLight;
 class Camera;
 class EventCustom;
 class EventListenerCustom;
+class NavMesh;
 class PhysicsWorld;
 class Renderer;
 
@@ -63,8 +64,14 @@ public:
     const std::vector<BaseLight*>& getLights() const { return _lights; }
     void setCameraOrderDirty() { _cameraOrderDirty = true; }
 
-    // Steps the physics world first, when it steps itself; a scene without
-    // one has nothing to step.
+    // Retained. The mesh steps with the scene; it draws its debug geometry
+    // while the scene renders for the navigation debug camera (retained).
+    void setNavMesh(NavMesh* navMesh);
+    NavMesh* getNavMesh() const { return _navMesh; }
+    void setNavMeshDebugCamera(Camera* camera);
+
+    // Steps the physics world first, when it steps itself, then the
+    // navigation mesh; a scene without either has nothing to step.
     void stepPhysicsAndNavigation(float deltaTime);
 
     // The default camera follows the director's projection and window size.
@@ -80,6 +87,8 @@ protected:
     EventListenerCustom* _projectionListener = nullptr;
     std::vector<BaseLight*> _lights;
     PhysicsWorld* _physicsWorld = nullptr;
+    NavMesh* _navMesh = nullptr;
+    Camera* _navMeshDebugCamera = nullptr;
 };
 
 } // namespace veved2d

@@ -1,0 +1,148 @@
+#include "engine/physics/navmesh/NavMeshObstacle.h"
+
+#include "engine/base/math/Mat4.h"
+#include "engine/physics/navmesh/NavMesh.h"
+#include "engine/scene2d/Node.h"
+#include "engine/scene2d/Scene.h"
+
+namespace veved2d {
+
+NavMeshObstacle* NavMeshObstacle::create(float radius, float height)
+{
+    auto* obstacle = new NavMeshObstacle();
+    if (obstacle->initWith(radius, height)) {
+        obstacle->autorelease();
+        return obstacle;
+    }
+    delete obstacle;
+    return nullptr;
+}
+
+const std::string& NavMeshObstacle::getNavMeshObstacleComponentName()
+{
+    static const std::string name = "___NavMeshObstacleComponent___";
+    return name;
+}
+
+bool NavMeshObstacle::initWith(float radius, float height)
+{
+    _radius = radius;
+    _height = height;
+    setName(getNavMeshObstacleComponentName());
+    return true;
+}
+
+// Membership follows the tile cache rather than the id: an obstacle whose
+// add was refused is in the mesh with id -1 until a later add succeeds.
+void NavMeshObstacle::onEnter()
+{
+    if (_tileCache)
+        return;
+    Component::onEnter();
+    if (!_owner)
+        return;
+    if (Scene* scene = _owner->getScene())
+        if (NavMesh* mesh = scene->getNavMesh())
+            mesh->addNavMeshObstacle(this);
+}
+
+void NavMeshObstacle::onExit()
+{
+    if (!_tileCache)
+        return;
+    Component::onExit();
+    if (!_owner)
+        return;
+    if (Scene* scene = _owner->getScene())
+        if (NavMesh* mesh = scene->getNavMesh())
+            mesh->removeNavMeshObstacle(this);
+}
+
+const dtTileCacheObstacle* NavMeshObstacle::liveObstacle() const
+{
+    if (!_tileCache || _obstacleID == kNoObstacle)
+        return nullptr;
+    const dtTileCacheObstacle* obstacle = _tileCache->getObstacleByRef(_obstacleID);
+    return obstacle && obstacle->state != DT_OBSTACLE_EMPTY ? obstacle : nullptr;
+}
+
+void NavMeshObstacle::addObstacle()
+{
+    Vec3 position;
+    if (_owner)
+        _owner->getNodeToWorldTransform().getTranslation(&position);
+    const float pos[3] = {position.x, position.y, position.z};
+    dtObstacleRef ref = 0;
+    if (dtStatusSucceed(_tileCache->addObstacle(pos, _radius, _height, &ref)))
+        _obstacleID = ref;
+    else
+        _obstacleID = kNoObstacle;
+}
+
+void NavMeshObstacle::addToTileCache(dtTileCache* tileCache)
+{
+    _tileCache = tileCache;
+    _obstacleID = kNoObstacle;
+    if (_tileCache)
+        addObstacle();
+}
+
+void NavMeshObstacle::removeFromTileCache(dtTileCache* tileCache)
+{
+    if (tileCache && _obstacleID != kNoObstacle)
+        tileCache->removeObstacle(_obstacleID);
+    _tileCache = nullptr;
+    _obstacleID = kNoObstacle;
+}
+
+void NavMeshObstacle::preUpdate(float)
+{
+    // The tile cache takes a bounded number of requests per update: a
+    // refused add is tried again here.
+    if (_tileCache && _obstacleID == kNoObstacle) {
+        addObstacle();
+        return;
+    }
+    if (_syncFlag & 1)
+        syncToObstacle();
+}
+
+void NavMeshObstacle::postUpdate(float)
+{
+    if (_syncFlag & 2)
+        syncToNode();
+}
+
+void NavMeshObstacle::syncToObstacle()
+{
+    const dtTileCacheObstacle* obstacle = liveObstacle();
+    if (!obstacle)
+        return;
+    Vec3 position;
+    if (_owner)
+        _owner->getNodeToWorldTransform().getTranslation(&position);
+    const float* pos = obstacle->cylinder.pos;
+    if (pos[0] == position.x && pos[1] == position.y && pos[2] == position.z && obstacle->cylinder.radius == _radius
+        && obstacle->cylinder.height == _height)
+        return;
+    // A refused removal keeps the old obstacle; the move waits for the next
+    // update.
+    if (dtStatusFailed(_tileCache->removeObstacle(_obstacleID)))
+        return;
+    addObstacle();
+}
+
+void NavMeshObstacle::syncToNode()
+{
+    const dtTileCacheObstacle* obstacle = liveObstacle();
+    if (!obstacle || !_owner)
+        return;
+    Vec3 position(obstacle->cylinder.pos[0], obstacle->cylinder.pos[1], obstacle->cylinder.pos[2]);
+    if (const Node* parent = _owner->getParent())
+        parent->getNodeToWorldTransform().getInversed().transformPoint(&position);
+    _owner->setPosition3D(position);
+    _radius = obstacle->cylinder.radius;
+    _height = obstacle->cylinder.height;
+}
+
+} // namespace veved2d
