@@ -149,7 +149,8 @@ AssetsManager::AssetsManager(const char* packageUrl, const char* versionFileUrl,
                                          int64_t totalBytesExpected) {
         if (!_delegate || lowerExtension(task.requestURL) != ".zip")
             return;
-        const int64_t percent = totalBytesExpected == 0 ? 0 : totalBytesReceived * 100 / totalBytesExpected;
+        // An unknown size reports 0 %.
+        const int64_t percent = totalBytesExpected <= 0 ? 0 : totalBytesReceived * 100 / totalBytesExpected;
         _delegate->notifyProgress(static_cast<int>(percent));
     };
     _downloader->onDataTaskSuccess = [this](const network::DownloadTask&, std::vector<unsigned char>& data) {

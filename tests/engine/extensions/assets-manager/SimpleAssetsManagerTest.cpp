@@ -3,12 +3,15 @@
 #include "engine/base/UserDefault.h"
 #include "engine/extensions/assets-manager/AssetsManager.h"
 #include "support/LogCapture.h"
+#include "support/LoopbackSockets.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace simpleassets_test {
@@ -52,6 +55,50 @@ std::string keyFor(const std::string& prefix, const std::string& url)
         h = (h ^ c) * 16777619u;
     return prefix + std::to_string(static_cast<std::int32_t>(h));
 }
+
+// Answers every request with one body and no size, closing the connection
+// to end it.
+class SizelessServer {
+public:
+    explicit SizelessServer(std::string body)
+        : _body(std::move(body))
+    {
+        _fd = testsupport::listenLoopback(_port);
+        _thread = std::thread([this] {
+            while (!_stop) {
+                const int c = testsupport::acceptWithin(_fd, 50);
+                if (c < 0)
+                    continue;
+                std::string request;
+                while (request.find("\r\n\r\n") == std::string::npos) {
+                    const std::string more = testsupport::receiveWithin(c, 4096, 2000);
+                    if (more.empty())
+                        break;
+                    request += more;
+                }
+                std::string answer = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
+                if (request.rfind("HEAD", 0) != 0)
+                    answer += _body;
+                testsupport::sendAll(c, answer.data(), answer.size());
+                ::close(c);
+            }
+        });
+    }
+    ~SizelessServer()
+    {
+        _stop = true;
+        _thread.join();
+        ::close(_fd);
+    }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(_port) + path; }
+
+private:
+    std::string _body;
+    uint16_t _port = 0;
+    int _fd = -1;
+    std::atomic<bool> _stop{false};
+    std::thread _thread;
+};
 
 class SimpleAssets : public ::testing::Test {
 protected:
@@ -235,6 +282,19 @@ TEST_F(SimpleAssets, BadPackagesFailWithTheOldFilesAndVersionKept)
         EXPECT_TRUE(testsupport::exists(storage + "veved2er-update-temp-package.zip")) << "the package stays";
         EXPECT_FALSE(testsupport::exists(m->stagingPath()));
     }
+}
+
+TEST_F(SimpleAssets, APackageWithoutASizeReportsZeroPercent)
+{
+    publish("/version", "1");
+    SizelessServer sizeless(zipOf(root.tmp, {{"a.txt", std::string(100000, 'a')}}));
+    Recorder delegate;
+    AssetsManager* m = make(sizeless.url("/p.zip"), server.url("/version"), delegate);
+    check(m, delegate);
+    EXPECT_EQ(delegate.successes, 1);
+    ASSERT_FALSE(delegate.progress.empty());
+    for (int percent : delegate.progress)
+        EXPECT_EQ(percent, 0);
 }
 
 TEST_F(SimpleAssets, TransferErrorsMapToTheirCodes)
