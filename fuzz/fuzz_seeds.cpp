@@ -615,6 +615,7 @@ void hotUpdateSeeds()
     seed(a, "parent", 0, zipArchive({{"old.txt", "new"}, {"../outside.txt", "x"}}));
     seed(a, "absolute", 0, zipArchive({{"old.txt", "new"}, {"/abs.txt", "x"}}));
     seed(a, "crc", 0, crc);
+    seed(a, "staging-name", 0, zipArchive({{"old.txt", "new"}, {"staging/x", "x"}}));
 }
 
 int main(int argc, char** argv)

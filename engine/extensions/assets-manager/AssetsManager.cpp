@@ -272,6 +272,14 @@ bool AssetsManager::uncompress(const std::string& packagePath, const std::string
     if (!ok && error)
         *error = "cannot create " + stagingPath;
     ok = ok && extractZipArchive(packagePath, stagingPath, error);
+    // An entry named like the staging folder would land in it again.
+    const fs::path stagingName = fs::path(stagingPath).parent_path().filename();
+    if (ok && fs::symlink_status(fs::path(stagingPath) / stagingName, ec).type() != fs::file_type::not_found) {
+        ok = false;
+        if (error)
+            *error = "the package uses the staging folder's name " + stagingName.string();
+    }
+    ec.clear();
     // The package itself may sit in the storage folder: only the staged
     // files move.
     ok = ok && moveTree(stagingPath, storagePath, error);

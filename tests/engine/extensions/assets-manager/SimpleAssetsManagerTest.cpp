@@ -263,6 +263,7 @@ TEST_F(SimpleAssets, BadPackagesFailWithTheOldFilesAndVersionKept)
         {"dot-dot", {{"keep.txt", "new"}, {"../outside.txt", "x"}}},
         {"absolute", {{"keep.txt", "new"}, {absolute, "x"}}},
         {"crc", {{"keep.txt", "new"}, {"bad.txt", "payload", true}}},
+        {"staging name", {{"keep.txt", "new"}, {"veved2er-update-staging/x.txt", "x"}}},
     };
     int version = 2;
     for (const auto& c : cases) {
