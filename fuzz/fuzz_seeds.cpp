@@ -610,6 +610,13 @@ void hotUpdateSeeds()
     Bytes crc = zipArchive({{"crc.txt", "content"}});
     crc[30 + 7] ^= 0x20;
     seed(z, "crc", 0, crc);
+    const std::string a = "fuzz_assets_package";
+    seed(a, "nested", 0, zipArchive({{"a/b/c.txt", "deep"}, {"top.txt", "top"}, {"old.txt", "new"}}));
+    seed(a, "replace", 0, zipArchive({{"old.txt/", ""}, {"old.txt/x", "x"}}));
+    seed(a, "parent", 0, zipArchive({{"old.txt", "new"}, {"../outside.txt", "x"}}));
+    seed(a, "absolute", 0, zipArchive({{"old.txt", "new"}, {"/abs.txt", "x"}}));
+    seed(a, "crc", 0, crc);
+    seed(a, "staging-name", 0, zipArchive({{"old.txt", "new"}, {"staging/x", "x"}}));
 }
 
 // The writer's navigation files, cut ones among them, and codec streams.

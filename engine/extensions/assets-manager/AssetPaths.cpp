@@ -1,5 +1,13 @@
 #include "engine/extensions/assets-manager/AssetPaths.h"
 
+#include "engine/base/SettingsFile.h"
+#include "engine/network/Uri.h"
+
+#include "VevedBuildSettings.h"
+
+#include <algorithm>
+#include <cctype>
+
 namespace veved2d {
 namespace extension {
 
@@ -21,6 +29,28 @@ bool isSafeRelativePath(const std::string& path)
         start = end + 1;
     }
     return true;
+}
+
+namespace {
+
+std::string lowerText(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+} // namespace
+
+bool plainHttpAllowed(const std::string& url)
+{
+    if (lowerText(url.substr(0, std::min<size_t>(url.size(), 7))) != "http://")
+        return true;
+    const network::Uri uri = network::Uri::parse(url);
+    const std::string host = lowerText(uri.hostName.empty() ? uri.host : uri.hostName);
+    if (uri.isValid && (host == "localhost" || host == "::1" || host == "[::1]" || host.rfind("127.", 0) == 0))
+        return true;
+    return settings::lookupUInt32("VEVED_HOTUPDATE_ALLOW_HTTP", VEVED_HOTUPDATE_ALLOW_HTTP) != 0;
 }
 
 std::string parentDirectory(const std::string& path)

@@ -10,6 +10,11 @@ namespace extension {
 // drive letter ("\" counts as "/").
 bool isSafeRelativePath(const std::string& path);
 
+// False for a plain http URL unless its host is a loopback address or the
+// VEVED_HOTUPDATE_ALLOW_HTTP setting allows it: the updaters' files carry
+// nothing that vouches for them but the transport.
+bool plainHttpAllowed(const std::string& url);
+
 // The text before the last "/" or "\"; the whole path when it has none.
 std::string parentDirectory(const std::string& path);
 

@@ -63,19 +63,6 @@ bool sameDigest(const std::string& a, const std::string& b)
            });
 }
 
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-bool isLoopbackHost(const std::string& host)
-{
-    const std::string name = lower(host);
-    return name == "localhost" || name == "::1" || name == "[::1]" || name.rfind("127.", 0) == 0;
-}
-
 std::string formatCount(const char* format, size_t count)
 {
     char text[128];
@@ -363,15 +350,8 @@ void AssetsManagerEx::downloadFailedAssets()
 
 bool AssetsManagerEx::manifestUrlAllowed(const std::string& url)
 {
-    // The manifests decide what gets installed: they come over TLS unless
-    // the server is this machine or the deployment allows plain http.
-    const std::string scheme = lower(url.substr(0, std::min<size_t>(url.size(), 7)));
-    if (scheme != "http://")
-        return true;
-    const network::Uri uri = network::Uri::parse(url);
-    if (uri.isValid && isLoopbackHost(uri.hostName.empty() ? uri.host : uri.hostName))
-        return true;
-    if (settings::lookupUInt32("VEVED_HOTUPDATE_ALLOW_HTTP", VEVED_HOTUPDATE_ALLOW_HTTP) != 0)
+    // The manifests decide what gets installed.
+    if (plainHttpAllowed(url))
         return true;
     sendEvent(Code::MANIFEST_DOWNLOAD_FAILED, "", kNeedsHttps);
     _state = State::UNCHECKED;

@@ -1,0 +1,333 @@
+#include "engine/extensions/assets-manager/AssetsManager.h"
+
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
+#include "engine/base/UserDefault.h"
+#include "engine/extensions/assets-manager/AssetPaths.h"
+#include "engine/extensions/assets-manager/ZipExtract.h"
+#include "engine/network/Downloader.h"
+#include "engine/platform/FileUtils.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace veved2d {
+namespace extension {
+
+namespace {
+
+const char* const kCurrentVersionKey = "current-version-code";
+const char* const kDownloadedVersionKey = "downloaded-version-code";
+const char* const kPackageName = "veved2er-update-temp-package.zip";
+const char* const kStagingName = "veved2er-update-staging/";
+
+std::string lowerExtension(const std::string& url)
+{
+    FileUtils* files = FileUtils::getInstance();
+    std::string extension = files ? files->getFileExtension(url) : std::string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+std::string withSlash(const char* path)
+{
+    std::string text = path ? path : "";
+    if (!text.empty() && text.back() != '/')
+        text += '/';
+    return text;
+}
+
+// The three notifications through functions; an empty one is skipped.
+class DelegateProtocolImpl : public AssetsManagerDelegateProtocol {
+public:
+    DelegateProtocolImpl(AssetsManager::ErrorCallback onError, AssetsManager::ProgressCallback onProgress,
+                         AssetsManager::SuccessCallback onSuccess)
+        : _onError(std::move(onError))
+        , _onProgress(std::move(onProgress))
+        , _onSuccess(std::move(onSuccess))
+    {
+    }
+    void notifyError(AssetsManager::ErrorCode code) override
+    {
+        if (_onError)
+            _onError(static_cast<int>(code));
+    }
+    void notifyProgress(int percent) override
+    {
+        if (_onProgress)
+            _onProgress(percent);
+    }
+    void notifySuccess() override
+    {
+        if (_onSuccess)
+            _onSuccess();
+    }
+
+private:
+    AssetsManager::ErrorCallback _onError;
+    AssetsManager::ProgressCallback _onProgress;
+    AssetsManager::SuccessCallback _onSuccess;
+};
+
+// The user defaults are missing when their file cannot be made: reads give
+// empty texts and writes are logged.
+std::string readSetting(const std::string& key)
+{
+    UserDefault* defaults = UserDefault::getInstance();
+    return defaults ? defaults->getStringForKey(key.c_str()) : std::string();
+}
+
+void writeSettings(const std::vector<std::pair<std::string, std::string>>& values)
+{
+    UserDefault* defaults = UserDefault::getInstance();
+    if (!defaults) {
+        log("AssetsManager: no user defaults to store the version in");
+        return;
+    }
+    for (const auto& [key, value] : values)
+        defaults->setStringForKey(key.c_str(), value);
+    defaults->flush();
+}
+
+namespace fs = std::filesystem;
+
+// Moves every entry of from into to, merging folders that exist in both
+// and replacing files.
+bool moveTree(const fs::path& from, const fs::path& to, std::string* error)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path target = to / it->path().filename();
+        const bool isFolder = it->symlink_status(ec).type() == fs::file_type::directory;
+        const fs::file_type existing = fs::symlink_status(target, ec).type();
+        ec.clear();
+        if (isFolder && existing == fs::file_type::directory) {
+            if (!moveTree(it->path(), target, error))
+                return false;
+            continue;
+        }
+        if (existing != fs::file_type::not_found && (isFolder || existing == fs::file_type::directory))
+            fs::remove_all(target, ec);
+        ec.clear();
+        fs::rename(it->path(), target, ec);
+        if (ec) {
+            if (error)
+                *error = "cannot move " + it->path().string() + " into place: " + ec.message();
+            return false;
+        }
+    }
+    if (ec) {
+        if (error)
+            *error = "cannot list " + from.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+AssetsManager::AssetsManager(const char* packageUrl, const char* versionFileUrl, const char* storagePath)
+    : _storagePath(withSlash(storagePath))
+    , _packageUrl(packageUrl ? packageUrl : "")
+    , _versionFileUrl(versionFileUrl ? versionFileUrl : "")
+    , _downloader(std::make_unique<network::Downloader>(network::DownloaderHints()))
+{
+    _downloader->onTaskError = [this](const network::DownloadTask&, int errorCode, int, const std::string&) {
+        _isDownloading = false;
+        failWith(errorCode == network::DownloadTask::ERROR_FILE_OP_FAILED ? ErrorCode::FILE_ERROR
+                                                                          : ErrorCode::NETWORK_ERROR);
+    };
+    _downloader->onTaskProgress = [this](const network::DownloadTask& task, int64_t, int64_t totalBytesReceived,
+                                         int64_t totalBytesExpected) {
+        if (!_delegate || lowerExtension(task.requestURL) != ".zip")
+            return;
+        // An unknown size reports 0 %.
+        const int64_t percent = totalBytesExpected <= 0 ? 0 : totalBytesReceived * 100 / totalBytesExpected;
+        _delegate->notifyProgress(static_cast<int>(percent));
+    };
+    _downloader->onDataTaskSuccess = [this](const network::DownloadTask&, std::vector<unsigned char>& data) {
+        onVersionArrived(std::string(data.begin(), data.end()));
+    };
+    _downloader->onFileTaskSuccess = [this](const network::DownloadTask&) { startUnpack(); };
+}
+
+AssetsManager::~AssetsManager()
+{
+    if (_ownsDelegate)
+        delete _delegate;
+    _delegate = nullptr;
+    _downloader.reset();
+}
+
+AssetsManager* AssetsManager::create(const char* packageUrl, const char* versionFileUrl, const char* storagePath,
+                                     ErrorCallback errorCallback, ProgressCallback progressCallback,
+                                     SuccessCallback successCallback)
+{
+    auto* manager = new AssetsManager(packageUrl, versionFileUrl, storagePath);
+    manager->_delegate = new DelegateProtocolImpl(std::move(errorCallback), std::move(progressCallback),
+                                                  std::move(successCallback));
+    manager->_ownsDelegate = true;
+    manager->autorelease();
+    return manager;
+}
+
+std::uint32_t AssetsManager::fnv1a32(const std::string& bytes)
+{
+    std::uint32_t hash = 2166136261u;
+    for (unsigned char c : bytes) {
+        hash ^= c;
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+std::string AssetsManager::keyWithHash(const char* prefix, const std::string& url)
+{
+    return std::string(prefix) + std::to_string(static_cast<std::int32_t>(fnv1a32(url)));
+}
+
+std::string AssetsManager::packagePath() const { return _storagePath + kPackageName; }
+std::string AssetsManager::stagingPath() const { return _storagePath + kStagingName; }
+
+void AssetsManager::setStoragePath(const char* storagePath) { _storagePath = withSlash(storagePath); }
+
+std::string AssetsManager::getVersion() { return readSetting(keyWithHash(kCurrentVersionKey, _packageUrl)); }
+
+void AssetsManager::deleteVersion()
+{
+    if (UserDefault* defaults = UserDefault::getInstance())
+        defaults->setStringForKey(keyWithHash(kCurrentVersionKey, _packageUrl).c_str(), "");
+}
+
+void AssetsManager::failWith(ErrorCode code)
+{
+    if (_delegate)
+        _delegate->notifyError(code);
+}
+
+bool AssetsManager::transportAllowed(const std::string& url)
+{
+    if (plainHttpAllowed(url))
+        return true;
+    log("AssetsManager: refused %s: plain http without VEVED_HOTUPDATE_ALLOW_HTTP", url.c_str());
+    return false;
+}
+
+bool AssetsManager::checkUpdate()
+{
+    if (_versionFileUrl.empty() || _isDownloading)
+        return false;
+    if (!transportAllowed(_versionFileUrl)) {
+        failWith(ErrorCode::NETWORK_ERROR);
+        return false;
+    }
+    _version.clear();
+    _isDownloading = true;
+    _downloader->createDownloadDataTask(_versionFileUrl);
+    return true;
+}
+
+void AssetsManager::onVersionArrived(const std::string& text)
+{
+    _version += text;
+    if (_version == getVersion()) {
+        failWith(ErrorCode::NO_NEW_VERSION);
+        installSearchPath();
+        _isDownloading = false;
+        return;
+    }
+    if (_versionFileUrl.empty() || _packageUrl.empty() || lowerExtension(_packageUrl) != ".zip") {
+        _isDownloading = false;
+        return;
+    }
+    _downloadedVersion = readSetting(keyWithHash(kDownloadedVersionKey, _packageUrl));
+    if (_downloadedVersion == _version) {
+        startUnpack();
+        return;
+    }
+    if (!transportAllowed(_packageUrl)) {
+        _isDownloading = false;
+        failWith(ErrorCode::NETWORK_ERROR);
+        return;
+    }
+    _downloader->createDownloadFileTask(_packageUrl, packagePath());
+}
+
+bool AssetsManager::uncompress(const std::string& packagePath, const std::string& storagePath,
+                               const std::string& stagingPath, std::string* error)
+{
+    std::error_code ec;
+    fs::remove_all(stagingPath, ec);
+    ec.clear();
+    fs::create_directories(stagingPath, ec);
+    bool ok = !ec;
+    if (!ok && error)
+        *error = "cannot create " + stagingPath;
+    ok = ok && extractZipArchive(packagePath, stagingPath, error);
+    // An entry named like the staging folder would land in it again.
+    const fs::path stagingName = fs::path(stagingPath).parent_path().filename();
+    if (ok && fs::symlink_status(fs::path(stagingPath) / stagingName, ec).type() != fs::file_type::not_found) {
+        ok = false;
+        if (error)
+            *error = "the package uses the staging folder's name " + stagingName.string();
+    }
+    ec.clear();
+    // The package itself may sit in the storage folder: only the staged
+    // files move.
+    ok = ok && moveTree(stagingPath, storagePath, error);
+    fs::remove_all(stagingPath, ec);
+    return ok;
+}
+
+void AssetsManager::startUnpack()
+{
+    // Both stay alive until the completion ran on the main thread.
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    scheduler->retain();
+    retain();
+    std::thread([this, scheduler, package = packagePath(), storage = _storagePath, staging = stagingPath()] {
+        std::string error;
+        const bool ok = uncompress(package, storage, staging, &error);
+        scheduler->performFunctionInVevedThread([this, scheduler, ok, error] {
+            finishUnpack(ok, error);
+            release();
+            scheduler->release();
+        });
+    }).detach();
+}
+
+void AssetsManager::finishUnpack(bool ok, const std::string& error)
+{
+    _isDownloading = false;
+    if (!ok) {
+        log("AssetsManager: cannot unpack %s: %s", packagePath().c_str(), error.c_str());
+        writeSettings({{keyWithHash(kDownloadedVersionKey, _packageUrl), ""}});
+        failWith(ErrorCode::UNZIP_ERROR);
+        return;
+    }
+    writeSettings(
+        {{keyWithHash(kCurrentVersionKey, _packageUrl), _version}, {keyWithHash(kDownloadedVersionKey, _packageUrl), ""}});
+    installSearchPath();
+    std::remove(packagePath().c_str());
+    if (_delegate)
+        _delegate->notifySuccess();
+}
+
+void AssetsManager::installSearchPath()
+{
+    FileUtils* files = FileUtils::getInstance();
+    std::vector<std::string> searchPaths = files->getSearchPaths();
+    searchPaths.insert(searchPaths.begin(), _storagePath);
+    files->setSearchPaths(searchPaths);
+}
+
+} // namespace extension
+} // namespace veved2d
