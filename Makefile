@@ -85,10 +85,9 @@ TSAN_SELECT ?= test_client_kernel_net='*' test_client_kernel='QVKernel*:ClientKe
 	test_engine_renderer_gl='*TextureCache*' test_engine_base_net='Console*' test_app_simulator='*PlayerTask*' \
 	test_engine_audio='*' test_engine_network='*' test_scripting_lua_bindings_manual_net='*' \
 	test_scripting_lua_bindings_manual_gl='*' test_scripting_lua_bindings_manual_xhr='*' test_app_simulator_net='*' \
-	test_engine_extensions_assets_manager='HotUpdate*' \
+	test_engine_extensions_assets_manager='HotUpdate*:SimpleAssets*' \
 	test_engine_scene3d_nodes_gl='Sprite3DBuildGL.Async*:Sprite3DBuildGL.*Dropped*'
 TSAN_SELECT += test_engine_studio_armature='ArmatureFixture.*:ArmatureJson.*:JsonValueReader.OneInstance*' test_engine_studio_armature_gl='*Async*'
-TSAN_SELECT += test_engine_extensions_assets_manager='SimpleAssets*'
 TEST_ENV := xvfb-run -a -s "-noreset -screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null
 
 .PHONY: test-sanitize test-tsan clean-sanitize
