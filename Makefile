@@ -78,7 +78,9 @@ TSAN_LINK  := -fsanitize=thread
 # operations, texture loader thread, console server, the main-thread queue,
 # external-program tasks and the audio decode workers and stream threads,
 # the HTTP, WebSocket and downloader threads, the simulator HTTP request and
-# the upload server threads.
+# the upload server threads, object ids made on several threads, the
+# asset managers' downloads and unpacking, asynchronous 3D model loading
+# and the armature loader thread.
 TSAN_SELECT ?= test_client_kernel_net='*' test_client_kernel='QVKernel*:ClientKernel*:ClientSocket*' \
 	test_engine_base='*AsyncTaskPool*:SchedulerTest.MainThreadQueue*:SchedulerTest.RemovedQueued*:RefTest.*Threads*' \
 	test_engine_platform='*FileUtilsAsync*' test_engine_renderer='*TextureCache*' \
@@ -86,8 +88,9 @@ TSAN_SELECT ?= test_client_kernel_net='*' test_client_kernel='QVKernel*:ClientKe
 	test_engine_audio='*' test_engine_network='*' test_scripting_lua_bindings_manual_net='*' \
 	test_scripting_lua_bindings_manual_gl='*' test_scripting_lua_bindings_manual_xhr='*' test_app_simulator_net='*' \
 	test_engine_extensions_assets_manager='HotUpdate*:SimpleAssets*' \
-	test_engine_scene3d_nodes_gl='Sprite3DBuildGL.Async*:Sprite3DBuildGL.*Dropped*'
-TSAN_SELECT += test_engine_studio_armature='ArmatureFixture.*:ArmatureJson.*:JsonValueReader.OneInstance*' test_engine_studio_armature_gl='*Async*'
+	test_engine_scene3d_nodes_gl='Sprite3DBuildGL.Async*:Sprite3DBuildGL.*Dropped*' \
+	test_engine_studio_armature='ArmatureFixture.*:ArmatureJson.*:JsonValueReader.OneInstance*' \
+	test_engine_studio_armature_gl='*Async*'
 TEST_ENV := xvfb-run -a -s "-noreset -screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null
 
 .PHONY: test-sanitize test-tsan clean-sanitize
