@@ -83,3 +83,8 @@ find_path(CHIPMUNK_INCLUDE_DIR chipmunk/chipmunk_private.h REQUIRED)
 add_library(veved_chipmunk INTERFACE)
 target_include_directories(veved_chipmunk INTERFACE ${CHIPMUNK_INCLUDE_DIR})
 target_link_libraries(veved_chipmunk INTERFACE ${CHIPMUNK_LIBRARY} m)
+
+# Bullet 3D physics (libbullet-dev), the single-precision build.
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+add_library(veved_bullet INTERFACE)
+target_link_libraries(veved_bullet INTERFACE PkgConfig::BULLET)
