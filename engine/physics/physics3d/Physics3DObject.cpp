@@ -272,10 +272,11 @@ void Physics3DRigidBody::setKinematic(bool kinematic)
     const int flags = _btRigidBody->getCollisionFlags();
     if (kinematic) {
         _btRigidBody->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
-        _btRigidBody->setActivationState(DISABLE_DEACTIVATION);
+        _btRigidBody->forceActivationState(DISABLE_DEACTIVATION);
     } else {
+        // Forced: the library keeps a disabled deactivation otherwise.
         _btRigidBody->setCollisionFlags(flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
-        _btRigidBody->setActivationState(ACTIVE_TAG);
+        _btRigidBody->forceActivationState(ACTIVE_TAG);
     }
 }
 
@@ -287,7 +288,7 @@ bool Physics3DRigidBody::isKinematic() const
 void Physics3DRigidBody::setActive(bool active)
 {
     if (_btRigidBody)
-        _btRigidBody->setActivationState(active ? ACTIVE_TAG : WANTS_DEACTIVATION);
+        _btRigidBody->forceActivationState(active ? ACTIVE_TAG : WANTS_DEACTIVATION);
 }
 
 void Physics3DRigidBody::addConstraint(Physics3DConstraint* constraint)

@@ -96,14 +96,18 @@ void Physics3DWorld::addPhysics3DObject(Physics3DObject* physicsObj)
         return;
     _objects.push_back(physicsObj);
     physicsObj->retain();
+    _collisionCheckingDirty = true;
+    _ghostPairDirty = true;
+    // The library pairs a new object at once: the ghost callback must be
+    // there before a collider's first overlaps, or they are never seen.
+    if (physicsObj->getObjType() == Physics3DObject::COLLIDER)
+        setGhostPairCallback();
     if (physicsObj->getObjType() == Physics3DObject::RIGID_BODY) {
         _btPhyiscsWorld->addRigidBody(static_cast<Physics3DRigidBody*>(physicsObj)->getRigidBody());
     } else if (physicsObj->getObjType() == Physics3DObject::COLLIDER) {
         _btPhyiscsWorld->addCollisionObject(static_cast<Physics3DCollider*>(physicsObj)->getGhostObject(),
                                             btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     }
-    _collisionCheckingDirty = true;
-    _ghostPairDirty = true;
     deliverTriggerReports();
 }
 

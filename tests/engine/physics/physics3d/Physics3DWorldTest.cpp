@@ -90,10 +90,11 @@ TEST_F(Physics3DTest, GhostPairCallbackInstalledOnlyWhileAColliderIsListed)
     EXPECT_EQ(PairCachePeek::ghost(world), nullptr);
     Physics3DCollider* collider = trigger(Vec3(5, 0, 0));
     world->addPhysics3DObject(collider);
-    EXPECT_EQ(PairCachePeek::ghost(world), nullptr) << "installed by the step, not the add";
+    EXPECT_NE(PairCachePeek::ghost(world), nullptr) << "before the collider's first pairs";
     steps(1);
     EXPECT_NE(PairCachePeek::ghost(world), nullptr);
     world->removePhysics3DObject(collider);
+    EXPECT_NE(PairCachePeek::ghost(world), nullptr) << "the removal's own reports still arrive";
     steps(1);
     EXPECT_EQ(PairCachePeek::ghost(world), nullptr);
 }
