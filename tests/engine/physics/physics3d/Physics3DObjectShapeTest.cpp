@@ -315,9 +315,10 @@ TEST(Physics3DShapes, InputsTheLibraryCannotReadAreRefusedWithOneLogLine)
          [&] { return Physics3DShape::createHeightfield(2, 2, nullptr, 1, 0, 1, true, false); }},
     };
     for (const Case& c : cases) {
-        LogCapture log;
-        EXPECT_EQ(c.make(), nullptr) << c.name;
-        EXPECT_EQ(LogCapture::lines().size(), 1u) << c.name;
+        Physics3DShape* made = nullptr;
+        const std::string log = testsupport::logOf([&] { made = c.make(); });
+        EXPECT_EQ(made, nullptr) << c.name;
+        EXPECT_EQ(testsupport::lineCount(log), 1) << c.name << ": " << log;
     }
     EXPECT_NE(Physics3DShape::createConvexHull(points, 3), nullptr);
     EXPECT_NE(Physics3DShape::createMesh(points, 1), nullptr);

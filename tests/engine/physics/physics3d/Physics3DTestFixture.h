@@ -15,6 +15,7 @@
 #include "engine/scene2d/Node.h"
 #include "engine/scene2d/Scene.h"
 #include "support/HeadlessGLView.h"
+#include "support/LogCapture.h"
 
 #include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
@@ -58,22 +59,6 @@ inline Vec3 positionOf(const Physics3DObject* object)
     const Mat4 m = object->getWorldTransform();
     return Vec3(m.m[12], m.m[13], m.m[14]);
 }
-
-// The log lines written while it lives.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        lines().clear();
-        setLogSink([](const char* line, size_t length) { lines().emplace_back(line, length); });
-    }
-    ~LogCapture() { setLogSink(nullptr); }
-    static std::vector<std::string>& lines()
-    {
-        static std::vector<std::string> captured;
-        return captured;
-    }
-};
 
 class Physics3DTest : public ::testing::Test {
 protected:
