@@ -205,7 +205,9 @@ TEST_F(Physics3DTest, CollisionCallbacksMayRemoveAndFreeObjects)
     pool.clear(); // the world holds the only references
     for (int i = 0; i < 60 && calls == 0; ++i)
         steps(1);
-    EXPECT_GE(calls, 1);
+    // Both manifolds' records were made before the first callback emptied
+    // the world.
+    EXPECT_EQ(calls, 2);
     EXPECT_TRUE(WorldPeek::objects(world).empty());
 }
 
