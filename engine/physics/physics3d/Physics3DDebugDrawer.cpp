@@ -39,8 +39,11 @@ void Physics3DDebugDrawer::pointAttributes()
 
 void Physics3DDebugDrawer::initGL()
 {
-    _program = GLProgramCache::getInstance()->getGLProgram("ShaderPositionColor");
     ensureCapacity(512);
+    // Without a GL context the lines are collected and never drawn.
+    if (!glGenBuffers)
+        return;
+    _program = GLProgramCache::getInstance()->getGLProgram("ShaderPositionColor");
     const bool useVAO = raw_gl::vaoSupported();
     if (useVAO) {
         glGenVertexArrays(1, &_vao);
@@ -104,6 +107,8 @@ void Physics3DDebugDrawer::draw(Renderer* renderer)
 
 void Physics3DDebugDrawer::onDraw(const Mat4& transform, uint32_t)
 {
+    if (!_vbo)
+        return;
     if (_program) {
         _program->use();
         _program->setUniformsForBuiltins(transform);

@@ -1,5 +1,7 @@
 #include "Physics3DTestFixture.h"
 
+#include "engine/renderer/Renderer.h"
+
 #include <cmath>
 
 namespace veved2d {
@@ -60,6 +62,19 @@ TEST_F(Physics3DTest, SceneWorldDefaults)
     Scene* plain = Scene::create();
     EXPECT_EQ(plain->getPhysics3DWorld(), nullptr);
     plain->stepPhysicsAndNavigation(0.1f);
+}
+
+TEST_F(Physics3DTest, DebugDrawingWithoutAGLContextCollectsAndDrawsNothing)
+{
+    world->addPhysics3DObject(box(0, Vec3()));
+    world->setDebugDrawEnable(true);
+    EXPECT_TRUE(world->isDebugDrawEnabled());
+    Renderer* renderer = director->getRenderer();
+    ASSERT_NE(renderer, nullptr);
+    renderer->clearDrawStats();
+    world->debugDraw(renderer);
+    renderer->render();
+    EXPECT_EQ(renderer->getDrawnBatches(), 0);
 }
 
 TEST_F(Physics3DTest, AnObjectAddedTwiceIsListedAndRetainedOnce)
