@@ -46,7 +46,7 @@ Physics3DComponent* Physics3DComponent::create()
 }
 
 Physics3DComponent* Physics3DComponent::create(Physics3DObject* physicsObj, const Vec3& translateInPhysics,
-                                               const Quaternion& rotInPhsyics)
+                                               const Quaternion& rotInPhysics)
 {
     auto* component = new Physics3DComponent();
     if (!component->init()) {
@@ -54,7 +54,7 @@ Physics3DComponent* Physics3DComponent::create(Physics3DObject* physicsObj, cons
         return nullptr;
     }
     component->setPhysics3DObject(physicsObj);
-    component->setPhysicsTransform(translateInPhysics, rotInPhsyics);
+    component->setPhysicsTransform(translateInPhysics, rotInPhysics);
     component->autorelease();
     return component;
 }
@@ -90,9 +90,9 @@ void Physics3DComponent::setPhysics3DObject(Physics3DObject* physicsObj)
     _physics3DObj = physicsObj;
 }
 
-void Physics3DComponent::setPhysicsTransform(const Vec3& translateInPhysics, const Quaternion& rotInPhsyics)
+void Physics3DComponent::setPhysicsTransform(const Vec3& translateInPhysics, const Quaternion& rotInPhysics)
 {
-    Mat4::createRotation(rotInPhsyics, &_transformInPhysics);
+    Mat4::createRotation(rotInPhysics, &_transformInPhysics);
     _transformInPhysics.m[12] = translateInPhysics.x;
     _transformInPhysics.m[13] = translateInPhysics.y;
     _transformInPhysics.m[14] = translateInPhysics.z;
@@ -223,7 +223,7 @@ void Physics3DComponent::onExit()
 
 PhysicsSprite3D* PhysicsSprite3D::make(const std::string& modelPath,
                                        const std::function<Physics3DObject*()>& makeObject,
-                                       const Vec3& translateInPhysics, const Quaternion& rotInPhsyics)
+                                       const Vec3& translateInPhysics, const Quaternion& rotInPhysics)
 {
     auto* sprite = new PhysicsSprite3D();
     if (!sprite->initWithFile(modelPath)) {
@@ -231,7 +231,7 @@ PhysicsSprite3D* PhysicsSprite3D::make(const std::string& modelPath,
         return nullptr;
     }
     Physics3DObject* object = makeObject();
-    sprite->_physicsComponent = Physics3DComponent::create(object, translateInPhysics, rotInPhsyics);
+    sprite->_physicsComponent = Physics3DComponent::create(object, translateInPhysics, rotInPhysics);
     sprite->addComponent(sprite->_physicsComponent);
     sprite->_contentSize = sprite->getBoundingBox().size;
     sprite->autorelease();
@@ -239,20 +239,20 @@ PhysicsSprite3D* PhysicsSprite3D::make(const std::string& modelPath,
 }
 
 PhysicsSprite3D* PhysicsSprite3D::create(const std::string& modelPath, Physics3DRigidBodyDescription* rigidDes,
-                                         const Vec3& translateInPhysics, const Quaternion& rotInPhsyics)
+                                         const Vec3& translateInPhysics, const Quaternion& rotInPhysics)
 {
     return make(
         modelPath, [rigidDes]() -> Physics3DObject* { return Physics3DRigidBody::create(rigidDes); },
-        translateInPhysics, rotInPhsyics);
+        translateInPhysics, rotInPhysics);
 }
 
 PhysicsSprite3D* PhysicsSprite3D::createAsCollider(const std::string& modelPath,
                                                    Physics3DColliderDescription* colliderDes,
-                                                   const Vec3& translateInPhysics, const Quaternion& rotInPhsyics)
+                                                   const Vec3& translateInPhysics, const Quaternion& rotInPhysics)
 {
     return make(
         modelPath, [colliderDes]() -> Physics3DObject* { return Physics3DCollider::create(colliderDes); },
-        translateInPhysics, rotInPhsyics);
+        translateInPhysics, rotInPhysics);
 }
 
 PhysicsSprite3D::PhysicsSprite3D() = default;

@@ -29,7 +29,7 @@ public:
 
     static Physics3DComponent* create();
     static Physics3DComponent* create(Physics3DObject* physicsObj, const Vec3& translateInPhysics = Vec3(),
-                                      const Quaternion& rotInPhsyics = Quaternion());
+                                      const Quaternion& rotInPhysics = Quaternion());
     // "___Physics3DComponent___"
     static const std::string& getPhysics3DComponentName();
 
@@ -43,7 +43,7 @@ public:
     Physics3DObject* getPhysics3DObject() const { return _physics3DObj; }
 
     // The offset from the node's frame to the object's.
-    void setPhysicsTransform(const Vec3& translateInPhysics, const Quaternion& rotInPhsyics);
+    void setPhysicsTransform(const Vec3& translateInPhysics, const Quaternion& rotInPhysics);
     void setSyncFlag(int syncFlag) { _syncFlag = syncFlag; }
 
     void addToPhysicsWorld(Physics3DWorld* world);
@@ -74,10 +74,10 @@ class PhysicsSprite3D : public Sprite3D {
 public:
     static PhysicsSprite3D* create(const std::string& modelPath, Physics3DRigidBodyDescription* rigidDes,
                                    const Vec3& translateInPhysics = Vec3(),
-                                   const Quaternion& rotInPhsyics = Quaternion());
+                                   const Quaternion& rotInPhysics = Quaternion());
     static PhysicsSprite3D* createAsCollider(const std::string& modelPath, Physics3DColliderDescription* colliderDes,
                                              const Vec3& translateInPhysics = Vec3(),
-                                             const Quaternion& rotInPhsyics = Quaternion());
+                                             const Quaternion& rotInPhysics = Quaternion());
 
     // Without a component.
     PhysicsSprite3D();
@@ -90,7 +90,7 @@ public:
 
 protected:
     static PhysicsSprite3D* make(const std::string& modelPath, const std::function<Physics3DObject*()>& makeObject,
-                                 const Vec3& translateInPhysics, const Quaternion& rotInPhsyics);
+                                 const Vec3& translateInPhysics, const Quaternion& rotInPhysics);
 
     Physics3DComponent* _physicsComponent = nullptr;
 };

@@ -58,12 +58,12 @@ Physics3DShape* Physics3DShape::createMesh(const Vec3* triangles, int numTriangl
 
 Physics3DShape* Physics3DShape::createHeightfield(int heightStickWidth, int heightStickLength,
                                                   const void* heightfieldData, float heightScale, float minHeight,
-                                                  float maxHeight, bool useFloatDatam, bool flipQuadEdges,
+                                                  float maxHeight, bool useFloatData, bool flipQuadEdges,
                                                   bool useDiamondSubdivision)
 {
     return make<int, int, const void*, float, float, float, bool, bool, bool>(
         &Physics3DShape::initHeightfield, heightStickWidth, heightStickLength, heightfieldData, heightScale,
-        minHeight, maxHeight, useFloatDatam, flipQuadEdges, useDiamondSubdivision);
+        minHeight, maxHeight, useFloatData, flipQuadEdges, useDiamondSubdivision);
 }
 
 Physics3DShape* Physics3DShape::createCompoundShape(const std::vector<std::pair<Physics3DShape*, Mat4>>& shapes)
@@ -166,7 +166,7 @@ bool Physics3DShape::initMesh(const Vec3* triangles, int numTriangles)
 }
 
 bool Physics3DShape::initHeightfield(int heightStickWidth, int heightStickLength, const void* heightfieldData,
-                                     float heightScale, float minHeight, float maxHeight, bool useFloatDatam,
+                                     float heightScale, float minHeight, float maxHeight, bool useFloatData,
                                      bool flipQuadEdges, bool useDiamondSubdivision)
 {
     if (!fresh("initHeightfield"))
@@ -178,11 +178,11 @@ bool Physics3DShape::initHeightfield(int heightStickWidth, int heightStickLength
     }
     _shapeType = HEIGHT_FIELD;
     const size_t bytes = static_cast<size_t>(heightStickWidth) * static_cast<size_t>(heightStickLength)
-        * (useFloatDatam ? sizeof(float) : 1);
+        * (useFloatData ? sizeof(float) : 1);
     _heightfieldData = new unsigned char[bytes];
     std::memcpy(_heightfieldData, heightfieldData, bytes);
     auto* field = new btHeightfieldTerrainShape(heightStickWidth, heightStickLength, _heightfieldData, heightScale,
-                                                minHeight, maxHeight, 1, useFloatDatam ? PHY_FLOAT : PHY_UCHAR,
+                                                minHeight, maxHeight, 1, useFloatData ? PHY_FLOAT : PHY_UCHAR,
                                                 flipQuadEdges);
     field->setUseDiamondSubdivision(useDiamondSubdivision);
     _btShape = field;

@@ -40,7 +40,7 @@ public:
     // Samples are floats or bytes; copied. Null (and a log line) for a side
     // below 2 samples or no data.
     static Physics3DShape* createHeightfield(int heightStickWidth, int heightStickLength, const void* heightfieldData,
-                                             float heightScale, float minHeight, float maxHeight, bool useFloatDatam,
+                                             float heightScale, float minHeight, float maxHeight, bool useFloatData,
                                              bool flipQuadEdges, bool useDiamondSubdivision = false);
     // Children of type 0 are skipped.
     static Physics3DShape* createCompoundShape(const std::vector<std::pair<Physics3DShape*, Mat4>>& shapes);
@@ -61,7 +61,7 @@ public:
     bool initConvexHull(const Vec3* points, int numPoints);
     bool initMesh(const Vec3* triangles, int numTriangles);
     bool initHeightfield(int heightStickWidth, int heightStickLength, const void* heightfieldData, float heightScale,
-                         float minHeight, float maxHeight, bool useFloatDatam, bool flipQuadEdges,
+                         float minHeight, float maxHeight, bool useFloatData, bool flipQuadEdges,
                          bool useDiamondSubdivision = false);
     bool initCompoundShape(const std::vector<std::pair<Physics3DShape*, Mat4>>& shapes);
 

@@ -36,8 +36,8 @@ Physics3DWorld::~Physics3DWorld()
         object->_physicsWorld = nullptr;
     _namingObjects.clear();
 
-    delete _btPhyiscsWorld;
-    _btPhyiscsWorld = nullptr;
+    delete _btPhysicsWorld;
+    _btPhysicsWorld = nullptr;
     delete _collisionConfiguration;
     _collisionConfiguration = nullptr;
     delete _dispatcher;
@@ -61,7 +61,7 @@ Physics3DWorld::~Physics3DWorld()
 
 bool Physics3DWorld::init(Physics3DWorldDescription* info)
 {
-    if (_btPhyiscsWorld)
+    if (_btPhysicsWorld)
         return true;
     Physics3DWorldDescription defaults;
     if (!info)
@@ -78,19 +78,19 @@ bool Physics3DWorld::init(Physics3DWorldDescription* info)
     _broadphase = new btDbvtBroadphase(nullptr);
     _constraintSolver = new btSequentialImpulseConstraintSolver();
     _ghostCallback = new btGhostPairCallback();
-    _btPhyiscsWorld
+    _btPhysicsWorld
         = new btDiscreteDynamicsWorld(_dispatcher, _broadphase, _constraintSolver, _collisionConfiguration);
-    _btPhyiscsWorld->setGravity(toBulletVector(info->gravity));
+    _btPhysicsWorld->setGravity(toBulletVector(info->gravity));
     if (info->isDebugDrawEnabled) {
         _debugDrawer = new Physics3DDebugDrawer();
-        _btPhyiscsWorld->setDebugDrawer(_debugDrawer);
+        _btPhysicsWorld->setDebugDrawer(_debugDrawer);
     }
     return true;
 }
 
 void Physics3DWorld::addPhysics3DObject(Physics3DObject* physicsObj)
 {
-    if (!physicsObj || !_btPhyiscsWorld)
+    if (!physicsObj || !_btPhysicsWorld)
         return;
     if (std::find(_objects.begin(), _objects.end(), physicsObj) != _objects.end())
         return;
@@ -103,9 +103,9 @@ void Physics3DWorld::addPhysics3DObject(Physics3DObject* physicsObj)
     if (physicsObj->getObjType() == Physics3DObject::COLLIDER)
         setGhostPairCallback();
     if (physicsObj->getObjType() == Physics3DObject::RIGID_BODY) {
-        _btPhyiscsWorld->addRigidBody(static_cast<Physics3DRigidBody*>(physicsObj)->getRigidBody());
+        _btPhysicsWorld->addRigidBody(static_cast<Physics3DRigidBody*>(physicsObj)->getRigidBody());
     } else if (physicsObj->getObjType() == Physics3DObject::COLLIDER) {
-        _btPhyiscsWorld->addCollisionObject(static_cast<Physics3DCollider*>(physicsObj)->getGhostObject(),
+        _btPhysicsWorld->addCollisionObject(static_cast<Physics3DCollider*>(physicsObj)->getGhostObject(),
                                             btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     }
     deliverTriggerReports();
@@ -114,21 +114,21 @@ void Physics3DWorld::addPhysics3DObject(Physics3DObject* physicsObj)
 void Physics3DWorld::removeFromLibrary(Physics3DObject* physicsObj)
 {
     if (physicsObj->getObjType() == Physics3DObject::RIGID_BODY)
-        _btPhyiscsWorld->removeRigidBody(static_cast<Physics3DRigidBody*>(physicsObj)->getRigidBody());
+        _btPhysicsWorld->removeRigidBody(static_cast<Physics3DRigidBody*>(physicsObj)->getRigidBody());
     else if (physicsObj->getObjType() == Physics3DObject::COLLIDER)
-        _btPhyiscsWorld->removeCollisionObject(static_cast<Physics3DCollider*>(physicsObj)->getGhostObject());
+        _btPhysicsWorld->removeCollisionObject(static_cast<Physics3DCollider*>(physicsObj)->getGhostObject());
 }
 
 void Physics3DWorld::removePhysics3DObject(Physics3DObject* physicsObj)
 {
-    if (!physicsObj || !_btPhyiscsWorld)
+    if (!physicsObj || !_btPhysicsWorld)
         return;
     auto it = std::find(_objects.begin(), _objects.end(), physicsObj);
     if (it == _objects.end())
         return;
     // Leaving trigger reports look the object up while it is still listed.
     removeFromLibrary(physicsObj);
-    _objects.erase(std::find(_objects.begin(), _objects.end(), physicsObj));
+    _objects.erase(it);
     _collisionCheckingDirty = true;
     _ghostPairDirty = true;
     deliverTriggerReports();
@@ -137,7 +137,7 @@ void Physics3DWorld::removePhysics3DObject(Physics3DObject* physicsObj)
 
 void Physics3DWorld::removeAllPhysics3DObjects()
 {
-    if (!_btPhyiscsWorld)
+    if (!_btPhysicsWorld)
         return;
     // Out of the library first, all still listed, then released.
     for (Physics3DObject* object : _objects)
@@ -154,22 +154,22 @@ void Physics3DWorld::removeAllPhysics3DObjects()
 
 void Physics3DWorld::addPhysics3DConstraint(Physics3DConstraint* constraint, bool disableCollisionsBetweenLinkedObjs)
 {
-    if (!constraint || !constraint->getbtContraint() || !_btPhyiscsWorld)
+    if (!constraint || !constraint->getbtContraint() || !_btPhysicsWorld)
         return;
     if (Physics3DRigidBody* body = constraint->getBodyA())
         body->addConstraint(constraint);
     if (Physics3DRigidBody* body = constraint->getBodyB())
         body->addConstraint(constraint);
-    _btPhyiscsWorld->addConstraint(constraint->getbtContraint(), disableCollisionsBetweenLinkedObjs);
+    _btPhysicsWorld->addConstraint(constraint->getbtContraint(), disableCollisionsBetweenLinkedObjs);
 }
 
 void Physics3DWorld::removePhysics3DConstraint(Physics3DConstraint* constraint)
 {
-    if (!constraint || !constraint->getbtContraint() || !_btPhyiscsWorld)
+    if (!constraint || !constraint->getbtContraint() || !_btPhysicsWorld)
         return;
     // The bodies' lists may hold the last references.
     constraint->retain();
-    _btPhyiscsWorld->removeConstraint(constraint->getbtContraint());
+    _btPhysicsWorld->removeConstraint(constraint->getbtContraint());
     if (Physics3DRigidBody* body = constraint->getBodyA())
         body->removeConstraint(constraint);
     if (Physics3DRigidBody* body = constraint->getBodyB())
@@ -179,7 +179,7 @@ void Physics3DWorld::removePhysics3DConstraint(Physics3DConstraint* constraint)
 
 void Physics3DWorld::removeAllPhysics3DConstraints()
 {
-    if (!_btPhyiscsWorld)
+    if (!_btPhysicsWorld)
         return;
     for (Physics3DObject* object : _objects) {
         if (object->getObjType() != Physics3DObject::RIGID_BODY)
@@ -188,7 +188,7 @@ void Physics3DWorld::removeAllPhysics3DConstraints()
         std::vector<Physics3DConstraint*> constraints;
         constraints.swap(body->_constraintList);
         for (Physics3DConstraint* constraint : constraints) {
-            _btPhyiscsWorld->removeConstraint(constraint->getbtContraint());
+            _btPhysicsWorld->removeConstraint(constraint->getbtContraint());
             constraint->release();
         }
     }
@@ -196,12 +196,12 @@ void Physics3DWorld::removeAllPhysics3DConstraints()
 
 void Physics3DWorld::stepSimulate(float dt)
 {
-    if (!_btPhyiscsWorld)
+    if (!_btPhysicsWorld)
         return;
     setGhostPairCallback();
     for (size_t i = 0; i < _physicsComponents.size(); ++i)
         _physicsComponents[i]->syncBeforeStep();
-    _btPhyiscsWorld->stepSimulation(dt, 3, 1.0f / 60.0f);
+    _btPhysicsWorld->stepSimulation(dt, 3, 1.0f / 60.0f);
     deliverTriggerReports();
     for (size_t i = 0; i < _physicsComponents.size(); ++i)
         _physicsComponents[i]->syncAfterStep();
@@ -226,7 +226,7 @@ bool Physics3DWorld::needCollisionChecking()
 
 void Physics3DWorld::collisionChecking()
 {
-    if (!_btPhyiscsWorld)
+    if (!_btPhysicsWorld)
         return;
     // Every record first: a callback that removes objects frees manifolds.
     std::vector<Physics3DCollisionInfo> records;
@@ -275,7 +275,7 @@ void Physics3DWorld::collisionChecking()
 
 void Physics3DWorld::setGhostPairCallback()
 {
-    if (!_btPhyiscsWorld || !_ghostPairDirty)
+    if (!_btPhysicsWorld || !_ghostPairDirty)
         return;
     bool hasCollider = false;
     for (Physics3DObject* object : _objects) {
@@ -284,50 +284,50 @@ void Physics3DWorld::setGhostPairCallback()
             break;
         }
     }
-    _btPhyiscsWorld->getBroadphase()->getOverlappingPairCache()->setInternalGhostPairCallback(
+    _btPhysicsWorld->getBroadphase()->getOverlappingPairCache()->setInternalGhostPairCallback(
         hasCollider ? _ghostCallback : nullptr);
     _ghostPairDirty = false;
 }
 
 void Physics3DWorld::setGravity(const Vec3& gravity)
 {
-    if (_btPhyiscsWorld)
-        _btPhyiscsWorld->setGravity(toBulletVector(gravity));
+    if (_btPhysicsWorld)
+        _btPhysicsWorld->setGravity(toBulletVector(gravity));
 }
 
 Vec3 Physics3DWorld::getGravity() const
 {
-    return _btPhyiscsWorld ? fromBulletVector(_btPhyiscsWorld->getGravity()) : Vec3();
+    return _btPhysicsWorld ? fromBulletVector(_btPhysicsWorld->getGravity()) : Vec3();
 }
 
 void Physics3DWorld::setDebugDrawEnable(bool enableDebugDraw)
 {
-    if (!_btPhyiscsWorld)
+    if (!_btPhysicsWorld)
         return;
-    if (enableDebugDraw && !_btPhyiscsWorld->getDebugDrawer()) {
+    if (enableDebugDraw && !_btPhysicsWorld->getDebugDrawer()) {
         delete _debugDrawer;
         _debugDrawer = new Physics3DDebugDrawer();
     }
-    _btPhyiscsWorld->setDebugDrawer(enableDebugDraw ? _debugDrawer : nullptr);
+    _btPhysicsWorld->setDebugDrawer(enableDebugDraw ? _debugDrawer : nullptr);
 }
 
 bool Physics3DWorld::isDebugDrawEnabled() const
 {
-    return _btPhyiscsWorld && _btPhyiscsWorld->getDebugDrawer();
+    return _btPhysicsWorld && _btPhysicsWorld->getDebugDrawer();
 }
 
 void Physics3DWorld::debugDraw(Renderer* renderer)
 {
-    if (!_debugDrawer || !_btPhyiscsWorld || !renderer)
+    if (!_debugDrawer || !_btPhysicsWorld || !renderer)
         return;
     _debugDrawer->clear();
-    _btPhyiscsWorld->debugDrawWorld();
+    _btPhysicsWorld->debugDrawWorld();
     _debugDrawer->draw(renderer);
 }
 
 bool Physics3DWorld::rayCast(Vec3 startPos, Vec3 endPos, Physics3DRayCastResult* result)
 {
-    if (!_btPhyiscsWorld) {
+    if (!_btPhysicsWorld) {
         if (result)
             result->hitObj = nullptr;
         return false;
@@ -335,7 +335,7 @@ bool Physics3DWorld::rayCast(Vec3 startPos, Vec3 endPos, Physics3DRayCastResult*
     const btVector3 from = toBulletVector(startPos);
     const btVector3 to = toBulletVector(endPos);
     btCollisionWorld::ClosestRayResultCallback callback(from, to);
-    _btPhyiscsWorld->rayTest(from, to, callback);
+    _btPhysicsWorld->rayTest(from, to, callback);
     if (callback.m_collisionObject) {
         if (result) {
             result->hitObj = findPhysics3DObject(callback.m_collisionObject);
@@ -354,7 +354,7 @@ bool Physics3DWorld::shapeSweepTest(Physics3DShape* shape, const Mat4& startTran
 {
     const int type = shape ? shape->getShapeType() : Physics3DShape::UNKNOWN;
     const bool convex = type >= Physics3DShape::BOX && type <= Physics3DShape::CONVEX;
-    if (!_btPhyiscsWorld || !convex || !shape->getbtShape()) {
+    if (!_btPhysicsWorld || !convex || !shape->getbtShape()) {
         if (result)
             result->hitObj = nullptr;
         return false;
@@ -362,7 +362,7 @@ bool Physics3DWorld::shapeSweepTest(Physics3DShape* shape, const Mat4& startTran
     const btTransform from = toBulletTransform(startTransform);
     const btTransform to = toBulletTransform(endTransform);
     btCollisionWorld::ClosestConvexResultCallback callback(from.getOrigin(), to.getOrigin());
-    _btPhyiscsWorld->convexSweepTest(static_cast<btConvexShape*>(shape->getbtShape()), from, to, callback, 0.0f);
+    _btPhysicsWorld->convexSweepTest(static_cast<btConvexShape*>(shape->getbtShape()), from, to, callback, 0.0f);
     if (callback.m_closestHitFraction < 1.0f) {
         if (result) {
             result->hitObj = findPhysics3DObject(callback.m_hitCollisionObject);

@@ -121,7 +121,7 @@ protected:
     bool _collisionCheckingDirty = false;
     bool _ghostPairDirty = false;
 
-    btDiscreteDynamicsWorld* _btPhyiscsWorld = nullptr;
+    btDiscreteDynamicsWorld* _btPhysicsWorld = nullptr;
     btCollisionConfiguration* _collisionConfiguration = nullptr;
     btCollisionDispatcher* _dispatcher = nullptr;
     btBroadphaseInterface* _broadphase = nullptr;

@@ -28,7 +28,7 @@ namespace physics3d_test {
 
 // The world's protected members.
 struct WorldPeek : Physics3DWorld {
-    static btDiscreteDynamicsWorld* bt(Physics3DWorld* w) { return w->*(&WorldPeek::_btPhyiscsWorld); }
+    static btDiscreteDynamicsWorld* bt(Physics3DWorld* w) { return w->*(&WorldPeek::_btPhysicsWorld); }
     static const std::vector<Physics3DObject*>& objects(Physics3DWorld* w) { return w->*(&WorldPeek::_objects); }
     static const std::vector<Physics3DComponent*>& components(Physics3DWorld* w)
     {
