@@ -96,3 +96,7 @@ target_link_libraries(veved_detour INTERFACE ${RECAST_DebugUtils_LIBRARY} ${RECA
   ${RECAST_DetourCrowd_LIBRARY} ${RECAST_Detour_LIBRARY})
 add_library(veved_recast INTERFACE)
 target_link_libraries(veved_recast INTERFACE ${RECAST_Recast_LIBRARY} veved_detour)
+# Bullet 3D physics (libbullet-dev), the single-precision build.
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+add_library(veved_bullet INTERFACE)
+target_link_libraries(veved_bullet INTERFACE PkgConfig::BULLET)

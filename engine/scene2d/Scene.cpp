@@ -7,6 +7,7 @@
 #include "engine/base/Vector.h"
 #include "engine/physics/navmesh/NavMesh.h"
 #include "engine/physics/physics2d/PhysicsWorld.h"
+#include "engine/physics/physics3d/Physics3DWorld.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene2d/Camera.h"
 
@@ -71,6 +72,12 @@ Scene::~Scene()
     if (_navMeshDebugCamera)
         _navMeshDebugCamera->release();
     _navMeshDebugCamera = nullptr;
+    if (_physics3DWorld)
+        _physics3DWorld->release();
+    _physics3DWorld = nullptr;
+    if (_physics3dDebugCamera)
+        _physics3dDebugCamera->release();
+    _physics3dDebugCamera = nullptr;
     // Cameras that outlive the scene must not reach back into it.
     for (Camera* camera : _cameras)
         camera->_scene = nullptr;
@@ -113,7 +120,25 @@ bool Scene::initWithPhysics()
     if (!_physicsWorld)
         return false;
     setContentSize(_director->getWinSize());
+    if (!_physics3DWorld) {
+        Physics3DWorldDescription description;
+        description.isDebugDrawEnabled = false;
+        description.gravity = Vec3(0.0f, -9.8f, 0.0f);
+        _physics3DWorld = Physics3DWorld::create(&description);
+        if (!_physics3DWorld)
+            return false;
+        _physics3DWorld->retain();
+    }
     return true;
+}
+
+void Scene::setPhysics3DDebugCamera(Camera* camera)
+{
+    if (camera)
+        camera->retain();
+    if (_physics3dDebugCamera)
+        _physics3dDebugCamera->release();
+    _physics3dDebugCamera = camera;
 }
 
 void Scene::onEnter()
@@ -169,10 +194,13 @@ void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* ey
     Vector<Camera*> cameras;
     for (Camera* camera : getCameras())
         cameras.pushBack(camera);
+    Camera* lastDefault = nullptr;
     for (Camera* camera : cameras) {
         if (camera->_scene != this || !camera->isVisible())
             continue;
         Camera::_visitingCamera = camera;
+        if (camera->getCameraFlag() == 1)
+            lastDefault = camera;
 
         for (unsigned int i = 0; i < multiViewCount; ++i) {
             if (eyeProjections)
@@ -195,6 +223,32 @@ void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* ey
             _director->popProjectionMatrix(i);
     }
 
+    // The 3D physics debug lines, through their own camera or the last
+    // default one; with neither nothing is drawn.
+    if (_physics3DWorld && _physics3DWorld->isDebugDrawEnabled()) {
+        Camera* camera = _physics3dDebugCamera ? _physics3dDebugCamera : lastDefault;
+        if (camera) {
+            camera->retain();
+            Camera::_visitingCamera = camera;
+            for (unsigned int i = 0; i < multiViewCount; ++i) {
+                if (eyeProjections)
+                    camera->setAdditionalProjection(eyeProjections[i] * camera->getProjectionMatrix().getInversed());
+                if (eyeTransforms)
+                    camera->setAdditionalTransform(eyeTransforms[i].getInversed());
+                _director->pushProjectionMatrix(i);
+                _director->loadProjectionMatrix(camera->getViewProjectionMatrix(), i);
+            }
+            camera->apply();
+            camera->clearBackground();
+            _physics3DWorld->debugDraw(renderer);
+            renderer->render();
+            camera->restore();
+            for (unsigned int i = 0; i < multiViewCount; ++i)
+                _director->popProjectionMatrix(i);
+            camera->release();
+        }
+    }
+
     Camera::_visitingCamera = nullptr;
 }
 
@@ -202,6 +256,8 @@ void Scene::stepPhysicsAndNavigation(float deltaTime)
 {
     if (_physicsWorld && _physicsWorld->isAutoStep())
         _physicsWorld->update(deltaTime, false);
+    if (_physics3DWorld)
+        _physics3DWorld->stepSimulate(deltaTime);
     if (_navMesh)
         _navMesh->update(deltaTime);
 }

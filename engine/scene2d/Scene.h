@@ -12,6 +12,7 @@ class Camera;
 class EventCustom;
 class EventListenerCustom;
 class NavMesh;
+class Physics3DWorld;
 class PhysicsWorld;
 class Renderer;
 
@@ -59,6 +60,11 @@ public:
     Camera* getDefaultCamera() const { return _defaultCamera; }
     // Owned by the scene; null unless the scene was made with physics.
     PhysicsWorld* getPhysicsWorld() const { return _physicsWorld; }
+    // Retained; null unless the scene was made with physics.
+    Physics3DWorld* getPhysics3DWorld() const { return _physics3DWorld; }
+    // The camera of the 3D physics debug lines (retained); without one they
+    // are drawn through the last default camera of the frame.
+    void setPhysics3DDebugCamera(Camera* camera);
     // The lights in the running scene, in the order they entered. Not
     // retained: each light joins on enter and leaves on exit.
     const std::vector<BaseLight*>& getLights() const { return _lights; }
@@ -70,8 +76,9 @@ public:
     NavMesh* getNavMesh() const { return _navMesh; }
     void setNavMeshDebugCamera(Camera* camera);
 
-    // Steps the physics world first, when it steps itself, then the
-    // navigation mesh; a scene without either has nothing to step.
+    // Steps the physics world first, when it steps itself, then the 3D
+    // physics world, then the navigation mesh; a scene without them has
+    // nothing to step.
     void stepPhysicsAndNavigation(float deltaTime);
 
     // The default camera follows the director's projection and window size.
@@ -89,6 +96,8 @@ protected:
     PhysicsWorld* _physicsWorld = nullptr;
     NavMesh* _navMesh = nullptr;
     Camera* _navMeshDebugCamera = nullptr;
+    Physics3DWorld* _physics3DWorld = nullptr;
+    Camera* _physics3dDebugCamera = nullptr;
 };
 
 } // namespace veved2d

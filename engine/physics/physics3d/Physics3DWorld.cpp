@@ -1,0 +1,435 @@
+#include "engine/physics/physics3d/Physics3DWorld.h"
+
+#include "engine/physics/physics3d/Physics3D.h"
+#include "engine/physics/physics3d/Physics3DComponent.h"
+#include "engine/physics/physics3d/Physics3DConstraint.h"
+#include "engine/physics/physics3d/Physics3DDebugDrawer.h"
+#include "engine/physics/physics3d/Physics3DObject.h"
+#include "engine/physics/physics3d/Physics3DShape.h"
+
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+
+#include <algorithm>
+
+namespace veved2d {
+
+Physics3DWorld* Physics3DWorld::create(Physics3DWorldDescription* info)
+{
+    auto* world = new Physics3DWorld();
+    world->init(info);
+    world->autorelease();
+    return world;
+}
+
+Physics3DWorld::Physics3DWorld() = default;
+
+Physics3DWorld::~Physics3DWorld()
+{
+    _destroying = true;
+    removeAllPhysics3DConstraints();
+    removeAllPhysics3DObjects();
+    dropTriggerReports();
+    // Objects naming this world, listed or not, must not reach it later.
+    const std::unordered_set<Physics3DObject*> naming = _namingObjects;
+    for (Physics3DObject* object : naming)
+        object->_physicsWorld = nullptr;
+    _namingObjects.clear();
+
+    delete _btPhysicsWorld;
+    _btPhysicsWorld = nullptr;
+    delete _collisionConfiguration;
+    _collisionConfiguration = nullptr;
+    delete _dispatcher;
+    _dispatcher = nullptr;
+    delete _broadphase;
+    _broadphase = nullptr;
+    delete _ghostCallback;
+    _ghostCallback = nullptr;
+    delete _constraintSolver;
+    _constraintSolver = nullptr;
+    delete _debugDrawer;
+    _debugDrawer = nullptr;
+
+    const std::vector<Physics3DComponent*> components = _physicsComponents;
+    _physicsComponents.clear();
+    for (Physics3DComponent* component : components) {
+        component->_listWorld = nullptr;
+        component->setPhysics3DObject(nullptr);
+    }
+}
+
+bool Physics3DWorld::init(Physics3DWorldDescription* info)
+{
+    if (_btPhysicsWorld)
+        return true;
+    Physics3DWorldDescription defaults;
+    if (!info)
+        info = &defaults;
+    btDefaultCollisionConstructionInfo constructionInfo;
+    constructionInfo.m_persistentManifoldPool = nullptr;
+    constructionInfo.m_collisionAlgorithmPool = nullptr;
+    constructionInfo.m_defaultMaxPersistentManifoldPoolSize = 4096;
+    constructionInfo.m_defaultMaxCollisionAlgorithmPoolSize = 4096;
+    constructionInfo.m_customCollisionAlgorithmMaxElementSize = 0;
+    constructionInfo.m_useEpaPenetrationAlgorithm = true;
+    _collisionConfiguration = new btDefaultCollisionConfiguration(constructionInfo);
+    _dispatcher = new btCollisionDispatcher(_collisionConfiguration);
+    _broadphase = new btDbvtBroadphase(nullptr);
+    _constraintSolver = new btSequentialImpulseConstraintSolver();
+    _ghostCallback = new btGhostPairCallback();
+    _btPhysicsWorld
+        = new btDiscreteDynamicsWorld(_dispatcher, _broadphase, _constraintSolver, _collisionConfiguration);
+    _btPhysicsWorld->setGravity(toBulletVector(info->gravity));
+    if (info->isDebugDrawEnabled) {
+        _debugDrawer = new Physics3DDebugDrawer();
+        _btPhysicsWorld->setDebugDrawer(_debugDrawer);
+    }
+    return true;
+}
+
+void Physics3DWorld::addPhysics3DObject(Physics3DObject* physicsObj)
+{
+    if (!physicsObj || !_btPhysicsWorld)
+        return;
+    if (std::find(_objects.begin(), _objects.end(), physicsObj) != _objects.end())
+        return;
+    _objects.push_back(physicsObj);
+    physicsObj->retain();
+    _collisionCheckingDirty = true;
+    _ghostPairDirty = true;
+    // The library pairs a new object at once: the ghost callback must be
+    // there before a collider's first overlaps, or they are never seen.
+    if (physicsObj->getObjType() == Physics3DObject::COLLIDER)
+        setGhostPairCallback();
+    if (physicsObj->getObjType() == Physics3DObject::RIGID_BODY) {
+        _btPhysicsWorld->addRigidBody(static_cast<Physics3DRigidBody*>(physicsObj)->getRigidBody());
+    } else if (physicsObj->getObjType() == Physics3DObject::COLLIDER) {
+        _btPhysicsWorld->addCollisionObject(static_cast<Physics3DCollider*>(physicsObj)->getGhostObject(),
+                                            btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    }
+    deliverTriggerReports();
+}
+
+void Physics3DWorld::removeFromLibrary(Physics3DObject* physicsObj)
+{
+    if (physicsObj->getObjType() == Physics3DObject::RIGID_BODY)
+        _btPhysicsWorld->removeRigidBody(static_cast<Physics3DRigidBody*>(physicsObj)->getRigidBody());
+    else if (physicsObj->getObjType() == Physics3DObject::COLLIDER)
+        _btPhysicsWorld->removeCollisionObject(static_cast<Physics3DCollider*>(physicsObj)->getGhostObject());
+}
+
+void Physics3DWorld::removePhysics3DObject(Physics3DObject* physicsObj)
+{
+    if (!physicsObj || !_btPhysicsWorld)
+        return;
+    auto it = std::find(_objects.begin(), _objects.end(), physicsObj);
+    if (it == _objects.end())
+        return;
+    // Leaving trigger reports look the object up while it is still listed.
+    removeFromLibrary(physicsObj);
+    _objects.erase(it);
+    _collisionCheckingDirty = true;
+    _ghostPairDirty = true;
+    deliverTriggerReports();
+    physicsObj->release();
+}
+
+void Physics3DWorld::removeAllPhysics3DObjects()
+{
+    if (!_btPhysicsWorld)
+        return;
+    // Out of the library first, all still listed, then released.
+    for (Physics3DObject* object : _objects)
+        removeFromLibrary(object);
+    std::vector<Physics3DObject*> objects;
+    objects.swap(_objects);
+    _collisionCheckingDirty = true;
+    _ghostPairDirty = true;
+    if (!_destroying)
+        deliverTriggerReports();
+    for (Physics3DObject* object : objects)
+        object->release();
+}
+
+void Physics3DWorld::addPhysics3DConstraint(Physics3DConstraint* constraint, bool disableCollisionsBetweenLinkedObjs)
+{
+    if (!constraint || !constraint->getbtContraint() || !_btPhysicsWorld)
+        return;
+    if (Physics3DRigidBody* body = constraint->getBodyA())
+        body->addConstraint(constraint);
+    if (Physics3DRigidBody* body = constraint->getBodyB())
+        body->addConstraint(constraint);
+    _btPhysicsWorld->addConstraint(constraint->getbtContraint(), disableCollisionsBetweenLinkedObjs);
+}
+
+void Physics3DWorld::removePhysics3DConstraint(Physics3DConstraint* constraint)
+{
+    if (!constraint || !constraint->getbtContraint() || !_btPhysicsWorld)
+        return;
+    // The bodies' lists may hold the last references.
+    constraint->retain();
+    _btPhysicsWorld->removeConstraint(constraint->getbtContraint());
+    if (Physics3DRigidBody* body = constraint->getBodyA())
+        body->removeConstraint(constraint);
+    if (Physics3DRigidBody* body = constraint->getBodyB())
+        body->removeConstraint(constraint);
+    constraint->release();
+}
+
+void Physics3DWorld::removeAllPhysics3DConstraints()
+{
+    if (!_btPhysicsWorld)
+        return;
+    for (Physics3DObject* object : _objects) {
+        if (object->getObjType() != Physics3DObject::RIGID_BODY)
+            continue;
+        auto* body = static_cast<Physics3DRigidBody*>(object);
+        std::vector<Physics3DConstraint*> constraints;
+        constraints.swap(body->_constraintList);
+        for (Physics3DConstraint* constraint : constraints) {
+            _btPhysicsWorld->removeConstraint(constraint->getbtContraint());
+            constraint->release();
+        }
+    }
+}
+
+void Physics3DWorld::stepSimulate(float dt)
+{
+    if (!_btPhysicsWorld)
+        return;
+    setGhostPairCallback();
+    for (size_t i = 0; i < _physicsComponents.size(); ++i)
+        _physicsComponents[i]->syncBeforeStep();
+    _btPhysicsWorld->stepSimulation(dt, 3, 1.0f / 60.0f);
+    deliverTriggerReports();
+    for (size_t i = 0; i < _physicsComponents.size(); ++i)
+        _physicsComponents[i]->syncAfterStep();
+    if (needCollisionChecking())
+        collisionChecking();
+}
+
+bool Physics3DWorld::needCollisionChecking()
+{
+    if (_collisionCheckingDirty) {
+        _collisionCheckingResult = false;
+        for (Physics3DObject* object : _objects) {
+            if (object->needCollisionCallback()) {
+                _collisionCheckingResult = true;
+                break;
+            }
+        }
+        _collisionCheckingDirty = false;
+    }
+    return _collisionCheckingResult;
+}
+
+void Physics3DWorld::collisionChecking()
+{
+    if (!_btPhysicsWorld)
+        return;
+    // Every record first: a callback that removes objects frees manifolds.
+    std::vector<Physics3DCollisionInfo> records;
+    const int manifolds = _dispatcher->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        btPersistentManifold* manifold = _dispatcher->getManifoldByIndexInternal(i);
+        const int points = manifold->getNumContacts();
+        if (points <= 0)
+            continue;
+        Physics3DObject* objA = findPhysics3DObject(manifold->getBody0());
+        Physics3DObject* objB = findPhysics3DObject(manifold->getBody1());
+        if (!objA || !objB)
+            continue;
+        if (!objA->needCollisionCallback() && !objB->needCollisionCallback())
+            continue;
+        Physics3DCollisionInfo info;
+        info.objA = objA;
+        info.objB = objB;
+        for (int p = 0; p < points; ++p) {
+            const btManifoldPoint& point = manifold->getContactPoint(p);
+            info.collisionPointList.push_back({fromBulletVector(point.m_localPointA),
+                                               fromBulletVector(point.getPositionWorldOnA()),
+                                               fromBulletVector(point.m_localPointB),
+                                               fromBulletVector(point.getPositionWorldOnB()),
+                                               fromBulletVector(point.m_normalWorldOnB)});
+        }
+        objA->retain();
+        objB->retain();
+        records.push_back(std::move(info));
+    }
+    for (const Physics3DCollisionInfo& info : records) {
+        if (info.objA->needCollisionCallback()) {
+            const Physics3DObject::CollisionCallbackFunc callback = info.objA->getCollisionCallback();
+            callback(info);
+        }
+        if (info.objB->needCollisionCallback()) {
+            const Physics3DObject::CollisionCallbackFunc callback = info.objB->getCollisionCallback();
+            callback(info);
+        }
+    }
+    for (const Physics3DCollisionInfo& info : records) {
+        info.objA->release();
+        info.objB->release();
+    }
+}
+
+void Physics3DWorld::setGhostPairCallback()
+{
+    if (!_btPhysicsWorld || !_ghostPairDirty)
+        return;
+    bool hasCollider = false;
+    for (Physics3DObject* object : _objects) {
+        if (object->getObjType() == Physics3DObject::COLLIDER) {
+            hasCollider = true;
+            break;
+        }
+    }
+    _btPhysicsWorld->getBroadphase()->getOverlappingPairCache()->setInternalGhostPairCallback(
+        hasCollider ? _ghostCallback : nullptr);
+    _ghostPairDirty = false;
+}
+
+void Physics3DWorld::setGravity(const Vec3& gravity)
+{
+    if (_btPhysicsWorld)
+        _btPhysicsWorld->setGravity(toBulletVector(gravity));
+}
+
+Vec3 Physics3DWorld::getGravity() const
+{
+    return _btPhysicsWorld ? fromBulletVector(_btPhysicsWorld->getGravity()) : Vec3();
+}
+
+void Physics3DWorld::setDebugDrawEnable(bool enableDebugDraw)
+{
+    if (!_btPhysicsWorld)
+        return;
+    if (enableDebugDraw && !_btPhysicsWorld->getDebugDrawer()) {
+        delete _debugDrawer;
+        _debugDrawer = new Physics3DDebugDrawer();
+    }
+    _btPhysicsWorld->setDebugDrawer(enableDebugDraw ? _debugDrawer : nullptr);
+}
+
+bool Physics3DWorld::isDebugDrawEnabled() const
+{
+    return _btPhysicsWorld && _btPhysicsWorld->getDebugDrawer();
+}
+
+void Physics3DWorld::debugDraw(Renderer* renderer)
+{
+    if (!_debugDrawer || !_btPhysicsWorld || !renderer)
+        return;
+    _debugDrawer->clear();
+    _btPhysicsWorld->debugDrawWorld();
+    _debugDrawer->draw(renderer);
+}
+
+bool Physics3DWorld::rayCast(Vec3 startPos, Vec3 endPos, Physics3DRayCastResult* result)
+{
+    if (!_btPhysicsWorld) {
+        if (result)
+            result->hitObj = nullptr;
+        return false;
+    }
+    const btVector3 from = toBulletVector(startPos);
+    const btVector3 to = toBulletVector(endPos);
+    btCollisionWorld::ClosestRayResultCallback callback(from, to);
+    _btPhysicsWorld->rayTest(from, to, callback);
+    if (callback.m_collisionObject) {
+        if (result) {
+            result->hitObj = findPhysics3DObject(callback.m_collisionObject);
+            result->hitPosition = fromBulletVector(callback.m_hitPointWorld);
+            result->hitNormal = fromBulletVector(callback.m_hitNormalWorld);
+        }
+        return true;
+    }
+    if (result)
+        result->hitObj = nullptr;
+    return false;
+}
+
+bool Physics3DWorld::shapeSweepTest(Physics3DShape* shape, const Mat4& startTransform, const Mat4& endTransform,
+                                    Physics3DRayCastResult* result)
+{
+    const int type = shape ? shape->getShapeType() : Physics3DShape::UNKNOWN;
+    const bool convex = type >= Physics3DShape::BOX && type <= Physics3DShape::CONVEX;
+    if (!_btPhysicsWorld || !convex || !shape->getbtShape()) {
+        if (result)
+            result->hitObj = nullptr;
+        return false;
+    }
+    const btTransform from = toBulletTransform(startTransform);
+    const btTransform to = toBulletTransform(endTransform);
+    btCollisionWorld::ClosestConvexResultCallback callback(from.getOrigin(), to.getOrigin());
+    _btPhysicsWorld->convexSweepTest(static_cast<btConvexShape*>(shape->getbtShape()), from, to, callback, 0.0f);
+    if (callback.m_closestHitFraction < 1.0f) {
+        if (result) {
+            result->hitObj = findPhysics3DObject(callback.m_hitCollisionObject);
+            result->hitPosition = fromBulletVector(callback.m_hitPointWorld);
+            result->hitNormal = fromBulletVector(callback.m_hitNormalWorld);
+        }
+        return true;
+    }
+    if (result)
+        result->hitObj = nullptr;
+    return false;
+}
+
+Physics3DObject* Physics3DWorld::findPhysics3DObject(const btCollisionObject* btObj) const
+{
+    if (!btObj)
+        return nullptr;
+    for (Physics3DObject* object : _objects) {
+        if (object->getObjType() == Physics3DObject::RIGID_BODY) {
+            if (static_cast<Physics3DRigidBody*>(object)->getRigidBody() == btObj)
+                return object;
+        } else if (object->getObjType() == Physics3DObject::COLLIDER) {
+            if (static_cast<Physics3DCollider*>(object)->getGhostObject() == btObj)
+                return object;
+        }
+    }
+    return nullptr;
+}
+
+void Physics3DWorld::queueTriggerReport(Physics3DCollider* collider, const btCollisionObject* other, bool enter)
+{
+    if (_destroying || !collider)
+        return;
+    Physics3DObject* object = findPhysics3DObject(other);
+    collider->retain();
+    if (object)
+        object->retain();
+    _triggerReports.push_back({collider, object, enter});
+}
+
+void Physics3DWorld::deliverTriggerReports()
+{
+    // A callback's own library calls add to the queue; the loop below takes
+    // them in order.
+    if (_deliveringReports)
+        return;
+    _deliveringReports = true;
+    for (size_t i = 0; i < _triggerReports.size(); ++i) {
+        const TriggerReport report = _triggerReports[i];
+        const auto callback = report.enter ? report.collider->triggerEnterCallback
+                                           : report.collider->triggerExitCallback;
+        if (callback)
+            callback(report.other);
+    }
+    _deliveringReports = false;
+    dropTriggerReports();
+}
+
+void Physics3DWorld::dropTriggerReports()
+{
+    std::vector<TriggerReport> reports;
+    reports.swap(_triggerReports);
+    for (const TriggerReport& report : reports) {
+        report.collider->release();
+        if (report.other)
+            report.other->release();
+    }
+}
+
+} // namespace veved2d

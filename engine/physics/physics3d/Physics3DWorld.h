@@ -1,0 +1,139 @@
+#pragma once
+
+#include "engine/base/Ref.h"
+#include "engine/base/math/Mat4.h"
+#include "engine/base/math/Vec3.h"
+
+#include <unordered_set>
+#include <vector>
+
+class btBroadphaseInterface;
+class btCollisionConfiguration;
+class btCollisionDispatcher;
+class btCollisionObject;
+class btConstraintSolver;
+class btDiscreteDynamicsWorld;
+class btGhostPairCallback;
+
+namespace veved2d {
+
+class Physics3DCollider;
+class Physics3DComponent;
+class Physics3DConstraint;
+class Physics3DDebugDrawer;
+class Physics3DObject;
+class Physics3DShape;
+class Renderer;
+
+struct Physics3DWorldDescription {
+    bool isDebugDrawEnabled = false;
+    Vec3 gravity = Vec3(0.0f, -9.8f, 0.0f);
+};
+
+// The closest hit of a ray or sweep test; hitObj is null on a miss.
+struct Physics3DRayCastResult {
+    Vec3 hitPosition;
+    Vec3 hitNormal;
+    Physics3DObject* hitObj = nullptr;
+};
+
+// One contact manifold between two listed objects.
+struct Physics3DCollisionInfo {
+    struct CollisionPoint {
+        Vec3 localPositionOnA;
+        Vec3 worldPositionOnA;
+        Vec3 localPositionOnB;
+        Vec3 worldPositionOnB;
+        Vec3 worldNormalOnB;
+    };
+
+    Physics3DObject* objA = nullptr;
+    Physics3DObject* objB = nullptr;
+    std::vector<CollisionPoint> collisionPointList;
+};
+
+// One library dynamics world with the objects and components it simulates.
+class Physics3DWorld : public Ref {
+public:
+    static Physics3DWorld* create(Physics3DWorldDescription* info);
+
+    // No library pieces until init: every operation is ignored.
+    Physics3DWorld();
+    ~Physics3DWorld() override;
+
+    bool init(Physics3DWorldDescription* info);
+
+    // Listed and retained once.
+    void addPhysics3DObject(Physics3DObject* physicsObj);
+    void removePhysics3DObject(Physics3DObject* physicsObj);
+    void removeAllPhysics3DObjects();
+
+    // The bodies keep the constraint; a constraint without a library one is
+    // ignored.
+    void addPhysics3DConstraint(Physics3DConstraint* constraint, bool disableCollisionsBetweenLinkedObjs = true);
+    void removePhysics3DConstraint(Physics3DConstraint* constraint);
+    void removeAllPhysics3DConstraints();
+
+    void stepSimulate(float dt);
+
+    // Cached until the next add or remove of an object.
+    bool needCollisionChecking();
+    void collisionChecking();
+    // Installs the ghost pair callback while a collider is listed.
+    void setGhostPairCallback();
+
+    void setGravity(const Vec3& gravity);
+    Vec3 getGravity() const;
+
+    void setDebugDrawEnable(bool enableDebugDraw);
+    bool isDebugDrawEnabled() const;
+    void debugDraw(Renderer* renderer);
+
+    // The result keeps its position and normal on a miss.
+    bool rayCast(Vec3 startPos, Vec3 endPos, Physics3DRayCastResult* result);
+    // Convex shapes only; others miss.
+    bool shapeSweepTest(Physics3DShape* shape, const Mat4& startTransform, const Mat4& endTransform,
+                        Physics3DRayCastResult* result);
+
+    Physics3DObject* findPhysics3DObject(const btCollisionObject* btObj) const;
+
+    // A collider's entering or leaving object, looked up now and delivered
+    // once the library call returns.
+    void queueTriggerReport(Physics3DCollider* collider, const btCollisionObject* other, bool enter);
+
+protected:
+    friend class Physics3DComponent;
+    friend class Physics3DObject;
+
+    void deliverTriggerReports();
+    void dropTriggerReports();
+    void removeFromLibrary(Physics3DObject* physicsObj);
+
+    struct TriggerReport {
+        Physics3DCollider* collider;
+        Physics3DObject* other;
+        bool enter;
+    };
+
+    std::vector<Physics3DObject*> _objects;
+    std::vector<Physics3DComponent*> _physicsComponents;
+    bool _collisionCheckingResult = false;
+    bool _collisionCheckingDirty = false;
+    bool _ghostPairDirty = false;
+
+    btDiscreteDynamicsWorld* _btPhysicsWorld = nullptr;
+    btCollisionConfiguration* _collisionConfiguration = nullptr;
+    btCollisionDispatcher* _dispatcher = nullptr;
+    btBroadphaseInterface* _broadphase = nullptr;
+    btConstraintSolver* _constraintSolver = nullptr;
+    btGhostPairCallback* _ghostCallback = nullptr;
+    Physics3DDebugDrawer* _debugDrawer = nullptr;
+
+    // Every object whose world pointer names this world, listed or not.
+    std::unordered_set<Physics3DObject*> _namingObjects;
+    std::vector<TriggerReport> _triggerReports;
+    bool _deliveringReports = false;
+    bool _destroying = false;
+};
+
+} // namespace veved2d

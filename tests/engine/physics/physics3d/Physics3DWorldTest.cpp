@@ -1,0 +1,273 @@
+#include "Physics3DTestFixture.h"
+
+#include "engine/renderer/Renderer.h"
+
+#include <cmath>
+
+namespace veved2d {
+namespace physics3d_test {
+
+namespace {
+
+struct Call {
+    Physics3DObject* receiver;
+    const Physics3DCollisionInfo* info;
+    Physics3DObject* objA;
+    Physics3DObject* objB;
+    size_t points;
+};
+
+// Installs a callback on the object that records each call.
+void recordCalls(Physics3DObject* object, std::vector<Call>& calls)
+{
+    object->setCollisionCallback([object, &calls](const Physics3DCollisionInfo& info) {
+        calls.push_back({object, &info, info.objA, info.objB, info.collisionPointList.size()});
+    });
+}
+
+} // namespace
+
+TEST(Physics3DConversions, RoundTripRotatedTranslatedMatrixAndQuaternion)
+{
+    Mat4 m;
+    Mat4::createRotation(Vec3(1, 2, 3), 0.7f, &m);
+    m.m[12] = 4;
+    m.m[13] = -5;
+    m.m[14] = 6;
+    const btTransform t = toBulletTransform(m);
+    EXPECT_FLOAT_EQ(t.getBasis()[0].y(), m.m[4]);
+    EXPECT_FLOAT_EQ(t.getBasis()[1].x(), m.m[1]);
+    EXPECT_FLOAT_EQ(t.getOrigin().y(), -5);
+    const Mat4 back = fromBulletTransform(t);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(back.m[i], m.m[i], 1e-6f) << i;
+    EXPECT_EQ(back.m[3], 0.0f);
+    EXPECT_EQ(back.m[15], 1.0f);
+
+    const Quaternion q(0.1f, -0.2f, 0.3f, 0.9f);
+    const Quaternion r = fromBulletQuaternion(toBulletQuaternion(q));
+    EXPECT_EQ(r.x, q.x);
+    EXPECT_EQ(r.y, q.y);
+    EXPECT_EQ(r.z, q.z);
+    EXPECT_EQ(r.w, q.w);
+    EXPECT_EQ(toBulletVector(Vec3(1, 2, 3)).w(), 0.0f);
+    EXPECT_STREQ(physicsLibraryName(), "bullet2.82");
+}
+
+TEST_F(Physics3DTest, SceneWorldDefaults)
+{
+    EXPECT_EQ(world->getGravity(), Vec3(0, -9.8f, 0));
+    EXPECT_FALSE(world->isDebugDrawEnabled());
+    EXPECT_EQ(PairCachePeek::ghost(world), nullptr);
+    Scene* plain = Scene::create();
+    EXPECT_EQ(plain->getPhysics3DWorld(), nullptr);
+    plain->stepPhysicsAndNavigation(0.1f);
+}
+
+TEST_F(Physics3DTest, DebugDrawingWithoutAGLContextCollectsAndDrawsNothing)
+{
+    world->addPhysics3DObject(box(0, Vec3()));
+    world->setDebugDrawEnable(true);
+    EXPECT_TRUE(world->isDebugDrawEnabled());
+    Renderer* renderer = director->getRenderer();
+    ASSERT_NE(renderer, nullptr);
+    renderer->clearDrawStats();
+    world->debugDraw(renderer);
+    renderer->render();
+    EXPECT_EQ(renderer->getDrawnBatches(), 0);
+}
+
+TEST_F(Physics3DTest, AnObjectAddedTwiceIsListedAndRetainedOnce)
+{
+    Physics3DRigidBody* body = box(1, Vec3());
+    const unsigned int before = body->getReferenceCount();
+    world->addPhysics3DObject(body);
+    world->addPhysics3DObject(body);
+    EXPECT_EQ(WorldPeek::objects(world).size(), 1u);
+    EXPECT_EQ(body->getReferenceCount(), before + 1);
+    EXPECT_EQ(WorldPeek::bt(world)->getNumCollisionObjects(), 1);
+    world->removePhysics3DObject(body);
+    world->removePhysics3DObject(body);
+    EXPECT_EQ(body->getReferenceCount(), before);
+    EXPECT_EQ(WorldPeek::bt(world)->getNumCollisionObjects(), 0);
+    // Removal keeps the world pointer that a component set.
+    body->setPhysicsWorld(world);
+    world->addPhysics3DObject(body);
+    world->removeAllPhysics3DObjects();
+    EXPECT_TRUE(WorldPeek::objects(world).empty());
+    EXPECT_EQ(body->getPhysicsWorld(), world);
+}
+
+TEST_F(Physics3DTest, GhostPairCallbackInstalledOnlyWhileAColliderIsListed)
+{
+    world->addPhysics3DObject(box(0, Vec3()));
+    steps(1);
+    EXPECT_EQ(PairCachePeek::ghost(world), nullptr);
+    Physics3DCollider* collider = trigger(Vec3(5, 0, 0));
+    world->addPhysics3DObject(collider);
+    EXPECT_NE(PairCachePeek::ghost(world), nullptr) << "before the collider's first pairs";
+    steps(1);
+    EXPECT_NE(PairCachePeek::ghost(world), nullptr);
+    world->removePhysics3DObject(collider);
+    EXPECT_NE(PairCachePeek::ghost(world), nullptr) << "the removal's own reports still arrive";
+    steps(1);
+    EXPECT_EQ(PairCachePeek::ghost(world), nullptr);
+}
+
+TEST_F(Physics3DTest, CollisionCallbacksRunAThenBWithOneRecord)
+{
+    Physics3DRigidBody* ground = box(0, Vec3(0, 0, 0), Vec3(10, 1, 10));
+    Physics3DRigidBody* falling = box(1, Vec3(0, 1.2f, 0));
+    std::vector<Call> calls;
+    recordCalls(ground, calls);
+    recordCalls(falling, calls);
+    world->addPhysics3DObject(ground);
+    world->addPhysics3DObject(falling);
+    for (int i = 0; i < 60 && calls.empty(); ++i)
+        steps(1);
+    ASSERT_GE(calls.size(), 2u);
+    const Call& first = calls[0];
+    const Call& second = calls[1];
+    EXPECT_EQ(first.receiver, first.objA);
+    EXPECT_EQ(second.receiver, first.objB);
+    EXPECT_EQ(first.info, second.info) << "both callbacks receive the same record";
+    EXPECT_NE(first.objA, first.objB);
+    EXPECT_GT(first.points, 0u);
+}
+
+TEST_F(Physics3DTest, AManifoldWithoutPointsCallsNothing)
+{
+    Physics3DRigidBody* ground = box(0, Vec3(0, 0, 0), Vec3(10, 1, 10));
+    Physics3DRigidBody* falling = box(1, Vec3(0, 1.2f, 0));
+    std::vector<Call> calls;
+    recordCalls(falling, calls);
+    world->addPhysics3DObject(ground);
+    world->addPhysics3DObject(falling);
+    for (int i = 0; i < 60 && calls.empty(); ++i)
+        steps(1);
+    ASSERT_FALSE(calls.empty());
+    btDispatcher* dispatcher = WorldPeek::bt(world)->getDispatcher();
+    ASSERT_GT(dispatcher->getNumManifolds(), 0);
+    for (int i = 0; i < dispatcher->getNumManifolds(); ++i)
+        dispatcher->getManifoldByIndexInternal(i)->clearManifold();
+    calls.clear();
+    world->collisionChecking();
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(Physics3DTest, ACallbackSetOnAListedObjectFiresAfterTheNextAddOrRemove)
+{
+    Physics3DRigidBody* ground = box(0, Vec3(0, 0, 0), Vec3(10, 1, 10));
+    Physics3DRigidBody* falling = box(1, Vec3(0, 1.2f, 0));
+    world->addPhysics3DObject(ground);
+    world->addPhysics3DObject(falling);
+    steps(1);
+    std::vector<Call> calls;
+    recordCalls(falling, calls);
+    steps(60);
+    EXPECT_TRUE(calls.empty()) << "the scan result is cached";
+    world->addPhysics3DObject(box(0, Vec3(50, 0, 0)));
+    steps(1);
+    EXPECT_FALSE(calls.empty());
+}
+
+TEST_F(Physics3DTest, RayCastHitsAndMisses)
+{
+    Physics3DRigidBody* body = box(0, Vec3(0, 0, 0), Vec3(2, 2, 2));
+    world->addPhysics3DObject(body);
+    Physics3DRayCastResult result;
+    ASSERT_TRUE(world->rayCast(Vec3(0, 10, 0), Vec3(0, -10, 0), &result));
+    EXPECT_EQ(result.hitObj, body);
+    EXPECT_NEAR(result.hitPosition.y, 1.0f, 1e-3f);
+    EXPECT_NEAR(result.hitNormal.y, 1.0f, 1e-3f);
+
+    result.hitPosition = Vec3(7, 7, 7);
+    result.hitNormal = Vec3(8, 8, 8);
+    EXPECT_FALSE(world->rayCast(Vec3(10, 10, 0), Vec3(10, -10, 0), &result));
+    EXPECT_EQ(result.hitObj, nullptr);
+    EXPECT_EQ(result.hitPosition, Vec3(7, 7, 7));
+    EXPECT_EQ(result.hitNormal, Vec3(8, 8, 8));
+}
+
+TEST_F(Physics3DTest, ConvexSweepsHitAndOtherShapesMiss)
+{
+    Physics3DRigidBody* body = box(0, Vec3(0, 0, 0), Vec3(2, 2, 2));
+    world->addPhysics3DObject(body);
+    const Mat4 from = translation(0, 10, 0);
+    const Mat4 to = translation(0, -10, 0);
+    Physics3DRayCastResult result;
+    ASSERT_TRUE(world->shapeSweepTest(Physics3DShape::createSphere(0.5f), from, to, &result));
+    EXPECT_EQ(result.hitObj, body);
+    EXPECT_NEAR(result.hitPosition.y, 1.0f, 1e-2f);
+
+    const Vec3 triangle[3] = {Vec3(-1, 0, -1), Vec3(1, 0, -1), Vec3(0, 0, 1)};
+    result.hitObj = body;
+    EXPECT_FALSE(world->shapeSweepTest(Physics3DShape::createMesh(triangle, 1), from, to, &result));
+    EXPECT_EQ(result.hitObj, nullptr);
+    auto* plain = new Physics3DShape();
+    EXPECT_FALSE(world->shapeSweepTest(plain, from, to, &result));
+    EXPECT_FALSE(world->shapeSweepTest(nullptr, from, to, &result));
+    plain->release();
+}
+
+TEST_F(Physics3DTest, APlainWorldIgnoresEveryCall)
+{
+    auto* plain = new Physics3DWorld();
+    Physics3DRigidBody* body = box(1, Vec3());
+    const unsigned int before = body->getReferenceCount();
+    plain->addPhysics3DObject(body);
+    EXPECT_EQ(body->getReferenceCount(), before);
+    plain->stepSimulate(0.1f);
+    plain->setGravity(Vec3(1, 2, 3));
+    EXPECT_EQ(plain->getGravity(), Vec3());
+    plain->setDebugDrawEnable(true);
+    EXPECT_FALSE(plain->isDebugDrawEnabled());
+    Physics3DRayCastResult result;
+    result.hitObj = body;
+    EXPECT_FALSE(plain->rayCast(Vec3(0, 1, 0), Vec3(0, -1, 0), &result));
+    EXPECT_EQ(result.hitObj, nullptr);
+    EXPECT_FALSE(plain->shapeSweepTest(Physics3DShape::createSphere(1), Mat4(), translation(0, -1, 0), &result));
+    plain->addPhysics3DConstraint(Physics3DPointToPointConstraint::create(body, Vec3()));
+    EXPECT_EQ(body->getConstraintCount(), 0u);
+    plain->removeAllPhysics3DConstraints();
+    plain->removeAllPhysics3DObjects();
+    plain->collisionChecking();
+    plain->setGhostPairCallback();
+    plain->release();
+}
+
+TEST_F(Physics3DTest, DestroyingAWorldClearsEveryObjectNamingItAndEmptiesComponents)
+{
+    Physics3DWorld* own = Physics3DWorld::create(nullptr);
+    own->retain();
+    Physics3DRigidBody* listed = box(1, Vec3());
+    listed->retain();
+    Physics3DRigidBody* unlisted = box(1, Vec3());
+    unlisted->retain();
+    unlisted->setPhysicsWorld(own);
+    Physics3DComponent* component = Physics3DComponent::create(listed);
+    component->retain();
+    Node* node = Node::create();
+    node->retain();
+    node->addComponent(component);
+    component->addToPhysicsWorld(own);
+    EXPECT_EQ(listed->getPhysicsWorld(), own);
+    EXPECT_EQ(WorldPeek::components(own).size(), 1u);
+
+    own->release();
+    pool.clear();
+    EXPECT_EQ(component->getPhysics3DObject(), nullptr);
+    EXPECT_EQ(listed->getPhysicsWorld(), nullptr);
+    EXPECT_EQ(unlisted->getPhysicsWorld(), nullptr);
+    // None of these reaches the freed world.
+    component->setEnabled(false);
+    component->setEnabled(true);
+    node->removeComponent(component);
+    component->release();
+    node->release();
+    listed->release();
+    unlisted->release();
+}
+
+} // namespace physics3d_test
+} // namespace veved2d
