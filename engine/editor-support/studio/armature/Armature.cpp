@@ -66,21 +66,25 @@ Armature::~Armature()
         _armatureData->release();
 }
 
-void Armature::releaseBones()
+void Armature::forgetBone(Bone* bone)
 {
-    // Bones and displays that outlive the armature keep no link to it.
-    for (const auto& entry : _boneDic) {
-        Bone* bone = entry.second;
-        bone->setArmature(nullptr);
-        if (bone->getTween())
-            bone->getTween()->setAnimation(nullptr);
-        if (DisplayManager* manager = bone->getDisplayManager()) {
-            for (DecorativeDisplay* display : manager->getDecorativeDisplayList()) {
-                if (veved2d::Node* node = display->getDisplay())
-                    DisplayManager::dropBorrowedParent(node);
-            }
+    // A bone and its displays that outlive their time in the armature keep
+    // no link to it.
+    bone->setArmature(nullptr);
+    if (bone->getTween())
+        bone->getTween()->setAnimation(nullptr);
+    if (DisplayManager* manager = bone->getDisplayManager()) {
+        for (DecorativeDisplay* display : manager->getDecorativeDisplayList()) {
+            if (veved2d::Node* node = display->getDisplay())
+                DisplayManager::dropBorrowedParent(node);
         }
     }
+}
+
+void Armature::releaseBones()
+{
+    for (const auto& entry : _boneDic)
+        forgetBone(entry.second);
     _boneDic.clear();
     _topBoneList.clear();
 }
@@ -249,7 +253,7 @@ void Armature::removeBone(Bone* bone, bool recursion)
     if (!bone)
         return;
     bone->retain();
-    bone->setArmature(nullptr);
+    forgetBone(bone);
     bone->removeFromParent(recursion);
     _topBoneList.eraseObject(bone);
     if (_boneDic.at(bone->getName()) == bone)

@@ -74,6 +74,7 @@ public:
 protected:
     Bone* createBone(const std::string& boneName);
     void releaseBones();
+    void forgetBone(Bone* bone);
 
     ArmatureData* _armatureData = nullptr;
     BatchNode* _batchNode = nullptr;

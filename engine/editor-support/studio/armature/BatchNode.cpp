@@ -44,6 +44,18 @@ void BatchNode::adopt(veved2d::Node* child)
         _groupCommands.push_back(std::make_unique<veved2d::GroupCommand>());
 }
 
+void BatchNode::addChild(veved2d::Node* child)
+{
+    Node::addChild(child);
+    adopt(child);
+}
+
+void BatchNode::addChild(veved2d::Node* child, int localZOrder)
+{
+    Node::addChild(child, localZOrder);
+    adopt(child);
+}
+
 void BatchNode::addChild(veved2d::Node* child, int localZOrder, int tag)
 {
     Node::addChild(child, localZOrder, tag);

@@ -23,7 +23,8 @@ public:
 
     bool init() override;
 
-    using Node::addChild;
+    void addChild(veved2d::Node* child) override;
+    void addChild(veved2d::Node* child, int localZOrder) override;
     void addChild(veved2d::Node* child, int localZOrder, int tag) override;
     void addChild(veved2d::Node* child, int localZOrder, const std::string& name) override;
     void removeChild(veved2d::Node* child, bool cleanup = true) override;

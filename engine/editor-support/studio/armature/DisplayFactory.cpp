@@ -9,6 +9,7 @@
 #include "engine/editor-support/studio/armature/ProcessBase.h"
 #include "engine/editor-support/studio/armature/Skin.h"
 #include "engine/editor-support/studio/armature/TransformHelper.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/scene2d/particles/ParticleSystemQuad.h"
 
 namespace vevedstudio {
@@ -92,8 +93,12 @@ void DisplayFactory::createArmatureDisplay(Bone* bone, DecorativeDisplay* decoDi
 
 void DisplayFactory::createParticleDisplay(Bone* bone, DecorativeDisplay* decoDisplay)
 {
-    veved2d::ParticleSystemQuad* system =
-        veved2d::ParticleSystemQuad::create(decoDisplay->getDisplayData()->displayName);
+    const std::string& file = decoDisplay->getDisplayData()->displayName;
+    // An empty dictionary would make a system of defaults.
+    veved2d::FileUtils* files = veved2d::FileUtils::getInstance();
+    if (file.empty() || files->getValueMapFromFile(files->fullPathForFilename(file)).empty())
+        return;
+    veved2d::ParticleSystemQuad* system = veved2d::ParticleSystemQuad::create(file);
     if (!system)
         return;
     system->removeFromParentAndCleanup(true);
