@@ -71,8 +71,11 @@ void Armature::forgetBone(Bone* bone)
     // A bone and its displays that outlive their time in the armature keep
     // no link to it.
     bone->setArmature(nullptr);
-    if (bone->getTween())
+    if (bone->getTween()) {
+        if (_animation)
+            _animation->removeTween(bone->getTween());
         bone->getTween()->setAnimation(nullptr);
+    }
     if (DisplayManager* manager = bone->getDisplayManager()) {
         for (DecorativeDisplay* display : manager->getDecorativeDisplayList()) {
             if (veved2d::Node* node = display->getDisplay())

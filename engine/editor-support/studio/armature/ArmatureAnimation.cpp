@@ -5,6 +5,8 @@
 #include "engine/editor-support/studio/armature/DisplayManager.h"
 #include "engine/editor-support/studio/armature/Tween.h"
 
+#include <algorithm>
+
 namespace vevedstudio {
 
 ArmatureAnimation* ArmatureAnimation::create(Armature* armature)
@@ -100,6 +102,11 @@ void ArmatureAnimation::stop()
         tween->stop();
     _tweenList.clear();
     ProcessBase::stop();
+}
+
+void ArmatureAnimation::removeTween(Tween* tween)
+{
+    _tweenList.erase(std::remove(_tweenList.begin(), _tweenList.end(), tween), _tweenList.end());
 }
 
 void ArmatureAnimation::setSpeedScale(float speedScale)

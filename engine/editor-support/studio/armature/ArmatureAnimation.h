@@ -104,6 +104,8 @@ public:
     void movementEvent(Armature* armature, MovementEventType movementType, const std::string& movementID);
 
     void updateMovementList();
+    // The tween of a bone leaving the armature leaves the list.
+    void removeTween(Tween* tween);
 
 protected:
     void updateHandler() override;

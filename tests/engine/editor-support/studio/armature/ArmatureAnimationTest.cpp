@@ -252,3 +252,16 @@ TEST(ArmatureAnimationNew, UninitialisedObjectsDoNothing)
     EXPECT_EQ(armature.getAnimation(), nullptr);
     EXPECT_EQ(armature.getBoneAtPoint(0, 0), nullptr);
 }
+
+TEST_F(ArmatureAnimationTest, RemovedBoneLeavesThePlayingMovement)
+{
+    addBone("keep");
+    Bone* gone = addBone("gone");
+    addMovement(movement("m", 10, true, {{"keep", {{0}, {9}}}, {"gone", {{0}, {9}}}}));
+    animation()->play("m", 0);
+    ASSERT_EQ(animation()->getTweenList().size(), 2u);
+    armature->removeBone(gone, true);
+    loop.frame();
+    step(1, 12);
+    EXPECT_EQ(animation()->getTweenList().size(), 1u);
+}

@@ -427,6 +427,8 @@ TEST_F(ArmatureGL, ColliderVerticesFollowAMovingBone)
     armature->getAnimation()->gotoAndPause(6);
     const float after = detector->getColliderBodyList().at(0)->getCalculatedVertexList()[1].x;
     EXPECT_NEAR(after - before, 6.0f, 1e-3);
+    // The outlines go straight to GL.
+    armature->drawContour();
 }
 
 TEST_F(ArmatureGL, ExportJsonArmatureDrawsAndMovesItsSkins)
