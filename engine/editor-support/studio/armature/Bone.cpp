@@ -47,6 +47,12 @@ Bone::~Bone()
     for (Bone* child : _childBones)
         child->_parentBone = nullptr;
     if (_displayManager) {
+        // Nested armatures may outlive this bone.
+        for (DecorativeDisplay* display : _displayManager->getDecorativeDisplayList()) {
+            auto* nested = dynamic_cast<Armature*>(display->getDisplay());
+            if (nested && nested->getParentBone() == this)
+                nested->setParentBone(nullptr);
+        }
         _displayManager->setBone(nullptr);
         _displayManager->release();
     }
@@ -58,8 +64,12 @@ Bone::~Bone()
         _worldInfo->release();
     if (_boneData)
         _boneData->release();
-    if (_childArmature)
+    if (_childArmature) {
+        // It may outlive this bone.
+        if (_childArmature->getParentBone() == this)
+            _childArmature->setParentBone(nullptr);
         _childArmature->release();
+    }
 }
 
 bool Bone::init()

@@ -11,6 +11,11 @@ float processRemainder(float value, float divisor)
     return static_cast<float>(std::fmod(static_cast<double>(value), static_cast<double>(divisor)));
 }
 
+float lastFrameOf(int duration)
+{
+    return static_cast<float>(static_cast<double>(duration) - 1.0);
+}
+
 void ProcessBase::play(int durationTo, int /*durationTween*/, int /*loop*/, int tweenEasing)
 {
     _currentFrame = 0.0f;
@@ -41,7 +46,8 @@ void ProcessBase::stop()
 
 void ProcessBase::update(float dt)
 {
-    if (_isComplete || _isPause || _rawDuration <= 0 || dt > 1.0f)
+    // Steps over a second (and NaN ones) are dropped.
+    if (_isComplete || _isPause || _rawDuration <= 0 || !(dt <= 1.0f))
         return;
     if (_nextFrameIndex <= 0) {
         _currentPercent = 1.0f;
@@ -56,7 +62,7 @@ void ProcessBase::update(float dt)
 
 int ProcessBase::getCurrentFrameIndex()
 {
-    _curFrameIndex = DataReaderHelper::saturatedInt(static_cast<float>(_rawDuration - 1) * _currentPercent);
+    _curFrameIndex = DataReaderHelper::saturatedInt(lastFrameOf(_rawDuration) * _currentPercent);
     return _curFrameIndex;
 }
 

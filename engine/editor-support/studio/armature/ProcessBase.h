@@ -74,5 +74,7 @@ protected:
 
 // fmod in double precision of single values, rounded to single.
 float processRemainder(float value, float divisor);
+// duration - 1 as a float, without overflow.
+float lastFrameOf(int duration);
 
 } // namespace vevedstudio

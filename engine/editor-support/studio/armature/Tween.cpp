@@ -275,7 +275,7 @@ float Tween::updateFrameData(float currentPercent)
     if (currentPercent > 1.0f && _movementBoneData->delay != 0.0f)
         currentPercent = processRemainder(currentPercent, 1.0f);
 
-    const float playedTime = static_cast<float>(_rawDuration - 1) * currentPercent;
+    const float playedTime = lastFrameOf(_rawDuration) * currentPercent;
 
     if (playedTime < static_cast<float>(_totalDuration) ||
         playedTime >= static_cast<float>(_totalDuration) + static_cast<float>(_betweenDuration)) {
