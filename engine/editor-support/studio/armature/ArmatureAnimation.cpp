@@ -328,8 +328,7 @@ void ArmatureAnimation::deliverEvents()
         if (_frameEventListener) {
             // A copy: the callback may replace the listener.
             FrameListener listener = _frameEventListener;
-            listener(event->bone, event->frameEventName, event->originFrameIndex,
-                                event->currentFrameIndex);
+            listener(event->bone, event->frameEventName, event->originFrameIndex, event->currentFrameIndex);
         }
         _ignoreFrameEvent = false;
         if (event->bone)

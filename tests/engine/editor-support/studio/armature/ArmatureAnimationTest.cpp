@@ -7,7 +7,41 @@
 using namespace vevedstudio;
 using namespace armaturetest;
 
+namespace {
+
+// The legacy receiver: a target and its member operations.
+class LegacyTarget : public veved2d::Ref {
+public:
+    void onMovement(Armature*, MovementEventType type, const std::string& id)
+    {
+        calls.push_back("movement:" + std::to_string(type) + ":" + id);
+    }
+    void onFrame(Bone*, const std::string& name, int origin, int)
+    {
+        calls.push_back("frame:" + name + ":" + std::to_string(origin));
+    }
+    std::vector<std::string> calls;
+};
+
+} // namespace
+
 using ArmatureAnimationTest = RuntimeFixture;
+
+TEST_F(ArmatureAnimationTest, LegacyTargetsGetTheEventsBeforeTheListeners)
+{
+    addBone("b");
+    addMovement(movement("m", 10, false, {{"b", {{0, 0, 0, "hit"}, {9}}}}));
+    LegacyTarget target;
+    animation()->setMovementEventCallFunc(&target,
+                                          static_cast<SEL_MovementEventCallFunc>(&LegacyTarget::onMovement));
+    animation()->setFrameEventCallFunc(&target, static_cast<SEL_FrameEventCallFunc>(&LegacyTarget::onFrame));
+    animation()->setMovementEventCallFunc(
+        [&](Armature*, MovementEventType, const std::string&) { target.calls.push_back("listener"); });
+    animation()->play("m", 0);
+    step(1);
+    EXPECT_EQ(target.calls,
+              (std::vector<std::string>{"frame:hit:0", "movement:0:m", "listener"}));
+}
 
 TEST_F(ArmatureAnimationTest, MovementOfDurationZeroShowsItsFirstFrameAndRaisesNothing)
 {
