@@ -164,6 +164,20 @@ TEST_F(ArmatureGL, CreateRegistersAnEmptyArmature)
     EXPECT_EQ(manager->getArmatureData("new_armature"), armature->getArmatureData());
     EXPECT_NE(manager->getAnimationData("new_armature"), nullptr);
     EXPECT_EQ(Armature::create("nothing"), nullptr);
+
+    // Bones without animation data: built, and nothing plays.
+    auto* data = ArmatureData::create();
+    auto* bone = BoneData::create();
+    bone->name = "b";
+    data->addBoneData(bone);
+    manager->addArmatureData("still", data);
+    Armature* still = Armature::create("still");
+    ASSERT_NE(still, nullptr);
+    ASSERT_NE(still->getBone("b"), nullptr);
+    still->getAnimation()->play("move");
+    still->getAnimation()->playWithIndex(0);
+    still->update(1.0f / 60.0f);
+    EXPECT_TRUE(still->getAnimation()->isComplete());
 }
 
 TEST_F(ArmatureGL, ParentsAreBuiltFirstAndLoopsEnd)
