@@ -578,6 +578,7 @@ void armatureJsonSeeds()
     seed("fuzz_armature_json", "new.ExportJson", 0, bytesOf(text));
     seed("fuzz_armature_json", "new-async.ExportJson", 1, bytesOf(text));
     seed("fuzz_armature_json", "bom.ExportJson", 0, bytesOf("\xEF\xBB\xBF" + text));
+    seed("fuzz_armature_json", "new-played.ExportJson", 2, bytesOf(text));
     shape.version = "";
     shape.sheets = {"hero0.png", "nodot"};
     seed("fuzz_armature_json", "old.ExportJson", 0, bytesOf(exportjson::write(shape)));
@@ -585,11 +586,17 @@ void armatureJsonSeeds()
     shape.contentScale = "0.5";
     shape.bones = 1;
     seed("fuzz_armature_json", "mid-async.ExportJson", 1, bytesOf(exportjson::write(shape)));
-    seed("fuzz_armature_json", "displays.ExportJson", 0,
-         bytesOf(R"({"armature_data":[{"name":"a","version":1.0,"bone_data":[{"name":"b","display_data":[)"
-                 R"({"displayType":1,"name":"c"},{"displayType":2,"plist":"p.plist"},{"displayType":9},null]}]}],)"
-                 R"("animation_data":[{"name":"a","mov_data":[{"name":"m","lp":1,"sc":2,"mov_bone_data":[)"
-                 R"({"name":"b","frame_data":[{"fi":0,"twEP":[0.1,0.2,null]},[{"r":1}]]}]}]}]})"));
+    seed("fuzz_armature_json", "mid-played.ExportJson", 2, bytesOf(exportjson::write(shape)));
+    const std::string displays =
+        R"({"armature_data":[{"name":"a","version":1.0,"bone_data":[{"name":"b","display_data":[)"
+        R"({"displayType":1,"name":"c"},{"displayType":2,"plist":"p.plist"},{"displayType":9},null]}]}],)"
+        R"("animation_data":[{"name":"a","mov_data":[{"name":"m","lp":1,"sc":2,"mov_bone_data":[)"
+        R"({"name":"b","frame_data":[{"fi":0,"twEP":[0.1,0.2,null]},[{"r":1}]]}]}]}]})";
+    seed("fuzz_armature_json", "displays.ExportJson", 0, bytesOf(displays));
+    // Built: an armature display naming its own armature.
+    std::string own = displays;
+    own.replace(own.find(R"("name":"c")"), 10, R"("name":"a")");
+    seed("fuzz_armature_json", "displays-played.ExportJson", 2, bytesOf(own));
 }
 
 void hotUpdateSeeds()

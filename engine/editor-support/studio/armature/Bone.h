@@ -1,0 +1,107 @@
+#pragma once
+
+// One joint of an armature: its bind data, its animated pose (written by
+// its tween), its displays, and the pose and matrix composed with its
+// parent's in the armature's space.
+
+#include "engine/base/Vector.h"
+#include "engine/base/math/Mat4.h"
+#include "engine/editor-support/studio/armature/ArmatureDatas.h"
+#include "engine/renderer/RenderTypes.h"
+#include "engine/scene2d/Node.h"
+
+#include <string>
+
+namespace vevedstudio {
+
+class Armature;
+class ColliderDetector;
+class DisplayManager;
+class Tween;
+
+class Bone : public veved2d::Node {
+public:
+    static Bone* create();
+    static Bone* create(const std::string& name);
+
+    // Not initialised (scripts' "new"): every operation is safe before init.
+    Bone() = default;
+    ~Bone() override;
+
+    bool init() override;
+    virtual bool init(const std::string& name);
+
+    void setLocalZOrder(int localZOrder) override;
+    void update(float delta) override;
+    veved2d::Mat4 getNodeToWorldTransform() const override;
+    void updateDisplayedOpacity(std::uint8_t parentOpacity) override { Node::updateDisplayedOpacity(parentOpacity); }
+    void updateDisplayedColor(const veved2d::Color3B& parentColor) override { Node::updateDisplayedColor(parentColor); }
+    void updateColor() override;
+
+    virtual void setTransformDirty(bool dirty) { _boneTransformDirty = dirty; }
+    virtual bool isTransformDirty() const { return _boneTransformDirty; }
+    virtual const veved2d::Mat4& getNodeToArmatureTransform() const { return _worldTransform; }
+    virtual ColliderDetector* getColliderDetector() const;
+
+    virtual void setBoneData(BoneData* boneData);
+    virtual BoneData* getBoneData() const { return _boneData; }
+    virtual void setArmature(Armature* armature);
+    virtual Armature* getArmature() const { return _armature; }
+    virtual void setChildArmature(Armature* childArmature);
+    virtual Armature* getChildArmature() const { return _childArmature; }
+    virtual DisplayManager* getDisplayManager() const { return _displayManager; }
+    virtual void setIgnoreMovementBoneData(bool ignore) { _ignoreMovementBoneData = ignore; }
+    virtual bool isIgnoreMovementBoneData() const { return _ignoreMovementBoneData; }
+    virtual bool getIgnoreMovementBoneData() const { return isIgnoreMovementBoneData(); }
+    virtual void setBlendFunc(const veved2d::BlendFunc& blendFunc);
+    virtual const veved2d::BlendFunc& getBlendFunc() const { return _blendFunc; }
+    virtual void setBlendDirty(bool dirty) { _blendDirty = dirty; }
+    virtual bool isBlendDirty() const { return _blendDirty; }
+    virtual FrameData* getTweenData() const { return _tweenData; }
+    virtual BaseData* getWorldInfo() const { return _worldInfo; }
+
+    Tween* getTween() const { return _tween; }
+    void setParentBone(Bone* parent) { _parentBone = parent; }
+    Bone* getParentBone() const { return _parentBone; }
+    Bone* getArmatureParentBone() const { return _armatureParentBone; }
+    float getDataVersion() const { return _dataVersion; }
+
+    // The child bones, updated after this one (not scene-graph children).
+    const veved2d::Vector<Bone*>& getChildBones() const { return _childBones; }
+    void addChildBone(Bone* child);
+    void removeChildBone(Bone* bone, bool recursion);
+    using Node::removeFromParent;
+    void removeFromParent(bool recursion);
+
+    void updateZOrder();
+
+    void addDisplay(DisplayData* displayData, int index);
+    void addDisplay(veved2d::Node* display, int index);
+    void removeDisplay(int index);
+    void changeDisplayWithIndex(int index, bool force);
+    void changeDisplayWithName(const std::string& name, bool force);
+    void changeDisplayByIndex(int index, bool force) { changeDisplayWithIndex(index, force); }
+    void changeDisplayByName(const std::string& name, bool force) { changeDisplayWithName(name, force); }
+    veved2d::Node* getDisplayRenderNode() const;
+    DisplayType getDisplayRenderNodeType() const;
+
+protected:
+    BoneData* _boneData = nullptr;
+    Armature* _armature = nullptr;
+    Armature* _childArmature = nullptr;
+    DisplayManager* _displayManager = nullptr;
+    bool _ignoreMovementBoneData = false;
+    veved2d::BlendFunc _blendFunc{1, 771};
+    bool _blendDirty = false;
+    Tween* _tween = nullptr;
+    FrameData* _tweenData = nullptr;
+    Bone* _parentBone = nullptr;
+    bool _boneTransformDirty = true;
+    veved2d::Mat4 _worldTransform;
+    BaseData* _worldInfo = nullptr;
+    Bone* _armatureParentBone = nullptr;
+    float _dataVersion = 0.0f;
+    veved2d::Vector<Bone*> _childBones;
+};
+
+} // namespace vevedstudio

@@ -1,0 +1,158 @@
+#include "engine/editor-support/studio/armature/DisplayFactory.h"
+
+#include "engine/base/math/AffineTransform.h"
+#include "engine/editor-support/studio/armature/Armature.h"
+#include "engine/editor-support/studio/armature/ArmatureDataManager.h"
+#include "engine/editor-support/studio/armature/Bone.h"
+#include "engine/editor-support/studio/armature/ColliderDetector.h"
+#include "engine/editor-support/studio/armature/DisplayManager.h"
+#include "engine/editor-support/studio/armature/ProcessBase.h"
+#include "engine/editor-support/studio/armature/Skin.h"
+#include "engine/editor-support/studio/armature/TransformHelper.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/scene2d/particles/ParticleSystemQuad.h"
+
+namespace vevedstudio {
+
+void DisplayFactory::addDisplay(Bone* bone, DecorativeDisplay* decoDisplay, DisplayData* displayData)
+{
+    if (!decoDisplay || !displayData)
+        return;
+    DisplayData* copy = nullptr;
+    switch (displayData->displayType) {
+    case DisplaySprite: copy = SpriteDisplayData::create(); break;
+    case DisplayArmature: copy = ArmatureDisplayData::create(); break;
+    case DisplayParticle: copy = ParticleDisplayData::create(); break;
+    default: return;
+    }
+    copy->copy(displayData);
+    decoDisplay->setDisplayData(copy);
+    createDisplay(bone, decoDisplay);
+}
+
+void DisplayFactory::createDisplay(Bone* bone, DecorativeDisplay* decoDisplay)
+{
+    if (!decoDisplay || !decoDisplay->getDisplayData())
+        return;
+    switch (decoDisplay->getDisplayData()->displayType) {
+    case DisplaySprite: createSpriteDisplay(bone, decoDisplay); break;
+    case DisplayArmature: createArmatureDisplay(bone, decoDisplay); break;
+    case DisplayParticle: createParticleDisplay(bone, decoDisplay); break;
+    default: break;
+    }
+}
+
+void DisplayFactory::createSpriteDisplay(Bone* bone, DecorativeDisplay* decoDisplay)
+{
+    auto* displayData = static_cast<SpriteDisplayData*>(decoDisplay->getDisplayData());
+    const std::string textureName = DisplayData::changeDisplayToTexture(displayData->displayName);
+    Skin* skin = textureName.empty() ? Skin::create() : Skin::createWithSpriteFrameName(textureName + ".png");
+    decoDisplay->setDisplay(skin);
+    if (!skin)
+        return;
+    skin->setBone(bone);
+    initSpriteDisplay(bone, decoDisplay, displayData->displayName, skin);
+    Armature* armature = bone ? bone->getArmature() : nullptr;
+    if (armature) {
+        ArmatureData* armatureData = armature->getArmatureData();
+        if (armatureData && armatureData->version >= VERSION_COMBINED)
+            skin->setSkinData(displayData->skinData);
+        else if (bone->getBoneData())
+            skin->setSkinData(*bone->getBoneData());
+    }
+}
+
+void DisplayFactory::initSpriteDisplay(Bone* bone, DecorativeDisplay* decoDisplay, const std::string& displayName,
+                                       Skin* skin)
+{
+    if (!decoDisplay || !skin)
+        return;
+    const std::string textureName = DisplayData::changeDisplayToTexture(displayName);
+    TextureData* textureData = ArmatureDataManager::getInstance()->getTextureData(textureName);
+    if (!textureData)
+        return;
+    skin->setAnchorPoint(veved2d::Vec2(textureData->pivotX, textureData->pivotY));
+    if (!textureData->contours.empty()) {
+        ColliderDetector* detector = ColliderDetector::create(bone);
+        detector->addContourDataList(textureData->contours);
+        decoDisplay->setColliderDetector(detector);
+    }
+}
+
+void DisplayFactory::createArmatureDisplay(Bone* bone, DecorativeDisplay* decoDisplay)
+{
+    const std::string& name = decoDisplay->getDisplayData()->displayName;
+    // An armature shown inside itself would build without end.
+    for (Bone* owner = bone; owner; owner = owner->getArmature() ? owner->getArmature()->getParentBone() : nullptr) {
+        Armature* armature = owner->getArmature();
+        if (armature && armature->getName() == name)
+            return;
+    }
+    decoDisplay->setDisplay(Armature::create(name, bone));
+}
+
+void DisplayFactory::createParticleDisplay(Bone* bone, DecorativeDisplay* decoDisplay)
+{
+    const std::string& file = decoDisplay->getDisplayData()->displayName;
+    // An empty dictionary would make a system of defaults.
+    veved2d::FileUtils* files = veved2d::FileUtils::getInstance();
+    if (file.empty() || files->getValueMapFromFile(files->fullPathForFilename(file)).empty())
+        return;
+    veved2d::ParticleSystemQuad* system = veved2d::ParticleSystemQuad::create(file);
+    if (!system)
+        return;
+    system->removeFromParentAndCleanup(true);
+    if (bone && bone->getArmature())
+        system->setParent(bone->getArmature());
+    decoDisplay->setDisplay(system);
+}
+
+void DisplayFactory::updateDisplay(Bone* bone, float dt, bool dirty)
+{
+    if (!bone || !bone->getDisplayManager())
+        return;
+    DisplayManager* manager = bone->getDisplayManager();
+    veved2d::Node* display = manager->getDisplayRenderNode();
+    if (!display)
+        return;
+    switch (manager->getDisplayRenderNodeType()) {
+    case DisplaySprite:
+        if (dirty) {
+            if (auto* skin = dynamic_cast<Skin*>(display))
+                skin->updateArmatureTransform();
+        }
+        break;
+    case DisplayParticle:
+        if (auto* system = dynamic_cast<veved2d::ParticleSystemQuad*>(display)) {
+            BaseData node;
+            TransformHelper::matrixToNode(bone->getNodeToArmatureTransform(), node);
+            system->setPosition(node.x, node.y);
+            system->setScaleX(node.scaleX);
+            system->setScaleY(node.scaleY);
+            system->update(dt);
+        }
+        break;
+    case DisplayArmature:
+        if (auto* armature = dynamic_cast<Armature*>(display)) {
+            armature->sortAllChildren();
+            armature->update(dt);
+        }
+        break;
+    default:
+        display->setAdditionalTransform(bone->getNodeToArmatureTransform());
+        break;
+    }
+
+    DecorativeDisplay* current = manager->getCurrentDecorativeDisplay();
+    if (dirty && current && current->getColliderDetector()) {
+        veved2d::Mat4 transform = display->getNodeToParentTransform();
+        const veved2d::Vec2 anchor = veved2d::applyTransformToPoint(display->getAnchorPointInPoints(), transform);
+        transform.m[12] = anchor.x;
+        transform.m[13] = anchor.y;
+        if (Armature* armature = bone->getArmature())
+            transform = veved2d::concatTransforms(armature->getNodeToParentTransform(), transform);
+        current->getColliderDetector()->updateTransform(transform);
+    }
+}
+
+} // namespace vevedstudio
