@@ -9,8 +9,10 @@ ParticleSystem3D::~ParticleSystem3D()
     removeAllAffector();
     if (_emitter)
         _emitter->release();
-    if (_render)
+    if (_render) {
+        _render->setParticleSystem(nullptr);
         _render->release();
+    }
 }
 
 void ParticleSystem3D::startParticleSystem()
@@ -62,8 +64,10 @@ void ParticleSystem3D::setRender(Particle3DRender* render)
 {
     if (_render == render)
         return;
-    if (_render)
+    if (_render) {
+        _render->setParticleSystem(nullptr);
         _render->release();
+    }
     _render = render;
     if (_render) {
         _render->setParticleSystem(this);
