@@ -39,6 +39,14 @@ Vec3 PURibbonTrail::nodePosition(const Node* node) const
     return position;
 }
 
+Vec3 PURibbonTrail::nodePosition(const Node* node, const Mat4* worldToParent) const
+{
+    Vec3 position = node->getPosition3D();
+    if (worldToParent)
+        worldToParent->transformPoint(&position);
+    return position;
+}
+
 void PURibbonTrail::addNode(Node* node)
 {
     if (!node || _freeChains.empty() || _nodeToSegMap.count(node))
@@ -192,8 +200,12 @@ void PURibbonTrail::update(float deltaTime)
         }
         s_fadeTimer += deltaTime;
     }
+    // One parent matrix for every node of this update.
+    Mat4 worldToParent;
+    if (_parentNode)
+        worldToParent = _parentNode->getWorldToNodeTransform();
     for (size_t i = 0; i < _nodeList.size(); ++i)
-        updateTrail(_nodeToChainSegment[i], _nodeList[i]);
+        updateTrail(_nodeToChainSegment[i], _nodeList[i], _parentNode ? &worldToParent : nullptr);
 }
 
 void PURibbonTrail::timeUpdate(float deltaTime)
@@ -218,7 +230,7 @@ void PURibbonTrail::timeUpdate(float deltaTime)
     _vertexContentDirty = true;
 }
 
-void PURibbonTrail::updateTrail(size_t index, const Node* node)
+void PURibbonTrail::updateTrail(size_t index, const Node* node, const Mat4* worldToParent)
 {
     if (index >= _chainSegmentList.size())
         return;
@@ -227,7 +239,7 @@ void PURibbonTrail::updateTrail(size_t index, const Node* node)
         resetTrail(index, node);
         return;
     }
-    const Vec3 position = nodePosition(node);
+    const Vec3 position = nodePosition(node, worldToParent);
     Vec3 diff;
     // A node that jumps far lays down at most one chain of new points.
     for (size_t added = 0;; ++added) {

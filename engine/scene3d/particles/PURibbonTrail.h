@@ -52,11 +52,12 @@ public:
 
 protected:
     void manageController();
-    void updateTrail(size_t index, const Node* node);
+    void updateTrail(size_t index, const Node* node, const Mat4* worldToParent);
     void resetTrail(size_t index, const Node* node);
     void resetAllTrails();
     void timeUpdate(float deltaTime);
     Vec3 nodePosition(const Node* node) const;
+    Vec3 nodePosition(const Node* node, const Mat4* worldToParent) const;
 
     std::vector<Node*> _nodeList;
     std::vector<size_t> _nodeToChainSegment;
