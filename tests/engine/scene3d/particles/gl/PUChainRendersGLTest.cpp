@@ -287,3 +287,31 @@ TEST_F(PURenderGL, ReplacedBeamStopsListening)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PURenderGL, RendersWithoutASystemDoNothing)
+{
+    auto* beam = PUBeamRender::create();
+    auto* trail = PURibbonTrailRender::create();
+    veved2d::PUParticle3D particle;
+    for (veved2d::PURender* render : std::initializer_list<veved2d::PURender*>{beam, trail}) {
+        render->prepare();
+        render->updateRender(&particle, 0.1f, true);
+        render->render(renderer(), Mat4::IDENTITY, nullptr);
+        render->unprepare();
+    }
+    EXPECT_EQ(beam->getBillboardChain(), nullptr);
+    EXPECT_EQ(trail->getTrail(), nullptr);
+
+    // A system outside any parent gets no trail: the hidden nodes have
+    // nowhere to go.
+    auto* lone = keep(veved2d::PUParticleSystem3D::create());
+    auto* orphanTrail = PURibbonTrailRender::create();
+    lone->setRender(orphanTrail);
+    lone->prepare();
+    EXPECT_EQ(orphanTrail->getTrail(), nullptr);
+    EXPECT_EQ(orphanTrail->getChildNode(), nullptr);
+}
+
+} // namespace
