@@ -315,3 +315,25 @@ TEST_F(PURenderGL, RendersWithoutASystemDoNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PURenderGL, RenderOutlivingItsSystemForgetsIt)
+{
+    auto* beam = PUBeamRender::create();
+    beam->retain();
+    {
+        auto* s = veved2d::PUParticleSystem3D::create();
+        s->retain();
+        s->setRender(beam);
+        s->prepare();
+        EXPECT_EQ(beam->getParticleSystem(), s);
+        s->release();
+        veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    }
+    EXPECT_EQ(beam->getParticleSystem(), nullptr);
+    beam->prepare();
+    beam->release();
+}
+
+} // namespace
