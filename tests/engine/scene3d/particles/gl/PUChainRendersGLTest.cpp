@@ -72,6 +72,19 @@ TEST_F(PURenderGL, ChainsOfNoOrTooManyPointsAreRefused)
     EXPECT_TRUE(empty.getSegments().empty());
     EXPECT_FALSE(empty.setupBuffers());
 
+    std::unique_ptr<PUBillboardChain> huge;
+    const std::string hugeLog = testsupport::logOf([&] { huge.reset(new PUBillboardChain("c", "", 2000, 1000)); });
+    EXPECT_EQ(testsupport::lineCount(hugeLog), 1) << hugeLog;
+    EXPECT_TRUE(huge->getSegments().empty());
+    EXPECT_FALSE(huge->setupBuffers());
+
+    // Past 65,536 vertices the indices are 32-bit, so every point draws.
+    PUBillboardChain narrow("c", "", 100, 300), wide("c", "", 100, 400);
+    ASSERT_TRUE(narrow.setupBuffers());
+    ASSERT_TRUE(wide.setupBuffers());
+    EXPECT_FALSE(narrow.getMesh().wideIndices());
+    EXPECT_TRUE(wide.getMesh().wideIndices());
+
     for (size_t elements : {size_t(0), size_t(4000000000u)}) {
         auto* beam = PUBeamRender::create();
         beam->setMaxChainElements(elements);
