@@ -5,10 +5,25 @@
 // dynamic attribute go through its translator and are evaluated. The
 // compiler, the translate manager and the material cache are torn down
 // after each input, so every input is read afresh.
+//
+// A selector of 2 modulo 4 builds a particle system from the ".pu" instead,
+// in a hidden window opened once: the system is started in a scene with a
+// perspective camera and runs 20 updates of 1/60 s, each drawn through the
+// renderer. After the first update each technique gets a few particles
+// written straight into its pool, placed by the input's bytes, and an
+// emitter of rate 0 so that it updates them.
 
 #include "FuzzSupport.h"
 
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/Director.h"
+#include "engine/base/math/Mat4.h"
+#include "engine/platform/GLViewImpl.h"
+#include "engine/renderer/TextureCache.h"
+#include "engine/scene2d/Camera.h"
+#include "engine/scene2d/Scene.h"
+#include "engine/scene3d/Sprite3DCache.h"
+#include "engine/scene3d/particles/PUParticleSystem3D.h"
 #include "engine/scene3d/particles/PUDynamicAttribute.h"
 #include "engine/scene3d/particles/PUDynamicAttributeTranslator.h"
 #include "engine/scene3d/particles/PUMaterialCache.h"
@@ -17,6 +32,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -50,6 +66,108 @@ void walk(PUScriptCompiler* compiler, const PUAbstractNodeList& nodes, const PUA
     }
 }
 
+// Emits nothing: the technique then updates the particles written into
+// its pool (a technique without emitters leaves them alone).
+class IdleEmitter : public PUEmitter {
+public:
+    static IdleEmitter* create()
+    {
+        auto* emitter = new IdleEmitter();
+        auto* rate = new PUDynamicAttributeFixed();
+        rate->setValue(0.0f);
+        emitter->setDynEmissionRate(rate);
+        emitter->autorelease();
+        return emitter;
+    }
+    PUEmitter* clone() override
+    {
+        IdleEmitter* copy = create();
+        copyAttributesTo(copy);
+        return copy;
+    }
+};
+
+// The scene the systems run in; null without a window.
+Scene* systemScene()
+{
+    static Scene* scene = [] () -> Scene* {
+        Director* director = Director::getInstance();
+        GLViewImpl* view = GLViewImpl::createWithRect("fuzz-pu-scripts", Rect(0, 0, 32, 32));
+        if (!view) {
+            std::fprintf(stderr, "fuzz_pu_scripts: no GL window (run under xvfb-run)\n");
+            return nullptr;
+        }
+        director->setOpenGLView(view);
+        Scene* made = Scene::create();
+        made->retain();
+        Camera* camera = Camera::createPerspective(60.0f, 1.0f, 1.0f, 1000.0f);
+        camera->setCameraFlag(2);
+        camera->setPosition3D(Vec3(0, 0, 100));
+        camera->lookAt(Vec3(0, 0, 0));
+        made->addChild(camera);
+        // Cameras join a scene as it enters: the scene runs.
+        director->runWithScene(made);
+        director->mainLoop();
+        return made;
+    }();
+    return scene;
+}
+
+void updateAll(PUParticleSystem3D* system, float delta)
+{
+    system->update(delta);
+    for (Node* child : system->getChildren())
+        if (auto* technique = dynamic_cast<PUParticleSystem3D*>(child))
+            updateAll(technique, delta);
+}
+
+void addParticles(PUParticleSystem3D* system, const uint8_t* data, size_t size, size_t& at)
+{
+    system->addEmitter(IdleEmitter::create());
+    for (int k = 0; k < 8 && size > 0; ++k) {
+        auto* particle = static_cast<PUParticle3D*>(system->getParticlePool().createData());
+        if (!particle)
+            break;
+        auto next = [&] { return static_cast<float>(data[at++ % size]) - 128.0f; };
+        particle->position = Vec3(next(), next(), next());
+        particle->direction = Vec3(next(), next(), 0.0f);
+        particle->width = particle->height = particle->depth = next() / 8.0f;
+        particle->zRotation = next() / 16.0f;
+        particle->textureCoordsCurrent = static_cast<uint16_t>(data[at++ % size]);
+        particle->color = Vec4(1.0f, next() / 128.0f, 0.5f, 1.0f);
+        if (auto* listener = dynamic_cast<PUListener*>(system->getRender()))
+            listener->particleEmitted(system, particle);
+    }
+    for (Node* child : system->getChildren())
+        if (auto* technique = dynamic_cast<PUParticleSystem3D*>(child))
+            addParticles(technique, data, size, at);
+}
+
+void runSystem(const std::string& path, const uint8_t* data, size_t size)
+{
+    Scene* scene = systemScene();
+    if (!scene)
+        return;
+    if (PUParticleSystem3D* system = PUParticleSystem3D::create(path)) {
+        system->setCameraMask(2);
+        scene->addChild(system);
+        system->startParticleSystem();
+        Renderer* renderer = Director::getInstance()->getRenderer();
+        for (int i = 0; i < 20; ++i) {
+            updateAll(system, 1.0f / 60.0f);
+            if (i == 0) {
+                size_t at = 0;
+                addParticles(system, data, size, at);
+            }
+            scene->render(renderer, Mat4::IDENTITY, nullptr);
+        }
+        system->stopParticleSystem();
+        system->removeFromParent();
+    }
+    Sprite3DCache::destroyInstance();
+    Director::getInstance()->getTextureCache()->removeAllTextures();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -61,6 +179,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string path = fuzzsupport::writeScratch(material ? "input.material" : "input.pu", data, size);
 
     static AutoreleasePool pool;
+    if (!material && (selector & 2)) {
+        runSystem(path, data, size);
+        PUMaterialCache::destroyInstance();
+        PUTranslateManager::destroyInstance();
+        PUScriptCompiler::destroyInstance();
+        pool.clear();
+        return 0;
+    }
     PUScriptCompiler* compiler = PUScriptCompiler::Instance();
     bool first = false;
     const PUAbstractNodeList* nodes = compiler->compile(path, first);

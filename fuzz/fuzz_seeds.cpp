@@ -537,6 +537,12 @@ void puScriptSeeds()
         const uint8_t selector = script.first == ".material" ? 1 : 0;
         seed("fuzz_pu_scripts", "script-" + std::to_string(n++), selector, bytesOf(script.second));
     }
+    // Systems built and run: one technique per render type.
+    for (const char* type : {"Billboard", "Box", "Sphere", "Beam", "RibbonTrail", "Entity"})
+        seed("fuzz_pu_scripts", std::string("system-") + type, 2,
+             bytesOf(std::string("system s\n{\n technique t\n {\n  visual_particle_quota 20\n  renderer ") + type
+                     + "\n  {\n   mesh_name m.mesh\n   billboard_type perpendicular_self\n   max_elements 5\n  }\n"
+                       "  emitter Point { emission_rate 100\n velocity 30 }\n }\n}\n"));
 }
 
 // 3D models: a binary file per version layout from the tests' writer, a

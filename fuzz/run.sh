@@ -30,8 +30,9 @@ fi
 
 # fuzz_animations, fuzz_sprite_frames, fuzz_materials and fuzz_lua_api open
 # a window (for a sprite sheet's texture, for programs and textures, for the
-# running scene), fuzz_models in its sprite-building mode and
-# fuzz_armature_json in its armature-building mode; the others are
+# running scene), fuzz_models in its sprite-building mode, fuzz_pu_scripts
+# in its particle-system mode and fuzz_armature_json in its
+# armature-building mode; the others are
 # headless. A display (Xvfb, software GL) is
 # given when there is none.
 if [ -z "${DISPLAY:-}" ] && [ -z "${FUZZ_IN_XVFB:-}" ]; then

@@ -6,8 +6,7 @@ namespace veved2d {
 
 class PUParticleSystem3D;
 
-// Translates a "system" object into its target particle system; the system
-// is still to come, so nothing is built yet.
+// Translates a named "system" object into its target particle system.
 class PUParticleSystem3DTranslator : public PUScriptTranslator {
 public:
     void translate(PUScriptCompiler* compiler, PUAbstractNode* node) override;

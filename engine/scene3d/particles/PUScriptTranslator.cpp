@@ -189,6 +189,21 @@ void PUScriptTranslator::translateNestedObject(PUScriptCompiler* compiler, PUAbs
         translator->translate(compiler, node);
 }
 
+void PUScriptTranslator::translateChildren(PUScriptCompiler* compiler, PUObjectAbstractNode* obj,
+                                           const std::function<bool(const PUPropertyAbstractNode&)>& property)
+{
+    for (PUAbstractNode* child : obj->children) {
+        if (child->type == PUAbstractNodeType::Property) {
+            if (!property(*static_cast<PUPropertyAbstractNode*>(child)))
+                onUnknownProperty(compiler, child);
+        } else if (child->type == PUAbstractNodeType::Object) {
+            translateNestedObject(compiler, child);
+        } else {
+            onUnknownNode(compiler, child);
+        }
+    }
+}
+
 void PUScriptTranslator::onUnknownProperty(PUScriptCompiler* /*compiler*/, PUAbstractNode* /*node*/)
 {
 }

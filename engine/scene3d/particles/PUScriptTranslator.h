@@ -7,6 +7,7 @@
 #include "engine/scene3d/particles/PUAbstractNode.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace veved2d {
@@ -70,6 +71,12 @@ public:
     void translateNestedObject(PUScriptCompiler* compiler, PUAbstractNode* node);
     void onUnknownProperty(PUScriptCompiler* compiler, PUAbstractNode* node);
     void onUnknownNode(PUScriptCompiler* compiler, PUAbstractNode* node);
+
+protected:
+    // The walk over an object's children: each property goes to the
+    // handler (false: unknown), each object to its own translator.
+    void translateChildren(PUScriptCompiler* compiler, PUObjectAbstractNode* obj,
+                           const std::function<bool(const PUPropertyAbstractNode&)>& property);
 };
 
 } // namespace veved2d

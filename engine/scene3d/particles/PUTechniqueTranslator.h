@@ -4,11 +4,21 @@
 
 namespace veved2d {
 
-// Translates a "technique" object; its components are still to come, so
-// nothing is built yet.
+class PUParticleSystem3D;
+
+// Translates a "technique" object into a system added to its parent system.
 class PUTechniqueTranslator : public PUScriptTranslator {
 public:
     void translate(PUScriptCompiler* compiler, PUAbstractNode* node) override;
+
+    PUParticleSystem3D* getTechnique() const { return _system; }
+
+private:
+    PUParticleSystem3D* _system = nullptr;
 };
+
+// The system an object node's parent was translated into; null when the
+// parent is no "system" or "technique" object.
+PUParticleSystem3D* parentParticleSystem(const PUAbstractNode* node, const std::string& parentClass);
 
 } // namespace veved2d

@@ -1,5 +1,7 @@
 #include "engine/scene3d/particles/ParticleSystem3D.h"
 
+#include "engine/scene3d/particles/PURender.h"
+
 namespace veved2d {
 
 ParticleSystem3D::ParticleSystem3D() = default;
@@ -9,8 +11,10 @@ ParticleSystem3D::~ParticleSystem3D()
     removeAllAffector();
     if (_emitter)
         _emitter->release();
-    if (_render)
+    if (_render) {
+        _render->setParticleSystem(nullptr);
         _render->release();
+    }
 }
 
 void ParticleSystem3D::startParticleSystem()
@@ -62,8 +66,13 @@ void ParticleSystem3D::setRender(Particle3DRender* render)
 {
     if (_render == render)
         return;
-    if (_render)
+    if (_render) {
+        // A replaced render lets go of what it prepared on this system.
+        if (auto* puRender = dynamic_cast<PURender*>(_render))
+            puRender->unprepare();
+        _render->setParticleSystem(nullptr);
         _render->release();
+    }
     _render = render;
     if (_render) {
         _render->setParticleSystem(this);
