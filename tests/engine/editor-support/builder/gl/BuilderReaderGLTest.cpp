@@ -317,6 +317,7 @@ TEST_F(BuilderReader, NestedDocumentsTakeTheNodesPlace)
     ASSERT_NE(unwrapped, nullptr);
     EXPECT_NE(dynamic_cast<veved2d::Layer*>(unwrapped), nullptr);
     ASSERT_NE(managerOf(unwrapped), nullptr);
+    EXPECT_EQ(managerOf(unwrapped)->getRootNode(), unwrapped) << "not the nested-file node that went away";
 }
 
 TEST_F(BuilderReader, ASelfNestingFileStopsAtTheLimit)
