@@ -24,6 +24,7 @@ if [ ${#targets[@]} -eq 0 ]; then
   targets+=(fuzz_models)
   targets+=(fuzz_armature_json)
   targets+=(fuzz_manifest fuzz_zip_extract)
+  targets+=(fuzz_ccbi)
 fi
 
 # fuzz_animations, fuzz_sprite_frames, fuzz_materials and fuzz_lua_api open
