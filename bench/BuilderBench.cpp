@@ -16,6 +16,7 @@
 #include "engine/scene2d/Sprite.h"
 #include "engine/scene2d/SpriteFrameCache.h"
 #include "engine/scene2d/actions/CompositeActions.h"
+#include "engine/scene2d/actions/InstantActions.h"
 #include "engine/scene2d/actions/IntervalActions.h"
 #include "support/CcbiWriter.h"
 #include "support/TempDir.h"
@@ -130,7 +131,7 @@ void BM_BuilderSameTreeByHand(benchmark::State& state)
             sprite->setScaleY(0.75f);
             sprite->setRotation(static_cast<float>(i % 90));
             sprite->setSpriteFrame(frame);
-            sprite->setColor(Color3B(200, 100, static_cast<GLubyte>(i)));
+            sprite->setColor(Color3B(200, 100, static_cast<std::uint8_t>(i)));
             sprite->setOpacity(180);
             root->addChild(sprite);
         }

@@ -64,7 +64,7 @@ public:
             byte(2);
         else if (value == 0.5f)
             byte(3);
-        else if (value == static_cast<float>(static_cast<std::int32_t>(value)) && value > -1e9f && value < 1e9f) {
+        else if (value > -1e9f && value < 1e9f && value == static_cast<float>(static_cast<std::int32_t>(value))) {
             byte(4);
             s(static_cast<std::int32_t>(value));
         } else

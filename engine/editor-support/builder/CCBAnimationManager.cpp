@@ -526,9 +526,7 @@ void CCBAnimationManager::runAnimationsForSequenceIdTweenDuration(int seqId, flo
     }
     _rootNode->stopAllActions();
 
-    // Copies: a property value may run code that changes the tables.
-    const auto nodeSequences = _nodeSequences;
-    for (const auto& entry : nodeSequences) {
+    for (const auto& entry : _nodeSequences) {
         veved2d::Node* node = entry.first;
         node->stopAllActions();
         veved2d::Map<std::string, CCBSequenceProperty*> seqNodeProps;

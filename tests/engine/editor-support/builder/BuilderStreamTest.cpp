@@ -401,3 +401,51 @@ TEST(BuilderSequences, RetainingSetters)
 }
 
 } // namespace builder_stream_test
+
+namespace builder_stream_test {
+
+TEST_F(BuilderStream, SizesAndScalesConvertAgainstTheContainer)
+{
+    CcbiDocument doc;
+    doc.root.add(ccbi::size("contentSize", 333, 320));
+    struct Case {
+        int code;
+        float w, h;
+        Size expected;
+    } cases[] = {{0, 20, 10, Size(20, 10)},   {1, 50, -50, Size(166, -160)}, {2, 20, 10, Size(313, 310)},
+                 {3, 50, 7, Size(166, 7)},    {4, 7, 50, Size(7, 160)},      {5, 20, 10, Size(40, 20)},
+                 {9, 20, 10, Size(20, 10)},   {1, 1e38f, 1e38f, Size(0, 0)}};
+    for (const Case& c : cases) {
+        CcbiNode child;
+        child.add(ccbi::size("contentSize", c.w, c.h, c.code));
+        doc.root.child(child);
+    }
+    CcbiNode scaled;
+    scaled.track(0, ccbi::track("scale", 4, {}));
+    scaled.add(ccbi::scale("scale", 1.5f, 0.5f, 1));
+    doc.root.child(scaled);
+    testsupport::CcbiSequence seq;
+    doc.sequences.push_back(seq);
+
+    CCBReader::setResolutionScale(2);
+    auto* r = new CCBReader(vevedbuilder::NodeLoaderLibrary::createWithDefaultLoaders());
+    Node* root = nullptr;
+    const std::string log = logOf([&] { root = r->readNodeGraphFromData(dataOf(doc.encode()), nullptr, Size(1, 1)); });
+    CCBReader::setResolutionScale(1);
+    ASSERT_NE(root, nullptr) << log;
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(root->getChildren().at(static_cast<ssize_t>(i))->getContentSize(), cases[i].expected);
+    }
+    EXPECT_EQ(count(log, "Unknown CCB type."), 1) << log;
+    Node* s = root->getChildren().back();
+    EXPECT_EQ(s->getScaleX(), 3.0f);
+    EXPECT_EQ(s->getScaleY(), 1.0f);
+    const veved2d::Value& base = r->getAnimationManager()->getBaseValue(s, "scale");
+    ASSERT_EQ(base.asValueVector().size(), 3u);
+    EXPECT_EQ(base.asValueVector()[0].asFloat(), 1.5f) << "the base value keeps the stored numbers";
+    EXPECT_EQ(base.asValueVector()[2].asInt(), 1);
+    r->release();
+}
+
+} // namespace builder_stream_test

@@ -11,6 +11,8 @@
 #include "engine/scene2d/Layer.h"
 #include "engine/scene2d/Menu.h"
 #include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/particles/ParticleSystem.h"
+#include "engine/scene2d/text/Label.h"
 #include "engine/scene2d/SpriteFrame.h"
 #include "engine/scene2d/SpriteFrameCache.h"
 #include "engine/scene2d/actions/InstantActions.h"
@@ -371,13 +373,19 @@ TEST_F(BuilderReader, LoadersApplyTheirNames)
         .add(ccbi::spriteFrame("backgroundSpriteFrame|1", "art/sheet.plist", "missing.png"));
     CcbiNode plain;
     plain.add(ccbi::color3("color", 1, 1, 1));
-    doc.root.child(sprite).child(menu).child(nine).child(button).child(plain);
+    CcbiNode label;
+    label.className = "CCLabelTTF";
+    label.add(ccbi::enumerated("horizontalAlignment", 2)).add(ccbi::enumerated("verticalAlignment", 7));
+    CcbiNode particles;
+    particles.className = "CCParticleSystemQuad";
+    particles.add(ccbi::enumerated("emitterMode", 1)).add(ccbi::enumerated("emitterMode", -4));
+    doc.root.child(sprite).child(menu).child(nine).child(button).child(plain).child(label).child(particles);
     save("doc.ccbi", doc);
 
     Node* node = nullptr;
     const std::string log = testsupport::logOf([&] { node = load(newReader(nullptr, nullptr, nullptr, library), "doc"); });
     ASSERT_NE(node, nullptr);
-    ASSERT_EQ(node->getChildrenCount(), 5);
+    ASSERT_EQ(node->getChildrenCount(), 7);
     auto* s = dynamic_cast<veved2d::Sprite*>(node->getChildren().at(0));
     ASSERT_NE(s, nullptr) << "the second CCSprite loader is ignored";
     EXPECT_EQ(s->getSpriteFrame()->getRect().size, Size(16, 16)) << "a missing frame leaves the found one";
@@ -403,6 +411,16 @@ TEST_F(BuilderReader, LoadersApplyTheirNames)
     EXPECT_EQ(b->getTitleColorForState(State::DISABLED), veved2d::Color3B(9, 8, 7));
     EXPECT_FALSE(b->getZoomOnTouchDown());
     EXPECT_EQ(occurrences(log, "Unexpected property: 'color'!"), 1) << log;
+
+    // Enumerated values outside their setter's range are not applied.
+    auto* l = dynamic_cast<veved2d::Label*>(node->getChildren().at(5));
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->getHorizontalAlignment(), veved2d::TextHAlignment::RIGHT);
+    EXPECT_EQ(l->getVerticalAlignment(), veved2d::TextVAlignment::TOP);
+    auto* p = dynamic_cast<veved2d::ParticleSystem*>(node->getChildren().at(6));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->getEmitterMode(), veved2d::ParticleSystem::Mode::RADIUS);
+    EXPECT_EQ(occurrences(log, "out of range"), 2) << log;
 }
 
 } // namespace builderreader_test
