@@ -322,6 +322,30 @@ TEST_F(BuilderReader, NestedDocumentsTakeTheNodesPlace)
     EXPECT_EQ(managerOf(unwrapped)->getRootNode(), unwrapped) << "not the nested-file node that went away";
 }
 
+TEST_F(BuilderReader, ANestedRootNoNodeKeepsOutlivesNoManager)
+{
+    CcbiDocument inner;
+    CcbiSequence seq;
+    seq.name = "idle";
+    inner.sequences.push_back(seq);
+    inner.root.track(0, ccbi::track("rotation", 5, {ccbi::key(0, ccbi::number(1))}));
+    save("inner.ccbi", inner);
+    CcbiDocument outer;
+    CcbiNode plain;
+    plain.add(ccbi::nestedFile("ccbFile", "inner"));
+    outer.root.child(plain);
+    save("outer.ccbi", outer);
+
+    auto* reader = new CCBReader(NodeLoaderLibrary::createWithDefaultLoaders());
+    Node* node = nullptr;
+    const std::string log = testsupport::logOf([&] { node = load(reader, "outer"); });
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(occurrences(log, "Unexpected property: 'ccbFile'!"), 1) << log;
+    frames(2);
+    reader->release();
+    frames(1);
+}
+
 TEST_F(BuilderReader, ASelfNestingFileStopsAtTheLimit)
 {
     CcbiDocument self;
