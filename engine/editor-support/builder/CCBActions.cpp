@@ -36,102 +36,36 @@ void CCBEaseInstant::update(float dt)
     _inner->update(dt < 0.0f ? 0.0f : 1.0f);
 }
 
-// CCBRotateTo and its skew variants
+// The angles of the rotations
 
-CCBRotateTo* CCBRotateTo::create(float duration, float angle)
+float CCBRotationAngle::get(veved2d::Node* node)
 {
-    return initAutoreleased(new CCBRotateTo(), [&](CCBRotateTo* r) { return r->initWithDurationAndAngle(duration, angle); });
+    return node->getRotation();
 }
 
-bool CCBRotateTo::initWithDurationAndAngle(float duration, float angle)
+void CCBRotationAngle::set(veved2d::Node* node, float angle)
 {
-    if (!initWithDuration(duration))
-        return false;
-    _dstAngle = angle;
-    return true;
+    node->setRotation(angle);
 }
 
-CCBRotateTo* CCBRotateTo::reverse() const
+float CCBRotationSkewXAngle::get(veved2d::Node* node)
 {
-    return nullptr;
+    return node->getRotationSkewX();
 }
 
-CCBRotateTo* CCBRotateTo::clone() const
+void CCBRotationSkewXAngle::set(veved2d::Node* node, float angle)
 {
-    return create(_duration, _dstAngle);
+    node->setRotationSkewX(angle);
 }
 
-void CCBRotateTo::startWithTarget(veved2d::Node* target)
+float CCBRotationSkewYAngle::get(veved2d::Node* node)
 {
-    ActionInterval::startWithTarget(target);
-    _startAngle = target ? angleOf(target) : 0.0f;
-    _diffAngle = _dstAngle - _startAngle;
+    return node->getRotationSkewY();
 }
 
-void CCBRotateTo::update(float time)
+void CCBRotationSkewYAngle::set(veved2d::Node* node, float angle)
 {
-    if (_target)
-        setAngle(_target, _startAngle + _diffAngle * time);
-}
-
-float CCBRotateTo::angleOf(veved2d::Node* target) const
-{
-    return target->getRotation();
-}
-
-void CCBRotateTo::setAngle(veved2d::Node* target, float angle) const
-{
-    target->setRotation(angle);
-}
-
-CCBRotateXTo* CCBRotateXTo::create(float duration, float angle)
-{
-    return initAutoreleased(new CCBRotateXTo(), [&](CCBRotateXTo* r) { return r->initWithDurationAndAngle(duration, angle); });
-}
-
-CCBRotateXTo* CCBRotateXTo::reverse() const
-{
-    return nullptr;
-}
-
-CCBRotateXTo* CCBRotateXTo::clone() const
-{
-    return create(_duration, _dstAngle);
-}
-
-float CCBRotateXTo::angleOf(veved2d::Node* target) const
-{
-    return target->getRotationSkewX();
-}
-
-void CCBRotateXTo::setAngle(veved2d::Node* target, float angle) const
-{
-    target->setRotationSkewX(angle);
-}
-
-CCBRotateYTo* CCBRotateYTo::create(float duration, float angle)
-{
-    return initAutoreleased(new CCBRotateYTo(), [&](CCBRotateYTo* r) { return r->initWithDurationAndAngle(duration, angle); });
-}
-
-CCBRotateYTo* CCBRotateYTo::reverse() const
-{
-    return nullptr;
-}
-
-CCBRotateYTo* CCBRotateYTo::clone() const
-{
-    return create(_duration, _dstAngle);
-}
-
-float CCBRotateYTo::angleOf(veved2d::Node* target) const
-{
-    return target->getRotationSkewY();
-}
-
-void CCBRotateYTo::setAngle(veved2d::Node* target, float angle) const
-{
-    target->setRotationSkewY(angle);
+    node->setRotationSkewY(angle);
 }
 
 // CCBSetSpriteFrame

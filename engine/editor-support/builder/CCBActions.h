@@ -25,50 +25,64 @@ public:
     void update(float dt) override;
 };
 
-// The angle moves linearly from the start to the target, not normalised.
-class CCBRotateTo : public veved2d::ActionInterval {
+// What the three rotations share: the angle moves linearly from the
+// start to the target, not normalised. Angle reads and sets the rotated
+// value on the target.
+template <class Self, class Angle>
+class CCBRotation : public veved2d::ActionInterval {
 public:
-    static CCBRotateTo* create(float duration, float angle);
-    bool initWithDurationAndAngle(float duration, float angle);
+    static Self* create(float duration, float angle)
+    {
+        return veved2d::initAutoreleased(new Self(), [&](Self* r) { return r->initWithDurationAndAngle(duration, angle); });
+    }
+    bool initWithDurationAndAngle(float duration, float angle)
+    {
+        if (!initWithDuration(duration))
+            return false;
+        _dstAngle = angle;
+        return true;
+    }
 
-    CCBRotateTo* reverse() const override;
-    CCBRotateTo* clone() const override;
-    void startWithTarget(veved2d::Node* target) override;
-    void update(float time) override;
+    // Null: a rotation to an angle has no reverse.
+    veved2d::ActionInterval* reverse() const override { return nullptr; }
+    veved2d::ActionInterval* clone() const override { return create(_duration, _dstAngle); }
+    void startWithTarget(veved2d::Node* target) override
+    {
+        ActionInterval::startWithTarget(target);
+        _startAngle = target ? Angle::get(target) : 0.0f;
+        _diffAngle = _dstAngle - _startAngle;
+    }
+    void update(float time) override
+    {
+        if (_target)
+            Angle::set(_target, _startAngle + _diffAngle * time);
+    }
 
 protected:
-    // What the rotation reads and sets on the target.
-    virtual float angleOf(veved2d::Node* target) const;
-    virtual void setAngle(veved2d::Node* target, float angle) const;
-
     float _startAngle = 0.0f;
     float _dstAngle = 0.0f;
     float _diffAngle = 0.0f;
 };
 
-// The same on the rotation skew x.
-class CCBRotateXTo : public CCBRotateTo {
-public:
-    static CCBRotateXTo* create(float duration, float angle);
-    CCBRotateXTo* reverse() const override;
-    CCBRotateXTo* clone() const override;
-
-protected:
-    float angleOf(veved2d::Node* target) const override;
-    void setAngle(veved2d::Node* target, float angle) const override;
+struct CCBRotationAngle {
+    static float get(veved2d::Node* node);
+    static void set(veved2d::Node* node, float angle);
+};
+struct CCBRotationSkewXAngle {
+    static float get(veved2d::Node* node);
+    static void set(veved2d::Node* node, float angle);
+};
+struct CCBRotationSkewYAngle {
+    static float get(veved2d::Node* node);
+    static void set(veved2d::Node* node, float angle);
 };
 
-// The same on the rotation skew y.
-class CCBRotateYTo : public CCBRotateTo {
-public:
-    static CCBRotateYTo* create(float duration, float angle);
-    CCBRotateYTo* reverse() const override;
-    CCBRotateYTo* clone() const override;
-
-protected:
-    float angleOf(veved2d::Node* target) const override;
-    void setAngle(veved2d::Node* target, float angle) const override;
-};
+// The rotation.
+class CCBRotateTo : public CCBRotation<CCBRotateTo, CCBRotationAngle> {};
+// The rotation skew x.
+class CCBRotateXTo : public CCBRotation<CCBRotateXTo, CCBRotationSkewXAngle> {};
+// The rotation skew y.
+class CCBRotateYTo : public CCBRotation<CCBRotateYTo, CCBRotationSkewYAngle> {};
 
 // Sets its frame on a sprite target; a null frame, or a target that is no
 // sprite, changes nothing.

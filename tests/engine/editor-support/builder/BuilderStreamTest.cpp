@@ -357,6 +357,10 @@ TEST(BuilderActions, RotationsTakeTheLongWayAndInstantEasesJump)
     rotateX->startWithTarget(node);
     rotateX->update(0.25f);
     EXPECT_FLOAT_EQ(node->getRotationSkewX(), 25.0f);
+    veved2d::ActionInterval* twin = rotateX->clone();
+    EXPECT_NE(dynamic_cast<vevedbuilder::CCBRotateXTo*>(twin), nullptr);
+    EXPECT_EQ(dynamic_cast<vevedbuilder::CCBRotateTo*>(twin), nullptr);
+    EXPECT_FLOAT_EQ(twin->getDuration(), 2.0f);
 
     auto* move = veved2d::MoveTo::create(2, Vec2(100, 0));
     auto* ease = vevedbuilder::CCBEaseInstant::create(move);
