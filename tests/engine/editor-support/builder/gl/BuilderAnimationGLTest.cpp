@@ -152,7 +152,13 @@ TEST_F(BuilderAnimation, PropertiesTheSequenceLeavesAloneReturnToTheirBase)
     actor.track(0, ccbi::track("displayFrame", 10,
                                {ccbi::key(0, ccbi::frame("sheet.plist", "green.png")),
                                 ccbi::key(0.25f, ccbi::frame("sheet.plist", "nowhere.png"))}));
-    doc.root.child(actor);
+    // A frame track on a node that is no sprite does nothing.
+    CcbiNode plain;
+    plain.add(ccbi::spriteFrame("displayFrame", "sheet.plist", "red.png"));
+    plain.track(0, ccbi::track("displayFrame", 10,
+                               {ccbi::key(0, ccbi::frame("sheet.plist", "green.png")),
+                                ccbi::key(0.1f, ccbi::frame("sheet.plist", "red.png"))}));
+    doc.root.child(actor).child(plain);
     Node* node = nullptr;
     ASSERT_NE(loadWithActor(doc, node), nullptr);
     auto* sprite = dynamic_cast<veved2d::Sprite*>(node);
