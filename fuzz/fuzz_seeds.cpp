@@ -19,6 +19,7 @@
 #include "engine/scene2d/text/TinyTrueType.h"
 #include "engine/scene3d/particles/PUScriptTestSupport.h"
 #include "support/C3bWriter.h"
+#include "support/CcbiWriter.h"
 #include "support/ExportJsonWriter.h"
 #include "support/LanguageSet.h"
 #include "support/NavMeshFiles.h"
@@ -648,6 +649,105 @@ void navMeshSeeds()
     seed("fuzz_navmesh", "level2.lz", 2, level2);
 }
 
+// Builder documents (no selector byte): every property type, tracks of each
+// animated kind, both channels, a nested record naming the document itself,
+// and a script-controlled variant.
+void ccbiSeeds()
+{
+    namespace ccbi = testsupport::ccbi;
+    const std::string dir = g_root + "/fuzz_ccbi";
+    ::mkdir(dir.c_str(), 0755);
+    auto write = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(dir + "/" + name, std::ios::binary | std::ios::trunc) << bytes;
+    };
+    testsupport::CcbiDocument doc;
+    testsupport::CcbiSequence seq;
+    seq.name = "main";
+    seq.duration = 1.5f;
+    seq.chained = 1;
+    seq.callbacks.push_back({0.25f, "onHit", 1});
+    seq.callbacks.push_back({0.5f, "onOwner", 2});
+    seq.sounds.push_back({0.75f, "missing.wav", 1, 0, 1});
+    testsupport::CcbiSequence next;
+    next.name = "next";
+    next.id = 1;
+    next.duration = 0.5f;
+    doc.sequences = {seq, next};
+    doc.autoPlay = 0;
+    testsupport::CcbiNode sprite;
+    sprite.className = "CCSprite";
+    sprite.memberTarget = 2;
+    sprite.memberName = "hero";
+    sprite.track(0, ccbi::track("position", 0, {ccbi::key(0, ccbi::pair(1, 2)), ccbi::key(1, ccbi::pair(30, 4), 3, 2)}));
+    sprite.track(0, ccbi::track("scale", 4, {ccbi::key(0, ccbi::pair(1, 1), 0), ccbi::key(1, ccbi::pair(2, 3), 5, 0.3f)}));
+    sprite.track(0, ccbi::track("rotation", 5, {ccbi::key(0, ccbi::number(0), 11), ccbi::key(1, ccbi::number(90))}));
+    sprite.track(0, ccbi::track("opacity", 12, {ccbi::key(0.5f, ccbi::byteValue(10))}));
+    sprite.track(0, ccbi::track("color", 13, {ccbi::key(0, ccbi::color(1, 2, 3)), ccbi::key(1, ccbi::color(4, 5, 6), 8)}));
+    sprite.track(0, ccbi::track("visible", 9, {ccbi::key(0, ccbi::boolValue(true)), ccbi::key(1, ccbi::boolValue(false))}));
+    sprite.track(0, ccbi::track("skew", 27, {ccbi::key(0, ccbi::pair(0, 0)), ccbi::key(1, ccbi::pair(5, 5), 13)}));
+    sprite.track(1, ccbi::track("displayFrame", 10, {ccbi::key(0, ccbi::frame("", "image.png")), ccbi::key(0.5f, ccbi::frame("", "nothing.png"))}));
+    sprite.add(ccbi::position("position", 10, 20, 4))
+        .add(ccbi::scale("scale", 1, 1, 1))
+        .add(ccbi::degrees("rotation", 5))
+        .add(ccbi::byte("opacity", 200))
+        .add(ccbi::color3("color", 9, 9, 9))
+        .add(ccbi::spriteFrame("displayFrame", "", "image.png"))
+        .add(ccbi::flip("flip", true, false))
+        .add(ccbi::blendFunc("blendFunc", 1, 771))
+        .add(ccbi::floatPair("skew", 1, 2))
+        .add(ccbi::onPlatform(ccbi::size("contentSize", 50, 50, 1), 2));
+    testsupport::CcbiNode label;
+    label.className = "CCLabelTTF";
+    label.add(ccbi::text(19, "fontName", "Arial"))
+        .add(ccbi::scaledFloat("fontSize", 12, 1))
+        .add(ccbi::enumerated("horizontalAlignment", 1))
+        .add(ccbi::size("dimensions", 40, 20, 3))
+        .add(ccbi::text(18, "string", "hi"));
+    testsupport::CcbiNode particles;
+    particles.className = "CCParticleSystemQuad";
+    particles.add(ccbi::enumerated("emitterMode", 1))
+        .add(ccbi::integer("totalParticles", 20))
+        .add(ccbi::floatRange("life", 1, 0.5f))
+        .add(ccbi::colorRange("startColor", {1, 0, 0, 1, 0, 0, 0, 0}))
+        .add(ccbi::texture("texture", "image.png"));
+    testsupport::CcbiNode nine;
+    nine.className = "CCScale9Sprite";
+    nine.add(ccbi::spriteFrame("spriteFrame", "", "image.png")).add(ccbi::size("preferedSize", 30, 30, 5));
+    testsupport::CcbiNode menu;
+    menu.className = "CCMenu";
+    testsupport::CcbiNode item;
+    item.className = "CCMenuItemImage";
+    item.add(ccbi::menuCallback("block", "onPress", 1)).add(ccbi::spriteFrame("normalSpriteFrame", "", "image.png"));
+    menu.child(item);
+    testsupport::CcbiNode button;
+    button.className = "CCControlButton";
+    button.add(ccbi::text(24, "title|1", "go"))
+        .add(ccbi::controlCallback("ccControl", "onTap", 2, 32))
+        .add(ccbi::size("preferedSize", 40, 20));
+    testsupport::CcbiNode scroll;
+    scroll.className = "CCScrollView";
+    scroll.add(ccbi::size("contentSize", 40, 40)).add(ccbi::enumerated("direction", 1)).add(ccbi::boolean("bounces", true));
+    testsupport::CcbiNode nested;
+    nested.className = "CCBFile";
+    nested.add(ccbi::nestedFile("ccbFile", "doc")).extra(ccbi::degrees("rotation", 3));
+    testsupport::CcbiNode gradient;
+    gradient.className = "CCLayerGradient";
+    gradient.add(ccbi::color3("startColor", 1, 2, 3)).add(ccbi::point("vector", 0, 1)).add(ccbi::animation("animation", "a.plist", "walk"));
+    doc.root.className = "CCLayer";
+    doc.root.add(ccbi::size("contentSize", 100, 100))
+        .add(ccbi::integer("counter", 5))
+        .add(ccbi::boolean("isTouchEnabled", true))
+        .add(ccbi::point("anchorPoint", 0.5f, 0.5f, 3))
+        .extra(ccbi::degrees("rotation", 0));
+    doc.root.child(sprite).child(label).child(particles).child(nine).child(menu).child(button).child(scroll).child(nested).child(gradient);
+    write("features", doc.encode());
+    doc.scriptControlled = true;
+    write("script-controlled", doc.encode());
+    testsupport::CcbiDocument small;
+    small.root.child(testsupport::CcbiNode());
+    write("small", small.encode());
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -675,5 +775,6 @@ int main(int argc, char** argv)
     armatureJsonSeeds();
     hotUpdateSeeds();
     navMeshSeeds();
+    ccbiSeeds();
     return 0;
 }
