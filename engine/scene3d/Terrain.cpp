@@ -586,6 +586,9 @@ Terrain::~Terrain()
     releaseAndClear(_lightMap);
     for (Texture2D*& texture : _detailTextures)
         releaseAndClear(texture);
+    // The chunks point the attributes of vertex array 0 at their buffers;
+    // a buffer deleted while another array is bound stays held there.
+    GLStateCache::bindVAO(0);
     deleteGeometry();
     deleteIndexCaches();
 }
@@ -1054,8 +1057,13 @@ void Terrain::reload()
         for (int m = 0; m < rows && m < 256; ++m) {
             for (int n = 0; n < columns && n < 256; ++n) {
                 if (Chunk* chunk = _chunkGrid[m][n]) {
-                    chunk->_vertexBuffer = 0; // the old name died with its context
+                    // The old name goes after the new one exists, so no
+                    // number made since a context loss is deleted.
+                    const GLuint old = chunk->_vertexBuffer;
+                    chunk->_vertexBuffer = 0;
                     chunk->uploadVertices();
+                    if (old)
+                        glDeleteBuffers(1, &old);
                 }
             }
         }

@@ -196,43 +196,44 @@ TEST_F(TerrainGL, PowerOfTwoMapsGetCompleteEdgeChunks)
     EXPECT_EQ(1188, offsets[3]);
 }
 
-TEST_F(TerrainGL, IndexCountsPerLevelAndSharedBuffers)
+class TerrainModeGL : public TerrainGL, public ::testing::WithParamInterface<Terrain::CrackFixMode> {};
+
+TEST_P(TerrainModeGL, IndexCountsPerLevelAndSharedBuffers)
 {
-    for (auto mode : {Terrain::CrackFixMode::STITCH, Terrain::CrackFixMode::SKIRT}) {
-        const bool skirt = mode == Terrain::CrackFixMode::SKIRT;
-        SCOPED_TRACE(skirt ? "skirt" : "stitch");
-        Terrain* terrain = place(description(heightMap("flat.png", 257, 257, kFlat)), mode);
-        ASSERT_NE(terrain, nullptr);
-        // Every chunk at level 0, then every chunk at level 3.
-        terrain->setLODDistance(1e6f, 2e6f, 3e6f);
-        frame();
-        const Terrain::Chunk* chunk = terrain->getChunk(2, 2);
-        EXPECT_EQ(0, chunk->getLevel());
-        EXPECT_EQ(skirt ? 6912 : 6144, chunk->getIndexBuffer().count);
-        const uint32_t shared = chunk->getIndexBuffer().buffer;
-        EXPECT_EQ(shared, terrain->getChunk(5, 1)->getIndexBuffer().buffer);
-        if (skirt)
-            EXPECT_EQ(1u, terrain->getSkirtIndexCache().size());
-        else
-            EXPECT_LE(terrain->getStitchedIndexCache().size(), 9u); // corners, edges, interior
-        terrain->setLODDistance(-3, -2, -1);
-        look(Vec3(0, 301, 1), Vec3(0, 0, 0));
-        frame();
-        EXPECT_EQ(3, chunk->getLevel());
-        EXPECT_EQ(skirt ? 96 + 4 * 4 * 6 : 96, chunk->getIndexBuffer().count);
-        EXPECT_EQ(skirt ? 2u : terrain->getStitchedIndexCache().size(),
-                  skirt ? terrain->getSkirtIndexCache().size() : terrain->getStitchedIndexCache().size());
-        // Back to level 0: the cached buffer again.
-        terrain->setLODDistance(1e6f, 2e6f, 3e6f);
-        look(Vec3(0, 300, 1), Vec3(0, 0, 0));
-        const size_t cached = skirt ? terrain->getSkirtIndexCache().size() : terrain->getStitchedIndexCache().size();
-        frame();
-        EXPECT_EQ(shared, chunk->getIndexBuffer().buffer);
-        EXPECT_EQ(cached, skirt ? terrain->getSkirtIndexCache().size() : terrain->getStitchedIndexCache().size());
-        scene->removeChild(terrain);
-        frame();
-    }
+    const Terrain::CrackFixMode mode = GetParam();
+    const bool skirt = mode == Terrain::CrackFixMode::SKIRT;
+    Terrain* terrain = place(description(heightMap("flat.png", 257, 257, kFlat)), mode);
+    ASSERT_NE(terrain, nullptr);
+    // Every chunk at level 0, then every chunk at level 3.
+    terrain->setLODDistance(1e6f, 2e6f, 3e6f);
+    frame();
+    const Terrain::Chunk* chunk = terrain->getChunk(2, 2);
+    EXPECT_EQ(0, chunk->getLevel());
+    EXPECT_EQ(skirt ? 6912 : 6144, chunk->getIndexBuffer().count);
+    const uint32_t shared = chunk->getIndexBuffer().buffer;
+    EXPECT_EQ(shared, terrain->getChunk(5, 1)->getIndexBuffer().buffer);
+    if (skirt)
+        EXPECT_EQ(1u, terrain->getSkirtIndexCache().size());
+    else
+        EXPECT_LE(terrain->getStitchedIndexCache().size(), 9u); // corners, edges, interior
+    terrain->setLODDistance(-3, -2, -1);
+    look(Vec3(0, 301, 1), Vec3(0, 0, 0));
+    frame();
+    EXPECT_EQ(3, chunk->getLevel());
+    EXPECT_EQ(skirt ? 96 + 4 * 4 * 6 : 96, chunk->getIndexBuffer().count);
+    EXPECT_EQ(skirt ? 2u : terrain->getStitchedIndexCache().size(),
+              skirt ? terrain->getSkirtIndexCache().size() : terrain->getStitchedIndexCache().size());
+    // Back to level 0: the cached buffer again.
+    terrain->setLODDistance(1e6f, 2e6f, 3e6f);
+    look(Vec3(0, 300, 1), Vec3(0, 0, 0));
+    const size_t cached = skirt ? terrain->getSkirtIndexCache().size() : terrain->getStitchedIndexCache().size();
+    frame();
+    EXPECT_EQ(shared, chunk->getIndexBuffer().buffer);
+    EXPECT_EQ(cached, skirt ? terrain->getSkirtIndexCache().size() : terrain->getStitchedIndexCache().size());
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, TerrainModeGL,
+                         ::testing::Values(Terrain::CrackFixMode::STITCH, Terrain::CrackFixMode::SKIRT));
 
 TEST_F(TerrainGL, StitchedEdgesFollowCoarserNeighbours)
 {
@@ -287,6 +288,7 @@ TEST_F(TerrainGL, LevelsAndCullingOnlyWhenTheCameraMoves)
     testsupport::GLCallCounter::reset();
     frame();
     EXPECT_EQ(64, count("glDrawElements"));
+    EXPECT_GE(renderer()->getDrawnBatches(), 64);
     terrain->setIsEnableFrustumCull(false);
     look(Vec3(0, 50, 0), Vec3(0, 100, 0.01f));
     testsupport::GLCallCounter::reset();
@@ -455,8 +457,10 @@ TEST_F(TerrainGL, WithoutGeometryNothingIsDrawnOrFound)
     frame();
     EXPECT_EQ(16, count("glDrawElements"));
     terrain->reload();
+    EXPECT_TRUE(terrain->getSkirtIndexCache().empty() && terrain->getStitchedIndexCache().empty());
     frame();
-    EXPECT_EQ(16, count("glDrawElements") - 16);
+    EXPECT_EQ(32, count("glDrawElements"));
+    EXPECT_NE(0u, terrain->getChunk(0, 0)->getIndexBuffer().buffer);
 }
 
 } // namespace
