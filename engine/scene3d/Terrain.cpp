@@ -1219,7 +1219,8 @@ bool Terrain::getIntersectionPoint(const Ray& ray, Vec3& point) const
             return false;
         start += delta * std::floor(enter);
     }
-    const int maxPasses = static_cast<int>(width + height) + 4;
+    const int maxPasses = static_cast<int>(_imageWidth / _chunkSize.width)
+                          + static_cast<int>(_imageHeight / _chunkSize.height) + 2;
 
     float best = kFarDistance;
     bool hit = false;
