@@ -2,8 +2,10 @@
 // 2 ".obj", by its value modulo 3) and the rest is the file, written into
 // the scratch directory, where "m.mtl" waits for the object files' libraries.
 // The model is loaded and every read operation runs, then the triangle list.
-// Selectors 3 to 5 (modulo 6) build a 3D sprite from the file instead, in a
-// window opened once, and visit and render it with and without lights.
+// With the selector modulo 8: 3 to 5 build a 3D sprite from the file
+// instead, in a window opened once, and visit and render it with and
+// without lights; 6 and 7 read the first animation of a ".c3b" or ".c3t"
+// file into an Animation3D and sample every curve in each kind.
 
 #include "FuzzSupport.h"
 
@@ -12,6 +14,7 @@
 #include "engine/base/math/Mat4.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/scene3d/Animation3D.h"
 #include "engine/scene3d/Bundle3D.h"
 #include "engine/scene3d/Mesh.h"
 #include "engine/scene3d/Sprite3D.h"
@@ -20,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 using namespace veved2d;
@@ -82,6 +86,39 @@ void buildSprite(const std::string& path)
     AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
 }
 
+template <int N>
+void sampleCurve(const AnimationCurve<N>* curve)
+{
+    if (!curve)
+        return;
+    const float times[] = {-0.5f, 0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 1.5f, std::numeric_limits<float>::quiet_NaN()};
+    float out[4];
+    for (float time : times) {
+        for (int kind = 0; kind < 4; ++kind)
+            curve->evaluate(time, out, static_cast<CurveInterpolation>(kind));
+        const int i = curve->findKeyInterval(time);
+        FUZZ_CHECK(i >= -1 && i < curve->getCount() - 1);
+    }
+}
+
+void sampleAnimation(const std::string& path)
+{
+    Bundle3D* bundle = Bundle3D::createBundle();
+    Animation3DData data;
+    if (bundle->load(path) && bundle->loadAnimationData("", &data)) {
+        auto* animation = new Animation3D();
+        FUZZ_CHECK(animation->init(data));
+        for (const auto& entry : animation->getBoneCurves()) {
+            sampleCurve(entry.second->translateCurve);
+            sampleCurve(entry.second->rotCurve);
+            sampleCurve(entry.second->scaleCurve);
+        }
+        animation->release();
+    }
+    Bundle3D::destroyBundle(bundle);
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -96,8 +133,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!fuzzsupport::takeSelector(data, size, selector))
         return 0;
     static const char* const kNames[] = {"fuzz.c3b", "fuzz.c3t", "fuzz.obj"};
+    selector %= 8;
+    if (selector >= 6) {
+        sampleAnimation(fuzzsupport::writeScratch(kNames[selector % 2], data, size));
+        return 0;
+    }
     const std::string path = fuzzsupport::writeScratch(kNames[selector % 3], data, size);
-    if (selector % 6 >= 3) {
+    if (selector >= 3) {
         buildSprite(path);
         return 0;
     }

@@ -573,6 +573,12 @@ void modelSeeds()
     seed("fuzz_models", "sprite.obj", 5,
          bytesOf("mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 1\n"
                  "o a\nf 1 2 3\nusemtl a\nf 1/1 2/2 3/2 4/1\n"));
+    // Animations sampled from a binary and a text file (selectors 6 and 7).
+    seed("fuzz_models", "animation_v0_7.c3b", 6, bytesOf(c3bwriter::sampleModel(0, 7)));
+    seed("fuzz_models", "animation.c3t", 7, bytesOf(R"({"version": "0.6", "animations": [{"id": "a", "length": 2,
+ "bones": [{"boneId": "b", "keyframes": [{"keytime": 0, "translation": [0,0,0], "rotation": [0,0,0,1]},
+   {"keytime": 0.5, "rotation": [0,0,0.7071,0.7071], "scale": [2,2,2]}, {"keytime": 0.4, "translation": [1,2,3]},
+   {"keytime": 1, "translation": [4,5,6], "scale": [1,1,1]}]}]}]})"));
 }
 
 // Armature files from the tests' writer: new and old data versions, with a
