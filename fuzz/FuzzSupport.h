@@ -6,10 +6,14 @@
 
 #include "support/TempDir.h"
 
+#include <dirent.h>
+#include <ftw.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <string>
 
 namespace fuzzsupport {
@@ -28,6 +32,31 @@ inline std::string writeScratch(const std::string& name, const uint8_t* data, si
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     return path;
+}
+
+// The names in a directory, without "." and "..".
+inline std::set<std::string> entriesOf(const std::string& dir)
+{
+    std::set<std::string> names;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            const std::string name = e->d_name;
+            if (name != "." && name != "..")
+                names.insert(name);
+        }
+        ::closedir(d);
+    }
+    return names;
+}
+
+// Removes a directory with everything below it.
+inline void removeTree(const std::string& dir)
+{
+    const auto removeEntry = [](const char* path, const struct stat*, int, struct FTW*) {
+        std::remove(path);
+        return 0;
+    };
+    ::nftw(dir.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 // What a broken invariant prints after its condition (the current input's

@@ -7,9 +7,7 @@
 
 #include "engine/extensions/assets-manager/AssetsManager.h"
 
-#include <dirent.h>
-#include <ftw.h>
-#include <stdio.h>
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -19,26 +17,6 @@
 #include <string>
 
 namespace {
-
-std::set<std::string> entriesOf(const std::string& dir)
-{
-    std::set<std::string> names;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (dirent* e = ::readdir(d)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..")
-                names.insert(name);
-        }
-        ::closedir(d);
-    }
-    return names;
-}
-
-int removeEntry(const char* p, const struct stat*, int, struct FTW*)
-{
-    ::remove(p);
-    return 0;
-}
 
 std::string contents(const std::string& path)
 {
@@ -60,16 +38,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ::mkdir(storage.c_str(), 0755);
     fuzzsupport::writeScratch("pkg/store/old.txt", reinterpret_cast<const uint8_t*>("old"), 3);
     const std::string package = fuzzsupport::writeScratch("pkg/in.zip", data, size);
-    const std::set<std::string> scratchBefore = entriesOf(fuzzsupport::scratch().path());
+    const std::set<std::string> scratchBefore = fuzzsupport::entriesOf(fuzzsupport::scratch().path());
 
     std::string error;
     const bool ok = veved2d::extension::AssetsManager::uncompress(package, storage, staging, &error);
     FUZZ_CHECK(ok || !error.empty());
-    FUZZ_CHECK(entriesOf(box) == (std::set<std::string>{"in.zip", "store"}));
-    FUZZ_CHECK(entriesOf(fuzzsupport::scratch().path()) == scratchBefore);
-    FUZZ_CHECK(entriesOf(storage).count("staging") == 0);
+    FUZZ_CHECK(fuzzsupport::entriesOf(box) == (std::set<std::string>{"in.zip", "store"}));
+    FUZZ_CHECK(fuzzsupport::entriesOf(fuzzsupport::scratch().path()) == scratchBefore);
+    FUZZ_CHECK(fuzzsupport::entriesOf(storage).count("staging") == 0);
     if (!ok)
-        FUZZ_CHECK(entriesOf(storage) == (std::set<std::string>{"old.txt"}) && contents(storage + "old.txt") == "old");
-    ::nftw(box.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+        FUZZ_CHECK(fuzzsupport::entriesOf(storage) == (std::set<std::string>{"old.txt"}) && contents(storage + "old.txt") == "old");
+    fuzzsupport::removeTree(box);
     return 0;
 }

@@ -44,6 +44,7 @@ public:
     virtual bool checkUpdate();
     // Nothing: a check downloads and installs on its own.
     virtual void update() {}
+    using Node::update;
 
     // The installed version, empty when none.
     std::string getVersion();

@@ -5,6 +5,7 @@
 #include "engine/physics/navmesh/NavMeshObstacle.h"
 #include "engine/physics/navmesh/NavMeshUtils.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/scene2d/Scene.h"
 
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
@@ -138,6 +139,12 @@ bool NavMesh::tileDataUsable(unsigned char* data, int size)
         dtFreeTileCacheLayer(_allocator, layer);
     _allocator->reset();
     return usable;
+}
+
+NavMesh* NavMesh::ofNode(Node* node)
+{
+    Scene* scene = node ? node->getScene() : nullptr;
+    return scene ? scene->getNavMesh() : nullptr;
 }
 
 NavMesh* NavMesh::create(const std::string& navFilePath, const std::string& geomFilePath)

@@ -19,6 +19,7 @@ class LinearAllocator;
 class MeshProcess;
 class NavMeshAgent;
 class NavMeshObstacle;
+class Node;
 class Renderer;
 struct NavMeshGeomData;
 
@@ -27,6 +28,9 @@ struct NavMeshGeomData;
 class NavMesh : public Ref {
 public:
     static constexpr int kMaxAgents = 128;
+
+    // The mesh of the scene a node is in; null for none.
+    static NavMesh* ofNode(Node* node);
 
     // Null when either file cannot be loaded.
     static NavMesh* create(const std::string& navFilePath, const std::string& geomFilePath);

@@ -71,11 +71,8 @@ void NavMeshAgent::onEnter()
     if (_crowd)
         return;
     Component::onEnter();
-    if (!_owner)
-        return;
-    if (Scene* scene = _owner->getScene())
-        if (NavMesh* mesh = scene->getNavMesh())
-            mesh->addNavMeshAgent(this);
+    if (NavMesh* mesh = NavMesh::ofNode(_owner))
+        mesh->addNavMeshAgent(this);
 }
 
 void NavMeshAgent::onExit()
@@ -83,11 +80,8 @@ void NavMeshAgent::onExit()
     if (!_crowd)
         return;
     Component::onExit();
-    if (!_owner)
-        return;
-    if (Scene* scene = _owner->getScene())
-        if (NavMesh* mesh = scene->getNavMesh())
-            mesh->removeNavMeshAgent(this);
+    if (NavMesh* mesh = NavMesh::ofNode(_owner))
+        mesh->removeNavMeshAgent(this);
 }
 
 void NavMeshAgent::move(const Vec3& destination, const MoveCallback& callback)

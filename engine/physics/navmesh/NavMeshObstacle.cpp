@@ -39,11 +39,8 @@ void NavMeshObstacle::onEnter()
     if (_tileCache)
         return;
     Component::onEnter();
-    if (!_owner)
-        return;
-    if (Scene* scene = _owner->getScene())
-        if (NavMesh* mesh = scene->getNavMesh())
-            mesh->addNavMeshObstacle(this);
+    if (NavMesh* mesh = NavMesh::ofNode(_owner))
+        mesh->addNavMeshObstacle(this);
 }
 
 void NavMeshObstacle::onExit()
@@ -51,11 +48,8 @@ void NavMeshObstacle::onExit()
     if (!_tileCache)
         return;
     Component::onExit();
-    if (!_owner)
-        return;
-    if (Scene* scene = _owner->getScene())
-        if (NavMesh* mesh = scene->getNavMesh())
-            mesh->removeNavMeshObstacle(this);
+    if (NavMesh* mesh = NavMesh::ofNode(_owner))
+        mesh->removeNavMeshObstacle(this);
 }
 
 const dtTileCacheObstacle* NavMeshObstacle::liveObstacle() const
