@@ -8,6 +8,8 @@
 #include "engine/scene2d/tilemap/TMXTiledMap.h"
 #include "engine/scene2d/tilemap/TMXXMLParser.h"
 
+#include <tinyxml2.h>
+
 namespace vevedstudio {
 
 using namespace csb;
@@ -17,6 +19,17 @@ namespace {
 const veved2d::ObjectFactory::TInfo gameMapReaderFactoryRecord("GameMapReader", &GameMapReader::createInstance);
 
 constexpr uint32_t kGidMask = 0x1FFFFFFF;
+
+// The map parser reads what it can of a damaged file; a file that is not
+// well-formed XML counts as no map.
+veved2d::TMXMapInfo* parseMap(const std::string& path)
+{
+    const std::string text = veved2d::FileUtils::getInstance()->getStringFromFile(path);
+    tinyxml2::XMLDocument doc;
+    if (text.empty() || doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
+        return nullptr;
+    return veved2d::TMXMapInfo::create(path);
+}
 
 // A layer holds a usable tile when some id is not 0 and, flags cleared, not
 // below the first id of a tileset (looked at from the last one).
@@ -70,7 +83,7 @@ veved2d::Node* GameMapReader::createNodeFromTable(const flatbuffers::Table* mapO
     const std::string path = res ? readers::text(res->path()) : std::string();
     veved2d::TMXMapInfo* info = nullptr;
     if (res && res->resourceType() == 0 && !path.empty() && veved2d::FileUtils::getInstance()->isFileExist(path))
-        info = veved2d::TMXMapInfo::create(path);
+        info = parseMap(path);
     if (!info) {
         // Missing, of another type, or not a map: the common properties only.
         veved2d::Node* node = veved2d::Node::create();
