@@ -145,8 +145,8 @@ TEST_F(CsbConverterTest, DeepTreesAreRefused)
         return csd("<ObjectData>" + open + close + "</ObjectData>");
     };
     // Each level costs two elements, so the XML parser's own depth limit
-    // comes first; either way no buffer is built.
-    EXPECT_FALSE(memory(chain(200)).empty());
+    // (100 elements) comes first; either way no buffer is built.
+    EXPECT_FALSE(memory(chain(40)).empty());
     EXPECT_TRUE(memory(chain(kMaxNodeDepth + 1)).empty());
     EXPECT_TRUE(memory(chain(2000)).empty());
 }
