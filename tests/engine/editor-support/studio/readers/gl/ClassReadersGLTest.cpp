@@ -213,9 +213,13 @@ TEST_F(ReadersTest, ProjectNodeAndAudioTables)
     EXPECT_EQ("a.ogg", audio->getFile());
     EXPECT_TRUE(audio->isLoop());
     EXPECT_EQ("snd", audio->getName());
+    // A missing file is only noticed when played.
+    audio->start();
+    audio->stop();
     ComAudio* empty = ComAudioReader::getInstance()->createComAudio(nullptr);
     ASSERT_NE(nullptr, empty);
     EXPECT_EQ("", empty->getFile());
+    EXPECT_EQ("CCComAudio", ComAudio::create()->getName());
 }
 
 TEST_F(ReadersTest, ArmatureLoadsPlaysOrPausesAndAddsItsFolderOnce)
