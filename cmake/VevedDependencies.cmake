@@ -75,6 +75,8 @@ find_package(OpenSSL REQUIRED)
 # protobuf-lite and its compiler: the upload server's messages.
 pkg_check_modules(PROTOBUF_LITE REQUIRED IMPORTED_TARGET protobuf-lite)
 find_program(VEVED_PROTOC protoc REQUIRED)
+# flatc: the studio scene tables.
+find_program(VEVED_FLATC flatc REQUIRED)
 
 # Chipmunk 7 (libchipmunk-dev ships no pkg-config file): the static archive
 # and its headers, private ones included (raw mass fields, idle time).

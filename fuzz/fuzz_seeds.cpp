@@ -5,6 +5,7 @@
 // <root>/<target>/, the fixture files among them.
 
 #include "engine/base/Base64.h"
+#include "engine/editor-support/studio/format/CsbConverter.h"
 #include "engine/platform/ETC1.h"
 #include "client-kernel/Protocal.h"
 #include "scripting/lua-bindings/manual/DesCipher.h"
@@ -286,6 +287,9 @@ void fixtureSeeds(const std::string& fixtures)
         {"sprite-sheets/sheet.plist", "fuzz_sprite_frames", 1},
         {"sprite-sheets/polygons.plist", "fuzz_sprite_frames", 1},
         {"sprite-sheets/polygons-zero-size.plist", "fuzz_sprite_frames", 0},
+        {"studio/sample.csd", "fuzz_csd", 0},
+        {"studio/sample.csd", "fuzz_csd", 1},
+        {"studio/sample.csd", "fuzz_csd", 5},
     };
     for (const Fixture& f : list) {
         const Bytes bytes = readFile(fixtures + "/" + f.file);
@@ -754,6 +758,33 @@ void ccbiSeeds()
     write("small", small.encode());
 }
 
+// Studio scenes: the sample .csd converted in memory (fuzz_csb takes the
+// buffer as it is), and a language XML.
+void csbSeeds(const std::string& fixtures)
+{
+    auto* converter = vevedstudio::CsbConverter::getInstance();
+    if (flatbuffers::FlatBufferBuilder* b = converter->buildFromCsdForSimulator(fixtures + "/studio/sample.csd")) {
+        const std::string dir = g_root + "/fuzz_csb";
+        ::mkdir(dir.c_str(), 0755);
+        std::ofstream out(dir + "/sample.csb", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(b->GetBufferPointer()), static_cast<std::streamsize>(b->GetSize()));
+        converter->releaseBuilder();
+    }
+    seed("fuzz_csd", "language.xml", 2,
+         bytesOf("<root><language><key>hi</key><zh>ni hao</zh></language><language><key>k</key><zh/></language>"
+                 "<language><zh>x &amp; y</zh></language></root>"));
+    seed("fuzz_csd", "animation.csd", 1,
+         bytesOf("<GameFile><Content><Content><Animation Duration=\"9\"><Timeline ActionTag=\"1\" "
+                 "Property=\"Position\"><PointFrame FrameIndex=\"2\" X=\"1\"><EasingData Type=\"-1\"><Points>"
+                 "<PointF X=\"0.5\"/></Points></EasingData></PointFrame></Timeline><Timeline Property=\"FileData\">"
+                 "<TextureFrame><TextureFile Type=\"MarkedSubImage\" Path=\"a.png\" Plist=\"s.plist\"/>"
+                 "</TextureFrame></Timeline></Animation><AnimationList><AnimationInfo Name=\"a\" EndIndex=\"9\"/>"
+                 "</AnimationList><ObjectData ctype=\"GameLayerObjectData\"><Children><N ctype=\"ProjectNodeObjectData\">"
+                 "<FileData Path=\"sub.csd\"/></N><N ctype=\"SimpleAudioObjectData\" Volume=\"0.8\"/>"
+                 "<N ctype=\"ArmatureNodeObjectData\"/><N ctype=\"GameMapObjectData\"/><N ctype=\"ParticleObjectData\"/>"
+                 "</Children></ObjectData></Content></Content></GameFile>"));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -782,5 +813,6 @@ int main(int argc, char** argv)
     hotUpdateSeeds();
     navMeshSeeds();
     ccbiSeeds();
+    csbSeeds(argv[2]);
     return 0;
 }

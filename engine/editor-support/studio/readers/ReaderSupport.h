@@ -1,0 +1,66 @@
+#pragma once
+
+// What the node readers share: the XML value rules and the table defaults.
+
+#include "engine/editor-support/studio/format/CsbFile_generated.h"
+
+#include <string>
+
+namespace tinyxml2 {
+class XMLElement;
+}
+
+namespace vevedstudio {
+namespace readers {
+
+// atoi/atof of an attribute text: the leading numeric prefix, else 0.
+int xmlInt(const char* text);
+float xmlFloat(const char* text);
+// True only for the exact text "True".
+bool xmlBool(const char* text);
+inline const char* orEmpty(const char* text) { return text ? text : ""; }
+
+// The table a reader reads when its buffer has none: every field absent.
+const flatbuffers::Table* emptyTable();
+
+template <class T>
+const T* tableAs(const flatbuffers::Table* table)
+{
+    return reinterpret_cast<const T*>(table ? table : emptyTable());
+}
+
+inline std::string text(const flatbuffers::String* s) { return s ? s->str() : std::string(); }
+
+// The attributes of a resource child element ("FileData" and the like).
+struct XmlResource {
+    std::string path;
+    std::string plist;
+    std::string type;
+    bool hasType = false;
+};
+XmlResource xmlResource(const tinyxml2::XMLElement* objectData, const char* elementName);
+
+// A "BlendFunc" child's Src and Dst, 1 and 771 when absent.
+csb::CsbBlendFunc xmlBlendFunc(const tinyxml2::XMLElement* objectData);
+
+} // namespace readers
+} // namespace vevedstudio
+
+// The shared instance of reader class R: getInstance, destroyInstance and
+// the factory's creator.
+#define VEVED_READER_INSTANCE(R)            \
+    namespace {                             \
+    R* R##_instance = nullptr;              \
+    }                                       \
+    R* R::getInstance()                     \
+    {                                       \
+        if (!R##_instance)                  \
+            R##_instance = new R();         \
+        return R##_instance;                \
+    }                                       \
+    void R::destroyInstance()               \
+    {                                       \
+        delete R##_instance;                \
+        R##_instance = nullptr;             \
+    }                                       \
+    veved2d::Ref* R::createInstance() { return getInstance(); }

@@ -1,0 +1,81 @@
+#pragma once
+
+// Shared by the studio scene targets: a hidden window opened once (sprites
+// load textures), and a verified buffer's nodes built by their readers, both
+// through the walk of the loader and each table applied to a plain node.
+
+#include "FuzzSupport.h"
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Director.h"
+#include "engine/base/ObjectFactory.h"
+#include "engine/editor-support/studio/format/CsbFile_generated.h"
+#include "engine/editor-support/studio/format/CsbVerifier.h"
+#include "engine/editor-support/studio/readers/NodeReaderProtocol.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/GLViewImpl.h"
+#include "engine/renderer/Renderer.h"
+#include "support/CsbWalker.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace csbfuzz {
+
+inline bool openWindow(const char* name)
+{
+    veved2d::GLViewImpl* view = veved2d::GLViewImpl::createWithRect(name, veved2d::Rect(0, 0, 32, 32));
+    if (!view) {
+        std::fprintf(stderr, "%s: no GL window (run under xvfb-run)\n", name);
+        return false;
+    }
+    veved2d::Director::getInstance()->setOpenGLView(view);
+    return true;
+}
+
+// Every table of a verified tree applied by its reader to a plain node (the
+// readers skip their class steps there).
+inline void applyTables(const vevedstudio::csb::CsbNodeTree* tree)
+{
+    using namespace vevedstudio;
+    const std::string className = tree->className() ? tree->className()->str() : std::string();
+    const std::string custom = tree->customClassName() ? tree->customClassName()->str() : std::string();
+    const auto* data = tree->options() ? reinterpret_cast<const flatbuffers::Table*>(tree->options()->data()) : nullptr;
+    const std::string readerName = csb::aliasClassName(custom.empty() ? className : custom) + "Reader";
+    if (auto* reader =
+            dynamic_cast<NodeReaderProtocol*>(veved2d::ObjectFactory::getInstance()->createObject(readerName))) {
+        veved2d::Node* node = veved2d::Node::create();
+        reader->setPropsFromTable(node, data);
+    }
+    if (tree->children())
+        for (const csb::CsbNodeTree* child : *tree->children())
+            applyTables(child);
+}
+
+// A scene buffer: refused, or walked and applied; the search paths and the
+// frame cache are put back afterwards.
+inline void runScene(const std::string& bytes)
+{
+    auto* files = veved2d::FileUtils::getInstance();
+    const std::vector<std::string> paths = files->getSearchPaths();
+    std::vector<uint32_t> words(bytes.size() / 4 + 1);
+    std::memcpy(words.data(), bytes.data(), bytes.size());
+    const auto* data = reinterpret_cast<const uint8_t*>(words.data());
+    if (vevedstudio::csb::verifyCsbFile(data, bytes.size())) {
+        testsupport::CsbWalker walker;
+        if (veved2d::Node* root = walker.walk(bytes)) {
+            veved2d::Renderer* renderer = veved2d::Director::getInstance()->getRenderer();
+            root->visit(renderer, veved2d::Mat4::IDENTITY, 0);
+            renderer->clean();
+        }
+        const auto* file = flatbuffers::GetRoot<vevedstudio::csb::CsbFile>(data);
+        if (file->nodeTree())
+            applyTables(file->nodeTree());
+    }
+    files->setSearchPaths(paths);
+    veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+}
+
+} // namespace csbfuzz

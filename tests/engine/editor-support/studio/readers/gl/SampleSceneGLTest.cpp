@@ -1,0 +1,66 @@
+#include "ReadersFixture.h"
+
+#include "engine/editor-support/studio/format/CsbConverter.h"
+#include "engine/editor-support/studio/timeline/BoneNode.h"
+#include "engine/editor-support/studio/timeline/SkeletonNode.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/Sprite.h"
+#include "support/CsbWalker.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace readerstest {
+namespace {
+
+bool near(const veved2d::Color4B& c, int r, int g, int b, int tolerance = 12)
+{
+    return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance && std::abs(c.b - b) <= tolerance;
+}
+
+TEST_F(ReadersTest, SampleSceneConvertsToDiskAndDrawsEachSpriteInPlace)
+{
+    auto* files = veved2d::FileUtils::getInstance();
+    const std::vector<std::string> paths = files->getSearchPaths();
+    files->addSearchPath(VEVED_TEST_FIXTURES, true);
+    auto* converter = vevedstudio::CsbConverter::getInstance();
+    ASSERT_EQ("", converter->convertCsdToCsbFile("studio/sample.csd", dir / "sample.json"));
+    std::ifstream in(dir / "sample.csb", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    ASSERT_FALSE(bytes.str().empty());
+
+    testsupport::CsbWalker walker;
+    veved2d::Node* root = walker.walk(bytes.str());
+    ASSERT_NE(nullptr, root);
+    EXPECT_EQ(8, walker.nodes);
+    ASSERT_NE(nullptr, root->getChildByName("picture"));
+    auto* skeleton = dynamic_cast<vevedstudio::timeline::SkeletonNode*>(root->getChildByName("skeleton"));
+    ASSERT_NE(nullptr, skeleton);
+    auto* arm = dynamic_cast<vevedstudio::timeline::BoneNode*>(skeleton->getChildByName("arm"));
+    ASSERT_NE(nullptr, arm);
+    EXPECT_EQ(10, arm->getDebugDrawLength());
+    EXPECT_EQ(1, arm->getSkins().size());
+    EXPECT_EQ(128, root->getChildByName("tinted")->getOpacity());
+
+    veved2d::Scene* scene = veved2d::Scene::create();
+    scene->addChild(root);
+    director->runWithScene(scene);
+    frame();
+    frame();
+    files->setSearchPaths(paths);
+
+    EXPECT_TRUE(near(pixel(22, 70), 255, 0, 0)) << "the picture's red half";
+    EXPECT_TRUE(near(pixel(38, 70), 0, 255, 0)) << "the picture's green half";
+    EXPECT_TRUE(near(pixel(70, 60), 0, 255, 0)) << "the sheet frame";
+    EXPECT_TRUE(near(pixel(70, 75), 0, 0, 0)) << "nothing above the frame";
+    const veved2d::Color4B tinted = pixel(100, 60);
+    // Green tinted to half its green, drawn at half opacity over black.
+    EXPECT_TRUE(near(tinted, 0, 64, 0)) << int(tinted.r) << "," << int(tinted.g) << "," << int(tinted.b);
+    EXPECT_TRUE(near(pixel(135, 60), 255, 0, 0)) << "the bone's skin";
+}
+
+} // namespace
+} // namespace readerstest
