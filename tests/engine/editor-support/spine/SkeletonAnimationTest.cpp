@@ -1,4 +1,4 @@
-#include "SpineFiles.h"
+#include "support/SpineFiles.h"
 
 #include "engine/editor-support/spine/SkeletonAnimation.h"
 #include "support/LogCapture.h"
