@@ -27,6 +27,7 @@ if [ ${#targets[@]} -eq 0 ]; then
   targets+=(fuzz_navmesh)
   targets+=(fuzz_assets_package)
   targets+=(fuzz_ccbi)
+  targets+=(fuzz_skeleton)
 fi
 
 # fuzz_animations, fuzz_sprite_frames, fuzz_materials and fuzz_lua_api open
