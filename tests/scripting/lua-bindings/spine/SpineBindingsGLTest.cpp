@@ -212,6 +212,12 @@ TEST_F(SpineLua, EveryRowGivesItsResultOrText)
         {"a:unregisterSpineEventHandler(1, 2)",
          "unregisterSpineEventHandler'.\n     argument #3 is 'number'; '[no object]' expected.\n>"},
     };
+    // a name with a zero byte reaches the runtime up to that byte
+    run("a:setAnimation(0, 'idle\\0x', false)");
+    auto* node = peek<spine::SkeletonAnimation>("a");
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->getCurrent(0), nullptr);
+    EXPECT_EQ(node->getCurrent(0)->getAnimation()->getName(), "idle");
     for (const LuaCase& c : argumentErrors) {
         const std::string text = eval(c.expression);
         const std::string tail = "error in function '" + c.expected;
