@@ -218,6 +218,10 @@ TEST_F(SpineLua, EveryRowGivesItsResultOrText)
     ASSERT_NE(node, nullptr);
     ASSERT_NE(node->getCurrent(0), nullptr);
     EXPECT_EQ(node->getCurrent(0)->getAnimation()->getName(), "idle");
+    // clearTrack without argument clears track 0
+    run("a:setAnimation(1, 'wave', true) a:clearTrack()");
+    EXPECT_EQ(node->getCurrent(0), nullptr);
+    EXPECT_NE(node->getCurrent(1), nullptr);
     for (const LuaCase& c : argumentErrors) {
         const std::string text = eval(c.expression);
         const std::string tail = "error in function '" + c.expected;
