@@ -24,6 +24,7 @@
 #include "support/ExportJsonWriter.h"
 #include "support/LanguageSet.h"
 #include "support/NavMeshFiles.h"
+#include "support/SpineFiles.h"
 #include "support/TmxFixtures.h"
 #include "support/UploadChunks.h"
 
@@ -588,6 +589,16 @@ void modelSeeds()
 // Armature files from the tests' writer: new and old data versions, with a
 // byte-order mark, listed sheets and a scaled copy; each loaded at once and
 // through the loader thread.
+// The skeleton and atlas of the tests: the skeleton alone, both, and a
+// skeleton whose atlas is broken.
+void skeletonSeeds()
+{
+    const std::string json = spinetest::skeletonJson();
+    seed("fuzz_skeleton", "hero.json", 0, bytesOf(json));
+    seed("fuzz_skeleton", "hero-atlas", 1, bytesOf(std::string(spinetest::atlasText()) + '\0' + json));
+    seed("fuzz_skeleton", "bad-atlas", 1, bytesOf(std::string("region a\n") + '\0' + json));
+}
+
 void armatureJsonSeeds()
 {
     exportjson::Shape shape;
@@ -810,6 +821,7 @@ int main(int argc, char** argv)
     puScriptSeeds();
     modelSeeds();
     armatureJsonSeeds();
+    skeletonSeeds();
     hotUpdateSeeds();
     navMeshSeeds();
     ccbiSeeds();

@@ -28,6 +28,7 @@ if [ ${#targets[@]} -eq 0 ]; then
   targets+=(fuzz_assets_package)
   targets+=(fuzz_ccbi)
   targets+=(fuzz_csd fuzz_csb)
+  targets+=(fuzz_skeleton)
 fi
 
 # fuzz_animations, fuzz_sprite_frames, fuzz_materials and fuzz_lua_api open

@@ -10,6 +10,7 @@
 #include "scripting/lua-bindings/manual/LuaOpenGLBindings.h"
 #include "scripting/lua-bindings/manual/LuaPhysicsManual.h"
 #include "scripting/lua-bindings/manual/LuaScriptUtilities.h"
+#include "scripting/lua-bindings/manual/LuaSpineManual.h"
 #include "scripting/lua-bindings/manual/LuaUiManualBindings.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 
@@ -39,7 +40,7 @@ const LuaRegistrar kLuaModuleRegistrars[] = {
     {"lua_register_vevedstudio_module", nullptr},
     {"lua_register_ui_module", lua_register_ccui_manual},
     {"lua_register_extension_module", nullptr},
-    {"lua_register_spine_module", nullptr},
+    {"lua_register_spine_module", lua_register_sp_manual},
     {"lua_register_3d_module", nullptr},
     {"lua_register_audioengine_module", lua_register_audioengine_module},
     {"lua_register_physics3d_module", nullptr},

@@ -158,6 +158,9 @@ inline constexpr const char kCountEditBoxFunction[] =
 // the two log lines of a point table that gave no points.
 inline constexpr const char kCountPhysicsRegisterScriptHandler[] =
     "'registerScriptHandler' has wrong number of arguments: %d, was expecting %d\n";
+// The skeleton animation's create.
+inline constexpr const char kCountSpineCreateWithFile[] =
+    "'createWithFile' function of SkeletonAnimation has wrong number of arguments: %d, was expecting %d\n";
 inline constexpr const char kLogPhysicsErrorAt[] = "lua: ERROR: File %s: Line: %d, Function: %s";
 inline constexpr const char kLogInvalidNativeObject[] = "Invalid Native Object";
 inline constexpr const char kWebSocketSecondParameter[] =

@@ -1,0 +1,298 @@
+#include "support/SpineFiles.h"
+
+#include "engine/editor-support/spine/SkeletonAnimation.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace spine;
+
+namespace {
+
+class SkeletonAnimationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        node = SkeletonAnimation::createWithJsonFile(files.json, files.atlas);
+        ASSERT_NE(node, nullptr);
+        node->retain();
+    }
+    void TearDown() override
+    {
+        if (node)
+            node->release();
+    }
+    // Records "<kind>:<animation>" for every event of the node.
+    void record()
+    {
+        auto name = [](TrackEntry* e) { return e->getAnimation() ? e->getAnimation()->getName() : std::string(); };
+        node->setStartListener([=](TrackEntry* e) { log.push_back("start:" + name(e)); });
+        node->setInterruptListener([=](TrackEntry* e) { log.push_back("interrupt:" + name(e)); });
+        node->setEndListener([=](TrackEntry* e) { log.push_back("end:" + name(e)); });
+        node->setDisposeListener([=](TrackEntry* e) { log.push_back("dispose:" + name(e)); });
+        node->setCompleteListener([=](TrackEntry* e) {
+            log.push_back("complete:" + name(e) + ":" +
+                          std::to_string(static_cast<int>(e->getTrackTime() / e->getAnimationEnd())));
+        });
+        node->setEventListener([=](TrackEntry*, Event* ev) {
+            log.push_back("event:" + ev->data.name + ":" + std::to_string(ev->data.intValue) + ":" +
+                          ev->data.stringValue);
+        });
+    }
+    void expectBone(const char* bone, float x, float y)
+    {
+        const veved2d::Vec2 p = node->getBonePosition(bone);
+        EXPECT_NEAR(p.x, x, 1e-3) << bone;
+        EXPECT_NEAR(p.y, y, 1e-3) << bone;
+    }
+
+    spinetest::SpineFiles files;
+    SkeletonAnimation* node = nullptr;
+    std::vector<std::string> log;
+};
+
+TEST_F(SkeletonAnimationTest, BonesFollowTheAnimationThroughTheHierarchy)
+{
+    expectBone("root", 0, 0);
+    expectBone("arm", 10, 0);
+    node->setAnimation(0, "wave", false);
+    node->update(0.5f);
+    const float c = 10 * std::cos(3.14159265f / 4);
+    expectBone("root", 50, 0);
+    expectBone("arm", 50 + c, c);
+    node->update(2.0f); // held at the end
+    expectBone("root", 100, 0);
+    expectBone("arm", 100, 10);
+    expectBone("nobody", 0, 0);
+}
+
+TEST_F(SkeletonAnimationTest, LoopsCompleteOncePerLoopAndFireEventsAtTheirTimes)
+{
+    record();
+    node->setAnimation(0, "wave", true);
+    for (int i = 0; i < 10; ++i)
+        node->update(0.25f);
+    const std::vector<std::string> expected = {"start:wave",      "event:step:3:left", "complete:wave:1",
+                                               "event:step:3:left", "complete:wave:2", "event:step:3:left"};
+    EXPECT_EQ(log, expected);
+    // One big step: every loop crossed completes, capped per update.
+    log.clear();
+    node->update(3.0f);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "complete:wave:5"), 3);
+    log.clear();
+    node->update(1e6f);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& s) { return s.rfind("complete", 0) == 0; }),
+              SkeletonAnimation::kMaxLoopsPerUpdate);
+}
+
+TEST_F(SkeletonAnimationTest, ANonLoopingAnimationCompletesOnce)
+{
+    record();
+    node->setAnimation(0, "wave", false);
+    node->update(0.6f);
+    node->update(0.6f);
+    node->update(0.6f);
+    const std::vector<std::string> expected = {"start:wave", "event:step:3:left", "complete:wave:1"};
+    EXPECT_EQ(log, expected);
+}
+
+TEST_F(SkeletonAnimationTest, AMixCrossFadesTheBones)
+{
+    node->setMix("wave", "idle", 1.0f);
+    node->setAnimation(0, "wave", false);
+    node->update(1.0f);
+    node->setAnimation(0, "idle", true);
+    node->update(0.5f);
+    expectBone("root", 50, 25);
+    node->update(0.5f);
+    expectBone("root", 0, 50);
+}
+
+TEST_F(SkeletonAnimationTest, AnEmptyAnimationReturnsToTheSetupPose)
+{
+    node->setAnimation(0, "wave", false);
+    node->update(1.0f);
+    expectBone("arm", 100, 10);
+    EXPECT_NE(node->setEmptyAnimation(0, 0), nullptr);
+    node->update(0.1f);
+    expectBone("root", 0, 0);
+    expectBone("arm", 10, 0);
+}
+
+TEST_F(SkeletonAnimationTest, AQueuedEntryStartsAfterItsDelay)
+{
+    record();
+    node->setAnimation(0, "wave", false);
+    TrackEntry* queued = node->addAnimation(0, "idle", false, 0.5f);
+    ASSERT_NE(queued, nullptr);
+    EXPECT_FLOAT_EQ(queued->getDelay(), 0.5f);
+    node->update(1.2f);
+    EXPECT_EQ(node->getCurrent(0)->getAnimation()->getName(), "wave");
+    node->update(0.4f);
+    ASSERT_EQ(node->getCurrent(0), queued);
+    EXPECT_NEAR(queued->getTrackTime(), 0.1f, 1e-5);
+    EXPECT_EQ(log.back(), "start:idle");
+    EXPECT_EQ(log[log.size() - 3], "end:wave");
+}
+
+TEST_F(SkeletonAnimationTest, SetReplaceAndClearFireInOrder)
+{
+    record();
+    node->setAnimation(0, "wave", false);
+    node->addAnimation(1, "idle", true);
+    node->setAnimation(0, "idle", false);
+    node->clearTracks();
+    const std::vector<std::string> expected = {"start:wave", "start:idle",   "interrupt:wave", "end:wave",
+                                               "dispose:wave", "start:idle", "end:idle",       "dispose:idle",
+                                               "end:idle",     "dispose:idle"};
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(node->getCurrent(0), nullptr);
+}
+
+TEST_F(SkeletonAnimationTest, TimeScaleScalesTheUpdate)
+{
+    node->setTimeScale(2.0f);
+    TrackEntry* e = node->setAnimation(0, "wave", false);
+    node->update(0.25f);
+    EXPECT_FLOAT_EQ(e->getTrackTime(), 0.5f);
+    expectBone("root", 50, 0);
+}
+
+TEST_F(SkeletonAnimationTest, SkinsAndUnknownNames)
+{
+    EXPECT_TRUE(node->setSkin("red"));
+    EXPECT_FALSE(node->setSkin("blue"));
+    const std::string out = testsupport::logOf([&] { EXPECT_EQ(node->setAnimation(0, "run", true), nullptr); });
+    EXPECT_EQ(out, "Spine: Animation not found: run\n");
+    EXPECT_EQ(node->findAnimation("run"), nullptr);
+    EXPECT_NE(node->findAnimation("idle"), nullptr);
+    EXPECT_EQ(node->setAnimation(-1, "idle", true), nullptr);
+    EXPECT_EQ(node->setAnimation(1 << 30, "idle", true), nullptr);
+}
+
+TEST_F(SkeletonAnimationTest, ListenersMayChangeTracksOrDropTheNode)
+{
+    int starts = 0;
+    node->setCompleteListener([&](TrackEntry*) { node->setAnimation(0, "idle", true); });
+    node->setStartListener([&](TrackEntry*) { ++starts; });
+    node->setAnimation(0, "wave", false);
+    node->update(1.5f);
+    EXPECT_EQ(starts, 2);
+    EXPECT_EQ(node->getCurrent(0)->getAnimation()->getName(), "idle");
+    // The last reference goes inside a listener: the node lives to the
+    // end of the delivery, then goes, delivering nothing more.
+    SkeletonAnimation* dying = node;
+    node = nullptr;
+    int ends = 0;
+    dying->setEndListener([&](TrackEntry*) { ++ends; });
+    dying->setInterruptListener([dying](TrackEntry*) { dying->release(); });
+    dying->setAnimation(0, "wave", true);
+    EXPECT_EQ(ends, 1);
+}
+
+TEST_F(SkeletonAnimationTest, SharedDataOutlivesTheFirstNode)
+{
+    SkeletonData* data = node->getSkeletonData();
+    auto* second = SkeletonAnimation::createWithData(data);
+    second->retain();
+    node->release();
+    node = nullptr;
+    second->setAnimation(0, "wave", false);
+    second->update(0.5f);
+    EXPECT_NEAR(second->getBonePosition("root").x, 50, 1e-3);
+    second->release();
+}
+
+TEST(SkeletonWithoutData, EveryOperationIsANoOp)
+{
+    for (SkeletonAnimation* node : {new SkeletonAnimation(), SkeletonAnimation::create()}) {
+        node->retain();
+        EXPECT_EQ(node->getSkeleton(), nullptr);
+        EXPECT_EQ(node->setAnimation(0, "wave", true), nullptr);
+        EXPECT_EQ(node->addAnimation(0, "wave", true, 1), nullptr);
+        EXPECT_EQ(node->setEmptyAnimation(0, 1), nullptr);
+        EXPECT_EQ(node->addEmptyAnimation(0, 1, 1), nullptr);
+        node->setEmptyAnimations(1);
+        node->setMix("a", "b", 1);
+        node->clearTrack(3);
+        node->clearTracks();
+        node->update(1);
+        node->setToSetupPose();
+        node->setBonesToSetupPose();
+        node->setSlotsToSetupPose();
+        node->initialize();
+        node->setTrackStartListener(nullptr, [](TrackEntry*) {});
+        EXPECT_FALSE(node->setSkin("red"));
+        EXPECT_EQ(node->getBonePosition("root"), veved2d::Vec2::ZERO);
+        EXPECT_EQ(node->findAnimation("wave"), nullptr);
+        node->release();
+        node->release();
+    }
+}
+
+struct BadFile {
+    const char* name;
+    const char* json;
+    const char* atlas;
+};
+
+TEST(SkeletonFiles, MalformedFilesGiveNullWithOneLogLine)
+{
+    const BadFile cases[] = {
+        {"not json", "{", nullptr},
+        {"no bones", "{}", nullptr},
+        {"unknown parent", R"({"bones":[{"name":"a","parent":"b"}]})", nullptr},
+        {"duplicate bone", R"({"bones":[{"name":"a"},{"name":"a"}]})", nullptr},
+        {"keys out of order",
+         R"({"bones":[{"name":"a"}],"animations":[{"name":"x","bones":{"a":{"rotate":[{"time":1,"angle":0},{"time":0.5,"angle":0}]}}}]})",
+         nullptr},
+        {"negative time", R"({"bones":[{"name":"a"}],"animations":[{"name":"x","events":[{"time":-1,"name":"e"}]}]})",
+         nullptr},
+        {"unknown timeline bone", R"({"bones":[{"name":"a"}],"animations":[{"name":"x","bones":{"b":{}}}]})", nullptr},
+        {"duplicate animation", R"({"bones":[{"name":"a"}],"animations":[{"name":"x"},{"name":"x"}]})", nullptr},
+        {"huge number", R"({"bones":[{"name":"a","x":1e300}]})", nullptr},
+        {"atlas without page", nullptr, "region a\n"},
+        {"atlas duplicate region", nullptr, "page p.png\nregion a\nregion a\n"},
+        {"atlas unknown line", nullptr, "page p.png\nslot a\n"},
+        {"empty atlas", nullptr, ""},
+    };
+    for (const BadFile& c : cases) {
+        testsupport::TempDir dir;
+        const std::string json = dir.write("s.json", c.json ? c.json : spinetest::skeletonJson());
+        const std::string atlas = dir.write("s.atlas", c.atlas ? c.atlas : spinetest::atlasText());
+        SkeletonAnimation* node = nullptr;
+        const std::string out = testsupport::logOf([&] { node = SkeletonAnimation::createWithJsonFile(json, atlas); });
+        EXPECT_EQ(node, nullptr) << c.name;
+        EXPECT_EQ(testsupport::lineCount(out), 1) << c.name << ": " << out;
+        EXPECT_NE(out.find(c.json ? json : atlas), std::string::npos) << c.name << ": " << out;
+    }
+    testsupport::TempDir dir;
+    const std::string missing = dir / "missing.json";
+    const std::string atlas = dir.write("s.atlas", spinetest::atlasText());
+    std::string out = testsupport::logOf([&] { EXPECT_EQ(SkeletonAnimation::createWithJsonFile(missing, atlas), nullptr); });
+    EXPECT_NE(out.find(missing), std::string::npos);
+    const std::string json = dir.write("s.json", spinetest::skeletonJson());
+    out = testsupport::logOf([&] { EXPECT_EQ(SkeletonAnimation::createWithBinaryFile(json, atlas), nullptr); });
+    EXPECT_EQ(testsupport::lineCount(out), 1);
+    EXPECT_NE(out.find(json), std::string::npos);
+    EXPECT_EQ(SkeletonRenderer::createWithFile(json, static_cast<Atlas*>(nullptr)), nullptr);
+}
+
+TEST(SkeletonFiles, ScaleMultipliesPositions)
+{
+    spinetest::SpineFiles files;
+    SkeletonAnimation* node = SkeletonAnimation::createWithJsonFile(files.json, files.atlas, 0.5f);
+    ASSERT_NE(node, nullptr);
+    EXPECT_NEAR(node->getBonePosition("arm").x, 5, 1e-4);
+    node->setAnimation(0, "wave", false);
+    node->update(1);
+    EXPECT_NEAR(node->getBonePosition("root").x, 50, 1e-4);
+    EXPECT_EQ(node->getAtlas()->getPage(), "hero.png");
+    EXPECT_EQ(node->getAtlas()->getRegions().size(), 2u);
+}
+
+} // namespace
