@@ -334,7 +334,8 @@ void PUMeshSurfaceEmitter::prepare()
 
 uint16_t PUMeshSurfaceEmitter::calculateRequestedParticles(float timeElapsed)
 {
-    return _meshInfo ? PUEmitter::calculateRequestedParticles(timeElapsed) : 0;
+    // Without triangles there is no place to emit at.
+    return _meshInfo && !_meshInfo->triangles.empty() ? PUEmitter::calculateRequestedParticles(timeElapsed) : 0;
 }
 
 void PUMeshSurfaceEmitter::initParticlePosition(PUParticle3D* /*particle*/)
