@@ -8,6 +8,7 @@
 #include "engine/scene3d/particles/PUObservers.h"
 #include "engine/scene3d/particles/PUScriptCompiler.h"
 #include "engine/scene3d/particles/PUTranslateManager.h"
+#include "engine/scene3d/particles/PUScriptTestSupport.h"
 #include "engine/scene3d/particles/Particle3DTestSupport.h"
 #include "support/TempDir.h"
 
@@ -306,6 +307,31 @@ TEST_F(PUComponentTypesTest, HandlerAndEmitterTypeKeywords)
     EXPECT_EQ(o->getEventHandler(9), nullptr);
     o->destroyEventHandler(9);
     EXPECT_EQ(o->getNumEventHandlers(), 5u);
+}
+
+TEST_F(PUComponentTypesTest, ScriptsOfEveryTypeRunAndClone)
+{
+    for (const std::string& script : pu_script_test::componentScripts()) {
+        ASSERT_NE(load(script), nullptr);
+        root->startParticleSystem();
+        int alive = 0;
+        for (int i = 0; i < 30; ++i) {
+            for (Node* child : root->getChildren()) {
+                auto* technique = static_cast<PUParticleSystem3D*>(child);
+                technique->forceUpdate(1.0f / 30.0f);
+                alive = std::max(alive, technique->getAliveParticleCount());
+            }
+        }
+        EXPECT_GT(alive, 0);
+        PUParticleSystem3D* copy = root->clone();
+        copy->startParticleSystem();
+        for (Node* child : copy->getChildren())
+            static_cast<PUParticleSystem3D*>(child)->forceUpdate(0.1f);
+        // The techniques go one by one, listeners and masters first or last.
+        while (!root->getChildren().empty())
+            root->removeChild(root->getChildren().front());
+        pool.clear();
+    }
 }
 
 // Emitters
