@@ -3,6 +3,7 @@
 #include "engine/scene3d/particles/PUComponentFactory.h"
 #include "engine/scene3d/particles/PUEventHandlers.h"
 #include "engine/scene3d/particles/PUObserver.h"
+#include "engine/scene3d/particles/PUObserverTranslator.h"
 
 namespace veved2d {
 
@@ -17,10 +18,9 @@ void PUEventHandlerTranslator::translate(PUScriptCompiler* compiler, PUAbstractN
         if (!handler)
             return nullptr;
         handler->setEventHandlerType(type);
-        const PUAbstractNode* parent = obj->parent;
-        if (parent && parent->type == PUAbstractNodeType::Object && parent->context
-            && static_cast<const PUObjectAbstractNode*>(parent)->cls == "observer")
-            static_cast<PUObserver*>(parent->context)->addEventHandler(handler);
+        // Only an observer being translated: a context is not typed.
+        if (PUObserver* observer = obj->parent ? observerOfContext(obj->parent->context) : nullptr)
+            observer->addEventHandler(handler);
         std::string name;
         if (!obj->values.empty() && readString(*obj->values.front(), &name))
             handler->setName(name);

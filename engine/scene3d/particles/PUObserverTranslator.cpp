@@ -5,9 +5,18 @@
 #include "engine/scene3d/particles/PUParticleSystem3D.h"
 #include "engine/scene3d/particles/PUTechniqueTranslator.h"
 
+#include <vector>
+
 namespace veved2d {
 
 namespace {
+
+// The observers whose objects are being walked, innermost last.
+std::vector<PUObserver*>& observersInTranslation()
+{
+    static std::vector<PUObserver*> observers;
+    return observers;
+}
 
 bool commonObserverProperty(PUScriptCompiler* compiler, PUObserver* observer, const PUPropertyAbstractNode& prop)
 {
@@ -54,6 +63,7 @@ void PUObserverTranslator::translate(PUScriptCompiler* compiler, PUAbstractNode*
         if (!observer)
             return nullptr;
         observer->setObserverType(type);
+        observersInTranslation().push_back(observer);
         if (PUParticleSystem3D* system = parentParticleSystem(obj, "technique"))
             system->addObserver(observer);
         std::string name;
@@ -64,7 +74,17 @@ void PUObserverTranslator::translate(PUScriptCompiler* compiler, PUAbstractNode*
     frame.common = [&](const PUPropertyAbstractNode& prop) {
         return commonObserverProperty(compiler, _observer, prop);
     };
+    const size_t depth = observersInTranslation().size();
     translatePUComponent(*this, compiler, node, frame);
+    observersInTranslation().resize(depth);
+}
+
+PUObserver* observerOfContext(const void* context)
+{
+    for (PUObserver* observer : observersInTranslation())
+        if (observer == context)
+            return observer;
+    return nullptr;
 }
 
 } // namespace veved2d

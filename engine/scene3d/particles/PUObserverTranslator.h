@@ -17,4 +17,8 @@ private:
     PUObserver* _observer = nullptr;
 };
 
+// The observer a handler object's parent holds as its context, when that
+// observer's object is being translated; null otherwise.
+PUObserver* observerOfContext(const void* context);
+
 } // namespace veved2d

@@ -113,6 +113,14 @@ TEST_F(PUComponentTypesTest, TheFrameCreatesNamesAndAttaches)
     EXPECT_NE(dynamic_cast<PUSlaveBehaviour*>(t->getBehaviourTemplates().at(0)), nullptr);
 }
 
+TEST_F(PUComponentTypesTest, AHandlerAttachesOnlyToAnObserverBeingTranslated)
+{
+    // A top-level "observer" object is walked by the system translator with
+    // the system as its context: its handler is made and attached to nothing.
+    ASSERT_NE(load("system s\n{\n}\nobserver OnTime { handler DoScale h { scale_fraction 2 } }\n"), nullptr);
+    EXPECT_TRUE(root->getObservers().empty());
+}
+
 TEST_F(PUComponentTypesTest, CommonEmitterKeywords)
 {
     struct Case {
