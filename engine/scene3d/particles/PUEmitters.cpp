@@ -462,10 +462,10 @@ PUParticleSystem3D* PUSlaveEmitter::findMasterTechnique() const
 void PUSlaveEmitter::prepare()
 {
     PUEmitter::prepare();
-    if (PUParticleSystem3D* master = findMasterTechnique()) {
+    if (PUParticleSystem3D* master = findMasterTechnique())
         master->addListener(this);
-        _isEnabled = false;
-    }
+    // Enabled only while it follows a master's emission.
+    _isEnabled = false;
 }
 
 void PUSlaveEmitter::unprepare()

@@ -120,19 +120,21 @@ void PUObserver::removeEventHandler(PUEventHandler* eventHandler)
     _eventHandlers.eraseObject(eventHandler);
 }
 
-void PUObserver::destroyEventHandler(PUEventHandler* eventHandler)
-{
-    if (eventHandler && _eventHandlers.contains(eventHandler))
-        _eventHandlers.eraseObject(eventHandler);
-}
+void PUObserver::destroyEventHandler(PUEventHandler* eventHandler) { removeEventHandler(eventHandler); }
 
 void PUObserver::destroyEventHandler(size_t index)
 {
     if (index < _eventHandlers.size())
-        _eventHandlers.erase(static_cast<ssize_t>(index));
+        removeEventHandler(_eventHandlers.at(static_cast<ssize_t>(index)));
 }
 
-void PUObserver::destroyAllEventHandlers() { _eventHandlers.clear(); }
+void PUObserver::destroyAllEventHandlers()
+{
+    // A handler kept elsewhere must not point back here.
+    for (PUEventHandler* handler : _eventHandlers)
+        handler->setParentObserver(nullptr);
+    _eventHandlers.clear();
+}
 
 PUEventHandler* PUObserver::getEventHandler(size_t index) const
 {

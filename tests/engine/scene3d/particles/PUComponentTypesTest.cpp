@@ -711,6 +711,16 @@ TEST_F(PUComponentTypesTest, IntervalGateAndObserveUntilEvent)
     once->notifyStart();
     once->preUpdateObserver(0.1f);
     EXPECT_EQ(onceHandler->calls, 2);
+    // A handler kept after its observer goes no longer points to it.
+    auto* owner = new PUOnExpireObserver();
+    CountingHandler* kept = CountingHandler::create();
+    kept->retain();
+    owner->addEventHandler(kept);
+    EXPECT_EQ(kept->getParentObserver(), owner);
+    owner->release();
+    EXPECT_EQ(kept->getParentObserver(), nullptr);
+    kept->release();
+
     // Without handlers it never falls silent.
     PUOnRandomObserver* bare = PUOnRandomObserver::create();
     bare->setObserveUntilEvent(true);
