@@ -891,6 +891,22 @@ TEST_F(PUComponentTypesTest, ScaleExpireAndFreeze)
     EXPECT_LE(t->getAliveParticleCount(), 4);
 }
 
+// Counts its pre- and post-updates.
+class PrePostAffector : public TestAffector {
+public:
+    static PrePostAffector* create()
+    {
+        auto* affector = new PrePostAffector();
+        affector->setName("fa");
+        affector->autorelease();
+        return affector;
+    }
+    void preUpdateAffector(float /*delta*/) override { ++pre; }
+    void postUpdateAffector(float /*delta*/) override { ++post; }
+    int pre = 0;
+    int post = 0;
+};
+
 TEST_F(PUComponentTypesTest, EnableComponentStopSystemAndAffector)
 {
     ASSERT_NE(load("system s\n{\n"
@@ -900,7 +916,7 @@ TEST_F(PUComponentTypesTest, EnableComponentStopSystemAndAffector)
               nullptr);
     PUParticleSystem3D* a = techniqueNamed("a");
     PUParticleSystem3D* b = techniqueNamed("b");
-    TestAffector* affector = TestAffector::create(nullptr, "fa");
+    PrePostAffector* affector = PrePostAffector::create();
     b->addAffector(affector);
     root->startParticleSystem();
     PUDoEnableComponentEventHandler* enable = PUDoEnableComponentEventHandler::create();
@@ -943,9 +959,12 @@ TEST_F(PUComponentTypesTest, EnableComponentStopSystemAndAffector)
     PUParticle3D p;
     doAffector->handle(a, &p, 0.1f);
     EXPECT_EQ(affector->updated.size(), 1u);
+    EXPECT_EQ(affector->pre + affector->post, 0);
     doAffector->setPrePost(true);
     doAffector->handle(a, &p, 0.1f);
     EXPECT_EQ(affector->updated.size(), 2u);
+    EXPECT_EQ(affector->pre, 1);
+    EXPECT_EQ(affector->post, 1);
     doAffector->setAffectorName("none");
     doAffector->handle(a, &p, 0.1f);
     EXPECT_EQ(affector->updated.size(), 2u);
