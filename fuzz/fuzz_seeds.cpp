@@ -549,6 +549,9 @@ void puScriptSeeds()
              bytesOf(std::string("system s\n{\n technique t\n {\n  visual_particle_quota 20\n  renderer ") + type
                      + "\n  {\n   mesh_name m.mesh\n   billboard_type perpendicular_self\n   max_elements 5\n  }\n"
                        "  emitter Point { emission_rate 100\n velocity 30 }\n }\n}\n"));
+    n = 0;
+    for (const std::string& script : pu_script_test::componentScripts())
+        seed("fuzz_pu_scripts", "components-" + std::to_string(n++), 2, bytesOf(script));
 }
 
 // 3D models: a binary file per version layout from the tests' writer, a

@@ -4,11 +4,17 @@
 
 namespace veved2d {
 
-// Translates a "affector" object; its components are still to come, so
-// nothing is built yet.
+class PUAffector;
+
+// Translates a "affector" object: the type from its name, the common affector properties, the
+// rest through the type's own translator.
 class PUAffectorTranslator : public PUScriptTranslator {
 public:
     void translate(PUScriptCompiler* compiler, PUAbstractNode* node) override;
+    PUAffector* getAffector() const { return _affector; }
+
+private:
+    PUAffector* _affector = nullptr;
 };
 
 } // namespace veved2d

@@ -2,7 +2,9 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/math/Vec3.h"
+#include "engine/scene3d/particles/PUScriptTranslator.h"
 
+#include <memory>
 #include <string>
 
 namespace veved2d {
@@ -38,6 +40,45 @@ protected:
     PUParticleSystem3D* _particleSystem = nullptr;
     std::string _behaviourType;
     Vec3 _behaviourScale{1.0f, 1.0f, 1.0f};
+};
+
+// Keeps its particle on the master particle it was emitted for, until the
+// master expires or the master's pool is gone.
+class PUSlaveBehaviour : public PUBehaviour {
+public:
+    static PUSlaveBehaviour* create();
+
+    void processParticle(PUParticle3D* particle, float timeElapsed) override;
+    PUSlaveBehaviour* clone() override;
+
+    // The token is the pool's (PUParticleSystem3D::getPoolToken).
+    void setMasterParticle(PUParticle3D* master, std::weak_ptr<char> poolToken);
+    // Null once the master's pool is gone.
+    PUParticle3D* getMasterParticle() const;
+
+protected:
+    PUParticle3D* _masterParticle = nullptr;
+    std::weak_ptr<char> _masterPoolToken;
+};
+
+// The slave behaviour takes no properties.
+class PUSlaveBehaviourTranslator : public PUScriptTranslator {
+};
+
+// Makes behaviours and finds their translators by type word.
+class PUBehaviourManager {
+public:
+    static PUBehaviourManager* Instance();
+    static PUBehaviourManager* getInstance() { return Instance(); }
+
+    // A new autoreleased behaviour, or null for an unknown word.
+    PUBehaviour* createBehaviour(const std::string& type) const;
+    PUScriptTranslator* getTranslator(const std::string& type) const;
+
+private:
+    PUBehaviourManager() = default;
+
+    PUSlaveBehaviourTranslator _slaveTranslator;
 };
 
 } // namespace veved2d

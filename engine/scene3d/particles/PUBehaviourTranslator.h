@@ -4,11 +4,17 @@
 
 namespace veved2d {
 
-// Translates a "behaviour" object; its components are still to come, so
-// nothing is built yet.
+class PUBehaviour;
+
+// Translates a "behaviour" object: the type from its name, the
+// rest through the type's own translator.
 class PUBehaviourTranslator : public PUScriptTranslator {
 public:
     void translate(PUScriptCompiler* compiler, PUAbstractNode* node) override;
+    PUBehaviour* getBehaviour() const { return _behaviour; }
+
+private:
+    PUBehaviour* _behaviour = nullptr;
 };
 
 } // namespace veved2d

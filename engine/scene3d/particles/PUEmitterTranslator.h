@@ -4,11 +4,17 @@
 
 namespace veved2d {
 
-// Translates a "emitter" object; its components are still to come, so
-// nothing is built yet.
+class PUEmitter;
+
+// Translates an "emitter" object: the type from its name, the common
+// emitter properties, the rest through the type's own translator.
 class PUEmitterTranslator : public PUScriptTranslator {
 public:
     void translate(PUScriptCompiler* compiler, PUAbstractNode* node) override;
+    PUEmitter* getEmitter() const { return _emitter; }
+
+private:
+    PUEmitter* _emitter = nullptr;
 };
 
 } // namespace veved2d

@@ -4,11 +4,17 @@
 
 namespace veved2d {
 
-// Translates a "handler" object; its components are still to come, so
-// nothing is built yet.
+class PUEventHandler;
+
+// Translates a "handler" object: the type from its name, the
+// rest through the type's own translator.
 class PUEventHandlerTranslator : public PUScriptTranslator {
 public:
     void translate(PUScriptCompiler* compiler, PUAbstractNode* node) override;
+    PUEventHandler* getEventHandler() const { return _handler; }
+
+private:
+    PUEventHandler* _handler = nullptr;
 };
 
 } // namespace veved2d

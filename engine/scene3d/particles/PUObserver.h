@@ -1,7 +1,9 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/Vector.h"
 #include "engine/base/math/Vec3.h"
+#include "engine/scene3d/particles/PUEventHandler.h"
 #include "engine/scene3d/particles/PUParticle3D.h"
 
 #include <string>
@@ -16,22 +18,41 @@ class PUObserver : public Ref {
 public:
     static constexpr float DEFAULT_INTERVAL = 0.05f;
 
-    ~PUObserver() override = default;
+    ~PUObserver() override;
 
     virtual bool isEnabled() const { return _enabled; }
     // The first call also stores the value as the one a start restores.
     virtual void setEnabled(bool enabled);
     virtual void notifyStart();
     virtual void notifyStop() {}
-    virtual void notifyRescaled(const Vec3& scale) { _observerScale = scale; }
-    virtual void preUpdateObserver(float /*deltaTime*/) {}
-    virtual void updateObserver(PUParticle3D* /*particle*/, float /*timeElapsed*/, bool /*firstParticle*/) {}
+    // Also passed to every handler.
+    virtual void notifyRescaled(const Vec3& scale);
+    // The interval gate.
+    virtual void preUpdateObserver(float deltaTime);
+    virtual void updateObserver(PUParticle3D* particle, float timeElapsed, bool firstParticle);
     virtual void postUpdateObserver(float /*deltaTime*/) {}
     virtual void firstParticleUpdate(PUParticle3D* /*particle*/, float /*timeElapsed*/) {}
     virtual bool observe(PUParticle3D* particle, float timeElapsed) = 0;
     virtual void copyAttributesTo(PUObserver* observer);
-    virtual void handleObserve(PUParticle3D* /*particle*/, float /*timeElapsed*/) {}
-    virtual void handleEvent(PUParticle3D* /*particle*/, float /*timeElapsed*/) {}
+    virtual void handleObserve(PUParticle3D* particle, float timeElapsed);
+    // Runs the handlers in order; an empty list runs nothing.
+    virtual void handleEvent(PUParticle3D* particle, float timeElapsed);
+
+    // Retains the handler and makes this its observer.
+    void addEventHandler(PUEventHandler* eventHandler);
+    // Null for an unknown type.
+    PUEventHandler* createEventHandler(const std::string& eventHandlerType);
+    void removeEventHandler(PUEventHandler* eventHandler);
+    void destroyEventHandler(PUEventHandler* eventHandler);
+    // Nothing for an index outside the list.
+    void destroyEventHandler(size_t index);
+    void destroyAllEventHandlers();
+    // Null for an index outside the list.
+    PUEventHandler* getEventHandler(size_t index) const;
+    // The first of that name; null for an empty name or none.
+    PUEventHandler* getEventHandler(const std::string& name) const;
+    size_t getNumEventHandlers() const { return _eventHandlers.size(); }
+    bool hasEventHandlersExecuted() const { return _eventHandlersExecuted; }
 
     bool getOriginalEnabled() const { return _originalEnabled; }
     void resetOriginalEnabled() { _originalEnabledSet = false; }
@@ -71,6 +92,7 @@ protected:
     bool _observeUntilEvent = false;
     bool _eventHandlersExecuted = false;
     Vec3 _observerScale{1.0f, 1.0f, 1.0f};
+    Vector<PUEventHandler*> _eventHandlers;
     PUParticleType _particleTypeToObserve = PUParticleType::Visual;
     bool _particleTypeToObserveSet = false;
     float _observeInterval = DEFAULT_INTERVAL;

@@ -111,12 +111,25 @@ PUParticleSystem3D::~PUParticleSystem3D()
 {
     stopParticleSystem();
     unprepare();
+    _poolToken.reset();
     deleteRecords(_particlePool);
     clearEmittedPools();
     _emitters.clear();
     _observers.clear();
     _behaviourTemplates.clear();
-    _listeners.clear();
+    removeAllListener();
+}
+
+PUListener::~PUListener()
+{
+    // The list shrinks as each system lets go.
+    while (!_registeredWith.empty())
+        _registeredWith.back()->removeListener(this);
+}
+
+bool PUListener::isRegisteredWith(const PUParticleSystem3D* system) const
+{
+    return std::find(_registeredWith.begin(), _registeredWith.end(), system) != _registeredWith.end();
 }
 
 PUParticleSystem3D* PUParticleSystem3D::create()
@@ -366,20 +379,26 @@ void PUParticleSystem3D::removeAllBehaviourTemplate()
 
 void PUParticleSystem3D::addListener(PUListener* listener)
 {
-    if (listener && std::find(_listeners.begin(), _listeners.end(), listener) == _listeners.end())
+    if (listener && std::find(_listeners.begin(), _listeners.end(), listener) == _listeners.end()) {
         _listeners.push_back(listener);
+        listener->_registeredWith.push_back(this);
+    }
 }
 
 void PUParticleSystem3D::removeListener(PUListener* listener)
 {
     auto found = std::find(_listeners.begin(), _listeners.end(), listener);
-    if (found != _listeners.end())
-        _listeners.erase(found);
+    if (found == _listeners.end())
+        return;
+    _listeners.erase(found);
+    auto& systems = listener->_registeredWith;
+    systems.erase(std::find(systems.begin(), systems.end(), this));
 }
 
 void PUParticleSystem3D::removeAllListener()
 {
-    _listeners.clear();
+    while (!_listeners.empty())
+        removeListener(_listeners.back());
 }
 
 PURender* PUParticleSystem3D::getPURender() const
@@ -713,8 +732,9 @@ void PUParticleSystem3D::emitIntoPool(ParticlePool& pool, PUEmitter* emitter, un
         for (Particle3DAffector* affector : _affectors)
             if (affector->isEnabled())
                 static_cast<PUAffector*>(affector)->initParticleForEmission(particle);
-        for (PUListener* listener : _listeners)
-            listener->particleEmitted(this, particle);
+        // By index: a listener may leave the list while it is told.
+        for (size_t l = 0; l < _listeners.size(); ++l)
+            _listeners[l]->particleEmitted(this, particle);
         const Vec3& d = particle->direction;
         particle->position += Vec3(d.x * scale.x, d.y * scale.y, d.z * scale.z) *
                               (_particleSystemScaleVelocity * timeStep);
@@ -830,8 +850,8 @@ void PUParticleSystem3D::expireParticle(PUParticle3D* particle, float delta)
             static_cast<PUParticleSystem3D*>(particle->particleEntityPtr)->unprepare();
     }
     particle->initForExpiration(delta);
-    for (PUListener* listener : _listeners)
-        listener->particleExpired(this, particle);
+    for (size_t l = 0; l < _listeners.size(); ++l)
+        _listeners[l]->particleExpired(this, particle);
 }
 
 void PUParticleSystem3D::postUpdate(float delta)
@@ -890,6 +910,7 @@ void PUParticleSystem3D::copyAttributesTo(PUParticleSystem3D* system)
     system->removerAllObserver();
     system->removeAllBehaviourTemplate();
     system->removeAllListener();
+    system->_poolToken = std::make_shared<char>(0);
     deleteRecords(system->_particlePool);
     system->clearEmittedPools();
 

@@ -11,6 +11,7 @@
 #include "engine/scene3d/particles/ParticleSystem3D.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -125,6 +126,10 @@ public:
     // The material folders loaded so far, process-wide.
     static const std::vector<std::string>& getLoadedMaterialFolders();
 
+    // Expires when the records of the pools are deleted: a particle held
+    // from outside is valid while its system's token lives.
+    std::weak_ptr<char> getPoolToken() const { return _poolToken; }
+
     // Builds the pools on the first call after construction or a copy.
     void prepare();
     // Returns every particle to its pool; the pools stay.
@@ -174,6 +179,7 @@ protected:
     Vec3 _latestPosition;
     Quaternion _latestOrientation;
     PUParticleSystem3D* _parentParticleSystem = nullptr;
+    std::shared_ptr<char> _poolToken = std::make_shared<char>(0);
 };
 
 // position turned and scaled into the space of the system, as the

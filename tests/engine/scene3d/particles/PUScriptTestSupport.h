@@ -75,6 +75,52 @@ inline std::vector<std::pair<std::string, std::string>> seedScripts()
     };
 }
 
+// Systems using every emitter, observer, handler and behaviour type, run by
+// the component tests and seeded for the script fuzzer.
+inline std::vector<std::string> componentScripts()
+{
+    return {
+        "system emitters\n{\n"
+        " technique master\n {\n  visual_particle_quota 50\n"
+        "  emitter Box b { emission_rate 20\n box_width 5\n time_to_live 0.5 }\n"
+        "  emitter Circle c { emission_rate 20\n emit_random false\n normal 0 -1 0\n auto_direction true }\n"
+        "  emitter Line l { emission_rate 20\n end 0 10 0\n min_increment 1\n max_increment 3\n"
+        "   max_deviation 2\n auto_direction true }\n"
+        "  emitter MeshSurface m { mesh_name m.mesh\n mesh_surface_distribution edge }\n"
+        "  emitter Point p { emission_rate 20\n emits emitter_particle c }\n"
+        "  emitter Position ps { emission_rate 20\n add_position 1 2 3\n random_position false }\n"
+        "  emitter SphereSurface ss { emission_rate 20\n radius 3\n auto_direction true }\n"
+        "  behaviour Slave { }\n"
+        " }\n"
+        " technique slave\n {\n  visual_particle_quota 50\n"
+        "  emitter Slave s { master_technique_name master\n master_emitter_name b }\n"
+        "  emitter Slave self { master_technique_name slave }\n"
+        "  behaviour Slave { }\n"
+        " }\n}\n",
+        "system observers\n{\n"
+        " technique t\n {\n  visual_particle_quota 30\n"
+        "  emitter Point e { emission_rate 30\n time_to_live 0.2\n velocity 50 }\n"
+        "  emitter Box late { emission_rate 0 }\n"
+        "  affector Dummy02 a { }\n"
+        "  observer OnClear { handler DoStopSystem { } }\n"
+        "  observer OnCollision { handler DoFreeze { } }\n"
+        "  observer OnCount { count_threshold less_than 3\n"
+        "   handler DoPlacementParticle { force_emitter late\n number_of_particles 2\n inherit_colour true } }\n"
+        "  observer OnEmission { handler DoScale { scale_type velocity } }\n"
+        "  observer OnEventFlag { event_flag 2\n handler DoAffector { force_affector a\n pre_post true } }\n"
+        "  observer OnExpire { handler DoEnableComponent { enable_component technique_component u false } }\n"
+        "  observer OnPosition { position_y greater_than 2\n handler DoExpire { } }\n"
+        "  observer OnQuota { observe_particle_type visual_particle\n handler DoFreeze { } }\n"
+        "  observer OnRandom { random_threshold 0.5\n observe_interval 0.1\n"
+        "   handler DoEnableComponent { enable_component emitter_component late true } }\n"
+        "  observer OnTime { on_time greater_than 0.1\n handler DoScale { } }\n"
+        "  observer OnVelocity { velocity_threshold greater_than 1\n observe_until_event true\n"
+        "   handler DoEnableComponent { enable_component observer_component x false } }\n"
+        " }\n"
+        " technique u\n {\n  emitter Point { emission_rate 5 }\n }\n}\n",
+    };
+}
+
 // "token[child child]" for each node, space separated.
 inline std::string render(const veved2d::ScriptParseNodeList& nodes)
 {
