@@ -139,11 +139,15 @@ const Row kTextureCubeRows[] = {
 // ---- BillBoard ----
 
 using BB = BillBoard;
+BB* emptyBillBoard()
+{
+    return BB::create();
+}
 const Row kBillBoardRows[] = {
     constructor<BB, New<>>(),
     method<BB, Member<&BB::getMode>>("getMode"),
     method<BB, Member<&BB::setMode, BMode>>("setMode"),
-    withText(function<BB, Static<overload<BB*(BB::Mode)>(&BB::create), Opt<BMode, 0>>,
+    withText(function<BB, Static<&emptyBillBoard>,
                       Static<overload<BB*(const std::string&, BB::Mode)>(&BB::create), Str, Opt<BMode, 0>>,
                       Static<overload<BB*(BB::Mode)>(&BB::create), BMode>,
                       Static<overload<BB*(const std::string&, const Rect&, BB::Mode)>(&BB::create), Str, RectT,
