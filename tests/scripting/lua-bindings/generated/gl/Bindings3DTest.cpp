@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <set>
 #include <sstream>
 #include <string>
@@ -368,6 +370,51 @@ TEST_F(Bindings3D, ModelsAsyncLoadsAndBorrowedObjects)
     run("b = nil collectgarbage() c = cc.Sprite3DCache:getInstance() cc.Sprite3DCache:destroyInstance()");
     check({{"c:removeAllSprite3DData()",
             "<error: invalid 'self' in function 'lua_veved2er_3d_Sprite3DCache_removeAllSprite3DData'>"}});
+}
+
+TEST_F(Bindings3D, AnimationsCubeTexturesAndAsyncLoadsFromLua)
+{
+    const std::string model = dir.write("m.c3b", c3bwriter::sampleModel(0, 9));
+    png("tex.png", 4, 4);
+    std::string faces;
+    for (int i = 0; i < 6; ++i)
+        faces += (i ? ", '" : "'") + png("face" + std::to_string(i) + ".png", 8, 8) + "'";
+    run("s = cc.Sprite3D:create('" + model + "') scene:addChild(s)\n"
+        "an = s:getAttachNode('arm')\n"
+        "anim = cc.Animation3D:create('" + model + "')\n"
+        "act = cc.Animate3D:create(anim)\n"
+        "before = an:convertToWorldSpace({x = 0, y = 0})\n"
+        "s:runAction(act)\n"
+        "tc = cc.TextureCube:create(" + faces + ")\n"
+        "sky = cc.Skybox:create() sky:setTexture(tc) scene:addChild(sky)\n"
+        "bb = cc.BillBoard:create('" + dir.path() + "tex.png') scene:addChild(bb)");
+    for (int i = 0; i < 20; ++i)
+        frame();
+    check({
+        {"tolua.type(an) .. ' ' .. tolua.type(anim) .. ' ' .. tolua.type(act)", "cc.AttachNode cc.Animation3D cc.Animate3D"},
+        {"anim:getDuration() > 0", "true"},
+        {"s:getSkeleton():getBoneCount() > 0", "true"},
+        {"tolua.type(s:getSkeleton():getBoneByName('arm'))", "nil"},
+        {"(function() local p = an:convertToWorldSpace({x = 0, y = 0}) return p.x ~= before.x or p.y ~= before.y end)()",
+         "true"},
+        {"tolua.type(tc) .. ' ' .. tolua.type(sky) .. ' ' .. tolua.type(bb)", "cc.TextureCube cc.Skybox cc.BillBoard"},
+        {"cc.TextureCube:create('a', 'b', 'c', 'd', 'e', 'f')", "nil"},
+        {"tc:reloadTexture()", "true"},
+    });
+    run("brush = cc.CameraBackgroundBrush:createSkyboxBrush(" + faces + ")");
+    check({{"brush:setTexture(tc) == brush and brush:isValid()", "true"}});
+    run("scene:getDefaultCamera():setBackgroundBrush(brush)");
+    frame();
+
+    // not cached: read on the worker, completed in a later frame
+    run("cc.Sprite3DCache:getInstance():removeAllSprite3DData() done = nil\n"
+        "cc.Sprite3D:createAsync('" + model + "', function(sp) done = tolua.type(sp) end)");
+    EXPECT_EQ("nil", eval("done"));
+    for (int i = 0; i < 400 && eval("done") == "nil"; ++i) {
+        frame();
+        usleep(2000);
+    }
+    EXPECT_EQ("cc.Sprite3D", eval("done"));
 }
 
 } // namespace bindings3d_test
