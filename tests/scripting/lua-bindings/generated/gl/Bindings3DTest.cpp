@@ -358,9 +358,12 @@ TEST_F(Bindings3D, ModelsAsyncLoadsAndBorrowedObjects)
     check({{"box:isEmpty()", "<error: invalid 'self' in function 'lua_veved2er_3d_AABB_isEmpty'>"}});
 
     // a cached model calls back before createAsync returns; its id is released
+    run("function handlers() local n = 0 for _ in pairs(debug.getregistry()['toluafix_refid_function_mapping'])"
+        " do n = n + 1 end return n end");
+    const std::string before = eval("handlers()");
     run("order = {} cc.Sprite3D:createAsync('" + model + "', function(sp) order[#order + 1] = tolua.type(sp) end)"
         " order[#order + 1] = 'returned'");
-    check({{"table.concat(order, ' ')", "cc.Sprite3D returned"}});
+    check({{"table.concat(order, ' ')", "cc.Sprite3D returned"}, {"handlers()", before}});
     run("cc.Sprite3D:createAsync('" + model + "', 5)");
 
     // a bundle deleted through destroyBundle is refused afterwards
@@ -415,6 +418,9 @@ TEST_F(Bindings3D, AnimationsCubeTexturesAndAsyncLoadsFromLua)
         usleep(2000);
     }
     EXPECT_EQ("cc.Sprite3D", eval("done"));
+    check({{"select('#', cc.Sprite3D:createAsync('" + model + "', 'x', print))", "1"}});
+    for (int i = 0; i < 50; ++i)
+        frame();
 }
 
 } // namespace bindings3d_test
