@@ -103,7 +103,7 @@ int aabbNew(lua_State* L, LuaErrorRecord& err)
 
 int aabbReset(lua_State* L, LuaErrorRecord& err)
 {
-    VEVED_3D_SELF(AABB, "lua_veved2er_3d_AABB_reset")
+    VEVED_3D_SELF(AABB, "reset")
     VEVED_3D_COUNT(0, "cc.AABB:reset")
     self->reset();
     lua_settop(L, 1);
@@ -112,7 +112,7 @@ int aabbReset(lua_State* L, LuaErrorRecord& err)
 
 int aabbSet(lua_State* L, LuaErrorRecord& err)
 {
-    VEVED_3D_SELF(AABB, "lua_veved2er_3d_AABB_set")
+    VEVED_3D_SELF(AABB, "set")
     VEVED_3D_COUNT(2, "cc.AABB:set")
     Vec3 lo, hi;
     if (luaconv_to_vec3(L, 2, &lo) && luaconv_to_vec3(L, 3, &hi))
@@ -122,7 +122,7 @@ int aabbSet(lua_State* L, LuaErrorRecord& err)
 
 int aabbTransform(lua_State* L, LuaErrorRecord& err)
 {
-    VEVED_3D_SELF(AABB, "lua_veved2er_3d_AABB_transform")
+    VEVED_3D_SELF(AABB, "transform")
     VEVED_3D_COUNT(1, "cc.AABB:transform")
     Mat4 m;
     if (luaconv_to_mat4(L, 2, &m))
@@ -132,7 +132,7 @@ int aabbTransform(lua_State* L, LuaErrorRecord& err)
 
 int aabbGetCenter(lua_State* L, LuaErrorRecord& err)
 {
-    VEVED_3D_SELF(AABB, "lua_veved2er_3d_AABB_getCenter")
+    VEVED_3D_SELF(AABB, "getCenter")
     VEVED_3D_COUNT(0, "cc.AABB:getCenter")
     luaconv_push_vec3(L, self->getCenter());
     return 1;
@@ -140,7 +140,7 @@ int aabbGetCenter(lua_State* L, LuaErrorRecord& err)
 
 int aabbIsEmpty(lua_State* L, LuaErrorRecord& err)
 {
-    VEVED_3D_SELF(AABB, "lua_veved2er_3d_AABB_isEmpty")
+    VEVED_3D_SELF(AABB, "isEmpty")
     VEVED_3D_COUNT(0, "cc.AABB:isEmpty")
     lua_pushboolean(L, self->isEmpty());
     return 1;
@@ -150,7 +150,7 @@ int aabbIsEmpty(lua_State* L, LuaErrorRecord& err)
 // handed to the box. Nothing is called, nothing returned.
 int aabbGetCorners(lua_State* L, LuaErrorRecord& err)
 {
-    VEVED_3D_SELF(AABB, "lua_veved2er_3d_AABB_getCorners")
+    VEVED_3D_SELF(AABB, "getCorners")
     VEVED_3D_COUNT(1, "cc.AABB:getCorners")
     (void)self;
     return 0;
@@ -158,7 +158,7 @@ int aabbGetCorners(lua_State* L, LuaErrorRecord& err)
 
 int aabbUpdateMinMax(lua_State* L, LuaErrorRecord& err)
 {
-    VEVED_3D_SELF(AABB, "lua_veved2er_3d_AABB_updateMinMax")
+    VEVED_3D_SELF(AABB, "updateMinMax")
     VEVED_3D_COUNT(2, "cc.AABB:updateMinMax")
     (void)self;
     return 0;
@@ -166,7 +166,7 @@ int aabbUpdateMinMax(lua_State* L, LuaErrorRecord& err)
 
 int aabbContainPoint(lua_State* L, LuaErrorRecord& err)
 {
-    VEVED_3D_SELF(AABB, "lua_veved2er_3d_AABB_containPoint")
+    VEVED_3D_SELF(AABB, "containPoint")
     VEVED_3D_COUNT(1, "cc.AABB:containPoint")
     Vec3 p;
     if (!luaconv_to_vec3(L, 2, &p))
@@ -196,7 +196,7 @@ int obbNew(lua_State* L, LuaErrorRecord& err)
 
 int obbReset(lua_State* L, LuaErrorRecord& err)
 {
-    VEVED_3D_SELF(OBB, "lua_veved2er_3d_OBB_reset")
+    VEVED_3D_SELF(OBB, "reset")
     VEVED_3D_COUNT(0, "cc.OBB:reset")
     self->reset();
     lua_settop(L, 1);
@@ -205,7 +205,7 @@ int obbReset(lua_State* L, LuaErrorRecord& err)
 
 int obbSet(lua_State* L, LuaErrorRecord& err)
 {
-    VEVED_3D_SELF(OBB, "lua_veved2er_3d_OBB_set")
+    VEVED_3D_SELF(OBB, "set")
     VEVED_3D_COUNT(5, "cc.OBB:set")
     Vec3 v[5];
     for (int i = 0; i < 5; ++i)
@@ -217,7 +217,7 @@ int obbSet(lua_State* L, LuaErrorRecord& err)
 
 int obbTransform(lua_State* L, LuaErrorRecord& err)
 {
-    VEVED_3D_SELF(OBB, "lua_veved2er_3d_OBB_transform")
+    VEVED_3D_SELF(OBB, "transform")
     VEVED_3D_COUNT(1, "cc.OBB:transform")
     Mat4 m;
     if (luaconv_to_mat4(L, 2, &m))
@@ -227,7 +227,7 @@ int obbTransform(lua_State* L, LuaErrorRecord& err)
 
 int obbContainPoint(lua_State* L, LuaErrorRecord& err)
 {
-    VEVED_3D_SELF(OBB, "lua_veved2er_3d_OBB_containPoint")
+    VEVED_3D_SELF(OBB, "containPoint")
     VEVED_3D_COUNT(1, "cc.OBB:containPoint")
     Vec3 p;
     if (!luaconv_to_vec3(L, 2, &p))
@@ -238,7 +238,7 @@ int obbContainPoint(lua_State* L, LuaErrorRecord& err)
 
 int obbIntersects(lua_State* L, LuaErrorRecord& err)
 {
-    VEVED_3D_SELF(OBB, "lua_veved2er_3d_OBB_intersects")
+    VEVED_3D_SELF(OBB, "intersects")
     VEVED_3D_COUNT(1, "cc.OBB:intersects")
     OBB* other = nullptr;
     if (!optionalObjectAt(L, 2, &other))
@@ -252,7 +252,7 @@ int obbIntersects(lua_State* L, LuaErrorRecord& err)
 // has as many entries as the argument.
 int obbGetCorners(lua_State* L, LuaErrorRecord& err)
 {
-    VEVED_3D_SELF(OBB, "lua_veved2er_3d_OBB_getCorners")
+    VEVED_3D_SELF(OBB, "getCorners")
     VEVED_3D_COUNT(1, "cc.OBB:getCorners")
     if (!lua_istable(L, 2))
         return 0;
@@ -304,7 +304,7 @@ int rayNew(lua_State* L, LuaErrorRecord& err)
 
 int raySet(lua_State* L, LuaErrorRecord& err)
 {
-    VEVED_3D_SELF(Ray, "lua_veved2er_3d_Ray_set")
+    VEVED_3D_SELF(Ray, "set")
     VEVED_3D_COUNT(2, "cc.Ray:set")
     Vec3 origin, direction;
     if (luaconv_to_vec3(L, 2, &origin) && luaconv_to_vec3(L, 3, &direction))
@@ -314,7 +314,7 @@ int raySet(lua_State* L, LuaErrorRecord& err)
 
 int rayTransform(lua_State* L, LuaErrorRecord& err)
 {
-    VEVED_3D_SELF(Ray, "lua_veved2er_3d_Ray_transform")
+    VEVED_3D_SELF(Ray, "transform")
     VEVED_3D_COUNT(1, "cc.Ray:transform")
     Mat4 m;
     if (luaconv_to_mat4(L, 2, &m))
@@ -324,7 +324,7 @@ int rayTransform(lua_State* L, LuaErrorRecord& err)
 
 int rayIntersects(lua_State* L, LuaErrorRecord& err)
 {
-    VEVED_3D_SELF(Ray, "lua_veved2er_3d_Ray_intersects")
+    VEVED_3D_SELF(Ray, "intersects")
     VEVED_3D_COUNT(1, "cc.Ray:intersects")
     OBB* box = nullptr;
     if (!optionalObjectAt(L, 2, &box))

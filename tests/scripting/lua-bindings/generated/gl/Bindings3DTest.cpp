@@ -3,6 +3,7 @@
 // models built from written files.
 
 #include "engine/base/math/AABB.h"
+#include "engine/scene3d/Bundle3D.h"
 #include "engine/scene3d/Sprite3D.h"
 #include "engine/scene3d/Sprite3DCache.h"
 #include "engine/scene3d/Sprite3DMaterial.h"
@@ -261,7 +262,7 @@ TEST_F(Bindings3D, ValueClasses)
          "8 1 1"},
         {"cc.OBB:new(box):containPoint({x = 2})", "false"},
         {"cc.OBB:new(box):reset() ~= nil", "true"},
-        {"cc.OBB.reset(box)", "<error: invalid 'self' in function 'lua_veved2er_3d_OBB_reset'>"},
+        {"cc.OBB.reset(box)", "<error: invalid 'self' in function 'reset'>"},
     });
 }
 
@@ -349,13 +350,14 @@ TEST_F(Bindings3D, ModelsAsyncLoadsAndBorrowedObjects)
         {"box:isEmpty()", "false"},
         {"scene:getDefaultCamera():isVisibleInFrustum(box)", "true"},
         {"#s:getMeshes() == s:getMeshCount()", "true"},
+        {"#cc.Bundle3D:getTrianglesList('" + model + "')", std::to_string(Bundle3D::getTrianglesList(model).size())},
         {"#cc.Bundle3D:getTrianglesList('" + model + "') > 0", "true"},
     });
     // the box is cut loose with its sprite
     run("scene:removeChild(s) s = nil collectgarbage() collectgarbage()");
     for (int i = 0; i < 3; ++i)
         frame();
-    check({{"box:isEmpty()", "<error: invalid 'self' in function 'lua_veved2er_3d_AABB_isEmpty'>"}});
+    check({{"box:isEmpty()", "<error: invalid 'self' in function 'isEmpty'>"}});
 
     // a cached model calls back before createAsync returns; its id is released
     run("function handlers() local n = 0 for _ in pairs(debug.getregistry()['toluafix_refid_function_mapping'])"
