@@ -22,6 +22,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace bindings3d_test {
 
@@ -423,6 +424,33 @@ TEST_F(Bindings3D, AnimationsCubeTexturesAndAsyncLoadsFromLua)
     check({{"select('#', cc.Sprite3D:createAsync('" + model + "', 'x', print))", "1"}});
     for (int i = 0; i < 50; ++i)
         frame();
+}
+
+// The sample model has no texture coordinates: its meshes take the
+// untextured material and draw in white.
+TEST_F(Bindings3D, AModelDrawnFromLua)
+{
+    const std::string model = dir.write("m.c3b", c3bwriter::sampleModel(0, 9));
+    const std::string texture = png("grey.png", 4, 4);
+    frame();
+    const std::vector<unsigned char> empty = lastFrame;
+    run("s = cc.Sprite3D:create('" + model + "', '" + texture + "') s:setScale(10)"
+        " s:setPosition({x = 30, y = 50}) scene:addChild(s)");
+    frame();
+    ASSERT_EQ(empty.size(), lastFrame.size());
+    int white = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const size_t at = (static_cast<size_t>(y) * kWidth + x) * 4;
+            if (lastFrame[at] != empty[at] && near(pixel(x, y), 255, 255, 255, 2))
+                ++white;
+        }
+    EXPECT_GT(white, 20);
+    check({{"scene:getDefaultCamera():isVisibleInFrustum(s:getAABB())", "true"},
+           {"s:setPosition({x = -5000, y = 0}) and scene:getDefaultCamera():isVisibleInFrustum(s:getAABB())", "false"}});
+    frame();
+    const size_t centre = (static_cast<size_t>(55) * kWidth + 85) * 4;
+    EXPECT_EQ(empty[centre], lastFrame[centre]);
 }
 
 } // namespace bindings3d_test
