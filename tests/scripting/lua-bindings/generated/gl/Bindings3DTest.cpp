@@ -11,6 +11,7 @@
 #include "scripting/lua-bindings/generated/Lua3D.h"
 #include "scripting/lua-bindings/manual/Lua3DManual.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
+#include "scripting/lua-engine/LuaRegistrars.h"
 #include "support/C3bWriter.h"
 #include "support/GreyImageDir.h"
 #include "support/LuaSceneFixture.h"
@@ -19,6 +20,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <set>
 #include <sstream>
 #include <string>
@@ -153,6 +155,11 @@ void expectNames(lua_State* L)
 
 TEST_F(Bindings3D, ClassesAndNames)
 {
+    bool entered = false;
+    for (size_t i = 0; i < kLuaModuleRegistrarCount; ++i)
+        if (std::strcmp(kLuaModuleRegistrars[i].name, "lua_register_3d_module") == 0)
+            entered = kLuaModuleRegistrars[i].registrar == &lua_register_3d_module;
+    EXPECT_TRUE(entered);
     expectNames(L);
     const size_t types = luaconv_typeid_to_lua_type.size();
     const size_t classes = luaconv_class_to_lua_type.size();
