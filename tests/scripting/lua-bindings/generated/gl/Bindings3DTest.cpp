@@ -460,4 +460,26 @@ TEST_F(Bindings3D, AModelDrawnFromLua)
     EXPECT_EQ(empty[centre], lastFrame[centre]);
 }
 
+// Turned edge-on to the camera, a sprite vanishes; a billboard turns back.
+TEST_F(Bindings3D, ABillboardFacesTheCamera)
+{
+    const std::string texture = png("grey.png", 8, 8);
+    frame();
+    const std::vector<unsigned char> empty = lastFrame;
+    auto changed = [&] {
+        int n = 0;
+        for (size_t i = 0; i < empty.size(); i += 4)
+            n += lastFrame[i] != empty[i] ? 1 : 0;
+        return n;
+    };
+    run("sp = cc.Sprite:create('" + texture + "') sp:setScale(4) sp:setPosition({x = 80, y = 60})"
+        " sp:setRotation3D({x = 0, y = 90, z = 0}) scene:addChild(sp)");
+    frame();
+    EXPECT_EQ(0, changed());
+    run("sp:removeFromParent() bb = cc.BillBoard:create('" + texture + "') bb:setScale(4)"
+        " bb:setPosition({x = 80, y = 60}) bb:setRotation3D({x = 0, y = 90, z = 0}) scene:addChild(bb)");
+    frame();
+    EXPECT_GT(changed(), 100);
+}
+
 } // namespace bindings3d_test
