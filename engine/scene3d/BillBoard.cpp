@@ -142,6 +142,9 @@ bool BillBoard::calculateBillboardTransform(const Camera* camera)
 
 void BillBoard::draw(Renderer* renderer, const Mat4&, std::uint32_t flags)
 {
+    // Made by new and never initialised: nothing to draw.
+    if (!_texture || !_polyInfo.triangles.verts || _polyInfo.triangles.vertCount == 0 || !getGLProgramState())
+        return;
     _trianglesCommand.init(0.0f, _texture ? _texture->getName() : 0u, getGLProgramState(), _blendFunc,
                            _polyInfo.triangles, _modelViewTransform, flags | 8u);
     _trianglesCommand.setTransparent(true);

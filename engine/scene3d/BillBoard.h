@@ -7,6 +7,11 @@
 
 namespace veved2d {
 
+namespace binder {
+template <class>
+struct Construct;
+}
+
 class Camera;
 
 // A sprite in a 3D scene that turns towards the visiting camera: towards
@@ -29,6 +34,8 @@ public:
     void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     BillBoard();
 
     // Rebuilds the model-view matrix from the visiting camera's world

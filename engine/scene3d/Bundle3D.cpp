@@ -1,5 +1,6 @@
 #include "engine/scene3d/Bundle3D.h"
 
+#include "engine/base/ScriptSupport.h"
 #include "engine/platform/FileUtils.h"
 
 #include <new>
@@ -58,6 +59,8 @@ Bundle3D::Bundle3D() = default;
 
 Bundle3D::~Bundle3D()
 {
+    if (ScriptEngineProtocol* engine = ScriptEngineRegistry::getInstance()->getScriptEngine())
+        engine->releasePlainObject(this);
     Bundle3D::clear();
 }
 

@@ -96,6 +96,9 @@ void Skybox::reload()
 
 void Skybox::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 {
+    // Made by new and never initialised: no program, no buffers.
+    if (!getGLProgramState() || _vertexBuffer == 0)
+        return;
     _customCommand.init(_globalZOrder, transform, flags);
     _customCommand.func = [this, transform, flags] { onDraw(transform, flags); };
     _customCommand.setTransparent(false);

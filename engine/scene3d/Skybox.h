@@ -8,6 +8,11 @@
 
 namespace veved2d {
 
+namespace binder {
+template <class>
+struct Construct;
+}
+
 class TextureCube;
 
 // Paints a cube texture behind the scene: one screen quad at the far plane
@@ -35,6 +40,8 @@ public:
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     Skybox();
     ~Skybox() override;
 

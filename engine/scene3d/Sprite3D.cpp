@@ -3,6 +3,7 @@
 #include "engine/base/AsyncTaskPool.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/base/ScriptSupport.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
@@ -77,6 +78,9 @@ Sprite3D::Sprite3D() = default;
 
 Sprite3D::~Sprite3D()
 {
+    // Scripts may hold the box: their userdata is cut loose.
+    if (ScriptEngineProtocol* engine = ScriptEngineRegistry::getInstance()->getScriptEngine())
+        engine->releasePlainObject(&_aabb);
     releaseMeshes();
     _meshVertexDatas.clear();
     releaseAndClear(_skeleton);

@@ -1,5 +1,6 @@
 #include "engine/scene3d/Sprite3DCache.h"
 
+#include "engine/base/ScriptSupport.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/scene3d/MeshVertexData.h"
 
@@ -30,6 +31,8 @@ void Sprite3DCache::destroyInstance()
 
 Sprite3DCache::~Sprite3DCache()
 {
+    if (ScriptEngineProtocol* engine = ScriptEngineRegistry::getInstance()->getScriptEngine())
+        engine->releasePlainObject(this);
     removeAllSprite3DData();
 }
 

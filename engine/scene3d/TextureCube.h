@@ -7,6 +7,11 @@
 
 namespace veved2d {
 
+namespace binder {
+template <class>
+struct Construct;
+}
+
 // A cube-map texture made from six image files, given in the order
 // +x, -x, +y, -y, +z, -z; face i goes to GL_TEXTURE_CUBE_MAP_POSITIVE_X + i.
 // Only the base's GL name is used; the 2D fields keep their defaults.
@@ -36,6 +41,8 @@ public:
     ~TextureCube() override;
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TextureCube();
 
     std::vector<std::string> _imagePaths;

@@ -3,6 +3,7 @@
 #include "scripting/lua-bindings/generated/LuaAudioEngine.h"
 #include "scripting/lua-bindings/generated/LuaCcModule.h"
 #include "scripting/lua-bindings/generated/LuaPhysics.h"
+#include "scripting/lua-bindings/manual/Lua3DManual.h"
 #include "scripting/lua-bindings/manual/LuaAudioEngineManual.h"
 #include "scripting/lua-bindings/manual/LuaCoreManualBindings.h"
 #include "scripting/lua-bindings/manual/LuaDeprecatedBindings.h"
@@ -41,7 +42,7 @@ const LuaRegistrar kLuaModuleRegistrars[] = {
     {"lua_register_ui_module", lua_register_ccui_manual},
     {"lua_register_extension_module", nullptr},
     {"lua_register_spine_module", lua_register_sp_manual},
-    {"lua_register_3d_module", nullptr},
+    {"lua_register_3d_module", lua_register_3d_module},
     {"lua_register_audioengine_module", lua_register_audioengine_module},
     {"lua_register_physics3d_module", nullptr},
     {"lua_register_navmesh_module", nullptr},

@@ -121,6 +121,8 @@ inline constexpr const char kCountLeadingBlank[] = " %s has wrong number of argu
 inline constexpr const char kCountSetTexParameters[] =
     "'setTexParameters' function of Texture2D wrong number of arguments: %d, was expecting %d\n";
 inline constexpr const char kTableLenZero[] = "Table's len equal 0";
+inline constexpr const char kAllocOBBCorners[] =
+    "Allocate veved2d::Vec3 array in the lua_veved2er_3d_OBB_getCorners failed!";
 inline constexpr const char kAllocateSetTiles[] = "Allocate uint32_t array in the lua_veved2er_TMXLayer_setTiles failed!";
 // The ccui widget-event, margin and edit-box methods.
 inline constexpr const char kCountWidgetAddTouchEventListener[] =

@@ -11,10 +11,7 @@
 #include "engine/scene3d/CameraBackgroundBrush.h"
 #include "engine/scene3d/TextureCube.h"
 #include "scripting/lua-bindings/binder/BinderLabel.h"
-
-// Declared by no registrar yet: only nil passes, results push nil.
-VEVED_LUA_CLASS(veved2d::AABB, "cc.AABB")
-VEVED_LUA_CLASS(veved2d::TextureCube, "cc.TextureCube")
+#include "scripting/lua-bindings/generated/Lua3DClasses.h"
 
 namespace veved2d {
 

@@ -40,9 +40,11 @@ S.online = {
 }
 
 -- Rows whose result comes with a reference that the script holds and only
--- release gives back: the sweep gives it back after the call.
+-- release gives back: the sweep gives it back after the call (or hands it
+-- to the function given).
 S.owned = {
   ["cc.RenderTexture:newImage"] = true,
+  ["cc.Bundle3D:createBundle"] = function(b) cc.Bundle3D:destroyBundle(b) end,
 }
 
 -- The argument values, in order: name and maker.
@@ -128,7 +130,9 @@ local function call(label, f, args, owned)
   stats.calls = stats.calls + 1
   local result = pack(pcall(f, unpack(args, 1, args.n)))
   if not result[1] then stats.errors = stats.errors + 1 end
-  if owned and result[1] and type(result[2]) == "userdata" then pcall(result[2].release, result[2]) end
+  if owned and result[1] and type(result[2]) == "userdata" then
+    pcall(type(owned) == "function" and owned or result[2].release, result[2])
+  end
   return result
 end
 
@@ -210,8 +214,8 @@ function S.sweepClass(module, name)
           S.callRow(module, name, row, self, value, list)
         end
       end
-      call(full .. ":" .. row .. " on the class", f, {n = 1, cls})
-      call(full .. ":" .. row .. " on nil", f, {n = 0})
+      call(full .. ":" .. row .. " on the class", f, {n = 1, cls}, S.owned[full .. ":" .. row])
+      call(full .. ":" .. row .. " on nil", f, {n = 0}, S.owned[full .. ":" .. row])
       show(self, full .. ":" .. row .. "'s receiver")
     end
   end
