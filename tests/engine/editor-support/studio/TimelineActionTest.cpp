@@ -1,6 +1,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/editor-support/studio/ComExtensionData.h"
 #include "engine/editor-support/studio/timeline/ActionTimeline.h"
+#include "engine/editor-support/studio/timeline/ActionTimelineNode.h"
 #include "engine/editor-support/studio/timeline/Frame.h"
 #include "engine/editor-support/studio/timeline/Timeline.h"
 #include "engine/scene2d/Node.h"
@@ -422,4 +423,19 @@ TEST_F(ActionTimelineTest, CloneStateAndTagOrderAndSharedTag)
     clone->startWithTarget(root);
     EXPECT_EQ(clone->getTimelines().at(1)->getNode(), child);
     root->removeAllChildren();
+}
+
+TEST_F(ActionTimelineTest, TimelineNodeAdoptsItsRoot)
+{
+    auto* parent = Node::create();
+    auto* root = Node::create();
+    parent->addChild(root);
+    auto* action = positionAction(nullptr, 1);
+    auto* holder = ActionTimelineNode::create(root, action);
+    EXPECT_EQ(root->getParent(), holder);
+    EXPECT_TRUE(parent->getChildren().empty());
+    EXPECT_EQ(holder->getActionTimeline(), action);
+    holder->setRoot(Node::create());
+    EXPECT_EQ(holder->getChildren().size(), 1u);
+    EXPECT_TRUE(ActionTimelineNode::create(nullptr, nullptr)->getChildren().empty());
 }
