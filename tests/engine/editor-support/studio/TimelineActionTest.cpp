@@ -439,3 +439,19 @@ TEST_F(ActionTimelineTest, TimelineNodeAdoptsItsRoot)
     EXPECT_EQ(holder->getChildren().size(), 1u);
     EXPECT_TRUE(ActionTimelineNode::create(nullptr, nullptr)->getChildren().empty());
 }
+
+TEST_F(ActionTimelineTest, ChildRemovedFromRunningTreeIsStillSafeToStep)
+{
+    auto* root = Node::create();
+    root->retain();
+    auto* child = tagged(1);
+    root->addChild(child);
+    auto* action = positionAction(root, 10);
+    action->gotoFrameAndPlay(0, 10, true);
+    root->removeAllChildren();
+    if (auto* pool = veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool())
+        pool->clear();
+    for (int i = 0; i < 30; ++i)
+        action->step(1.0f / 60 + 0.001f);
+    root->release();
+}
