@@ -5,6 +5,7 @@
 #include "engine/editor-support/studio/timeline/ActionTimeline.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene2d/Node.h"
+#include "engine/ui/Widget.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -108,4 +109,44 @@ TEST_F(CSLoaderTest, HostileBuffersAndSelfNestingProjects)
     for (Node* n = root; n && !n->getChildren().empty(); n = n->getChildren().at(0))
         ++depth;
     EXPECT_EQ(depth, 1);
+}
+
+namespace {
+
+class HandlerNode : public Node, public vevedstudio::WidgetCallBackHandlerProtocol {
+public:
+    static HandlerNode* create()
+    {
+        auto* n = new HandlerNode();
+        n->init();
+        n->autorelease();
+        return n;
+    }
+    veved2d::ui::Widget::ccWidgetClickCallback clickCallbackFor(const std::string& name) override
+    {
+        if (name != "go")
+            return nullptr;
+        return [this](veved2d::Ref*) { ++clicks; };
+    }
+    int clicks = 0;
+};
+
+} // namespace
+
+TEST_F(CSLoaderTest, BindCallbackThroughAHandler)
+{
+    auto* loader = CSLoader::getInstance();
+    auto* handler = HandlerNode::create();
+    auto* widget = veved2d::ui::Widget::create();
+    struct Case {
+        std::string name, type;
+        Node* handler;
+        bool bound;
+    };
+    const std::vector<Case> cases = {{"go", "Click", handler, true},  {"go", "click", handler, false},
+                                     {"", "Click", handler, false},   {"go", "Click", nullptr, false},
+                                     {"go", "Touch", handler, false}, {"stop", "Click", handler, false},
+                                     {"go", "Click", Node::create(), false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(loader->bindCallback(c.name, c.type, widget, c.handler), c.bound) << c.name << " " << c.type;
 }
