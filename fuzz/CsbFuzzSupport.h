@@ -2,13 +2,14 @@
 
 // Shared by the studio scene targets: a hidden window opened once (sprites
 // load textures), and a verified buffer's nodes built by their readers, both
-// through the walk of the loader and each table applied to a plain node.
+// through the scene loader and each table applied to a plain node.
 
 #include "FuzzSupport.h"
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
 #include "engine/base/ObjectFactory.h"
+#include "engine/editor-support/studio/CSLoader.h"
 #include "engine/editor-support/studio/format/CsbFile_generated.h"
 #include "engine/editor-support/studio/format/CsbVerifier.h"
 #include "engine/editor-support/studio/readers/NodeReaderProtocol.h"
@@ -16,7 +17,6 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/renderer/Renderer.h"
-#include "support/CsbWalker.h"
 
 #include <cstdio>
 #include <cstring>
@@ -96,8 +96,10 @@ inline void runScene(const std::string& bytes)
     std::memcpy(words.data(), bytes.data(), bytes.size());
     const auto* data = reinterpret_cast<const uint8_t*>(words.data());
     if (vevedstudio::csb::verifyCsbFile(data, bytes.size())) {
-        testsupport::CsbWalker walker;
-        veved2d::Node* root = walker.walk(bytes);
+        veved2d::Data buffer;
+        buffer.copy(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<ssize_t>(bytes.size()));
+        int reported = 0;
+        veved2d::Node* root = veved2d::CSLoader::createNode(buffer, [&reported](veved2d::Ref*) { ++reported; });
         if (root) {
             veved2d::Renderer* renderer = veved2d::Director::getInstance()->getRenderer();
             root->visit(renderer, veved2d::Mat4::IDENTITY, 0);
