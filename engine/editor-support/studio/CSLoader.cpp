@@ -3,6 +3,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/ObjectFactory.h"
 #include "engine/editor-support/studio/ComAudio.h"
+#include "engine/editor-support/studio/format/CsbConverter.h"
 #include "engine/editor-support/studio/format/CsbFile_generated.h"
 #include "engine/editor-support/studio/format/CsbVerifier.h"
 #include "engine/editor-support/studio/readers/NodeReaderProtocol.h"
@@ -271,24 +272,115 @@ Node* CSLoader::buildNodeFromTable(const csb::CsbNodeTree* tree, const ccNodeLoa
     if (!node)
         return nullptr;
 
-    if (tree->children()) {
-        for (const csb::CsbNodeTree* childTree : *tree->children()) {
-            Node* child = buildNodeFromTable(childTree, callback);
-            if (!child)
-                continue;
-            if (auto* pages = dynamic_cast<ui::PageView*>(node)) {
-                if (auto* page = dynamic_cast<ui::Layout*>(child))
-                    pages->addPage(page);
-            } else if (auto* list = dynamic_cast<ui::ListView*>(node)) {
-                if (auto* item = dynamic_cast<ui::Widget*>(child))
-                    list->pushBackCustomItem(item);
-            } else {
-                node->addChild(child);
-            }
-            if (callback)
-                callback(child);
+    attachChildren(
+        node, tree, [this, &callback](const csb::CsbNodeTree* child) { return buildNodeFromTable(child, callback); },
+        callback);
+    return node;
+}
+
+template <class Build>
+void CSLoader::attachChildren(Node* node, const csb::CsbNodeTree* tree, const Build& build,
+                              const ccNodeLoadCallback& callback)
+{
+    if (!tree->children())
+        return;
+    for (const csb::CsbNodeTree* childTree : *tree->children()) {
+        Node* child = build(childTree);
+        if (!child)
+            continue;
+        if (auto* pages = dynamic_cast<ui::PageView*>(node)) {
+            if (auto* page = dynamic_cast<ui::Layout*>(child))
+                pages->addPage(page);
+        } else if (auto* list = dynamic_cast<ui::ListView*>(node)) {
+            if (auto* item = dynamic_cast<ui::Widget*>(child))
+                list->pushBackCustomItem(item);
+        } else {
+            node->addChild(child);
         }
+        if (callback)
+            callback(child);
     }
+}
+
+Node* CSLoader::createNodeWithFlatBuffersForSimulator(const std::string& filename)
+{
+    auto* files = FileUtils::getInstance();
+    const std::string fullPath = files->fullPathForFilename(filename);
+    // A file nesting itself, or nesting too deep, gives no node.
+    if (fullPath.empty() || _loading.count(fullPath) || _nesting >= kMaxNesting)
+        return nullptr;
+    auto* converter = vevedstudio::CsbConverter::getInstance();
+    converter->isSimulator = true;
+    flatbuffers::FlatBufferBuilder* builder = converter->buildFromCsdForSimulator(filename);
+    if (!builder)
+        return nullptr;
+    Node* node = nullptr;
+    if (csb::verifyCsbFile(builder->GetBufferPointer(), builder->GetSize())) {
+        const auto* file = flatbuffers::GetRoot<csb::CsbFile>(builder->GetBufferPointer());
+        if (file->textures()) {
+            for (const flatbuffers::String* plist : *file->textures())
+                if (plist && plist->size())
+                    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist->str());
+        }
+        _loading.insert(fullPath);
+        ++_nesting;
+        node = buildNodeFromTableForSimulator(file->nodeTree());
+        --_nesting;
+        _loading.erase(_loading.find(fullPath));
+    }
+    _rootNode = nullptr;
+    converter->releaseBuilder();
+    return node;
+}
+
+Node* CSLoader::buildNodeFromTableForSimulator(const csb::CsbNodeTree* tree)
+{
+    if (!tree)
+        return nullptr;
+    const std::string className = tree->className() ? tree->className()->str() : std::string();
+    const auto* options = tree->options();
+    const auto* data = options ? reinterpret_cast<const flatbuffers::Table*>(options->data()) : nullptr;
+
+    Node* node = nullptr;
+    if (className == "ProjectNode") {
+        const auto* props = reinterpret_cast<const csb::CsbProjectNodeProps*>(data);
+        const std::string path = props && props->fileName() ? props->fileName()->str() : std::string();
+        ActionTimeline* action = nullptr;
+        if (!path.empty() && FileUtils::getInstance()->isFileExist(path)) {
+            node = createNodeWithFlatBuffersForSimulator(path);
+            if (node)
+                action = ActionTimelineCache::getInstance()->createActionWithFlatBuffersForSimulator(path);
+        }
+        if (!node)
+            node = Node::create();
+        vevedstudio::ProjectNodeReader::getInstance()->setPropsFromTable(node, data);
+        if (action) {
+            action->setTimeSpeed(props ? props->innerActionSpeed() : 0.0f);
+            node->runAction(action);
+            action->gotoFrameAndPause(0);
+        }
+    } else if (className == "SimpleAudio") {
+        node = Node::create();
+        auto* reader = vevedstudio::ComAudioReader::getInstance();
+        if (vevedstudio::ComAudio* audio = reader->createComAudio(data)) {
+            node->addComponent(audio);
+            reader->setPropsFromTable(node, data);
+        }
+    } else {
+        const std::string readerName = mapEditorClassName(className) + "Reader";
+        auto* reader =
+            dynamic_cast<vevedstudio::NodeReaderProtocol*>(ObjectFactory::getInstance()->createObject(readerName));
+        if (reader)
+            node = reader->createNodeFromTable(data);
+        if (auto* widget = dynamic_cast<ui::Widget*>(node))
+            bindCallback(widget->getCallbackName(), widget->getCallbackType(), widget, _rootNode);
+        if (node && !_rootNode)
+            _rootNode = node;
+    }
+    if (!node)
+        return nullptr;
+    attachChildren(
+        node, tree, [this](const csb::CsbNodeTree* child) { return buildNodeFromTableForSimulator(child); }, nullptr);
     return node;
 }
 

@@ -54,6 +54,8 @@ public:
 
     Node* createNodeWithFlatBuffersFile(const std::string& filename);
     Node* createNodeWithFlatBuffersFile(const std::string& filename, const ccNodeLoadCallback& callback);
+    // An editor file converted in memory; never cached.
+    Node* createNodeWithFlatBuffersForSimulator(const std::string& filename);
 
     static vevedstudio::timeline::ActionTimeline* createTimeline(const std::string& filename);
     static vevedstudio::timeline::ActionTimeline* createTimeline(const Data& data, const std::string& filename);
@@ -87,6 +89,11 @@ private:
     Node* projectNode(const std::string& path, const ccNodeLoadCallback& callback,
                       vevedstudio::timeline::ActionTimeline** action);
     void popCallbackHandler(Node* node);
+    Node* buildNodeFromTableForSimulator(const vevedstudio::csb::CsbNodeTree* tree);
+    // Reads the child entries of `tree` into `node`.
+    template <class Build>
+    void attachChildren(Node* node, const vevedstudio::csb::CsbNodeTree* tree, const Build& build,
+                        const ccNodeLoadCallback& callback);
 
     bool _recordJsonPath = true;
     std::string _jsonPath;

@@ -150,3 +150,23 @@ TEST_F(CSLoaderTest, BindCallbackThroughAHandler)
     for (const auto& c : cases)
         EXPECT_EQ(loader->bindCallback(c.name, c.type, widget, c.handler), c.bound) << c.name << " " << c.type;
 }
+
+TEST_F(CSLoaderTest, SimulatorVariantConvertsInMemoryAndRefusesSelfNesting)
+{
+    const std::string scene = dir.write("sim.csd", csd(kScene));
+    Node* root = CSLoader::getInstance()->createNodeWithFlatBuffersForSimulator(scene);
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(root->getChildByName("a"), nullptr);
+    EXPECT_EQ(CSLoader::getInstance()->createNodeWithFlatBuffersForSimulator(dir / "missing.csd"), nullptr);
+
+    const std::string self = dir / "selfsim.csd";
+    dir.write("selfsim.csd", csd("<ObjectData Name=\"root\" ctype=\"GameNodeObjectData\"><Children>"
+                                 "<AbstractNodeData Name=\"p\" ctype=\"ProjectNodeObjectData\"><FileData "
+                                 "Type=\"Normal\" Path=\"" +
+                                 self + "\"/></AbstractNodeData></Children></ObjectData>"));
+    Node* nested = CSLoader::getInstance()->createNodeWithFlatBuffersForSimulator(self);
+    ASSERT_NE(nested, nullptr);
+    ASSERT_EQ(nested->getChildren().size(), 1u);
+    EXPECT_TRUE(nested->getChildren().at(0)->getChildren().empty());
+    vevedstudio::CsbConverter::getInstance()->isSimulator = false;
+}
