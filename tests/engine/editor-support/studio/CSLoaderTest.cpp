@@ -170,3 +170,26 @@ TEST_F(CSLoaderTest, SimulatorVariantConvertsInMemoryAndRefusesSelfNesting)
     EXPECT_TRUE(nested->getChildren().at(0)->getChildren().empty());
     vevedstudio::CsbConverter::getInstance()->isSimulator = false;
 }
+
+TEST_F(CSLoaderTest, ProjectNodesRunTheirOwnPausedTimelineClones)
+{
+    const std::string nested = csb("nested", kScene);
+    const std::string project = "<AbstractNodeData Name=\"p\" ctype=\"ProjectNodeObjectData\"><FileData "
+                                "Type=\"Normal\" Path=\"" +
+                                nested + "\"/></AbstractNodeData>";
+    Node* root = CSLoader::createNode(
+        csb("outer", "<ObjectData Name=\"root\" ctype=\"GameNodeObjectData\"><Children>" + project + project +
+                         "</Children></ObjectData>"));
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getChildren().size(), 2u);
+    vevedstudio::timeline::ActionTimeline* actions[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        Node* p = root->getChildren().at(i);
+        actions[i] = dynamic_cast<vevedstudio::timeline::ActionTimeline*>(p->getActionByTag(p->getTag()));
+        ASSERT_NE(actions[i], nullptr);
+        EXPECT_FALSE(actions[i]->isPlaying());
+        EXPECT_EQ(actions[i]->getCurrentFrame(), 0);
+        p->stopAllActions();
+    }
+    EXPECT_NE(actions[0], actions[1]);
+}
