@@ -2,20 +2,21 @@
 
 // Shared by the studio scene targets: a hidden window opened once (sprites
 // load textures), and a verified buffer's nodes built by their readers, both
-// through the walk of the loader and each table applied to a plain node.
+// through the scene loader and each table applied to a plain node.
 
 #include "FuzzSupport.h"
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
 #include "engine/base/ObjectFactory.h"
+#include "engine/editor-support/studio/CSLoader.h"
 #include "engine/editor-support/studio/format/CsbFile_generated.h"
 #include "engine/editor-support/studio/format/CsbVerifier.h"
 #include "engine/editor-support/studio/readers/NodeReaderProtocol.h"
+#include "engine/editor-support/studio/timeline/ActionTimelineCache.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/renderer/Renderer.h"
-#include "support/CsbWalker.h"
 
 #include <cstdio>
 #include <cstring>
@@ -54,6 +55,37 @@ inline void applyTables(const vevedstudio::csb::CsbNodeTree* tree)
             applyTables(child);
 }
 
+// The buffer's timeline action run on the root for a few hundred ticks of
+// mixed lengths, through its clips, looping and not; the cache entry is
+// dropped afterwards.
+inline void runAction(const std::string& bytes, veved2d::Node* root)
+{
+    using vevedstudio::timeline::ActionTimelineCache;
+    veved2d::Data data;
+    data.copy(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<ssize_t>(bytes.size()));
+    auto* cache = ActionTimelineCache::getInstance();
+    vevedstudio::timeline::ActionTimeline* action = cache->createActionFromBuffer(data, "fuzz.csb");
+    cache->removeAction("fuzz.csb");
+    if (!action)
+        return;
+    if (!root)
+        root = veved2d::Node::create();
+    action->startWithTarget(root);
+    int events = 0;
+    action->setFrameEventCallFunc([&events](vevedstudio::timeline::Frame*) { ++events; });
+    action->setLastFrameCallFunc([&events] { ++events; });
+    action->gotoFrameAndPlay(0);
+    static const float ticks[] = {1.0f / 60, 1.0f / 120, 0.5f, 1.0f / 30};
+    for (int i = 0; i < 300; ++i) {
+        action->step(ticks[i % 4]);
+        if (i == 150)
+            action->gotoFrameAndPlay(0, action->getDuration(), false);
+    }
+    action->play("", true);
+    action->step(1.0f / 60);
+    action->stop();
+}
+
 // A scene buffer: refused, or walked and applied; the search paths and the
 // frame cache are put back afterwards.
 inline void runScene(const std::string& bytes)
@@ -64,12 +96,16 @@ inline void runScene(const std::string& bytes)
     std::memcpy(words.data(), bytes.data(), bytes.size());
     const auto* data = reinterpret_cast<const uint8_t*>(words.data());
     if (vevedstudio::csb::verifyCsbFile(data, bytes.size())) {
-        testsupport::CsbWalker walker;
-        if (veved2d::Node* root = walker.walk(bytes)) {
+        veved2d::Data buffer;
+        buffer.copy(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<ssize_t>(bytes.size()));
+        int reported = 0;
+        veved2d::Node* root = veved2d::CSLoader::createNode(buffer, [&reported](veved2d::Ref*) { ++reported; });
+        if (root) {
             veved2d::Renderer* renderer = veved2d::Director::getInstance()->getRenderer();
             root->visit(renderer, veved2d::Mat4::IDENTITY, 0);
             renderer->clean();
         }
+        runAction(bytes, root);
         const auto* file = flatbuffers::GetRoot<vevedstudio::csb::CsbFile>(data);
         if (file->nodeTree())
             applyTables(file->nodeTree());

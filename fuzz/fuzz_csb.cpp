@@ -1,7 +1,8 @@
 // Binary studio scenes: the bytes are a .csb buffer. The verifier decides;
-// a buffer it passes is walked into nodes by the readers of their classes,
+// a buffer it passes is built into nodes by the scene loader,
 // drawn into the renderer's queues once, and each table is applied again to
-// a plain node. A language set is verified from the same bytes.
+// a plain node. Its timeline action is built through the action cache and
+// run on the walked tree. A language set is verified from the same bytes.
 
 #include "CsbFuzzSupport.h"
 

@@ -51,8 +51,14 @@ bool ComExtensionData::init()
 
 void ComExtensionData::setActionTag(int actionTag)
 {
-    if (_timelineData)
-        _timelineData->setActionTag(actionTag);
+    // Made with the constructor alone: the record comes with the first tag.
+    if (!_timelineData) {
+        _timelineData = timeline::ActionTimelineData::create(actionTag);
+        if (_timelineData)
+            _timelineData->retain();
+        return;
+    }
+    _timelineData->setActionTag(actionTag);
 }
 
 int ComExtensionData::getActionTag() const

@@ -1,0 +1,64 @@
+#pragma once
+
+// The track of one animated property of one node: key frames in ascending
+// order of frame index and the playhead's place among them.
+
+#include "engine/base/Ref.h"
+#include "engine/base/Vector.h"
+#include "engine/editor-support/studio/timeline/Frame.h"
+
+namespace veved2d {
+class Node;
+}
+
+namespace vevedstudio {
+namespace timeline {
+
+class ActionTimeline;
+
+class Timeline : public veved2d::Ref {
+public:
+    static Timeline* create();
+
+    ~Timeline() override;
+
+    // A jump: finds the key frame interval by bisection.
+    virtual void gotoFrame(unsigned int frameIndex);
+    // A step: scans forward, entering the passed enter-when-passed frames.
+    virtual void stepToFrame(unsigned int frameIndex);
+
+    virtual const veved2d::Vector<Frame*>& getFrames() const { return _frames; }
+    virtual void addFrame(Frame* frame);
+    virtual void insertFrame(Frame* frame, int index);
+    virtual void removeFrame(Frame* frame);
+
+    virtual void setActionTag(int tag) { _actionTag = tag; }
+    virtual int getActionTag() const { return _actionTag; }
+    // Retains the node while bound to it.
+    virtual void setNode(veved2d::Node* node);
+    virtual veved2d::Node* getNode() const { return _node; }
+    virtual void setActionTimeline(ActionTimeline* action) { _actionTimeline = action; }
+    virtual ActionTimeline* getActionTimeline() const { return _actionTimeline; }
+
+    virtual Timeline* clone();
+
+protected:
+    Timeline() = default;
+
+    virtual void apply(unsigned int frameIndex);
+    virtual void searchKeyFrame(unsigned int frameIndex);
+    virtual void advanceKeyFrame(unsigned int frameIndex);
+
+    veved2d::Vector<Frame*> _frames;
+    Frame* _currentKeyFrame = nullptr;
+    unsigned int _currentKeyFrameIndex = 0;
+    int _fromIndex = 0;
+    int _toIndex = 0;
+    unsigned int _betweenDuration = 0;
+    int _actionTag = 0;
+    ActionTimeline* _actionTimeline = nullptr;
+    veved2d::Node* _node = nullptr;
+};
+
+} // namespace timeline
+} // namespace vevedstudio
