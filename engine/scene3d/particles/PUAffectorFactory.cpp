@@ -1,12 +1,30 @@
 #include "engine/scene3d/particles/PUAffectorFactory.h"
 
+#include "engine/scene3d/particles/PUForceAffectors.h"
+
 namespace veved2d {
 
 namespace {
 
-// The affector types come with their classes; a row per type, in table order.
-const PUComponentTable<PUAffector>::Row* const kAffectorTypes = nullptr;
-constexpr size_t kAffectorTypeCount = 0;
+template <class Affector>
+PUAffector* createPUAffector()
+{
+    return Affector::create();
+}
+
+// One row per affector type, written with the type's class.
+const PUComponentTable<PUAffector>::Row kAffectorTypes[] = {
+    {"Dummy02", nullptr, makePUTranslator<PUBaseColliderTranslator>},
+    {"Dummy01", nullptr, makePUTranslator<PUBaseForceAffectorTranslator>},
+    {"Gravity", createPUAffector<PUGravityAffector>, makePUTranslator<PUGravityAffectorTranslator>},
+    {"Jet", createPUAffector<PUJetAffector>, makePUTranslator<PUJetAffectorTranslator>},
+    {"LinearForce", createPUAffector<PULinearForceAffector>, makePUTranslator<PULinearForceAffectorTranslator>},
+    {"ScaleVelocity", createPUAffector<PUScaleVelocityAffector>,
+     makePUTranslator<PUScaleVelocityAffectorTranslator>},
+    {"SineForce", createPUAffector<PUSineForceAffector>, makePUTranslator<PUSineForceAffectorTranslator>},
+    {"Vortex", createPUAffector<PUVortexAffector>, makePUTranslator<PUVortexAffectorTranslator>},
+};
+constexpr size_t kAffectorTypeCount = sizeof(kAffectorTypes) / sizeof(kAffectorTypes[0]);
 
 PUAffectorFactory* s_affectorFactory = nullptr;
 

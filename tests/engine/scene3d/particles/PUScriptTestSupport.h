@@ -118,6 +118,18 @@ inline std::vector<std::string> componentScripts()
         "   handler DoEnableComponent { enable_component observer_component x false } }\n"
         " }\n"
         " technique u\n {\n  emitter Point { emission_rate 5 }\n }\n}\n",
+        "system affectors\n{\n"
+        " technique t\n {\n  visual_particle_quota 50\n"
+        "  emitter Point { emission_rate 30\n time_to_live 1 }\n"
+        "  affector LinearForce { force_vector 0 -1 0\n force_application average }\n"
+        "  affector SineForce { min_frequency 1\n max_frequency 3\n force_aff_vector 1 0 0 }\n"
+        "  affector Gravity { gravity 2\n position 0 5 0 }\n"
+        "  affector Jet { acceleration dyn_random { min 0\n max 1 } }\n"
+        "  affector Vortex { rotation_axis 0 1 0\n rotation_speed dyn_oscillate { oscillate_frequency 2 } }\n"
+        "  affector ScaleVelocity { velocity_scale -0.5\n stop_at_flip true\n exclude_emitter none }\n"
+        "  affector Dummy01 { force_vector 1 1 1 }\n"
+        "  affector Dummy02 { friction 1 }\n"
+        " }\n}\n",
     };
 }
 

@@ -1,0 +1,347 @@
+#include "engine/scene3d/particles/PUForceAffectors.h"
+
+#include "engine/base/math/Mat4.h"
+#include "engine/scene3d/particles/PUComponentFactory.h"
+#include "engine/scene3d/particles/PUDynamicAttribute.h"
+#include "engine/scene3d/particles/PUParticleSystem3D.h"
+#include "engine/scene3d/particles/PURandom.h"
+#include "engine/scene3d/particles/PUScriptKeywords.h"
+
+#include <cmath>
+
+namespace veved2d {
+
+namespace {
+
+constexpr float kTwoPi = 6.283185307179586f;
+
+PUDynamicAttribute* fixedAttributeOf(float value)
+{
+    auto* fixed = new PUDynamicAttributeFixed();
+    fixed->setValue(value);
+    return fixed;
+}
+
+float systemTimeOf(const PUAffector& affector)
+{
+    PUParticleSystem3D* system = affector.getPUParticleSystem();
+    return system ? system->getTimeElapsedSinceStart() : 0.0f;
+}
+
+} // namespace
+
+// LinearForce
+
+PULinearForceAffector* PULinearForceAffector::create() { return autoreleasedComponent(new PULinearForceAffector()); }
+
+void PULinearForceAffector::preUpdateAffector(float deltaTime) { _scaledVector = _forceVector * deltaTime; }
+
+void PULinearForceAffector::updatePUAffector(PUParticle3D* particle, float /*deltaTime*/)
+{
+    if (_forceApplication == FA_ADD)
+        particle->direction += _scaledVector * calculateAffectSpecialisationFactor(particle);
+    else
+        particle->direction = (particle->direction + _forceVector) / 2.0f;
+}
+
+// SineForce
+
+PUSineForceAffector* PUSineForceAffector::create() { return autoreleasedComponent(new PUSineForceAffector()); }
+
+void PUSineForceAffector::setFrequencyMin(float frequency)
+{
+    _frequencyMin = frequency;
+    if (frequency > _frequencyMax)
+        _frequency = frequency;
+}
+
+void PUSineForceAffector::setFrequencyMax(float frequency)
+{
+    _frequencyMax = frequency;
+    _frequency = frequency;
+}
+
+void PUSineForceAffector::preUpdateAffector(float deltaTime)
+{
+    _angle += deltaTime * _frequency;
+    const float s = std::sin(_angle);
+    _scaledVector = _forceVector * (deltaTime * s);
+    if (_angle > kTwoPi) {
+        _angle = 0.0f;
+        if (_frequencyMin != _frequencyMax)
+            _frequency = randomRange(_frequencyMin, _frequencyMax);
+    }
+}
+
+void PUSineForceAffector::updatePUAffector(PUParticle3D* particle, float /*deltaTime*/)
+{
+    if (_forceApplication == FA_ADD)
+        particle->direction += _scaledVector;
+    else
+        particle->direction = (particle->direction + _forceVector) / 2.0f;
+}
+
+void PUSineForceAffector::copyAttributesTo(PUAffector* affector)
+{
+    PUBaseForceAffector::copyAttributesTo(affector);
+    auto* sine = dynamic_cast<PUSineForceAffector*>(affector);
+    if (!sine || sine == this)
+        return;
+    sine->_frequencyMin = _frequencyMin;
+    sine->_frequencyMax = _frequencyMax;
+    sine->_frequency = _frequency;
+    sine->_angle = _angle;
+}
+
+// Gravity
+
+PUGravityAffector* PUGravityAffector::create() { return autoreleasedComponent(new PUGravityAffector()); }
+
+void PUGravityAffector::preUpdateAffector(float /*deltaTime*/) { getDerivedPosition(); }
+
+void PUGravityAffector::updatePUAffector(PUParticle3D* particle, float deltaTime)
+{
+    const Vec3 d = _derivedPosition - particle->position;
+    const float r2 = d.lengthSquared();
+    if (!(r2 > 0.0f))
+        return;
+    PUParticleSystem3D* system = getPUParticleSystem();
+    const float scaleVelocity = system ? system->getParticleSystemScaleVelocity() : 1.0f;
+    const float force = scaleVelocity * _gravity * particle->mass * _mass / r2;
+    particle->direction += d * (force * deltaTime * calculateAffectSpecialisationFactor(particle));
+}
+
+void PUGravityAffector::copyAttributesTo(PUAffector* affector)
+{
+    PUAffector::copyAttributesTo(affector);
+    if (auto* gravity = dynamic_cast<PUGravityAffector*>(affector))
+        gravity->_gravity = _gravity;
+}
+
+// Jet
+
+PUJetAffector* PUJetAffector::create() { return autoreleasedComponent(new PUJetAffector()); }
+
+PUJetAffector::PUJetAffector() : _dynAcceleration(fixedAttributeOf(1.0f)) {}
+
+PUJetAffector::~PUJetAffector() { delete _dynAcceleration; }
+
+void PUJetAffector::setDynAcceleration(PUDynamicAttribute* attribute) { replacePUAttribute(_dynAcceleration, attribute); }
+
+void PUJetAffector::updatePUAffector(PUParticle3D* particle, float deltaTime)
+{
+    _scaled = (_dynAcceleration ? _dynAcceleration->getValue(particle->timeFraction) : 0.0f) * deltaTime;
+    const Vec3 along = particle->direction.isZero() ? particle->initialDirection : particle->direction;
+    particle->direction += along * _scaled;
+}
+
+void PUJetAffector::copyAttributesTo(PUAffector* affector)
+{
+    PUAffector::copyAttributesTo(affector);
+    auto* jet = dynamic_cast<PUJetAffector*>(affector);
+    if (jet && jet != this)
+        jet->setDynAcceleration(clonePUAttribute(_dynAcceleration));
+}
+
+// Vortex
+
+PUVortexAffector* PUVortexAffector::create() { return autoreleasedComponent(new PUVortexAffector()); }
+
+PUVortexAffector::PUVortexAffector()
+    : _rotationVector(PUDefaultVortexAffectorRotationVector), _dynRotationSpeed(fixedAttributeOf(1.0f))
+{
+}
+
+PUVortexAffector::~PUVortexAffector() { delete _dynRotationSpeed; }
+
+void PUVortexAffector::setRotationSpeed(PUDynamicAttribute* attribute)
+{
+    replacePUAttribute(_dynRotationSpeed, attribute);
+}
+
+void PUVortexAffector::preUpdateAffector(float deltaTime)
+{
+    const float speed = _dynRotationSpeed ? _dynRotationSpeed->getValue(systemTimeOf(*this)) : 0.0f;
+    Vec3 axis = _rotationVector;
+    if (PUParticleSystem3D* system = getPUParticleSystem()) {
+        Mat4 turn;
+        Mat4::createRotation(system->getDerivedOrientation(), &turn);
+        turn.transformVector(_rotationVector, &axis);
+    }
+    // A zero axis has no rotation; its quaternion would shrink the particles.
+    if (axis.isZero())
+        _rotation = Quaternion();
+    else
+        Quaternion::createFromAxisAngle(axis, speed * deltaTime, &_rotation);
+    getDerivedPosition();
+}
+
+void PUVortexAffector::updatePUAffector(PUParticle3D* particle, float /*deltaTime*/)
+{
+    if (particle->frozen)
+        return;
+    Mat4 rotation;
+    Mat4::createRotation(_rotation, &rotation);
+    Vec3 offset;
+    rotation.transformVector(particle->position - _derivedPosition, &offset);
+    particle->position = _derivedPosition + offset;
+    Vec3 direction;
+    rotation.transformVector(particle->direction, &direction);
+    particle->direction = direction;
+    particle->orientation = _rotation * particle->orientation;
+}
+
+void PUVortexAffector::copyAttributesTo(PUAffector* affector)
+{
+    PUAffector::copyAttributesTo(affector);
+    auto* vortex = dynamic_cast<PUVortexAffector*>(affector);
+    if (!vortex || vortex == this)
+        return;
+    vortex->_rotationVector = _rotationVector;
+    vortex->_rotation = _rotation;
+    vortex->setRotationSpeed(clonePUAttribute(_dynRotationSpeed));
+}
+
+// ScaleVelocity
+
+PUScaleVelocityAffector* PUScaleVelocityAffector::create()
+{
+    return autoreleasedComponent(new PUScaleVelocityAffector());
+}
+
+PUScaleVelocityAffector::PUScaleVelocityAffector() : _dynScaleVelocity(fixedAttributeOf(1.0f)) {}
+
+PUScaleVelocityAffector::~PUScaleVelocityAffector() { delete _dynScaleVelocity; }
+
+void PUScaleVelocityAffector::setDynScaleVelocity(PUDynamicAttribute* attribute)
+{
+    replacePUAttribute(_dynScaleVelocity, attribute);
+}
+
+void PUScaleVelocityAffector::updatePUAffector(PUParticle3D* particle, float deltaTime)
+{
+    const float at = _sinceStartSystem ? systemTimeOf(*this) : particle->timeFraction;
+    const float ds = (_dynScaleVelocity ? _dynScaleVelocity->getValue(at) : 0.0f) * deltaTime;
+    const Vec3 old = particle->direction;
+    const float length = old.length();
+    // A still particle has no direction to scale along.
+    if (!(length > 0.0f))
+        return;
+    const Vec3 next = old + old / length * ds;
+    if (_stopAtFlip) {
+        auto flips = [](float a, float b) { return (a < 0.0f && b > 0.0f) || (a > 0.0f && b < 0.0f); };
+        if (flips(old.x, next.x) || flips(old.y, next.y) || flips(old.z, next.z))
+            return;
+    }
+    particle->direction = next;
+}
+
+void PUScaleVelocityAffector::copyAttributesTo(PUAffector* affector)
+{
+    PUAffector::copyAttributesTo(affector);
+    auto* scale = dynamic_cast<PUScaleVelocityAffector*>(affector);
+    if (!scale || scale == this)
+        return;
+    scale->setDynScaleVelocity(clonePUAttribute(_dynScaleVelocity));
+    scale->_sinceStartSystem = _sinceStartSystem;
+    scale->_stopAtFlip = _stopAtFlip;
+}
+
+// Translators
+
+bool PUSineForceAffectorTranslator::translateChildProperty(PUScriptCompiler* compiler, PUAbstractNode* node)
+{
+    const bool handled = readAffectorProperty<PUSineForceAffector>(
+        compiler, node, [](PUSineForceAffector& sine, const PUAffectorProperty& p) {
+            float value = 0.0f;
+            if (p.is("min_frequency", "sinef_aff_frequency_min") && p.real(&value))
+                sine.setFrequencyMin(value);
+            else if (p.is("max_frequency", "sinef_aff_frequency_max") && p.real(&value))
+                sine.setFrequencyMax(value);
+            else
+                return false;
+            return true;
+        });
+    return handled || PUBaseForceAffectorTranslator::translateChildProperty(compiler, node);
+}
+
+bool PUGravityAffectorTranslator::translateChildProperty(PUScriptCompiler* compiler, PUAbstractNode* node)
+{
+    return readAffectorProperty<PUGravityAffector>(compiler, node, [](PUGravityAffector& gravity,
+                                                                      const PUAffectorProperty& p) {
+        float value = 0.0f;
+        if (!p.is("gravity") || !p.real(&value))
+            return false;
+        gravity.setGravity(value);
+        return true;
+    });
+}
+
+bool PUJetAffectorTranslator::translateChildProperty(PUScriptCompiler* compiler, PUAbstractNode* node)
+{
+    return readAffectorProperty<PUJetAffector>(compiler, node, [](PUJetAffector& jet, const PUAffectorProperty& p) {
+        PUDynamicAttribute* attribute = p.is("acceleration", "jet_aff_accel") ? p.fixedAttribute() : nullptr;
+        if (!attribute)
+            return false;
+        jet.setDynAcceleration(attribute);
+        return true;
+    });
+}
+
+bool PUJetAffectorTranslator::translateChildObject(PUScriptCompiler* compiler, PUAbstractNode* node)
+{
+    return readAffectorAttributeObject<PUJetAffector>(compiler, node, {"acceleration", "jet_aff_accel"},
+                                                      &PUJetAffector::setDynAcceleration);
+}
+
+bool PUVortexAffectorTranslator::translateChildProperty(PUScriptCompiler* compiler, PUAbstractNode* node)
+{
+    return readAffectorProperty<PUVortexAffector>(compiler, node, [](PUVortexAffector& vortex,
+                                                                     const PUAffectorProperty& p) {
+        Vec3 axis;
+        if (p.is("rotation_axis", "vortex_aff_vector") && p.vector(&axis)) {
+            vortex.setRotationVector(axis);
+            return true;
+        }
+        PUDynamicAttribute* attribute = p.is("rotation_speed", "vortex_aff_speed") ? p.fixedAttribute() : nullptr;
+        if (!attribute)
+            return false;
+        vortex.setRotationSpeed(attribute);
+        return true;
+    });
+}
+
+bool PUVortexAffectorTranslator::translateChildObject(PUScriptCompiler* compiler, PUAbstractNode* node)
+{
+    return readAffectorAttributeObject<PUVortexAffector>(compiler, node, {"rotation_speed", "vortex_aff_speed"},
+                                                         &PUVortexAffector::setRotationSpeed);
+}
+
+bool PUScaleVelocityAffectorTranslator::translateChildProperty(PUScriptCompiler* compiler, PUAbstractNode* node)
+{
+    return readAffectorProperty<PUScaleVelocityAffector>(
+        compiler, node, [](PUScaleVelocityAffector& scale, const PUAffectorProperty& p) {
+            bool flag = false;
+            if (p.is("since_start_system") && p.flag(&flag)) {
+                scale.setSinceStartSystem(flag);
+                return true;
+            }
+            if (p.is("stop_at_flip") && p.flag(&flag)) {
+                scale.setStopAtFlip(flag);
+                return true;
+            }
+            PUDynamicAttribute* attribute = p.is("velocity_scale") ? p.fixedAttribute() : nullptr;
+            if (!attribute)
+                return false;
+            scale.setDynScaleVelocity(attribute);
+            return true;
+        });
+}
+
+bool PUScaleVelocityAffectorTranslator::translateChildObject(PUScriptCompiler* compiler, PUAbstractNode* node)
+{
+    return readAffectorAttributeObject<PUScaleVelocityAffector>(compiler, node, {"velocity_scale"},
+                                                                &PUScaleVelocityAffector::setDynScaleVelocity);
+}
+
+} // namespace veved2d

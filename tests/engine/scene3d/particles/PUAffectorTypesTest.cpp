@@ -1,0 +1,346 @@
+#include "engine/base/math/AABB.h"
+#include "engine/scene3d/particles/PUAffectorFactory.h"
+#include "engine/scene3d/particles/PUBaseAffectors.h"
+#include "engine/scene3d/particles/PUDynamicAttribute.h"
+#include "engine/scene3d/particles/PUForceAffectors.h"
+#include "engine/scene3d/particles/PUMaterialCache.h"
+#include "engine/scene3d/particles/PUScriptCompiler.h"
+#include "engine/scene3d/particles/PUTranslateManager.h"
+#include "engine/scene3d/particles/Particle3DTestSupport.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace veved2d {
+namespace {
+
+class PUAffectorTypesTest : public particle3d_test::Particle3DTest {
+protected:
+    void TearDown() override
+    {
+        Particle3DTest::TearDown();
+        PUMaterialCache::destroyInstance();
+        PUScriptCompiler::destroyInstance();
+        PUTranslateManager::destroyInstance();
+    }
+
+    // The technique "t" of a script with the lines as its body.
+    PUParticleSystem3D* loadTechnique(const std::string& body)
+    {
+        releaseRoot();
+        const std::string script = "system s\n{\n technique t\n {\n" + body + "\n }\n}\n";
+        root = PUParticleSystem3D::create(dir.write("s" + std::to_string(files++) + ".pu", script));
+        if (!root)
+            return nullptr;
+        root->retain();
+        for (Node* child : root->getChildren())
+            if (child->getName() == "t")
+                return dynamic_cast<PUParticleSystem3D*>(child);
+        return nullptr;
+    }
+
+    // One frame of the affector on the particle, without a system.
+    static void frame(PUAffector* affector, PUParticle3D* particle, float dt)
+    {
+        affector->preUpdateAffector(dt);
+        affector->process(particle, dt, true);
+        affector->postUpdateAffector(dt);
+    }
+
+    testsupport::TempDir dir;
+    int files = 0;
+};
+
+PUDynamicAttributeFixed* fixedValue(float value)
+{
+    auto* attribute = new PUDynamicAttributeFixed();
+    attribute->setValue(value);
+    return attribute;
+}
+
+void expectNearVec(const Vec3& actual, const Vec3& expected, float tolerance = 1e-5f)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+// Bases
+
+TEST_F(PUAffectorTypesTest, CollisionPlaneAndAlignedBox)
+{
+    const CollisionPlane plane(Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(0, 0, -1));
+    expectNearVec(plane.normal, Vec3(0, 1, 0));
+    EXPECT_FLOAT_EQ(plane.getDistance(Vec3(3, 2, 1)), 2.0f);
+    expectNearVec(plane.projectVector(Vec3(1, 5, 2)), Vec3(1, 0, 2));
+    EXPECT_FLOAT_EQ(CollisionPlane(Vec3(0, 1, 0), 3.0f).d, -3.0f);
+    EXPECT_FLOAT_EQ(CollisionPlane(Vec3(0, 1, 0), Vec3(4, 3, 0)).getDistance(Vec3(0, 5, 0)), 2.0f);
+
+    AABB box;
+    PUBaseCollider::populateAlignedBox(box, Vec3(1, 2, 3), 2, 4, 6);
+    expectNearVec(box._min, Vec3(0, 0, 0));
+    expectNearVec(box._max, Vec3(2, 4, 6));
+    EXPECT_FLOAT_EQ(CollisionSphere().radius, 1.0f);
+    expectNearVec(PUBaseForceAffector::defaultForceVector, Vec3(0, 0, 0));
+}
+
+TEST_F(PUAffectorTypesTest, RotationSpeedAfterCollisionIsFrictionMinusOneEitherWay)
+{
+    // Tested through a concrete force-free collider stand-in.
+    struct Collider : PUBaseCollider {};
+    Collider collider;
+    for (float friction : {0.0f, 0.5f}) {
+        collider.setFriction(friction);
+        int reversed = 0;
+        for (int i = 0; i < 200; ++i) {
+            PUParticle3D p;
+            p.rotationSpeed = 2.0f;
+            p.zRotationSpeed = 4.0f;
+            collider.calculateRotationSpeedAfterCollision(&p);
+            const float factor = p.rotationSpeed / 2.0f;
+            EXPECT_FLOAT_EQ(std::fabs(factor), 1.0f - friction);
+            EXPECT_FLOAT_EQ(p.zRotationSpeed, 4.0f * factor);
+            reversed += factor < 0.0f ? 1 : 0;
+        }
+        EXPECT_GT(reversed, 50);
+        EXPECT_LT(reversed, 150);
+    }
+    PUParticle3D emitterParticle;
+    emitterParticle.particleType = PUParticleType::Emitter;
+    emitterParticle.rotationSpeed = 2.0f;
+    collider.calculateRotationSpeedAfterCollision(&emitterParticle);
+    EXPECT_FLOAT_EQ(emitterParticle.rotationSpeed, 2.0f);
+}
+
+// Force affectors
+
+TEST_F(PUAffectorTypesTest, LinearForceAddsScaledOrAverages)
+{
+    PULinearForceAffector* linear = PULinearForceAffector::create();
+    linear->setForceVector(Vec3(0, 10, 0));
+    linear->setForceApplication(PUBaseForceAffector::FA_AVERAGE);
+    for (float dt : {0.1f, 2.0f}) {
+        PUParticle3D p;
+        frame(linear, &p, dt);
+        expectNearVec(p.direction, Vec3(0, 5, 0));
+    }
+    linear->setForceApplication(PUBaseForceAffector::FA_ADD);
+    linear->setAffectSpecialisation(PUAffector::AffectSpecialisation::TtlDecrease);
+    PUParticle3D p;
+    p.timeFraction = 0.25f;
+    frame(linear, &p, 0.5f);
+    expectNearVec(p.direction, Vec3(0, 3.75f, 0));
+}
+
+TEST_F(PUAffectorTypesTest, GravityPullsByInverseDistanceAndSkipsItsOwnPosition)
+{
+    PUGravityAffector* gravity = PUGravityAffector::create();
+    gravity->setLocalPosition(Vec3(2, 0, 0));
+    gravity->setGravity(1.0f);
+    PUParticle3D at;
+    at.position = Vec3(2, 0, 0);
+    frame(gravity, &at, 1.0f);
+    expectNearVec(at.direction, Vec3(0, 0, 0));
+    PUParticle3D away;
+    frame(gravity, &away, 1.0f);
+    expectNearVec(away.direction, Vec3(0.5f, 0, 0)); // d (2,0,0) · 1 / 4
+}
+
+TEST_F(PUAffectorTypesTest, JetAcceleratesAlongTheInitialDirectionWhenStill)
+{
+    PUJetAffector* jet = PUJetAffector::create();
+    jet->setDynAcceleration(fixedValue(2.0f));
+    PUParticle3D still;
+    still.initialDirection = Vec3(0, 1, 0);
+    frame(jet, &still, 0.5f);
+    expectNearVec(still.direction, Vec3(0, 1, 0));
+    frame(jet, &still, 0.5f);
+    expectNearVec(still.direction, Vec3(0, 2, 0));
+}
+
+TEST_F(PUAffectorTypesTest, SineForceRestartsAndDrawsFrequencies)
+{
+    PUSineForceAffector* sine = PUSineForceAffector::create();
+    sine->setForceVector(Vec3(1, 0, 0));
+    PUParticle3D p;
+    frame(sine, &p, 0.1f); // the default angle 361 restarts the cycle at once
+    EXPECT_FLOAT_EQ(sine->getAngle(), 0.0f);
+    expectNearVec(p.direction, Vec3(0.1f * std::sin(361.1f), 0, 0));
+    for (int i = 0; i < 100; ++i)
+        frame(sine, &p, 0.1f);
+    EXPECT_FLOAT_EQ(sine->getFrequency(), 1.0f);
+
+    sine->setFrequencyMin(2.0f);
+    EXPECT_FLOAT_EQ(sine->getFrequency(), 2.0f); // above the maximum
+    sine->setFrequencyMax(4.0f);
+    EXPECT_FLOAT_EQ(sine->getFrequency(), 4.0f);
+    float seen = sine->getFrequency();
+    int changes = 0;
+    for (int i = 0; i < 200; ++i) {
+        frame(sine, &p, 0.1f);
+        EXPECT_GE(sine->getFrequency(), 2.0f);
+        EXPECT_LE(sine->getFrequency(), 4.0f);
+        changes += sine->getFrequency() != seen ? 1 : 0;
+        seen = sine->getFrequency();
+    }
+    EXPECT_GT(changes, 3);
+}
+
+TEST_F(PUAffectorTypesTest, ScaleVelocityStopsAtFlipAndLeavesStillParticles)
+{
+    PUScaleVelocityAffector* scale = PUScaleVelocityAffector::create();
+    scale->setDynScaleVelocity(fixedValue(-3.0f));
+    PUParticle3D p;
+    p.direction = Vec3(1, 0, 0);
+    frame(scale, &p, 0.25f);
+    expectNearVec(p.direction, Vec3(0.25f, 0, 0));
+    scale->setStopAtFlip(true);
+    frame(scale, &p, 0.25f);
+    expectNearVec(p.direction, Vec3(0.25f, 0, 0));
+    scale->setStopAtFlip(false);
+    frame(scale, &p, 0.25f);
+    expectNearVec(p.direction, Vec3(-0.5f, 0, 0));
+    PUParticle3D still;
+    frame(scale, &still, 1.0f);
+    expectNearVec(still.direction, Vec3(0, 0, 0));
+}
+
+TEST_F(PUAffectorTypesTest, VortexTurnsOneRadianASecondAndAZeroAxisNothing)
+{
+    PUParticleSystem3D* tech = technique(nullptr);
+    PUVortexAffector* vortex = PUVortexAffector::create();
+    tech->addAffector(vortex);
+    vortex->setRotationVector(Vec3(0, 1, 0));
+    vortex->setRotationSpeed(fixedValue(1.0f));
+    PUParticle3D p;
+    p.position = Vec3(1, 0, 0);
+    p.direction = Vec3(1, 0, 0);
+    frame(vortex, &p, 1.0f);
+    expectNearVec(p.position, Vec3(std::cos(1.0f), 0, -std::sin(1.0f)));
+    expectNearVec(p.direction, Vec3(std::cos(1.0f), 0, -std::sin(1.0f)));
+    PUParticle3D frozen;
+    frozen.position = Vec3(1, 0, 0);
+    frozen.frozen = true;
+    frame(vortex, &frozen, 1.0f);
+    expectNearVec(frozen.position, Vec3(1, 0, 0));
+
+    vortex->setRotationVector(Vec3(0, 0, 0));
+    PUParticle3D q;
+    q.position = Vec3(1, 2, 3);
+    frame(vortex, &q, 1.0f);
+    expectNearVec(q.position, Vec3(1, 2, 3));
+    EXPECT_FLOAT_EQ(q.orientation.w, 1.0f);
+}
+
+// Translators
+
+TEST_F(PUAffectorTypesTest, FactoryRowsAndDummyTranslators)
+{
+    PUAffectorFactory* factory = PUAffectorFactory::Instance();
+    for (const char* word : {"Gravity", "Jet", "LinearForce", "ScaleVelocity", "SineForce", "Vortex"}) {
+        PUAffector* a = factory->createAffector(word);
+        ASSERT_NE(a, nullptr) << word;
+        EXPECT_NE(a, factory->createAffector(word));
+        EXPECT_NE(factory->getTranslator(word), nullptr) << word;
+    }
+    for (const char* word : {"Dummy01", "Dummy02"}) {
+        EXPECT_EQ(factory->createAffector(word), nullptr);
+        EXPECT_NE(factory->getTranslator(word), nullptr);
+    }
+    EXPECT_EQ(factory->createAffector("gravity"), nullptr);
+}
+
+TEST_F(PUAffectorTypesTest, KeywordsInBothSpellingsRejectedWordsAndDynamicChildren)
+{
+    for (int spelling = 0; spelling < 2; ++spelling) {
+        const bool first = spelling == 0;
+        auto word = [&](const char* a, const char* b) { return std::string(first ? a : b) + " "; };
+        PUParticleSystem3D* tech = loadTechnique(
+            "affector LinearForce lf { " + word("force_vector", "force_aff_vector") + "1 2 3\n"
+            + word("force_application", "force_aff_application") + "average }\n"
+            "affector LinearForce bad { force_application sideways }\n"
+            "affector SineForce sf { " + word("min_frequency", "sinef_aff_frequency_min") + "2\n"
+            + word("max_frequency", "sinef_aff_frequency_max") + "5\n force_vector 0 1 0 }\n"
+            "affector Gravity g { gravity 3 }\n"
+            "affector Jet j { " + word("acceleration", "jet_aff_accel") + "4 }\n"
+            "affector Vortex v { " + word("rotation_axis", "vortex_aff_vector") + "0 0 1\n"
+            + word("rotation_speed", "vortex_aff_speed") + "dyn_random { min 1\n max 2 } }\n"
+            "affector ScaleVelocity sv { velocity_scale 7\n since_start_system true\n stop_at_flip true }\n"
+            "affector Dummy01 none { force_vector 1 1 1 }\n");
+        ASSERT_NE(tech, nullptr);
+        EXPECT_EQ(tech->getAffectorCount(), 7);
+        auto* lf = dynamic_cast<PULinearForceAffector*>(tech->getAffector("lf"));
+        ASSERT_NE(lf, nullptr);
+        expectNearVec(lf->getForceVector(), Vec3(1, 2, 3));
+        EXPECT_EQ(lf->getForceApplication(), PUBaseForceAffector::FA_AVERAGE);
+        auto* bad = dynamic_cast<PULinearForceAffector*>(tech->getAffector("bad"));
+        ASSERT_NE(bad, nullptr);
+        EXPECT_EQ(bad->getForceApplication(), PUBaseForceAffector::FA_ADD);
+        auto* sf = dynamic_cast<PUSineForceAffector*>(tech->getAffector("sf"));
+        ASSERT_NE(sf, nullptr);
+        EXPECT_FLOAT_EQ(sf->getFrequencyMin(), 2.0f);
+        EXPECT_FLOAT_EQ(sf->getFrequencyMax(), 5.0f);
+        expectNearVec(sf->getForceVector(), Vec3(0, 1, 0));
+        auto* g = dynamic_cast<PUGravityAffector*>(tech->getAffector("g"));
+        ASSERT_NE(g, nullptr);
+        EXPECT_FLOAT_EQ(g->getGravity(), 3.0f);
+        auto* j = dynamic_cast<PUJetAffector*>(tech->getAffector("j"));
+        ASSERT_NE(j, nullptr);
+        EXPECT_FLOAT_EQ(j->getDynAcceleration()->getValue(), 4.0f);
+        auto* v = dynamic_cast<PUVortexAffector*>(tech->getAffector("v"));
+        ASSERT_NE(v, nullptr);
+        expectNearVec(v->getRotationVector(), Vec3(0, 0, 1));
+        EXPECT_EQ(v->getRotationSpeed()->getType(), PUDynamicAttributeType::Random);
+        auto* sv = dynamic_cast<PUScaleVelocityAffector*>(tech->getAffector("sv"));
+        ASSERT_NE(sv, nullptr);
+        EXPECT_FLOAT_EQ(sv->getDynScaleVelocity()->getValue(), 7.0f);
+        EXPECT_TRUE(sv->isSinceStartSystem());
+        EXPECT_TRUE(sv->isStopAtFlip());
+    }
+}
+
+TEST_F(PUAffectorTypesTest, ACloneKeepsSettingsWithItsOwnAttributes)
+{
+    PUParticleSystem3D* tech = loadTechnique(
+        "affector SineForce sf { min_frequency 2\n max_frequency 5\n force_vector 0 1 0\n"
+        " force_application average }\n"
+        "affector Gravity g { gravity 3\n mass_affector 2 }\n"
+        "affector Jet j { acceleration dyn_random { min 1\n max 2 } }\n"
+        "affector Vortex v { rotation_axis 0 0 1\n rotation_speed 6 }\n"
+        "affector ScaleVelocity sv { velocity_scale 7\n stop_at_flip true }\n");
+    ASSERT_NE(tech, nullptr);
+    PUParticleSystem3D* copy = tech->clone();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->getAffectorCount(), 5);
+    auto* sf = dynamic_cast<PUSineForceAffector*>(copy->getAffector("sf"));
+    ASSERT_NE(sf, nullptr);
+    EXPECT_FLOAT_EQ(sf->getFrequencyMin(), 2.0f);
+    EXPECT_FLOAT_EQ(sf->getFrequencyMax(), 5.0f);
+    EXPECT_FLOAT_EQ(sf->getFrequency(), 5.0f);
+    expectNearVec(sf->getForceVector(), Vec3(0, 1, 0));
+    EXPECT_EQ(sf->getForceApplication(), PUBaseForceAffector::FA_AVERAGE);
+    auto* g = dynamic_cast<PUGravityAffector*>(copy->getAffector("g"));
+    ASSERT_NE(g, nullptr);
+    EXPECT_FLOAT_EQ(g->getGravity(), 3.0f);
+    auto* j = dynamic_cast<PUJetAffector*>(copy->getAffector("j"));
+    auto* j0 = dynamic_cast<PUJetAffector*>(tech->getAffector("j"));
+    ASSERT_TRUE(j && j0);
+    EXPECT_NE(j->getDynAcceleration(), j0->getDynAcceleration());
+    EXPECT_EQ(j->getDynAcceleration()->getType(), PUDynamicAttributeType::Random);
+    auto* v = dynamic_cast<PUVortexAffector*>(copy->getAffector("v"));
+    ASSERT_NE(v, nullptr);
+    expectNearVec(v->getRotationVector(), Vec3(0, 0, 1));
+    EXPECT_FLOAT_EQ(v->getRotationSpeed()->getValue(), 6.0f);
+    auto* sv = dynamic_cast<PUScaleVelocityAffector*>(copy->getAffector("sv"));
+    auto* sv0 = dynamic_cast<PUScaleVelocityAffector*>(tech->getAffector("sv"));
+    ASSERT_TRUE(sv && sv0);
+    EXPECT_NE(sv->getDynScaleVelocity(), sv0->getDynScaleVelocity());
+    EXPECT_FLOAT_EQ(sv->getDynScaleVelocity()->getValue(), 7.0f);
+    EXPECT_TRUE(sv->isStopAtFlip());
+}
+
+} // namespace
+} // namespace veved2d
