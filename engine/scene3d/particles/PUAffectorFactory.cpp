@@ -16,6 +16,7 @@ PUAffector* createPUAffector()
 const PUComponentTable<PUAffector>::Row kAffectorTypes[] = {
     {"Dummy02", nullptr, makePUTranslator<PUBaseColliderTranslator>},
     {"Dummy01", nullptr, makePUTranslator<PUBaseForceAffectorTranslator>},
+    {"ForceField", createPUAffector<PUForceFieldAffector>, makePUTranslator<PUForceFieldAffectorTranslator>},
     {"Gravity", createPUAffector<PUGravityAffector>, makePUTranslator<PUGravityAffectorTranslator>},
     {"Jet", createPUAffector<PUJetAffector>, makePUTranslator<PUJetAffectorTranslator>},
     {"LinearForce", createPUAffector<PULinearForceAffector>, makePUTranslator<PULinearForceAffectorTranslator>},

@@ -247,6 +247,131 @@ void PUScaleVelocityAffector::copyAttributesTo(PUAffector* affector)
     scale->_stopAtFlip = _stopAtFlip;
 }
 
+// ForceField
+
+PUForceFieldAffector* PUForceFieldAffector::create() { return autoreleasedComponent(new PUForceFieldAffector()); }
+
+PUForceFieldAffector::PUForceFieldAffector()
+    : _worldSize(PUDefaultForceFieldAffectorWorldSize), _movement(PUDefaultForceFieldAffectorMovement)
+{
+}
+
+void PUForceFieldAffector::setForceFieldType(int type)
+{
+    _forceFieldType = type;
+    if (!_suppressGeneration)
+        _forceField.setForceFieldType(type);
+}
+
+void PUForceFieldAffector::setOctaves(uint16_t octaves)
+{
+    _octaves = octaves;
+    if (!_suppressGeneration)
+        _forceField.setOctaves(octaves);
+}
+
+void PUForceFieldAffector::setFrequency(double frequency)
+{
+    _frequency = frequency;
+    if (!_suppressGeneration)
+        _forceField.setFrequency(frequency);
+}
+
+void PUForceFieldAffector::setAmplitude(double amplitude)
+{
+    _amplitude = amplitude;
+    if (!_suppressGeneration)
+        _forceField.setAmplitude(amplitude);
+}
+
+void PUForceFieldAffector::setPersistence(double persistence)
+{
+    _persistence = persistence;
+    if (!_suppressGeneration)
+        _forceField.setPersistence(persistence);
+}
+
+void PUForceFieldAffector::setForceFieldSize(unsigned int size)
+{
+    _forceFieldSize = size;
+    if (!_suppressGeneration)
+        _forceField.setForceFieldSize(size);
+}
+
+void PUForceFieldAffector::setWorldSize(const Vec3& worldSize)
+{
+    _worldSize = worldSize;
+    if (!_suppressGeneration)
+        _forceField.setWorldSize(worldSize);
+}
+
+void PUForceFieldAffector::setMovement(const Vec3& movement)
+{
+    _movement = movement;
+    _movementSet = !movement.isZero();
+}
+
+void PUForceFieldAffector::setMovementFrequency(float frequency)
+{
+    _movementFrequency = frequency;
+    _movementSet = frequency > 0.0f;
+}
+
+void PUForceFieldAffector::prepare()
+{
+    _forceField.initialise(_forceFieldType, getDerivedPosition(), _forceFieldSize, _octaves, _frequency, _amplitude,
+                           _persistence, _worldSize);
+    _basePosition = _forceField.getForceFieldPositionBase();
+}
+
+void PUForceFieldAffector::preUpdateAffector(float deltaTime)
+{
+    // A movement frequency of 0 or less has no period to move in.
+    if (!_movementSet || !(_movementFrequency > 0.0f) || deltaTime > _movementFrequency)
+        return;
+    _timeSinceLastUpdate += deltaTime;
+    if (_timeSinceLastUpdate > _movementFrequency)
+        _timeSinceLastUpdate -= _movementFrequency;
+    _displacement = _movement * std::sin(_timeSinceLastUpdate * kTwoPi / _movementFrequency);
+    _forceField.setForceFieldPositionBase(_basePosition + _displacement);
+}
+
+void PUForceFieldAffector::updatePUAffector(PUParticle3D* particle, float deltaTime)
+{
+    _forceField.determineForce(particle->position, _force, _delta);
+    if (_ignoreNegativeX)
+        _force.x = 0.0f;
+    if (_ignoreNegativeY)
+        _force.y = 0.0f;
+    if (_ignoreNegativeZ)
+        _force.z = 0.0f;
+    particle->direction += _force * (deltaTime * _scaleForce);
+}
+
+void PUForceFieldAffector::copyAttributesTo(PUAffector* affector)
+{
+    PUAffector::copyAttributesTo(affector);
+    auto* field = dynamic_cast<PUForceFieldAffector*>(affector);
+    if (!field || field == this)
+        return;
+    field->_forceFieldType = _forceFieldType;
+    field->_delta = _delta;
+    field->_scaleForce = _scaleForce;
+    field->_octaves = _octaves;
+    field->_frequency = _frequency;
+    field->_amplitude = _amplitude;
+    field->_persistence = _persistence;
+    field->_forceFieldSize = _forceFieldSize;
+    field->_worldSize = _worldSize;
+    field->_ignoreNegativeX = _ignoreNegativeX;
+    field->_ignoreNegativeY = _ignoreNegativeY;
+    field->_ignoreNegativeZ = _ignoreNegativeZ;
+    field->_movement = _movement;
+    field->_movementSet = _movementSet;
+    field->_movementFrequency = _movementFrequency;
+    field->_timeSinceLastUpdate = _timeSinceLastUpdate;
+}
+
 // Translators
 
 bool PUSineForceAffectorTranslator::translateChildProperty(PUScriptCompiler* compiler, PUAbstractNode* node)
@@ -342,6 +467,59 @@ bool PUScaleVelocityAffectorTranslator::translateChildObject(PUScriptCompiler* c
 {
     return readAffectorAttributeObject<PUScaleVelocityAffector>(compiler, node, {"velocity_scale"},
                                                                 &PUScaleVelocityAffector::setDynScaleVelocity);
+}
+
+bool PUForceFieldAffectorTranslator::translateChildProperty(PUScriptCompiler* compiler, PUAbstractNode* node)
+{
+    return readAffectorProperty<PUForceFieldAffector>(compiler, node, [](PUForceFieldAffector& field,
+                                                                         const PUAffectorProperty& p) {
+        float value = 0.0f;
+        unsigned int count = 0;
+        bool flag = false;
+        Vec3 vector;
+        std::string word;
+        // Values reach the field when the affector is prepared.
+        field.suppressGeneration(true);
+        bool applied = true;
+        if (p.is("forcefield_type") && p.word(&word)) {
+            if (word == "realtime")
+                field.setForceFieldType(PUForceField::FF_REALTIME_CALC);
+            else if (word == "matrix")
+                field.setForceFieldType(PUForceField::FF_MATRIX_CALC);
+            else
+                applied = false;
+        } else if (p.is("delta") && p.real(&value)) {
+            field.setDelta(value);
+        } else if (p.is("force") && p.real(&value)) {
+            field.setScaleForce(value);
+        } else if (p.is("octaves") && p.uint(&count)) {
+            field.setOctaves(static_cast<uint16_t>(count));
+        } else if (p.is("frequency") && p.real(&value)) {
+            field.setFrequency(value);
+        } else if (p.is("amplitude") && p.real(&value)) {
+            field.setAmplitude(value);
+        } else if (p.is("persistence") && p.real(&value)) {
+            field.setPersistence(value);
+        } else if (p.is("forcefield_size") && p.uint(&count)) {
+            field.setForceFieldSize(count);
+        } else if (p.is("worldsize") && p.vector(&vector)) {
+            field.setWorldSize(vector);
+        } else if (p.is("ignore_negative_x") && p.flag(&flag)) {
+            field.setIgnoreNegativeX(flag);
+        } else if (p.is("ignore_negative_y") && p.flag(&flag)) {
+            field.setIgnoreNegativeY(flag);
+        } else if (p.is("ignore_negative_z") && p.flag(&flag)) {
+            field.setIgnoreNegativeZ(flag);
+        } else if (p.is("movement") && p.vector(&vector)) {
+            field.setMovement(vector);
+        } else if (p.is("movement_frequency") && p.real(&value)) {
+            field.setMovementFrequency(value);
+        } else {
+            applied = false;
+        }
+        field.suppressGeneration(false);
+        return applied;
+    });
 }
 
 } // namespace veved2d

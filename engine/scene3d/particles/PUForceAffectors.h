@@ -2,6 +2,7 @@
 
 #include "engine/base/math/Quaternion.h"
 #include "engine/scene3d/particles/PUBaseAffectors.h"
+#include "engine/scene3d/particles/PUForceField.h"
 
 namespace veved2d {
 
@@ -120,6 +121,77 @@ private:
     bool _stopAtFlip = false;
 };
 
+// Pushes particles along the gradient of a noise field, optionally moving it.
+class PUForceFieldAffector : public PUAffector {
+public:
+    static PUForceFieldAffector* create();
+    PUForceFieldAffector();
+
+    // These forward to the field at once unless suppressed.
+    int getForceFieldType() const { return _forceFieldType; }
+    void setForceFieldType(int type);
+    uint16_t getOctaves() const { return _octaves; }
+    void setOctaves(uint16_t octaves);
+    double getFrequency() const { return _frequency; }
+    void setFrequency(double frequency);
+    double getAmplitude() const { return _amplitude; }
+    void setAmplitude(double amplitude);
+    double getPersistence() const { return _persistence; }
+    void setPersistence(double persistence);
+    unsigned int getForceFieldSize() const { return _forceFieldSize; }
+    void setForceFieldSize(unsigned int size);
+    const Vec3& getWorldSize() const { return _worldSize; }
+    void setWorldSize(const Vec3& worldSize);
+    // Stored only.
+    float getDelta() const { return _delta; }
+    void setDelta(float delta) { _delta = delta; }
+    float getScaleForce() const { return _scaleForce; }
+    void setScaleForce(float scale) { _scaleForce = scale; }
+    bool getIgnoreNegativeX() const { return _ignoreNegativeX; }
+    void setIgnoreNegativeX(bool flag) { _ignoreNegativeX = flag; }
+    bool getIgnoreNegativeY() const { return _ignoreNegativeY; }
+    void setIgnoreNegativeY(bool flag) { _ignoreNegativeY = flag; }
+    bool getIgnoreNegativeZ() const { return _ignoreNegativeZ; }
+    void setIgnoreNegativeZ(bool flag) { _ignoreNegativeZ = flag; }
+    const Vec3& getMovement() const { return _movement; }
+    void setMovement(const Vec3& movement);
+    float getMovementFrequency() const { return _movementFrequency; }
+    void setMovementFrequency(float frequency);
+    bool isMovementSet() const { return _movementSet; }
+    void suppressGeneration(bool suppress) { _suppressGeneration = suppress; }
+
+    PUForceField& getForceField() { return _forceField; }
+
+    void notifyStart() override { _timeSinceLastUpdate = 0.0f; }
+    void prepare() override;
+    void preUpdateAffector(float deltaTime) override;
+    void updatePUAffector(PUParticle3D* particle, float deltaTime) override;
+    void copyAttributesTo(PUAffector* affector) override;
+
+private:
+    PUForceField _forceField;
+    int _forceFieldType = PUForceField::FF_REALTIME_CALC;
+    float _delta = 1.0f;
+    float _scaleForce = 400.0f;
+    uint16_t _octaves = 2;
+    double _frequency = 1.0;
+    double _amplitude = 1.0;
+    double _persistence = 3.0;
+    unsigned int _forceFieldSize = 64;
+    Vec3 _worldSize;
+    bool _ignoreNegativeX = false;
+    bool _ignoreNegativeY = false;
+    bool _ignoreNegativeZ = false;
+    Vec3 _movement;
+    bool _movementSet = false;
+    float _movementFrequency = 5.0f;
+    float _timeSinceLastUpdate = 0.0f;
+    Vec3 _displacement;
+    Vec3 _basePosition;
+    Vec3 _force;
+    bool _suppressGeneration = false;
+};
+
 class PULinearForceAffectorTranslator : public PUBaseForceAffectorTranslator {};
 
 class PUSineForceAffectorTranslator : public PUBaseForceAffectorTranslator {
@@ -148,6 +220,11 @@ class PUScaleVelocityAffectorTranslator : public PUScriptTranslator {
 public:
     bool translateChildProperty(PUScriptCompiler* compiler, PUAbstractNode* node) override;
     bool translateChildObject(PUScriptCompiler* compiler, PUAbstractNode* node) override;
+};
+
+class PUForceFieldAffectorTranslator : public PUScriptTranslator {
+public:
+    bool translateChildProperty(PUScriptCompiler* compiler, PUAbstractNode* node) override;
 };
 
 } // namespace veved2d

@@ -3,6 +3,7 @@
 #include "engine/scene3d/particles/PUBaseAffectors.h"
 #include "engine/scene3d/particles/PUDynamicAttribute.h"
 #include "engine/scene3d/particles/PUForceAffectors.h"
+#include "engine/scene3d/particles/PUForceField.h"
 #include "engine/scene3d/particles/PUMaterialCache.h"
 #include "engine/scene3d/particles/PUScriptCompiler.h"
 #include "engine/scene3d/particles/PUTranslateManager.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace veved2d {
@@ -235,12 +237,143 @@ TEST_F(PUAffectorTypesTest, VortexTurnsOneRadianASecondAndAZeroAxisNothing)
     EXPECT_FLOAT_EQ(q.orientation.w, 1.0f);
 }
 
+// Noise and force field
+
+TEST_F(PUAffectorTypesTest, NoiseIsZeroAtLatticePointsAndSafeOnNonFiniteInput)
+{
+    PUNoise3D noise;
+    noise.initialise(1, 1.0, 1.0, 1.0);
+    for (double v : {0.0, 1.0, 7.0, -3.0, 300.0})
+        EXPECT_DOUBLE_EQ(noise.noise(v, 2.0 * v, -v), 0.0);
+    EXPECT_GT(noise.noise(0.5, 0.25, 0.75), 0.0);
+    // Indices wrap every 256 units.
+    EXPECT_NEAR(noise.noise(0.3, 0.6, 0.2), noise.noise(256.3, 0.6, -255.8), 1e-9);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_DOUBLE_EQ(noise.noise(inf, 0.5, 0.5), 0.0);
+    EXPECT_DOUBLE_EQ(noise.noise(0.5, nan, 0.5), 0.0);
+    EXPECT_TRUE(std::isfinite(noise.noise(1e300, -1e300, 0.5)));
+    PUNoise3D many;
+    many.initialise(2000, 1e300, 1.0, 0.5); // the frequency overflows after one octave
+    EXPECT_TRUE(std::isfinite(many.noise(0.1, 0.2, 0.3)));
+}
+
+TEST_F(PUAffectorTypesTest, RealTimeForceIsTheCentralDifferenceInsideTheWorldBox)
+{
+    PURealTimeForceFieldCalculationFactory factory;
+    factory.generate(64, 2, 1.0, 1.0, 3.0, Vec3(100, 100, 100));
+    PUNoise3D noise;
+    noise.initialise(2, 1.0, 1.0, 3.0);
+    Vec3 force;
+    factory.determineForce(Vec3(30, 40, 50), force, 0.1f);
+    const float mx = 0.3f, my = 0.4f, mz = 0.5f;
+    EXPECT_NEAR(force.x, noise.noise(mx + 0.1, my, mz) - noise.noise(mx - 0.1, my, mz), 1e-5);
+    EXPECT_NEAR(force.y, noise.noise(mx, my + 0.1, mz) - noise.noise(mx, my - 0.1, mz), 1e-5);
+    EXPECT_NEAR(force.z, noise.noise(mx, my, mz + 0.1) - noise.noise(mx, my, mz - 0.1), 1e-5);
+
+    factory.setWorldSize(Vec3(0, 0, 0)); // ignored
+    expectNearVec(factory.getMapScale(), Vec3(0.01f, 0.01f, 0.01f));
+    expectNearVec(factory.getWorldSize(), Vec3(100, 100, 100));
+    for (const Vec3& outside : {Vec3(-1, 50, 50), Vec3(50, 101, 50), Vec3(NAN, 50, 50), Vec3(50, 50, INFINITY)}) {
+        Vec3 none;
+        factory.determineForce(outside, none, 0.1f);
+        expectNearVec(none, Vec3(0, 0, 0));
+    }
+}
+
+TEST_F(PUAffectorTypesTest, ForceFieldNeedsAFactoryAndMapsFromItsBase)
+{
+    PUForceField field;
+    expectNearVec(field.getWorldSize(), PUForceField::defaultWorldSize);
+    field.setForceFieldType(PUForceField::FF_MATRIX_CALC);
+    Vec3 force(1, 1, 1);
+    field.determineForce(Vec3(250, 250, 250), force, 1.0f);
+    expectNearVec(force, Vec3(0, 0, 0));
+    field.initialise(PUForceField::FF_MATRIX_CALC, 64, 2, 1, 1, 1, Vec3(500, 500, 500));
+    EXPECT_EQ(field.getForceCalculationFactory(), nullptr);
+
+    field.initialise(PUForceField::FF_REALTIME_CALC, Vec3(0, 0, 0), 64, 2, 1, 1, 1, Vec3(500, 500, 500));
+    ASSERT_NE(field.getForceCalculationFactory(), nullptr);
+    expectNearVec(field.getForceFieldPositionBase(), Vec3(-250, -250, -250));
+    field.determineForce(Vec3(10, 20, 30), force, 0.05f);
+    EXPECT_GT(force.lengthSquared(), 0.0f);
+    field.determineForce(Vec3(251, 0, 0), force, 0.05f);
+    expectNearVec(force, Vec3(0, 0, 0));
+}
+
+TEST_F(PUAffectorTypesTest, ForceFieldAffectorPushesOnlyOncePreparedAndHonoursIgnoreFlags)
+{
+    PUParticleSystem3D* tech = technique(nullptr);
+    PUForceFieldAffector* affector = PUForceFieldAffector::create();
+    tech->addAffector(affector);
+    PUParticle3D p;
+    p.position = Vec3(10, 20, 30);
+    frame(affector, &p, 0.1f); // no factory yet
+    expectNearVec(p.direction, Vec3(0, 0, 0));
+
+    affector->prepare();
+    affector->setMovementFrequency(0.0f);
+    EXPECT_FALSE(affector->isMovementSet());
+    PUParticle3D free;
+    free.position = p.position;
+    frame(affector, &free, 0.1f);
+    EXPECT_GT(std::fabs(free.direction.y), 0.0f);
+    affector->setIgnoreNegativeY(true);
+    PUParticle3D flat;
+    flat.position = p.position;
+    frame(affector, &flat, 0.1f);
+    EXPECT_FLOAT_EQ(flat.direction.y, 0.0f);
+    EXPECT_FLOAT_EQ(flat.direction.x, free.direction.x);
+}
+
+TEST_F(PUAffectorTypesTest, ForceFieldSettingsReachTheFieldOnlyAfterTranslation)
+{
+    PUParticleSystem3D* tech = loadTechnique(
+        "affector ForceField ff { forcefield_type matrix\n delta 0.5\n force 20\n octaves 3\n frequency 2\n"
+        " amplitude 4\n persistence 0.5\n forcefield_size 16\n worldsize 10 20 30\n ignore_negative_x true\n"
+        " movement 1 2 3\n movement_frequency 2 }\n"
+        "affector ForceField odd { forcefield_type lattice }\n");
+    ASSERT_NE(tech, nullptr);
+    auto* ff = dynamic_cast<PUForceFieldAffector*>(tech->getAffector("ff"));
+    ASSERT_NE(ff, nullptr);
+    EXPECT_EQ(ff->getForceFieldType(), PUForceField::FF_MATRIX_CALC);
+    EXPECT_FLOAT_EQ(ff->getDelta(), 0.5f);
+    EXPECT_FLOAT_EQ(ff->getScaleForce(), 20.0f);
+    EXPECT_EQ(ff->getOctaves(), 3);
+    EXPECT_DOUBLE_EQ(ff->getFrequency(), 2.0);
+    EXPECT_DOUBLE_EQ(ff->getAmplitude(), 4.0);
+    EXPECT_DOUBLE_EQ(ff->getPersistence(), 0.5);
+    EXPECT_EQ(ff->getForceFieldSize(), 16u);
+    expectNearVec(ff->getWorldSize(), Vec3(10, 20, 30));
+    EXPECT_TRUE(ff->getIgnoreNegativeX());
+    expectNearVec(ff->getMovement(), Vec3(1, 2, 3));
+    EXPECT_TRUE(ff->isMovementSet());
+    // Not forwarded: the field keeps its defaults until prepared.
+    EXPECT_EQ(ff->getForceField().getOctaves(), 2);
+    expectNearVec(ff->getForceField().getWorldSize(), PUForceField::defaultWorldSize);
+    auto* odd = dynamic_cast<PUForceFieldAffector*>(tech->getAffector("odd"));
+    ASSERT_NE(odd, nullptr);
+    EXPECT_EQ(odd->getForceFieldType(), PUForceField::FF_REALTIME_CALC);
+    // A direct setter forwards at once.
+    odd->setOctaves(5);
+    EXPECT_EQ(odd->getForceField().getOctaves(), 5);
+
+    PUParticleSystem3D* copy = tech->clone();
+    auto* copied = dynamic_cast<PUForceFieldAffector*>(copy->getAffector("ff"));
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->getForceFieldType(), PUForceField::FF_MATRIX_CALC);
+    EXPECT_EQ(copied->getOctaves(), 3);
+    expectNearVec(copied->getWorldSize(), Vec3(10, 20, 30));
+    expectNearVec(copied->getMovement(), Vec3(1, 2, 3));
+    EXPECT_FLOAT_EQ(copied->getMovementFrequency(), 2.0f);
+}
+
 // Translators
 
 TEST_F(PUAffectorTypesTest, FactoryRowsAndDummyTranslators)
 {
     PUAffectorFactory* factory = PUAffectorFactory::Instance();
-    for (const char* word : {"Gravity", "Jet", "LinearForce", "ScaleVelocity", "SineForce", "Vortex"}) {
+    for (const char* word : {"ForceField", "Gravity", "Jet", "LinearForce", "ScaleVelocity", "SineForce", "Vortex"}) {
         PUAffector* a = factory->createAffector(word);
         ASSERT_NE(a, nullptr) << word;
         EXPECT_NE(a, factory->createAffector(word));
