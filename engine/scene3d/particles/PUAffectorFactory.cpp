@@ -1,5 +1,6 @@
 #include "engine/scene3d/particles/PUAffectorFactory.h"
 
+#include "engine/scene3d/particles/PUColliders.h"
 #include "engine/scene3d/particles/PUForceAffectors.h"
 
 namespace veved2d {
@@ -16,13 +17,20 @@ PUAffector* createPUAffector()
 const PUComponentTable<PUAffector>::Row kAffectorTypes[] = {
     {"Dummy02", nullptr, makePUTranslator<PUBaseColliderTranslator>},
     {"Dummy01", nullptr, makePUTranslator<PUBaseForceAffectorTranslator>},
+    {"BoxCollider", createPUAffector<PUBoxCollider>, makePUTranslator<PUBoxColliderTranslator>},
+    {"CollisionAvoidance", createPUAffector<PUCollisionAvoidanceAffector>,
+     makePUTranslator<PUCollisionAvoidanceAffectorTranslator>},
     {"ForceField", createPUAffector<PUForceFieldAffector>, makePUTranslator<PUForceFieldAffectorTranslator>},
     {"Gravity", createPUAffector<PUGravityAffector>, makePUTranslator<PUGravityAffectorTranslator>},
+    {"InterParticleCollider", createPUAffector<PUParticle3DInterParticleCollider>,
+     makePUTranslator<PUInterParticleColliderTranslator>},
     {"Jet", createPUAffector<PUJetAffector>, makePUTranslator<PUJetAffectorTranslator>},
     {"LinearForce", createPUAffector<PULinearForceAffector>, makePUTranslator<PULinearForceAffectorTranslator>},
+    {"PlaneCollider", createPUAffector<PUPlaneCollider>, makePUTranslator<PUPlaneColliderTranslator>},
     {"ScaleVelocity", createPUAffector<PUScaleVelocityAffector>,
      makePUTranslator<PUScaleVelocityAffectorTranslator>},
     {"SineForce", createPUAffector<PUSineForceAffector>, makePUTranslator<PUSineForceAffectorTranslator>},
+    {"SphereCollider", createPUAffector<PUSphereCollider>, makePUTranslator<PUSphereColliderTranslator>},
     {"Vortex", createPUAffector<PUVortexAffector>, makePUTranslator<PUVortexAffectorTranslator>},
 };
 constexpr size_t kAffectorTypeCount = sizeof(kAffectorTypes) / sizeof(kAffectorTypes[0]);

@@ -1,6 +1,7 @@
 #include "engine/base/math/AABB.h"
 #include "engine/scene3d/particles/PUAffectorFactory.h"
 #include "engine/scene3d/particles/PUBaseAffectors.h"
+#include "engine/scene3d/particles/PUColliders.h"
 #include "engine/scene3d/particles/PUDynamicAttribute.h"
 #include "engine/scene3d/particles/PUForceAffectors.h"
 #include "engine/scene3d/particles/PUForceField.h"
@@ -366,6 +367,166 @@ TEST_F(PUAffectorTypesTest, ForceFieldSettingsReachTheFieldOnlyAfterTranslation)
     expectNearVec(copied->getWorldSize(), Vec3(10, 20, 30));
     expectNearVec(copied->getMovement(), Vec3(1, 2, 3));
     EXPECT_FLOAT_EQ(copied->getMovementFrequency(), 2.0f);
+}
+
+// Colliders
+
+TEST_F(PUAffectorTypesTest, BoxColliderFromOutsideInsideAndByParticleSize)
+{
+    struct Case {
+        const char* what;
+        bool inner;
+        int intersection;
+        int collision;
+        Vec3 position, direction;
+        Vec3 wantPosition, wantDirection;
+        bool collided;
+    };
+    const Case cases[] = {
+        {"enters from outside", false, PUBaseCollider::IT_POINT, PUBaseCollider::CT_BOUNCE, {-2, 0, 0}, {1.5f, 0, 0},
+         {-2, 0, 0}, {-0.75f, 0, 0}, true},
+        {"stays outside", false, PUBaseCollider::IT_POINT, PUBaseCollider::CT_BOUNCE, {-3, 0, 0}, {1, 0, 0},
+         {-3, 0, 0}, {1, 0, 0}, false},
+        {"found outside an inner box", true, PUBaseCollider::IT_POINT, PUBaseCollider::CT_BOUNCE, {3, 0, 0},
+         {1, 0, 0}, {2, 0, 0}, {-0.5f, 0, 0}, true},
+        {"flow with friction 0 stops", false, PUBaseCollider::IT_POINT, PUBaseCollider::CT_FLOW, {-2, 0, 0},
+         {1.5f, 0, 0}, {-2, 0, 0}, {0, 0, 0}, true},
+        {"point beside the box", false, PUBaseCollider::IT_POINT, PUBaseCollider::CT_BOUNCE, {-1.4f, 0, 0},
+         {0, 0, 0}, {-1.4f, 0, 0}, {0, 0, 0}, false},
+        {"particle box overlapping", false, PUBaseCollider::IT_BOX, PUBaseCollider::CT_BOUNCE, {-1.4f, 0, 0},
+         {0, 0, 0}, {-1.4f, 0, 0}, {0, 0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PUBoxCollider* box = PUBoxCollider::create();
+        box->setWidth(2);
+        box->setHeight(2);
+        box->setDepth(2);
+        box->setBouncyness(0.5f);
+        box->setInnerCollision(c.inner);
+        box->setIntersectionType(c.intersection);
+        box->setCollisionType(c.collision);
+        PUParticle3D p;
+        p.position = c.position;
+        p.direction = c.direction;
+        p.rotationSpeed = 1.0f;
+        frame(box, &p, 1.0f);
+        expectNearVec(p.position, c.wantPosition);
+        expectNearVec(p.direction, c.wantDirection);
+        EXPECT_EQ(p.hasEventFlags(4), c.collided);
+        EXPECT_FLOAT_EQ(std::fabs(p.rotationSpeed), 1.0f);
+    }
+}
+
+TEST_F(PUAffectorTypesTest, PlaneColliderReflectsOrLifts)
+{
+    PUPlaneCollider* plane = PUPlaneCollider::create();
+    PUParticle3D untouched;
+    untouched.position = Vec3(0, -1, 0);
+    untouched.direction = Vec3(0, -1, 0);
+    frame(plane, &untouched, 1.0f); // the default zero normal keeps no side
+    expectNearVec(untouched.position, Vec3(0, -1, 0));
+    plane->setNormal(Vec3(0, 1, 0));
+    PUParticle3D p;
+    p.position = Vec3(0, 0.5f, 0);
+    p.direction = Vec3(0, -1, 0);
+    frame(plane, &p, 1.0f);
+    expectNearVec(p.direction, Vec3(0, 1, 0));
+    EXPECT_TRUE(p.hasEventFlags(4));
+    plane->setCollisionType(PUBaseCollider::CT_FLOW);
+    PUParticle3D q;
+    q.position = Vec3(0, 0.5f, 0);
+    q.direction = Vec3(0, -2, 0);
+    frame(plane, &q, 0.25f);
+    expectNearVec(q.position, Vec3(0, 1.0f, 0));
+    expectNearVec(q.direction, Vec3(0, -2, 0));
+}
+
+TEST_F(PUAffectorTypesTest, SphereColliderFlowsToTheSurfaceAndScales)
+{
+    PUSphereCollider* sphere = PUSphereCollider::create();
+    sphere->setRadius(1.0f);
+    sphere->setCollisionType(PUBaseCollider::CT_FLOW);
+    PUParticle3D p;
+    p.position = Vec3(2, 0, 0);
+    p.direction = Vec3(-1.5f, 0, 0);
+    frame(sphere, &p, 1.0f);
+    expectNearVec(p.position, Vec3(0.9999f, 0, 0));
+    EXPECT_TRUE(p.hasEventFlags(4));
+    PUParticle3D centre; // no way out from the centre
+    frame(sphere, &centre, 1.0f);
+    expectNearVec(centre.position, Vec3(0, 0, 0));
+
+    sphere->setAffectorScale(Vec3(2, 2, 2));
+    for (float x : {1.9997f, 1.9999f}) {
+        PUParticle3D q;
+        q.position = Vec3(x, 0, 0);
+        frame(sphere, &q, 1.0f);
+        EXPECT_EQ(q.hasEventFlags(4), x < 1.9998f) << x;
+    }
+}
+
+TEST_F(PUAffectorTypesTest, InterParticleColliderAndAvoidanceChangeNothing)
+{
+    PUAffector* stored[] = {PUParticle3DInterParticleCollider::create(), PUCollisionAvoidanceAffector::create()};
+    for (PUAffector* affector : stored) {
+        PUParticle3D p;
+        p.position = Vec3(1, 2, 3);
+        p.direction = Vec3(4, 5, 6);
+        frame(affector, &p, 1.0f);
+        expectNearVec(p.position, Vec3(1, 2, 3));
+        expectNearVec(p.direction, Vec3(4, 5, 6));
+    }
+}
+
+TEST_F(PUAffectorTypesTest, ColliderKeywordsAndClones)
+{
+    for (int spelling = 0; spelling < 2; ++spelling) {
+        const bool first = spelling == 0;
+        auto word = [&](const char* a, const char* b) { return std::string(first ? a : b) + " "; };
+        PUParticleSystem3D* tech = loadTechnique(
+            "affector BoxCollider b { " + word("box_width", "box_collider_width") + "1\n"
+            + word("box_height", "box_collider_height") + "2\n" + word("box_depth", "box_collider_depth")
+            + "3\n inner_collision true\n" + word("friction", "collision_friction") + "0.25\n"
+            + word("bouncyness", "collision_bouncyness") + "0.5\n" + word("intersection", "collision_intersection")
+            + "box\n collision_type flow }\n"
+            "affector PlaneCollider p { " + word("normal", "plane_collider_normal") + "0 0 1\n collision_type none }\n"
+            "affector SphereCollider s { " + word("radius", "sphere_collider_radius") + "7\n inner_collision true }\n"
+            "affector InterParticleCollider i { " + word("adjustment", "ip_adjustment") + "3\n"
+            + word("collision_response", "ip_collision_response") + "angle_based_velocity\n friction 0.5 }\n"
+            "affector CollisionAvoidance a { avoidance_radius 9 }\n");
+        ASSERT_NE(tech, nullptr);
+        for (PUParticleSystem3D* system : {tech, tech->clone()}) {
+            auto* b = dynamic_cast<PUBoxCollider*>(system->getAffector("b"));
+            ASSERT_NE(b, nullptr);
+            EXPECT_FLOAT_EQ(b->getWidth(), 1.0f);
+            EXPECT_FLOAT_EQ(b->getHeight(), 2.0f);
+            EXPECT_FLOAT_EQ(b->getDepth(), 3.0f);
+            EXPECT_TRUE(b->isInnerCollision());
+            EXPECT_FLOAT_EQ(b->getFriction(), 0.25f);
+            EXPECT_FLOAT_EQ(b->getBouncyness(), 0.5f);
+            EXPECT_EQ(b->getIntersectionType(), PUBaseCollider::IT_BOX);
+            EXPECT_EQ(b->getCollisionType(), PUBaseCollider::CT_FLOW);
+            auto* p = dynamic_cast<PUPlaneCollider*>(system->getAffector("p"));
+            ASSERT_NE(p, nullptr);
+            expectNearVec(p->getNormal(), Vec3(0, 0, 1));
+            EXPECT_EQ(p->getCollisionType(), PUBaseCollider::CT_BOUNCE); // "none" is rejected
+            auto* s = dynamic_cast<PUSphereCollider*>(system->getAffector("s"));
+            ASSERT_NE(s, nullptr);
+            EXPECT_FLOAT_EQ(s->getRadius(), 7.0f);
+            EXPECT_FLOAT_EQ(s->getSphere().radius, 7.0f);
+            EXPECT_TRUE(s->isInnerCollision());
+            auto* i = dynamic_cast<PUParticle3DInterParticleCollider*>(system->getAffector("i"));
+            ASSERT_NE(i, nullptr);
+            EXPECT_FLOAT_EQ(i->getAdjustment(), 3.0f);
+            EXPECT_EQ(i->getInterParticleCollisionResponse(),
+                      PUParticle3DInterParticleCollider::IPCR_ANGLE_BASED_VELOCITY);
+            EXPECT_FLOAT_EQ(i->getFriction(), 0.0f); // no fallback to the collider keywords
+            auto* a = dynamic_cast<PUCollisionAvoidanceAffector*>(system->getAffector("a"));
+            ASSERT_NE(a, nullptr);
+            EXPECT_FLOAT_EQ(a->getRadius(), 9.0f);
+        }
+    }
 }
 
 // Translators

@@ -129,6 +129,13 @@ inline std::vector<std::string> componentScripts()
         "  affector ScaleVelocity { velocity_scale -0.5\n stop_at_flip true\n exclude_emitter none }\n"
         "  affector Dummy01 { force_vector 1 1 1 }\n"
         "  affector Dummy02 { friction 1 }\n"
+        "  affector ForceField { forcefield_type realtime\n octaves 3\n worldsize 50 50 50\n movement 0 5 0\n"
+        "   movement_frequency 1\n ignore_negative_z true }\n"
+        "  affector BoxCollider { box_width 4\n collision_type flow\n intersection box }\n"
+        "  affector PlaneCollider { normal 0 1 0\n position 0 -5 0\n bouncyness 0.5 }\n"
+        "  affector SphereCollider { radius 2\n inner_collision true }\n"
+        "  affector InterParticleCollider { adjustment 2\n collision_response average_velocity }\n"
+        "  affector CollisionAvoidance { avoidance_radius 3 }\n"
         " }\n}\n",
     };
 }
