@@ -1,5 +1,6 @@
 #include "engine/scene3d/particles/PUAffectorFactory.h"
 
+#include "engine/scene3d/particles/PUAppearanceAffectors.h"
 #include "engine/scene3d/particles/PUColliders.h"
 #include "engine/scene3d/particles/PUForceAffectors.h"
 
@@ -20,6 +21,7 @@ const PUComponentTable<PUAffector>::Row kAffectorTypes[] = {
     {"BoxCollider", createPUAffector<PUBoxCollider>, makePUTranslator<PUBoxColliderTranslator>},
     {"CollisionAvoidance", createPUAffector<PUCollisionAvoidanceAffector>,
      makePUTranslator<PUCollisionAvoidanceAffectorTranslator>},
+    {"Colour", createPUAffector<PUColorAffector>, makePUTranslator<PUColorAffectorTranslator>},
     {"ForceField", createPUAffector<PUForceFieldAffector>, makePUTranslator<PUForceFieldAffectorTranslator>},
     {"Gravity", createPUAffector<PUGravityAffector>, makePUTranslator<PUGravityAffectorTranslator>},
     {"InterParticleCollider", createPUAffector<PUParticle3DInterParticleCollider>,
@@ -27,10 +29,12 @@ const PUComponentTable<PUAffector>::Row kAffectorTypes[] = {
     {"Jet", createPUAffector<PUJetAffector>, makePUTranslator<PUJetAffectorTranslator>},
     {"LinearForce", createPUAffector<PULinearForceAffector>, makePUTranslator<PULinearForceAffectorTranslator>},
     {"PlaneCollider", createPUAffector<PUPlaneCollider>, makePUTranslator<PUPlaneColliderTranslator>},
+    {"Scale", createPUAffector<PUScaleAffector>, makePUTranslator<PUScaleAffectorTranslator>},
     {"ScaleVelocity", createPUAffector<PUScaleVelocityAffector>,
      makePUTranslator<PUScaleVelocityAffectorTranslator>},
     {"SineForce", createPUAffector<PUSineForceAffector>, makePUTranslator<PUSineForceAffectorTranslator>},
     {"SphereCollider", createPUAffector<PUSphereCollider>, makePUTranslator<PUSphereColliderTranslator>},
+    {"TextureRotator", createPUAffector<PUTextureRotator>, makePUTranslator<PUTextureRotatorTranslator>},
     {"Vortex", createPUAffector<PUVortexAffector>, makePUTranslator<PUVortexAffectorTranslator>},
 };
 constexpr size_t kAffectorTypeCount = sizeof(kAffectorTypes) / sizeof(kAffectorTypes[0]);

@@ -128,11 +128,20 @@ bool PUAffectorProperty::vector(Vec3* value) const
 PUDynamicAttribute* PUAffectorProperty::fixedAttribute() const
 {
     float value = 0.0f;
-    if (!real(&value))
-        return nullptr;
+    return real(&value) ? newFixedPUAttribute(value) : nullptr;
+}
+
+PUDynamicAttribute* newFixedPUAttribute(float value)
+{
     auto* fixed = new PUDynamicAttributeFixed();
     fixed->setValue(value);
     return fixed;
+}
+
+float puSystemTime(const PUAffector& affector)
+{
+    PUParticleSystem3D* system = affector.getPUParticleSystem();
+    return system ? system->getTimeElapsedSinceStart() : 0.0f;
 }
 
 PUDynamicAttribute* translateDynamicAttributeObject(PUScriptCompiler* compiler, PUObjectAbstractNode* child)

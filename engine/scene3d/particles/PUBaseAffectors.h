@@ -160,5 +160,8 @@ bool readAffectorAttributeObject(PUScriptCompiler* compiler, PUAbstractNode* nod
 // Replaces an owned attribute; clones one for a copy.
 void replacePUAttribute(PUDynamicAttribute*& slot, PUDynamicAttribute* attribute);
 PUDynamicAttribute* clonePUAttribute(PUDynamicAttribute* attribute);
+PUDynamicAttribute* newFixedPUAttribute(float value);
+// The owning system's time since it started; 0 without one.
+float puSystemTime(const PUAffector& affector);
 
 } // namespace veved2d

@@ -15,19 +15,6 @@ namespace {
 
 constexpr float kTwoPi = 6.283185307179586f;
 
-PUDynamicAttribute* fixedAttributeOf(float value)
-{
-    auto* fixed = new PUDynamicAttributeFixed();
-    fixed->setValue(value);
-    return fixed;
-}
-
-float systemTimeOf(const PUAffector& affector)
-{
-    PUParticleSystem3D* system = affector.getPUParticleSystem();
-    return system ? system->getTimeElapsedSinceStart() : 0.0f;
-}
-
 } // namespace
 
 // LinearForce
@@ -122,7 +109,7 @@ void PUGravityAffector::copyAttributesTo(PUAffector* affector)
 
 PUJetAffector* PUJetAffector::create() { return autoreleasedComponent(new PUJetAffector()); }
 
-PUJetAffector::PUJetAffector() : _dynAcceleration(fixedAttributeOf(1.0f)) {}
+PUJetAffector::PUJetAffector() : _dynAcceleration(newFixedPUAttribute(1.0f)) {}
 
 PUJetAffector::~PUJetAffector() { delete _dynAcceleration; }
 
@@ -148,7 +135,7 @@ void PUJetAffector::copyAttributesTo(PUAffector* affector)
 PUVortexAffector* PUVortexAffector::create() { return autoreleasedComponent(new PUVortexAffector()); }
 
 PUVortexAffector::PUVortexAffector()
-    : _rotationVector(PUDefaultVortexAffectorRotationVector), _dynRotationSpeed(fixedAttributeOf(1.0f))
+    : _rotationVector(PUDefaultVortexAffectorRotationVector), _dynRotationSpeed(newFixedPUAttribute(1.0f))
 {
 }
 
@@ -161,7 +148,7 @@ void PUVortexAffector::setRotationSpeed(PUDynamicAttribute* attribute)
 
 void PUVortexAffector::preUpdateAffector(float deltaTime)
 {
-    const float speed = _dynRotationSpeed ? _dynRotationSpeed->getValue(systemTimeOf(*this)) : 0.0f;
+    const float speed = _dynRotationSpeed ? _dynRotationSpeed->getValue(puSystemTime(*this)) : 0.0f;
     Vec3 axis = _rotationVector;
     if (PUParticleSystem3D* system = getPUParticleSystem()) {
         Mat4 turn;
@@ -209,7 +196,7 @@ PUScaleVelocityAffector* PUScaleVelocityAffector::create()
     return autoreleasedComponent(new PUScaleVelocityAffector());
 }
 
-PUScaleVelocityAffector::PUScaleVelocityAffector() : _dynScaleVelocity(fixedAttributeOf(1.0f)) {}
+PUScaleVelocityAffector::PUScaleVelocityAffector() : _dynScaleVelocity(newFixedPUAttribute(1.0f)) {}
 
 PUScaleVelocityAffector::~PUScaleVelocityAffector() { delete _dynScaleVelocity; }
 
@@ -220,7 +207,7 @@ void PUScaleVelocityAffector::setDynScaleVelocity(PUDynamicAttribute* attribute)
 
 void PUScaleVelocityAffector::updatePUAffector(PUParticle3D* particle, float deltaTime)
 {
-    const float at = _sinceStartSystem ? systemTimeOf(*this) : particle->timeFraction;
+    const float at = _sinceStartSystem ? puSystemTime(*this) : particle->timeFraction;
     const float ds = (_dynScaleVelocity ? _dynScaleVelocity->getValue(at) : 0.0f) * deltaTime;
     const Vec3 old = particle->direction;
     const float length = old.length();

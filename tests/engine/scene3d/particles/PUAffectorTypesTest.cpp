@@ -1,5 +1,6 @@
 #include "engine/base/math/AABB.h"
 #include "engine/scene3d/particles/PUAffectorFactory.h"
+#include "engine/scene3d/particles/PUAppearanceAffectors.h"
 #include "engine/scene3d/particles/PUBaseAffectors.h"
 #include "engine/scene3d/particles/PUColliders.h"
 #include "engine/scene3d/particles/PUDynamicAttribute.h"
@@ -15,6 +16,8 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 #include <string>
 
 namespace veved2d {
@@ -526,6 +529,119 @@ TEST_F(PUAffectorTypesTest, ColliderKeywordsAndClones)
             ASSERT_NE(a, nullptr);
             EXPECT_FLOAT_EQ(a->getRadius(), 9.0f);
         }
+    }
+}
+
+// Appearance
+
+TEST_F(PUAffectorTypesTest, ColourMapsInterpolateUnclampedAndMultiply)
+{
+    const Vec4 red(1, 0, 0, 1), blue(0, 0, 1, 1);
+    struct Case {
+        const char* what;
+        std::vector<std::pair<float, Vec4>> entries;
+        float lived;       // of a 1-second life
+        float total;       // the particle's total life
+        Vec4 want;
+    };
+    const Case cases[] = {
+        {"two entries", {{0.0f, red}, {1.0f, blue}}, 0.5f, 1.0f, {0.5f, 0, 0.5f, 1}},
+        {"one entry", {{0.2f, red}}, 0.9f, 1.0f, red},
+        {"before the first", {{0.2f, red}, {1.0f, blue}}, 0.1f, 1.0f, {1.125f, 0, -0.125f, 1}},
+        {"no life counts as its end", {{0.0f, red}, {1.0f, blue}}, 0.0f, 0.0f, blue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PUColorAffector* colour = PUColorAffector::create();
+        for (const auto& entry : c.entries)
+            colour->addColor(entry.first, entry.second);
+        PUParticle3D p;
+        p.totalTimeToLive = c.total;
+        p.timeToLive = c.total - c.lived;
+        frame(colour, &p, 0.1f);
+        EXPECT_NEAR(p.color.x, c.want.x, 1e-5f);
+        EXPECT_NEAR(p.color.y, c.want.y, 1e-5f);
+        EXPECT_NEAR(p.color.z, c.want.z, 1e-5f);
+        EXPECT_NEAR(p.color.w, c.want.w, 1e-5f);
+    }
+    PUColorAffector* multiply = PUColorAffector::create();
+    multiply->addColor(0.0f, Vec4(1, 1, 1, 1));
+    multiply->setColorOperation(PUColorAffector::CAO_MULTIPLY);
+    PUParticle3D p;
+    p.initialColor = Vec4(0.2f, 0.4f, 0.6f, 0.8f);
+    frame(multiply, &p, 0.1f);
+    EXPECT_FLOAT_EQ(p.color.y, 0.4f);
+    EXPECT_FLOAT_EQ(p.color.w, 0.8f);
+}
+
+TEST_F(PUAffectorTypesTest, ScaleAlongOneAxisKeepsTheOthers)
+{
+    PUScaleAffector* scale = PUScaleAffector::create();
+    scale->setDynScaleX(fixedValue(2.0f));
+    PUParticle3D p;
+    frame(scale, &p, 0.5f);
+    EXPECT_FLOAT_EQ(p.width, 2.0f);
+    EXPECT_FLOAT_EQ(p.height, 1.0f);
+    EXPECT_FLOAT_EQ(p.depth, 1.0f);
+    scale->setDynScaleXYZ(fixedValue(-4.0f));
+    frame(scale, &p, 1.0f); // shrinking to 0 keeps the size
+    EXPECT_FLOAT_EQ(p.width, 2.0f);
+}
+
+TEST_F(PUAffectorTypesTest, TextureRotatorWrapsOnce)
+{
+    PUTextureRotator* rotator = PUTextureRotator::create();
+    PUParticle3D p;
+    rotator->initParticleForEmission(&p);
+    EXPECT_FLOAT_EQ(p.zRotationSpeed, 10.0f);
+    frame(rotator, &p, 1.0f);
+    EXPECT_NEAR(p.zRotation, 10.0f - 6.2831855f, 1e-5f);
+    rotator->setUseOwnRotationSpeed(true);
+    p.zRotationSpeed = 1.0f;
+    frame(rotator, &p, 1.0f);
+    EXPECT_NEAR(p.zRotation, 11.0f - 6.2831855f, 1e-5f);
+}
+
+TEST_F(PUAffectorTypesTest, AppearanceKeywordsAndClones)
+{
+    for (int spelling = 0; spelling < 2; ++spelling) {
+        const bool first = spelling == 0;
+        auto word = [&](const char* a, const char* b) { return std::string(first ? a : b) + " "; };
+        PUParticleSystem3D* tech = loadTechnique(
+            "affector Colour c { " + word("time_colour", "colour_aff_time_colour") + "0 1 0 0\n"
+            + word("time_colour", "colour_aff_time_colour") + "1 0 0 1 0.5\n time_colour nan 1 1 1 1\n"
+            " time_colour x 1 1 1\n colour_operation multiply }\n"
+            "affector Colour bad { colour_operation add }\n"
+            "affector Scale s { x_scale 2\n y_scale dyn_random { min 1\n max 2 }\n since_start_system true }\n"
+            "affector TextureRotator r { " + word("use_own_rotation", "tex_rot_use_own_rotation") + "true\n"
+            + word("rotation_speed", "tex_rot_speed") + "3\n" + word("rotation", "tex_rot_rotation")
+            + "dyn_random { min 0\n max 1 } }\n");
+        ASSERT_NE(tech, nullptr);
+        for (PUParticleSystem3D* system : {tech, tech->clone()}) {
+            auto* c = dynamic_cast<PUColorAffector*>(system->getAffector("c"));
+            ASSERT_NE(c, nullptr);
+            ASSERT_EQ(c->getTimeAndColor().size(), 2u);
+            EXPECT_FLOAT_EQ(c->getTimeAndColor().at(0.0f).w, 0.0f); // four values: alpha 0
+            EXPECT_FLOAT_EQ(c->getTimeAndColor().at(1.0f).w, 0.5f);
+            EXPECT_EQ(c->getColorOperation(), PUColorAffector::CAO_MULTIPLY);
+            auto* bad = dynamic_cast<PUColorAffector*>(system->getAffector("bad"));
+            ASSERT_NE(bad, nullptr);
+            EXPECT_EQ(bad->getColorOperation(), PUColorAffector::CAO_SET);
+            auto* s = dynamic_cast<PUScaleAffector*>(system->getAffector("s"));
+            ASSERT_NE(s, nullptr);
+            EXPECT_FLOAT_EQ(s->getDynScaleX()->getValue(), 2.0f);
+            EXPECT_EQ(s->getDynScaleY()->getType(), PUDynamicAttributeType::Random);
+            EXPECT_TRUE(s->isSinceStartSystem());
+            auto* r = dynamic_cast<PUTextureRotator*>(system->getAffector("r"));
+            ASSERT_NE(r, nullptr);
+            EXPECT_TRUE(r->isUseOwnRotationSpeed());
+            EXPECT_FLOAT_EQ(r->getRotationSpeed()->getValue(), 3.0f);
+            EXPECT_EQ(r->getRotation()->getType(), PUDynamicAttributeType::Random);
+        }
+        auto* s0 = dynamic_cast<PUScaleAffector*>(tech->getAffector("s"));
+        auto* s1 = dynamic_cast<PUScaleAffector*>(tech->clone()->getAffector("s"));
+        ASSERT_TRUE(s0 && s1);
+        EXPECT_NE(s0->getDynScaleY(), s1->getDynScaleY());
     }
 }
 

@@ -136,6 +136,9 @@ inline std::vector<std::string> componentScripts()
         "  affector SphereCollider { radius 2\n inner_collision true }\n"
         "  affector InterParticleCollider { adjustment 2\n collision_response average_velocity }\n"
         "  affector CollisionAvoidance { avoidance_radius 3 }\n"
+        "  affector Colour { time_colour 0 1 0 0 1\n time_colour 1 0 0 1\n colour_operation multiply }\n"
+        "  affector Scale { x_scale 2\n z_scale dyn_curved_linear { control_point 0 1\n control_point 1 0 } }\n"
+        "  affector TextureRotator { rotation dyn_random { min 0\n max 3 }\n tex_rot_speed 2 }\n"
         " }\n}\n",
     };
 }
