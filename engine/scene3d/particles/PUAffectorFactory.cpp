@@ -16,6 +16,7 @@ PUAffector* createPUAffector()
 
 // One row per affector type, written with the type's class.
 const PUComponentTable<PUAffector>::Row kAffectorTypes[] = {
+    {"Align", createPUAffector<PUAlignAffector>, makePUTranslator<PUAlignAffectorTranslator>},
     {"Dummy02", nullptr, makePUTranslator<PUBaseColliderTranslator>},
     {"Dummy01", nullptr, makePUTranslator<PUBaseForceAffectorTranslator>},
     {"BoxCollider", createPUAffector<PUBoxCollider>, makePUTranslator<PUBoxColliderTranslator>},
@@ -23,6 +24,7 @@ const PUComponentTable<PUAffector>::Row kAffectorTypes[] = {
      makePUTranslator<PUCollisionAvoidanceAffectorTranslator>},
     {"Colour", createPUAffector<PUColorAffector>, makePUTranslator<PUColorAffectorTranslator>},
     {"ForceField", createPUAffector<PUForceFieldAffector>, makePUTranslator<PUForceFieldAffectorTranslator>},
+    {"GeometryRotator", createPUAffector<PUGeometryRotator>, makePUTranslator<PUGeometryRotatorTranslator>},
     {"Gravity", createPUAffector<PUGravityAffector>, makePUTranslator<PUGravityAffectorTranslator>},
     {"InterParticleCollider", createPUAffector<PUParticle3DInterParticleCollider>,
      makePUTranslator<PUInterParticleColliderTranslator>},
@@ -34,6 +36,7 @@ const PUComponentTable<PUAffector>::Row kAffectorTypes[] = {
      makePUTranslator<PUScaleVelocityAffectorTranslator>},
     {"SineForce", createPUAffector<PUSineForceAffector>, makePUTranslator<PUSineForceAffectorTranslator>},
     {"SphereCollider", createPUAffector<PUSphereCollider>, makePUTranslator<PUSphereColliderTranslator>},
+    {"TextureAnimator", createPUAffector<PUTextureAnimator>, makePUTranslator<PUTextureAnimatorTranslator>},
     {"TextureRotator", createPUAffector<PUTextureRotator>, makePUTranslator<PUTextureRotatorTranslator>},
     {"Vortex", createPUAffector<PUVortexAffector>, makePUTranslator<PUVortexAffectorTranslator>},
 };

@@ -2,6 +2,8 @@
 
 #include "engine/scene3d/particles/PUComponentFactory.h"
 #include "engine/scene3d/particles/PUDynamicAttribute.h"
+#include "engine/scene3d/particles/PURandom.h"
+#include "engine/scene3d/particles/PUScriptKeywords.h"
 
 #include <algorithm>
 #include <cmath>
@@ -182,6 +184,180 @@ void PUTextureRotator::copyAttributesTo(PUAffector* affector)
     rotator->_useOwnRotationSpeed = _useOwnRotationSpeed;
 }
 
+// TextureAnimator
+
+PUTextureAnimator* PUTextureAnimator::create() { return autoreleasedComponent(new PUTextureAnimator()); }
+
+uint16_t PUTextureAnimator::randomCoordinate() const
+{
+    return static_cast<uint16_t>(randomRange(_textureCoordsStart, _textureCoordsEnd + 0.999f));
+}
+
+void PUTextureAnimator::initParticleForEmission(PUParticle3D* particle)
+{
+    particle->textureCoordsCurrent = _startRandom ? randomCoordinate() : _textureCoordsStart;
+    if (_animationTimeStepSet)
+        return;
+    const float span = static_cast<float>(_textureCoordsEnd) - static_cast<float>(_textureCoordsStart);
+    if (_textureAnimationType == TAT_LOOP)
+        particle->textureAnimationTimeStep = particle->timeToLive / (span + 1.0f);
+    else if (_textureAnimationType == TAT_UP_DOWN)
+        particle->textureAnimationTimeStep = particle->timeToLive / (span * 2.0f + 1.0f);
+    else
+        particle->textureAnimationTimeStep = particle->timeToLive;
+}
+
+void PUTextureAnimator::preUpdateAffector(float deltaTime)
+{
+    if (!_animationTimeStepSet)
+        return;
+    _nextIndex = false;
+    _animationTimeStepCount += deltaTime;
+    if (_animationTimeStepCount > _animationTimeStep) {
+        _nextIndex = true;
+        _animationTimeStepCount -= _animationTimeStep;
+    }
+}
+
+void PUTextureAnimator::updatePUAffector(PUParticle3D* particle, float deltaTime)
+{
+    if (_animationTimeStepSet) {
+        if (_nextIndex)
+            advance(particle);
+        return;
+    }
+    particle->textureAnimationTimeStepCount += deltaTime;
+    if (particle->textureAnimationTimeStepCount > particle->textureAnimationTimeStep) {
+        particle->textureAnimationTimeStepCount -= particle->textureAnimationTimeStep;
+        advance(particle);
+    }
+}
+
+void PUTextureAnimator::advance(PUParticle3D* particle) const
+{
+    uint16_t& current = particle->textureCoordsCurrent;
+    if (_textureAnimationType == TAT_LOOP) {
+        current = current < _textureCoordsEnd ? static_cast<uint16_t>(current + 1) : _textureCoordsStart;
+    } else if (_textureAnimationType == TAT_UP_DOWN) {
+        if (particle->textureAnimationDirectionUp) {
+            if (current >= _textureCoordsEnd) {
+                particle->textureAnimationDirectionUp = false;
+                --current;
+            } else {
+                ++current;
+            }
+        } else {
+            if (current <= _textureCoordsStart) {
+                particle->textureAnimationDirectionUp = true;
+                ++current;
+            } else {
+                --current;
+            }
+        }
+    } else {
+        current = randomCoordinate();
+    }
+}
+
+void PUTextureAnimator::copyAttributesTo(PUAffector* affector)
+{
+    PUAffector::copyAttributesTo(affector);
+    auto* animator = dynamic_cast<PUTextureAnimator*>(affector);
+    if (!animator || animator == this)
+        return;
+    animator->_animationTimeStep = _animationTimeStep;
+    animator->_animationTimeStepSet = _animationTimeStepSet;
+    animator->_textureAnimationType = _textureAnimationType;
+    animator->_textureCoordsStart = _textureCoordsStart;
+    animator->_textureCoordsEnd = _textureCoordsEnd;
+    animator->_startRandom = _startRandom;
+}
+
+// GeometryRotator
+
+PUGeometryRotator* PUGeometryRotator::create() { return autoreleasedComponent(new PUGeometryRotator()); }
+
+PUGeometryRotator::PUGeometryRotator()
+    : _dynRotationSpeed(newFixedPUAttribute(10.0f)), _rotationAxis(PUDefaultGeometryRotatorAxis)
+{
+}
+
+PUGeometryRotator::~PUGeometryRotator() { delete _dynRotationSpeed; }
+
+void PUGeometryRotator::setRotationSpeed(PUDynamicAttribute* attribute)
+{
+    replacePUAttribute(_dynRotationSpeed, attribute);
+}
+
+void PUGeometryRotator::initParticleForEmission(PUParticle3D* particle)
+{
+    if (!_rotationAxisSet) {
+        Quaternion orientation(randomFloatMinus1To1(), randomFloatMinus1To1(), randomFloatMinus1To1(),
+                               randomFloatMinus1To1());
+        orientation.normalize();
+        particle->orientation = orientation;
+        Vec3 axis(randomFloatMinus1To1(), randomFloatMinus1To1(), randomFloatMinus1To1());
+        axis.normalize();
+        particle->rotationAxis = axis;
+    }
+    if (_useOwnRotationSpeed && _dynRotationSpeed)
+        particle->rotationSpeed = _dynRotationSpeed->getValue(particle->timeFraction);
+}
+
+void PUGeometryRotator::updatePUAffector(PUParticle3D* particle, float deltaTime)
+{
+    const float speed = _useOwnRotationSpeed
+                            ? particle->rotationSpeed
+                            : (_dynRotationSpeed ? _dynRotationSpeed->getValue(particle->timeFraction) : 0.0f);
+    _scaledRotationSpeed = deltaTime * speed;
+    const Vec3& axis = _rotationAxisSet ? _rotationAxis : particle->rotationAxis;
+    // A zero axis has no rotation; its quaternion would shrink the orientation.
+    if (axis.isZero())
+        return;
+    Quaternion q;
+    Quaternion::createFromAxisAngle(axis, _scaledRotationSpeed, &q);
+    particle->orientation = q * particle->orientation;
+}
+
+void PUGeometryRotator::copyAttributesTo(PUAffector* affector)
+{
+    PUAffector::copyAttributesTo(affector);
+    auto* rotator = dynamic_cast<PUGeometryRotator*>(affector);
+    if (!rotator || rotator == this)
+        return;
+    rotator->setRotationSpeed(clonePUAttribute(_dynRotationSpeed));
+    rotator->_useOwnRotationSpeed = _useOwnRotationSpeed;
+    rotator->_rotationAxis = _rotationAxis;
+    rotator->_rotationAxisSet = _rotationAxisSet;
+}
+
+// Align
+
+PUAlignAffector* PUAlignAffector::create() { return autoreleasedComponent(new PUAlignAffector()); }
+
+void PUAlignAffector::firstParticleUpdate(PUParticle3D* particle, float /*deltaTime*/) { _previousParticle = particle; }
+
+void PUAlignAffector::updatePUAffector(PUParticle3D* particle, float /*deltaTime*/)
+{
+    if (!_previousParticle)
+        return;
+    Vec3 d = _previousParticle->position - particle->position;
+    if (_resize)
+        particle->setOwnDimensions(particle->width, d.length(), particle->depth);
+    d.normalize();
+    particle->orientation.x = d.x;
+    particle->orientation.y = d.y;
+    particle->orientation.z = d.z;
+    _previousParticle = particle;
+}
+
+void PUAlignAffector::copyAttributesTo(PUAffector* affector)
+{
+    PUAffector::copyAttributesTo(affector);
+    if (auto* align = dynamic_cast<PUAlignAffector*>(affector))
+        align->_resize = _resize;
+}
+
 // Translators
 
 bool PUColorAffectorTranslator::translateChildProperty(PUScriptCompiler* compiler, PUAbstractNode* node)
@@ -292,6 +468,80 @@ bool PUTextureRotatorTranslator::translateChildObject(PUScriptCompiler* compiler
                                                          &PUTextureRotator::setRotationSpeed)
            || readAffectorAttributeObject<PUTextureRotator>(compiler, node, {"rotation", "tex_rot_rotation"},
                                                             &PUTextureRotator::setRotation);
+}
+
+bool PUTextureAnimatorTranslator::translateChildProperty(PUScriptCompiler* compiler, PUAbstractNode* node)
+{
+    return readAffectorProperty<PUTextureAnimator>(compiler, node, [](PUTextureAnimator& animator,
+                                                                      const PUAffectorProperty& p) {
+        float value = 0.0f;
+        unsigned int coordinate = 0;
+        bool flag = false;
+        std::string word;
+        if (p.is("time_step", "time_step_animation") && p.real(&value)) {
+            animator.setAnimationTimeStep(value);
+        } else if (p.is("start_texture_coords_range", "texture_coords_start") && p.uint(&coordinate)) {
+            animator.setTextureCoordsStart(static_cast<uint16_t>(coordinate));
+        } else if (p.is("end_texture_coords_range", "texture_coords_end") && p.uint(&coordinate)) {
+            animator.setTextureCoordsEnd(static_cast<uint16_t>(coordinate));
+        } else if (p.is("texture_animation_type") && p.word(&word)) {
+            if (word == "loop")
+                animator.setTextureAnimationType(PUTextureAnimator::TAT_LOOP);
+            else if (word == "up_down")
+                animator.setTextureAnimationType(PUTextureAnimator::TAT_UP_DOWN);
+            else if (word == "random")
+                animator.setTextureAnimationType(PUTextureAnimator::TAT_RANDOM);
+            else
+                return false;
+        } else if (p.is("texture_start_random") && p.flag(&flag)) {
+            animator.setStartRandom(flag);
+        } else {
+            return false;
+        }
+        return true;
+    });
+}
+
+bool PUGeometryRotatorTranslator::translateChildProperty(PUScriptCompiler* compiler, PUAbstractNode* node)
+{
+    return readAffectorProperty<PUGeometryRotator>(compiler, node, [](PUGeometryRotator& rotator,
+                                                                      const PUAffectorProperty& p) {
+        bool flag = false;
+        Vec3 axis;
+        if (p.is("use_own_rotation", "geom_rot_use_own_rotation") && p.flag(&flag)) {
+            rotator.setUseOwnRotationSpeed(flag);
+            return true;
+        }
+        if (p.is("rotation_axis", "geom_rot_axis") && p.vector(&axis)) {
+            rotator.setRotationAxis(axis);
+            return true;
+        }
+        PUDynamicAttribute* attribute =
+            p.is("rotation_speed", "geom_rot_rotation_speed") ? p.fixedAttribute() : nullptr;
+        if (!attribute)
+            return false;
+        rotator.setRotationSpeed(attribute);
+        return true;
+    });
+}
+
+bool PUGeometryRotatorTranslator::translateChildObject(PUScriptCompiler* compiler, PUAbstractNode* node)
+{
+    return readAffectorAttributeObject<PUGeometryRotator>(compiler, node,
+                                                          {"rotation_speed", "geom_rot_rotation_speed"},
+                                                          &PUGeometryRotator::setRotationSpeed);
+}
+
+bool PUAlignAffectorTranslator::translateChildProperty(PUScriptCompiler* compiler, PUAbstractNode* node)
+{
+    return readAffectorProperty<PUAlignAffector>(compiler, node, [](PUAlignAffector& align,
+                                                                    const PUAffectorProperty& p) {
+        bool flag = false;
+        if (!p.is("resize", "align_aff_resize") || !p.flag(&flag))
+            return false;
+        align.setResize(flag);
+        return true;
+    });
 }
 
 } // namespace veved2d

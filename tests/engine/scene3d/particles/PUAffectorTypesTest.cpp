@@ -602,6 +602,98 @@ TEST_F(PUAffectorTypesTest, TextureRotatorWrapsOnce)
     EXPECT_NEAR(p.zRotation, 11.0f - 6.2831855f, 1e-5f);
 }
 
+TEST_F(PUAffectorTypesTest, TextureAnimatorLoopsGoesUpAndDownAndDrawsInRange)
+{
+    struct Case {
+        const char* what;
+        int type;
+        uint16_t end;
+        std::vector<int> visits;
+    };
+    const Case cases[] = {
+        {"loop", PUTextureAnimator::TAT_LOOP, 3, {0, 1, 2, 3, 0, 1}},
+        {"up_down", PUTextureAnimator::TAT_UP_DOWN, 2, {0, 1, 2, 1, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PUTextureAnimator* animator = PUTextureAnimator::create();
+        animator->setTextureAnimationType(c.type);
+        animator->setTextureCoordsEnd(c.end);
+        animator->setStartRandom(false);
+        animator->setAnimationTimeStep(1.0f);
+        PUParticle3D p;
+        animator->initParticleForEmission(&p);
+        std::vector<int> seen{p.textureCoordsCurrent};
+        for (size_t i = 1; i < c.visits.size(); ++i) {
+            frame(animator, &p, 0.6f);
+            frame(animator, &p, 0.6f);
+            seen.push_back(p.textureCoordsCurrent);
+            animator->preUpdateAffector(-0.2f); // back to a whole step per two frames
+        }
+        EXPECT_EQ(seen, c.visits);
+    }
+    // Without a time step, a 4-second life over frames 0..3 advances each second.
+    PUTextureAnimator* own = PUTextureAnimator::create();
+    own->setTextureCoordsEnd(3);
+    own->setStartRandom(false);
+    PUParticle3D p;
+    p.timeToLive = 4.0f;
+    own->initParticleForEmission(&p);
+    EXPECT_FLOAT_EQ(p.textureAnimationTimeStep, 1.0f);
+    for (int i = 0; i < 5; ++i)
+        frame(own, &p, 1.01f);
+    EXPECT_EQ(p.textureCoordsCurrent, 1);
+
+    PUTextureAnimator* random = PUTextureAnimator::create();
+    random->setTextureAnimationType(PUTextureAnimator::TAT_RANDOM);
+    random->setTextureCoordsStart(2);
+    random->setTextureCoordsEnd(4);
+    bool seenEnd = false;
+    for (int i = 0; i < 100; ++i) {
+        PUParticle3D q;
+        random->initParticleForEmission(&q);
+        EXPECT_GE(q.textureCoordsCurrent, 2);
+        EXPECT_LE(q.textureCoordsCurrent, 4);
+        seenEnd = seenEnd || q.textureCoordsCurrent == 4;
+    }
+    EXPECT_TRUE(seenEnd);
+}
+
+TEST_F(PUAffectorTypesTest, GeometryRotatorAboutItsAxisOrTheParticlesAndAlignWithResize)
+{
+    PUGeometryRotator* rotator = PUGeometryRotator::create();
+    rotator->setRotationSpeed(fixedValue(1.0f));
+    rotator->setRotationAxis(Vec3(0, 0, 2));
+    PUParticle3D p;
+    rotator->initParticleForEmission(&p);
+    EXPECT_FLOAT_EQ(p.orientation.w, 1.0f); // a set axis leaves the orientation
+    frame(rotator, &p, 1.0f);
+    EXPECT_NEAR(p.orientation.z, std::sin(0.5f), 1e-5f);
+    EXPECT_NEAR(p.orientation.w, std::cos(0.5f), 1e-5f);
+
+    PUGeometryRotator* own = PUGeometryRotator::create();
+    PUParticle3D q;
+    own->initParticleForEmission(&q);
+    EXPECT_NEAR(q.rotationAxis.length(), 1.0f, 1e-5f);
+    const Quaternion before = q.orientation;
+    frame(own, &q, 0.1f);
+    EXPECT_NE(q.orientation.w, before.w);
+    own->setRotationAxis(Vec3(0, 0, 0));
+    const Quaternion kept = q.orientation;
+    frame(own, &q, 0.1f);
+    EXPECT_FLOAT_EQ(q.orientation.x, kept.x);
+    EXPECT_FLOAT_EQ(q.orientation.w, kept.w);
+
+    PUAlignAffector* align = PUAlignAffector::create();
+    align->setResize(true);
+    PUParticle3D first, second;
+    second.position = Vec3(0, 0, -3);
+    align->process(&first, 0.1f, true);
+    align->process(&second, 0.1f, false);
+    EXPECT_FLOAT_EQ(second.height, 3.0f);
+    EXPECT_FLOAT_EQ(second.orientation.z, 1.0f);
+}
+
 TEST_F(PUAffectorTypesTest, AppearanceKeywordsAndClones)
 {
     for (int spelling = 0; spelling < 2; ++spelling) {
@@ -615,7 +707,15 @@ TEST_F(PUAffectorTypesTest, AppearanceKeywordsAndClones)
             "affector Scale s { x_scale 2\n y_scale dyn_random { min 1\n max 2 }\n since_start_system true }\n"
             "affector TextureRotator r { " + word("use_own_rotation", "tex_rot_use_own_rotation") + "true\n"
             + word("rotation_speed", "tex_rot_speed") + "3\n" + word("rotation", "tex_rot_rotation")
-            + "dyn_random { min 0\n max 1 } }\n");
+            + "dyn_random { min 0\n max 1 } }\n"
+            "affector TextureAnimator a { " + word("time_step", "time_step_animation") + "0.5\n"
+            + word("start_texture_coords_range", "texture_coords_start") + "65538\n"
+            + word("end_texture_coords_range", "texture_coords_end") + "7\n texture_animation_type up_down\n"
+            " texture_start_random false }\n"
+            "affector GeometryRotator g { " + word("use_own_rotation", "geom_rot_use_own_rotation") + "true\n"
+            + word("rotation_axis", "geom_rot_axis") + "1 0 0\n" + word("rotation_speed", "geom_rot_rotation_speed")
+            + "dyn_random { min 1\n max 2 } }\n"
+            "affector Align al { " + word("resize", "align_aff_resize") + "true }\n");
         ASSERT_NE(tech, nullptr);
         for (PUParticleSystem3D* system : {tech, tech->clone()}) {
             auto* c = dynamic_cast<PUColorAffector*>(system->getAffector("c"));
@@ -637,6 +737,22 @@ TEST_F(PUAffectorTypesTest, AppearanceKeywordsAndClones)
             EXPECT_TRUE(r->isUseOwnRotationSpeed());
             EXPECT_FLOAT_EQ(r->getRotationSpeed()->getValue(), 3.0f);
             EXPECT_EQ(r->getRotation()->getType(), PUDynamicAttributeType::Random);
+            auto* a = dynamic_cast<PUTextureAnimator*>(system->getAffector("a"));
+            ASSERT_NE(a, nullptr);
+            EXPECT_FLOAT_EQ(a->getAnimationTimeStep(), 0.5f);
+            EXPECT_EQ(a->getTextureCoordsStart(), 2); // kept to 16 bits
+            EXPECT_EQ(a->getTextureCoordsEnd(), 7);
+            EXPECT_EQ(a->getTextureAnimationType(), PUTextureAnimator::TAT_UP_DOWN);
+            EXPECT_FALSE(a->isStartRandom());
+            auto* g = dynamic_cast<PUGeometryRotator*>(system->getAffector("g"));
+            ASSERT_NE(g, nullptr);
+            EXPECT_TRUE(g->isUseOwnRotationSpeed());
+            EXPECT_TRUE(g->isRotationAxisSet());
+            expectNearVec(g->getRotationAxis(), Vec3(1, 0, 0));
+            EXPECT_EQ(g->getRotationSpeed()->getType(), PUDynamicAttributeType::Random);
+            auto* al = dynamic_cast<PUAlignAffector*>(system->getAffector("al"));
+            ASSERT_NE(al, nullptr);
+            EXPECT_TRUE(al->isResize());
         }
         auto* s0 = dynamic_cast<PUScaleAffector*>(tech->getAffector("s"));
         auto* s1 = dynamic_cast<PUScaleAffector*>(tech->clone()->getAffector("s"));

@@ -139,6 +139,9 @@ inline std::vector<std::string> componentScripts()
         "  affector Colour { time_colour 0 1 0 0 1\n time_colour 1 0 0 1\n colour_operation multiply }\n"
         "  affector Scale { x_scale 2\n z_scale dyn_curved_linear { control_point 0 1\n control_point 1 0 } }\n"
         "  affector TextureRotator { rotation dyn_random { min 0\n max 3 }\n tex_rot_speed 2 }\n"
+        "  affector TextureAnimator { texture_coords_end 3\n texture_animation_type up_down }\n"
+        "  affector GeometryRotator { geom_rot_axis 0 1 0\n rotation_speed 3 }\n"
+        "  affector Align { resize true }\n"
         " }\n}\n",
     };
 }
