@@ -3,6 +3,7 @@
 #include "engine/scene3d/particles/PUAppearanceAffectors.h"
 #include "engine/scene3d/particles/PUColliders.h"
 #include "engine/scene3d/particles/PUForceAffectors.h"
+#include "engine/scene3d/particles/PUWanderAffectors.h"
 
 namespace veved2d {
 
@@ -23,6 +24,8 @@ const PUComponentTable<PUAffector>::Row kAffectorTypes[] = {
     {"CollisionAvoidance", createPUAffector<PUCollisionAvoidanceAffector>,
      makePUTranslator<PUCollisionAvoidanceAffectorTranslator>},
     {"Colour", createPUAffector<PUColorAffector>, makePUTranslator<PUColorAffectorTranslator>},
+    {"FlockCentering", createPUAffector<PUFlockCenteringAffector>,
+     makePUTranslator<PUFlockCenteringAffectorTranslator>},
     {"ForceField", createPUAffector<PUForceFieldAffector>, makePUTranslator<PUForceFieldAffectorTranslator>},
     {"GeometryRotator", createPUAffector<PUGeometryRotator>, makePUTranslator<PUGeometryRotatorTranslator>},
     {"Gravity", createPUAffector<PUGravityAffector>, makePUTranslator<PUGravityAffectorTranslator>},
@@ -30,7 +33,9 @@ const PUComponentTable<PUAffector>::Row kAffectorTypes[] = {
      makePUTranslator<PUInterParticleColliderTranslator>},
     {"Jet", createPUAffector<PUJetAffector>, makePUTranslator<PUJetAffectorTranslator>},
     {"LinearForce", createPUAffector<PULinearForceAffector>, makePUTranslator<PULinearForceAffectorTranslator>},
+    {"ParticleFollower", createPUAffector<PUParticleFollower>, makePUTranslator<PUParticleFollowerTranslator>},
     {"PlaneCollider", createPUAffector<PUPlaneCollider>, makePUTranslator<PUPlaneColliderTranslator>},
+    {"Randomiser", createPUAffector<PURandomiser>, makePUTranslator<PURandomiserTranslator>},
     {"Scale", createPUAffector<PUScaleAffector>, makePUTranslator<PUScaleAffectorTranslator>},
     {"ScaleVelocity", createPUAffector<PUScaleVelocityAffector>,
      makePUTranslator<PUScaleVelocityAffectorTranslator>},
@@ -38,6 +43,8 @@ const PUComponentTable<PUAffector>::Row kAffectorTypes[] = {
     {"SphereCollider", createPUAffector<PUSphereCollider>, makePUTranslator<PUSphereColliderTranslator>},
     {"TextureAnimator", createPUAffector<PUTextureAnimator>, makePUTranslator<PUTextureAnimatorTranslator>},
     {"TextureRotator", createPUAffector<PUTextureRotator>, makePUTranslator<PUTextureRotatorTranslator>},
+    {"VelocityMatching", createPUAffector<PUVelocityMatchingAffector>,
+     makePUTranslator<PUVelocityMatchingAffectorTranslator>},
     {"Vortex", createPUAffector<PUVortexAffector>, makePUTranslator<PUVortexAffectorTranslator>},
 };
 constexpr size_t kAffectorTypeCount = sizeof(kAffectorTypes) / sizeof(kAffectorTypes[0]);

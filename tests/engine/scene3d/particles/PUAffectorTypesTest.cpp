@@ -9,6 +9,7 @@
 #include "engine/scene3d/particles/PUMaterialCache.h"
 #include "engine/scene3d/particles/PUScriptCompiler.h"
 #include "engine/scene3d/particles/PUTranslateManager.h"
+#include "engine/scene3d/particles/PUWanderAffectors.h"
 #include "engine/scene3d/particles/Particle3DTestSupport.h"
 #include "support/TempDir.h"
 
@@ -758,6 +759,106 @@ TEST_F(PUAffectorTypesTest, AppearanceKeywordsAndClones)
         auto* s1 = dynamic_cast<PUScaleAffector*>(tech->clone()->getAffector("s"));
         ASSERT_TRUE(s0 && s1);
         EXPECT_NE(s0->getDynScaleY(), s1->getDynScaleY());
+    }
+}
+
+// Wander and follow
+
+TEST_F(PUAffectorTypesTest, RandomiserActsPerTimeStepOnlyWithLiveParticles)
+{
+    PURandomiser* lone = PURandomiser::create(); // no system: never acts after its first frame
+    lone->setMaxDeviationX(1.0f);
+    PUParticle3D p;
+    frame(lone, &p, 1.0f);
+    p.direction = Vec3(0, 0, 0);
+    frame(lone, &p, 1.0f);
+    expectNearVec(p.direction, Vec3(0, 0, 0));
+
+    PUParticleSystem3D* tech = technique(nullptr, 100.0f);
+    PURandomiser* randomiser = PURandomiser::create();
+    tech->addAffector(randomiser);
+    randomiser->setMaxDeviationY(1.0f);
+    randomiser->setTimeStep(0.5f);
+    randomiser->postUpdateAffector(0.0f);
+    frame(randomiser, &p, 0.3f); // an empty system never acts
+    expectNearVec(p.direction, Vec3(0, 0, 0));
+    tech->startParticleSystem();
+    tech->forceUpdate(0.1f);
+    ASSERT_GT(tech->getAliveParticleCount(), 0);
+    int acted = 0;
+    for (int i = 0; i < 10; ++i) {
+        const Vec3 before = p.direction;
+        frame(randomiser, &p, 0.2f);
+        acted += p.direction != before ? 1 : 0;
+    }
+    EXPECT_GE(acted, 3);
+    EXPECT_LE(acted, 5);
+    randomiser->setRandomDirection(false);
+    randomiser->setTimeStep(0.0f);
+    PUParticle3D frozen;
+    frozen.frozen = true;
+    frame(randomiser, &frozen, 0.2f);
+    expectNearVec(frozen.position, Vec3(0, 0, 0));
+}
+
+TEST_F(PUAffectorTypesTest, FollowerPullsToTheMinimumAndFlockSteersToTheLastMean)
+{
+    PUParticleFollower* follower = PUParticleFollower::create();
+    for (float distance : {15.0f, 5.0f}) {
+        PUParticle3D lead, next;
+        next.position = Vec3(distance, 0, 0);
+        follower->process(&lead, 0.1f, true);
+        follower->process(&next, 0.1f, false);
+        EXPECT_NEAR(next.position.x, distance > 10.0f ? 9.999f : distance, 1e-3f) << distance;
+    }
+
+    PUFlockCenteringAffector* flock = PUFlockCenteringAffector::create();
+    flock->setLocalPosition(Vec3(0, 4, 0));
+    PUParticle3D a, b;
+    a.position = Vec3(2, 0, 0);
+    b.position = Vec3(-2, 2, 0);
+    flock->preUpdateAffector(1.0f);
+    flock->process(&a, 1.0f, true); // towards the derived position
+    expectNearVec(a.direction, Vec3(-2, 4, 0));
+    flock->process(&b, 1.0f, false);
+    flock->preUpdateAffector(1.0f);
+    PUParticle3D c;
+    flock->process(&c, 1.0f, true); // towards (0, 1, 0), last frame's mean
+    expectNearVec(c.direction, Vec3(0, 1, 0));
+}
+
+TEST_F(PUAffectorTypesTest, WanderKeywordsAndClones)
+{
+    for (int spelling = 0; spelling < 2; ++spelling) {
+        const bool first = spelling == 0;
+        auto word = [&](const char* a, const char* b) { return std::string(first ? a : b) + " "; };
+        PUParticleSystem3D* tech = loadTechnique(
+            "affector Randomiser r { " + word("max_deviation_x", "rand_aff_max_deviation_x") + "1\n"
+            + word("max_deviation_y", "rand_aff_max_deviation_y") + "2\n"
+            + word("max_deviation_z", "rand_aff_max_deviation_z") + "3\n" + word("time_step", "rand_aff_time_step")
+            + "0.5\n" + word("use_direction", "rand_aff_direction") + "false }\n"
+            "affector ParticleFollower f { " + word("min_distance", "follower_min_distance") + "2\n"
+            + word("max_distance", "follower_max_distance") + "8 }\n"
+            "affector FlockCentering fc { }\n"
+            "affector VelocityMatching v { " + word("radius", "velocity_matching_radius") + "6 }\n");
+        ASSERT_NE(tech, nullptr);
+        for (PUParticleSystem3D* system : {tech, tech->clone()}) {
+            auto* r = dynamic_cast<PURandomiser*>(system->getAffector("r"));
+            ASSERT_NE(r, nullptr);
+            EXPECT_FLOAT_EQ(r->getMaxDeviationX(), 1.0f);
+            EXPECT_FLOAT_EQ(r->getMaxDeviationY(), 2.0f);
+            EXPECT_FLOAT_EQ(r->getMaxDeviationZ(), 3.0f);
+            EXPECT_FLOAT_EQ(r->getTimeStep(), 0.5f);
+            EXPECT_FALSE(r->isRandomDirection());
+            auto* f = dynamic_cast<PUParticleFollower*>(system->getAffector("f"));
+            ASSERT_NE(f, nullptr);
+            EXPECT_FLOAT_EQ(f->getMinDistance(), 2.0f);
+            EXPECT_FLOAT_EQ(f->getMaxDistance(), 8.0f);
+            EXPECT_NE(system->getAffector("fc"), nullptr);
+            auto* v = dynamic_cast<PUVelocityMatchingAffector*>(system->getAffector("v"));
+            ASSERT_NE(v, nullptr);
+            EXPECT_FLOAT_EQ(v->getRadius(), 6.0f);
+        }
     }
 }
 

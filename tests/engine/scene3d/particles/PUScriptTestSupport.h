@@ -142,6 +142,10 @@ inline std::vector<std::string> componentScripts()
         "  affector TextureAnimator { texture_coords_end 3\n texture_animation_type up_down }\n"
         "  affector GeometryRotator { geom_rot_axis 0 1 0\n rotation_speed 3 }\n"
         "  affector Align { resize true }\n"
+        "  affector Randomiser { max_deviation_x 2\n time_step 0.1\n use_direction false }\n"
+        "  affector ParticleFollower { min_distance 1\n max_distance 5 }\n"
+        "  affector FlockCentering { }\n"
+        "  affector VelocityMatching { radius 4 }\n"
         " }\n}\n",
     };
 }
