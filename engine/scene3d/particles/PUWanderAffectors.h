@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/scene3d/particles/PUBaseAffectors.h"
+#include "engine/scene3d/particles/PUSpline.h"
 
 namespace veved2d {
 
@@ -39,6 +40,62 @@ private:
     float _timeStep = 0.0f;
     bool _randomDirection = true;
     bool _update = true;
+};
+
+// Keeps particles near the line from their initial position along the end
+// vector, drifting sideways at random.
+class PULineAffector : public PUAffector {
+public:
+    static PULineAffector* create();
+    PULineAffector();
+
+    float getMaxDeviation() const { return _maxDeviation; }
+    void setMaxDeviation(float deviation);
+    const Vec3& getEnd() const { return _end; }
+    void setEnd(const Vec3& end) { _end = end; }
+    float getTimeStep() const { return _timeStep; }
+    void setTimeStep(float step) { _timeStep = step; }
+    float getDrift() const { return _drift; }
+    void setDrift(float drift)
+    {
+        _drift = drift;
+        _oneMinusDrift = 1.0f - drift;
+    }
+
+    void notifyRescaled(const Vec3& scale) override;
+    void preUpdateAffector(float deltaTime) override;
+    void firstParticleUpdate(PUParticle3D* /*particle*/, float /*deltaTime*/) override { _first = true; }
+    void updatePUAffector(PUParticle3D* particle, float deltaTime) override;
+    void postUpdateAffector(float /*deltaTime*/) override { _update = false; }
+    void copyAttributesTo(PUAffector* affector) override;
+
+private:
+    float _maxDeviation = 1.0f;
+    float _scaledMaxDeviation = 1.0f;
+    Vec3 _end;
+    float _timeSinceLastUpdate = 0.0f;
+    float _timeStep = 0.1f;
+    float _drift = 0.0f;
+    float _oneMinusDrift = 1.0f;
+    bool _update = true;
+    bool _first = true;
+};
+
+// Moves particles along a spline over their life.
+class PUPathFollower : public PUAffector {
+public:
+    static PUPathFollower* create();
+
+    void addPoint(const Vec3& point) { _spline.addControlPoint(point); }
+    void clearPoints() { _spline.clearControlPoints(); }
+    unsigned short getNumPoints() const { return _spline.getNumControlPoints(); }
+    const Vec3& getPoint(unsigned short index) const { return _spline.getControlPoint(index); }
+
+    void updatePUAffector(PUParticle3D* particle, float deltaTime) override;
+    void copyAttributesTo(PUAffector* affector) override;
+
+private:
+    PUSpline _spline;
 };
 
 // Keeps each particle near the one processed before it.
@@ -92,6 +149,16 @@ private:
 };
 
 class PURandomiserTranslator : public PUScriptTranslator {
+public:
+    bool translateChildProperty(PUScriptCompiler* compiler, PUAbstractNode* node) override;
+};
+
+class PULineAffectorTranslator : public PUScriptTranslator {
+public:
+    bool translateChildProperty(PUScriptCompiler* compiler, PUAbstractNode* node) override;
+};
+
+class PUPathFollowerTranslator : public PUScriptTranslator {
 public:
     bool translateChildProperty(PUScriptCompiler* compiler, PUAbstractNode* node) override;
 };

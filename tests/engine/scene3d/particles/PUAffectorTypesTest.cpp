@@ -827,6 +827,59 @@ TEST_F(PUAffectorTypesTest, FollowerPullsToTheMinimumAndFlockSteersToTheLastMean
     expectNearVec(c.direction, Vec3(0, 1, 0));
 }
 
+TEST_F(PUAffectorTypesTest, LineDriftsTowardsItsTargetsAndPathFollowerSpansALife)
+{
+    PUParticleSystem3D* tech = technique(nullptr, 100.0f);
+    tech->startParticleSystem();
+    tech->forceUpdate(0.1f);
+    ASSERT_GT(tech->getAliveParticleCount(), 0);
+    for (float step : {0.1f, 0.0f}) {
+        for (float drift : {0.0f, 1.0f}) {
+            PULineAffector* line = PULineAffector::create();
+            tech->addAffector(line);
+            line->setEnd(Vec3(0, 1, 0));
+            line->setDrift(drift);
+            line->setTimeStep(step);
+            int moved = 0;
+            for (int frameIndex = 0; frameIndex < 20; ++frameIndex) {
+                line->preUpdateAffector(0.15f);
+                PUParticle3D lead;
+                line->process(&lead, 0.15f, true);
+                PUParticle3D p;
+                p.position = Vec3(5, 5, 5);
+                line->process(&p, 0.15f, false);
+                line->postUpdateAffector(0.15f);
+                if (p.position == Vec3(5, 5, 5))
+                    continue;
+                ++moved;
+                EXPECT_FLOAT_EQ(p.position.y, 0.0f); // across the line through the origin
+                EXPECT_LE(p.position.length(), 1.0001f);
+            }
+            if (drift == 0.0f)
+                EXPECT_EQ(moved, 0);
+            else
+                EXPECT_GT(moved, 3);
+            tech->removeAffector(static_cast<int>(tech->getAffectorCount()) - 1);
+        }
+    }
+
+    PUPathFollower* path = PUPathFollower::create();
+    path->addPoint(Vec3(0, 0, 0));
+    path->addPoint(Vec3(0, 10, 0));
+    PUParticle3D p;
+    p.totalTimeToLive = 1.0f;
+    p.timeToLive = 1.0f;
+    for (int i = 0; i < 10; ++i) {
+        frame(path, &p, 0.1f);
+        p.timeToLive -= 0.1f;
+    }
+    EXPECT_NEAR(p.position.y, 10.0f, 1e-3f);
+    PUParticle3D lifeless;
+    lifeless.totalTimeToLive = 0.0f;
+    frame(path, &lifeless, 0.1f);
+    expectNearVec(lifeless.position, Vec3(0, 0, 0));
+}
+
 TEST_F(PUAffectorTypesTest, WanderKeywordsAndClones)
 {
     for (int spelling = 0; spelling < 2; ++spelling) {
@@ -839,6 +892,10 @@ TEST_F(PUAffectorTypesTest, WanderKeywordsAndClones)
             + "0.5\n" + word("use_direction", "rand_aff_direction") + "false }\n"
             "affector ParticleFollower f { " + word("min_distance", "follower_min_distance") + "2\n"
             + word("max_distance", "follower_max_distance") + "8 }\n"
+            "affector Line l { " + word("max_deviation", "line_aff_max_deviation") + "3\n"
+            + word("time_step", "line_aff_time_step") + "0.25\n" + word("end", "line_aff_end") + "0 0 4\n"
+            + word("drift", "line_aff_drift") + "0.5 }\n"
+            "affector PathFollower pf { path_follower_point 0 0 0\n path_follower_point 1 2 3 }\n"
             "affector FlockCentering fc { }\n"
             "affector VelocityMatching v { " + word("radius", "velocity_matching_radius") + "6 }\n");
         ASSERT_NE(tech, nullptr);
@@ -855,6 +912,16 @@ TEST_F(PUAffectorTypesTest, WanderKeywordsAndClones)
             EXPECT_FLOAT_EQ(f->getMinDistance(), 2.0f);
             EXPECT_FLOAT_EQ(f->getMaxDistance(), 8.0f);
             EXPECT_NE(system->getAffector("fc"), nullptr);
+            auto* l = dynamic_cast<PULineAffector*>(system->getAffector("l"));
+            ASSERT_NE(l, nullptr);
+            EXPECT_FLOAT_EQ(l->getMaxDeviation(), 3.0f);
+            EXPECT_FLOAT_EQ(l->getTimeStep(), 0.25f);
+            expectNearVec(l->getEnd(), Vec3(0, 0, 4));
+            EXPECT_FLOAT_EQ(l->getDrift(), 0.5f);
+            auto* pf = dynamic_cast<PUPathFollower*>(system->getAffector("pf"));
+            ASSERT_NE(pf, nullptr);
+            ASSERT_EQ(pf->getNumPoints(), 2);
+            expectNearVec(pf->getPoint(1), Vec3(1, 2, 3));
             auto* v = dynamic_cast<PUVelocityMatchingAffector*>(system->getAffector("v"));
             ASSERT_NE(v, nullptr);
             EXPECT_FLOAT_EQ(v->getRadius(), 6.0f);
@@ -867,7 +934,11 @@ TEST_F(PUAffectorTypesTest, WanderKeywordsAndClones)
 TEST_F(PUAffectorTypesTest, FactoryRowsAndDummyTranslators)
 {
     PUAffectorFactory* factory = PUAffectorFactory::Instance();
-    for (const char* word : {"ForceField", "Gravity", "Jet", "LinearForce", "ScaleVelocity", "SineForce", "Vortex"}) {
+    for (const char* word :
+         {"Align", "BoxCollider", "CollisionAvoidance", "Colour", "FlockCentering", "ForceField", "GeometryRotator",
+          "Gravity", "InterParticleCollider", "Jet", "Line", "LinearForce", "ParticleFollower", "PathFollower",
+          "PlaneCollider", "Randomiser", "Scale", "ScaleVelocity", "SineForce", "SphereCollider", "TextureAnimator",
+          "TextureRotator", "VelocityMatching", "Vortex"}) {
         PUAffector* a = factory->createAffector(word);
         ASSERT_NE(a, nullptr) << word;
         EXPECT_NE(a, factory->createAffector(word));

@@ -145,6 +145,8 @@ inline std::vector<std::string> componentScripts()
         "  affector Randomiser { max_deviation_x 2\n time_step 0.1\n use_direction false }\n"
         "  affector ParticleFollower { min_distance 1\n max_distance 5 }\n"
         "  affector FlockCentering { }\n"
+        "  affector Line { end 0 5 0\n drift 0.3\n time_step 0 }\n"
+        "  affector PathFollower { path_follower_point 0 0 0\n path_follower_point 0 3 1 }\n"
         "  affector VelocityMatching { radius 4 }\n"
         " }\n}\n",
     };
