@@ -6,6 +6,7 @@
 #include "scripting/lua-bindings/manual/LuaPhysics3DManual.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/LuaRegistrars.h"
+#include "scripting/lua-engine/ToluaFix.h"
 #include "support/LuaSceneFixture.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,19 @@ protected:
         testsupport::LuaSceneFixture<>::SetUp();
         lua_register_3d_module(L);
         lua_register_physics3d_module(L);
+    }
+    int storedFunctions()
+    {
+        lua_pushstring(L, TOLUA_REFID_FUNCTION_MAPPING);
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        int count = 0;
+        lua_pushnil(L);
+        while (lua_next(L, -2)) {
+            ++count;
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+        return count;
     }
 };
 
@@ -239,6 +253,58 @@ TEST_F(Physics3DBindings, ScenesFromLua)
         {"select(1, world:rayCast({x = 0, y = 10, z = 0}, {x = 0, y = -10, z = 0}, 5))", "true"},
         {"select(2, world:rayCast({x = 0, y = 10, z = 0}, {x = 0, y = -10, z = 0}, {})).hitObj ~= nil", "true"},
         {"miss()", "false8nilfalse"},
+    });
+}
+
+// A replaced collision handler's id goes at once; the last one goes with
+// its object.
+TEST_F(Physics3DBindings, CollisionHandlerIds)
+{
+    run("box = cc.Physics3DShape:createBox({x = 1, y = 1, z = 1})\n"
+        "rb = cc.Physics3DRigidBody:create({shape = box, mass = 1})\n"
+        "rb:retain()");
+    const int base = storedFunctions();
+    run("rb:setCollisionCallback(function() end)");
+    EXPECT_EQ(base + 1, storedFunctions());
+    run("rb:setCollisionCallback(function() end)");
+    EXPECT_EQ(base + 1, storedFunctions());
+    run("rb:setCollisionCallback(5)");
+    EXPECT_EQ(base, storedFunctions());
+    run("rb:setCollisionCallback(function() end)");
+    EXPECT_EQ("true", eval("rb:needCollisionCallback()"));
+    EXPECT_EQ(base + 1, storedFunctions());
+    run("rb:release() rb = nil");
+    frame();
+    run("collectgarbage()");
+    EXPECT_EQ(base, storedFunctions());
+}
+
+// Constraints made in Lua hold bodies against gravity.
+TEST_F(Physics3DBindings, ConstraintsHoldBodies)
+{
+    run("ps = cc.Scene:createWithPhysics()\n"
+        "world = ps:getPhysics3DWorld()\n"
+        "function body(x)\n"
+        "  local rb = cc.Physics3DRigidBody:create({mass = 1, shape = cc.Physics3DShape:createBox({x = 1, y = 1, z = 1}),\n"
+        "      originalTransform = {1,0,0,0, 0,1,0,0, 0,0,1,0, x,5,0,1}})\n"
+        "  world:addPhysics3DObject(rb)\n"
+        "  return rb\n"
+        "end\n"
+        "free, pinned, hinged = body(-4), body(0), body(4)\n"
+        "p2p = cc.Physics3DPointToPointConstraint:create(pinned, {x = 0, y = 0.5, z = 0})\n"
+        "world:addPhysics3DConstraint(p2p)\n"
+        "m = {1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0.5,0,1}\n"
+        "hinge = cc.Physics3DHingeConstraint:create(hinged, m, true)\n"
+        "world:addPhysics3DConstraint(hinge, false)\n"
+        "hinge:setLimit(-0.5, 0.5)\n"
+        "for i = 1, 60 do world:stepSimulate(1 / 60) end\n"
+        "function y(rb) return rb:getWorldTransform()[14] end\n");
+    check({
+        {"y(free) < 1", "true"},
+        {"math.abs(y(pinned) - 5) < 0.1 and math.abs(y(hinged) - 5) < 0.1", "true"},
+        {"p2p:getBodyA() == pinned and hinge:getConstraintType()", "2"},
+        {"string.format('%.1f %.1f', hinge:getLowerLimit(), hinge:getUpperLimit())", "-0.5 0.5"},
+        {"world:removePhysics3DConstraint(hinge) == world and hinge:getBodyA() == hinged", "true"},
     });
 }
 
