@@ -8,6 +8,7 @@
 #include "scripting/lua-engine/LuaRegistrars.h"
 #include "scripting/lua-engine/ToluaFix.h"
 #include "support/LuaSceneFixture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -305,6 +306,40 @@ TEST_F(Physics3DBindings, ConstraintsHoldBodies)
         {"p2p:getBodyA() == pinned and hinge:getConstraintType()", "2"},
         {"string.format('%.1f %.1f', hinge:getLowerLimit(), hinge:getUpperLimit())", "-0.5 0.5"},
         {"world:removePhysics3DConstraint(hinge) == world and hinge:getBodyA() == hinged", "true"},
+    });
+}
+
+// A physics sprite from a written model falls with its node in a running
+// physics scene; the scene hands its world and debug camera to Lua.
+TEST_F(Physics3DBindings, APhysicsSpriteFallsInARunningScene)
+{
+    testsupport::TempDir dir;
+    const std::string path =
+        dir.write("cube.obj", "v -0.5 -0.5 -0.5\nv 0.5 -0.5 -0.5\nv 0.5 0.5 -0.5\nv -0.5 0.5 -0.5\n"
+                              "v -0.5 -0.5 0.5\nv 0.5 -0.5 0.5\nv 0.5 0.5 0.5\nv -0.5 0.5 0.5\n"
+                              "f 1 2 3\nf 1 3 4\nf 5 6 7\nf 5 7 8\nf 1 2 6\nf 1 6 5\n"
+                              "f 4 3 7\nf 4 7 8\nf 1 4 8\nf 1 8 5\nf 2 3 7\nf 2 7 6\n");
+    run("path = '" + path + "'\n"
+        "ps = cc.Scene:createWithPhysics()\n"
+        "box = cc.Physics3DShape:createBox({x = 1, y = 1, z = 1})\n"
+        "sprite = cc.PhysicsSprite3D:create(path, {mass = 1, shape = box}, {x = 0, y = 0, z = 0})\n"
+        "sprite:setPosition3D({x = 0, y = 5, z = 0})\n"
+        "ps:addChild(sprite)\n"
+        "cam = cc.Camera:createPerspective(60, 1, 1, 100)\n"
+        "ps:addChild(cam)\n"
+        "ps:setPhysics3DDebugCamera(cam)\n"
+        "cc.Director:getInstance():replaceScene(ps)\n");
+    for (int i = 0; i < 10; ++i)
+        frame();
+    check({
+        {"tolua.type(sprite) .. ' ' .. tolua.type(sprite:getPhysicsObj())", "cc.PhysicsSprite3D cc.Physics3DRigidBody"},
+        {"sprite:getPosition3D().y < 4.9", "true"},
+        {"math.abs(sprite:getPosition3D().y - sprite:getPhysicsObj():getWorldTransform()[14]) < 1e-3", "true"},
+        {"sprite:getPhysicsObj():getPhysicsWorld() == ps:getPhysics3DWorld()", "true"},
+        {"cc.PhysicsSprite3D:create(path)", staticCount("cc.PhysicsSprite3D:create", 1, 2)},
+        {"cc.PhysicsSprite3D:create(path, 1)", invalidArgs("physics3d_PhysicsSprite3D_create")},
+        {"cc.PhysicsSprite3D:create('missing.obj', {})", "nil"},
+        {"select('#', ps:setPhysics3DDebugCamera(nil))", "0"},
     });
 }
 
