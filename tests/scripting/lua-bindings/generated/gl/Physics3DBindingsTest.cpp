@@ -343,4 +343,38 @@ TEST_F(Physics3DBindings, APhysicsSpriteFallsInARunningScene)
     });
 }
 
+// The world's debug lines drawn through a debug camera set from Lua.
+TEST_F(Physics3DBindings, DebugLinesFromLua)
+{
+    renderer()->setClearColor(Color4F(0, 0, 0, 1));
+    run("ps = cc.Scene:createWithPhysics()\n"
+        "world = ps:getPhysics3DWorld()\n"
+        "world:setGravity({x = 0, y = 0, z = 0})\n"
+        "world:addPhysics3DObject(cc.Physics3DRigidBody:create({shape = cc.Physics3DShape:createBox({x = 4, y = 4, z = 4})}))\n"
+        "cam = cc.Camera:createPerspective(60, 160 / 120, 1, 100)\n"
+        "cam:setCameraFlag(2)\n"
+        "cam:setPosition3D({x = 0, y = 0, z = 10})\n"
+        "cam:lookAt({x = 0, y = 0, z = 0}, {x = 0, y = 1, z = 0})\n"
+        "ps:addChild(cam)\n"
+        "cc.Director:getInstance():replaceScene(ps)\n");
+    frame();
+    frame();
+    auto lit = [this] {
+        int n = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const Color4B p = pixel(x, y);
+                n += (p.r + p.g + p.b) > 60;
+            }
+        return n;
+    };
+    EXPECT_EQ(0, lit()) << "debug drawing off";
+    run("world:setDebugDrawEnable(true) ps:setPhysics3DDebugCamera(cam)");
+    frame();
+    EXPECT_GT(lit(), 40);
+    run("world:setDebugDrawEnable(false)");
+    frame();
+    EXPECT_EQ(0, lit());
+}
+
 } // namespace physics3dbindings_test
