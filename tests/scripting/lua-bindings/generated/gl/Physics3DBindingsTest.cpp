@@ -257,6 +257,30 @@ TEST_F(Physics3DBindings, ScenesFromLua)
     });
 }
 
+// Objects from "new" have no library object: every use is a no-op or a
+// clear error, in a fresh world and in a real one.
+TEST_F(Physics3DBindings, NewObjectsBeforeInit)
+{
+    run("ps = cc.Scene:createWithPhysics() real = ps:getPhysics3DWorld()\n"
+        "w = cc.Physics3DWorld:new() b = cc.Physics3DRigidBody:new() h = cc.Physics3DHingeConstraint:new()\n"
+        "s = cc.Physics3DShape:new() c = cc.Physics3DComponent:new() sp = cc.PhysicsSprite3D:new()\n"
+        "for _, world in ipairs({w, real}) do\n"
+        "  world:addPhysics3DObject(b) world:addPhysics3DConstraint(h) world:stepSimulate(1 / 60)\n"
+        "  world:rayCast({x = 0, y = 1, z = 0}, {x = 0, y = -1, z = 0}, {})\n"
+        "  world:removePhysics3DConstraint(h) world:removePhysics3DObject(b)\n"
+        "  world:removeAllPhysics3DObjects() world:removeAllPhysics3DConstraints() world:collisionChecking()\n"
+        "end\n"
+        "b:applyForce({x = 1}, {}) b:setMassProps(1, {}) h:setLimit(0, 1) h:getHingeAngle()\n"
+        "c:setPhysics3DObject(b) c:addToPhysicsWorld(w) c:syncNodeToPhysics() c:syncPhysicsToNode()\n"
+        "sp:syncNodeToPhysics() sp:setSyncFlag(1)\n");
+    check({
+        {"tolua.type(w:getGravity()) .. ' ' .. b:getInvMass() .. ' ' .. tostring(s:initSphere(1))", "table 0 true"},
+        {"s:getShapeType() .. tostring(s:initBox({x = 1}))", "2false"},
+        {"select(1, w:rayCast({x = 0, y = 1, z = 0}, {x = 0, y = -1, z = 0}, {}))", "false"},
+        {"sp:getPhysicsObj()", "nil"},
+    });
+}
+
 // A replaced collision handler's id goes at once; the last one goes with
 // its object.
 TEST_F(Physics3DBindings, CollisionHandlerIds)
