@@ -1,6 +1,8 @@
 // The physics3d module from Lua: classes and names, the binding texts and
 // defaults, the table forms, and physics scenes run from scripts.
 
+#include "engine/physics/physics3d/Physics3DObject.h"
+#include "engine/physics/physics3d/Physics3DWorld.h"
 #include "scripting/lua-bindings/generated/LuaPhysics3D.h"
 #include "scripting/lua-bindings/manual/Lua3DManual.h"
 #include "scripting/lua-bindings/manual/LuaPhysics3DManual.h"
@@ -295,8 +297,23 @@ TEST_F(Physics3DBindings, CollisionHandlerIds)
     EXPECT_EQ(base + 1, storedFunctions());
     run("rb:setCollisionCallback(5)");
     EXPECT_EQ(base, storedFunctions());
-    run("rb:setCollisionCallback(function() end)");
+    run("rb:setCollisionCallback(function(t) last = t end)");
     EXPECT_EQ("true", eval("rb:needCollisionCallback()"));
+    // the tables a handler receives
+    lua_getglobal(L, "rb");
+    auto* body = static_cast<Physics3DObject*>(luaclass_to_object(L, -1, "cc.Physics3DObject"));
+    lua_pop(L, 1);
+    ASSERT_NE(body, nullptr);
+    Physics3DCollisionInfo info;
+    info.objA = body;
+    body->getCollisionCallback()(info);
+    EXPECT_EQ("true true true", eval("tostring(last.objA == rb) .. ' ' .. tostring(last.objB == nil) .. ' ' .. "
+                                     "tostring(last.collisionPointList == nil)"));
+    info.collisionPointList.resize(2);
+    info.collisionPointList[1].worldNormalOnB = Vec3(0, 1, 0);
+    body->getCollisionCallback()(info);
+    EXPECT_EQ("2 0 1", eval("#last.collisionPointList .. ' ' .. last.collisionPointList[1].worldNormalOnB.y .. ' ' .. "
+                            "last.collisionPointList[2].worldNormalOnB.y"));
     EXPECT_EQ(base + 1, storedFunctions());
     run("rb:release() rb = nil");
     frame();
