@@ -9,6 +9,7 @@
 #include "scripting/lua-bindings/manual/LuaDeprecatedBindings.h"
 #include "scripting/lua-bindings/manual/LuaNetworkModule.h"
 #include "scripting/lua-bindings/manual/LuaOpenGLBindings.h"
+#include "scripting/lua-bindings/manual/LuaPhysics3DManual.h"
 #include "scripting/lua-bindings/manual/LuaPhysicsManual.h"
 #include "scripting/lua-bindings/manual/LuaScriptUtilities.h"
 #include "scripting/lua-bindings/manual/LuaSpineManual.h"
@@ -44,7 +45,7 @@ const LuaRegistrar kLuaModuleRegistrars[] = {
     {"lua_register_spine_module", lua_register_sp_manual},
     {"lua_register_3d_module", lua_register_3d_module},
     {"lua_register_audioengine_module", lua_register_audioengine_module},
-    {"lua_register_physics3d_module", nullptr},
+    {"lua_register_physics3d_module", lua_register_physics3d_module},
     {"lua_register_navmesh_module", nullptr},
 };
 const size_t kLuaModuleRegistrarCount = sizeof(kLuaModuleRegistrars) / sizeof(kLuaModuleRegistrars[0]);

@@ -3,6 +3,7 @@
 #include "engine/scene2d/AutoPolygon.h"
 #include "engine/scene2d/Camera.h"
 #include "engine/scene2d/text/Label.h"
+#include "engine/physics/physics3d/Physics3DWorld.h"
 #include "engine/scene2d/Node.h"
 #include "engine/scene2d/PolygonInfo.h"
 #include "engine/scene2d/Scene.h"
@@ -14,6 +15,8 @@
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
+#include "scripting/lua-engine/LuaClassRegistry.h"
+#include "scripting/lua-engine/ToluaFix.h"
 
 #include <string>
 
@@ -27,7 +30,7 @@ bool extrasIsPolygonInfo(lua_State* L, int slot)
     return lua_isuserdata(L, slot) && tolua_isusertype(L, slot, "cc.PolygonInfo", 0, &err);
 }
 
-// ---- cc.Scene: no 3D physics or navigation yet, so the members stay null ----
+// ---- cc.Scene: the 3D physics world and its debug camera; no navigation yet ----
 
 bool extrasIsCameraOrNil(lua_State* L, int slot)
 {
@@ -40,7 +43,14 @@ int sceneGetPhysics3DWorld(lua_State* L)
     const int argc = lua_gettop(L) - 1;
     if (argc != 0)
         return luaerr_count(L, LuaErrorText::CountMethod, "cc.Scene:getPhysics3DWorld", argc, 0);
-    lua_pushnil(L);
+    Scene* scene = static_cast<Scene*>(luaclass_to_object(L, 1, "cc.Scene"));
+    if (!scene)
+        return luaerr_invalid_self(L, "getPhysics3DWorld");
+    Physics3DWorld* world = scene->getPhysics3DWorld();
+    if (world)
+        toluafixPushRefObject(L, static_cast<int>(world->_ID), &world->_luaID, world, "cc.Physics3DWorld");
+    else
+        lua_pushnil(L);
     return 1;
 }
 
@@ -51,6 +61,11 @@ int sceneSetPhysics3DDebugCamera(lua_State* L)
         return luaerr_count(L, LuaErrorText::CountMethod, "cc.Scene:setPhysics3DDebugCamera", argc, 1);
     if (!extrasIsCameraOrNil(L, 2))
         return luaerr_invalid_arguments(L, "lua_veved2er_Scene_setPhysics3DDebugCamera");
+    Scene* scene = static_cast<Scene*>(luaclass_to_object(L, 1, "cc.Scene"));
+    if (!scene)
+        return luaerr_invalid_self(L, "setPhysics3DDebugCamera");
+    scene->setPhysics3DDebugCamera(
+        lua_isnil(L, 2) ? nullptr : static_cast<Camera*>(luaclass_to_object(L, 2, "cc.Camera")));
     return 0;
 }
 
