@@ -11,9 +11,41 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace modulecatalogue {
+
+// The blank-separated words of a text.
+inline std::set<std::string> words(const std::string& text)
+{
+    std::istringstream in(text);
+    std::set<std::string> out;
+    for (std::string w; in >> w;)
+        out.insert(w);
+    return out;
+}
+
+// The functions stored in the class's own table (no "__" or "." names).
+inline std::set<std::string> ownFunctionNames(lua_State* L, const std::string& luaType)
+{
+    std::set<std::string> out;
+    lua_pushstring(L, luaType.c_str());
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+        lua_pushnil(L);
+        while (lua_next(L, -2)) {
+            if (lua_type(L, -2) == LUA_TSTRING && lua_isfunction(L, -1)) {
+                const std::string k = lua_tostring(L, -2);
+                if (k.compare(0, 2, "__") != 0 && k[0] != '.')
+                    out.insert(k);
+            }
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+    return out;
+}
 
 struct CatalogueEntry {
     const char* name;

@@ -16,6 +16,8 @@
 #include "support/GreyImageDir.h"
 #include "support/LuaSceneFixture.h"
 
+#include "scripting/lua-bindings/generated/ModuleCatalogue.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -99,35 +101,6 @@ const ClassNames kValueClasses[] = {
 };
 const int kRowCounts[] = {23, 4, 5, 18, 17, 2, 5, 10, 6, 5, 23, 9, 5};
 
-std::set<std::string> words(const std::string& text)
-{
-    std::istringstream in(text);
-    std::set<std::string> out;
-    for (std::string w; in >> w;)
-        out.insert(w);
-    return out;
-}
-
-std::set<std::string> registeredNames(lua_State* L, const std::string& luaType)
-{
-    std::set<std::string> out;
-    lua_pushstring(L, luaType.c_str());
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1)) {
-        lua_pushnil(L);
-        while (lua_next(L, -2)) {
-            if (lua_type(L, -2) == LUA_TSTRING && lua_isfunction(L, -1)) {
-                const std::string k = lua_tostring(L, -2);
-                if (k.compare(0, 2, "__") != 0 && k[0] != '.')
-                    out.insert(k);
-            }
-            lua_pop(L, 1);
-        }
-    }
-    lua_pop(L, 1);
-    return out;
-}
-
 void expectNames(lua_State* L)
 {
     ASSERT_EQ(13u, k3DModule.count);
@@ -142,11 +115,11 @@ void expectNames(lua_State* L)
         }
         EXPECT_EQ(luaType, luaconv_typeid_to_lua_type[k3DModule.classes[i]->typeName()]);
         EXPECT_EQ(luaType, luaconv_class_to_lua_type[c.name]);
-        EXPECT_EQ(words(c.names), registeredNames(L, luaType)) << c.name;
+        EXPECT_EQ(modulecatalogue::words(c.names), modulecatalogue::ownFunctionNames(L, luaType)) << c.name;
     }
     for (const ClassNames& c : kValueClasses) {
         const std::string luaType = std::string("cc.") + c.name;
-        EXPECT_EQ(words(c.names), registeredNames(L, luaType)) << c.name;
+        EXPECT_EQ(modulecatalogue::words(c.names), modulecatalogue::ownFunctionNames(L, luaType)) << c.name;
         EXPECT_EQ(luaType, luaconv_class_to_lua_type[c.name]);
         EXPECT_EQ("true", testsupport::evalLua(L, luaType + "['.isclass']")) << c.name;
     }

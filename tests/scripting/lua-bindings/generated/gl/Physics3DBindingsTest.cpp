@@ -12,6 +12,8 @@
 #include "support/LuaSceneFixture.h"
 #include "support/TempDir.h"
 
+#include "scripting/lua-bindings/generated/ModuleCatalogue.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -71,26 +73,6 @@ const ClassNames kClasses[] = {
     {"Physics3DShape", "cc.Ref", 12, "createMesh createHeightfield createCompoundShape"},
 };
 
-std::set<std::string> ownNames(lua_State* L, const std::string& luaType)
-{
-    std::set<std::string> out;
-    lua_pushstring(L, luaType.c_str());
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1)) {
-        lua_pushnil(L);
-        while (lua_next(L, -2)) {
-            if (lua_type(L, -2) == LUA_TSTRING && lua_isfunction(L, -1)) {
-                const std::string k = lua_tostring(L, -2);
-                if (k.compare(0, 2, "__") != 0 && k[0] != '.')
-                    out.insert(k);
-            }
-            lua_pop(L, 1);
-        }
-    }
-    lua_pop(L, 1);
-    return out;
-}
-
 void expectNames(lua_State* L)
 {
     ASSERT_EQ(12u, kPhysics3DModule.count);
@@ -111,7 +93,7 @@ void expectNames(lua_State* L)
         std::istringstream manual(c.manual);
         for (std::string w; manual >> w;)
             EXPECT_TRUE(expected.insert(w).second) << c.name << " " << w;
-        EXPECT_EQ(expected, ownNames(L, luaType)) << c.name;
+        EXPECT_EQ(expected, modulecatalogue::ownFunctionNames(L, luaType)) << c.name;
     }
 }
 

@@ -9,6 +9,8 @@
 #include "support/LogCapture.h"
 #include "support/LuaSceneFixture.h"
 
+#include "scripting/lua-bindings/generated/ModuleCatalogue.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -94,36 +96,6 @@ const ClassNames kClasses[] = {
     {"EventListenerPhysicsContactWithShapes", "cc.EventListenerPhysicsContact", "create hitTest"},
 };
 
-std::set<std::string> words(const std::string& text)
-{
-    std::istringstream in(text);
-    std::set<std::string> out;
-    for (std::string w; in >> w;)
-        out.insert(w);
-    return out;
-}
-
-// The functions stored in the class's own table (no "__" or "." names).
-std::set<std::string> registeredNames(lua_State* L, const std::string& luaType)
-{
-    std::set<std::string> out;
-    lua_pushstring(L, luaType.c_str());
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1)) {
-        lua_pushnil(L);
-        while (lua_next(L, -2)) {
-            if (lua_type(L, -2) == LUA_TSTRING && lua_isfunction(L, -1)) {
-                const std::string k = lua_tostring(L, -2);
-                if (k.compare(0, 2, "__") != 0 && k[0] != '.')
-                    out.insert(k);
-            }
-            lua_pop(L, 1);
-        }
-    }
-    lua_pop(L, 1);
-    return out;
-}
-
 void expectNames(lua_State* L)
 {
     ASSERT_EQ(29u, kPhysicsModule.count);
@@ -137,7 +109,7 @@ void expectNames(lua_State* L)
         }
         EXPECT_EQ(luaType, luaconv_typeid_to_lua_type[kPhysicsModule.classes[i]->typeName()]);
         EXPECT_EQ(luaType, luaconv_class_to_lua_type[c.name]);
-        EXPECT_EQ(words(c.names), registeredNames(L, luaType)) << c.name;
+        EXPECT_EQ(modulecatalogue::words(c.names), modulecatalogue::ownFunctionNames(L, luaType)) << c.name;
     }
 }
 
