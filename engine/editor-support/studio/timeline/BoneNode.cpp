@@ -505,6 +505,12 @@ void BoneNode::draw(Renderer* renderer, const Mat4& transform, std::uint32_t fla
 
 void BoneNode::onDraw(const Mat4& transform, std::uint32_t)
 {
+    drawShapeArrays(transform, _transformedShape, _shapeColors, 4, [] { glDrawArrays(GL_TRIANGLE_FAN, 0, 4); });
+}
+
+void BoneNode::drawShapeArrays(const Mat4& transform, const Vec3* vertices, const veved2d::Color4F* colors,
+                               int vertexCount, const std::function<void()>& draw)
+{
     veved2d::GLProgram* program = getGLProgram();
     if (!program)
         return;
@@ -513,14 +519,14 @@ void BoneNode::onDraw(const Mat4& transform, std::uint32_t)
 
     veved2d::GLStateCache::enableVertexAttribs(3u);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glVertexAttribPointer(veved2d::GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _transformedShape);
-    glVertexAttribPointer(veved2d::GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, _shapeColors);
+    glVertexAttribPointer(veved2d::GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, vertices);
+    glVertexAttribPointer(veved2d::GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, colors);
     veved2d::GLStateCache::blendFunc(_blendFunc.src, _blendFunc.dst);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    draw();
 
     Renderer* renderer = _director->getRenderer();
     renderer->addDrawnBatches(1);
-    renderer->addDrawnVertices(4);
+    renderer->addDrawnVertices(vertexCount);
 }
 
 void BoneNode::batchDebugShape(BoneNode* bone)

@@ -11,6 +11,7 @@
 #include "engine/scene2d/Protocols.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace vevedstudio {
@@ -131,6 +132,11 @@ protected:
     bool shapeIsCurrent() const;
     void rememberShapeInputs();
     // The shape vertices through the model-view transform, divided by w.
+    // Draws client-side shape arrays with this node's program, built-in
+    // uniforms and blend, then counts one batch of vertexCount vertices;
+    // draw issues the draw calls. Nothing without a program.
+    void drawShapeArrays(const veved2d::Mat4& transform, const veved2d::Vec3* vertices,
+                         const veved2d::Color4F* colors, int vertexCount, const std::function<void()>& draw);
     static void transformShape(const veved2d::Mat4& modelView, float z, const veved2d::Vec2* in,
         veved2d::Vec3* out, int count);
 

@@ -205,23 +205,10 @@ void SkeletonNode::draw(Renderer* renderer, const Mat4& transform, std::uint32_t
 
 void SkeletonNode::onDraw(const Mat4& transform, std::uint32_t)
 {
-    veved2d::GLProgram* program = getGLProgram();
-    if (!program)
-        return;
-    program->use();
-    program->setUniformsForBuiltins(transform);
-
-    veved2d::GLStateCache::enableVertexAttribs(3u);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glVertexAttribPointer(veved2d::GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _transformedCross);
-    glVertexAttribPointer(veved2d::GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, _crossColors);
-    veved2d::GLStateCache::blendFunc(_blendFunc.src, _blendFunc.dst);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    glDrawArrays(GL_TRIANGLE_STRIP, 4, 4);
-
-    Renderer* renderer = _director->getRenderer();
-    renderer->addDrawnBatches(1);
-    renderer->addDrawnVertices(8);
+    drawShapeArrays(transform, _transformedCross, _crossColors, 8, [] {
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glDrawArrays(GL_TRIANGLE_STRIP, 4, 4);
+    });
 }
 
 void SkeletonNode::batchDrawAllSubBones(const Mat4& transform)
@@ -231,24 +218,11 @@ void SkeletonNode::batchDrawAllSubBones(const Mat4& transform)
     for (BoneNode* bone : _orderedBones)
         batchDebugShape(bone);
 
-    veved2d::GLProgram* program = getGLProgram();
-    if (!program)
-        return;
-    program->use();
-    program->setUniformsForBuiltins(transform);
-
-    veved2d::GLStateCache::enableVertexAttribs(3u);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glVertexAttribPointer(
-        veved2d::GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _batchedVertices.data());
-    glVertexAttribPointer(veved2d::GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, _batchedColors.data());
-    veved2d::GLStateCache::blendFunc(_blendFunc.src, _blendFunc.dst);
-    for (int first = 0; first < _batchedVertexCount; first += 4)
-        glDrawArrays(GL_TRIANGLE_FAN, first, 4);
-
-    Renderer* renderer = _director->getRenderer();
-    renderer->addDrawnBatches(1);
-    renderer->addDrawnVertices(_batchedVertexCount);
+    const int count = _batchedVertexCount;
+    drawShapeArrays(transform, _batchedVertices.data(), _batchedColors.data(), count, [count] {
+        for (int first = 0; first < count; first += 4)
+            glDrawArrays(GL_TRIANGLE_FAN, first, 4);
+    });
 }
 
 // Bounds.
