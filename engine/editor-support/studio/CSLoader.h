@@ -97,7 +97,6 @@ private:
 
     bool _recordJsonPath = true;
     std::string _jsonPath;
-    std::string _monoCocos2dxVersion;
     Node* _rootNode = nullptr;
     Vector<Node*> _callbackHandlers;
     std::string _csBuildID = "2.1.0.0";
