@@ -125,6 +125,36 @@ bool layerGridsUsable(const dtTileCacheLayer& layer)
     return true;
 }
 
+// The free slot an item may take: null when the item is already in a slot
+// or every slot is taken.
+template <class T>
+T** freeSlotFor(std::vector<T*>& slots, T* item)
+{
+    T** free = nullptr;
+    for (T*& slot : slots) {
+        if (slot == item)
+            return nullptr;
+        if (!slot && !free)
+            free = &slot;
+    }
+    return free;
+}
+
+// Empties the item's slot; false when it has none.
+template <class T>
+bool leaveSlot(std::vector<T*>& slots, T* item)
+{
+    if (!item)
+        return false;
+    for (T*& slot : slots) {
+        if (slot == item) {
+            slot = nullptr;
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool NavMesh::tileDataUsable(unsigned char* data, int size)
@@ -316,60 +346,42 @@ void NavMesh::addNavMeshAgent(NavMeshAgent* agent)
 {
     if (!agent || !_crowd)
         return;
-    for (NavMeshAgent* present : _agentList)
-        if (present == agent)
-            return;
-    for (NavMeshAgent*& slot : _agentList) {
-        if (slot)
-            continue;
-        agent->retain();
-        slot = agent;
-        agent->addToCrowd(_crowd);
-        agent->setNavMeshQuery(_navMeshQuery);
+    NavMeshAgent** slot = freeSlotFor(_agentList, agent);
+    if (!slot)
         return;
-    }
+    agent->retain();
+    *slot = agent;
+    agent->addToCrowd(_crowd);
+    agent->setNavMeshQuery(_navMeshQuery);
 }
 
 void NavMesh::removeNavMeshAgent(NavMeshAgent* agent)
 {
-    for (NavMeshAgent*& slot : _agentList) {
-        if (slot != agent || !agent)
-            continue;
-        slot = nullptr;
-        agent->removeFromCrowd(_crowd);
-        agent->setNavMeshQuery(nullptr);
-        agent->release();
+    if (!leaveSlot(_agentList, agent))
         return;
-    }
+    agent->removeFromCrowd(_crowd);
+    agent->setNavMeshQuery(nullptr);
+    agent->release();
 }
 
 void NavMesh::addNavMeshObstacle(NavMeshObstacle* obstacle)
 {
     if (!obstacle || !_tileCache)
         return;
-    for (NavMeshObstacle* present : _obstacleList)
-        if (present == obstacle)
-            return;
-    for (NavMeshObstacle*& slot : _obstacleList) {
-        if (slot)
-            continue;
-        obstacle->retain();
-        slot = obstacle;
-        obstacle->addToTileCache(_tileCache);
+    NavMeshObstacle** slot = freeSlotFor(_obstacleList, obstacle);
+    if (!slot)
         return;
-    }
+    obstacle->retain();
+    *slot = obstacle;
+    obstacle->addToTileCache(_tileCache);
 }
 
 void NavMesh::removeNavMeshObstacle(NavMeshObstacle* obstacle)
 {
-    for (NavMeshObstacle*& slot : _obstacleList) {
-        if (slot != obstacle || !obstacle)
-            continue;
-        slot = nullptr;
-        obstacle->removeFromTileCache(_tileCache);
-        obstacle->release();
+    if (!leaveSlot(_obstacleList, obstacle))
         return;
-    }
+    obstacle->removeFromTileCache(_tileCache);
+    obstacle->release();
 }
 
 void NavMesh::debugDraw(Renderer* renderer)
