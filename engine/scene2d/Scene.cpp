@@ -66,18 +66,10 @@ Scene::Scene()
 
 Scene::~Scene()
 {
-    if (_navMesh)
-        _navMesh->release();
-    _navMesh = nullptr;
-    if (_navMeshDebugCamera)
-        _navMeshDebugCamera->release();
-    _navMeshDebugCamera = nullptr;
-    if (_physics3DWorld)
-        _physics3DWorld->release();
-    _physics3DWorld = nullptr;
-    if (_physics3dDebugCamera)
-        _physics3dDebugCamera->release();
-    _physics3dDebugCamera = nullptr;
+    releaseAndClear(_navMesh);
+    releaseAndClear(_navMeshDebugCamera);
+    releaseAndClear(_physics3DWorld);
+    releaseAndClear(_physics3dDebugCamera);
     // Cameras that outlive the scene must not reach back into it.
     for (Camera* camera : _cameras)
         camera->_scene = nullptr;
@@ -134,11 +126,7 @@ bool Scene::initWithPhysics()
 
 void Scene::setPhysics3DDebugCamera(Camera* camera)
 {
-    if (camera)
-        camera->retain();
-    if (_physics3dDebugCamera)
-        _physics3dDebugCamera->release();
-    _physics3dDebugCamera = camera;
+    replaceRetained(_physics3dDebugCamera, camera);
 }
 
 void Scene::onEnter()
@@ -264,22 +252,12 @@ void Scene::stepPhysicsAndNavigation(float deltaTime)
 
 void Scene::setNavMesh(NavMesh* navMesh)
 {
-    if (navMesh == _navMesh)
-        return;
-    if (navMesh)
-        navMesh->retain();
-    if (_navMesh)
-        _navMesh->release();
-    _navMesh = navMesh;
+    replaceRetained(_navMesh, navMesh);
 }
 
 void Scene::setNavMeshDebugCamera(Camera* camera)
 {
-    if (camera)
-        camera->retain();
-    if (_navMeshDebugCamera)
-        _navMeshDebugCamera->release();
-    _navMeshDebugCamera = camera;
+    replaceRetained(_navMeshDebugCamera, camera);
 }
 
 } // namespace veved2d
