@@ -1,16 +1,14 @@
 #include "ReadersFixture.h"
 
+#include "engine/editor-support/studio/CSLoader.h"
 #include "engine/editor-support/studio/format/CsbConverter.h"
 #include "engine/editor-support/studio/timeline/BoneNode.h"
 #include "engine/editor-support/studio/timeline/SkeletonNode.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene2d/Sprite.h"
-#include "support/CsbWalker.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace readerstest {
 namespace {
@@ -27,15 +25,11 @@ TEST_F(ReadersTest, SampleSceneConvertsToDiskAndDrawsEachSpriteInPlace)
     files->addSearchPath(VEVED_TEST_FIXTURES, true);
     auto* converter = vevedstudio::CsbConverter::getInstance();
     ASSERT_EQ("", converter->convertCsdToCsbFile("studio/sample.csd", dir / "sample.json"));
-    std::ifstream in(dir / "sample.csb", std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    ASSERT_FALSE(bytes.str().empty());
-
-    testsupport::CsbWalker walker;
-    veved2d::Node* root = walker.walk(bytes.str());
+    int below = 0;
+    veved2d::Node* root = veved2d::CSLoader::createNode(dir / "sample.csb", [&](veved2d::Ref*) { ++below; });
+    veved2d::CSLoader::destroyInstance();
     ASSERT_NE(nullptr, root);
-    EXPECT_EQ(8, walker.nodes);
+    EXPECT_EQ(7, below);
     ASSERT_NE(nullptr, root->getChildByName("picture"));
     auto* skeleton = dynamic_cast<vevedstudio::timeline::SkeletonNode*>(root->getChildByName("skeleton"));
     ASSERT_NE(nullptr, skeleton);
