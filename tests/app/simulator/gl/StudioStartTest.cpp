@@ -1,7 +1,9 @@
 #include "app/simulator/RuntimeProtocol.h"
 #include "engine/editor-support/studio/CSLoader.h"
 #include "engine/editor-support/studio/format/CsbConverter.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/scene2d/Scene.h"
+#include "engine/scene2d/SpriteFrameCache.h"
 
 #include "support/GLTestFixture.h"
 #include "support/TempDir.h"
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -82,4 +85,42 @@ TEST_F(StudioStartTest, CsbShowsStillAndCsdLoopsItsTimelineReplacingTheScene)
         least = std::min(least, a->getPositionX());
     }
     EXPECT_LT(least, 30.0f);
+}
+
+TEST_F(StudioStartTest, SampleSceneShowsStillFromItsCsbAndPlaysFromItsCsd)
+{
+    auto* files = veved2d::FileUtils::getInstance();
+    const std::vector<std::string> paths = files->getSearchPaths();
+    files->addSearchPath(VEVED_TEST_FIXTURES, true);
+    files->addSearchPath(dir.path(), true);
+    // The scene and the scene it nests, side by side as the editor keeps them.
+    for (const char* name : {"timeline", "timeline-part"}) {
+        const std::string csd = dir.write(std::string(name) + ".csd",
+                                          files->getStringFromFile(std::string("studio/") + name + ".csd"));
+        ASSERT_EQ("", vevedstudio::CsbConverter::getInstance()->convertCsdToCsbFile(csd, dir / name));
+    }
+
+    RuntimeCCSImpl runtime;
+    runtime.startScript(dir / "timeline.csb");
+    for (int i = 0; i < 20; ++i)
+        frame();
+    EXPECT_TRUE(near(pixel(20, 30), 255, 0, 0)) << "the mover still at its start";
+    EXPECT_TRUE(near(pixel(130, 90), 255, 0, 0)) << "the nested scene's sprite";
+
+    runtime.startScript(dir / "timeline.csd");
+    for (int i = 0; i < 25; ++i)
+        frame();
+    veved2d::Scene* scene = director->getRunningScene();
+    veved2d::Node* root = scene ? scene->getChildByName("Scene") : nullptr;
+    ASSERT_NE(root, nullptr);
+    veved2d::Node* mover = root->getChildByName("mover");
+    ASSERT_NE(mover, nullptr);
+    const float x = mover->getPositionX();
+    EXPECT_GT(x, 50.0f);
+    EXPECT_TRUE(near(pixel(static_cast<int>(x), 30), 255, 0, 0)) << "the mover on its way, at " << x;
+    EXPECT_TRUE(near(pixel(20, 30), 0, 0, 0)) << "nothing where it started";
+    EXPECT_TRUE(near(pixel(130, 90), 255, 0, 0)) << "the nested scene's sprite";
+
+    files->setSearchPaths(paths);
+    veved2d::SpriteFrameCache::getInstance()->removeSpriteFrames();
 }
