@@ -6,6 +6,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/scene2d/Node.h"
 #include "engine/ui/Widget.h"
+#include "support/CallbackHandlerNode.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -111,27 +112,7 @@ TEST_F(CSLoaderTest, HostileBuffersAndSelfNestingProjects)
     EXPECT_EQ(depth, 1);
 }
 
-namespace {
-
-class HandlerNode : public Node, public vevedstudio::WidgetCallBackHandlerProtocol {
-public:
-    static HandlerNode* create()
-    {
-        auto* n = new HandlerNode();
-        n->init();
-        n->autorelease();
-        return n;
-    }
-    veved2d::ui::Widget::ccWidgetClickCallback clickCallbackFor(const std::string& name) override
-    {
-        if (name != "go")
-            return nullptr;
-        return [this](veved2d::Ref*) { ++clicks; };
-    }
-    int clicks = 0;
-};
-
-} // namespace
+using HandlerNode = testsupport::CallbackHandlerNode;
 
 TEST_F(CSLoaderTest, BindCallbackThroughAHandler)
 {

@@ -13,6 +13,7 @@
 #include "engine/ui/PageView.h"
 #include "engine/ui/Widget.h"
 
+#include "support/CallbackHandlerNode.h"
 #include "support/GLTestFixture.h"
 #include "support/TempDir.h"
 
@@ -49,25 +50,7 @@ protected:
     testsupport::TempDir dir;
 };
 
-// Hands out the click callback "go" and notes every name it was asked for.
-class HandlerNode : public Node, public vevedstudio::WidgetCallBackHandlerProtocol {
-public:
-    static HandlerNode* create()
-    {
-        auto* n = new HandlerNode();
-        n->init();
-        n->autorelease();
-        return n;
-    }
-    veved2d::ui::Widget::ccWidgetClickCallback clickCallbackFor(const std::string& name) override
-    {
-        asked.push_back(name);
-        if (name != "go")
-            return nullptr;
-        return [](veved2d::Ref*) {};
-    }
-    std::vector<std::string> asked;
-};
+using HandlerNode = testsupport::CallbackHandlerNode;
 
 // Custom classes, each made by its own reader over the properties of the
 // editor class it stands on: a file root handing out callbacks, widgets
