@@ -445,10 +445,6 @@ void DataReaderHelper::deliverLoaded(float)
     release();
 }
 
-void DataReaderHelper::parseXml(const std::string&, LoadContext*)
-{
-}
-
 void DataReaderHelper::parseBinary(const std::string&, LoadContext*)
 {
 }
