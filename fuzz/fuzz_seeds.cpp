@@ -21,6 +21,7 @@
 #include "engine/scene3d/particles/PUScriptTestSupport.h"
 #include "support/C3bWriter.h"
 #include "support/CcbiWriter.h"
+#include "support/ArmatureXmlWriter.h"
 #include "support/ExportJsonWriter.h"
 #include "support/LanguageSet.h"
 #include "support/NavMeshFiles.h"
@@ -630,6 +631,34 @@ void armatureJsonSeeds()
     seed("fuzz_armature_json", "displays-played.ExportJson", 2, bytesOf(own));
 }
 
+// XML armature files from the tests' writer: both attribute namings and a
+// root without version, at once and through the loader thread; frames of
+// every attribute, child frames against parents of several durations.
+void armatureXmlSeeds()
+{
+    armaturexml::Shape shape;
+    const std::string text = armaturexml::write(shape);
+    seed("fuzz_armature_xml", "new.xml", 0, bytesOf(text));
+    seed("fuzz_armature_xml", "new-async.xml", 1, bytesOf(text));
+    shape.version = "1.5";
+    shape.bones = 5;
+    seed("fuzz_armature_xml", "old.xml", 0, bytesOf(armaturexml::write(shape)));
+    shape.version = "";
+    shape.movements = 1;
+    seed("fuzz_armature_xml", "unversioned-async.xml", 1, bytesOf(armaturexml::write(shape)));
+    const std::string frames =
+        R"(<?xml version="1.0"?><s version="2.0"><armatures><armature name="a"><b name="p"/>)"
+        R"(<b name="c" parent="p" z="1"><d name="c.png"/><d isArmature="1" name="w"/></b></armature></armatures>)"
+        R"(<animations><animation name="a"><mov name="m" dr="6" lp="0" twE="2"><b name="c" sc="2" dl="0.5">)"
+        R"(<f veved2d_x="1" veved2d_y="2" kX="5" kY="-5" dr="3" bd="8" twE="NaN" twR="1" mov="m" evt="e" sd="s")"
+        R"( sdE="t" tweenFrame="false"><colorTransform a="50" aM="10" rM="-20"/></f><f dr="3" kX="170"/></b>)"
+        R"(<b name="p"><f veved2d_x="10" kX="30" kY="20" dr="2"/><f dr="4" kY="90"/></b><b name="p"/></mov>)"
+        R"(</animation></animations><TextureAtlas><SubTexture name="t" veved2d_pX="16" veved2d_pY="8" width="32")"
+        R"( height="0"><con><con_vt x="3" y="4"/></con></SubTexture></TextureAtlas></s>)";
+    seed("fuzz_armature_xml", "frames.xml", 0, bytesOf(frames));
+    seed("fuzz_armature_xml", "frames-async.xml", 1, bytesOf(frames));
+}
+
 void hotUpdateSeeds()
 {
     const std::string m = "fuzz_manifest";
@@ -824,6 +853,7 @@ int main(int argc, char** argv)
     puScriptSeeds();
     modelSeeds();
     armatureJsonSeeds();
+    armatureXmlSeeds();
     skeletonSeeds();
     hotUpdateSeeds();
     navMeshSeeds();
