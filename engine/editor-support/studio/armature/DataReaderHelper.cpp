@@ -445,8 +445,4 @@ void DataReaderHelper::deliverLoaded(float)
     release();
 }
 
-void DataReaderHelper::parseBinary(const std::string&, LoadContext*)
-{
-}
-
 } // namespace vevedstudio
