@@ -1,10 +1,16 @@
-// Loading an XML armature file of 50 bones and 20 movements
+// Loading armature files of 50 bones and 20 movements
 // (ArmatureDataManager::addArmatureFileInfo: file read, parse, decode,
-// entering the data), against tinyxml2's parse of the same text alone.
+// entering the data): an XML file against tinyxml2's parse of the same text
+// alone; the binary twin of the JSON benchmark's ExportJson file against
+// the node-tree loader's loadBuffer of the same bytes alone, and against
+// the ExportJson load.
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/editor-support/studio/armature/ArmatureDataManager.h"
+#include "engine/editor-support/studio/format/BinaryFileLoader.h"
+#include "support/ArmatureBinaryWriter.h"
 #include "support/ArmatureXmlWriter.h"
+#include "support/ExportJsonWriter.h"
 #include "support/TempDir.h"
 
 #include <benchmark/benchmark.h>
@@ -32,6 +38,24 @@ const std::string& xmlText()
         return armaturexml::write(shape);
     }();
     return text;
+}
+
+const std::string& exportJsonText()
+{
+    static const std::string text = [] {
+        exportjson::Shape shape;
+        shape.bones = 50;
+        shape.movements = 20;
+        shape.framesPerBone = 4;
+        return exportjson::write(shape);
+    }();
+    return text;
+}
+
+const std::string& binaryBytes()
+{
+    static const std::string bytes = armaturebinary::fromJson(exportJsonText());
+    return bytes;
 }
 
 // Adds and removes the file each round; only the adding is timed.
@@ -67,6 +91,31 @@ void BM_TinyXml2Parse(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_TinyXml2Parse)->Unit(benchmark::kMicrosecond);
+
+void BM_BinaryArmatureLoad(benchmark::State& state)
+{
+    static const std::string path = scratch().write("hero.csb", binaryBytes());
+    loadRounds(state, path, binaryBytes().size());
+}
+BENCHMARK(BM_BinaryArmatureLoad)->Unit(benchmark::kMicrosecond);
+
+void BM_BinaryLoadBuffer(benchmark::State& state)
+{
+    const std::string& bytes = binaryBytes();
+    for (auto _ : state) {
+        BinaryFileLoader tree;
+        benchmark::DoNotOptimize(tree.loadBuffer(bytes.data(), bytes.size()));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_BinaryLoadBuffer)->Unit(benchmark::kMicrosecond);
+
+void BM_ExportJsonArmatureLoad(benchmark::State& state)
+{
+    static const std::string path = scratch().write("hero.ExportJson", exportJsonText());
+    loadRounds(state, path, exportJsonText().size());
+}
+BENCHMARK(BM_ExportJsonArmatureLoad)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

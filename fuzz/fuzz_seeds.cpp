@@ -21,6 +21,7 @@
 #include "engine/scene3d/particles/PUScriptTestSupport.h"
 #include "support/C3bWriter.h"
 #include "support/CcbiWriter.h"
+#include "support/ArmatureBinaryWriter.h"
 #include "support/ArmatureXmlWriter.h"
 #include "support/ExportJsonWriter.h"
 #include "support/LanguageSet.h"
@@ -659,6 +660,42 @@ void armatureXmlSeeds()
     seed("fuzz_armature_xml", "frames-async.xml", 1, bytesOf(frames));
 }
 
+// Binary armature files: twins of the JSON writer's shapes, stored and
+// compressed, at once and through the loader thread; and their bodies alone
+// after their area offsets, for the target to wrap.
+void armatureBinarySeeds()
+{
+    const std::string t = "fuzz_armature_binary";
+    exportjson::Shape shape;
+    const std::string text = exportjson::write(shape);
+    seed(t, "new.csb", 0, bytesOf(armaturebinary::fromJson(text)));
+    seed(t, "new-packed-async.csb", 1, bytesOf(armaturebinary::fromJson(text, true)));
+    shape.version = "";
+    shape.sheets = {"hero0.png", "nodot"};
+    const std::string old = exportjson::write(shape);
+    seed(t, "old.csb", 0, bytesOf(armaturebinary::fromJson(old)));
+    const std::string keys =
+        R"({"content_scale":0.5,"animation_data":[{"name":"a","mov_data":[{"name":"m","lp":1,"sc":2,)"
+        R"("mov_bone_data":[{"name":"b","dl":1,"frame_data":[{"dr":2,"tweenFrame":1,"twEP":[0.1,0.2],)"
+        R"("color":{"a":1,"r":2,"g":3}}]}]}]}],"armature_data":[{"classname":"A","version":1.6,"name":"a",)"
+        R"("bone_data":[{"name":"b","color":{"a":1,"r":2,"g":3,"b":4},"display_data":[{"name":"s",)"
+        R"("displayType":0,"skin_data":[{"x":1,"kX":2}]},{"name":"w","displayType":1},{"plist":"p.plist",)"
+        R"("displayType":2},{"name":"x"}]}]}],"texture_data":[{"name":"t","pY":0.5,"contour_data":[)"
+        R"({"vertex":[{"x":1,"y":2},{"x":3},5]}]}],"config_file_path":["s.png"]})";
+    seed(t, "keys.csb", 0, bytesOf(armaturebinary::fromJson(keys)));
+    auto wrapped = [](const binarytree::Body& body) {
+        Bytes bytes;
+        appendLE32(bytes, body.attributeOffset);
+        appendLE32(bytes, body.nodeOffset);
+        appendLE32(bytes, body.stringOffset);
+        bytes.insert(bytes.end(), body.bytes.begin(), body.bytes.end());
+        return bytes;
+    };
+    seed(t, "new.body", 2, wrapped(armaturebinary::bodyOf(text)));
+    seed(t, "old-packed.body", 6, wrapped(armaturebinary::bodyOf(old)));
+    seed(t, "keys-async.body", 3, wrapped(armaturebinary::bodyOf(keys)));
+}
+
 void hotUpdateSeeds()
 {
     const std::string m = "fuzz_manifest";
@@ -854,6 +891,7 @@ int main(int argc, char** argv)
     modelSeeds();
     armatureJsonSeeds();
     armatureXmlSeeds();
+    armatureBinarySeeds();
     skeletonSeeds();
     hotUpdateSeeds();
     navMeshSeeds();

@@ -24,6 +24,7 @@ if [ ${#targets[@]} -eq 0 ]; then
   targets+=(fuzz_models)
   targets+=(fuzz_armature_json)
   targets+=(fuzz_armature_xml)
+  targets+=(fuzz_armature_binary)
   targets+=(fuzz_manifest fuzz_zip_extract)
   targets+=(fuzz_navmesh)
   targets+=(fuzz_assets_package)

@@ -60,18 +60,24 @@ inline void orderArmature(rapidjson::Value& armature, rapidjson::Document::Alloc
 
 } // namespace detail
 
-// The binary file of a JSON armature text; "" when the text does not parse.
-inline std::string fromJson(const std::string& json, bool compressed = false)
+// The body of a JSON armature text; empty when the text does not parse.
+inline binarytree::Body bodyOf(const std::string& json)
 {
     rapidjson::Document document;
     document.Parse(json.c_str());
     if (document.HasParseError())
-        return std::string();
+        return binarytree::Body();
     if (document.IsObject() && document.HasMember("armature_data") && document["armature_data"].IsArray()) {
         for (rapidjson::Value& armature : document["armature_data"].GetArray())
             detail::orderArmature(armature, document.GetAllocator());
     }
-    return binarytree::write(document, compressed);
+    return binarytree::encode(document);
+}
+
+// The binary file of a JSON armature text; "" when the text does not parse.
+inline std::string fromJson(const std::string& json, bool compressed = false)
+{
+    return binarytree::fileOf(bodyOf(json), compressed);
 }
 
 } // namespace armaturebinary
