@@ -32,10 +32,8 @@ private:
     // Children that exist: array elements have none of their own.
     int countOf(const BinaryNode* node) const { return node->getChildArray(_tree) ? node->getChildCount() : 0; }
     const BinaryNode* childAt(const BinaryNode* node, int i) const { return node->getChild(_tree, i); }
-    bool named(const BinaryNode* node, const char* key) const
-    {
-        return std::strcmp(node->getName(_tree), key) == 0;
-    }
+    bool named(const BinaryNode* node, const char* key) const { return is(node->getName(_tree), key); }
+    static bool is(const char* name, const char* key) { return std::strcmp(name, key) == 0; }
     const char* textOf(const BinaryNode* node) const { return node->getValue(_tree); }
     float floatOf(const BinaryNode* node) const;
     int intOf(const BinaryNode* node) const;
@@ -107,21 +105,22 @@ void BinaryDecoder::decodeTransform(const BinaryNode* node, BaseData* data) cons
     const int count = countOf(node);
     for (int i = 0; i < count; ++i) {
         const BinaryNode* child = childAt(node, i);
-        if (named(child, "x"))
+        const char* key = child->getName(_tree);
+        if (is(key, "x"))
             data->x = floatOf(child) * _context->contentScale;
-        else if (named(child, "y"))
+        else if (is(key, "y"))
             data->y = floatOf(child) * _context->contentScale;
-        else if (named(child, "z"))
+        else if (is(key, "z"))
             data->zOrder = intOf(child);
-        else if (named(child, "kX"))
+        else if (is(key, "kX"))
             data->skewX = floatOf(child);
-        else if (named(child, "kY"))
+        else if (is(key, "kY"))
             data->skewY = floatOf(child);
-        else if (named(child, "cX"))
+        else if (is(key, "cX"))
             data->scaleX = floatOf(child);
-        else if (named(child, "cY"))
+        else if (is(key, "cY"))
             data->scaleY = floatOf(child);
-        else if (colorMember && named(child, "color"))
+        else if (colorMember && is(key, "color"))
             readColor(child, data);
     }
     if (colorMember || count == 0)
@@ -160,17 +159,18 @@ DisplayData* BinaryDecoder::decodeDisplay(const BinaryNode* node) const
             const int count = countOf(skin);
             for (int i = 0; i < count; ++i) {
                 const BinaryNode* child = childAt(skin, i);
-                if (named(child, "x"))
+                const char* key = child->getName(_tree);
+                if (is(key, "x"))
                     data.x = floatOf(child) * positionScale;
-                else if (named(child, "y"))
+                else if (is(key, "y"))
                     data.y = floatOf(child) * positionScale;
-                else if (named(child, "cX"))
+                else if (is(key, "cX"))
                     data.scaleX = floatOf(child);
-                else if (named(child, "cY"))
+                else if (is(key, "cY"))
                     data.scaleY = floatOf(child);
-                else if (named(child, "kX"))
+                else if (is(key, "kX"))
                     data.skewX = floatOf(child);
-                else if (named(child, "kY"))
+                else if (is(key, "kY"))
                     data.skewY = floatOf(child);
             }
             data.x *= _context->contentScale;
@@ -189,7 +189,8 @@ DisplayData* BinaryDecoder::decodeDisplay(const BinaryNode* node) const
         const int count = countOf(node);
         for (int i = 0; i < count; ++i) {
             const BinaryNode* child = childAt(node, i);
-            if (named(child, "plist"))
+            const char* key = child->getName(_tree);
+            if (is(key, "plist"))
                 display->displayName = _context->baseFilePath + textOf(child);
         }
         break;
@@ -209,11 +210,12 @@ BoneData* BinaryDecoder::decodeBone(const BinaryNode* node) const
     const int count = countOf(node);
     for (int i = 0; i < count; ++i) {
         const BinaryNode* child = childAt(node, i);
-        if (named(child, "name")) {
+        const char* key = child->getName(_tree);
+        if (is(key, "name")) {
             bone->name = textOf(child);
-        } else if (named(child, "parent")) {
+        } else if (is(key, "parent")) {
             bone->parentName = textOf(child);
-        } else if (named(child, "display_data")) {
+        } else if (is(key, "display_data")) {
             const int displays = countOf(child);
             for (int d = 0; d < displays; ++d) {
                 if (DisplayData* display = decodeDisplay(childAt(child, d))) {
@@ -254,25 +256,26 @@ FrameData* BinaryDecoder::decodeFrame(const BinaryNode* node) const
     const int count = countOf(node);
     for (int i = 0; i < count; ++i) {
         const BinaryNode* child = childAt(node, i);
-        if (named(child, "twE")) {
+        const char* key = child->getName(_tree);
+        if (is(key, "twE")) {
             frame->easing = intOf(child);
-        } else if (named(child, "dI")) {
+        } else if (is(key, "dI")) {
             frame->displayIndex = intOf(child);
-        } else if (named(child, "bd_src")) {
+        } else if (is(key, "bd_src")) {
             frame->blendFunc.src = static_cast<uint32_t>(intOf(child));
-        } else if (named(child, "bd_dst")) {
+        } else if (is(key, "bd_dst")) {
             frame->blendFunc.dst = static_cast<uint32_t>(intOf(child));
-        } else if (named(child, "tweenFrame")) {
+        } else if (is(key, "tweenFrame")) {
             frame->tweenFrame = flagOf(child);
-        } else if (named(child, "evt")) {
+        } else if (is(key, "evt")) {
             frame->eventName = textOf(child);
-        } else if (named(child, "dr")) {
+        } else if (is(key, "dr")) {
             if (!startFrames)
                 frame->duration = intOf(child);
-        } else if (named(child, "fi")) {
+        } else if (is(key, "fi")) {
             if (startFrames)
                 frame->frameIndex = intOf(child);
-        } else if (named(child, "twEP")) {
+        } else if (is(key, "twEP")) {
             const int params = countOf(child);
             if (params == 0)
                 continue;
@@ -292,11 +295,12 @@ MovementBoneData* BinaryDecoder::decodeMovementBone(const BinaryNode* node) cons
     const int count = countOf(node);
     for (int i = 0; i < count; ++i) {
         const BinaryNode* child = childAt(node, i);
-        if (named(child, "name")) {
+        const char* key = child->getName(_tree);
+        if (is(key, "name")) {
             movementBone->name = textOf(child);
-        } else if (named(child, "dl")) {
+        } else if (is(key, "dl")) {
             movementBone->delay = floatOf(child);
-        } else if (named(child, "frame_data")) {
+        } else if (is(key, "frame_data")) {
             const int frames = countOf(child);
             for (int f = 0; f < frames; ++f) {
                 FrameData* frame = decodeFrame(childAt(child, f));
@@ -322,21 +326,22 @@ MovementData* BinaryDecoder::decodeMovement(const BinaryNode* node) const
     const int count = countOf(node);
     for (int i = 0; i < count; ++i) {
         const BinaryNode* child = childAt(node, i);
-        if (named(child, "name")) {
+        const char* key = child->getName(_tree);
+        if (is(key, "name")) {
             movement->name = textOf(child);
-        } else if (named(child, "lp")) {
+        } else if (is(key, "lp")) {
             movement->loop = flagOf(child);
-        } else if (named(child, "drTW")) {
+        } else if (is(key, "drTW")) {
             movement->tweenDuration = intOf(child);
-        } else if (named(child, "to")) {
+        } else if (is(key, "to")) {
             movement->transitionDuration = intOf(child);
-        } else if (named(child, "dr")) {
+        } else if (is(key, "dr")) {
             movement->duration = intOf(child);
-        } else if (named(child, "sc")) {
+        } else if (is(key, "sc")) {
             movement->scale = floatOf(child);
-        } else if (named(child, "twE")) {
+        } else if (is(key, "twE")) {
             movement->easing = intOf(child);
-        } else if (named(child, "mov_bone_data")) {
+        } else if (is(key, "mov_bone_data")) {
             const int bones = countOf(child);
             for (int b = 0; b < bones; ++b) {
                 MovementBoneData* movementBone = decodeMovementBone(childAt(child, b));
@@ -354,9 +359,10 @@ AnimationData* BinaryDecoder::decodeAnimation(const BinaryNode* node) const
     const int count = countOf(node);
     for (int i = 0; i < count; ++i) {
         const BinaryNode* child = childAt(node, i);
-        if (named(child, "name")) {
+        const char* key = child->getName(_tree);
+        if (is(key, "name")) {
             animation->name = textOf(child);
-        } else if (named(child, "mov_data")) {
+        } else if (is(key, "mov_data")) {
             const int movements = countOf(child);
             for (int m = 0; m < movements; ++m) {
                 MovementData* movement = decodeMovement(childAt(child, m));
@@ -393,17 +399,18 @@ TextureData* BinaryDecoder::decodeTexture(const BinaryNode* node) const
     const int count = countOf(node);
     for (int i = 0; i < count; ++i) {
         const BinaryNode* child = childAt(node, i);
-        if (named(child, "name")) {
+        const char* key = child->getName(_tree);
+        if (is(key, "name")) {
             texture->name = textOf(child);
-        } else if (named(child, "width")) {
+        } else if (is(key, "width")) {
             texture->width = floatOf(child);
-        } else if (named(child, "height")) {
+        } else if (is(key, "height")) {
             texture->height = floatOf(child);
-        } else if (named(child, "pX")) {
+        } else if (is(key, "pX")) {
             texture->pivotX = floatOf(child);
-        } else if (named(child, "pY")) {
+        } else if (is(key, "pY")) {
             texture->pivotY = floatOf(child);
-        } else if (named(child, "contour_data")) {
+        } else if (is(key, "contour_data")) {
             const int contours = countOf(child);
             for (int c = 0; c < contours; ++c) {
                 ContourData* contour = decodeContour(childAt(child, c));
@@ -421,18 +428,19 @@ void BinaryDecoder::decodeRoot(const BinaryNode* root)
     const int count = countOf(root);
     for (int i = 0; i < count; ++i) {
         const BinaryNode* child = childAt(root, i);
-        if (named(child, "content_scale")) {
+        const char* key = child->getName(_tree);
+        if (is(key, "content_scale")) {
             _context->contentScale = floatOf(child);
             continue;
         }
         const int elements = countOf(child);
-        if (named(child, "armature_data")) {
+        if (is(key, "armature_data")) {
             for (int e = 0; e < elements; ++e)
                 _context->addArmatureData(decodeArmature(childAt(child, e)));
-        } else if (named(child, "animation_data")) {
+        } else if (is(key, "animation_data")) {
             for (int e = 0; e < elements; ++e)
                 _context->addAnimationData(decodeAnimation(childAt(child, e)));
-        } else if (named(child, "texture_data")) {
+        } else if (is(key, "texture_data")) {
             for (int e = 0; e < elements; ++e)
                 _context->addTextureData(decodeTexture(childAt(child, e)));
         }
@@ -444,7 +452,8 @@ void BinaryDecoder::addListedSheets(const BinaryNode* root)
     const int count = countOf(root);
     for (int i = 0; i < count; ++i) {
         const BinaryNode* child = childAt(root, i);
-        if (!named(child, "config_file_path"))
+        const char* key = child->getName(_tree);
+        if (!is(key, "config_file_path"))
             continue;
         const int paths = countOf(child);
         for (int p = 0; p < paths; ++p) {
