@@ -28,27 +28,26 @@ testsupport::TempDir& scratch()
     return dir;
 }
 
+// The size of the JSON benchmark's file, in either writer's shape.
+template <class Shape>
+Shape benchShape()
+{
+    Shape shape;
+    shape.bones = 50;
+    shape.movements = 20;
+    shape.framesPerBone = 4;
+    return shape;
+}
+
 const std::string& xmlText()
 {
-    static const std::string text = [] {
-        armaturexml::Shape shape;
-        shape.bones = 50;
-        shape.movements = 20;
-        shape.framesPerBone = 4;
-        return armaturexml::write(shape);
-    }();
+    static const std::string text = armaturexml::write(benchShape<armaturexml::Shape>());
     return text;
 }
 
 const std::string& exportJsonText()
 {
-    static const std::string text = [] {
-        exportjson::Shape shape;
-        shape.bones = 50;
-        shape.movements = 20;
-        shape.framesPerBone = 4;
-        return exportjson::write(shape);
-    }();
+    static const std::string text = exportjson::write(benchShape<exportjson::Shape>());
     return text;
 }
 

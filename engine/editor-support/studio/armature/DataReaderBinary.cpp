@@ -16,10 +16,6 @@ namespace vevedstudio {
 
 namespace {
 
-constexpr float kVersionStartFrames = 0.3f;
-constexpr float kVersionNoUnwrap = 1.0f;
-constexpr float kVersionColorMember = 1.1f;
-
 // One decode: the tree and the context it fills.
 class BinaryDecoder {
 public:
@@ -101,7 +97,7 @@ void BinaryDecoder::readColor(const BinaryNode* color, BaseData* data) const
 
 void BinaryDecoder::decodeTransform(const BinaryNode* node, BaseData* data) const
 {
-    const bool colorMember = _context->studioVersion >= kVersionColorMember;
+    const bool colorMember = _context->studioVersion >= DataReaderHelper::kVersionColorMember;
     const int count = countOf(node);
     for (int i = 0; i < count; ++i) {
         const BinaryNode* child = childAt(node, i);
@@ -252,7 +248,7 @@ FrameData* BinaryDecoder::decodeFrame(const BinaryNode* node) const
 {
     auto* frame = new FrameData();
     decodeTransform(node, frame);
-    const bool startFrames = _context->studioVersion >= kVersionStartFrames;
+    const bool startFrames = _context->studioVersion >= DataReaderHelper::kVersionStartFrames;
     const int count = countOf(node);
     for (int i = 0; i < count; ++i) {
         const BinaryNode* child = childAt(node, i);
@@ -309,13 +305,7 @@ MovementBoneData* BinaryDecoder::decodeMovementBone(const BinaryNode* node) cons
             }
         }
     }
-    const float version = _context->studioVersion;
-    if (version < kVersionStartFrames)
-        DataReaderHelper::sumStartFrames(movementBone);
-    if (version < kVersionNoUnwrap)
-        DataReaderHelper::unwrapRotations(movementBone);
-    if (version < kVersionStartFrames)
-        DataReaderHelper::addClosingFrame(movementBone);
+    DataReaderHelper::finishKeyFrames(movementBone, _context->studioVersion);
     return movementBone;
 }
 

@@ -3,10 +3,8 @@
 #include "support/ArmatureBinaryWriter.h"
 #include "support/BinaryTreeWriter.h"
 
-#include <chrono>
 #include <climits>
 #include <string>
-#include <thread>
 
 using namespace vevedstudio;
 using armaturetest::ArmatureFixture;
@@ -14,17 +12,9 @@ using armaturetest::ProgressTarget;
 
 class ArmatureBinary : public ArmatureFixture {
 protected:
-    void TearDown() override
-    {
-        DataReaderHelper::setPositionScale(1.0f);
-        ArmatureFixture::TearDown();
-    }
-    // Loads the bytes as a file of its own and returns its path.
     std::string load(const std::string& bytes, const std::string& name = "file.csb")
     {
-        const std::string path = writeFile(name, bytes);
-        manager->addArmatureFileInfo(path);
-        return path;
+        return loadText(bytes, name);
     }
     // The JSON tree written as it stands.
     std::string loadTree(const std::string& json, const std::string& name = "file.csb")
@@ -32,14 +22,6 @@ protected:
         const std::string bytes = binarytree::writeJson(json);
         EXPECT_FALSE(bytes.empty()) << json;
         return load(bytes, name);
-    }
-    MovementBoneData* movementBone(const std::string& animation, const std::string& movement,
-                                   const std::string& bone)
-    {
-        AnimationData* data = manager->getAnimationData(animation);
-        if (!data || !data->getMovement(movement))
-            return nullptr;
-        return data->getMovement(movement)->getMovementBoneData(bone);
     }
     FrameData* frameOf(const std::string& bone, int index)
     {
@@ -504,18 +486,7 @@ TEST_F(ArmatureBinary, AsyncLoadsDeliverAsSynchronousOnes)
         paths.push_back(writeFile("async" + std::to_string(i) + ".csb", bytes));
         manager->addArmatureFileInfoAsync(paths.back(), target, ProgressTarget::selector());
     }
-    exportjson::Shape other;
-    other.name = "other";
-    const std::string local = writeShape("other.ExportJson", other);
-    int rounds = 0;
-    while (target->values.size() < paths.size() && rounds++ < 5000) {
-        manager->addArmatureFileInfo(local);
-        EXPECT_NE(manager->getArmatureData("other"), nullptr);
-        manager->removeArmatureFileInfo(local);
-        frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_EQ(target->values.size(), paths.size());
+    ASSERT_TRUE(pumpWhileChangingAnother(paths.size()));
     EXPECT_FLOAT_EQ(target->values.back(), 1.0f);
     expectSameArmature(armature, manager->getArmatureData("hero"));
     expectSameAnimation(animation, manager->getAnimationData("hero"));

@@ -3,10 +3,8 @@
 #include "engine/editor-support/studio/armature/TransformHelper.h"
 #include "support/ArmatureXmlWriter.h"
 
-#include <chrono>
 #include <cmath>
 #include <string>
-#include <thread>
 
 using namespace vevedstudio;
 using armaturetest::ArmatureFixture;
@@ -14,25 +12,9 @@ using armaturetest::ProgressTarget;
 
 class ArmatureXml : public ArmatureFixture {
 protected:
-    void TearDown() override
-    {
-        DataReaderHelper::setPositionScale(1.0f);
-        ArmatureFixture::TearDown();
-    }
-    // Loads the text as a file of its own and returns its path.
     std::string load(const std::string& text, const std::string& name = "file.xml")
     {
-        const std::string path = writeFile(name, text);
-        manager->addArmatureFileInfo(path);
-        return path;
-    }
-    MovementBoneData* movementBone(const std::string& animation, const std::string& movement,
-                                   const std::string& bone)
-    {
-        AnimationData* data = manager->getAnimationData(animation);
-        if (!data || !data->getMovement(movement))
-            return nullptr;
-        return data->getMovement(movement)->getMovementBoneData(bone);
+        return loadText(text, name);
     }
     FrameData* firstFrame(const std::string& bone = "b")
     {
@@ -487,18 +469,7 @@ TEST_F(ArmatureXml, AsyncLoadsFindAnEarlierArmatureWhileTheMainThreadChangesOthe
         paths.push_back(writeFile("anim" + std::to_string(i) + ".xml", animationOnly));
         manager->addArmatureFileInfoAsync(paths.back(), target, ProgressTarget::selector());
     }
-    exportjson::Shape other;
-    other.name = "other";
-    const std::string local = writeShape("other.ExportJson", other);
-    int rounds = 0;
-    while (target->values.size() < paths.size() + 1 && rounds++ < 5000) {
-        manager->addArmatureFileInfo(local);
-        EXPECT_NE(manager->getArmatureData("other"), nullptr);
-        manager->removeArmatureFileInfo(local);
-        frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_EQ(target->values.size(), paths.size() + 1);
+    ASSERT_TRUE(pumpWhileChangingAnother(paths.size() + 1));
     EXPECT_FLOAT_EQ(target->values.back(), 1.0f);
     ASSERT_NE(manager->getArmatureData("hero"), nullptr);
     EXPECT_EQ(manager->getFileRecord(paths.back())->animations.size(), 1u);
