@@ -123,15 +123,8 @@ void BinaryDecoder::decodeTransform(const BinaryNode* node, BaseData* data) cons
         return;
     // Old data keep the colour as the first child.
     const BinaryNode* first = childAt(node, 0);
-    if (countOf(first) == 0)
-        return;
-    data->hasColor = true;
-    if (first->getType(_tree) == BinaryNode::kObject && countOf(first) == 4) {
-        data->a = intOf(childAt(first, 0));
-        data->r = intOf(childAt(first, 1));
-        data->g = intOf(childAt(first, 2));
-        data->b = intOf(childAt(first, 3));
-    }
+    if (countOf(first) != 0)
+        readColor(first, data);
 }
 
 DisplayData* BinaryDecoder::decodeDisplay(const BinaryNode* node) const
