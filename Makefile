@@ -89,7 +89,7 @@ TSAN_SELECT ?= test_client_kernel_net='*' test_client_kernel='QVKernel*:ClientKe
 	test_scripting_lua_bindings_manual_gl='*' test_scripting_lua_bindings_manual_xhr='*' test_app_simulator_net='*' \
 	test_engine_extensions_assets_manager='HotUpdate*:SimpleAssets*' \
 	test_engine_scene3d_nodes_gl='Sprite3DBuildGL.Async*:Sprite3DBuildGL.*Dropped*' \
-	test_engine_studio_armature='ArmatureFixture.*:ArmatureJson.*:JsonValueReader.OneInstance*' \
+	test_engine_studio_armature='ArmatureFixture.*:ArmatureJson.*:ArmatureXml.Async*:ArmatureBinary.Async*:JsonValueReader.OneInstance*' \
 	test_engine_studio_armature_gl='*Async*' \
 	test_scripting_lua_generated_gl='Bindings3D.AnimationsCubeTexturesAndAsync*:Bindings3D.Models*'
 TEST_ENV := xvfb-run -a -s "-noreset -screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null

@@ -7,73 +7,27 @@
 // frames and drawn into the renderer's queues, in a hidden window opened
 // once, with a sheet of the frames bone0.png to bone3.png.
 
-#include "FuzzSupport.h"
+#include "ArmatureFuzzSupport.h"
 
-#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
-#include "engine/base/Scheduler.h"
 #include "engine/editor-support/studio/armature/Armature.h"
 #include "engine/editor-support/studio/armature/ArmatureAnimation.h"
 #include "engine/editor-support/studio/armature/ArmatureDataManager.h"
 #include "engine/editor-support/studio/armature/BatchNode.h"
-#include "engine/editor-support/studio/armature/DataReaderHelper.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/platform/Image.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene2d/SpriteFrameCache.h"
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
-#include <thread>
 
 using namespace vevedstudio;
 
 namespace {
-
-unsigned touchText(const std::string& text)
-{
-    return fuzzsupport::touch(text.data(), text.size());
-}
-
-unsigned walk(ArmatureDataManager* manager)
-{
-    unsigned sum = 0;
-    for (const auto& armature : manager->getArmatureDatas()) {
-        sum += touchText(armature.first) + fuzzsupport::touch(&armature.second->version, sizeof(float));
-        for (const auto& bone : armature.second->bones) {
-            sum += touchText(bone.second->name) + touchText(bone.second->parentName);
-            for (DisplayData* display : bone.second->displays) {
-                sum += touchText(display->displayName) + static_cast<unsigned>(display->displayType);
-                if (auto* sprite = dynamic_cast<SpriteDisplayData*>(display))
-                    sum += static_cast<unsigned>(sprite->skinData.zOrder);
-            }
-        }
-    }
-    for (const auto& animation : manager->getAnimationDatas()) {
-        FUZZ_CHECK(animation.second->movementNames.size() >=
-                   static_cast<size_t>(animation.second->getMovementCount()));
-        for (const auto& movement : animation.second->movements) {
-            for (const auto& bone : movement.second->boneMovements) {
-                for (FrameData* frame : bone.second->frames) {
-                    sum += static_cast<unsigned>(frame->frameIndex) + touchText(frame->eventName);
-                    FUZZ_CHECK((frame->easingParamCount > 0) == (frame->easingParams != nullptr));
-                    if (frame->easingParams)
-                        sum += fuzzsupport::touch(frame->easingParams,
-                                                  sizeof(float) * static_cast<size_t>(frame->easingParamCount));
-                }
-            }
-        }
-    }
-    for (const auto& texture : manager->getTextureDatas()) {
-        for (ContourData* contour : texture.second->contours)
-            sum += fuzzsupport::touch(contour->vertices.data(), contour->vertices.size() * sizeof(veved2d::Vec2));
-    }
-    return sum;
-}
 
 bool openWindow()
 {
@@ -145,22 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!fuzzsupport::takeSelector(data, size, selector))
         return 0;
     const std::string path = fuzzsupport::writeScratch("armature.ExportJson", data, size);
+    armaturefuzz::loadAndWalk(path, selector & 1);
     ArmatureDataManager* manager = ArmatureDataManager::getInstance();
-    DataReaderHelper* reader = DataReaderHelper::getInstance();
-    manager->addFileRecord(path);
-    if (selector & 1) {
-        reader->loadFileAsync("", "", path, nullptr, nullptr);
-        veved2d::Scheduler* scheduler = veved2d::Director::getInstance()->getScheduler();
-        for (int i = 0; i < 100000 && reader->getPendingCount() > 0; ++i) {
-            scheduler->update(1.0f / 60.0f);
-            if (reader->getPendingCount() > 0)
-                std::this_thread::sleep_for(std::chrono::microseconds(50));
-        }
-        FUZZ_CHECK(reader->getPendingCount() == 0);
-    } else {
-        reader->loadFile(path);
-    }
-    (void)walk(manager);
     if (selector & 2) {
         static const bool ready = openWindow();
         if (ready) {
@@ -174,12 +114,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             manager->removeAnimationData("new_armature");
         }
     }
-    manager->removeArmatureFileInfo(path);
-    FUZZ_CHECK(manager->getArmatureDatas().empty());
-    FUZZ_CHECK(manager->getAnimationDatas().empty());
-    FUZZ_CHECK(manager->getTextureDatas().empty());
-    FUZZ_CHECK(!manager->hasFileRecord(path));
-    if (veved2d::AutoreleasePool* pool = veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool())
-        pool->clear();
+    armaturefuzz::removeAndCheck(path);
     return 0;
 }

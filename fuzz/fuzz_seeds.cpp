@@ -21,6 +21,8 @@
 #include "engine/scene3d/particles/PUScriptTestSupport.h"
 #include "support/C3bWriter.h"
 #include "support/CcbiWriter.h"
+#include "support/ArmatureBinaryWriter.h"
+#include "support/ArmatureXmlWriter.h"
 #include "support/ExportJsonWriter.h"
 #include "support/LanguageSet.h"
 #include "support/NavMeshFiles.h"
@@ -630,6 +632,70 @@ void armatureJsonSeeds()
     seed("fuzz_armature_json", "displays-played.ExportJson", 2, bytesOf(own));
 }
 
+// XML armature files from the tests' writer: both attribute namings and a
+// root without version, at once and through the loader thread; frames of
+// every attribute, child frames against parents of several durations.
+void armatureXmlSeeds()
+{
+    armaturexml::Shape shape;
+    const std::string text = armaturexml::write(shape);
+    seed("fuzz_armature_xml", "new.xml", 0, bytesOf(text));
+    seed("fuzz_armature_xml", "new-async.xml", 1, bytesOf(text));
+    shape.version = "1.5";
+    shape.bones = 5;
+    seed("fuzz_armature_xml", "old.xml", 0, bytesOf(armaturexml::write(shape)));
+    shape.version = "";
+    shape.movements = 1;
+    seed("fuzz_armature_xml", "unversioned-async.xml", 1, bytesOf(armaturexml::write(shape)));
+    const std::string frames =
+        R"(<?xml version="1.0"?><s version="2.0"><armatures><armature name="a"><b name="p"/>)"
+        R"(<b name="c" parent="p" z="1"><d name="c.png"/><d isArmature="1" name="w"/></b></armature></armatures>)"
+        R"(<animations><animation name="a"><mov name="m" dr="6" lp="0" twE="2"><b name="c" sc="2" dl="0.5">)"
+        R"(<f veved2d_x="1" veved2d_y="2" kX="5" kY="-5" dr="3" bd="8" twE="NaN" twR="1" mov="m" evt="e" sd="s")"
+        R"( sdE="t" tweenFrame="false"><colorTransform a="50" aM="10" rM="-20"/></f><f dr="3" kX="170"/></b>)"
+        R"(<b name="p"><f veved2d_x="10" kX="30" kY="20" dr="2"/><f dr="4" kY="90"/></b><b name="p"/></mov>)"
+        R"(</animation></animations><TextureAtlas><SubTexture name="t" veved2d_pX="16" veved2d_pY="8" width="32")"
+        R"( height="0"><con><con_vt x="3" y="4"/></con></SubTexture></TextureAtlas></s>)";
+    seed("fuzz_armature_xml", "frames.xml", 0, bytesOf(frames));
+    seed("fuzz_armature_xml", "frames-async.xml", 1, bytesOf(frames));
+}
+
+// Binary armature files: twins of the JSON writer's shapes, stored and
+// compressed, at once and through the loader thread; and their bodies alone
+// after their area offsets, for the target to wrap.
+void armatureBinarySeeds()
+{
+    const std::string t = "fuzz_armature_binary";
+    exportjson::Shape shape;
+    const std::string text = exportjson::write(shape);
+    seed(t, "new.csb", 0, bytesOf(armaturebinary::fromJson(text)));
+    seed(t, "new-packed-async.csb", 1, bytesOf(armaturebinary::fromJson(text, true)));
+    shape.version = "";
+    shape.sheets = {"hero0.png", "nodot"};
+    const std::string old = exportjson::write(shape);
+    seed(t, "old.csb", 0, bytesOf(armaturebinary::fromJson(old)));
+    const std::string keys =
+        R"({"content_scale":0.5,"animation_data":[{"name":"a","mov_data":[{"name":"m","lp":1,"sc":2,)"
+        R"("mov_bone_data":[{"name":"b","dl":1,"frame_data":[{"dr":2,"tweenFrame":1,"twEP":[0.1,0.2],)"
+        R"("color":{"a":1,"r":2,"g":3}}]}]}]}],"armature_data":[{"classname":"A","version":1.6,"name":"a",)"
+        R"("bone_data":[{"name":"b","color":{"a":1,"r":2,"g":3,"b":4},"display_data":[{"name":"s",)"
+        R"("displayType":0,"skin_data":[{"x":1,"kX":2}]},{"name":"w","displayType":1},{"plist":"p.plist",)"
+        R"("displayType":2},{"name":"x"}]}]}],"texture_data":[{"name":"t","pY":0.5,"contour_data":[)"
+        R"({"vertex":[{"x":1,"y":2},{"x":3},5]}]}],"config_file_path":["s.png"]})";
+    seed(t, "keys.csb", 0, bytesOf(armaturebinary::fromJson(keys)));
+    auto wrapped = [](const binarytree::Body& body) {
+        Bytes bytes;
+        appendLE32(bytes, body.attributeOffset);
+        appendLE32(bytes, body.nodeOffset);
+        appendLE32(bytes, body.stringOffset);
+        bytes.insert(bytes.end(), body.bytes.begin(), body.bytes.end());
+        return bytes;
+    };
+    seed(t, "new.body", 2, wrapped(armaturebinary::bodyOf(text)));
+    seed(t, "old-packed.body", 6, wrapped(armaturebinary::bodyOf(old)));
+    seed(t, "keys-async.body", 3, wrapped(armaturebinary::bodyOf(keys)));
+}
+
 void hotUpdateSeeds()
 {
     const std::string m = "fuzz_manifest";
@@ -824,6 +890,8 @@ int main(int argc, char** argv)
     puScriptSeeds();
     modelSeeds();
     armatureJsonSeeds();
+    armatureXmlSeeds();
+    armatureBinarySeeds();
     skeletonSeeds();
     hotUpdateSeeds();
     navMeshSeeds();

@@ -23,6 +23,8 @@ if [ ${#targets[@]} -eq 0 ]; then
   targets+=(fuzz_pu_scripts)
   targets+=(fuzz_models)
   targets+=(fuzz_armature_json)
+  targets+=(fuzz_armature_xml)
+  targets+=(fuzz_armature_binary)
   targets+=(fuzz_manifest fuzz_zip_extract)
   targets+=(fuzz_navmesh)
   targets+=(fuzz_assets_package)

@@ -217,6 +217,16 @@ void DataReaderHelper::addClosingFrame(MovementBoneData* movementBone)
     closing->release();
 }
 
+void DataReaderHelper::finishKeyFrames(MovementBoneData* movementBone, float dataVersion)
+{
+    if (dataVersion < kVersionStartFrames)
+        sumStartFrames(movementBone);
+    if (dataVersion < kVersionNoUnwrap)
+        unwrapRotations(movementBone);
+    if (dataVersion < kVersionStartFrames)
+        addClosingFrame(movementBone);
+}
+
 bool DataReaderHelper::isFileLoaded(const std::string& filePath)
 {
     return std::find(s_loadedFiles.begin(), s_loadedFiles.end(), filePath) != s_loadedFiles.end();
@@ -443,14 +453,6 @@ void DataReaderHelper::deliverLoaded(float)
         }
     }
     release();
-}
-
-void DataReaderHelper::parseXml(const std::string&, LoadContext*)
-{
-}
-
-void DataReaderHelper::parseBinary(const std::string&, LoadContext*)
-{
 }
 
 } // namespace vevedstudio

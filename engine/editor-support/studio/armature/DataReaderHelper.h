@@ -106,6 +106,13 @@ public:
     static void sumStartFrames(MovementBoneData* movementBone);
     static void unwrapRotations(MovementBoneData* movementBone);
     static void addClosingFrame(MovementBoneData* movementBone);
+    // The rules a JSON or binary bone's key frames take from its data
+    // version: start frames summed and the closing frame below 0.3, rotations
+    // unwrapped below 1.0.
+    static void finishKeyFrames(MovementBoneData* movementBone, float dataVersion);
+    static constexpr float kVersionStartFrames = 0.3f;
+    static constexpr float kVersionNoUnwrap = 1.0f;
+    static constexpr float kVersionColorMember = 1.1f;
     // Saturates at the int range; NaN gives 0.
     static int saturatedInt(double value);
 

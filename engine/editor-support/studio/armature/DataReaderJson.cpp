@@ -12,10 +12,6 @@ namespace vevedstudio {
 
 namespace {
 
-constexpr float kVersionStartFrames = 0.3f;
-constexpr float kVersionNoUnwrap = 1.0f;
-constexpr float kVersionColorMember = 1.1f;
-
 const JsonValueReader& reader()
 {
     return *JsonValueReader::getInstance();
@@ -47,7 +43,7 @@ void decodeTransform(const rapidjson::Value& v, BaseData* node, const LoadContex
     node->scaleX = reader().getFloatValue(v, "cX", 1.0f);
     node->scaleY = reader().getFloatValue(v, "cY", 1.0f);
 
-    if (context->studioVersion >= kVersionColorMember) {
+    if (context->studioVersion >= DataReaderHelper::kVersionColorMember) {
         const rapidjson::Value& color = reader().getSubDictionary(v, "color");
         if (reader().hasValue(color))
             readColor(color, node);
@@ -138,7 +134,7 @@ FrameData* decodeFrame(const rapidjson::Value& v, const LoadContext* context)
     frame->blendFunc.dst = static_cast<uint32_t>(reader().getIntValue(v, "bd_dst", 771));
     frame->tweenFrame = reader().getBoolValue(v, "tweenFrame", true);
     readText(v, "evt", &frame->eventName);
-    if (context->studioVersion < kVersionStartFrames)
+    if (context->studioVersion < DataReaderHelper::kVersionStartFrames)
         frame->duration = reader().getIntValue(v, "dr", 1);
     else
         frame->frameIndex = reader().getIntValue(v, "fi", 0);
@@ -163,13 +159,7 @@ MovementBoneData* decodeMovementBone(const rapidjson::Value& v, const LoadContex
         movementBone->addFrameData(frame);
         frame->release();
     }
-    const float version = context->studioVersion;
-    if (version < kVersionStartFrames)
-        DataReaderHelper::sumStartFrames(movementBone);
-    if (version < kVersionNoUnwrap)
-        DataReaderHelper::unwrapRotations(movementBone);
-    if (version < kVersionStartFrames)
-        DataReaderHelper::addClosingFrame(movementBone);
+    DataReaderHelper::finishKeyFrames(movementBone, context->studioVersion);
     return movementBone;
 }
 

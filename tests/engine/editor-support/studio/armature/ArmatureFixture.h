@@ -13,7 +13,9 @@
 #include "support/TempDir.h"
 #include "support/TestClock.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace armaturetest {
@@ -48,6 +50,7 @@ protected:
     }
     void TearDown() override
     {
+        vevedstudio::DataReaderHelper::setPositionScale(1.0f);
         vevedstudio::ArmatureDataManager::destroyInstance();
         target->release();
         loop.finish();
@@ -57,6 +60,23 @@ protected:
     std::string writeShape(const std::string& name, const exportjson::Shape& shape)
     {
         return writeFile(name, exportjson::write(shape));
+    }
+
+    // Writes the content as a file of its own, loads it at once and
+    // returns its path.
+    std::string loadText(const std::string& content, const std::string& name)
+    {
+        const std::string path = writeFile(name, content);
+        manager->addArmatureFileInfo(path);
+        return path;
+    }
+    vevedstudio::MovementBoneData* movementBone(const std::string& animation, const std::string& movement,
+                                                const std::string& bone)
+    {
+        vevedstudio::AnimationData* data = manager->getAnimationData(animation);
+        if (!data || !data->getMovement(movement))
+            return nullptr;
+        return data->getMovement(movement)->getMovementBoneData(bone);
     }
 
     void frame()
@@ -73,6 +93,24 @@ protected:
                 return target->values.size() >= count;
             },
             maxFrames);
+    }
+    // Frames until the target has `count` values, the main thread loading
+    // and removing another file between them; false after 5000 frames.
+    bool pumpWhileChangingAnother(size_t count)
+    {
+        exportjson::Shape other;
+        other.name = "other";
+        const std::string local = writeShape("other.ExportJson", other);
+        for (int rounds = 0; target->values.size() < count; ++rounds) {
+            if (rounds == 5000)
+                return false;
+            manager->addArmatureFileInfo(local);
+            EXPECT_NE(manager->getArmatureData("other"), nullptr);
+            manager->removeArmatureFileInfo(local);
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
     bool deliveryScheduled()
     {

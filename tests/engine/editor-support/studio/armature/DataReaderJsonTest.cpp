@@ -7,20 +7,9 @@ using armaturetest::ArmatureFixture;
 
 class ArmatureJson : public ArmatureFixture {
 protected:
-    // Loads the text as a file of its own and returns its path.
     std::string load(const std::string& text, const std::string& name = "file.ExportJson")
     {
-        const std::string path = writeFile(name, text);
-        manager->addArmatureFileInfo(path);
-        return path;
-    }
-    MovementBoneData* movementBone(const std::string& animation, const std::string& movement,
-                                   const std::string& bone)
-    {
-        AnimationData* data = manager->getAnimationData(animation);
-        if (!data || !data->getMovement(movement))
-            return nullptr;
-        return data->getMovement(movement)->getMovementBoneData(bone);
+        return loadText(text, name);
     }
 };
 
