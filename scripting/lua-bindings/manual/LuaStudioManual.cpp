@@ -1,0 +1,297 @@
+#include "scripting/lua-bindings/manual/LuaStudioManual.h"
+
+#include "engine/base/Vector.h"
+#include "engine/editor-support/studio/armature/Armature.h"
+#include "engine/editor-support/studio/armature/ArmatureAnimation.h"
+#include "engine/editor-support/studio/armature/ArmatureDataManager.h"
+#include "engine/editor-support/studio/armature/Bone.h"
+#include "engine/editor-support/studio/timeline/ActionTimeline.h"
+#include "engine/editor-support/studio/timeline/ActionTimelineCache.h"
+#include "engine/editor-support/studio/timeline/Frame.h"
+#include "scripting/lua-bindings/binder/LuaErrorTexts.h"
+#include "scripting/lua-bindings/manual/LuaManualSupport.h"
+#include "scripting/lua-engine/LuaEngine.h"
+#include "scripting/lua-engine/ScriptHandlerMgr.h"
+#include "scripting/lua-engine/ToluaFix.h"
+
+#include <memory>
+#include <string>
+
+namespace veved2d {
+
+namespace {
+
+using vevedstudio::Armature;
+using vevedstudio::ArmatureAnimation;
+using vevedstudio::ArmatureDataManager;
+using vevedstudio::Bone;
+using vevedstudio::MovementEventType;
+
+constexpr auto kArmatureEvent = ScriptHandlerMgr::HandlerType::ARMATURE_EVENT;
+
+void dispatchArmatureEvent(LuaArmatureWrapper* wrapper, int eventType, void* eventData)
+{
+    LuaEngine* engine = LuaEngine::peekInstance();
+    if (!engine)
+        return;
+    LuaArmatureWrapperEventData event{eventType, eventData};
+    HandlerEventRecord record{wrapper, &event};
+    engine->dispatchHandlerData(static_cast<int>(kArmatureEvent), &record);
+}
+
+// A new wrapper (autoreleased) keeping the handler id.
+LuaArmatureWrapper* wrapperFor(int handler)
+{
+    auto* wrapper = new LuaArmatureWrapper();
+    wrapper->autorelease();
+    ScriptHandlerMgr::getInstance()->registerScriptHandler(wrapper, handler, kArmatureEvent);
+    return wrapper;
+}
+
+// ---- ccs.ArmatureAnimation ----
+
+template <bool Movement>
+int setAnimationCallbackBody(lua_State* L, LuaErrorRecord& err)
+{
+    const char* name = Movement ? "setMovementEventCallFunc" : "setFrameEventCallFunc";
+    auto* animation = luaManualSelf<ArmatureAnimation>(L, "ccs.ArmatureAnimation");
+    if (!animation) {
+        err.set(LuaErrorText::InvalidSelf, name);
+        return 0;
+    }
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 1) {
+        err.count(LuaErrorText::CountFormat, nullptr, argc, 1);
+        err.format = Movement ? luaerr_text::kCountArmatureAnimationSetMovementEventCallFunc
+                              : luaerr_text::kCountArmatureAnimationSetFrameEventCallFunc;
+        return 0;
+    }
+    const int handler = toluafixRegisterFunction(L, 2);
+    // Each copy of the callback keeps the wrapper: it dies with the last.
+    Vector<LuaArmatureWrapper*> keep;
+    keep.pushBack(wrapperFor(handler));
+    if constexpr (Movement) {
+        animation->setMovementEventCallFunc(
+            [handler, keep](Armature* armature, MovementEventType type, const std::string& id) {
+                if (!handler)
+                    return;
+                LuaArmatureMovementEventData data{armature, static_cast<int>(type), id};
+                dispatchArmatureEvent(keep.front(), LuaArmatureWrapperEventData::MOVEMENT_EVENT, &data);
+            });
+    } else {
+        animation->setFrameEventCallFunc(
+            [handler, keep](Bone* bone, const std::string& event, int origin, int current) {
+                if (!handler)
+                    return;
+                LuaArmatureFrameEventData data{bone, event, origin, current};
+                dispatchArmatureEvent(keep.front(), LuaArmatureWrapperEventData::FRAME_EVENT, &data);
+            });
+    }
+    return 0;
+}
+
+// ---- ccs.ArmatureDataManager ----
+
+// A string argument; "" for anything that is no string or number.
+std::string pathAt(lua_State* L, int slot)
+{
+    const char* s = lua_isstring(L, slot) ? lua_tostring(L, slot) : nullptr;
+    return s ? std::string(s) : std::string();
+}
+
+int addArmatureFileInfoAsyncBody(lua_State* L, LuaErrorRecord& err)
+{
+    auto* manager = luaManualSelf<ArmatureDataManager>(L, "ccs.ArmatureDataManager");
+    if (!manager) {
+        err.set(LuaErrorText::InvalidSelf, "addArmatureFileInfoAsync");
+        return 0;
+    }
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 2 && argc != 4) {
+        err.count(LuaErrorText::CountFormat, nullptr, argc, 1);
+        err.format = luaerr_text::kCountArmatureDataManagerAddArmatureFileInfoAsync;
+        return 0;
+    }
+    const int handler = toluafixRegisterFunction(L, argc + 1);
+    LuaArmatureWrapper* wrapper = wrapperFor(handler);
+    const auto selector = static_cast<SEL_SCHEDULE>(&LuaArmatureWrapper::onAsyncLoadProgress);
+    if (argc == 2)
+        manager->addArmatureFileInfoAsync(pathAt(L, 2), wrapper, selector);
+    else
+        manager->addArmatureFileInfoAsync(pathAt(L, 2), pathAt(L, 3), pathAt(L, 4), wrapper, selector);
+    return 0;
+}
+
+// ---- ccs.Bone ----
+
+int setIgnoreMovementBoneDataBody(lua_State* L, LuaErrorRecord& err)
+{
+    auto* bone = luaManualSelf<Bone>(L, "ccs.Bone");
+    if (!bone) {
+        err.set(LuaErrorText::InvalidSelf, "setIgnoreMovementBoneData");
+        return 0;
+    }
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 1) {
+        err.count(LuaErrorText::CountFormat, nullptr, argc, 1);
+        err.format = luaerr_text::kCountBoneSetIgnoreMovementBoneData;
+        return 0;
+    }
+    bone->setIgnoreMovementBoneData(tolua_toboolean(L, 2, 0) != 0);
+    return 0;
+}
+
+int getIgnoreMovementBoneDataBody(lua_State* L, LuaErrorRecord& err)
+{
+    auto* bone = luaManualSelf<Bone>(L, "ccs.Bone");
+    if (!bone) {
+        err.set(LuaErrorText::InvalidSelf, "getIgnoreMovementBoneData");
+        return 0;
+    }
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 0) {
+        err.count(LuaErrorText::CountFormat, nullptr, argc, 0);
+        err.format = luaerr_text::kCountBoneGetIgnoreMovementBoneData;
+        return 0;
+    }
+    lua_pushboolean(L, bone->getIgnoreMovementBoneData());
+    return 1;
+}
+
+// ---- ccs.ActionTimelineCache ----
+
+int timelineCacheGetInstanceBody(lua_State* L, LuaErrorRecord& err)
+{
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 0) {
+        err.count(LuaErrorText::CountStatic, "ccs.ActionTimelineCache:getInstance", argc, 0);
+        return 0;
+    }
+    tolua_pushusertype(L, vevedstudio::timeline::ActionTimelineCache::getInstance(), "ccs.ActionTimelineCache");
+    return 1;
+}
+
+// ---- ccs.ActionTimeline ----
+
+// The handler id of a timeline callback, released with the last copy of it.
+struct TimelineHandler {
+    int id;
+    ~TimelineHandler()
+    {
+        if (LuaEngine* engine = LuaEngine::peekInstance())
+            engine->releaseScriptHandler(id);
+    }
+};
+
+int timelineSetFrameEventCallFuncBody(lua_State* L, LuaErrorRecord& err)
+{
+    auto* timeline = luaManualSelf<vevedstudio::timeline::ActionTimeline>(L, "ccs.ActionTimeline");
+    if (!timeline) {
+        err.set(LuaErrorText::InvalidSelf, "setFrameEventCallFunc");
+        return 0;
+    }
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 1) {
+        err.count(LuaErrorText::CountFormat, nullptr, argc, 1);
+        err.format = luaerr_text::kCountActionTimelineSetFrameEventCallFunc;
+        return 0;
+    }
+    auto handler = std::make_shared<TimelineHandler>(TimelineHandler{toluafixRegisterFunction(L, 2)});
+    timeline->setFrameEventCallFunc([handler](vevedstudio::timeline::Frame* frame) {
+        LuaEngine* engine = LuaEngine::peekInstance();
+        if (!engine || !handler->id || !frame)
+            return;
+        LuaStack* stack = engine->getLuaStack();
+        luaManualPushObject(stack->getLuaState(), frame, "ccs.Frame");
+        stack->callHandler(handler->id, 1);
+    });
+    return 0;
+}
+
+void storeStudioFunction(lua_State* L, const luaL_Reg* f)
+{
+    lua_pushstring(L, f->name);
+    lua_pushcfunction(L, f->func);
+    lua_rawset(L, -3);
+}
+
+const luaL_Reg kArmatureAnimationFunctions[] = {
+    {"setMovementEventCallFunc", luaerr_guarded<setAnimationCallbackBody<true>>},
+    {"setFrameEventCallFunc", luaerr_guarded<setAnimationCallbackBody<false>>},
+    {nullptr, nullptr},
+};
+const luaL_Reg kArmatureDataManagerFunctions[] = {
+    {"addArmatureFileInfoAsync", luaerr_guarded<addArmatureFileInfoAsyncBody>},
+    {nullptr, nullptr},
+};
+const luaL_Reg kBoneFunctions[] = {
+    {"setIgnoreMovementBoneData", luaerr_guarded<setIgnoreMovementBoneDataBody>},
+    {"getIgnoreMovementBoneData", luaerr_guarded<getIgnoreMovementBoneDataBody>},
+    {nullptr, nullptr},
+};
+const luaL_Reg kActionTimelineCacheFunctions[] = {
+    {"getInstance", luaerr_guarded<timelineCacheGetInstanceBody>},
+    {nullptr, nullptr},
+};
+const luaL_Reg kActionTimelineFunctions[] = {
+    {"setFrameEventCallFunc", luaerr_guarded<timelineSetFrameEventCallFuncBody>},
+    {nullptr, nullptr},
+};
+
+} // namespace
+
+LuaArmatureWrapper::~LuaArmatureWrapper()
+{
+    ScriptHandlerMgr::getInstance()->removeObjectAllHandlers(this);
+}
+
+void LuaArmatureWrapper::onAsyncLoadProgress(float percent)
+{
+    if (!ScriptHandlerMgr::getInstance()->getScriptHandler(this, kArmatureEvent))
+        return;
+    dispatchArmatureEvent(this, LuaArmatureWrapperEventData::FILE_ASYNC, &percent);
+}
+
+const LuaManualStep kLuaStudioArmatureAnimationStep = {"ccs.ArmatureAnimation", kArmatureAnimationFunctions, nullptr,
+                                                       nullptr};
+const LuaManualStep kLuaStudioArmatureDataManagerStep = {"ccs.ArmatureDataManager", kArmatureDataManagerFunctions,
+                                                         nullptr, nullptr};
+const LuaManualStep kLuaStudioBoneStep = {"ccs.Bone", kBoneFunctions, nullptr, nullptr};
+const LuaManualStep kLuaStudioActionTimelineCacheStep = {"ccs.ActionTimelineCache", kActionTimelineCacheFunctions,
+                                                         nullptr, nullptr};
+const LuaManualStep kLuaStudioActionTimelineStep = {"ccs.ActionTimeline", kActionTimelineFunctions, nullptr, nullptr};
+
+void lua_extend_ArmatureAnimation(lua_State* L)
+{
+    luaManualRunStep(L, kLuaStudioArmatureAnimationStep, storeStudioFunction);
+}
+void lua_extend_ArmatureDataManager(lua_State* L)
+{
+    luaManualRunStep(L, kLuaStudioArmatureDataManagerStep, storeStudioFunction);
+}
+void lua_extend_Bone(lua_State* L)
+{
+    luaManualRunStep(L, kLuaStudioBoneStep, storeStudioFunction);
+}
+void lua_extend_ActionTimelineCache(lua_State* L)
+{
+    luaManualRunStep(L, kLuaStudioActionTimelineCacheStep, storeStudioFunction);
+}
+void lua_extend_ActionTimeline(lua_State* L)
+{
+    luaManualRunStep(L, kLuaStudioActionTimelineStep, storeStudioFunction);
+}
+
+int lua_register_studio_manual(lua_State* L)
+{
+    if (!L)
+        return 0;
+    lua_extend_ArmatureAnimation(L);
+    lua_extend_ArmatureDataManager(L);
+    lua_extend_Bone(L);
+    lua_extend_ActionTimelineCache(L);
+    lua_extend_ActionTimeline(L);
+    return 0;
+}
+
+} // namespace veved2d

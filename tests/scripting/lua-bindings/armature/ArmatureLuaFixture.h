@@ -1,0 +1,133 @@
+#pragma once
+
+// The armature classes and their hand-written extras registered into the
+// "ccs" table of a Lua engine over a running scene, with armature files and
+// their sprite sheet in the resource root.
+
+#include "engine/base/AsyncTaskPool.h"
+#include "engine/editor-support/studio/armature/ArmatureDataManager.h"
+#include "engine/scene2d/SpriteFrameCache.h"
+#include "engine/platform/ImageTestSupport.h"
+#include "scripting/lua-bindings/binder/Binder.h"
+#include "scripting/lua-bindings/generated/LuaStudioArmature.h"
+#include "scripting/lua-bindings/manual/LuaStudioManual.h"
+#include "scripting/lua-engine/ToluaFix.h"
+
+#include "support/ExportJsonWriter.h"
+#include "support/LuaSceneFixture.h"
+
+#include <set>
+#include <string>
+
+namespace armaturelua_test {
+
+namespace la = veved2d::luaarmature;
+
+// Bases before the classes that name them.
+inline const veved2d::binder::ClassTable* const kArmatureClasses[] = {
+    &la::kTweenClass,           &la::kContourDataClass,       &la::kDisplayDataClass,
+    &la::kArmatureDisplayDataClass, &la::kMovementDataClass,  &la::kArmatureDataManagerClass,
+    &la::kBatchNodeClass,       &la::kBaseDataClass,          &la::kFrameDataClass,
+    &la::kBoneDataClass,        &la::kParticleDisplayDataClass, &la::kArmatureDataClass,
+    &la::kSkinClass,            &la::kMovementBoneDataClass,  &la::kDisplayManagerClass,
+    &la::kArmatureAnimationClass, &la::kArmatureClass,        &la::kSpriteDisplayDataClass,
+    &la::kBoneClass,            &la::kTextureDataClass,       &la::kAnimationDataClass,
+};
+inline const veved2d::binder::ModuleTable kArmatureModule = {
+    "ccs", "lua_veved2er_studio_", kArmatureClasses, sizeof(kArmatureClasses) / sizeof(kArmatureClasses[0])};
+
+class ArmatureLua : public testsupport::LuaSceneFixture<testsupport::ResourceRootGLFixture> {
+protected:
+    void SetUp() override
+    {
+        vevedstudio::ArmatureDataManager::destroyInstance();
+        LuaSceneFixture::SetUp();
+        registerArmatureClasses();
+    }
+    void TearDown() override
+    {
+        // the loader's workers are joined before anything they use goes
+        veved2d::AsyncTaskPool::destroyInstance();
+        vevedstudio::ArmatureDataManager::destroyInstance();
+        LuaSceneFixture::TearDown();
+        veved2d::SpriteFrameCache::destroyInstance();
+    }
+
+    void registerArmatureClasses()
+    {
+        lua_pushvalue(L, LUA_GLOBALSINDEX);
+        veved2d::binder::registerModule(L, kArmatureModule);
+        lua_pop(L, 1);
+        veved2d::lua_register_studio_manual(L);
+    }
+
+    // "<name>.ExportJson" with a sheet "<name>.plist"/"<name>.png" holding
+    // the bones' display frames; its path.
+    std::string armatureFile(const std::string& name, int bones = 3)
+    {
+        std::string frames;
+        for (int b = 0; b < bones; ++b)
+            frames += "<key>" + exportjson::boneName(b) +
+                      ".png</key><dict><key>frame</key><string>{{0,0},{2,2}}</string><key>offset</key>"
+                      "<string>{0,0}</string><key>rotated</key><false/><key>sourceSize</key><string>{2,2}</string>"
+                      "</dict>";
+        root->tmp.write(name + ".plist",
+                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>frames</key>"
+                        "<dict>" +
+                            frames + "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
+                                     "<key>textureFileName</key><string>" +
+                            name + ".png</string><key>size</key><string>{4,4}</string></dict></dict></plist>");
+        const imagetest::Bytes png = imagetest::encodeRGBAPNG(4, 4, imagetest::Bytes(64, 200));
+        root->tmp.write(name + ".png", std::string(png.begin(), png.end()));
+        exportjson::Shape shape;
+        shape.name = name;
+        shape.bones = bones;
+        shape.sheets = {name + ".png"};
+        return root->tmp.write(name + ".ExportJson", exportjson::write(shape));
+    }
+
+    // The names of the functions a class table holds itself.
+    std::set<std::string> names(const char* luaType)
+    {
+        std::set<std::string> out;
+        lua_pushstring(L, luaType);
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        if (lua_istable(L, -1)) {
+            lua_pushnil(L);
+            while (lua_next(L, -2)) {
+                if (lua_type(L, -2) == LUA_TSTRING && lua_isfunction(L, -1)) {
+                    const std::string key = lua_tostring(L, -2);
+                    if (key[0] != '.' && key.compare(0, 2, "__") != 0)
+                        out.insert(key);
+                }
+                lua_pop(L, 1);
+            }
+        }
+        lua_pop(L, 1);
+        return out;
+    }
+
+    // Whether the function of the global is still kept under some handler id.
+    bool functionKept(const char* global)
+    {
+        lua_getglobal(L, global);
+        lua_pushstring(L, TOLUA_REFID_FUNCTION_MAPPING);
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        bool kept = false;
+        lua_pushnil(L);
+        while (lua_next(L, -2)) {
+            kept = kept || lua_rawequal(L, -1, -4);
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 2);
+        return kept;
+    }
+
+    void frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            frame();
+    }
+};
+
+} // namespace armaturelua_test
