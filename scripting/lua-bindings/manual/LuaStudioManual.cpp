@@ -175,12 +175,15 @@ int timelineCacheGetInstanceBody(lua_State* L, LuaErrorRecord& err)
 
 // The handler id of a timeline callback, released with the last copy of it.
 struct TimelineHandler {
-    int id;
+    explicit TimelineHandler(int handler) : id(handler) {}
+    TimelineHandler(const TimelineHandler&) = delete;
+    TimelineHandler& operator=(const TimelineHandler&) = delete;
     ~TimelineHandler()
     {
         if (LuaEngine* engine = LuaEngine::peekInstance())
             engine->releaseScriptHandler(id);
     }
+    const int id;
 };
 
 int timelineSetFrameEventCallFuncBody(lua_State* L, LuaErrorRecord& err)
@@ -196,7 +199,7 @@ int timelineSetFrameEventCallFuncBody(lua_State* L, LuaErrorRecord& err)
         err.format = luaerr_text::kCountActionTimelineSetFrameEventCallFunc;
         return 0;
     }
-    auto handler = std::make_shared<TimelineHandler>(TimelineHandler{toluafixRegisterFunction(L, 2)});
+    auto handler = std::make_shared<TimelineHandler>(toluafixRegisterFunction(L, 2));
     timeline->setFrameEventCallFunc([handler](vevedstudio::timeline::Frame* frame) {
         LuaEngine* engine = LuaEngine::peekInstance();
         if (!engine || !handler->id || !frame)
