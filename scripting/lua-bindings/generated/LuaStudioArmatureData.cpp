@@ -2,19 +2,19 @@
 // `create` is each class's own (some run init and yield nil on failure).
 
 #include "scripting/lua-bindings/generated/LuaStudioArmature.h"
+#include "scripting/lua-bindings/generated/LuaStudioCatalogue.h"
 
 #include "engine/editor-support/studio/armature/ArmatureDataManager.h"
 #include "engine/editor-support/studio/armature/ArmatureDatas.h"
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 
 namespace veved2d {
-namespace luaarmature {
+
+namespace {
 
 using namespace binder;
 using namespace vevedstudio;
 using M = ArmatureDataManager;
-
-namespace {
 
 std::string noPath()
 {
@@ -22,37 +22,24 @@ std::string noPath()
 }
 using OptPath = Opt<Str, &noPath>;
 
-MapResult<ArmatureData> armatureDatasOf(M* m)
-{
-    return {&m->getArmatureDatas()};
-}
-MapResult<AnimationData> animationDatasOf(M* m)
-{
-    return {&m->getAnimationDatas()};
-}
-MapResult<TextureData> textureDatasOf(M* m)
-{
-    return {&m->getTextureDatas()};
-}
-
 using FileInfo3 = void (M::*)(const std::string&, const std::string&, const std::string&);
 using FileInfo1 = void (M::*)(const std::string&);
 
 constexpr Row kArmatureDataManagerRows[] = {
-    method<M, Func<&animationDatasOf>>("getAnimationDatas"),
+    method<M, Member<&M::getAnimationDatas>>("getAnimationDatas"),
     method<M, Member<&M::removeAnimationData, Str>>("removeAnimationData"),
     method<M, Member<&M::addArmatureData, Str, Obj<ArmatureData>, OptPath>>("addArmatureData"),
     method<M, Member<static_cast<FileInfo3>(&M::addArmatureFileInfo), Str, Str, Str>,
            Member<static_cast<FileInfo1>(&M::addArmatureFileInfo), Str>>("addArmatureFileInfo"),
     method<M, Member<&M::removeArmatureFileInfo, Str>>("removeArmatureFileInfo"),
-    method<M, Func<&textureDatasOf>>("getTextureDatas"),
+    method<M, Member<&M::getTextureDatas>>("getTextureDatas"),
     method<M, Member<&M::getTextureData, Str>>("getTextureData"),
     method<M, Member<&M::getArmatureData, Str>>("getArmatureData"),
     method<M, Member<&M::getAnimationData, Str>>("getAnimationData"),
     method<M, Member<&M::addAnimationData, Str, Obj<AnimationData>, OptPath>>("addAnimationData"),
     method<M, Member<&M::init>>("init"),
     method<M, Member<&M::removeArmatureData, Str>>("removeArmatureData"),
-    method<M, Func<&armatureDatasOf>>("getArmatureDatas"),
+    method<M, Member<&M::getArmatureDatas>>("getArmatureDatas"),
     method<M, Member<&M::removeTextureData, Str>>("removeTextureData"),
     method<M, Member<&M::addTextureData, Str, Obj<TextureData>, OptPath>>("addTextureData"),
     method<M, Member<&M::isAutoLoadSpriteFile>>("isAutoLoadSpriteFile"),
@@ -154,22 +141,21 @@ constexpr Row kContourDataRows[] = {
 
 } // namespace
 
-constexpr ClassTable kArmatureDataManagerClass = classTable<M>("cc.Ref", kArmatureDataManagerRows);
-constexpr ClassTable kBaseDataClass = classTable<BaseData>("cc.Ref", kBaseDataRows);
-constexpr ClassTable kBoneDataClass = classTable<BoneData>("ccs.BaseData", kBoneDataRows);
-constexpr ClassTable kFrameDataClass = classTable<FrameData>("ccs.BaseData", kFrameDataRows);
-constexpr ClassTable kDisplayDataClass = classTable<DisplayData>("cc.Ref", kDisplayDataRows);
-constexpr ClassTable kSpriteDisplayDataClass = classTable<SpriteDisplayData>("ccs.DisplayData", kSpriteDisplayDataRows);
-constexpr ClassTable kArmatureDisplayDataClass =
+const ClassTable kStudio_ArmatureDataManager = classTable<M>("cc.Ref", kArmatureDataManagerRows);
+const ClassTable kStudio_BaseData = classTable<BaseData>("cc.Ref", kBaseDataRows);
+const ClassTable kStudio_BoneData = classTable<BoneData>("ccs.BaseData", kBoneDataRows);
+const ClassTable kStudio_FrameData = classTable<FrameData>("ccs.BaseData", kFrameDataRows);
+const ClassTable kStudio_DisplayData = classTable<DisplayData>("cc.Ref", kDisplayDataRows);
+const ClassTable kStudio_SpriteDisplayData = classTable<SpriteDisplayData>("ccs.DisplayData", kSpriteDisplayDataRows);
+const ClassTable kStudio_ArmatureDisplayData =
     classTable<ArmatureDisplayData>("ccs.DisplayData", kArmatureDisplayDataRows);
-constexpr ClassTable kParticleDisplayDataClass =
+const ClassTable kStudio_ParticleDisplayData =
     classTable<ParticleDisplayData>("ccs.DisplayData", kParticleDisplayDataRows);
-constexpr ClassTable kArmatureDataClass = classTable<ArmatureData>("cc.Ref", kArmatureDataRows);
-constexpr ClassTable kAnimationDataClass = classTable<AnimationData>("cc.Ref", kAnimationDataRows);
-constexpr ClassTable kMovementDataClass = classTable<MovementData>("cc.Ref", kMovementDataRows);
-constexpr ClassTable kMovementBoneDataClass = classTable<MovementBoneData>("cc.Ref", kMovementBoneDataRows);
-constexpr ClassTable kTextureDataClass = classTable<TextureData>("cc.Ref", kTextureDataRows);
-constexpr ClassTable kContourDataClass = classTable<ContourData>("cc.Ref", kContourDataRows);
+const ClassTable kStudio_ArmatureData = classTable<ArmatureData>("cc.Ref", kArmatureDataRows);
+const ClassTable kStudio_AnimationData = classTable<AnimationData>("cc.Ref", kAnimationDataRows);
+const ClassTable kStudio_MovementData = classTable<MovementData>("cc.Ref", kMovementDataRows);
+const ClassTable kStudio_MovementBoneData = classTable<MovementBoneData>("cc.Ref", kMovementBoneDataRows);
+const ClassTable kStudio_TextureData = classTable<TextureData>("cc.Ref", kTextureDataRows);
+const ClassTable kStudio_ContourData = classTable<ContourData>("cc.Ref", kContourDataRows);
 
-} // namespace luaarmature
 } // namespace veved2d

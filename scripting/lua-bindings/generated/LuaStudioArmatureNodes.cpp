@@ -4,6 +4,7 @@
 // inherit no Lua functions.
 
 #include "scripting/lua-bindings/generated/LuaStudioArmature.h"
+#include "scripting/lua-bindings/generated/LuaStudioCatalogue.h"
 
 #include "engine/editor-support/studio/armature/Armature.h"
 #include "engine/editor-support/studio/armature/ArmatureAnimation.h"
@@ -16,7 +17,8 @@
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 
 namespace veved2d {
-namespace luaarmature {
+
+namespace {
 
 using namespace binder;
 using namespace vevedstudio;
@@ -25,12 +27,6 @@ using AA = ArmatureAnimation;
 using B = Bone;
 using DM = DisplayManager;
 
-namespace {
-
-MapResult<Bone> boneDicOf(A* a)
-{
-    return {&a->getBoneDic()};
-}
 
 using OptDuration = Opt<Int, -1>;
 using OptLoop = Opt<Int, -1>;
@@ -60,7 +56,7 @@ constexpr Row kArmatureRows[] = {
     method<A, Member<&A::getAnimation>>("getAnimation"),
     method<A, Member<&A::getOffsetPoints>>("getOffsetPoints"),
     method<A, Member<&A::setBlendFunc, BlendFuncT>>("setBlendFunc"),
-    method<A, Func<&boneDicOf>>("getBoneDic"),
+    method<A, Member<&A::getBoneDic>>("getBoneDic"),
     function<A, Static<overload<A*(const std::string&)>(&A::create), Str>, Static<overload<A*()>(&A::create)>,
              Static<overload<A*(const std::string&, Bone*)>(&A::create), Str, Obj<Bone>>>("create"),
 };
@@ -178,13 +174,12 @@ constexpr Row kDisplayManagerRows[] = {
 
 } // namespace
 
-constexpr ClassTable kArmatureClass = classTable<A>("cc.Node", kArmatureRows);
-constexpr ClassTable kArmatureAnimationClass = classTable<AA>("ccs.ProcessBase", kArmatureAnimationRows);
-constexpr ClassTable kBoneClass = classTable<B>("cc.Node", kBoneRows);
-constexpr ClassTable kBatchNodeClass = classTable<BatchNode>("cc.Node", kBatchNodeRows);
-constexpr ClassTable kSkinClass = classTable<Skin>("cc.Sprite", kSkinRows);
-constexpr ClassTable kTweenClass = classTable<Tween>("ccs.ProcessBase", kTweenRows);
-constexpr ClassTable kDisplayManagerClass = classTable<DM>("cc.Ref", kDisplayManagerRows);
+const ClassTable kStudio_Armature = classTable<A>("cc.Node", kArmatureRows);
+const ClassTable kStudio_ArmatureAnimation = classTable<AA>("ccs.ProcessBase", kArmatureAnimationRows);
+const ClassTable kStudio_Bone = classTable<B>("cc.Node", kBoneRows);
+const ClassTable kStudio_BatchNode = classTable<BatchNode>("cc.Node", kBatchNodeRows);
+const ClassTable kStudio_Skin = classTable<Skin>("cc.Sprite", kSkinRows);
+const ClassTable kStudio_Tween = classTable<Tween>("ccs.ProcessBase", kTweenRows);
+const ClassTable kStudio_DisplayManager = classTable<DM>("cc.Ref", kDisplayManagerRows);
 
-} // namespace luaarmature
 } // namespace veved2d

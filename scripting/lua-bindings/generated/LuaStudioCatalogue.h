@@ -23,52 +23,52 @@
     LATER(BoneNode) \
     LATER(SkeletonNode) \
     LATER(ScaleFrame) \
-    LATER(Tween) \
-    LATER(ContourData) \
+    X(Tween) \
+    X(ContourData) \
     LATER(ActionTimeline) \
     LATER(InnerActionFrame) \
     LATER(ActionTimelineData) \
-    LATER(DisplayData) \
-    LATER(ArmatureDisplayData) \
-    LATER(MovementData) \
-    LATER(ArmatureDataManager) \
+    X(DisplayData) \
+    X(ArmatureDisplayData) \
+    X(MovementData) \
+    X(ArmatureDataManager) \
     LATER(ColorFrame) \
-    LATER(BatchNode) \
-    LATER(BaseData) \
-    LATER(FrameData) \
+    X(BatchNode) \
+    X(BaseData) \
+    X(FrameData) \
     LATER(Timeline) \
     LATER(ComController) \
-    LATER(BoneData) \
+    X(BoneData) \
     LATER(ComRender) \
     LATER(SkewFrame) \
     LATER(RotationSkewFrame) \
-    LATER(ParticleDisplayData) \
+    X(ParticleDisplayData) \
     LATER(ActionFadeFrame) \
     LATER(VisibleFrame) \
     LATER(PositionFrame) \
     LATER(RotationFrame) \
-    LATER(ArmatureData) \
+    X(ArmatureData) \
     LATER(ActionObject) \
-    LATER(Skin) \
-    LATER(MovementBoneData) \
+    X(Skin) \
+    X(MovementBoneData) \
     LATER(EventFrame) \
-    LATER(DisplayManager) \
+    X(DisplayManager) \
     LATER(GUIReader) \
-    LATER(ArmatureAnimation) \
-    LATER(Armature) \
-    LATER(SpriteDisplayData) \
+    X(ArmatureAnimation) \
+    X(Armature) \
+    X(SpriteDisplayData) \
     LATER(ActionManagerEx) \
-    LATER(Bone) \
+    X(Bone) \
     LATER(ZOrderFrame) \
     LATER(ActionTintFrame) \
-    LATER(TextureData) \
+    X(TextureData) \
     LATER(ActionMoveFrame) \
     LATER(SceneReader) \
     LATER(ActionTimelineCache) \
     LATER(AlphaFrame) \
     LATER(ComAudio) \
     LATER(ComExtensionData) \
-    LATER(AnimationData) \
+    X(AnimationData) \
     LATER(AnchorPointFrame) \
     LATER(ActionScaleFrame) \
     LATER(TextureFrame) \

@@ -8,13 +8,14 @@
 #include "engine/editor-support/studio/timeline/ActionTimeline.h"
 #include "engine/editor-support/studio/timeline/ActionTimelineCache.h"
 #include "engine/editor-support/studio/timeline/Frame.h"
+#include "scripting/lua-bindings/binder/BinderHandler.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
+#include "scripting/lua-bindings/manual/LuaStudioModuleSteps.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 #include "scripting/lua-engine/ToluaFix.h"
 
-#include <memory>
 #include <string>
 
 namespace veved2d {
@@ -173,19 +174,6 @@ int timelineCacheGetInstanceBody(lua_State* L, LuaErrorRecord& err)
 
 // ---- ccs.ActionTimeline ----
 
-// The handler id of a timeline callback, released with the last copy of it.
-struct TimelineHandler {
-    explicit TimelineHandler(int handler) : id(handler) {}
-    TimelineHandler(const TimelineHandler&) = delete;
-    TimelineHandler& operator=(const TimelineHandler&) = delete;
-    ~TimelineHandler()
-    {
-        if (LuaEngine* engine = LuaEngine::peekInstance())
-            engine->releaseScriptHandler(id);
-    }
-    const int id;
-};
-
 int timelineSetFrameEventCallFuncBody(lua_State* L, LuaErrorRecord& err)
 {
     auto* timeline = luaManualSelf<vevedstudio::timeline::ActionTimeline>(L, "ccs.ActionTimeline");
@@ -199,47 +187,17 @@ int timelineSetFrameEventCallFuncBody(lua_State* L, LuaErrorRecord& err)
         err.format = luaerr_text::kCountActionTimelineSetFrameEventCallFunc;
         return 0;
     }
-    auto handler = std::make_shared<TimelineHandler>(toluafixRegisterFunction(L, 2));
+    // the id goes with the last copy of the callback
+    binder::HandlerRef handler = binder::shareHandler(toluafixRegisterFunction(L, 2));
     timeline->setFrameEventCallFunc([handler](vevedstudio::timeline::Frame* frame) {
-        LuaEngine* engine = LuaEngine::peekInstance();
-        if (!engine || !handler->id || !frame)
+        LuaStack* stack = binder::SharedHandler::installedStack();
+        if (!handler || !frame || !stack)
             return;
-        LuaStack* stack = engine->getLuaStack();
         luaManualPushObject(stack->getLuaState(), frame, "ccs.Frame");
-        stack->callHandler(handler->id, 1);
+        handler->call(stack, 1);
     });
     return 0;
 }
-
-void storeStudioFunction(lua_State* L, const luaL_Reg* f)
-{
-    lua_pushstring(L, f->name);
-    lua_pushcfunction(L, f->func);
-    lua_rawset(L, -3);
-}
-
-const luaL_Reg kArmatureAnimationFunctions[] = {
-    {"setMovementEventCallFunc", luaerr_guarded<setAnimationCallbackBody<true>>},
-    {"setFrameEventCallFunc", luaerr_guarded<setAnimationCallbackBody<false>>},
-    {nullptr, nullptr},
-};
-const luaL_Reg kArmatureDataManagerFunctions[] = {
-    {"addArmatureFileInfoAsync", luaerr_guarded<addArmatureFileInfoAsyncBody>},
-    {nullptr, nullptr},
-};
-const luaL_Reg kBoneFunctions[] = {
-    {"setIgnoreMovementBoneData", luaerr_guarded<setIgnoreMovementBoneDataBody>},
-    {"getIgnoreMovementBoneData", luaerr_guarded<getIgnoreMovementBoneDataBody>},
-    {nullptr, nullptr},
-};
-const luaL_Reg kActionTimelineCacheFunctions[] = {
-    {"getInstance", luaerr_guarded<timelineCacheGetInstanceBody>},
-    {nullptr, nullptr},
-};
-const luaL_Reg kActionTimelineFunctions[] = {
-    {"setFrameEventCallFunc", luaerr_guarded<timelineSetFrameEventCallFuncBody>},
-    {nullptr, nullptr},
-};
 
 } // namespace
 
@@ -255,35 +213,28 @@ void LuaArmatureWrapper::onAsyncLoadProgress(float percent)
     dispatchArmatureEvent(this, LuaArmatureWrapperEventData::FILE_ASYNC, &percent);
 }
 
-const LuaManualStep kLuaStudioArmatureAnimationStep = {"ccs.ArmatureAnimation", kArmatureAnimationFunctions, nullptr,
-                                                       nullptr};
-const LuaManualStep kLuaStudioArmatureDataManagerStep = {"ccs.ArmatureDataManager", kArmatureDataManagerFunctions,
-                                                         nullptr, nullptr};
-const LuaManualStep kLuaStudioBoneStep = {"ccs.Bone", kBoneFunctions, nullptr, nullptr};
-const LuaManualStep kLuaStudioActionTimelineCacheStep = {"ccs.ActionTimelineCache", kActionTimelineCacheFunctions,
-                                                         nullptr, nullptr};
-const LuaManualStep kLuaStudioActionTimelineStep = {"ccs.ActionTimeline", kActionTimelineFunctions, nullptr, nullptr};
-
-void lua_extend_ArmatureAnimation(lua_State* L)
-{
-    luaManualRunStep(L, kLuaStudioArmatureAnimationStep, storeStudioFunction);
-}
-void lua_extend_ArmatureDataManager(lua_State* L)
-{
-    luaManualRunStep(L, kLuaStudioArmatureDataManagerStep, storeStudioFunction);
-}
-void lua_extend_Bone(lua_State* L)
-{
-    luaManualRunStep(L, kLuaStudioBoneStep, storeStudioFunction);
-}
-void lua_extend_ActionTimelineCache(lua_State* L)
-{
-    luaManualRunStep(L, kLuaStudioActionTimelineCacheStep, storeStudioFunction);
-}
-void lua_extend_ActionTimeline(lua_State* L)
-{
-    luaManualRunStep(L, kLuaStudioActionTimelineStep, storeStudioFunction);
-}
+const luaL_Reg kLuaStudioArmatureAnimationFunctions[] = {
+    {"setMovementEventCallFunc", luaerr_guarded<setAnimationCallbackBody<true>>},
+    {"setFrameEventCallFunc", luaerr_guarded<setAnimationCallbackBody<false>>},
+    {nullptr, nullptr},
+};
+const luaL_Reg kLuaStudioArmatureDataManagerFunctions[] = {
+    {"addArmatureFileInfoAsync", luaerr_guarded<addArmatureFileInfoAsyncBody>},
+    {nullptr, nullptr},
+};
+const luaL_Reg kLuaStudioBoneFunctions[] = {
+    {"setIgnoreMovementBoneData", luaerr_guarded<setIgnoreMovementBoneDataBody>},
+    {"getIgnoreMovementBoneData", luaerr_guarded<getIgnoreMovementBoneDataBody>},
+    {nullptr, nullptr},
+};
+const luaL_Reg kLuaStudioActionTimelineCacheFunctions[] = {
+    {"getInstance", luaerr_guarded<timelineCacheGetInstanceBody>},
+    {nullptr, nullptr},
+};
+const luaL_Reg kLuaStudioActionTimelineFunctions[] = {
+    {"setFrameEventCallFunc", luaerr_guarded<timelineSetFrameEventCallFuncBody>},
+    {nullptr, nullptr},
+};
 
 int lua_register_studio_manual(lua_State* L)
 {

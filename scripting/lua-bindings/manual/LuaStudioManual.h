@@ -2,11 +2,9 @@
 
 // The hand-written studio functions: the armature and timeline callback
 // setters, the asynchronous armature file load, the bone's ignore flag and
-// the timeline cache's instance. Each extra adds its functions to a class
-// table the studio module made, and does nothing when that class is missing.
+// the timeline cache's instance.
 
 #include "engine/base/Ref.h"
-#include "scripting/lua-bindings/manual/LuaCoreManualBindings.h"
 
 #include <lua.hpp>
 
@@ -22,18 +20,14 @@ public:
     virtual void onAsyncLoadProgress(float percent);
 };
 
-// The studio steps, in their order.
-extern const LuaManualStep kLuaStudioArmatureAnimationStep;
-extern const LuaManualStep kLuaStudioArmatureDataManagerStep;
-extern const LuaManualStep kLuaStudioBoneStep;
-extern const LuaManualStep kLuaStudioActionTimelineCacheStep;
-extern const LuaManualStep kLuaStudioActionTimelineStep;
-
-void lua_extend_ArmatureAnimation(lua_State* L);
-void lua_extend_ArmatureDataManager(lua_State* L);
-void lua_extend_Bone(lua_State* L);
-void lua_extend_ActionTimelineCache(lua_State* L);
-void lua_extend_ActionTimeline(lua_State* L);
+// The functions of the five studio extras, entered in the studio step
+// table: ccs.ArmatureAnimation, ccs.ArmatureDataManager, ccs.Bone,
+// ccs.ActionTimelineCache, ccs.ActionTimeline.
+extern const luaL_Reg kLuaStudioArmatureAnimationFunctions[];
+extern const luaL_Reg kLuaStudioArmatureDataManagerFunctions[];
+extern const luaL_Reg kLuaStudioBoneFunctions[];
+extern const luaL_Reg kLuaStudioActionTimelineCacheFunctions[];
+extern const luaL_Reg kLuaStudioActionTimelineFunctions[];
 
 // The five extras in order (nothing for a null state). Returns 0.
 int lua_register_studio_manual(lua_State* L);

@@ -1,6 +1,7 @@
 #include "scripting/lua-bindings/manual/LuaStudioModuleSteps.h"
 
 #include "scripting/lua-bindings/generated/LuaStudioModules.h"
+#include "scripting/lua-bindings/manual/LuaStudioManual.h"
 
 namespace veved2d {
 
@@ -23,11 +24,11 @@ int runExtra(lua_State* L, size_t index)
 
 // A class whose functions are still to come has none.
 const LuaManualStep kLuaStudioExtraSteps[] = {
-    {"ccs.ArmatureAnimation", nullptr, nullptr, nullptr},
-    {"ccs.ArmatureDataManager", nullptr, nullptr, nullptr},
-    {"ccs.Bone", nullptr, nullptr, nullptr},
-    {"ccs.ActionTimelineCache", nullptr, nullptr, nullptr},
-    {"ccs.ActionTimeline", nullptr, nullptr, nullptr},
+    {"ccs.ArmatureAnimation", kLuaStudioArmatureAnimationFunctions, nullptr, nullptr},
+    {"ccs.ArmatureDataManager", kLuaStudioArmatureDataManagerFunctions, nullptr, nullptr},
+    {"ccs.Bone", kLuaStudioBoneFunctions, nullptr, nullptr},
+    {"ccs.ActionTimelineCache", kLuaStudioActionTimelineCacheFunctions, nullptr, nullptr},
+    {"ccs.ActionTimeline", kLuaStudioActionTimelineFunctions, nullptr, nullptr},
 };
 const size_t kLuaStudioExtraStepCount = sizeof(kLuaStudioExtraSteps) / sizeof(kLuaStudioExtraSteps[0]);
 

@@ -1,8 +1,7 @@
 #pragma once
 
-// The armature classes and their hand-written extras registered into the
-// "ccs" table of a Lua engine over a running scene, with armature files and
-// their sprite sheet in the resource root.
+// The studio module registered in a Lua engine over a running scene, with
+// armature files and their sprite sheet in the resource root.
 
 #include "engine/base/AsyncTaskPool.h"
 #include "engine/editor-support/studio/armature/ArmatureDataManager.h"
@@ -10,7 +9,9 @@
 #include "engine/platform/ImageTestSupport.h"
 #include "scripting/lua-bindings/binder/Binder.h"
 #include "scripting/lua-bindings/generated/LuaStudioArmature.h"
+#include "scripting/lua-bindings/generated/LuaStudioModules.h"
 #include "scripting/lua-bindings/manual/LuaStudioManual.h"
+#include "scripting/lua-bindings/manual/LuaStudioModuleSteps.h"
 #include "scripting/lua-engine/ToluaFix.h"
 
 #include "support/ExportJsonWriter.h"
@@ -20,21 +21,6 @@
 #include <string>
 
 namespace armaturelua_test {
-
-namespace la = veved2d::luaarmature;
-
-// Bases before the classes that name them.
-inline const veved2d::binder::ClassTable* const kArmatureClasses[] = {
-    &la::kTweenClass,           &la::kContourDataClass,       &la::kDisplayDataClass,
-    &la::kArmatureDisplayDataClass, &la::kMovementDataClass,  &la::kArmatureDataManagerClass,
-    &la::kBatchNodeClass,       &la::kBaseDataClass,          &la::kFrameDataClass,
-    &la::kBoneDataClass,        &la::kParticleDisplayDataClass, &la::kArmatureDataClass,
-    &la::kSkinClass,            &la::kMovementBoneDataClass,  &la::kDisplayManagerClass,
-    &la::kArmatureAnimationClass, &la::kArmatureClass,        &la::kSpriteDisplayDataClass,
-    &la::kBoneClass,            &la::kTextureDataClass,       &la::kAnimationDataClass,
-};
-inline const veved2d::binder::ModuleTable kArmatureModule = {
-    "ccs", "lua_veved2er_studio_", kArmatureClasses, sizeof(kArmatureClasses) / sizeof(kArmatureClasses[0])};
 
 class ArmatureLua : public testsupport::LuaSceneFixture<testsupport::ResourceRootGLFixture> {
 protected:
@@ -53,13 +39,8 @@ protected:
         veved2d::SpriteFrameCache::destroyInstance();
     }
 
-    void registerArmatureClasses()
-    {
-        lua_pushvalue(L, LUA_GLOBALSINDEX);
-        veved2d::binder::registerModule(L, kArmatureModule);
-        lua_pop(L, 1);
-        veved2d::lua_register_studio_manual(L);
-    }
+    // The host's studio step: the "ccs" classes, then the extras.
+    void registerArmatureClasses() { veved2d::lua_register_vevedstudio_module(L); }
 
     // "<name>.ExportJson" with a sheet "<name>.plist"/"<name>.png" holding
     // the bones' display frames; its path.

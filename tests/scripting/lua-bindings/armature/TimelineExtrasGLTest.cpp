@@ -33,7 +33,7 @@ protected:
         ArmatureLua::SetUp();
         lua_getglobal(L, "ccs");
         for (const auto& cls : kTimelineStandIns)
-            veved2d::binder::registerClass(L, kArmatureModule, cls);
+            veved2d::binder::registerClass(L, veved2d::kStudioModule, cls);
         lua_pop(L, 1);
     }
 };
