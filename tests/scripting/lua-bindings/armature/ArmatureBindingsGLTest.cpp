@@ -86,6 +86,9 @@ TEST_F(ArmatureLua, ClassesHoldTheirNamesBasesAndMapEntries)
         {"ccs.Tween.retain == nil", "true"},
         {"ccs.ArmatureAnimation.getReferenceCount == nil", "true"},
     });
+    // none of them is still to come in the studio catalogue
+    for (const char* const* name = veved2d::kStudioClassesToCome; *name; ++name)
+        EXPECT_EQ(kClassNames.count(std::string("ccs.") + *name), 0u) << *name;
     EXPECT_EQ(luaconv_typeid_to_lua_type[typeid(vevedstudio::Armature).name()], "ccs.Armature");
     EXPECT_EQ(luaconv_class_to_lua_type["MovementBoneData"], "ccs.MovementBoneData");
 }
