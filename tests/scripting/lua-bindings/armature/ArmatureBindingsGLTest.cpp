@@ -75,7 +75,7 @@ TEST_F(ArmatureLua, ClassesHoldTheirNamesBasesAndMapEntries)
 {
     ASSERT_EQ(kClassNames.size(), 21u);
     for (const auto& entry : kClassNames)
-        EXPECT_EQ(names(entry.first.c_str()), entry.second) << entry.first;
+        EXPECT_EQ(modulecatalogue::ownFunctionNames(L, entry.first), entry.second) << entry.first;
     check({
         {"ccs.SpriteDisplayData.changeDisplayToTexture ~= nil", "true"},
         {"ccs.Skin.setPosition ~= nil", "true"},

@@ -14,10 +14,10 @@
 #include "scripting/lua-bindings/manual/LuaStudioModuleSteps.h"
 #include "scripting/lua-engine/ToluaFix.h"
 
+#include "tests/scripting/lua-bindings/generated/ModuleCatalogue.h"
 #include "support/ExportJsonWriter.h"
 #include "support/LuaSceneFixture.h"
 
-#include <set>
 #include <string>
 
 namespace armaturelua_test {
@@ -65,27 +65,6 @@ protected:
         shape.bones = bones;
         shape.sheets = {name + ".png"};
         return root->tmp.write(name + ".ExportJson", exportjson::write(shape));
-    }
-
-    // The names of the functions a class table holds itself.
-    std::set<std::string> names(const char* luaType)
-    {
-        std::set<std::string> out;
-        lua_pushstring(L, luaType);
-        lua_rawget(L, LUA_REGISTRYINDEX);
-        if (lua_istable(L, -1)) {
-            lua_pushnil(L);
-            while (lua_next(L, -2)) {
-                if (lua_type(L, -2) == LUA_TSTRING && lua_isfunction(L, -1)) {
-                    const std::string key = lua_tostring(L, -2);
-                    if (key[0] != '.' && key.compare(0, 2, "__") != 0)
-                        out.insert(key);
-                }
-                lua_pop(L, 1);
-            }
-        }
-        lua_pop(L, 1);
-        return out;
     }
 
     // Whether the function of the global is still kept under some handler id.
