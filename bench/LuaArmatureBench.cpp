@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
+#include <tolua++.h>
 
 #include <string>
 #include <vector>
@@ -46,7 +47,7 @@ struct ArmatureLuaSetup {
         vevedstudio::ArmatureDataManager::getInstance()->addArmatureFileInfo(path);
         engine->runString("calls = 0 arms = {}\n"
                           "function onMovement(a, t, id) calls = calls + t end\n"
-                          "arm = ccs.Armature:create('hero') arm:retain()\n"
+                          "arm = ccs.Armature:create() arm:retain()\n"
                           "arm:getAnimation():setMovementEventCallFunc(onMovement)\n"
                           "for i = 1, 100 do arms[i] = ccs.Armature:create('hero') arms[i]:retain() end\n"
                           "function playAll() for i = 1, 100 do arms[i]:getAnimation():play('move0') end end");
@@ -76,10 +77,15 @@ void BM_MovementEventThroughWrapper(benchmark::State& state)
         state.SkipWithError("no GL window or no armature");
         return;
     }
+    // An empty armature: its update only delivers the queued event.
     vevedstudio::ArmatureAnimation* animation = s->armature->getAnimation();
+    long n = 0;
     for (auto _ : state) {
         animation->movementEvent(s->armature, vevedstudio::LOOP_COMPLETE, "move0");
-        animation->deliverEvents();
+        animation->update(0);
+        // the delivery keeps the armature in the pool for the callback's life
+        if ((++n & 255) == 0)
+            AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -145,3 +151,5 @@ void BM_PlayFromCpp(benchmark::State& state)
 BENCHMARK(BM_PlayFromCpp);
 
 } // namespace
+
+BENCHMARK_MAIN();

@@ -49,24 +49,38 @@ LuaArmatureWrapper* wrapperFor(int handler)
     return wrapper;
 }
 
+// The receiver of a hand-written function of `expected` arguments, or null
+// with the error recorded: a refused receiver, or the count text.
+template <class T>
+T* checkedSelf(lua_State* L, LuaErrorRecord& err, const char* luaClass, const char* name, int expected,
+               const char* countText)
+{
+    auto* self = luaManualSelf<T>(L, luaClass);
+    if (!self) {
+        err.set(LuaErrorText::InvalidSelf, name);
+        return nullptr;
+    }
+    const int argc = lua_gettop(L) - 1;
+    if (argc != expected) {
+        err.count(LuaErrorText::CountFormat, nullptr, argc, expected);
+        err.format = countText;
+        return nullptr;
+    }
+    return self;
+}
+
 // ---- ccs.ArmatureAnimation ----
 
 template <bool Movement>
 int setAnimationCallbackBody(lua_State* L, LuaErrorRecord& err)
 {
     const char* name = Movement ? "setMovementEventCallFunc" : "setFrameEventCallFunc";
-    auto* animation = luaManualSelf<ArmatureAnimation>(L, "ccs.ArmatureAnimation");
-    if (!animation) {
-        err.set(LuaErrorText::InvalidSelf, name);
+    auto* animation = checkedSelf<ArmatureAnimation>(
+        L, err, "ccs.ArmatureAnimation", name, 1,
+        Movement ? luaerr_text::kCountArmatureAnimationSetMovementEventCallFunc
+                 : luaerr_text::kCountArmatureAnimationSetFrameEventCallFunc);
+    if (!animation)
         return 0;
-    }
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1) {
-        err.count(LuaErrorText::CountFormat, nullptr, argc, 1);
-        err.format = Movement ? luaerr_text::kCountArmatureAnimationSetMovementEventCallFunc
-                              : luaerr_text::kCountArmatureAnimationSetFrameEventCallFunc;
-        return 0;
-    }
     const int handler = toluafixRegisterFunction(L, 2);
     // Each copy of the callback keeps the wrapper: it dies with the last.
     Vector<LuaArmatureWrapper*> keep;
@@ -127,34 +141,20 @@ int addArmatureFileInfoAsyncBody(lua_State* L, LuaErrorRecord& err)
 
 int setIgnoreMovementBoneDataBody(lua_State* L, LuaErrorRecord& err)
 {
-    auto* bone = luaManualSelf<Bone>(L, "ccs.Bone");
-    if (!bone) {
-        err.set(LuaErrorText::InvalidSelf, "setIgnoreMovementBoneData");
+    auto* bone = checkedSelf<Bone>(L, err, "ccs.Bone", "setIgnoreMovementBoneData", 1,
+                                   luaerr_text::kCountBoneSetIgnoreMovementBoneData);
+    if (!bone)
         return 0;
-    }
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1) {
-        err.count(LuaErrorText::CountFormat, nullptr, argc, 1);
-        err.format = luaerr_text::kCountBoneSetIgnoreMovementBoneData;
-        return 0;
-    }
     bone->setIgnoreMovementBoneData(tolua_toboolean(L, 2, 0) != 0);
     return 0;
 }
 
 int getIgnoreMovementBoneDataBody(lua_State* L, LuaErrorRecord& err)
 {
-    auto* bone = luaManualSelf<Bone>(L, "ccs.Bone");
-    if (!bone) {
-        err.set(LuaErrorText::InvalidSelf, "getIgnoreMovementBoneData");
+    auto* bone = checkedSelf<Bone>(L, err, "ccs.Bone", "getIgnoreMovementBoneData", 0,
+                                   luaerr_text::kCountBoneGetIgnoreMovementBoneData);
+    if (!bone)
         return 0;
-    }
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 0) {
-        err.count(LuaErrorText::CountFormat, nullptr, argc, 0);
-        err.format = luaerr_text::kCountBoneGetIgnoreMovementBoneData;
-        return 0;
-    }
     lua_pushboolean(L, bone->getIgnoreMovementBoneData());
     return 1;
 }
@@ -176,17 +176,10 @@ int timelineCacheGetInstanceBody(lua_State* L, LuaErrorRecord& err)
 
 int timelineSetFrameEventCallFuncBody(lua_State* L, LuaErrorRecord& err)
 {
-    auto* timeline = luaManualSelf<vevedstudio::timeline::ActionTimeline>(L, "ccs.ActionTimeline");
-    if (!timeline) {
-        err.set(LuaErrorText::InvalidSelf, "setFrameEventCallFunc");
+    auto* timeline = checkedSelf<vevedstudio::timeline::ActionTimeline>(
+        L, err, "ccs.ActionTimeline", "setFrameEventCallFunc", 1, luaerr_text::kCountActionTimelineSetFrameEventCallFunc);
+    if (!timeline)
         return 0;
-    }
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1) {
-        err.count(LuaErrorText::CountFormat, nullptr, argc, 1);
-        err.format = luaerr_text::kCountActionTimelineSetFrameEventCallFunc;
-        return 0;
-    }
     // the id goes with the last copy of the callback
     binder::HandlerRef handler = binder::shareHandler(toluafixRegisterFunction(L, 2));
     timeline->setFrameEventCallFunc([handler](vevedstudio::timeline::Frame* frame) {
