@@ -168,4 +168,36 @@ TEST_F(ArmatureLua, TextsAndTrialOrders)
     });
 }
 
+// Objects made by "new" skip their init: their rows must not reach what
+// init would have made.
+TEST_F(ArmatureLua, RowsOfObjectsBeforeInit)
+{
+    run("anim = ccs.ArmatureAnimation:new() bone = ccs.Bone:new() dm = ccs.DisplayManager:new() "
+        "tween = ccs.Tween:new() arm = ccs.Armature:new() skin = ccs.Skin:new()");
+    check({
+        {"anim:play('move0') == anim", "true"},
+        {"anim:playWithIndex(0) == anim", "true"},
+        {"anim:playWithNames({'a'}) == anim", "true"},
+        {"anim:gotoAndPlay(0) == anim", "true"},
+        {"anim:getMovementCount()", "0"},
+        {"anim:getCurrentMovementID()", ""},
+        {"bone:addDisplay(cc.Node:create(), 0) == bone", "true"},
+        {"bone:addDisplay(ccs.SpriteDisplayData:create(), 0) == bone", "true"},
+        {"bone:changeDisplayWithIndex(0, true) == bone", "true"},
+        {"bone:getDisplayRenderNode()", "nil"},
+        {"bone:getDisplayManager()", "nil"},
+        {"bone:removeFromParent(true) == bone", "true"},
+        {"dm:containPoint(1, 2)", "false"},
+        {"dm:addDisplay(cc.Node:create(), 0) == dm", "true"},
+        {"dm:getBoundingBox().width", "0"},
+        {"tween:play(ccs.MovementBoneData:create(), 1, 1, 1, 0) == tween", "true"},
+        {"tween:gotoAndPlay(1) == tween", "true"},
+        {"next(arm:getBoneDic())", "nil"},
+        {"arm:getAnimation()", "nil"},
+        {"arm:getBoneAtPoint(0, 0)", "nil"},
+        {"skin:getDisplayName()", ""},
+        {"skin:updateArmatureTransform() == skin", "true"},
+    });
+}
+
 } // namespace armaturelua_test

@@ -1,5 +1,5 @@
-// The timeline extras, over stand-in class tables for the timeline classes
-// that the studio module registers.
+// The timeline extras, over stand-in class tables for those timeline classes
+// that the studio module does not register yet.
 
 #include "tests/scripting/lua-bindings/armature/ArmatureLuaFixture.h"
 
@@ -32,17 +32,21 @@ protected:
     {
         ArmatureLua::SetUp();
         lua_getglobal(L, "ccs");
-        for (const auto& cls : kTimelineStandIns)
-            veved2d::binder::registerClass(L, veved2d::kStudioModule, cls);
+        for (const auto& cls : kTimelineStandIns) {
+            lua_pushstring(L, cls.luaType);
+            lua_rawget(L, LUA_REGISTRYINDEX);
+            const bool registered = lua_istable(L, -1);
+            lua_pop(L, 1);
+            if (!registered)
+                veved2d::binder::registerClass(L, veved2d::kStudioModule, cls);
+        }
         lua_pop(L, 1);
+        veved2d::lua_register_studio_manual(L);
     }
 };
 
-TEST_F(TimelineExtrasLua, ExtrasWaitForTheirClasses)
+TEST_F(TimelineExtrasLua, CacheInstanceUnderItsFixedName)
 {
-    EXPECT_EQ(eval("ccs.ActionTimeline.setFrameEventCallFunc"), "nil");
-    EXPECT_EQ(eval("ccs.ActionTimelineCache.getInstance"), "nil");
-    veved2d::lua_register_studio_manual(L);
     check({
         {"tolua.type(ccs.ActionTimelineCache:getInstance())", "ccs.ActionTimelineCache"},
         {"ccs.ActionTimelineCache:getInstance(1)", testsupport::staticCount("ccs.ActionTimelineCache:getInstance", 1, 0)},
@@ -51,7 +55,6 @@ TEST_F(TimelineExtrasLua, ExtrasWaitForTheirClasses)
 
 TEST_F(TimelineExtrasLua, FrameEventHandlerGetsTheFrameAsItsClass)
 {
-    veved2d::lua_register_studio_manual(L);
     auto* timeline = keep(tl::ActionTimeline::create());
     global("timeline", timeline);
     auto* event = keep(tl::EventFrame::create());
