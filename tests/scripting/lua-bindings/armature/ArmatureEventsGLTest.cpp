@@ -1,5 +1,8 @@
 #include "tests/scripting/lua-bindings/armature/ArmatureLuaFixture.h"
 
+#include "engine/editor-support/studio/armature/Armature.h"
+#include "engine/editor-support/studio/armature/Bone.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -86,7 +89,12 @@ TEST_F(ArmatureLua, DictionariesDisplaysAndMalformedFiles)
         {"arm:getBone('nobody')", "nil"},
         {"tolua.type(arm:getBone('bone1'):getDisplayManager())", "ccs.DisplayManager"},
         {"tolua.type(arm:getBone('bone1'):getTween())", "ccs.Tween"},
+        // the texture's contour gives the bone a detector, which has no Lua class
+        {"arm:getBone('bone1'):getColliderDetector()", "nil"},
     });
+    auto* armature = peek<vevedstudio::Armature>("arm");
+    ASSERT_NE(armature, nullptr);
+    EXPECT_NE(armature->getBone("bone1")->getColliderDetector(), nullptr);
     // bones swapped to another display read back
     run("s = cc.Sprite:create() b = arm:getBone('bone1') b:addDisplay(s, 1) b:changeDisplayWithIndex(1, true) "
         "d = ccs.SpriteDisplayData:create() arm:getBone('bone2'):addDisplay(d, 1) "
