@@ -91,6 +91,7 @@ TSAN_SELECT ?= test_client_kernel_net='*' test_client_kernel='QVKernel*:ClientKe
 	test_engine_scene3d_nodes_gl='Sprite3DBuildGL.Async*:Sprite3DBuildGL.*Dropped*' \
 	test_engine_studio_armature='ArmatureFixture.*:ArmatureJson.*:ArmatureXml.Async*:ArmatureBinary.Async*:JsonValueReader.OneInstance*' \
 	test_engine_studio_armature_gl='*Async*' \
+	test_scripting_lua_armature_gl='ArmatureLua.Async*' \
 	test_scripting_lua_generated_gl='Bindings3D.AnimationsCubeTexturesAndAsync*:Bindings3D.Models*'
 TEST_ENV := xvfb-run -a -s "-noreset -screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null
 

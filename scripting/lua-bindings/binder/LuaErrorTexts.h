@@ -163,6 +163,21 @@ inline constexpr const char kCountPhysicsRegisterScriptHandler[] =
 // The skeleton animation's create.
 inline constexpr const char kCountSpineCreateWithFile[] =
     "'createWithFile' function of SkeletonAnimation has wrong number of arguments: %d, was expecting %d\n";
+// The studio callback setters; two blanks before "has" in the Bone ones,
+// as the scripts have always seen them.
+inline constexpr const char kCountArmatureAnimationSetMovementEventCallFunc[] =
+    "'setMovementEventCallFunc' function of ArmatureAnimation has wrong number of arguments: %d, was expecting %d\n";
+inline constexpr const char kCountArmatureAnimationSetFrameEventCallFunc[] =
+    "'setFrameEventCallFunc' function of ArmatureAnimation has wrong number of arguments: %d, was expecting %d\n";
+inline constexpr const char kCountActionTimelineSetFrameEventCallFunc[] =
+    "'setFrameEventCallFunc' function of ActionTimeline has wrong number of arguments: %d, was expecting %d\n";
+inline constexpr const char kCountArmatureDataManagerAddArmatureFileInfoAsync[] =
+    "'addArmatureFileInfoAsync' function of ArmatureDataManager has wrong number of arguments: %d, was expecting "
+    "%d\n";
+inline constexpr const char kCountBoneSetIgnoreMovementBoneData[] =
+    "'setIgnoreMovementBoneData' function of Bone  has wrong number of arguments: %d, was expecting %d\n";
+inline constexpr const char kCountBoneGetIgnoreMovementBoneData[] =
+    "'getIgnoreMovementBoneData' function of Bone  has wrong number of arguments: %d, was expecting %d\n";
 inline constexpr const char kLogPhysicsErrorAt[] = "lua: ERROR: File %s: Line: %d, Function: %s";
 inline constexpr const char kLogInvalidNativeObject[] = "Invalid Native Object";
 inline constexpr const char kWebSocketSecondParameter[] =
