@@ -12,6 +12,11 @@ struct dtCrowdAgentParams;
 
 namespace veved2d {
 
+namespace binder {
+template <class>
+struct Construct;
+}
+
 struct NavMeshAgentParameters {
     float radius = 0.6f;
     float height = 2.0f;
@@ -101,6 +106,8 @@ public:
     static void convertTodtAgentParam(const NavMeshAgentParameters& inParam, dtCrowdAgentParams& outParam);
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     NavMeshAgent() = default;
 
 private:

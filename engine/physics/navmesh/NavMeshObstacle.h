@@ -8,6 +8,11 @@
 
 namespace veved2d {
 
+namespace binder {
+template <class>
+struct Construct;
+}
+
 // A vertical cylinder carved out of the navigation mesh of its node's
 // scene. Sync flag 1 moves the obstacle to the node before the tile cache
 // updates, flag 2 the node to the obstacle after it.
@@ -43,6 +48,8 @@ public:
     dtTileCache* getTileCache() const { return _tileCache; }
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     NavMeshObstacle() = default;
 
 private:
