@@ -115,6 +115,8 @@ private:
     // transform applied to a crowd vector.
     Vec3 ownerWorldPosition() const;
     Vec3 toParentSpace(const float* v, bool isPoint) const;
+    // The parameters as the crowd takes them: see NavMeshAgent.cpp.
+    void crowdParameters(dtCrowdAgentParams& out) const;
 
     MoveCallback _moveCallback;
     NavMeshAgentParameters _param;

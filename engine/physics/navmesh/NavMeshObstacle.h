@@ -58,6 +58,9 @@ private:
     // Adds the cylinder at the owner's world position; the id stays -1
     // when the tile cache refuses (full request queue or obstacle table).
     void addObstacle();
+    // The radius and height as the tile cache takes them; true when they
+    // differ from the obstacle's.
+    bool cylinderForTileCache(float& radius, float& height) const;
 
     float _radius = 0.0f;
     float _height = 0.0f;
