@@ -1,17 +1,16 @@
 #include "scripting/lua-bindings/manual/LuaNavMeshManual.h"
 
 #include "engine/physics/navmesh/NavMeshAgent.h"
+#include "scripting/lua-bindings/binder/BinderHandler.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
 #include "scripting/lua-bindings/generated/LuaNavMesh.h"
 #include "scripting/lua-bindings/manual/LuaNavMeshConversions.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
-#include "scripting/lua-engine/LuaEngine.h"
+#include "scripting/lua-engine/LuaStack.h"
 #include "scripting/lua-engine/ToluaFix.h"
 
 #include <tolua++.h>
-
-#include <memory>
 
 namespace veved2d {
 
@@ -22,48 +21,22 @@ int absSlot(lua_State* L, int lo)
     return lo < 0 && lo > LUA_REGISTRYINDEX ? lua_gettop(L) + lo + 1 : lo;
 }
 
-// The Lua state that is the engine's now, else null.
-lua_State* liveState(lua_State* L)
-{
-    LuaEngine* engine = LuaEngine::peekInstance();
-    if (!engine || !engine->getLuaStack() || engine->getLuaStack()->getLuaState() != L)
-        return nullptr;
-    return L;
-}
-
-// One Lua function id shared by the copies of a move callback; the last
-// copy to go releases it (the agent replacing its callback, or dying).
-class MoveHandler {
-public:
-    MoveHandler(lua_State* L, int id) : _L(L), _id(id) {}
-    ~MoveHandler()
-    {
-        if (_id && liveState(_L))
-            toluafixUnregisterFunction(_L, _id);
-    }
-    MoveHandler(const MoveHandler&) = delete;
-    MoveHandler& operator=(const MoveHandler&) = delete;
-    lua_State* state() const { return _L; }
-    int id() const { return _id; }
-
-private:
-    lua_State* _L;
-    int _id;
-};
-
-// Calls the Lua function with (agent, time since the move began). After
-// the Lua engine has gone, or for id 0, it calls nothing.
+// Calls the Lua function with (agent, time since the move began); the
+// copies the agent makes share the function's id, released with the last.
+// Once the Lua engine has gone, or for a value that was no function, it
+// calls nothing.
 struct MoveAdapter {
-    std::shared_ptr<MoveHandler> handler;
+    binder::HandlerRef handler;
 
     void operator()(NavMeshAgent* agent, float totalTime) const
     {
-        lua_State* L = liveState(handler->state());
-        if (!L || !handler->id())
+        LuaStack* stack = binder::SharedHandler::installedStack();
+        if (!handler || !stack)
             return;
+        lua_State* L = stack->getLuaState();
         luaconv_push_object<NavMeshAgent>(L, "cc.NavMeshAgent", agent);
         lua_pushnumber(L, totalTime);
-        LuaEngine::peekInstance()->getLuaStack()->callHandler(handler->id(), 2);
+        handler->call(stack, 2);
     }
 };
 
@@ -89,7 +62,7 @@ int agentMove(lua_State* L, LuaErrorRecord& err)
     } else {
         // An id only once the destination is known: a failed call strands none.
         const int id = toluafixRegisterFunction(L, 3);
-        self->move(destination, MoveAdapter{std::make_shared<MoveHandler>(L, id)});
+        self->move(destination, MoveAdapter{binder::shareHandler(id)});
     }
     lua_settop(L, 1);
     return 1;
