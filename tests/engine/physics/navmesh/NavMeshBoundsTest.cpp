@@ -24,6 +24,8 @@ TEST_F(NavMeshTest, HugeAgentParametersAreBoundedForTheCrowd)
     };
     const Case cases[] = {
         {"collision range", [](NavMeshAgentParameters& p) { p.collisionQueryRange = 1e30f; }},
+        // in the int range: the neighbour grid would scan some 10^10 cells per agent and update
+        {"large collision range", [](NavMeshAgentParameters& p) { p.collisionQueryRange = 1e5f; }},
         {"radius", [](NavMeshAgentParameters& p) { p.radius = 1e30f; }},
         {"infinite speed", [](NavMeshAgentParameters& p) { p.maxSpeed = kInf; p.maxAcceleration = kInf; }},
         {"NaN radius and range", [](NavMeshAgentParameters& p) { p.radius = kNaN; p.collisionQueryRange = kNaN; }},
@@ -73,7 +75,7 @@ TEST_F(NavMeshTest, HugeObstaclesAreBoundedForTheTileCache)
     const float tile = mesh->getTileCache()->getParams()->cs * mesh->getTileCache()->getParams()->width;
     const struct {
         float radius, height;
-    } cases[] = {{1e30f, 2.0f}, {2.0f, 1e30f}, {kInf, kNaN}, {kNaN, -5.0f}};
+    } cases[] = {{1e30f, 2.0f}, {1e5f, 2.0f}, {2.0f, 1e30f}, {kInf, kNaN}, {kNaN, -5.0f}};
     for (const auto& c : cases) {
         NavMeshObstacle* obstacle = nullptr;
         const std::string log = testsupport::logOf([&] { obstacle = obstacleAt(Vec3(6, 0, 6), c.radius, c.height); });
