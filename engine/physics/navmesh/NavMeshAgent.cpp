@@ -85,6 +85,14 @@ void NavMeshAgent::onExit()
         mesh->removeNavMeshAgent(this);
 }
 
+void NavMeshAgent::onRemove()
+{
+    if (_crowd)
+        if (NavMesh* mesh = NavMesh::ofNode(_owner))
+            mesh->removeNavMeshAgent(this);
+    Component::onRemove();
+}
+
 void NavMeshAgent::move(const Vec3& destination, const MoveCallback& callback)
 {
     _destination = destination;

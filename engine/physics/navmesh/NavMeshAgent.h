@@ -50,6 +50,8 @@ public:
 
     void onEnter() override;
     void onExit() override;
+    // Taken off a node in a scene: leaves the crowd as on exit.
+    void onRemove() override;
 
     void move(const Vec3& destination, const MoveCallback& callback = MoveCallback());
     void stop();

@@ -56,6 +56,14 @@ void NavMeshObstacle::onExit()
         mesh->removeNavMeshObstacle(this);
 }
 
+void NavMeshObstacle::onRemove()
+{
+    if (_tileCache)
+        if (NavMesh* mesh = NavMesh::ofNode(_owner))
+            mesh->removeNavMeshObstacle(this);
+    Component::onRemove();
+}
+
 const dtTileCacheObstacle* NavMeshObstacle::liveObstacle() const
 {
     if (!_tileCache || _obstacleID == kNoObstacle)

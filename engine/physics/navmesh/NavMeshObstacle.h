@@ -27,6 +27,8 @@ public:
 
     void onEnter() override;
     void onExit() override;
+    // Taken off a node in a scene: leaves the tile cache as on exit.
+    void onRemove() override;
 
     float getRadius() const { return _radius; }
     float getHeight() const { return _height; }
