@@ -358,6 +358,34 @@ TEST_F(NavMeshBindings, AnObstacleMakesAnAgentGoRound)
            {"math.abs(blocked:getPosition3D().x - 10) < 0.5", "true"}});
 }
 
+// Values no script should give, on a loaded mesh: the frames go on and the
+// agents stay where numbers are finite.
+TEST_F(NavMeshBindings, HostileValuesOnALoadedMesh)
+{
+    writeMesh();
+    run("mesh = cc.NavMesh:create(navPath, geomPath) scene:setNavMesh(mesh)\n"
+        "walkers = {}\n"
+        "for i, t in ipairs({{radius = 1e300}, {collisionQueryRange = 1e5}, {maxSpeed = 0 / 0, maxAcceleration = 1e300},\n"
+        "                    {height = -1e300, separationWeight = 1e300, pathOptimizationRange = 0 / 0}}) do\n"
+        "  local n = cc.Node:create() n:setPosition3D({x = 2 + i, y = 0, z = 2})\n"
+        "  n:addComponent(cc.NavMeshAgent:create(t)) scene:addChild(n) walkers[i] = n\n"
+        "end\n"
+        "for _, r in ipairs({{1e300, 2}, {1e5, 1e300}, {0 / 0, 0 / 0}}) do\n"
+        "  local n = cc.Node:create() n:setPosition3D({x = 8, y = 0, z = 8})\n"
+        "  n:addComponent(cc.NavMeshObstacle:create(r[1], r[2])) scene:addChild(n)\n"
+        "end\n"
+        "mesh:update(1 / 60)\n");
+    for (int i = 0; i < 10; ++i)
+        frame();
+    run("a = walkers[1]:getComponent(cc.NavMeshAgent:getNavMeshAgentComponentName())\n"
+        "a:setRadius(1 / 0) a:setMaxSpeed(1e300) a:move({x = 1e30, y = 0, z = 8}) a:setSeparationWeight(0 / 0)");
+    for (int i = 0; i < 10; ++i)
+        frame();
+    check({{"(function() for _, n in ipairs(walkers) do local p = n:getPosition3D()\n"
+            "  if p.x ~= p.x or math.abs(p.x) > 1e6 or p.z ~= p.z then return false end end return true end)()",
+            "true"}});
+}
+
 // The debug drawing through the debug camera set from Lua.
 TEST_F(NavMeshBindings, DebugDrawingThroughTheDebugCamera)
 {
