@@ -1118,9 +1118,10 @@ bool luaconv_to_animation_info(lua_State* L, int lo, vevedstudio::timeline::Anim
     for (int i = 0; i < 2; ++i)
         if (lua_isnumber(L, -2 + i))
             indices[i] = luaconv_int32_of(lua_tonumber(L, -2 + i));
+    // The name is a zero-terminated text both ways: a zero byte ends it.
     std::string name = luaconv_detail::isKeyOrText(L, -3) ? luaconv_detail::textOf(L, -3) : std::string();
     lua_pop(L, 3);
-    outValue->name = std::move(name);
+    outValue->name = name.c_str();
     outValue->startIndex = indices[0];
     outValue->endIndex = indices[1];
     return true;
@@ -1132,7 +1133,7 @@ void luaconv_push_animation_info(lua_State* L, const vevedstudio::timeline::Anim
         return;
     lua_createtable(L, 0, 3);
     lua_pushstring(L, "name");
-    lua_pushlstring(L, info.name.data(), info.name.size());
+    lua_pushstring(L, info.name.c_str());
     lua_rawset(L, -3);
     lua_pushstring(L, "startIndex");
     lua_pushnumber(L, info.startIndex);

@@ -2,11 +2,14 @@
 
 #include "scripting/lua-bindings/generated/LuaAudioEngine.h"
 #include "scripting/lua-bindings/generated/LuaCcModule.h"
+#include "scripting/lua-bindings/generated/LuaExperimental.h"
 #include "scripting/lua-bindings/generated/LuaPhysics.h"
 #include "scripting/lua-bindings/manual/Lua3DManual.h"
 #include "scripting/lua-bindings/manual/LuaAudioEngineManual.h"
 #include "scripting/lua-bindings/manual/LuaCoreManualBindings.h"
 #include "scripting/lua-bindings/manual/LuaDeprecatedBindings.h"
+#include "scripting/lua-bindings/manual/LuaExperimentalManual.h"
+#include "scripting/lua-bindings/manual/LuaNavMeshManual.h"
 #include "scripting/lua-bindings/manual/LuaNetworkModule.h"
 #include "scripting/lua-bindings/manual/LuaOpenGLBindings.h"
 #include "scripting/lua-bindings/manual/LuaPhysics3DManual.h"
@@ -25,8 +28,8 @@ const LuaRegistrar kLuaStackRegistrars[] = {
     {"lua_register_cc_manual", lua_register_core_manual_bindings},
     {"lua_register_cc_utils", lua_register_core_utils},
     {"lua_register_math_helpers", lua_register_math_functions},
-    {"lua_register_ccexp_generated", nullptr},
-    {"lua_register_ccexp_manual", nullptr},
+    {"lua_register_ccexp_generated", lua_register_ccexp_generated},
+    {"lua_register_ccexp_manual", lua_register_experimental_manual},
     {"lua_register_glnode_draw_handlers", lua_register_glnode_draw_handler_methods},
     {"lua_register_physics_generated", lua_register_physics_generated},
     {"lua_register_physics_manual", lua_register_physics_manual_globals},
@@ -47,7 +50,7 @@ const LuaRegistrar kLuaModuleRegistrars[] = {
     {"lua_register_3d_module", lua_register_3d_module},
     {"lua_register_audioengine_module", lua_register_audioengine_module},
     {"lua_register_physics3d_module", lua_register_physics3d_module},
-    {"lua_register_navmesh_module", nullptr},
+    {"lua_register_navmesh_module", lua_register_navmesh_module},
 };
 const size_t kLuaModuleRegistrarCount = sizeof(kLuaModuleRegistrars) / sizeof(kLuaModuleRegistrars[0]);
 

@@ -1,5 +1,6 @@
 #include "engine/physics/navmesh/NavMeshAgent.h"
 
+#include "engine/base/Log.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/Quaternion.h"
 #include "engine/physics/navmesh/NavMesh.h"
@@ -82,6 +83,14 @@ void NavMeshAgent::onExit()
     Component::onExit();
     if (NavMesh* mesh = NavMesh::ofNode(_owner))
         mesh->removeNavMeshAgent(this);
+}
+
+void NavMeshAgent::onRemove()
+{
+    if (_crowd)
+        if (NavMesh* mesh = NavMesh::ofNode(_owner))
+            mesh->removeNavMeshAgent(this);
+    Component::onRemove();
 }
 
 void NavMeshAgent::move(const Vec3& destination, const MoveCallback& callback)
@@ -201,6 +210,52 @@ void NavMeshAgent::convertTodtAgentParam(const NavMeshAgentParameters& in, dtCro
     out.userData = nullptr;
 }
 
+// Bounds that keep the crowd's work per update finite: its neighbour query
+// walks every grid cell (three largest agent radii wide) within the
+// collision range, so a huge range or radius would scan without end, and
+// values beyond these turn positions to infinities.
+namespace {
+constexpr float kMaxRadiusInAgentRadii = 4.0f;
+constexpr float kMaxQueryRangeInAgentRadii = 48.0f;
+constexpr float kMaxRate = 1.0e6f;
+
+bool bound(float& value, float fallback, float limit)
+{
+    if (!std::isfinite(value) || value < 0.0f) {
+        value = fallback;
+        return true;
+    }
+    if (value > limit) {
+        value = limit;
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+void NavMeshAgent::crowdParameters(dtCrowdAgentParams& out) const
+{
+    NavMeshAgentParameters p = _param;
+    const NavMeshAgentParameters defaults;
+    // The largest radius the crowd was made for.
+    const float maxRadius = _crowd ? _crowd->getQueryHalfExtents()[0] * 0.5f : defaults.radius;
+    bool changed = bound(p.radius, std::min(defaults.radius, maxRadius), maxRadius * kMaxRadiusInAgentRadii);
+    changed |= bound(p.height, defaults.height, kMaxRate);
+    changed |= bound(p.maxAcceleration, defaults.maxAcceleration, kMaxRate);
+    changed |= bound(p.maxSpeed, defaults.maxSpeed, kMaxRate);
+    changed |= bound(p.collisionQueryRange, p.radius * 12.0f, maxRadius * kMaxQueryRangeInAgentRadii);
+    changed |= bound(p.pathOptimizationRange, p.radius * 30.0f, kMaxRate);
+    changed |= bound(p.separationWeight, defaults.separationWeight, kMaxRate);
+    if (changed)
+        log("NavMeshAgent: parameters out of range (radius %g, height %g, acceleration %g, speed %g, collision "
+            "range %g, path range %g, separation %g); the crowd uses radius %g, height %g, acceleration %g, "
+            "speed %g, collision range %g, path range %g, separation %g",
+            _param.radius, _param.height, _param.maxAcceleration, _param.maxSpeed, _param.collisionQueryRange,
+            _param.pathOptimizationRange, _param.separationWeight, p.radius, p.height, p.maxAcceleration, p.maxSpeed,
+            p.collisionQueryRange, p.pathOptimizationRange, p.separationWeight);
+    convertTodtAgentParam(p, out);
+}
+
 Vec3 NavMeshAgent::ownerWorldPosition() const
 {
     Vec3 position;
@@ -230,7 +285,7 @@ void NavMeshAgent::addToCrowd(dtCrowd* crowd)
         return;
     _crowd = crowd;
     dtCrowdAgentParams params;
-    convertTodtAgentParam(_param, params);
+    crowdParameters(params);
     const Vec3 position = ownerWorldPosition();
     const float pos[3] = {position.x, position.y, position.z};
     _agentID = crowd->addAgent(pos, &params);
@@ -287,7 +342,7 @@ void NavMeshAgent::syncToAgent()
     agent->npos[2] = position.z;
     if (_needUpdateAgent) {
         dtCrowdAgentParams params;
-        convertTodtAgentParam(_param, params);
+        crowdParameters(params);
         _crowd->updateAgentParameters(_agentID, &params);
         agent->state = _state;
         _needUpdateAgent = false;

@@ -12,6 +12,11 @@ struct dtCrowdAgentParams;
 
 namespace veved2d {
 
+namespace binder {
+template <class>
+struct Construct;
+}
+
 struct NavMeshAgentParameters {
     float radius = 0.6f;
     float height = 2.0f;
@@ -45,6 +50,8 @@ public:
 
     void onEnter() override;
     void onExit() override;
+    // Taken off a node in a scene: leaves the crowd as on exit.
+    void onRemove() override;
 
     void move(const Vec3& destination, const MoveCallback& callback = MoveCallback());
     void stop();
@@ -101,6 +108,8 @@ public:
     static void convertTodtAgentParam(const NavMeshAgentParameters& inParam, dtCrowdAgentParams& outParam);
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     NavMeshAgent() = default;
 
 private:
@@ -108,6 +117,8 @@ private:
     // transform applied to a crowd vector.
     Vec3 ownerWorldPosition() const;
     Vec3 toParentSpace(const float* v, bool isPoint) const;
+    // The parameters as the crowd takes them: see NavMeshAgent.cpp.
+    void crowdParameters(dtCrowdAgentParams& out) const;
 
     MoveCallback _moveCallback;
     NavMeshAgentParameters _param;

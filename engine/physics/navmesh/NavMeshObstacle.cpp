@@ -1,9 +1,13 @@
 #include "engine/physics/navmesh/NavMeshObstacle.h"
 
+#include "engine/base/Log.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/physics/navmesh/NavMesh.h"
 #include "engine/scene2d/Node.h"
 #include "engine/scene2d/Scene.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace veved2d {
 
@@ -52,6 +56,14 @@ void NavMeshObstacle::onExit()
         mesh->removeNavMeshObstacle(this);
 }
 
+void NavMeshObstacle::onRemove()
+{
+    if (_tileCache)
+        if (NavMesh* mesh = NavMesh::ofNode(_owner))
+            mesh->removeNavMeshObstacle(this);
+    Component::onRemove();
+}
+
 const dtTileCacheObstacle* NavMeshObstacle::liveObstacle() const
 {
     if (!_tileCache || _obstacleID == kNoObstacle)
@@ -60,14 +72,37 @@ const dtTileCacheObstacle* NavMeshObstacle::liveObstacle() const
     return obstacle && obstacle->state != DT_OBSTACLE_EMPTY ? obstacle : nullptr;
 }
 
+// The tile cache walks every tile under the cylinder's bounds and marks
+// layer cells by its height: a radius beyond a few tiles (it carves at most
+// DT_MAX_TOUCHED_TILES of them) or a height beyond a layer's span of 255
+// cells does nothing more and, when huge, makes that walk endless.
+namespace {
+constexpr float kMaxRadiusInTiles = 2.0f;
+constexpr float kMaxLayerCells = 255.0f;
+} // namespace
+
+bool NavMeshObstacle::cylinderForTileCache(float& radius, float& height) const
+{
+    const dtTileCacheParams* params = _tileCache->getParams();
+    const float maxRadius = kMaxRadiusInTiles * params->cs * static_cast<float>(std::max(params->width, params->height));
+    const float maxHeight = kMaxLayerCells * params->ch;
+    radius = std::isfinite(_radius) ? std::max(0.0f, std::min(_radius, maxRadius)) : 0.0f;
+    height = std::isfinite(_height) ? std::max(0.0f, std::min(_height, maxHeight)) : 0.0f;
+    return radius != _radius || height != _height;
+}
+
 void NavMeshObstacle::addObstacle()
 {
     Vec3 position;
     if (_owner)
         _owner->getNodeToWorldTransform().getTranslation(&position);
     const float pos[3] = {position.x, position.y, position.z};
+    float radius = 0.0f, height = 0.0f;
+    if (cylinderForTileCache(radius, height))
+        log("NavMeshObstacle: radius %g and height %g out of range; the tile cache uses %g and %g", _radius, _height,
+            radius, height);
     dtObstacleRef ref = 0;
-    if (dtStatusSucceed(_tileCache->addObstacle(pos, _radius, _height, &ref)))
+    if (dtStatusSucceed(_tileCache->addObstacle(pos, radius, height, &ref)))
         _obstacleID = ref;
     else
         _obstacleID = kNoObstacle;
@@ -116,8 +151,10 @@ void NavMeshObstacle::syncToObstacle()
     if (_owner)
         _owner->getNodeToWorldTransform().getTranslation(&position);
     const float* pos = obstacle->cylinder.pos;
-    if (pos[0] == position.x && pos[1] == position.y && pos[2] == position.z && obstacle->cylinder.radius == _radius
-        && obstacle->cylinder.height == _height)
+    float radius = 0.0f, height = 0.0f;
+    cylinderForTileCache(radius, height);
+    if (pos[0] == position.x && pos[1] == position.y && pos[2] == position.z && obstacle->cylinder.radius == radius
+        && obstacle->cylinder.height == height)
         return;
     // A refused removal keeps the old obstacle; the move waits for the next
     // update.

@@ -8,6 +8,11 @@
 
 namespace veved2d {
 
+namespace binder {
+template <class>
+struct Construct;
+}
+
 // A vertical cylinder carved out of the navigation mesh of its node's
 // scene. Sync flag 1 moves the obstacle to the node before the tile cache
 // updates, flag 2 the node to the obstacle after it.
@@ -22,6 +27,8 @@ public:
 
     void onEnter() override;
     void onExit() override;
+    // Taken off a node in a scene: leaves the tile cache as on exit.
+    void onRemove() override;
 
     float getRadius() const { return _radius; }
     float getHeight() const { return _height; }
@@ -43,6 +50,8 @@ public:
     dtTileCache* getTileCache() const { return _tileCache; }
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     NavMeshObstacle() = default;
 
 private:
@@ -51,6 +60,9 @@ private:
     // Adds the cylinder at the owner's world position; the id stays -1
     // when the tile cache refuses (full request queue or obstacle table).
     void addObstacle();
+    // The radius and height as the tile cache takes them; true when they
+    // differ from the obstacle's.
+    bool cylinderForTileCache(float& radius, float& height) const;
 
     float _radius = 0.0f;
     float _height = 0.0f;

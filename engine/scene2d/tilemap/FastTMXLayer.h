@@ -17,6 +17,11 @@
 
 namespace veved2d {
 
+namespace binder {
+template <class>
+struct Construct;
+}
+
 class IndexBuffer;
 class Primitive;
 class Sprite;
@@ -95,6 +100,8 @@ public:
     VertexBuffer* getVertexBuffer() const { return _vertexBuffer; }
 
 protected:
+    template <class>
+    friend struct binder::Construct;
     TMXLayer();
 
     Mat4 tileToNodeTransform();

@@ -3,6 +3,7 @@
 
 #include "scripting/lua-bindings/generated/LuaCcCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
+#include "scripting/lua-bindings/generated/LuaTileMapProperty.h"
 
 #include "engine/scene2d/Sprite.h"
 #include "engine/scene2d/tilemap/TMXLayer.h"
@@ -14,33 +15,8 @@
 namespace veved2d {
 
 namespace luacc_tilemaps {
-// A property look-up's result: nil when the name is not held.
-struct PropertyValue {
-    Value value;
-};
-} // namespace luacc_tilemaps
-
-namespace binder {
-template <>
-struct Push<luacc_tilemaps::PropertyValue> {
-    static void push(lua_State* L, const luacc_tilemaps::PropertyValue& v)
-    {
-        if (v.value.isNull())
-            lua_pushnil(L);
-        else
-            luaconv_push_value(L, v.value);
-    }
-};
-} // namespace binder
-
-namespace luacc_tilemaps {
 using namespace binder;
-
-template <class C>
-PropertyValue propertyOf(C* owner, const std::string& name)
-{
-    return PropertyValue{owner->getProperty(name)};
-}
+using luatilemap::propertyOf;
 
 using M = TMXTiledMap;
 using Groups = Vector<TMXObjectGroup*>;

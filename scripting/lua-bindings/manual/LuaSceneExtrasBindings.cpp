@@ -3,6 +3,7 @@
 #include "engine/scene2d/AutoPolygon.h"
 #include "engine/scene2d/Camera.h"
 #include "engine/scene2d/text/Label.h"
+#include "engine/physics/navmesh/NavMesh.h"
 #include "engine/physics/physics3d/Physics3DWorld.h"
 #include "engine/scene2d/Node.h"
 #include "engine/scene2d/PolygonInfo.h"
@@ -30,7 +31,7 @@ bool extrasIsPolygonInfo(lua_State* L, int slot)
     return lua_isuserdata(L, slot) && tolua_isusertype(L, slot, "cc.PolygonInfo", 0, &err);
 }
 
-// ---- cc.Scene: the 3D physics world and its debug camera; no navigation yet ----
+// ---- cc.Scene: the 3D physics world, the navigation mesh and their debug cameras ----
 
 bool extrasIsCameraOrNil(lua_State* L, int slot)
 {
@@ -74,7 +75,14 @@ int sceneGetNavMesh(lua_State* L)
     const int argc = lua_gettop(L) - 1;
     if (argc != 0)
         return luaerr_count(L, LuaErrorText::CountMethod, "cc.Scene:getNavMesh", argc, 0);
-    lua_pushnil(L);
+    Scene* scene = static_cast<Scene*>(luaclass_to_object(L, 1, "cc.Scene"));
+    if (!scene)
+        return luaerr_invalid_self(L, "getNavMesh");
+    NavMesh* mesh = scene->getNavMesh();
+    if (mesh)
+        toluafixPushRefObject(L, static_cast<int>(mesh->_ID), &mesh->_luaID, mesh, "cc.NavMesh");
+    else
+        lua_pushnil(L);
     return 1;
 }
 
@@ -83,9 +91,13 @@ int sceneSetNavMesh(lua_State* L)
     const int argc = lua_gettop(L) - 1;
     if (argc != 1)
         return luaerr_count(L, LuaErrorText::CountMethod, "cc.Scene:setNavMesh", argc, 1);
-    // no cc.NavMesh class yet: only nil converts
-    if (!lua_isnil(L, 2))
+    tolua_Error err;
+    if (!lua_isnil(L, 2) && !(lua_isuserdata(L, 2) && tolua_isusertype(L, 2, "cc.NavMesh", 0, &err)))
         return luaerr_invalid_arguments(L, "lua_veved2er_Scene_setNavMesh");
+    Scene* scene = static_cast<Scene*>(luaclass_to_object(L, 1, "cc.Scene"));
+    if (!scene)
+        return luaerr_invalid_self(L, "setNavMesh");
+    scene->setNavMesh(lua_isnil(L, 2) ? nullptr : static_cast<NavMesh*>(luaclass_to_object(L, 2, "cc.NavMesh")));
     lua_settop(L, 1);
     return 1;
 }
@@ -97,6 +109,11 @@ int sceneSetNavMeshDebugCamera(lua_State* L)
         return luaerr_count(L, LuaErrorText::CountMethod, "cc.Scene:setNavMeshDebugCamera", argc, 1);
     if (!extrasIsCameraOrNil(L, 2))
         return luaerr_invalid_arguments(L, "lua_veved2er_Scene_setNavMeshDebugCamera");
+    Scene* scene = static_cast<Scene*>(luaclass_to_object(L, 1, "cc.Scene"));
+    if (!scene)
+        return luaerr_invalid_self(L, "setNavMeshDebugCamera");
+    scene->setNavMeshDebugCamera(
+        lua_isnil(L, 2) ? nullptr : static_cast<Camera*>(luaclass_to_object(L, 2, "cc.Camera")));
     lua_settop(L, 1);
     return 1;
 }

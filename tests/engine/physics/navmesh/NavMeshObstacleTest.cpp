@@ -266,5 +266,30 @@ TEST_F(NavMeshTest, AMeshGoneBeforeItsComponentsLeavesThemOutsideIt)
 }
 
 } // namespace
+// Taken off a node that stays in the scene, an agent leaves the crowd and an
+// obstacle the tile cache, as when the node exits.
+TEST_F(NavMeshTest, ComponentsTakenOffANodeLeaveTheMesh)
+{
+    NavMeshAgent* agent = agentAt(Vec3(2, 0, 2));
+    NavMeshObstacle* obstacle = obstacleAt(Vec3(6, 0, 6), 1.0f);
+    frames(2);
+    agent->retain();
+    obstacle->retain();
+    const dtObstacleRef id = obstacle->getObstacleID();
+    ASSERT_NE(NavMeshObstacle::kNoObstacle, id);
+    agent->getOwner()->removeComponent(agent);
+    obstacle->getOwner()->removeComponent(obstacle);
+    frames(2);
+    EXPECT_EQ(-1, agent->getAgentID());
+    EXPECT_EQ(nullptr, agent->getCrowd());
+    EXPECT_EQ(nullptr, obstacle->getTileCache());
+    const dtTileCacheObstacle* left = mesh->getTileCache()->getObstacleByRef(id);
+    EXPECT_TRUE(!left || left->state == DT_OBSTACLE_EMPTY);
+    EXPECT_EQ(0, std::count(mesh->getAgents().begin(), mesh->getAgents().end(), agent)) << "nor its reference";
+    EXPECT_EQ(0, std::count(mesh->getObstacles().begin(), mesh->getObstacles().end(), obstacle));
+    agent->release();
+    obstacle->release();
+}
+
 } // namespace navmesh_test
 } // namespace veved2d

@@ -205,6 +205,10 @@ TEST_F(StudioKit, ClipTablesReadEveryFieldKind)
         {"{name = 12, startIndex = '4', endIndex = 7.9}", true, "12", 4, 7},
         {"{name = true, startIndex = {}, endIndex = 'x'}", true, "", 0, 0},
         {"{startIndex = -2.5, endIndex = 1e20}", true, "", -2, -2147483648},
+        {"{name = 'run'}", true, "run", 0, 0},
+        {"{name = 7, startIndex = 2.9, endIndex = -2.9}", true, "7", 2, -2},
+        {"{name = {}, startIndex = '10'}", true, "", 10, 0},
+        {"{name = 'ab\\0cd'}", true, "ab", 0, 0},
         {"'walk'", false, "kept", 1, 2},
         {"nil", false, "kept", 1, 2},
     };
@@ -255,6 +259,9 @@ TEST_F(StudioKit, ClipTablesWithRaisingIndexLeakNothing)
     lua_setglobal(L, "clip");
     EXPECT_EQ("idle 10 20", eval("clip.name .. ' ' .. clip.startIndex .. ' ' .. clip.endIndex"));
     EXPECT_EQ("nil", eval("getmetatable(clip)"));
+    veved2d::binder::PushOf<AnimationInfo>::push(L, AnimationInfo(std::string("ab\0cd", 5), 1, 2));
+    lua_setglobal(L, "clip");
+    EXPECT_EQ("2", eval("#clip.name")) << "a zero byte ends the name";
 }
 
 TEST_F(StudioKit, StringMapArguments)
