@@ -14,44 +14,44 @@
 #include "scripting/lua-bindings/binder/Binder.h"
 
 #define VEVED_STUDIO_CLASSES(X, LATER) \
-    LATER(Frame) \
-    LATER(PlayableFrame) \
-    LATER(ActionTimelineNode) \
+    X(Frame) \
+    X(PlayableFrame) \
+    X(ActionTimelineNode) \
     LATER(ActionFrame) \
     LATER(ActionRotationFrame) \
-    LATER(BlendFuncFrame) \
+    X(BlendFuncFrame) \
     LATER(BoneNode) \
     LATER(SkeletonNode) \
-    LATER(ScaleFrame) \
+    X(ScaleFrame) \
     LATER(Tween) \
     LATER(ContourData) \
-    LATER(ActionTimeline) \
-    LATER(InnerActionFrame) \
-    LATER(ActionTimelineData) \
+    X(ActionTimeline) \
+    X(InnerActionFrame) \
+    X(ActionTimelineData) \
     LATER(DisplayData) \
     LATER(ArmatureDisplayData) \
     LATER(MovementData) \
     LATER(ArmatureDataManager) \
-    LATER(ColorFrame) \
+    X(ColorFrame) \
     LATER(BatchNode) \
     LATER(BaseData) \
     LATER(FrameData) \
-    LATER(Timeline) \
+    X(Timeline) \
     LATER(ComController) \
     LATER(BoneData) \
     LATER(ComRender) \
-    LATER(SkewFrame) \
-    LATER(RotationSkewFrame) \
+    X(SkewFrame) \
+    X(RotationSkewFrame) \
     LATER(ParticleDisplayData) \
     LATER(ActionFadeFrame) \
-    LATER(VisibleFrame) \
-    LATER(PositionFrame) \
-    LATER(RotationFrame) \
+    X(VisibleFrame) \
+    X(PositionFrame) \
+    X(RotationFrame) \
     LATER(ArmatureData) \
     LATER(ActionObject) \
     LATER(Skin) \
     LATER(MovementBoneData) \
-    LATER(EventFrame) \
+    X(EventFrame) \
     LATER(DisplayManager) \
     LATER(GUIReader) \
     LATER(ArmatureAnimation) \
@@ -59,22 +59,22 @@
     LATER(SpriteDisplayData) \
     LATER(ActionManagerEx) \
     LATER(Bone) \
-    LATER(ZOrderFrame) \
+    X(ZOrderFrame) \
     LATER(ActionTintFrame) \
     LATER(TextureData) \
     LATER(ActionMoveFrame) \
     LATER(SceneReader) \
-    LATER(ActionTimelineCache) \
-    LATER(AlphaFrame) \
+    X(ActionTimelineCache) \
+    X(AlphaFrame) \
     LATER(ComAudio) \
     LATER(ComExtensionData) \
     LATER(AnimationData) \
-    LATER(AnchorPointFrame) \
+    X(AnchorPointFrame) \
     LATER(ActionScaleFrame) \
-    LATER(TextureFrame) \
+    X(TextureFrame) \
     LATER(ComAttribute)
 #define VEVED_CSLOADER_CLASSES(X, LATER) \
-    LATER(CSLoader)
+    X(CSLoader)
 
 namespace veved2d {
 
