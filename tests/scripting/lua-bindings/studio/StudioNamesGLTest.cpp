@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -65,24 +66,16 @@ using StudioNames = StudioFixture;
 
 TEST_F(StudioNames, EachClassHasExactlyItsNames)
 {
-    std::set<std::string> registered;
+    std::map<std::string, const veved2d::binder::ClassTable*> registered;
     for (const veved2d::binder::ModuleTable* module : {&veved2d::kStudioModule, &veved2d::kCsLoaderModule})
         for (size_t i = 0; i < module->count; ++i)
-            registered.insert(module->classes[i]->luaType);
-    std::set<std::string> listed;
+            registered[module->classes[i]->luaType] = module->classes[i];
+    EXPECT_EQ(sizeof(kClasses) / sizeof(kClasses[0]), registered.size());
     for (const ClassNames& c : kClasses) {
-        listed.insert(c.luaType);
         EXPECT_EQ(modulecatalogue::words(c.names), modulecatalogue::ownFunctionNames(L, c.luaType)) << c.luaType;
-        bool found = false;
-        for (const veved2d::binder::ModuleTable* module : {&veved2d::kStudioModule, &veved2d::kCsLoaderModule})
-            for (size_t i = 0; i < module->count; ++i)
-                if (std::string(module->classes[i]->luaType) == c.luaType) {
-                    found = true;
-                    EXPECT_STREQ(c.base, module->classes[i]->luaBase) << c.luaType;
-                }
-        EXPECT_TRUE(found) << c.luaType;
+        ASSERT_EQ(1u, registered.count(c.luaType)) << c.luaType;
+        EXPECT_STREQ(c.base, registered[c.luaType]->luaBase) << c.luaType;
     }
-    EXPECT_EQ(listed, registered);
     EXPECT_STREQ("ccs.Frame", veved2d::kStudioModule.classes[0]->luaType);
 }
 

@@ -170,4 +170,21 @@ TEST_F(StudioRows, SingletonsAndLoaderObjects)
     run("own = nil; collectgarbage()");
 }
 
+// A frame a script keeps outlives what it was given: its node stays alive
+// while it holds it, and an event frame never reaches its timeline action
+// once that action is gone.
+TEST_F(StudioRows, FramesOutliveWhatTheyWereGiven)
+{
+    run("f = ccs.PositionFrame:create() f:retain() f:setNode(cc.Node:create():setName('held')) "
+        "ev = ccs.EventFrame:create():setFrameIndex(0) tl = ccs.Timeline:create() tl:retain() tl:addFrame(ev) "
+        "t = ccs.ActionTimeline:create() t:setDuration(10) t:addTimeline(tl) tl:setNode(cc.Node:create()) "
+        "t = nil collectgarbage()");
+    frame();
+    check({{"f:getNode():getName()", "held"},
+           {"tl:getActionTimeline()", "nil"},
+           {"tolua.type(tl:gotoFrame(0):stepToFrame(1))", "ccs.Timeline"},
+           {"f:setNode(nil):getNode()", "nil"}});
+    run("f:release() tl:release()");
+}
+
 } // namespace studiotest
