@@ -75,7 +75,11 @@ TEST_F(StudioScene, CreateNodeCallsTheFunctionForEveryNode)
            {"node:getName()", "root"},
            {"kept", "2"},
            {"table.concat(seen, ' ')", "cc.Node:a cc.Node:b"},
-           {"#cc.CSLoader:createNode(path):getChildren()", "2"}});
+           {"#cc.CSLoader:createNode(path):getChildren()", "2"},
+           // the second argument is counted, never called
+           {"cc.CSLoader:createNodeWithVisibleSize(path, function() error('called') end):getContentSize().width == "
+            "cc.Director:getInstance():getVisibleSize().width",
+            "true"}});
     EXPECT_EQ(1, idsOf("f"));
 
     // no node: no call, and the id goes at once
