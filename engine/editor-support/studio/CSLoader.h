@@ -40,6 +40,10 @@ class CSLoader {
 public:
     using ccNodeLoadCallback = std::function<void(Ref*)>;
 
+    // Loaders of their own (scripts make them) besides the shared one.
+    CSLoader() = default;
+    ~CSLoader();
+
     static CSLoader* getInstance();
     static void destroyInstance();
 
@@ -80,8 +84,6 @@ public:
     static constexpr int kMaxNesting = 32;
 
 private:
-    CSLoader() = default;
-    ~CSLoader();
 
     // A verified buffer's tree; null for anything else.
     Node* nodeFromBuffer(const unsigned char* bytes, ssize_t size, const ccNodeLoadCallback& callback);

@@ -7,10 +7,22 @@
 namespace veved2d {
 namespace binder {
 
+namespace {
+lua_State* installedState()
+{
+    LuaStack* stack = SharedHandler::installedStack();
+    return stack ? stack->getLuaState() : nullptr;
+}
+} // namespace
+
+SharedHandler::SharedHandler(int handler) : _handler(handler), _state(installedState()) {}
+
 SharedHandler::~SharedHandler()
 {
-    if (ScriptEngineProtocol* engine = ScriptEngineRegistry::getInstance()->getScriptEngine())
-        engine->releaseScriptHandler(_handler);
+    // An id of a state that is gone names nothing (or another function).
+    if (LuaStack* stack = installedStack())
+        if (stack->getLuaState() == _state)
+            stack->releaseHandler(_handler);
 }
 
 LuaStack* SharedHandler::installedStack()

@@ -2,7 +2,8 @@
 
 // A Lua function's handler id kept by an engine callback (a std::function
 // the engine copies freely): every copy shares one holder, and the id is
-// released with the last copy, through the script engine installed then.
+// released with the last copy, through the script engine installed then
+// (only when that engine's Lua state is the one the id was made in).
 // Calls go to the Lua engine installed at the time of the call; while none
 // is installed nothing runs.
 //
@@ -21,7 +22,8 @@ namespace binder {
 
 class SharedHandler {
 public:
-    explicit SharedHandler(int handler) : _handler(handler) {}
+    // The id of a function registered in the installed engine's Lua state.
+    explicit SharedHandler(int handler);
     ~SharedHandler();
     SharedHandler(const SharedHandler&) = delete;
     SharedHandler& operator=(const SharedHandler&) = delete;
@@ -40,6 +42,7 @@ public:
 
 private:
     int _handler;
+    lua_State* _state;
 };
 
 using HandlerRef = std::shared_ptr<const SharedHandler>;

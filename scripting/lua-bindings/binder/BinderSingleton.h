@@ -32,5 +32,19 @@ struct OnCurrent : FormBase<OnCurrent<Get, Fn, Ks...>, Ks...> {
     }
 };
 
+// A static row that destroys a singleton which is not reference counted:
+// Destroy(L) cuts loose the userdata scripts hold for it (so they are
+// refused as receivers) and destroys it. Returns slot 1.
+template <void (*Destroy)(lua_State*)>
+struct DestroySingleton : FormBase<DestroySingleton<Destroy>> {
+    template <class T, class D, class S, size_t... I>
+    static int call(lua_State* L, void*, S&, std::index_sequence<I...>)
+    {
+        Destroy(L);
+        lua_settop(L, 1);
+        return 1;
+    }
+};
+
 } // namespace binder
 } // namespace veved2d

@@ -14,44 +14,44 @@
 #include "scripting/lua-bindings/binder/Binder.h"
 
 #define VEVED_STUDIO_CLASSES(X, LATER) \
-    LATER(Frame) \
-    LATER(PlayableFrame) \
-    LATER(ActionTimelineNode) \
+    X(Frame) \
+    X(PlayableFrame) \
+    X(ActionTimelineNode) \
     LATER(ActionFrame) \
     LATER(ActionRotationFrame) \
-    LATER(BlendFuncFrame) \
+    X(BlendFuncFrame) \
     LATER(BoneNode) \
     LATER(SkeletonNode) \
-    LATER(ScaleFrame) \
+    X(ScaleFrame) \
     X(Tween) \
     X(ContourData) \
-    LATER(ActionTimeline) \
-    LATER(InnerActionFrame) \
-    LATER(ActionTimelineData) \
+    X(ActionTimeline) \
+    X(InnerActionFrame) \
+    X(ActionTimelineData) \
     X(DisplayData) \
     X(ArmatureDisplayData) \
     X(MovementData) \
     X(ArmatureDataManager) \
-    LATER(ColorFrame) \
+    X(ColorFrame) \
     X(BatchNode) \
     X(BaseData) \
     X(FrameData) \
-    LATER(Timeline) \
+    X(Timeline) \
     LATER(ComController) \
     X(BoneData) \
     LATER(ComRender) \
-    LATER(SkewFrame) \
-    LATER(RotationSkewFrame) \
+    X(SkewFrame) \
+    X(RotationSkewFrame) \
     X(ParticleDisplayData) \
     LATER(ActionFadeFrame) \
-    LATER(VisibleFrame) \
-    LATER(PositionFrame) \
-    LATER(RotationFrame) \
+    X(VisibleFrame) \
+    X(PositionFrame) \
+    X(RotationFrame) \
     X(ArmatureData) \
     LATER(ActionObject) \
     X(Skin) \
     X(MovementBoneData) \
-    LATER(EventFrame) \
+    X(EventFrame) \
     X(DisplayManager) \
     LATER(GUIReader) \
     X(ArmatureAnimation) \
@@ -59,22 +59,22 @@
     X(SpriteDisplayData) \
     LATER(ActionManagerEx) \
     X(Bone) \
-    LATER(ZOrderFrame) \
+    X(ZOrderFrame) \
     LATER(ActionTintFrame) \
     X(TextureData) \
     LATER(ActionMoveFrame) \
     LATER(SceneReader) \
-    LATER(ActionTimelineCache) \
-    LATER(AlphaFrame) \
+    X(ActionTimelineCache) \
+    X(AlphaFrame) \
     LATER(ComAudio) \
     LATER(ComExtensionData) \
     X(AnimationData) \
-    LATER(AnchorPointFrame) \
+    X(AnchorPointFrame) \
     LATER(ActionScaleFrame) \
-    LATER(TextureFrame) \
+    X(TextureFrame) \
     LATER(ComAttribute)
 #define VEVED_CSLOADER_CLASSES(X, LATER) \
-    LATER(CSLoader)
+    X(CSLoader)
 
 namespace veved2d {
 

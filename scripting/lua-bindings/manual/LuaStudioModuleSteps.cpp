@@ -61,7 +61,7 @@ const LuaRegistrar kLuaStudioSteps[] = {
     {"lua_extend_Bone", lua_extend_Bone},
     {"lua_extend_ActionTimelineCache", lua_extend_ActionTimelineCache},
     {"lua_extend_ActionTimeline", lua_extend_ActionTimeline},
-    {"lua_register_csloader_manual", nullptr},
+    {"lua_register_csloader_manual", lua_register_csloader_manual},
     {"lua_register_CustomGUIReader", nullptr},
 };
 const size_t kLuaStudioStepCount = sizeof(kLuaStudioSteps) / sizeof(kLuaStudioSteps[0]);

@@ -40,6 +40,10 @@ int lua_extend_Bone(lua_State* L);
 int lua_extend_ActionTimelineCache(lua_State* L);
 int lua_extend_ActionTimeline(lua_State* L);
 
+// cc.CSLoader's createTimeline and createNode, into its class table (when
+// registered). Returns 1.
+int lua_register_csloader_manual(lua_State* L);
+
 // The host's slots. Return 1.
 int lua_register_vevedbuilder_module(lua_State* L);
 int lua_register_vevedstudio_module(lua_State* L);

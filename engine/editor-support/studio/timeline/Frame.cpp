@@ -91,6 +91,16 @@ void Frame::emitEvent()
         _timeline->getActionTimeline()->emitFrameEvent(this);
 }
 
+Frame::~Frame()
+{
+    veved2d::releaseAndClear(_node);
+}
+
+void Frame::setNode(veved2d::Node* node)
+{
+    veved2d::replaceRetained(_node, node);
+}
+
 void Frame::cloneProperty(Frame* frame)
 {
     _frameIndex = frame->getFrameIndex();
@@ -123,7 +133,7 @@ TextureFrame* TextureFrame::create() { return createFrame<TextureFrame>(); }
 
 void TextureFrame::setNode(veved2d::Node* node)
 {
-    _node = node;
+    Frame::setNode(node);
     _sprite = dynamic_cast<veved2d::Sprite*>(node);
 }
 
@@ -488,16 +498,17 @@ void EventFrame::init()
 
 void EventFrame::setNode(veved2d::Node* node)
 {
-    _node = node;
-    _action = _timeline ? _timeline->getActionTimeline() : nullptr;
+    Frame::setNode(node);
 }
 
 void EventFrame::onEnter(Frame*, int currentFrameIndex)
 {
-    if (!_action)
+    // Asked at the time: the action may have gone since the node was set.
+    ActionTimeline* action = _timeline ? _timeline->getActionTimeline() : nullptr;
+    if (!action)
         return;
     const auto index = static_cast<std::int64_t>(_frameIndex);
-    if (index < _action->getStartFrame() || index > _action->getEndFrame())
+    if (index < action->getStartFrame() || index > action->getEndFrame())
         return;
     if (currentFrameIndex >= index)
         emitEvent();

@@ -26,13 +26,14 @@ class ActionTimeline;
 
 class Frame : public veved2d::Ref {
 public:
-    ~Frame() override = default;
+    ~Frame() override;
 
     virtual void setFrameIndex(unsigned int frameIndex) { _frameIndex = frameIndex; }
     virtual unsigned int getFrameIndex() const { return _frameIndex; }
     virtual void setTimeline(Timeline* timeline) { _timeline = timeline; }
     virtual Timeline* getTimeline() const { return _timeline; }
-    virtual void setNode(veved2d::Node* node) { _node = node; }
+    // The frame keeps its node alive while it holds it.
+    virtual void setNode(veved2d::Node* node);
     virtual veved2d::Node* getNode() const { return _node; }
     virtual void setTween(bool tween) { _tween = tween; }
     virtual bool isTween() const { return _tween; }
@@ -257,7 +258,6 @@ public:
 
 protected:
     std::string _event;
-    ActionTimeline* _action = nullptr;
 };
 
 class ZOrderFrame : public Frame {

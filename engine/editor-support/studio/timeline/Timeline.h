@@ -9,7 +9,11 @@
 
 namespace veved2d {
 class Node;
+namespace binder {
+template <class T>
+struct Construct;
 }
+} // namespace veved2d
 
 namespace vevedstudio {
 namespace timeline {
@@ -43,6 +47,8 @@ public:
     virtual Timeline* clone();
 
 protected:
+    template <class>
+    friend struct veved2d::binder::Construct;
     Timeline() = default;
 
     virtual void apply(unsigned int frameIndex);

@@ -156,7 +156,7 @@ TEST_F(TimelineTest, RemoveCloneAndNodeRetain)
     auto* n = Node::create();
     n->retain();
     timeline->setNode(n);
-    EXPECT_EQ(n->getReferenceCount(), 3u); // own, pool, timeline
+    EXPECT_EQ(n->getReferenceCount(), 4u); // own, pool, timeline, its frame
     auto* clone = timeline->clone();
     EXPECT_EQ(clone->getActionTag(), 4);
     EXPECT_EQ(clone->getNode(), nullptr);
@@ -166,6 +166,8 @@ TEST_F(TimelineTest, RemoveCloneAndNodeRetain)
     EXPECT_TRUE(timeline->getFrames().empty());
     EXPECT_EQ(frame->getTimeline(), nullptr);
     timeline->setNode(nullptr);
+    EXPECT_EQ(n->getReferenceCount(), 3u); // the removed frame still holds it
+    frame->setNode(nullptr);
     EXPECT_EQ(n->getReferenceCount(), 2u);
     n->release();
 }

@@ -11,6 +11,7 @@
 #include "scripting/lua-bindings/generated/LuaStudioModules.h"
 #include "scripting/lua-bindings/manual/LuaStudioModuleSteps.h"
 #include "scripting/lua-engine/ToluaFix.h"
+#include "support/LuaChunks.h"
 #include "support/LuaTestHost.h"
 
 #include <gtest/gtest.h>
@@ -34,17 +35,6 @@ protected:
         lua_pushvalue(L, LUA_GLOBALSINDEX);
         veved2d::binder::registerModule(L, bindtest::kModule);
         lua_pop(L, 1);
-    }
-
-    // Runs the statements; "ok" or the error message.
-    std::string call(const std::string& code)
-    {
-        const int top = lua_gettop(L);
-        std::string result = "ok";
-        if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0)
-            result = lua_tostring(L, -1) ? lua_tostring(L, -1) : "<non-string error>";
-        lua_settop(L, top);
-        return result;
     }
 
     // The function the registry holds under the handler id, or nil.
@@ -128,11 +118,11 @@ TEST_F(StudioKit, HostSlotsAreFilledAndRegisteringAgainChangesNothing)
 
     // as at launch: "ccs" made, "cc" keeps its identity, and a second
     // round of every step leaves the tables as they were
-    ASSERT_EQ("ok", call("keptCc = cc"));
+    ASSERT_EQ("", testsupport::runLua(L, "keptCc = cc"));
     veved2d::lua_register_all_modules(L);
     ASSERT_EQ("table", eval("type(ccs)"));
     EXPECT_EQ("true", eval("keptCc == cc"));
-    ASSERT_EQ("ok", call("keptCc, keptCcs, keptNode = cc, ccs, cc.Node"));
+    ASSERT_EQ("", testsupport::runLua(L, "keptCc, keptCcs, keptNode = cc, ccs, cc.Node"));
     const int top = lua_gettop(L);
     veved2d::lua_register_vevedbuilder_module(L);
     veved2d::lua_register_vevedstudio_module(L);
@@ -302,13 +292,13 @@ TEST_F(StudioKit, HandWrittenRowsReturnWhatTheyReturn)
     lua_setglobal(L, "t");
     EXPECT_EQ("0", eval("select('#', t:quiet(5))"));
     EXPECT_EQ(5, thing->tag);
-    EXPECT_EQ("bt.Thing:quiet has wrong number of arguments: 0, was expecting 1\n", call("t:quiet()"));
-    EXPECT_EQ("invalid 'self' in function 'quiet'", call("t.quiet({}, 1)"));
+    EXPECT_EQ("bt.Thing:quiet has wrong number of arguments: 0, was expecting 1\n", testsupport::runLua(L, "t:quiet()"));
+    EXPECT_EQ("invalid 'self' in function 'quiet'", testsupport::runLua(L, "t.quiet({}, 1)"));
 }
 
 TEST_F(StudioKit, HandlerHolderReleasesItsIdWithTheLastCopy)
 {
-    ASSERT_EQ("ok", call("calls = 0; f = function() calls = calls + 1 end"));
+    ASSERT_EQ("", testsupport::runLua(L, "calls = 0; f = function() calls = calls + 1 end"));
     lua_getglobal(L, "f");
     const int id = toluafixRegisterFunction(L, lua_gettop(L));
     lua_pop(L, 1);

@@ -1,0 +1,103 @@
+// Every class registered here carries exactly the names of its list, and
+// the catalogue names the studio classes still to come.
+
+#include "StudioFixture.h"
+
+#include "scripting/lua-bindings/generated/ModuleCatalogue.h"
+#include "scripting/lua-bindings/generated/LuaStudioModules.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+namespace studiotest {
+
+struct ClassNames {
+    const char* luaType;
+    const char* base;
+    const char* names;
+};
+
+const ClassNames kClasses[] = {
+    {"ccs.Frame", "cc.Ref",
+     "clone setTweenType setNode setTimeline isEnterWhenPassed getTweenType getEasingParams setEasingParams "
+     "getFrameIndex apply isTween setFrameIndex setTween getTimeline getNode"},
+    {"ccs.PlayableFrame", "ccs.Frame", "new setPlayableAct getPlayableAct create"},
+    {"ccs.ActionTimelineNode", "cc.Node", "new getRoot getActionTimeline setActionTimeline init setRoot create"},
+    {"ccs.BlendFuncFrame", "ccs.Frame", "new getBlendFunc setBlendFunc create"},
+    {"ccs.ScaleFrame", "ccs.Frame", "new setScaleY setScaleX getScaleY getScaleX setScale create"},
+    {"ccs.ActionTimeline", "cc.Action",
+     "new clearFrameEndCallFuncs setAnimationEndCallFunc addTimeline getCurrentFrame getStartFrame pause start "
+     "init removeTimeline clearFrameEventCallFunc setLastFrameCallFunc getTimelines play getAnimationInfo resume "
+     "addFrameEndCallFunc removeAnimationInfo getTimeSpeed addAnimationInfo getDuration gotoFrameAndPause "
+     "isPlaying removeFrameEndCallFuncs gotoFrameAndPlay IsAnimationInfoExists getEndFrame setTimeSpeed "
+     "clearLastFrameCallFunc setDuration setCurrentFrame removeFrameEndCallFunc create"},
+    {"ccs.InnerActionFrame", "ccs.Frame",
+     "new getEndFrameIndex getStartFrameIndex getInnerActionType setEndFrameIndex setEnterWithName "
+     "setSingleFrameIndex setStartFrameIndex getSingleFrameIndex setInnerActionType setAnimationName create"},
+    {"ccs.ActionTimelineData", "cc.Ref", "new setActionTag init getActionTag create"},
+    {"ccs.ColorFrame", "ccs.Frame", "new getColor setColor create"},
+    {"ccs.Timeline", "cc.Ref",
+     "new clone gotoFrame setNode getActionTimeline insertFrame setActionTag addFrame getFrames getActionTag "
+     "getNode removeFrame setActionTimeline stepToFrame create"},
+    {"ccs.SkewFrame", "ccs.Frame", "new getSkewY setSkewX setSkewY getSkewX create"},
+    {"ccs.RotationSkewFrame", "ccs.SkewFrame", "new create"},
+    {"ccs.VisibleFrame", "ccs.Frame", "new isVisible setVisible create"},
+    {"ccs.PositionFrame", "ccs.Frame", "new getX getY setPosition setX setY getPosition create"},
+    {"ccs.RotationFrame", "ccs.Frame", "new setRotation getRotation create"},
+    {"ccs.EventFrame", "ccs.Frame", "new setEvent init getEvent create"},
+    {"ccs.ZOrderFrame", "ccs.Frame", "new getZOrder setZOrder create"},
+    {"ccs.ActionTimelineCache", "",
+     "createActionFromJson createActionWithFlatBuffersFile loadAnimationActionWithFlatBuffersFile "
+     "createActionFromContent purge init loadAnimationActionWithContent loadAnimationActionWithFile removeAction "
+     "createActionWithFlatBuffersForSimulator destroyInstance createAction"},
+    {"ccs.AlphaFrame", "ccs.Frame", "new getAlpha setAlpha create"},
+    {"ccs.AnchorPointFrame", "ccs.Frame", "new setAnchorPoint getAnchorPoint create"},
+    {"ccs.TextureFrame", "ccs.Frame", "new getTextureName setTextureName create"},
+    {"cc.CSLoader", "",
+     "new createNodeFromJson createNodeWithFlatBuffersFile loadNodeWithFile bindCallback setJsonPath init "
+     "loadNodeWithContent isRecordJsonPath getJsonPath setRecordJsonPath createNodeWithFlatBuffersForSimulator "
+     "destroyInstance createNodeWithVisibleSize getInstance createTimeline createNode"},
+};
+
+using StudioNames = StudioFixture;
+
+TEST_F(StudioNames, EachClassHasExactlyItsNames)
+{
+    std::map<std::string, const veved2d::binder::ClassTable*> registered;
+    for (const veved2d::binder::ModuleTable* module : {&veved2d::kStudioModule, &veved2d::kCsLoaderModule})
+        for (size_t i = 0; i < module->count; ++i)
+            registered[module->classes[i]->luaType] = module->classes[i];
+    EXPECT_EQ(sizeof(kClasses) / sizeof(kClasses[0]), registered.size());
+    for (const ClassNames& c : kClasses) {
+        EXPECT_EQ(modulecatalogue::words(c.names), modulecatalogue::ownFunctionNames(L, c.luaType)) << c.luaType;
+        ASSERT_EQ(1u, registered.count(c.luaType)) << c.luaType;
+        EXPECT_STREQ(c.base, registered[c.luaType]->luaBase) << c.luaType;
+    }
+    EXPECT_STREQ("ccs.Frame", veved2d::kStudioModule.classes[0]->luaType);
+}
+
+TEST_F(StudioNames, CatalogueNamesTheClassesStillToCome)
+{
+    const std::set<std::string> toCome = modulecatalogue::words(
+        "ActionFrame ActionRotationFrame BoneNode SkeletonNode Tween ContourData DisplayData ArmatureDisplayData "
+        "MovementData ArmatureDataManager BatchNode BaseData FrameData ComController BoneData ComRender "
+        "ParticleDisplayData ActionFadeFrame ArmatureData ActionObject Skin MovementBoneData DisplayManager "
+        "GUIReader ArmatureAnimation Armature SpriteDisplayData ActionManagerEx Bone ActionTintFrame TextureData "
+        "ActionMoveFrame SceneReader ComAudio ComExtensionData AnimationData ActionScaleFrame ComAttribute");
+    std::set<std::string> named;
+    for (const char* const* n = veved2d::kStudioClassesToCome; *n; ++n) {
+        named.insert(*n);
+        EXPECT_EQ("nil", eval(std::string("ccs.") + *n)) << *n;
+    }
+    EXPECT_EQ(toCome, named);
+    EXPECT_EQ(59u, named.size() + veved2d::kStudioModule.count);
+    EXPECT_EQ(nullptr, veved2d::kCsLoaderClassesToCome[0]);
+    // nothing of the builder and extension modules is registered yet
+    EXPECT_EQ(0u, veved2d::kBuilderModule.count);
+    EXPECT_EQ("nil", eval("cc.CCBReader"));
+}
+
+} // namespace studiotest

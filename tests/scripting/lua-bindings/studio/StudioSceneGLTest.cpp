@@ -1,0 +1,179 @@
+// Scenes from converted studio files through the Lua bindings, played by
+// the director under the test clock.
+
+#include "StudioFixture.h"
+
+#include "engine/editor-support/studio/format/CsbConverter.h"
+#include "scripting/lua-engine/ToluaFix.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <string>
+
+namespace studiotest {
+
+const char* const kScene =
+    "<GameFile><PropertyGroup Name=\"s\" Type=\"Node\" Version=\"3.10.0.0\"/><Content "
+    "ctype=\"GameProjectContent\"><Content>"
+    "<Animation Duration=\"10\" Speed=\"1.0\">"
+    "<Timeline ActionTag=\"5\" Property=\"Position\">"
+    "<PointFrame FrameIndex=\"0\" X=\"0\" Y=\"0\"/><PointFrame FrameIndex=\"10\" X=\"100\" Y=\"0\"/></Timeline>"
+    "<Timeline ActionTag=\"6\" Property=\"Alpha\">"
+    "<IntFrame FrameIndex=\"0\" Value=\"255\"/><IntFrame FrameIndex=\"10\" Value=\"55\"/></Timeline>"
+    "<Timeline ActionTag=\"5\" Property=\"FrameEvent\"><EventFrame FrameIndex=\"5\" Value=\"hit\"/></Timeline>"
+    "</Animation>"
+    "<AnimationList><AnimationInfo Name=\"walk\" StartIndex=\"2\" EndIndex=\"6\"/></AnimationList>"
+    "<ObjectData Name=\"root\" ctype=\"GameNodeObjectData\"><Children>"
+    "<AbstractNodeData Name=\"a\" ActionTag=\"5\" ctype=\"SingleNodeObjectData\"/>"
+    "<AbstractNodeData Name=\"b\" ActionTag=\"6\" ctype=\"SingleNodeObjectData\"/>"
+    "</Children></ObjectData></Content></Content></GameFile>";
+
+class StudioScene : public StudioFixture {
+protected:
+    void SetUp() override
+    {
+        StudioFixture::SetUp();
+        const std::string source = root->tmp.write("scene.csd", kScene);
+        path = root->tmp.path() + "/scene.csb";
+        ASSERT_EQ("", vevedstudio::CsbConverter::getInstance()->convertCsdToCsbFile(source, path));
+        lua_pushstring(L, path.c_str());
+        lua_setglobal(L, "path");
+    }
+
+    // How many ids of the function registry hold the global's function.
+    int idsOf(const char* global)
+    {
+        int n = 0;
+        lua_getglobal(L, global);
+        lua_pushstring(L, TOLUA_REFID_FUNCTION_MAPPING);
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        lua_pushnil(L);
+        while (lua_next(L, -2)) {
+            n += lua_rawequal(L, -1, -4) ? 1 : 0;
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 2);
+        return n;
+    }
+
+    void frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            frame();
+    }
+
+    std::string path;
+};
+
+TEST_F(StudioScene, CreateNodeCallsTheFunctionForEveryNode)
+{
+    run("seen = {} f = function(n) seen[#seen + 1] = tolua.type(n) .. ':' .. n:getName() end "
+        "node = cc.CSLoader:createNode(path, f) kept = #seen");
+    check({{"tolua.type(node)", "cc.Node"},
+           {"node:getName()", "root"},
+           {"kept", "2"},
+           {"table.concat(seen, ' ')", "cc.Node:a cc.Node:b"},
+           {"#cc.CSLoader:createNode(path):getChildren()", "2"},
+           // the second argument is counted, never called
+           {"cc.CSLoader:createNodeWithVisibleSize(path, function() error('called') end):getContentSize().width == "
+            "cc.Director:getInstance():getVisibleSize().width",
+            "true"}});
+    EXPECT_EQ(1, idsOf("f"));
+
+    // no node: no call, and the id goes at once
+    run("seen = {} g = function() seen[#seen + 1] = 1 end "
+        "j = cc.CSLoader:createNode('scene.json', g) m = cc.CSLoader:createNode('missing.csb', g)");
+    check({{"j", "nil"}, {"m", "nil"}, {"#seen", "0"}});
+    EXPECT_EQ(0, idsOf("g"));
+
+    // the node's id goes with the node
+    run("node = nil collectgarbage()");
+    if (veved2d::AutoreleasePool* pool = veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool())
+        pool->clear();
+    EXPECT_EQ(0, idsOf("f"));
+}
+
+TEST_F(StudioScene, BrokenSceneBytesGiveNil)
+{
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(bytes.size(), 40u);
+    std::mt19937 random(7);
+    std::string noise(bytes.size(), '\0');
+    for (char& c : noise)
+        c = static_cast<char>(random());
+    const std::string cut = root->tmp.write("cut.csb", bytes.substr(0, bytes.size() / 2));
+    const std::string junk = root->tmp.write("junk.csb", noise);
+    for (const std::string& file : {cut, junk}) {
+        lua_pushstring(L, file.c_str());
+        lua_setglobal(L, "broken");
+        check({{"cc.CSLoader:createNode(broken, function() error('called') end)", "nil"},
+               {"cc.CSLoader:createNode(broken)", "nil"},
+               {"cc.CSLoader:createTimeline(broken)", "nil"}});
+    }
+}
+
+TEST_F(StudioScene, TimelinesMoveFadeAndEnd)
+{
+    run("root = cc.CSLoader:createNode(path) scene:addChild(root) "
+        "a = root:getChildByName('a') b = root:getChildByName('b') "
+        "t = cc.CSLoader:createTimeline(path) root:runAction(t)");
+    check({{"tolua.type(t)", "ccs.ActionTimeline"},
+           {"t:getDuration()", "10"},
+           {"#t:getTimelines()", "3"},
+           {"t:IsAnimationInfoExists('walk')", "true"},
+           {"t:getAnimationInfo('walk').endIndex", "6"}});
+    EXPECT_EQ("true", eval("(function() for _, tl in ipairs(t:getTimelines()) do for _, f in ipairs(tl:getFrames()) "
+                           "do if tolua.type(f) == 'ccs.EventFrame' then return f:getEvent() == 'hit' end end end "
+                           "end)()"));
+    run("t:gotoFrameAndPause(5)");
+    check({{"a:getPositionX()", "50"}, {"b:getOpacity()", "155"}});
+    run("t:gotoFrameAndPause(10)");
+    check({{"a:getPositionX()", "100"}, {"b:getOpacity()", "55"}});
+
+    // a played clip stops at its end
+    run("t:play('walk', false)");
+    frames(12);
+    check({{"t:isPlaying()", "false"}, {"t:getCurrentFrame()", "6"}, {"math.floor(a:getPositionX() + 0.5)", "60"}});
+}
+
+TEST_F(StudioScene, LastFrameFunctionRunsOnceThroughItsHolder)
+{
+    run("calls1, calls2, args = 0, 0, -1 "
+        "f1 = function() calls1 = calls1 + 1 end "
+        "f2 = function(...) calls2 = calls2 + 1 args = select('#', ...) end "
+        "root = cc.CSLoader:createNode(path) scene:addChild(root) "
+        "t = cc.CSLoader:createTimeline(path) root:runAction(t) "
+        "t:setLastFrameCallFunc(f1) t:setLastFrameCallFunc(f2) t:gotoFrameAndPlay(0, 10, false)");
+    EXPECT_EQ(0, idsOf("f1"));
+    EXPECT_EQ(1, idsOf("f2"));
+    frames(20);
+    check({{"calls1", "0"}, {"calls2", "1"}, {"args", "0"}});
+    run("root:removeFromParent() root = nil t = nil collectgarbage()");
+    if (veved2d::AutoreleasePool* pool = veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool())
+        pool->clear();
+    frame();
+    EXPECT_EQ(0, idsOf("f2"));
+}
+
+TEST_F(StudioScene, TimelineBuiltInLuaDrivesANode)
+{
+    run("n = cc.Node:create() scene:addChild(n) "
+        "tl = ccs.Timeline:create() "
+        "tl:addFrame(ccs.PositionFrame:create():setFrameIndex(0):setPosition({x = 0, y = 0})) "
+        "tl:addFrame(ccs.PositionFrame:create():setFrameIndex(10):setPosition({x = 40, y = 20})) "
+        "tl:setNode(n) "
+        "t = ccs.ActionTimeline:create() t:setDuration(10) t:addTimeline(tl) n:runAction(t) "
+        "t:gotoFrameAndPause(5)");
+    check({{"n:getPositionX() .. ',' .. n:getPositionY()", "20,10"}, {"tl:getNode() == n", "true"}});
+    run("t:gotoFrameAndPlay(0, false)");
+    frames(12);
+    check({{"math.floor(n:getPositionX() + 0.5)", "40"}});
+}
+
+} // namespace studiotest

@@ -1,0 +1,22 @@
+// csd-to-csb SOURCE.csd TARGET.csb: converts a studio editor scene to the
+// binary scene format; exit 1 with the reason when it cannot.
+
+#include "engine/editor-support/studio/format/CsbConverter.h"
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: csd-to-csb SOURCE.csd TARGET.csb\n");
+        return 2;
+    }
+    const std::string reason = vevedstudio::CsbConverter::getInstance()->convertCsdToCsbFile(argv[1], argv[2]);
+    vevedstudio::CsbConverter::destroyInstance();
+    if (!reason.empty()) {
+        std::fprintf(stderr, "csd-to-csb: %s: %s\n", argv[1], reason.c_str());
+        return 1;
+    }
+    return 0;
+}
