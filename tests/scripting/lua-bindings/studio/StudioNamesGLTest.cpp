@@ -33,7 +33,7 @@ const ClassNames kClasses[] = {
      "init removeTimeline clearFrameEventCallFunc setLastFrameCallFunc getTimelines play getAnimationInfo resume "
      "addFrameEndCallFunc removeAnimationInfo getTimeSpeed addAnimationInfo getDuration gotoFrameAndPause "
      "isPlaying removeFrameEndCallFuncs gotoFrameAndPlay IsAnimationInfoExists getEndFrame setTimeSpeed "
-     "clearLastFrameCallFunc setDuration setCurrentFrame removeFrameEndCallFunc create"},
+     "clearLastFrameCallFunc setDuration setCurrentFrame removeFrameEndCallFunc create setFrameEventCallFunc"},
     {"ccs.InnerActionFrame", "ccs.Frame",
      "new getEndFrameIndex getStartFrameIndex getInnerActionType setEndFrameIndex setEnterWithName "
      "setSingleFrameIndex setStartFrameIndex getSingleFrameIndex setInnerActionType setAnimationName create"},
@@ -52,7 +52,7 @@ const ClassNames kClasses[] = {
     {"ccs.ActionTimelineCache", "",
      "createActionFromJson createActionWithFlatBuffersFile loadAnimationActionWithFlatBuffersFile "
      "createActionFromContent purge init loadAnimationActionWithContent loadAnimationActionWithFile removeAction "
-     "createActionWithFlatBuffersForSimulator destroyInstance createAction"},
+     "createActionWithFlatBuffersForSimulator destroyInstance createAction getInstance"},
     {"ccs.AlphaFrame", "ccs.Frame", "new getAlpha setAlpha create"},
     {"ccs.AnchorPointFrame", "ccs.Frame", "new setAnchorPoint getAnchorPoint create"},
     {"ccs.TextureFrame", "ccs.Frame", "new getTextureName setTextureName create"},
@@ -70,6 +70,14 @@ TEST_F(StudioNames, EachClassHasExactlyItsNames)
     for (const veved2d::binder::ModuleTable* module : {&veved2d::kStudioModule, &veved2d::kCsLoaderModule})
         for (size_t i = 0; i < module->count; ++i)
             registered[module->classes[i]->luaType] = module->classes[i];
+    // the armature classes are checked by their own names test
+    const std::set<std::string> armature = modulecatalogue::words(
+        "ccs.Tween ccs.ContourData ccs.DisplayData ccs.ArmatureDisplayData ccs.MovementData "
+        "ccs.ArmatureDataManager ccs.BatchNode ccs.BaseData ccs.FrameData ccs.BoneData ccs.ParticleDisplayData "
+        "ccs.ArmatureData ccs.Skin ccs.MovementBoneData ccs.DisplayManager ccs.ArmatureAnimation ccs.Armature "
+        "ccs.SpriteDisplayData ccs.Bone ccs.TextureData ccs.AnimationData");
+    for (const std::string& name : armature)
+        registered.erase(name);
     EXPECT_EQ(sizeof(kClasses) / sizeof(kClasses[0]), registered.size());
     for (const ClassNames& c : kClasses) {
         EXPECT_EQ(modulecatalogue::words(c.names), modulecatalogue::ownFunctionNames(L, c.luaType)) << c.luaType;
@@ -82,11 +90,9 @@ TEST_F(StudioNames, EachClassHasExactlyItsNames)
 TEST_F(StudioNames, CatalogueNamesTheClassesStillToCome)
 {
     const std::set<std::string> toCome = modulecatalogue::words(
-        "ActionFrame ActionRotationFrame BoneNode SkeletonNode Tween ContourData DisplayData ArmatureDisplayData "
-        "MovementData ArmatureDataManager BatchNode BaseData FrameData ComController BoneData ComRender "
-        "ParticleDisplayData ActionFadeFrame ArmatureData ActionObject Skin MovementBoneData DisplayManager "
-        "GUIReader ArmatureAnimation Armature SpriteDisplayData ActionManagerEx Bone ActionTintFrame TextureData "
-        "ActionMoveFrame SceneReader ComAudio ComExtensionData AnimationData ActionScaleFrame ComAttribute");
+        "ActionFrame ActionRotationFrame BoneNode SkeletonNode ComController ComRender ActionFadeFrame "
+        "ActionObject GUIReader ActionManagerEx ActionTintFrame ActionMoveFrame SceneReader ComAudio "
+        "ComExtensionData ActionScaleFrame ComAttribute");
     std::set<std::string> named;
     for (const char* const* n = veved2d::kStudioClassesToCome; *n; ++n) {
         named.insert(*n);
