@@ -1,6 +1,7 @@
 #include "scripting/lua-engine/LuaBasicConversions.h"
 
 #include "engine/base/Ref.h"
+#include "engine/editor-support/studio/timeline/ActionTimeline.h"
 
 #include <tolua++.h>
 
@@ -1102,4 +1103,41 @@ void luaconv_push_physics_raycast_info(lua_State* L, const veved2d::PhysicsRayCa
     setVec2Field(L, "contact", info.contact);
     setVec2Field(L, "normal", info.normal);
     setNumberField(L, "fraction", info.fraction);
+}
+
+bool luaconv_to_animation_info(lua_State* L, int lo, vevedstudio::timeline::AnimationInfo* outValue, const char*)
+{
+    if (!L || !outValue || lo > lua_gettop(L) || !lua_istable(L, lo))
+        return false;
+    lo = lo < 0 && lo > LUA_REGISTRYINDEX ? lua_gettop(L) + lo + 1 : lo;
+    // All three reads first: an __index that raises finds no C++ object alive.
+    lua_getfield(L, lo, "name");
+    lua_getfield(L, lo, "startIndex");
+    lua_getfield(L, lo, "endIndex");
+    int indices[2] = {0, 0};
+    for (int i = 0; i < 2; ++i)
+        if (lua_isnumber(L, -2 + i))
+            indices[i] = luaconv_int32_of(lua_tonumber(L, -2 + i));
+    std::string name = luaconv_detail::isKeyOrText(L, -3) ? luaconv_detail::textOf(L, -3) : std::string();
+    lua_pop(L, 3);
+    outValue->name = std::move(name);
+    outValue->startIndex = indices[0];
+    outValue->endIndex = indices[1];
+    return true;
+}
+
+void luaconv_push_animation_info(lua_State* L, const vevedstudio::timeline::AnimationInfo& info)
+{
+    if (!L)
+        return;
+    lua_createtable(L, 0, 3);
+    lua_pushstring(L, "name");
+    lua_pushlstring(L, info.name.data(), info.name.size());
+    lua_rawset(L, -3);
+    lua_pushstring(L, "startIndex");
+    lua_pushnumber(L, info.startIndex);
+    lua_rawset(L, -3);
+    lua_pushstring(L, "endIndex");
+    lua_pushnumber(L, info.endIndex);
+    lua_rawset(L, -3);
 }

@@ -12,6 +12,7 @@
 // fields) and nothing when the state is null. The dynamic-value pushers are
 // the exception: a value of kind none, byte or unsigned pushes nothing.
 
+#include "engine/base/Map.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Value.h"
 #include "engine/base/Vector.h"
@@ -39,6 +40,11 @@
 namespace veved2d {
 class Ref;
 }
+namespace vevedstudio {
+namespace timeline {
+struct AnimationInfo;
+}
+} // namespace vevedstudio
 
 // Run-time type name of an engine class -> its Lua type name ("cc.Sprite").
 // Emptied by the Lua stack's initialisation; filled by the class registrars.
@@ -229,6 +235,27 @@ void luaconv_push_object_vector(lua_State* L, const veved2d::Vector<T*>& objects
     }
 }
 
+// A table keyed by the map's keys: the entries whose object is not null
+// and of a registered class, under their most derived registered class.
+template <class T>
+void ccmap_to_luaval(lua_State* L, const veved2d::Map<std::string, T*>& map)
+{
+    if (!L)
+        return;
+    lua_newtable(L);
+    for (const auto& entry : map) {
+        T* object = entry.second;
+        if (!object)
+            continue;
+        const char* type = luaconv_lookup_lua_type(typeid(*object).name());
+        if (!type)
+            continue;
+        lua_pushlstring(L, entry.first.data(), entry.first.size());
+        toluafixPushRefObject(L, static_cast<int>(object->_ID), &object->_luaID, object, type);
+        lua_rawset(L, -3);
+    }
+}
+
 // Appends the live objects among elements 1 to the table's length (read
 // with ordinary indexing) to the vector, which retains them. Elements that
 // are no object of elementType (or derived; "cc.Ref" when null), or no T,
@@ -294,3 +321,10 @@ void luaconv_push_physics_material(lua_State* L, const veved2d::PhysicsMaterial&
 void luaconv_push_physics_contact_data(lua_State* L, const veved2d::PhysicsContactData* data);
 // The end point under "ended"; the user-data pointer is not pushed.
 void luaconv_push_physics_raycast_info(lua_State* L, const veved2d::PhysicsRayCastInfo& info);
+
+// Timeline clips {name, startIndex, endIndex}: the name is a string's or
+// number's text ("" otherwise), the indices truncated numbers (0 otherwise);
+// fields are read with Lua's indexing. The record's callback is kept.
+bool luaconv_to_animation_info(lua_State* L, int lo, vevedstudio::timeline::AnimationInfo* outValue,
+                               const char* funcName = "");
+void luaconv_push_animation_info(lua_State* L, const vevedstudio::timeline::AnimationInfo& info);

@@ -13,6 +13,7 @@
 #include "scripting/lua-bindings/manual/LuaPhysicsManual.h"
 #include "scripting/lua-bindings/manual/LuaScriptUtilities.h"
 #include "scripting/lua-bindings/manual/LuaSpineManual.h"
+#include "scripting/lua-bindings/manual/LuaStudioModuleSteps.h"
 #include "scripting/lua-bindings/manual/LuaUiManualBindings.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 
@@ -38,10 +39,10 @@ const size_t kLuaStackRegistrarCount = sizeof(kLuaStackRegistrars) / sizeof(kLua
 const LuaRegistrar kLuaModuleRegistrars[] = {
     {"lua_register_vevedaudio_module", lua_register_vevedaudio_module},
     {"lua_register_network_module", lua_register_network_module},
-    {"lua_register_vevedbuilder_module", nullptr},
-    {"lua_register_vevedstudio_module", nullptr},
+    {"lua_register_vevedbuilder_module", lua_register_vevedbuilder_module},
+    {"lua_register_vevedstudio_module", lua_register_vevedstudio_module},
     {"lua_register_ui_module", lua_register_ccui_manual},
-    {"lua_register_extension_module", nullptr},
+    {"lua_register_extension_module", lua_register_extension_module},
     {"lua_register_spine_module", lua_register_sp_manual},
     {"lua_register_3d_module", lua_register_3d_module},
     {"lua_register_audioengine_module", lua_register_audioengine_module},

@@ -51,6 +51,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -243,6 +244,8 @@ using ValueVectorT = TableKind<ValueVector, luaconv_to_value_vector>;
 using FloatsT = TableKind<std::vector<float>, luaconv_to_float_vector>;
 using IntsT = TableKind<std::vector<int>, luaconv_to_int_vector>;
 using StringsT = TableKind<std::vector<std::string>, luaconv_to_string_vector>;
+// Pairs of texts (keys and values that are strings or numbers).
+using StringMapT = TableKind<std::map<std::string, std::string>, luaconv_to_string_map>;
 
 // An object of LuaClass<T> or a derived class, or nil (null).
 template <class T>
@@ -366,6 +369,11 @@ struct Push<T*, std::enable_if_t<std::is_class_v<T>>> {
 template <class T>
 struct Push<Vector<T*>> {
     static void push(lua_State* L, const Vector<T*>& v) { luaconv_push_object_vector<T>(L, v); }
+};
+// String-keyed maps of objects: null entries and unregistered classes skipped.
+template <class T>
+struct Push<Map<std::string, T*>> {
+    static void push(lua_State* L, const Map<std::string, T*>& v) { ccmap_to_luaval<T>(L, v); }
 };
 
 #define VEVED_BINDER_PUSH(Type, Fn)                                                                                \
@@ -818,6 +826,14 @@ template <class T, class... F>
 constexpr Row constructor()
 {
     return detail::makeRow<T, RowKind::New, F...>("new", nullptr);
+}
+
+// A row whose entry is written by hand (a row that returns no results, or
+// reads its arguments its own way), stored like the others: the entry does
+// its own checks and raises its own texts (luaerr_guarded).
+constexpr Row written(const char* name, lua_CFunction entry, RowKind kind = RowKind::Method)
+{
+    return Row{name, name, kind, entry, -1, 0, LuaErrorText::CountMethod};
 }
 
 // ---- classes and modules ----
