@@ -8,6 +8,7 @@
 #include "engine/extensions/assets-manager/EventListenerAssetsManagerEx.h"
 #include "engine/extensions/assets-manager/Manifest.h"
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
+#include "scripting/lua-bindings/generated/LuaExtensionCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaExtensionClasses.h"
 
 #include <string>
@@ -129,14 +130,14 @@ const Row kManifestRows[] = {
 };
 } // namespace luaextassets
 
-const binder::ClassTable kExt_AssetsManagerEx =
+const binder::ClassTable kExtension_AssetsManagerEx =
     binder::classTable<extension::AssetsManagerEx>("cc.Ref", luaextassets::kAssetsManagerExRows);
-const binder::ClassTable kExt_AssetsManager =
+const binder::ClassTable kExtension_AssetsManager =
     binder::classTable<extension::AssetsManager>("cc.Node", luaextassets::kAssetsManagerRows);
-const binder::ClassTable kExt_EventAssetsManagerEx =
+const binder::ClassTable kExtension_EventAssetsManagerEx =
     binder::classTable<extension::EventAssetsManagerEx>("cc.EventCustom", luaextassets::kEventRows);
-const binder::ClassTable kExt_EventListenerAssetsManagerEx =
+const binder::ClassTable kExtension_EventListenerAssetsManagerEx =
     binder::classTable<extension::EventListenerAssetsManagerEx>("cc.EventListenerCustom", luaextassets::kListenerRows);
-const binder::ClassTable kExt_Manifest = binder::classTable<extension::Manifest>("cc.Ref", luaextassets::kManifestRows);
+const binder::ClassTable kExtension_Manifest = binder::classTable<extension::Manifest>("cc.Ref", luaextassets::kManifestRows);
 
 } // namespace veved2d

@@ -4,6 +4,7 @@
 #include "engine/extensions/GUI/ScrollView.h"
 #include "engine/extensions/GUI/TableView.h"
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
+#include "scripting/lua-bindings/generated/LuaExtensionCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaExtensionClasses.h"
 
 namespace veved2d {
@@ -89,11 +90,11 @@ const Row kTableViewRows[] = {
 };
 } // namespace luaextviews
 
-const binder::ClassTable kExt_ScrollView =
+const binder::ClassTable kExtension_ScrollView =
     binder::classTable<extension::ScrollView>("cc.Layer", luaextviews::kScrollViewRows);
-const binder::ClassTable kExt_TableViewCell =
+const binder::ClassTable kExtension_TableViewCell =
     binder::classTable<extension::TableViewCell>("cc.Node", luaextviews::kCellRows);
-const binder::ClassTable kExt_TableView =
+const binder::ClassTable kExtension_TableView =
     binder::classTable<extension::TableView>("cc.ScrollView", luaextviews::kTableViewRows);
 
 } // namespace veved2d

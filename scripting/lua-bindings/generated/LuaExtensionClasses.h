@@ -1,7 +1,7 @@
 #pragma once
 
-// Lua type names of the extension module's classes (all in "cc"), and the
-// class tables defined with their rows in the class groups' own files.
+// Lua type names of the extension module's classes (all in "cc"); their
+// class tables are declared by LuaExtensionCatalogue.h.
 
 #include "scripting/lua-bindings/binder/Binder.h"
 
@@ -48,18 +48,3 @@ VEVED_LUA_CLASS(veved2d::extension::EventAssetsManagerEx, "cc.EventAssetsManager
 VEVED_LUA_CLASS(veved2d::extension::TableView, "cc.TableView")
 VEVED_LUA_CLASS(veved2d::extension::EventListenerAssetsManagerEx, "cc.EventListenerAssetsManagerEx")
 VEVED_LUA_CLASS(veved2d::extension::ControlSwitch, "cc.ControlSwitch")
-
-namespace veved2d {
-
-// The assets managers, their event, listener and manifest.
-extern const binder::ClassTable kExt_AssetsManagerEx;
-extern const binder::ClassTable kExt_AssetsManager;
-extern const binder::ClassTable kExt_EventAssetsManagerEx;
-extern const binder::ClassTable kExt_EventListenerAssetsManagerEx;
-extern const binder::ClassTable kExt_Manifest;
-// The scroll view, the table view and its cells.
-extern const binder::ClassTable kExt_ScrollView;
-extern const binder::ClassTable kExt_TableViewCell;
-extern const binder::ClassTable kExt_TableView;
-
-} // namespace veved2d

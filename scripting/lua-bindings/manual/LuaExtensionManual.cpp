@@ -15,8 +15,10 @@
 #include "engine/extensions/assets-manager/EventListenerAssetsManagerEx.h"
 #include "engine/scene2d/Component.h"
 #include "engine/scene3d/particles/ParticleSystem3D.h"
+#include "scripting/lua-bindings/binder/BinderHandler.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
+#include "scripting/lua-bindings/manual/LuaStudioModuleSteps.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/LuaEngine.h"
@@ -25,7 +27,6 @@
 
 #include <climits>
 #include <cmath>
-#include <memory>
 
 namespace veved2d {
 
@@ -104,28 +105,6 @@ void storeInUserDictionary(Node* view, Ref* object, const char* key)
         view->setUserObject(dict);
     }
     dict->setObject(object, key);
-}
-
-// ---- class extras ----
-
-// Adds the functions to the registered class table named luaClass.
-struct Extra {
-    const char* name;
-    lua_CFunction fn;
-};
-template <size_t N>
-void extendClass(lua_State* L, const char* luaClass, const Extra (&extras)[N])
-{
-    lua_pushstring(L, luaClass);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1)) {
-        for (const Extra& e : extras) {
-            lua_pushstring(L, e.name);
-            lua_pushcfunction(L, e.fn);
-            lua_rawset(L, -3);
-        }
-    }
-    lua_pop(L, 1);
 }
 
 // ---- cc.Control ----
@@ -383,20 +362,6 @@ int assetsManagerSetDelegateBody(lua_State* L, LuaErrorRecord& err)
 
 // ---- cc.EventListenerAssetsManagerEx ----
 
-// The handler id of a listener's callback, released with the last copy.
-struct ListenerHandler {
-    int id;
-    explicit ListenerHandler(int handler)
-        : id(handler)
-    {
-    }
-    ~ListenerHandler()
-    {
-        if (LuaEngine* engine = installedLuaEngine())
-            engine->releaseScriptHandler(id);
-    }
-};
-
 int listenerCreateBody(lua_State* L, LuaErrorRecord& err)
 {
     const int argc = lua_gettop(L) - 1;
@@ -409,18 +374,17 @@ int listenerCreateBody(lua_State* L, LuaErrorRecord& err)
         return 0;
     }
     auto* manager = static_cast<extension::AssetsManagerEx*>(static_cast<Ref*>(tolua_tousertype(L, 2, nullptr)));
-    auto holder = std::make_shared<ListenerHandler>(toluafixRegisterFunction(L, 3));
+    binder::HandlerRef holder = binder::shareHandler(toluafixRegisterFunction(L, 3));
     auto* listener = extension::EventListenerAssetsManagerEx::create(
         manager, [holder](extension::EventAssetsManagerEx* event) {
-            LuaEngine* engine = installedLuaEngine();
-            if (!engine)
+            LuaStack* stack = binder::SharedHandler::installedStack();
+            if (!holder || !stack)
                 return;
-            LuaStack* stack = engine->getLuaStack();
             if (event)
                 stack->pushRefObject(event, "cc.EventAssetsManagerEx");
             else
                 stack->pushNilValue();
-            stack->callHandler(holder->id, 1);
+            holder->call(stack, 1);
         });
     luaconv_push_object<extension::EventListenerAssetsManagerEx>(L, "cc.EventListenerAssetsManagerEx", listener);
     return 1;
@@ -474,7 +438,7 @@ using namespace luaextmanual;
 
 // ---- the delegates ----
 
-namespace {
+namespace luaextmanual {
 void sendViewEvent(ScrollView* view, int kind)
 {
     if (!view)
@@ -524,7 +488,7 @@ bool askTable(TableView* table, HandlerType kind, ssize_t index, int results, F&
     lua_settop(L, top);
     return called;
 }
-} // namespace
+} // namespace luaextmanual
 
 void LuaScrollViewDelegate::scrollViewDidScroll(ScrollView* view)
 {
@@ -606,7 +570,7 @@ LuaAssetsManagerDelegateProtocol::~LuaAssetsManagerDelegateProtocol()
     ScriptHandlerMgr::getInstance()->removeObjectAllHandlers(this);
 }
 
-namespace {
+namespace luaextmanual {
 void notifyManagerDelegate(Ref* delegate, HandlerType kind, int value)
 {
     LuaEngine* engine = installedLuaEngine();
@@ -615,7 +579,7 @@ void notifyManagerDelegate(Ref* delegate, HandlerType kind, int value)
     HandlerEventRecord record{delegate, &value};
     engine->dispatchHandlerData(static_cast<int>(kind), &record);
 }
-} // namespace
+} // namespace luaextmanual
 
 void LuaAssetsManagerDelegateProtocol::notifyError(extension::AssetsManager::ErrorCode code)
 {
@@ -634,37 +598,47 @@ void LuaAssetsManagerDelegateProtocol::notifySuccess()
 
 // ---- registration ----
 
+namespace luaextmanual {
+void extendWith(lua_State* L, const char* luaClass, const luaL_Reg* functions)
+{
+    luaManualRunStep(L, LuaManualStep{luaClass, functions, nullptr, nullptr}, luaManualRawSetFunction);
+}
+} // namespace luaextmanual
+
 int lua_extend_Control(lua_State* L)
 {
-    static const Extra kExtras[] = {
+    static const luaL_Reg kFunctions[] = {
         {"registerControlEventHandler", luaerr_guarded<registerControlEventHandlerBody>},
         {"unregisterControlEventHandler", luaerr_guarded<unregisterControlEventHandlerBody>},
+        {nullptr, nullptr},
     };
-    extendClass(L, "cc.Control", kExtras);
+    extendWith(L, "cc.Control", kFunctions);
     return 0;
 }
 
 int lua_extend_ScrollView(lua_State* L)
 {
-    static const Extra kExtras[] = {
+    static const luaL_Reg kFunctions[] = {
         {"setDelegate", luaerr_guarded<scrollViewSetDelegateBody>},
         {"registerScriptHandler", luaerr_guarded<registerViewHandlerBody<kScrollViewTexts>>},
         {"unregisterScriptHandler", luaerr_guarded<unregisterViewHandlerBody<kScrollViewTexts>>},
+        {nullptr, nullptr},
     };
-    extendClass(L, "cc.ScrollView", kExtras);
+    extendWith(L, "cc.ScrollView", kFunctions);
     return 0;
 }
 
 int lua_extend_TableView(lua_State* L)
 {
-    static const Extra kExtras[] = {
+    static const luaL_Reg kFunctions[] = {
         {"setDelegate", luaerr_guarded<tableViewSetDelegateBody>},
         {"setDataSource", luaerr_guarded<tableViewSetDataSourceBody>},
         {"create", luaerr_guarded<tableViewCreateBody>},
         {"registerScriptHandler", luaerr_guarded<registerViewHandlerBody<kTableViewTexts>>},
         {"unregisterScriptHandler", luaerr_guarded<unregisterViewHandlerBody<kTableViewTexts>>},
+        {nullptr, nullptr},
     };
-    extendClass(L, "cc.TableView", kExtras);
+    extendWith(L, "cc.TableView", kFunctions);
     return 0;
 }
 
@@ -672,17 +646,20 @@ int lua_register_extension_manual(lua_State* L)
 {
     if (!L)
         return 1;
+    static const luaL_Reg kAssetsManager[] = {{"setDelegate", luaerr_guarded<assetsManagerSetDelegateBody>},
+                                              {nullptr, nullptr}};
+    static const luaL_Reg kListener[] = {{"create", luaerr_guarded<listenerCreateBody>}, {nullptr, nullptr}};
+    static const luaL_Reg kParticleSystem[] = {{"getParticlePool", luaerr_guarded<getParticlePoolBody>},
+                                               {nullptr, nullptr}};
+    static const luaL_Reg kParticlePool[] = {{"getActiveDataList", luaerr_guarded<getActiveDataListBody>},
+                                             {nullptr, nullptr}};
     lua_extend_Control(L);
-    static const Extra kAssetsManager[] = {{"setDelegate", luaerr_guarded<assetsManagerSetDelegateBody>}};
-    extendClass(L, "cc.AssetsManager", kAssetsManager);
+    extendWith(L, "cc.AssetsManager", kAssetsManager);
     lua_extend_ScrollView(L);
     lua_extend_TableView(L);
-    static const Extra kListener[] = {{"create", luaerr_guarded<listenerCreateBody>}};
-    extendClass(L, "cc.EventListenerAssetsManagerEx", kListener);
-    static const Extra kParticleSystem[] = {{"getParticlePool", luaerr_guarded<getParticlePoolBody>}};
-    extendClass(L, "cc.ParticleSystem3D", kParticleSystem);
-    static const Extra kParticlePool[] = {{"getActiveDataList", luaerr_guarded<getActiveDataListBody>}};
-    extendClass(L, "cc.ParticlePool", kParticlePool);
+    extendWith(L, "cc.EventListenerAssetsManagerEx", kListener);
+    extendWith(L, "cc.ParticleSystem3D", kParticleSystem);
+    extendWith(L, "cc.ParticlePool", kParticlePool);
     return 1;
 }
 

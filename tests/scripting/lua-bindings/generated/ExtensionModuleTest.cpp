@@ -118,8 +118,9 @@ TEST_F(ExtensionModule, EveryClassInOrderWithItsBaseInTheCoreTable)
     extensionhost::registerClasses(L);
     EXPECT_EQ(top, lua_gettop(L));
 
-    const veved2d::binder::ModuleTable& module = extensionhost::kModule;
+    const veved2d::binder::ModuleTable& module = veved2d::kExtensionModule;
     EXPECT_STREQ("lua_veved2er_extension_", module.cPrefix);
+    EXPECT_EQ(nullptr, veved2d::kExtensionClassesToCome[0]);
     modulecatalogue::expectCatalogue(L, module, kExtensionClasses, {}, kRowsToCome);
     EXPECT_EQ(module.count, moduleEntries(luaconv_typeid_to_lua_type));
     EXPECT_EQ(module.count, moduleEntries(luaconv_class_to_lua_type));
