@@ -547,8 +547,9 @@ TableViewCell* LUA_TableViewDataSource::cellForIndex(TableView* table, ssize_t i
 {
     TableViewCell* cell = nullptr;
     askTable(table, HandlerType::TABLE_CELL_AT_INDEX, idx, 1, [&](lua_State* L, int) {
-        if (!lua_isnil(L, -1) && luaconv_is_usertype(L, -1, "cc.TableViewCell", 0))
-            cell = static_cast<TableViewCell*>(static_cast<Ref*>(tolua_tousertype(L, -1, nullptr)));
+        const int slot = lua_gettop(L);
+        if (!lua_isnil(L, slot) && luaconv_is_usertype(L, slot, "cc.TableViewCell", 0))
+            cell = static_cast<TableViewCell*>(static_cast<Ref*>(tolua_tousertype(L, slot, nullptr)));
         lua_pop(L, 1);
     });
     return cell;
