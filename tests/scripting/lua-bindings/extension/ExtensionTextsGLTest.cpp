@@ -1,3 +1,4 @@
+#include "engine/base/AutoreleasePool.h"
 #include "engine/extensions/GUI/Control.h"
 #include "engine/scene3d/particles/PUParticleSystem3D.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
@@ -161,6 +162,42 @@ TEST_F(ExtensionTexts, ControlHandlersByMaskBit)
     run("ctl:registerControlEventHandler(record('z'), 0)");
     for (int k = 7; k <= 15; ++k)
         EXPECT_EQ(k == 9 ? kept : 0, mgr->getScriptHandler(control, kind(k))) << k;
+}
+
+TEST_F(ExtensionTexts, LuaDelegateAndListenerHandlersGoWithTheirOwners)
+{
+    ScriptHandlerMgr* mgr = ScriptHandlerMgr::getInstance();
+    auto kind = [](int k) { return static_cast<HandlerType>(k); };
+    run("d = cc.AssetsManager:new() d:setDelegate(record('progress'), 0) d:setDelegate(record('failed'), 2)");
+    auto* manager = peek<extension::AssetsManager>("d");
+    auto* delegate = dynamic_cast<LuaAssetsManagerDelegateProtocol*>(manager->getDelegate());
+    ASSERT_NE(nullptr, delegate);
+    const int progress = mgr->getScriptHandler(delegate, kind(31));
+    const int failed = mgr->getScriptHandler(delegate, kind(33));
+    EXPECT_NE(0, progress);
+    EXPECT_NE(0, failed);
+    EXPECT_EQ(0, mgr->getScriptHandler(delegate, kind(32)));
+    delegate->notifyProgress(40);
+    delegate->notifySuccess();
+    delegate->notifyError(extension::AssetsManager::ErrorCode::UNZIP_ERROR);
+    EXPECT_EQ("progress(40) failed(3)", calls());
+    // one delegate; the same kind again replaces
+    run("d:setDelegate(record('again'), 0)");
+    EXPECT_EQ(delegate, manager->getDelegate());
+    EXPECT_FALSE(handlerAlive(progress));
+
+    run("l = cc.EventListenerAssetsManagerEx:create(mgr, record('event'))");
+    const int again = mgr->getScriptHandler(delegate, kind(31));
+    lua_getglobal(L, "l");
+    ASSERT_TRUE(lua_isuserdata(L, -1));
+    lua_pop(L, 1);
+    const int listenerId = again + 1; // the next id registered
+    EXPECT_TRUE(handlerAlive(listenerId));
+    run("d, l = nil, nil");
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    EXPECT_FALSE(handlerAlive(again));
+    EXPECT_FALSE(handlerAlive(failed));
+    EXPECT_FALSE(handlerAlive(listenerId));
 }
 
 } // namespace extensiontexts_test
