@@ -173,3 +173,5 @@ void BM_RawLuaPcall(benchmark::State& state)
 BENCHMARK(BM_RawLuaPcall);
 
 } // namespace
+
+BENCHMARK_MAIN();

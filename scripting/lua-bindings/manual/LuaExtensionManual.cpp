@@ -254,47 +254,46 @@ int unregisterViewHandlerBody(lua_State* L, LuaErrorRecord& err)
 
 // ---- cc.TableView ----
 
-int tableViewSetDelegateBody(lua_State* L, LuaErrorRecord& err)
+// setDelegate and setDataSource: a new Lua object of Part stored in the
+// view's dictionary under key and installed by set.
+template <class Part, void (TableView::*Set)(typename Part::Interface*)>
+int installInTableBody(lua_State* L, LuaErrorRecord& err)
 {
     auto* view = luaManualSelf<TableView>(L, "cc.TableView");
     if (!view) {
-        err.set(LuaErrorText::InvalidSelf, "setDelegate");
+        err.set(LuaErrorText::InvalidSelf, Part::kMethod);
         return 0;
     }
     const int argc = lua_gettop(L) - 1;
     if (argc != 0) {
         err.count(LuaErrorText::CountFormat, nullptr, argc, 0);
-        err.format = luaerr_text::kCountTableViewSetDelegate;
+        err.format = Part::kCountText;
         return 0;
     }
-    auto* delegate = new LUA_TableViewDelegate();
-    storeInUserDictionary(view, delegate, "TableViewDelegate");
-    DelegateKeeper::keep(view, DelegateKeeper::TableDelegate, delegate);
-    view->setDelegate(delegate);
-    delegate->release();
+    auto* part = new typename Part::Object();
+    storeInUserDictionary(view, part, Part::kKey);
+    DelegateKeeper::keep(view, Part::kRole, part);
+    (view->*Set)(part);
+    part->release();
     return 0;
 }
 
-int tableViewSetDataSourceBody(lua_State* L, LuaErrorRecord& err)
-{
-    auto* view = luaManualSelf<TableView>(L, "cc.TableView");
-    if (!view) {
-        err.set(LuaErrorText::InvalidSelf, "setDataSource");
-        return 0;
-    }
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 0) {
-        err.count(LuaErrorText::CountFormat, nullptr, argc, 0);
-        err.format = luaerr_text::kCountTableViewSetDataSource;
-        return 0;
-    }
-    auto* source = new LUA_TableViewDataSource();
-    storeInUserDictionary(view, source, "TableViewDataSource");
-    DelegateKeeper::keep(view, DelegateKeeper::DataSource, source);
-    view->setDataSource(source);
-    source->release();
-    return 0;
-}
+struct TableDelegatePart {
+    using Object = LUA_TableViewDelegate;
+    using Interface = extension::TableViewDelegate;
+    static constexpr const char* kMethod = "setDelegate";
+    static constexpr const char* kCountText = luaerr_text::kCountTableViewSetDelegate;
+    static constexpr const char* kKey = "TableViewDelegate";
+    static constexpr DelegateKeeper::Role kRole = DelegateKeeper::TableDelegate;
+};
+struct DataSourcePart {
+    using Object = LUA_TableViewDataSource;
+    using Interface = extension::TableViewDataSource;
+    static constexpr const char* kMethod = "setDataSource";
+    static constexpr const char* kCountText = luaerr_text::kCountTableViewSetDataSource;
+    static constexpr const char* kKey = "TableViewDataSource";
+    static constexpr DelegateKeeper::Role kRole = DelegateKeeper::DataSource;
+};
 
 int tableViewCreateBody(lua_State* L, LuaErrorRecord& err)
 {
@@ -632,8 +631,8 @@ int lua_extend_ScrollView(lua_State* L)
 int lua_extend_TableView(lua_State* L)
 {
     static const luaL_Reg kFunctions[] = {
-        {"setDelegate", luaerr_guarded<tableViewSetDelegateBody>},
-        {"setDataSource", luaerr_guarded<tableViewSetDataSourceBody>},
+        {"setDelegate", luaerr_guarded<installInTableBody<TableDelegatePart, &TableView::setDelegate>>},
+        {"setDataSource", luaerr_guarded<installInTableBody<DataSourcePart, &TableView::setDataSource>>},
         {"create", luaerr_guarded<tableViewCreateBody>},
         {"registerScriptHandler", luaerr_guarded<registerViewHandlerBody<kTableViewTexts>>},
         {"unregisterScriptHandler", luaerr_guarded<unregisterViewHandlerBody<kTableViewTexts>>},
