@@ -27,6 +27,7 @@
 
 #include <climits>
 #include <cmath>
+#include <limits>
 
 namespace veved2d {
 
@@ -535,8 +536,8 @@ Size LUA_TableViewDataSource::cellSizeForIndex(TableView* table, ssize_t idx)
 {
     Size size;
     askTable(table, HandlerType::TABLE_CELL_SIZE, idx, 2, [&](lua_State* L, int) {
-        size.height = static_cast<float>(finiteOrZero(lua_tonumber(L, -1), 3.4e38));
-        size.width = static_cast<float>(finiteOrZero(lua_tonumber(L, -2), 3.4e38));
+        size.height = static_cast<float>(finiteOrZero(lua_tonumber(L, -1), std::numeric_limits<float>::max()));
+        size.width = static_cast<float>(finiteOrZero(lua_tonumber(L, -2), std::numeric_limits<float>::max()));
         lua_pop(L, 2);
     });
     return size;
@@ -559,7 +560,8 @@ ssize_t LUA_TableViewDataSource::cellCount(TableView* table)
     ssize_t count = 0;
     askTable(table, HandlerType::TABLE_CELL_COUNT, 0, 1, [&](lua_State* L, int) {
         const double n = std::trunc(lua_tonumber(L, -1));
-        count = static_cast<ssize_t>(finiteOrZero(n, 2147483647.0));
+        // (below 2^63, so that the conversion is defined)
+        count = static_cast<ssize_t>(finiteOrZero(n, 9.2e18));
         lua_pop(L, 1);
     });
     return count;

@@ -132,6 +132,7 @@ TEST_F(TableViewScripts, HandlerResultsAsTheDataSourceReadsThem)
     } counts[] = {
         {"return 2.9", 2}, {"return -5", -5}, {"return 0/0", 0},   {"return 'word'", 0},
         {"return '7'", 7}, {"return 1e300", 0}, {"return", 0},      {"return -1/0", 0},
+        {"return 3e9", 3000000000},
     };
     for (const auto& c : counts) {
         run(std::string("tv:registerScriptHandler(function() ") + c.count + " end, 8) tv:reloadData()");
