@@ -92,7 +92,8 @@ TSAN_SELECT ?= test_client_kernel_net='*' test_client_kernel='QVKernel*:ClientKe
 	test_engine_studio_armature='ArmatureFixture.*:ArmatureJson.*:ArmatureXml.Async*:ArmatureBinary.Async*:JsonValueReader.OneInstance*' \
 	test_engine_studio_armature_gl='*Async*' \
 	test_scripting_lua_armature_gl='ArmatureLua.Async*' \
-	test_scripting_lua_generated_gl='Bindings3D.AnimationsCubeTexturesAndAsync*:Bindings3D.Models*'
+	test_scripting_lua_generated_gl='Bindings3D.AnimationsCubeTexturesAndAsync*:Bindings3D.Models*' \
+	test_scripting_lua_extension_gl='AssetsManagerScripts.*'
 TEST_ENV := xvfb-run -a -s "-noreset -screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null
 
 .PHONY: test-sanitize test-tsan clean-sanitize

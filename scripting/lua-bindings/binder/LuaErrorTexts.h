@@ -178,6 +178,24 @@ inline constexpr const char kCountBoneSetIgnoreMovementBoneData[] =
     "'setIgnoreMovementBoneData' function of Bone  has wrong number of arguments: %d, was expecting %d\n";
 inline constexpr const char kCountBoneGetIgnoreMovementBoneData[] =
     "'getIgnoreMovementBoneData' function of Bone  has wrong number of arguments: %d, was expecting %d\n";
+// The extension extras: controls, scroll and table views. Two blanks in
+// the unregister texts, as the scripts have always seen them.
+inline constexpr const char kCountControlRegisterEventHandler[] =
+    "%s function of Control has wrong number of arguments: %d, was expecting %d\n";
+inline constexpr const char kCountControlUnregisterEventHandler[] =
+    "%s function of Control  has wrong number of arguments: %d, was expecting %d\n";
+inline constexpr const char kCountScrollViewSetDelegate[] =
+    "'setDelegate' function of ScrollView wrong number of arguments: %d, was expecting %d\n";
+inline constexpr const char kCountScrollViewRegisterScriptHandler[] =
+    "%s function of ScrollView has wrong number of arguments: %d, was expecting %d\n";
+inline constexpr const char kCountScrollViewUnregisterScriptHandler[] =
+    "%s function of ScrollView  has wrong number of arguments: %d, was expecting %d\n";
+inline constexpr const char kCountTableViewSetDelegate[] =
+    "'setDelegate' function of TableView wrong number of arguments: %d, was expecting %d\n";
+inline constexpr const char kCountTableViewSetDataSource[] =
+    "'setDataSource' function of TableView wrong number of arguments: %d, was expecting %d\n";
+inline constexpr const char kCountTableViewCreate[] =
+    "'create' function of TableView wrong number of arguments: %d, was expecting %d\n";
 inline constexpr const char kLogPhysicsErrorAt[] = "lua: ERROR: File %s: Line: %d, Function: %s";
 inline constexpr const char kLogInvalidNativeObject[] = "Invalid Native Object";
 inline constexpr const char kWebSocketSecondParameter[] =

@@ -13,25 +13,25 @@
 #include "scripting/lua-bindings/binder/Binder.h"
 
 #define VEVED_EXTENSION_CLASSES(X, LATER) \
-    LATER(AssetsManagerEx) \
-    LATER(ParticleSystem3D) \
-    LATER(Control) \
-    LATER(ControlHuePicker) \
-    LATER(TableViewCell) \
-    LATER(ControlStepper) \
-    LATER(AssetsManager) \
-    LATER(ControlColourPicker) \
-    LATER(PUParticleSystem3D) \
-    LATER(ControlButton) \
-    LATER(ControlSlider) \
-    LATER(ControlSaturationBrightnessPicker) \
-    LATER(ScrollView) \
-    LATER(Manifest) \
-    LATER(ControlPotentiometer) \
-    LATER(EventAssetsManagerEx) \
-    LATER(TableView) \
-    LATER(EventListenerAssetsManagerEx) \
-    LATER(ControlSwitch)
+    X(AssetsManagerEx) \
+    X(ParticleSystem3D) \
+    X(Control) \
+    X(ControlHuePicker) \
+    X(TableViewCell) \
+    X(ControlStepper) \
+    X(AssetsManager) \
+    X(ControlColourPicker) \
+    X(PUParticleSystem3D) \
+    X(ControlButton) \
+    X(ControlSlider) \
+    X(ControlSaturationBrightnessPicker) \
+    X(ScrollView) \
+    X(Manifest) \
+    X(ControlPotentiometer) \
+    X(EventAssetsManagerEx) \
+    X(TableView) \
+    X(EventListenerAssetsManagerEx) \
+    X(ControlSwitch)
 
 namespace veved2d {
 

@@ -2,21 +2,22 @@
 
 #include "scripting/lua-bindings/generated/LuaStudioModules.h"
 #include "scripting/lua-bindings/manual/LuaStudioManual.h"
+#include "scripting/lua-bindings/manual/LuaExtensionManual.h"
 
 namespace veved2d {
 
-namespace {
-
-void storeExtraFunction(lua_State* L, const luaL_Reg* f)
+void luaManualRawSetFunction(lua_State* L, const luaL_Reg* f)
 {
     lua_pushstring(L, f->name);
     lua_pushcfunction(L, f->func);
     lua_rawset(L, -3);
 }
 
+namespace {
+
 int runExtra(lua_State* L, size_t index)
 {
-    luaManualRunStep(L, kLuaStudioExtraSteps[index], storeExtraFunction);
+    luaManualRunStep(L, kLuaStudioExtraSteps[index], luaManualRawSetFunction);
     return 1;
 }
 
@@ -74,7 +75,7 @@ const size_t kLuaBuilderStepCount = sizeof(kLuaBuilderSteps) / sizeof(kLuaBuilde
 
 const LuaRegistrar kLuaExtensionSteps[] = {
     {"lua_register_all_extension", lua_register_all_extension},
-    {"lua_register_extension_manual", nullptr},
+    {"lua_register_extension_manual", lua_register_extension_manual},
 };
 const size_t kLuaExtensionStepCount = sizeof(kLuaExtensionSteps) / sizeof(kLuaExtensionSteps[0]);
 

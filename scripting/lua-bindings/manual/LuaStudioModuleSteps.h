@@ -28,6 +28,9 @@ extern const size_t kLuaBuilderStepCount;
 extern const LuaRegistrar kLuaExtensionSteps[];
 extern const size_t kLuaExtensionStepCount;
 
+// A store of luaManualRunStep: raw-sets the function into the class table.
+void luaManualRawSetFunction(lua_State* L, const luaL_Reg* f);
+
 // The five studio extras, in step order (ArmatureAnimation,
 // ArmatureDataManager, Bone, ActionTimelineCache, ActionTimeline): each
 // raw-sets its functions into the class table the registry holds under

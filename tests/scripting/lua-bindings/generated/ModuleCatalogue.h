@@ -4,8 +4,10 @@
 // order, their Lua bases, functions stored, class tables and map entries.
 
 #include "scripting/lua-bindings/binder/Binder.h"
+#include "scripting/lua-bindings/generated/LuaCcModule.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
+#include "scripting/lua-engine/ToluaFix.h"
 #include "support/LuaChunks.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +47,19 @@ inline std::set<std::string> ownFunctionNames(lua_State* L, const std::string& l
     }
     lua_pop(L, 1);
     return out;
+}
+
+// A new state with the base libraries, tolua++ and the core "cc" module.
+inline lua_State* newStateWithCcModule()
+{
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    tolua_open(L);
+    toluafixOpen(L);
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    veved2d::lua_register_cc_module(L);
+    lua_pop(L, 1);
+    return L;
 }
 
 struct CatalogueEntry {

@@ -252,16 +252,7 @@ const struct {
 
 class UiModule : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        L = luaL_newstate();
-        luaL_openlibs(L);
-        tolua_open(L);
-        toluafixOpen(L);
-        lua_pushvalue(L, LUA_GLOBALSINDEX);
-        veved2d::lua_register_cc_module(L);
-        lua_pop(L, 1);
-    }
+    void SetUp() override { L = modulecatalogue::newStateWithCcModule(); }
     void TearDown() override { lua_close(L); }
 
     void registerUi()

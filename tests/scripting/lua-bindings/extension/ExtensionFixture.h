@@ -1,0 +1,21 @@
+#pragma once
+
+// Lua extension tests: the Lua widget fixture with the extension module
+// registered (classes, then extras).
+
+#include "scripting/lua-bindings/extension/ExtensionHost.h"
+#include "support/LuaWidgetFixture.h"
+
+namespace extensiontest {
+
+class ExtensionFixture : public testsupport::LuaWidgetFixture {
+protected:
+    void SetUp() override
+    {
+        LuaWidgetFixture::SetUp();
+        extensionhost::registerModule(L);
+        run("f = function() end");
+    }
+};
+
+} // namespace extensiontest
