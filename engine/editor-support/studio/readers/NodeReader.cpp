@@ -57,7 +57,14 @@ VEVED_READER_INSTANCE(NodeReader)
 flatbuffers::Offset<flatbuffers::Table> NodeReader::createPropsFromXML(const tinyxml2::XMLElement* objectData,
                                                                        flatbuffers::FlatBufferBuilder* builder)
 {
-    std::string name, userData, frameEvent;
+    return buildNodeProps(objectData, builder, false);
+}
+
+flatbuffers::Offset<flatbuffers::Table> NodeReader::buildNodeProps(const tinyxml2::XMLElement* objectData,
+                                                                   flatbuffers::FlatBufferBuilder* builder,
+                                                                   bool withCallbacks)
+{
+    std::string name, userData, frameEvent, callBackType, callBackName;
     long actionTag = 0;
     CsbRotationSkew rotationSkew(0, 0);
     int zOrder = 0;
@@ -130,6 +137,10 @@ flatbuffers::Offset<flatbuffers::Table> NodeReader::createPropsFromXML(const tin
             topMargin = xmlFloat(v);
         else if (is(n, "BottomMargin"))
             bottomMargin = xmlFloat(v);
+        else if (withCallbacks && is(n, "CallBackType"))
+            callBackType = v;
+        else if (withCallbacks && is(n, "CallBackName"))
+            callBackName = v;
         // "Rotation", "Visible" and anything else store nothing.
     }
 
@@ -186,6 +197,11 @@ flatbuffers::Offset<flatbuffers::Table> NodeReader::createPropsFromXML(const tin
     auto layout = CreateCsbLayoutComponent(*builder, posXEnabled, posYEnabled, prePosX, prePosY, widthEnabled,
                                            heightEnabled, preSizeX, preSizeY, stretchWidth, stretchHeight, hEdgeOff,
                                            vEdgeOff, leftMargin, rightMargin, topMargin, bottomMargin);
+    flatbuffers::Offset<flatbuffers::String> callBackNameOff, callBackTypeOff;
+    if (withCallbacks) {
+        callBackNameOff = builder->CreateString(callBackName);
+        callBackTypeOff = builder->CreateString(callBackType);
+    }
     auto userDataOff = builder->CreateString(userData);
     auto frameEventOff = builder->CreateString(frameEvent);
     auto nameOff = builder->CreateString(name);
@@ -193,7 +209,7 @@ flatbuffers::Offset<flatbuffers::Table> NodeReader::createPropsFromXML(const tin
                           static_cast<uint8_t>(color[2]), static_cast<uint8_t>(color[3]));
     auto props = CreateCsbNodeProps(*builder, nameOff, static_cast<int32_t>(actionTag), &rotationSkew, zOrder,
                                     visible, alpha, tag, &position, &scale, &anchor, &cColor, &size, flipX, flipY,
-                                    false, touch, frameEventOff, userDataOff, 0, 0, layout);
+                                    false, touch, frameEventOff, userDataOff, callBackTypeOff, callBackNameOff, layout);
     return flatbuffers::Offset<flatbuffers::Table>(props.o);
 }
 
@@ -231,17 +247,26 @@ void NodeReader::setPropsFromTable(veved2d::Node* node, const flatbuffers::Table
     node->setColor(veved2d::Color3B(color.r(), color.g(), color.b()));
     node->setTag(t->tag());
 
-    auto* extension = ComExtensionData::create();
-    extension->setCustomProperty(readers::text(t->userData()));
-    extension->setActionTag(t->actionTag());
-    if (node->getComponent(ComExtensionData::COMPONENT_NAME))
-        node->removeComponent(ComExtensionData::COMPONENT_NAME);
-    node->addComponent(extension);
+    replaceExtensionData(node, readers::text(t->userData()), t->actionTag());
 
     node->setCascadeColorEnabled(true);
     node->setCascadeOpacityEnabled(true);
 
-    const CsbLayoutComponent* lc = t->layoutComponent();
+    applyLayoutComponent(node, t->layoutComponent());
+}
+
+void NodeReader::replaceExtensionData(veved2d::Node* node, const std::string& userData, int actionTag)
+{
+    auto* extension = ComExtensionData::create();
+    extension->setCustomProperty(userData);
+    extension->setActionTag(actionTag);
+    if (node->getComponent(ComExtensionData::COMPONENT_NAME))
+        node->removeComponent(ComExtensionData::COMPONENT_NAME);
+    node->addComponent(extension);
+}
+
+void NodeReader::applyLayoutComponent(veved2d::Node* node, const CsbLayoutComponent* lc)
+{
     if (!lc)
         return;
     auto* layout = veved2d::ui::LayoutComponent::bindLayoutComponent(node);
