@@ -116,14 +116,9 @@ void ButtonReader::setPropsFromTable(veved2d::Node* node, const flatbuffers::Tab
         return;
     const bool scale9 = t->scale9Enable();
     button->setScale9Enabled(scale9);
-    std::string path;
-    int type = 0;
-    if (resolveResource(t->normalFileData(), true, path, type))
-        button->loadTextureNormal(path, texType(type));
-    if (resolveResource(t->pressedFileData(), false, path, type))
-        button->loadTexturePressed(path, texType(type));
-    if (resolveResource(t->disabledFileData(), false, path, type))
-        button->loadTextureDisabled(path, texType(type));
+    loadFromTable<Button>(button, t->normalFileData(), true, &Button::loadTextureNormal);
+    loadFromTable<Button>(button, t->pressedFileData(), false, &Button::loadTexturePressed);
+    loadFromTable<Button>(button, t->disabledFileData(), false, &Button::loadTextureDisabled);
 
     const std::string text = readers::text(t->buttonText());
     button->setTitleText(t->isLocalized() ? getCurrentLocalizationManager()->getLocalizationString(text) : text);
@@ -182,14 +177,9 @@ void ButtonReader::setPropsFromJson(Widget* widget, const rapidjson::Value& opti
     const JsonValueReader* json = JsonValueReader::getInstance();
     const bool scale9 = json->getBoolValue(options, "scale9Enable", false);
     button->setScale9Enabled(scale9);
-    auto load = [&](const char* key, void (Button::*op)(const std::string&, Widget::TextureResType)) {
-        const rapidjson::Value& data = json->getSubDictionary(options, key);
-        const int type = json->getIntValue(data, "resourceType", 0);
-        (button->*op)(getResourcePath(data, "path", type), texType(type));
-    };
-    load("normalData", &Button::loadTextureNormal);
-    load("pressedData", &Button::loadTexturePressed);
-    load("disabledData", &Button::loadTextureDisabled);
+    loadFromJson<Button>(button, options, "normalData", &Button::loadTextureNormal);
+    loadFromJson<Button>(button, options, "pressedData", &Button::loadTexturePressed);
+    loadFromJson<Button>(button, options, "disabledData", &Button::loadTextureDisabled);
     if (scale9) {
         button->setCapInsets(veved2d::Rect(
             json->getFloatValue(options, "capInsetsX", 0), json->getFloatValue(options, "capInsetsY", 0),
@@ -225,15 +215,12 @@ void ButtonReader::setPropsFromBinaryTree(Widget* widget, const BinaryFileLoader
         const std::string value = child->getValue(tree);
         if (isKey(key, "scale9Enable")) {
             button->setScale9Enabled(stringToBool(value));
-        } else if (isKey(key, "normalData") || isKey(key, "pressedData") || isKey(key, "disabledData")) {
-            const int type = binaryResourceType(tree, child);
-            const std::string path = getResourcePath(tree, child, type);
-            if (isKey(key, "normalData"))
-                button->loadTextureNormal(path, texType(type));
-            else if (isKey(key, "pressedData"))
-                button->loadTexturePressed(path, texType(type));
-            else
-                button->loadTextureDisabled(path, texType(type));
+        } else if (isKey(key, "normalData")) {
+            loadFromBinary<Button>(button, tree, child, &Button::loadTextureNormal);
+        } else if (isKey(key, "pressedData")) {
+            loadFromBinary<Button>(button, tree, child, &Button::loadTexturePressed);
+        } else if (isKey(key, "disabledData")) {
+            loadFromBinary<Button>(button, tree, child, &Button::loadTextureDisabled);
         } else if (isKey(key, "text")) {
             button->setTitleText(value);
         } else if (isKey(key, "capInsetsX")) {

@@ -370,6 +370,14 @@ std::string WidgetReader::getResourcePath(const BinaryFileLoader* tree, const Bi
     return pathOfType(name, type);
 }
 
+std::string WidgetReader::jsonResourcePath(const rapidjson::Value& options, const char* key, int& type) const
+{
+    const JsonValueReader* json = JsonValueReader::getInstance();
+    const rapidjson::Value& data = json->getSubDictionary(options, key);
+    type = json->getIntValue(data, "resourceType", 0);
+    return getResourcePath(data, "path", type);
+}
+
 int WidgetReader::binaryResourceType(const BinaryFileLoader* tree, const BinaryNode* node) const
 {
     const BinaryNode* third = node ? node->getChild(tree, 2) : nullptr;

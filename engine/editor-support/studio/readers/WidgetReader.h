@@ -68,6 +68,35 @@ public:
     // How a resource resolves to a load (path, type); false for none.
     static bool resolveResource(const csb::ResourceData* res, bool frameFallback, std::string& path, int& type);
 
+    // One image of a widget in each form: a table reference (with or
+    // without the frame fallback), a JSON resource sub-dictionary, a
+    // binary resource node.
+    template <class W>
+    using LoadOp = void (W::*)(const std::string&, veved2d::ui::Widget::TextureResType);
+    template <class W>
+    static void loadFromTable(W* widget, const csb::ResourceData* res, bool frameFallback, LoadOp<W> op)
+    {
+        std::string path;
+        int type = 0;
+        if (resolveResource(res, frameFallback, path, type))
+            (widget->*op)(path, texType(type));
+    }
+    template <class W>
+    void loadFromJson(W* widget, const rapidjson::Value& options, const char* key, LoadOp<W> op) const
+    {
+        int type = 0;
+        const std::string path = jsonResourcePath(options, key, type);
+        (widget->*op)(path, texType(type));
+    }
+    template <class W>
+    void loadFromBinary(W* widget, const BinaryFileLoader* tree, const BinaryNode* node, LoadOp<W> op) const
+    {
+        const int type = binaryResourceType(tree, node);
+        (widget->*op)(getResourcePath(tree, node, type), texType(type));
+    }
+    // The path and type of the resource sub-dictionary under a key.
+    std::string jsonResourcePath(const rapidjson::Value& options, const char* key, int& type) const;
+
     static bool isKey(const char* key, const char* name) { return std::strcmp(key, name) == 0; }
     static veved2d::ui::Widget::TextureResType texType(int type)
     {
@@ -90,3 +119,19 @@ protected:
 };
 
 } // namespace vevedstudio
+
+// What each widget class reader declares: its shared instance and the five
+// operations it overrides.
+#define VEVED_WIDGET_CLASS_READER(R)                                                                        \
+public:                                                                                                     \
+    static R* getInstance();                                                                                \
+    static void destroyInstance();                                                                          \
+    static veved2d::Ref* createInstance();                                                                  \
+    void setPropsFromJson(veved2d::ui::Widget* widget, const rapidjson::Value& options) override;           \
+    void setPropsFromBinaryTree(veved2d::ui::Widget* widget, const vevedstudio::BinaryFileLoader* tree,     \
+                                const vevedstudio::BinaryNode* options) override;                           \
+    flatbuffers::Offset<flatbuffers::Table> createPropsFromXML(const tinyxml2::XMLElement* objectData,      \
+                                                               flatbuffers::FlatBufferBuilder* builder)     \
+        override;                                                                                           \
+    void setPropsFromTable(veved2d::Node* node, const flatbuffers::Table* options) override;                \
+    veved2d::Node* createNodeFromTable(const flatbuffers::Table* options) override;

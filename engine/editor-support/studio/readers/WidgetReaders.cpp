@@ -2,6 +2,10 @@
 
 #include "engine/base/ObjectFactory.h"
 #include "engine/editor-support/studio/readers/ButtonReader.h"
+#include "engine/editor-support/studio/readers/CheckBoxReader.h"
+#include "engine/editor-support/studio/readers/ImageViewReader.h"
+#include "engine/editor-support/studio/readers/LoadingBarReader.h"
+#include "engine/editor-support/studio/readers/SliderReader.h"
 #include "engine/editor-support/studio/readers/WidgetReader.h"
 
 namespace vevedstudio {
@@ -11,6 +15,10 @@ void registerWidgetReaders()
     using veved2d::ObjectFactory;
     ObjectFactory::TInfo("WidgetReader", &WidgetReader::createInstance);
     ObjectFactory::TInfo("ButtonReader", &ButtonReader::createInstance);
+    ObjectFactory::TInfo("CheckBoxReader", &CheckBoxReader::createInstance);
+    ObjectFactory::TInfo("SliderReader", &SliderReader::createInstance);
+    ObjectFactory::TInfo("ImageViewReader", &ImageViewReader::createInstance);
+    ObjectFactory::TInfo("LoadingBarReader", &LoadingBarReader::createInstance);
 }
 
 } // namespace vevedstudio
