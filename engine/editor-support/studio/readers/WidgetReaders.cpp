@@ -6,6 +6,9 @@
 #include "engine/editor-support/studio/readers/ImageViewReader.h"
 #include "engine/editor-support/studio/readers/LoadingBarReader.h"
 #include "engine/editor-support/studio/readers/SliderReader.h"
+#include "engine/editor-support/studio/readers/TextAtlasReader.h"
+#include "engine/editor-support/studio/readers/TextBMFontReader.h"
+#include "engine/editor-support/studio/readers/TextReader.h"
 #include "engine/editor-support/studio/readers/WidgetReader.h"
 
 namespace vevedstudio {
@@ -19,6 +22,9 @@ void registerWidgetReaders()
     ObjectFactory::TInfo("SliderReader", &SliderReader::createInstance);
     ObjectFactory::TInfo("ImageViewReader", &ImageViewReader::createInstance);
     ObjectFactory::TInfo("LoadingBarReader", &LoadingBarReader::createInstance);
+    ObjectFactory::TInfo("TextAtlasReader", &TextAtlasReader::createInstance);
+    ObjectFactory::TInfo("TextReader", &TextReader::createInstance);
+    ObjectFactory::TInfo("TextBMFontReader", &TextBMFontReader::createInstance);
 }
 
 } // namespace vevedstudio
