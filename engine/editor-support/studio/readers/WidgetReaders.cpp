@@ -4,10 +4,12 @@
 #include "engine/editor-support/studio/readers/ButtonReader.h"
 #include "engine/editor-support/studio/readers/CheckBoxReader.h"
 #include "engine/editor-support/studio/readers/ImageViewReader.h"
+#include "engine/editor-support/studio/readers/LayoutReader.h"
 #include "engine/editor-support/studio/readers/LoadingBarReader.h"
 #include "engine/editor-support/studio/readers/SliderReader.h"
 #include "engine/editor-support/studio/readers/TextAtlasReader.h"
 #include "engine/editor-support/studio/readers/TextBMFontReader.h"
+#include "engine/editor-support/studio/readers/TextFieldReader.h"
 #include "engine/editor-support/studio/readers/TextReader.h"
 #include "engine/editor-support/studio/readers/WidgetReader.h"
 
@@ -25,6 +27,8 @@ void registerWidgetReaders()
     ObjectFactory::TInfo("TextAtlasReader", &TextAtlasReader::createInstance);
     ObjectFactory::TInfo("TextReader", &TextReader::createInstance);
     ObjectFactory::TInfo("TextBMFontReader", &TextBMFontReader::createInstance);
+    ObjectFactory::TInfo("TextFieldReader", &TextFieldReader::createInstance);
+    ObjectFactory::TInfo("LayoutReader", &LayoutReader::createInstance);
 }
 
 } // namespace vevedstudio
