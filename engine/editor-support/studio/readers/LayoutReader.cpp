@@ -47,55 +47,61 @@ ClassColours jsonColourDefaults(const Widget* widget)
 
 VEVED_READER_INSTANCE(LayoutReader)
 
-flatbuffers::Offset<flatbuffers::Table> LayoutReader::layoutPropsFromXML(const tinyxml2::XMLElement* objectData,
-                                                                         flatbuffers::FlatBufferBuilder* builder)
+LayoutReader::LayoutXml LayoutReader::readLayoutXml(const tinyxml2::XMLElement* objectData,
+                                                  flatbuffers::FlatBufferBuilder* builder)
 {
+    LayoutXml x;
     auto nodeProps = WidgetReader::getInstance()->createPropsFromXML(objectData, builder);
-    const bool clip = readers::xmlBool(objectData->Attribute("ClipAble"));
-    const int combo = readers::xmlInt(objectData->Attribute("ComboBoxIndex"));
-    const char* alpha = objectData->Attribute("BackColorAlpha");
-    const uint8_t backAlpha = static_cast<uint8_t>(alpha ? readers::xmlInt(alpha) & 0xFF : 255);
-    const bool scale9 = readers::xmlBool(objectData->Attribute("Scale9Enable"));
-    const CsbCapInsets caps(readers::xmlFloat(objectData->Attribute("Scale9OriginX")),
-                            readers::xmlFloat(objectData->Attribute("Scale9OriginY")),
-                            readers::xmlFloat(objectData->Attribute("Scale9Width")),
-                            readers::xmlFloat(objectData->Attribute("Scale9Height")));
-    CsbFlatSize scale9Size(0, 0);
-    CsbColor single(255, 0, 0, 0), first(255, 0, 0, 0), end(255, 0, 0, 0);
-    CsbColorVector vector(0, -0.5f);
+    x.nodeProps = flatbuffers::Offset<CsbNodeProps>(nodeProps.o);
+    x.clipAble = readers::xmlBool(objectData->Attribute("ClipAble"));
+    x.comboBoxIndex = readers::xmlInt(objectData->Attribute("ComboBoxIndex"));
+    if (const char* alpha = objectData->Attribute("BackColorAlpha"))
+        x.backColorAlpha = static_cast<uint8_t>(readers::xmlInt(alpha) & 0xFF);
+    x.scale9Enable = readers::xmlBool(objectData->Attribute("Scale9Enable"));
+    x.capInsets = CsbCapInsets(readers::xmlFloat(objectData->Attribute("Scale9OriginX")),
+                               readers::xmlFloat(objectData->Attribute("Scale9OriginY")),
+                               readers::xmlFloat(objectData->Attribute("Scale9Width")),
+                               readers::xmlFloat(objectData->Attribute("Scale9Height")));
     for (auto* child = objectData->FirstChildElement(); child; child = child->NextSiblingElement()) {
         const char* e = child->Name();
-        if (isKey(e, "Size") && scale9)
-            scale9Size = CsbFlatSize(readers::xmlFloat(child->Attribute("X")), readers::xmlFloat(child->Attribute("Y")));
+        if (isKey(e, "Size") && x.scale9Enable)
+            x.scale9Size =
+                CsbFlatSize(readers::xmlFloat(child->Attribute("X")), readers::xmlFloat(child->Attribute("Y")));
         else if (isKey(e, "SingleColor"))
-            single = xmlColor(child, single);
+            x.singleColor = xmlColor(child, x.singleColor);
         else if (isKey(e, "FirstColor"))
-            first = xmlColor(child, first);
+            x.firstColor = xmlColor(child, x.firstColor);
         else if (isKey(e, "EndColor"))
-            end = xmlColor(child, end);
+            x.endColor = xmlColor(child, x.endColor);
         else if (isKey(e, "ColorVector"))
-            vector = CsbColorVector(readers::xmlFloat(child->Attribute("ScaleX")),
-                                    readers::xmlFloat(child->Attribute("ScaleY")));
+            x.colorVector = CsbColorVector(readers::xmlFloat(child->Attribute("ScaleX")),
+                                           readers::xmlFloat(child->Attribute("ScaleY")));
     }
-    for (CsbColor* c : {&single, &first, &end})
+    for (CsbColor* c : {&x.singleColor, &x.firstColor, &x.endColor})
         c->mutate_a(255);
-    auto file = xmlResourceData(objectData, "FileData", builder);
-    auto props = CreateCsbLayoutProps(*builder, flatbuffers::Offset<CsbNodeProps>(nodeProps.o), file, clip, &single,
-                                      &first, &end, combo, backAlpha, &vector, &caps, &scale9Size, scale9);
-    return flatbuffers::Offset<flatbuffers::Table>(props.o);
+    x.fileData = xmlResourceData(objectData, "FileData", builder);
+    return x;
 }
 
 flatbuffers::Offset<flatbuffers::Table> LayoutReader::createPropsFromXML(const tinyxml2::XMLElement* objectData,
                                                                          flatbuffers::FlatBufferBuilder* builder)
 {
-    return layoutPropsFromXML(objectData, builder);
+    const LayoutXml x = readLayoutXml(objectData, builder);
+    CsbLayoutPropsBuilder props(*builder);
+    addLayoutFields(props, x);
+    return flatbuffers::Offset<flatbuffers::Table>(props.Finish().o);
 }
 
-void LayoutReader::applyLayoutTable(Layout* layout, const CsbLayoutProps* t)
+const flatbuffers::Table* LayoutReader::nodePropsOf(const flatbuffers::Table* table)
 {
+    return reinterpret_cast<const flatbuffers::Table*>(readers::tableAs<CsbLayoutProps>(table)->nodeProps());
+}
+
+void LayoutReader::applyLayoutBackground(Layout* layout, const flatbuffers::Table* table)
+{
+    const auto* t = readers::tableAs<CsbLayoutProps>(table);
     layout->setClippingEnabled(t->clipAble());
-    const bool scale9 = t->scale9Enable();
-    layout->setBackGroundImageScale9Enabled(scale9);
+    layout->setBackGroundImageScale9Enabled(t->scale9Enable());
     if (const CsbColorVector* v = t->colorVector())
         layout->setBackGroundColorVector(veved2d::Vec2(v->vectorX(), v->vectorY()));
     layout->setBackGroundColorType(static_cast<Layout::BackGroundColorType>(t->comboBoxIndex()));
@@ -107,12 +113,17 @@ void LayoutReader::applyLayoutTable(Layout* layout, const CsbLayoutProps* t)
     if (t->fileData() && t->fileData()->path() && t->fileData()->path()->size() > 0
         && resolveResource(t->fileData(), false, path, type))
         layout->setBackGroundImage(path, texType(type));
-    const auto* common = readers::tableAs<CsbNodeProps>(reinterpret_cast<const flatbuffers::Table*>(t->nodeProps()));
+    const auto* common = readers::tableAs<CsbNodeProps>(nodePropsOf(table));
     if (const CsbColor* c = common->cColor())
         layout->setColor(veved2d::Color3B(c->r(), c->g(), c->b()));
     layout->setOpacity(common->alpha());
-    WidgetReader::getInstance()->setPropsFromTable(layout, reinterpret_cast<const flatbuffers::Table*>(common));
-    if (scale9) {
+}
+
+void LayoutReader::applyLayoutSize(Layout* layout, const flatbuffers::Table* table)
+{
+    const auto* t = readers::tableAs<CsbLayoutProps>(table);
+    const auto* common = readers::tableAs<CsbNodeProps>(nodePropsOf(table));
+    if (t->scale9Enable()) {
         if (const CsbCapInsets* caps = t->capInsets())
             layout->setBackGroundImageCapInsets(veved2d::Rect(caps->x(), caps->y(), caps->width(), caps->height()));
         if (const CsbFlatSize* size = t->scale9Size())
@@ -124,15 +135,23 @@ void LayoutReader::applyLayoutTable(Layout* layout, const CsbLayoutProps* t)
 
 void LayoutReader::setPropsFromTable(veved2d::Node* node, const flatbuffers::Table* options)
 {
-    if (auto* layout = dynamic_cast<Layout*>(node))
-        applyLayoutTable(layout, readers::tableAs<CsbLayoutProps>(options));
+    auto* layout = dynamic_cast<Layout*>(node);
+    if (!layout)
+        return;
+    applyLayoutBackground(layout, options);
+    WidgetReader::getInstance()->setPropsFromTable(layout, nodePropsOf(options));
+    applyLayoutSize(layout, options);
+}
+
+veved2d::Node* LayoutReader::createLayoutNode(Layout* layout, const flatbuffers::Table* options)
+{
+    setPropsFromTable(layout, options);
+    return layout;
 }
 
 veved2d::Node* LayoutReader::createNodeFromTable(const flatbuffers::Table* options)
 {
-    Layout* layout = Layout::create();
-    setPropsFromTable(layout, options);
-    return layout;
+    return createLayoutNode(Layout::create(), options);
 }
 
 void LayoutReader::setPropsFromJson(Widget* widget, const rapidjson::Value& options)

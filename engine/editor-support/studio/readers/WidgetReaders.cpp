@@ -5,7 +5,10 @@
 #include "engine/editor-support/studio/readers/CheckBoxReader.h"
 #include "engine/editor-support/studio/readers/ImageViewReader.h"
 #include "engine/editor-support/studio/readers/LayoutReader.h"
+#include "engine/editor-support/studio/readers/ListViewReader.h"
 #include "engine/editor-support/studio/readers/LoadingBarReader.h"
+#include "engine/editor-support/studio/readers/PageViewReader.h"
+#include "engine/editor-support/studio/readers/ScrollViewReader.h"
 #include "engine/editor-support/studio/readers/SliderReader.h"
 #include "engine/editor-support/studio/readers/TextAtlasReader.h"
 #include "engine/editor-support/studio/readers/TextBMFontReader.h"
@@ -29,6 +32,9 @@ void registerWidgetReaders()
     ObjectFactory::TInfo("TextBMFontReader", &TextBMFontReader::createInstance);
     ObjectFactory::TInfo("TextFieldReader", &TextFieldReader::createInstance);
     ObjectFactory::TInfo("LayoutReader", &LayoutReader::createInstance);
+    ObjectFactory::TInfo("PageViewReader", &PageViewReader::createInstance);
+    ObjectFactory::TInfo("ScrollViewReader", &ScrollViewReader::createInstance);
+    ObjectFactory::TInfo("ListViewReader", &ListViewReader::createInstance);
 }
 
 } // namespace vevedstudio
