@@ -19,6 +19,7 @@
 #include "engine/scene2d/text/FntTestSupport.h"
 #include "engine/scene2d/text/TinyTrueType.h"
 #include "engine/scene3d/particles/PUScriptTestSupport.h"
+#include "support/BinaryTreeWriter.h"
 #include "support/C3bWriter.h"
 #include "support/CcbiWriter.h"
 #include "support/ExportJsonWriter.h"
@@ -799,6 +800,50 @@ void csbSeeds(const std::string& fixtures)
                  "</Children></ObjectData></Content></Content></GameFile>"));
 }
 
+// Older interface files: a widget tree as a binary file (stored and
+// compressed) and as a JSON dictionary; and widget .csd objects for the
+// scene converter and loader.
+void uiFileSeeds()
+{
+    const std::string json = R"({"classname":"Button","name":"b","width":"40","height":"20","visible":"1",)"
+                             R"("scale9Enable":"1","text":"hi","normalData":{"path":"n.png","plistFile":"",)"
+                             R"("resourceType":"0"},"layoutParameter":{"type":"2","align":"3"},"colorR":"9",)"
+                             R"("children":[{"classname":"ListView","direction":"1","innerWidth":"90",)"
+                             R"("backGroundImageData":{"path":"bg.png","plistFile":"","resourceType":"1"}}]})";
+    seed("fuzz_ui_files", "stored.bin", 0, bytesOf(binarytree::writeJson(json)));
+    seed("fuzz_ui_files", "compressed.bin", 2, bytesOf(binarytree::writeJson(json, true)));
+    seed("fuzz_ui_files", "widget.json", 1,
+         bytesOf(R"({"name":"w","width":30,"height":10,"scale9Enable":true,"fileNameData":{"path":"a.png",)"
+                 R"("resourceType":0},"text":"t","percent":40,"layoutParameter":{"type":1,"gravity":2},)"
+                 R"("adaptScreen":false,"colorG":4,"anchorPointY":0.2,"innerWidth":80,"direction":2})"));
+    const std::string widgets =
+        R"(<GameFile><Content><Content><ObjectData ctype="GameNodeObjectData"><Children>)"
+        R"(<N ctype="ButtonObjectData" ButtonText="b" Scale9Enable="True"><Size X="40" Y="20"/>)"
+        R"(<NormalFileData Type="Normal" Path="n.png"/></N><N ctype="CheckBoxObjectData" CheckedState="True"/>)"
+        R"(<N ctype="SliderObjectData" PercentInfo="30"/><N ctype="ImageViewObjectData"/>)"
+        R"(<N ctype="LoadingBarObjectData" ProgressType="Right_To_Left"/><N ctype="TextObjectData" )"
+        R"(IsCustomSize="True" LabelText="t"/><N ctype="TextAtlasObjectData"/><N ctype="TextBMFontObjectData"/>)"
+        R"(<N ctype="TextFieldObjectData" MaxLengthEnable="True"/><N ctype="PanelObjectData" ComboBoxIndex="2"/>)"
+        R"(<N ctype="ScrollViewObjectData" ScrollDirectionType="Vertical"/><N ctype="PageViewObjectData"/>)"
+        R"(<N ctype="ListViewObjectData" DirectionType="Vertical"/></Children></ObjectData></Content></Content>)"
+        R"(</GameFile>)";
+    seed("fuzz_csd", "widgets.csd", 1, bytesOf(widgets));
+    const std::string csd = g_root + "/widgets.csd.tmp";
+    {
+        std::ofstream out(csd, std::ios::binary | std::ios::trunc);
+        out << widgets;
+    }
+    auto* converter = vevedstudio::CsbConverter::getInstance();
+    if (flatbuffers::FlatBufferBuilder* b = converter->buildFromCsdForSimulator(csd)) {
+        const std::string dir = g_root + "/fuzz_csb";
+        ::mkdir(dir.c_str(), 0755);
+        std::ofstream out(dir + "/widgets.csb", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(b->GetBufferPointer()), static_cast<std::streamsize>(b->GetSize()));
+        converter->releaseBuilder();
+    }
+    std::remove(csd.c_str());
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -829,5 +874,6 @@ int main(int argc, char** argv)
     navMeshSeeds();
     ccbiSeeds();
     csbSeeds(argv[2]);
+    uiFileSeeds();
     return 0;
 }

@@ -180,3 +180,22 @@ TEST_F(ReadersTest, WidgetResourcePathsOfTheOlderForms)
 
 } // namespace
 } // namespace readerstest
+
+namespace readerstest {
+namespace {
+
+TEST_F(ReadersTest, WidgetBinaryArrayElementAsOptionsNodeSetsNothing)
+{
+    // An element's count byte holds its type (6 for a number), not children.
+    Binary bin(R"({"items":[5]})");
+    ASSERT_TRUE(bin.loaded);
+    const vevedstudio::BinaryNode* element = bin.root()->getChild(&bin.tree, 0)->getChild(&bin.tree, 0);
+    ASSERT_NE(nullptr, element);
+    auto* widget = keep(veved2d::ui::Widget::create());
+    widget->setTag(3);
+    vevedstudio::WidgetReader::getInstance()->setPropsFromBinaryTree(widget, &bin.tree, element);
+    EXPECT_EQ(3, widget->getTag());
+}
+
+} // namespace
+} // namespace readerstest
