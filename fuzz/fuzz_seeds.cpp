@@ -292,6 +292,7 @@ void fixtureSeeds(const std::string& fixtures)
         {"studio/sample.csd", "fuzz_csd", 0},
         {"studio/sample.csd", "fuzz_csd", 1},
         {"studio/sample.csd", "fuzz_csd", 5},
+        {"studio/widgets.csd", "fuzz_csd", 1},
     };
     for (const Fixture& f : list) {
         const Bytes bytes = readFile(fixtures + "/" + f.file);
@@ -778,6 +779,13 @@ void ccbiSeeds()
 void csbSeeds(const std::string& fixtures)
 {
     auto* converter = vevedstudio::CsbConverter::getInstance();
+    if (flatbuffers::FlatBufferBuilder* b = converter->buildFromCsdForSimulator(fixtures + "/studio/widgets.csd")) {
+        const std::string dir = g_root + "/fuzz_csb";
+        ::mkdir(dir.c_str(), 0755);
+        std::ofstream out(dir + "/widget-fixture.csb", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(b->GetBufferPointer()), static_cast<std::streamsize>(b->GetSize()));
+        converter->releaseBuilder();
+    }
     if (flatbuffers::FlatBufferBuilder* b = converter->buildFromCsdForSimulator(fixtures + "/studio/sample.csd")) {
         const std::string dir = g_root + "/fuzz_csb";
         ::mkdir(dir.c_str(), 0755);

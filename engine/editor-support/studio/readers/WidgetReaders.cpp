@@ -10,6 +10,7 @@
 #include "engine/editor-support/studio/readers/PageViewReader.h"
 #include "engine/editor-support/studio/readers/ScrollViewReader.h"
 #include "engine/editor-support/studio/readers/SliderReader.h"
+#include "engine/editor-support/studio/readers/TabControlReader.h"
 #include "engine/editor-support/studio/readers/TextAtlasReader.h"
 #include "engine/editor-support/studio/readers/TextBMFontReader.h"
 #include "engine/editor-support/studio/readers/TextFieldReader.h"
@@ -35,6 +36,7 @@ void registerWidgetReaders()
     ObjectFactory::TInfo("PageViewReader", &PageViewReader::createInstance);
     ObjectFactory::TInfo("ScrollViewReader", &ScrollViewReader::createInstance);
     ObjectFactory::TInfo("ListViewReader", &ListViewReader::createInstance);
+    ObjectFactory::TInfo("TabControlReader", &TabControlReader::createInstance);
 }
 
 } // namespace vevedstudio
