@@ -776,23 +776,23 @@ void ccbiSeeds()
 
 // Studio scenes: the sample .csd converted in memory (fuzz_csb takes the
 // buffer as it is), and a language XML.
-void csbSeeds(const std::string& fixtures)
+// A .csd converted in memory, as a fuzz_csb seed.
+void csbSeed(const std::string& csd, const std::string& name)
 {
     auto* converter = vevedstudio::CsbConverter::getInstance();
-    if (flatbuffers::FlatBufferBuilder* b = converter->buildFromCsdForSimulator(fixtures + "/studio/widgets.csd")) {
+    if (flatbuffers::FlatBufferBuilder* b = converter->buildFromCsdForSimulator(csd)) {
         const std::string dir = g_root + "/fuzz_csb";
         ::mkdir(dir.c_str(), 0755);
-        std::ofstream out(dir + "/widget-fixture.csb", std::ios::binary | std::ios::trunc);
+        std::ofstream out(dir + "/" + name, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(b->GetBufferPointer()), static_cast<std::streamsize>(b->GetSize()));
         converter->releaseBuilder();
     }
-    if (flatbuffers::FlatBufferBuilder* b = converter->buildFromCsdForSimulator(fixtures + "/studio/sample.csd")) {
-        const std::string dir = g_root + "/fuzz_csb";
-        ::mkdir(dir.c_str(), 0755);
-        std::ofstream out(dir + "/sample.csb", std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(b->GetBufferPointer()), static_cast<std::streamsize>(b->GetSize()));
-        converter->releaseBuilder();
-    }
+}
+
+void csbSeeds(const std::string& fixtures)
+{
+    csbSeed(fixtures + "/studio/widgets.csd", "widget-fixture.csb");
+    csbSeed(fixtures + "/studio/sample.csd", "sample.csb");
     seed("fuzz_csd", "language.xml", 2,
          bytesOf("<root><language><key>hi</key><zh>ni hao</zh></language><language><key>k</key><zh/></language>"
                  "<language><zh>x &amp; y</zh></language></root>"));
@@ -841,14 +841,7 @@ void uiFileSeeds()
         std::ofstream out(csd, std::ios::binary | std::ios::trunc);
         out << widgets;
     }
-    auto* converter = vevedstudio::CsbConverter::getInstance();
-    if (flatbuffers::FlatBufferBuilder* b = converter->buildFromCsdForSimulator(csd)) {
-        const std::string dir = g_root + "/fuzz_csb";
-        ::mkdir(dir.c_str(), 0755);
-        std::ofstream out(dir + "/widgets.csb", std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(b->GetBufferPointer()), static_cast<std::streamsize>(b->GetSize()));
-        converter->releaseBuilder();
-    }
+    csbSeed(csd, "widgets.csb");
     std::remove(csd.c_str());
 }
 
