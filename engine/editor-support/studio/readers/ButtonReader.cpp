@@ -163,9 +163,7 @@ void ButtonReader::setPropsFromTable(veved2d::Node* node, const flatbuffers::Tab
 
 veved2d::Node* ButtonReader::createNodeFromTable(const flatbuffers::Table* options)
 {
-    Button* button = Button::create();
-    setPropsFromTable(button, options);
-    return button;
+    return createWith(Button::create(), options);
 }
 
 void ButtonReader::setPropsFromJson(Widget* widget, const rapidjson::Value& options)

@@ -79,9 +79,7 @@ void CheckBoxReader::setPropsFromTable(veved2d::Node* node, const flatbuffers::T
 
 veved2d::Node* CheckBoxReader::createNodeFromTable(const flatbuffers::Table* options)
 {
-    CheckBox* box = CheckBox::create();
-    setPropsFromTable(box, options);
-    return box;
+    return createWith(CheckBox::create(), options);
 }
 
 void CheckBoxReader::setPropsFromJson(Widget* widget, const rapidjson::Value& options)

@@ -65,9 +65,7 @@ void ImageViewReader::setPropsFromTable(veved2d::Node* node, const flatbuffers::
 
 veved2d::Node* ImageViewReader::createNodeFromTable(const flatbuffers::Table* options)
 {
-    ImageView* image = ImageView::create();
-    setPropsFromTable(image, options);
-    return image;
+    return createWith(ImageView::create(), options);
 }
 
 void ImageViewReader::setPropsFromJson(Widget* widget, const rapidjson::Value& options)

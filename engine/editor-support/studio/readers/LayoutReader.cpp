@@ -143,15 +143,9 @@ void LayoutReader::setPropsFromTable(veved2d::Node* node, const flatbuffers::Tab
     applyLayoutSize(layout, options);
 }
 
-veved2d::Node* LayoutReader::createLayoutNode(Layout* layout, const flatbuffers::Table* options)
-{
-    setPropsFromTable(layout, options);
-    return layout;
-}
-
 veved2d::Node* LayoutReader::createNodeFromTable(const flatbuffers::Table* options)
 {
-    return createLayoutNode(Layout::create(), options);
+    return createWith(Layout::create(), options);
 }
 
 void LayoutReader::setPropsFromJson(Widget* widget, const rapidjson::Value& options)

@@ -51,7 +51,6 @@ protected:
     void applyLayoutBackground(veved2d::ui::Layout* layout, const flatbuffers::Table* table);
     void applyLayoutSize(veved2d::ui::Layout* layout, const flatbuffers::Table* table);
     static const flatbuffers::Table* nodePropsOf(const flatbuffers::Table* table);
-    veved2d::Node* createLayoutNode(veved2d::ui::Layout* layout, const flatbuffers::Table* options);
 };
 
 } // namespace vevedstudio

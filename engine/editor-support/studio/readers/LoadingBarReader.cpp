@@ -51,9 +51,7 @@ void LoadingBarReader::setPropsFromTable(veved2d::Node* node, const flatbuffers:
 
 veved2d::Node* LoadingBarReader::createNodeFromTable(const flatbuffers::Table* options)
 {
-    LoadingBar* bar = LoadingBar::create();
-    setPropsFromTable(bar, options);
-    return bar;
+    return createWith(LoadingBar::create(), options);
 }
 
 void LoadingBarReader::setPropsFromJson(Widget* widget, const rapidjson::Value& options)

@@ -54,6 +54,16 @@ veved2d::ui::LayoutComponent::VerticalEdge verticalEdge(const std::string& s)
 
 VEVED_READER_INSTANCE(NodeReader)
 
+NodeTableValues::NodeTableValues(const CsbNodeProps* t)
+    : skew(t->rotationSkew() ? *t->rotationSkew() : CsbRotationSkew(0, 0))
+    , position(t->position() ? *t->position() : CsbPosition(0, 0))
+    , scale(t->scale() ? *t->scale() : CsbScale(1, 1))
+    , anchor(t->anchorPoint() ? *t->anchorPoint() : CsbAnchorPoint(0, 0))
+    , color(t->cColor() ? *t->cColor() : CsbColor(255, 255, 255, 255))
+    , size(t->size() ? *t->size() : CsbFlatSize(0, 0))
+{
+}
+
 flatbuffers::Offset<flatbuffers::Table> NodeReader::createPropsFromXML(const tinyxml2::XMLElement* objectData,
                                                                        flatbuffers::FlatBufferBuilder* builder)
 {
@@ -218,12 +228,13 @@ void NodeReader::setPropsFromTable(veved2d::Node* node, const flatbuffers::Table
     if (!node)
         return;
     const auto* t = readers::tableAs<CsbNodeProps>(nodeOptions);
-    const CsbRotationSkew skew = t->rotationSkew() ? *t->rotationSkew() : CsbRotationSkew(0, 0);
-    const CsbPosition position = t->position() ? *t->position() : CsbPosition(0, 0);
-    const CsbScale scale = t->scale() ? *t->scale() : CsbScale(1, 1);
-    const CsbAnchorPoint anchor = t->anchorPoint() ? *t->anchorPoint() : CsbAnchorPoint(0, 0);
-    const CsbColor color = t->cColor() ? *t->cColor() : CsbColor(255, 255, 255, 255);
-    const CsbFlatSize size = t->size() ? *t->size() : CsbFlatSize(0, 0);
+    const NodeTableValues v(t);
+    const CsbRotationSkew& skew = v.skew;
+    const CsbPosition& position = v.position;
+    const CsbScale& scale = v.scale;
+    const CsbAnchorPoint& anchor = v.anchor;
+    const CsbColor& color = v.color;
+    const CsbFlatSize& size = v.size;
 
     node->setName(readers::text(t->name()));
     node->setPosition(position.x(), position.y());

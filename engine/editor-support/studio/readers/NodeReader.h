@@ -7,13 +7,20 @@
 
 #include <string>
 
-namespace vevedstudio {
-namespace csb {
-struct CsbLayoutComponent;
-}
-}
+#include "engine/editor-support/studio/format/CsbFile_generated.h"
 
 namespace vevedstudio {
+
+// The structures of a common property table, their defaults where absent.
+struct NodeTableValues {
+    explicit NodeTableValues(const csb::CsbNodeProps* t);
+    csb::CsbRotationSkew skew;
+    csb::CsbPosition position;
+    csb::CsbScale scale;
+    csb::CsbAnchorPoint anchor;
+    csb::CsbColor color;
+    csb::CsbFlatSize size;
+};
 
 class NodeReader : public veved2d::Ref, public NodeReaderProtocol {
 public:

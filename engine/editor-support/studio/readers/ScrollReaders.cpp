@@ -70,7 +70,7 @@ void PageViewReader::setPropsFromTable(veved2d::Node* node, const flatbuffers::T
 
 veved2d::Node* PageViewReader::createNodeFromTable(const flatbuffers::Table* options)
 {
-    return createLayoutNode(PageView::create(), options);
+    return createWith(PageView::create(), options);
 }
 
 void PageViewReader::setPropsFromJson(Widget* widget, const rapidjson::Value& options)
@@ -131,7 +131,7 @@ void ScrollViewReader::setPropsFromTable(veved2d::Node* node, const flatbuffers:
 
 veved2d::Node* ScrollViewReader::createNodeFromTable(const flatbuffers::Table* options)
 {
-    return createLayoutNode(ScrollView::create(), options);
+    return createWith(ScrollView::create(), options);
 }
 
 void ScrollViewReader::setPropsFromJson(Widget* widget, const rapidjson::Value& options)
@@ -230,7 +230,7 @@ void ListViewReader::setPropsFromTable(veved2d::Node* node, const flatbuffers::T
 
 veved2d::Node* ListViewReader::createNodeFromTable(const flatbuffers::Table* options)
 {
-    return createLayoutNode(ListView::create(), options);
+    return createWith(ListView::create(), options);
 }
 
 void ListViewReader::setPropsFromJson(Widget* widget, const rapidjson::Value& options)

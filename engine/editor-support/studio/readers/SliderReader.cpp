@@ -79,9 +79,7 @@ void SliderReader::setPropsFromTable(veved2d::Node* node, const flatbuffers::Tab
 
 veved2d::Node* SliderReader::createNodeFromTable(const flatbuffers::Table* options)
 {
-    Slider* slider = Slider::create();
-    setPropsFromTable(slider, options);
-    return slider;
+    return createWith(Slider::create(), options);
 }
 
 void SliderReader::setPropsFromJson(Widget* widget, const rapidjson::Value& options)

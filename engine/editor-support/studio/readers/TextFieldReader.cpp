@@ -94,9 +94,7 @@ void TextFieldReader::setPropsFromTable(veved2d::Node* node, const flatbuffers::
 
 veved2d::Node* TextFieldReader::createNodeFromTable(const flatbuffers::Table* options)
 {
-    TextField* field = TextField::create();
-    setPropsFromTable(field, options);
-    return field;
+    return createWith(TextField::create(), options);
 }
 
 void TextFieldReader::setPropsFromJson(Widget* widget, const rapidjson::Value& options)

@@ -104,9 +104,7 @@ void TextAtlasReader::setPropsFromTable(veved2d::Node* node, const flatbuffers::
 
 veved2d::Node* TextAtlasReader::createNodeFromTable(const flatbuffers::Table* options)
 {
-    TextAtlas* atlas = TextAtlas::create();
-    setPropsFromTable(atlas, options);
-    return atlas;
+    return createWith(TextAtlas::create(), options);
 }
 
 void TextAtlasReader::setPropsFromJson(Widget* widget, const rapidjson::Value& options)
@@ -265,9 +263,7 @@ void TextReader::setPropsFromTable(veved2d::Node* node, const flatbuffers::Table
 
 veved2d::Node* TextReader::createNodeFromTable(const flatbuffers::Table* options)
 {
-    Text* label = Text::create();
-    setPropsFromTable(label, options);
-    return label;
+    return createWith(Text::create(), options);
 }
 
 namespace {
@@ -369,9 +365,7 @@ void TextBMFontReader::setPropsFromTable(veved2d::Node* node, const flatbuffers:
 
 veved2d::Node* TextBMFontReader::createNodeFromTable(const flatbuffers::Table* options)
 {
-    TextBMFont* label = TextBMFont::create();
-    setPropsFromTable(label, options);
-    return label;
+    return createWith(TextBMFont::create(), options);
 }
 
 void TextBMFontReader::setPropsFromJson(Widget* widget, const rapidjson::Value& options)

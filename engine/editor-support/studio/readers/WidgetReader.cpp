@@ -56,12 +56,13 @@ void WidgetReader::setPropsFromTable(veved2d::Node* node, const flatbuffers::Tab
     if (!widget)
         return;
     const auto* t = readers::tableAs<CsbNodeProps>(nodeOptions);
-    const CsbRotationSkew skew = t->rotationSkew() ? *t->rotationSkew() : CsbRotationSkew(0, 0);
-    const CsbPosition position = t->position() ? *t->position() : CsbPosition(0, 0);
-    const CsbScale scale = t->scale() ? *t->scale() : CsbScale(1, 1);
-    const CsbAnchorPoint anchor = t->anchorPoint() ? *t->anchorPoint() : CsbAnchorPoint(0, 0);
-    const CsbColor color = t->cColor() ? *t->cColor() : CsbColor(255, 255, 255, 255);
-    const CsbFlatSize size = t->size() ? *t->size() : CsbFlatSize(0, 0);
+    const NodeTableValues v(t);
+    const CsbRotationSkew& skew = v.skew;
+    const CsbPosition& position = v.position;
+    const CsbScale& scale = v.scale;
+    const CsbAnchorPoint& anchor = v.anchor;
+    const CsbColor& color = v.color;
+    const CsbFlatSize& size = v.size;
 
     widget->setCascadeColorEnabled(true);
     widget->setCascadeOpacityEnabled(true);

@@ -97,6 +97,14 @@ public:
     // The path and type of the resource sub-dictionary under a key.
     std::string jsonResourcePath(const rapidjson::Value& options, const char* key, int& type) const;
 
+    // A new widget with a table applied through this reader.
+    template <class W>
+    veved2d::Node* createWith(W* widget, const flatbuffers::Table* options)
+    {
+        setPropsFromTable(widget, options);
+        return widget;
+    }
+
     static bool isKey(const char* key, const char* name) { return std::strcmp(key, name) == 0; }
     static veved2d::ui::Widget::TextureResType texType(int type)
     {
