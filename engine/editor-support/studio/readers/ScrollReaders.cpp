@@ -41,12 +41,6 @@ CsbFlatSize innerNodeSize(const tinyxml2::XMLElement* objectData)
     return size;
 }
 
-const char* textOr(const tinyxml2::XMLElement* e, const char* name)
-{
-    const char* v = e->Attribute(name);
-    return v ? v : "";
-}
-
 } // namespace
 
 // --- page view ----------------------------------------------------------------
@@ -92,7 +86,7 @@ flatbuffers::Offset<flatbuffers::Table> ScrollViewReader::createPropsFromXML(con
 {
     const LayoutXml x = readLayoutXml(objectData, builder);
     const CsbFlatSize inner = innerNodeSize(objectData);
-    const std::string direction = textOr(objectData, "ScrollDirectionType");
+    const std::string direction = xmlText(objectData, "ScrollDirectionType");
     const int directionType =
         direction == "Vertical" ? 1 : direction == "Horizontal" ? 2 : direction == "Vertical_Horizontal" ? 3 : 0;
     const char* barEnabled = objectData->Attribute("BarEnabled");
@@ -181,9 +175,9 @@ flatbuffers::Offset<flatbuffers::Table> ListViewReader::createPropsFromXML(const
 {
     const LayoutXml x = readLayoutXml(objectData, builder);
     const CsbFlatSize inner = innerNodeSize(objectData);
-    auto directionType = builder->CreateString(textOr(objectData, "DirectionType"));
-    auto horizontalType = builder->CreateString(textOr(objectData, "HorizontalType"));
-    auto verticalType = builder->CreateString(textOr(objectData, "VerticalType"));
+    auto directionType = builder->CreateString(xmlText(objectData, "DirectionType"));
+    auto horizontalType = builder->CreateString(xmlText(objectData, "HorizontalType"));
+    auto verticalType = builder->CreateString(xmlText(objectData, "VerticalType"));
     CsbListViewPropsBuilder props(*builder);
     addLayoutFields(props, x);
     props.add_innerNodeSize(&inner);

@@ -22,12 +22,6 @@ namespace {
 
 const veved2d::ObjectFactory::TInfo textFieldReaderFactoryRecord("TextFieldReader", &TextFieldReader::createInstance);
 
-const char* attributeText(const tinyxml2::XMLElement* e, const char* name, const char* fallback)
-{
-    const char* v = e->Attribute(name);
-    return v ? v : fallback;
-}
-
 } // namespace
 
 VEVED_READER_INSTANCE(TextFieldReader)
@@ -40,10 +34,10 @@ flatbuffers::Offset<flatbuffers::Table> TextFieldReader::createPropsFromXML(cons
     auto fontPath = builder->CreateString(res.path);
     auto fontPlist = builder->CreateString(res.plist);
     auto font = CreateResourceData(*builder, fontPath, fontPlist, 0);
-    auto fontName = builder->CreateString(attributeText(objectData, "FontName", ""));
-    auto text = builder->CreateString(attributeText(objectData, "LabelText", ""));
-    auto placeHolder = builder->CreateString(attributeText(objectData, "PlaceHolderText", "Text Field"));
-    auto style = builder->CreateString(attributeText(objectData, "PasswordStyleText", "*"));
+    auto fontName = builder->CreateString(xmlText(objectData, "FontName", ""));
+    auto text = builder->CreateString(xmlText(objectData, "LabelText", ""));
+    auto placeHolder = builder->CreateString(xmlText(objectData, "PlaceHolderText", "Text Field"));
+    auto style = builder->CreateString(xmlText(objectData, "PasswordStyleText", "*"));
     const char* fontSize = objectData->Attribute("FontSize");
     const char* maxLength = objectData->Attribute("MaxLengthText");
     auto props = CreateCsbTextFieldProps(

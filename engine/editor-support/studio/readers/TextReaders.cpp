@@ -33,12 +33,6 @@ const veved2d::ObjectFactory::TInfo textReaderFactoryRecord("TextReader", &TextR
 const veved2d::ObjectFactory::TInfo textBMFontReaderFactoryRecord("TextBMFontReader",
                                                                   &TextBMFontReader::createInstance);
 
-const char* attributeOr(const tinyxml2::XMLElement* e, const char* name, const char* fallback)
-{
-    const char* v = e->Attribute(name);
-    return v ? v : fallback;
-}
-
 // A resource child whose type is always written as 0.
 flatbuffers::Offset<ResourceData> plainResource(const tinyxml2::XMLElement* objectData, const char* element,
                                                 flatbuffers::FlatBufferBuilder* builder)
@@ -80,8 +74,8 @@ flatbuffers::Offset<flatbuffers::Table> TextAtlasReader::createPropsFromXML(cons
 {
     auto nodeProps = WidgetReader::getInstance()->createPropsFromXML(objectData, builder);
     auto image = plainResource(objectData, "LabelAtlasFileImage_CNB", builder);
-    auto text = builder->CreateString(attributeOr(objectData, "LabelText", "0123456789"));
-    auto start = builder->CreateString(attributeOr(objectData, "StartChar", ""));
+    auto text = builder->CreateString(WidgetReader::xmlText(objectData, "LabelText", "0123456789"));
+    auto start = builder->CreateString(WidgetReader::xmlText(objectData, "StartChar", ""));
     auto props = CreateCsbTextAtlasProps(*builder, flatbuffers::Offset<CsbNodeProps>(nodeProps.o), image, text, start,
                                          readers::xmlInt(objectData->Attribute("CharWidth")),
                                          readers::xmlInt(objectData->Attribute("CharHeight")));
@@ -343,7 +337,7 @@ flatbuffers::Offset<flatbuffers::Table> TextBMFontReader::createPropsFromXML(con
 {
     auto nodeProps = WidgetReader::getInstance()->createPropsFromXML(objectData, builder);
     auto font = plainResource(objectData, "LabelBMFontFile_CNB", builder);
-    auto text = builder->CreateString(attributeOr(objectData, "LabelText", "Fnt Text Label"));
+    auto text = builder->CreateString(WidgetReader::xmlText(objectData, "LabelText", "Fnt Text Label"));
     auto props = CreateCsbTextBMFontProps(*builder, flatbuffers::Offset<CsbNodeProps>(nodeProps.o), font, text,
                                           readers::xmlBool(objectData->Attribute("IsLocalized")));
     return flatbuffers::Offset<flatbuffers::Table>(props.o);

@@ -403,6 +403,12 @@ flatbuffers::Offset<ResourceData> WidgetReader::xmlResourceData(const tinyxml2::
     return CreateResourceData(*builder, path, plist, type);
 }
 
+const char* WidgetReader::xmlText(const tinyxml2::XMLElement* element, const char* name, const char* fallback)
+{
+    const char* v = element->Attribute(name);
+    return v ? v : fallback;
+}
+
 CsbColor WidgetReader::xmlColor(const tinyxml2::XMLElement* element, CsbColor start)
 {
     for (auto* a = element->FirstAttribute(); a; a = a->Next()) {

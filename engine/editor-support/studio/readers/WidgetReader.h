@@ -60,6 +60,8 @@ public:
     flatbuffers::Offset<csb::ResourceData> xmlResourceData(const tinyxml2::XMLElement* objectData,
                                                             const char* elementName,
                                                             flatbuffers::FlatBufferBuilder* builder) const;
+    // An attribute's text, or the fallback when the element lacks it.
+    static const char* xmlText(const tinyxml2::XMLElement* element, const char* name, const char* fallback = "");
     // An element's "A", "R", "G", "B" attributes over a start colour.
     static csb::CsbColor xmlColor(const tinyxml2::XMLElement* element, csb::CsbColor start);
     // A resource table as the widgets' load operations take it: a file
