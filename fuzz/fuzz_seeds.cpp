@@ -19,6 +19,7 @@
 #include "engine/scene2d/text/FntTestSupport.h"
 #include "engine/scene2d/text/TinyTrueType.h"
 #include "engine/scene3d/particles/PUScriptTestSupport.h"
+#include "support/BinaryTreeWriter.h"
 #include "support/C3bWriter.h"
 #include "support/CcbiWriter.h"
 #include "support/ArmatureBinaryWriter.h"
@@ -293,6 +294,7 @@ void fixtureSeeds(const std::string& fixtures)
         {"studio/sample.csd", "fuzz_csd", 0},
         {"studio/sample.csd", "fuzz_csd", 1},
         {"studio/sample.csd", "fuzz_csd", 5},
+        {"studio/widgets.csd", "fuzz_csd", 1},
     };
     for (const Fixture& f : list) {
         const Bytes bytes = readFile(fixtures + "/" + f.file);
@@ -840,16 +842,23 @@ void ccbiSeeds()
 
 // Studio scenes: the sample .csd converted in memory (fuzz_csb takes the
 // buffer as it is), and a language XML.
-void csbSeeds(const std::string& fixtures)
+// A .csd converted in memory, as a fuzz_csb seed.
+void csbSeed(const std::string& csd, const std::string& name)
 {
     auto* converter = vevedstudio::CsbConverter::getInstance();
-    if (flatbuffers::FlatBufferBuilder* b = converter->buildFromCsdForSimulator(fixtures + "/studio/sample.csd")) {
+    if (flatbuffers::FlatBufferBuilder* b = converter->buildFromCsdForSimulator(csd)) {
         const std::string dir = g_root + "/fuzz_csb";
         ::mkdir(dir.c_str(), 0755);
-        std::ofstream out(dir + "/sample.csb", std::ios::binary | std::ios::trunc);
+        std::ofstream out(dir + "/" + name, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(b->GetBufferPointer()), static_cast<std::streamsize>(b->GetSize()));
         converter->releaseBuilder();
     }
+}
+
+void csbSeeds(const std::string& fixtures)
+{
+    csbSeed(fixtures + "/studio/widgets.csd", "widget-fixture.csb");
+    csbSeed(fixtures + "/studio/sample.csd", "sample.csb");
     seed("fuzz_csd", "language.xml", 2,
          bytesOf("<root><language><key>hi</key><zh>ni hao</zh></language><language><key>k</key><zh/></language>"
                  "<language><zh>x &amp; y</zh></language></root>"));
@@ -863,6 +872,43 @@ void csbSeeds(const std::string& fixtures)
                  "<FileData Path=\"sub.csd\"/></N><N ctype=\"SimpleAudioObjectData\" Volume=\"0.8\"/>"
                  "<N ctype=\"ArmatureNodeObjectData\"/><N ctype=\"GameMapObjectData\"/><N ctype=\"ParticleObjectData\"/>"
                  "</Children></ObjectData></Content></Content></GameFile>"));
+}
+
+// Older interface files: a widget tree as a binary file (stored and
+// compressed) and as a JSON dictionary; and widget .csd objects for the
+// scene converter and loader.
+void uiFileSeeds()
+{
+    const std::string json = R"({"classname":"Button","name":"b","width":"40","height":"20","visible":"1",)"
+                             R"("scale9Enable":"1","text":"hi","normalData":{"path":"n.png","plistFile":"",)"
+                             R"("resourceType":"0"},"layoutParameter":{"type":"2","align":"3"},"colorR":"9",)"
+                             R"("children":[{"classname":"ListView","direction":"1","innerWidth":"90",)"
+                             R"("backGroundImageData":{"path":"bg.png","plistFile":"","resourceType":"1"}}]})";
+    seed("fuzz_ui_files", "stored.bin", 0, bytesOf(binarytree::writeJson(json)));
+    seed("fuzz_ui_files", "compressed.bin", 2, bytesOf(binarytree::writeJson(json, true)));
+    seed("fuzz_ui_files", "widget.json", 1,
+         bytesOf(R"({"name":"w","width":30,"height":10,"scale9Enable":true,"fileNameData":{"path":"a.png",)"
+                 R"("resourceType":0},"text":"t","percent":40,"layoutParameter":{"type":1,"gravity":2},)"
+                 R"("adaptScreen":false,"colorG":4,"anchorPointY":0.2,"innerWidth":80,"direction":2})"));
+    const std::string widgets =
+        R"(<GameFile><Content><Content><ObjectData ctype="GameNodeObjectData"><Children>)"
+        R"(<N ctype="ButtonObjectData" ButtonText="b" Scale9Enable="True"><Size X="40" Y="20"/>)"
+        R"(<NormalFileData Type="Normal" Path="n.png"/></N><N ctype="CheckBoxObjectData" CheckedState="True"/>)"
+        R"(<N ctype="SliderObjectData" PercentInfo="30"/><N ctype="ImageViewObjectData"/>)"
+        R"(<N ctype="LoadingBarObjectData" ProgressType="Right_To_Left"/><N ctype="TextObjectData" )"
+        R"(IsCustomSize="True" LabelText="t"/><N ctype="TextAtlasObjectData"/><N ctype="TextBMFontObjectData"/>)"
+        R"(<N ctype="TextFieldObjectData" MaxLengthEnable="True"/><N ctype="PanelObjectData" ComboBoxIndex="2"/>)"
+        R"(<N ctype="ScrollViewObjectData" ScrollDirectionType="Vertical"/><N ctype="PageViewObjectData"/>)"
+        R"(<N ctype="ListViewObjectData" DirectionType="Vertical"/></Children></ObjectData></Content></Content>)"
+        R"(</GameFile>)";
+    seed("fuzz_csd", "widgets.csd", 1, bytesOf(widgets));
+    const std::string csd = g_root + "/widgets.csd.tmp";
+    {
+        std::ofstream out(csd, std::ios::binary | std::ios::trunc);
+        out << widgets;
+    }
+    csbSeed(csd, "widgets.csb");
+    std::remove(csd.c_str());
 }
 
 int main(int argc, char** argv)
@@ -897,5 +943,6 @@ int main(int argc, char** argv)
     navMeshSeeds();
     ccbiSeeds();
     csbSeeds(argv[2]);
+    uiFileSeeds();
     return 0;
 }

@@ -31,6 +31,7 @@ if [ ${#targets[@]} -eq 0 ]; then
   targets+=(fuzz_ccbi)
   targets+=(fuzz_csd fuzz_csb)
   targets+=(fuzz_skeleton)
+  targets+=(fuzz_ui_files)
 fi
 
 # fuzz_animations, fuzz_sprite_frames, fuzz_materials and fuzz_lua_api open
@@ -48,6 +49,8 @@ fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1:suppressions=$here/ubsan.supp}
+# Leaks of the system libraries themselves (fontconfig, the GL driver), as in the tests.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/../tests/sanitizer/lsan.supp:print_suppressions=0}
 failed=()
 for t in "${targets[@]}"; do
   corpus="$build/fuzz/corpus/$t"

@@ -4,6 +4,8 @@
 #include <rapidjson/document.h>
 
 #include "engine/base/Data.h"
+#include "engine/editor-support/studio/format/CsbFile_generated.h"
+#include "engine/editor-support/studio/format/CsbVerifier.h"
 #include "engine/platform/FileUtils.h"
 
 namespace vevedstudio {
@@ -14,42 +16,6 @@ JsonLocalizationManager* s_jsonInstance = nullptr;
 BinLocalizationManager* s_binInstance = nullptr;
 ILocalizationManager* s_current = nullptr;
 bool s_currentIsBinary = true;
-
-// Field slots of the language set and its items.
-constexpr flatbuffers::voffset_t kLanguageItemsSlot = 4;
-constexpr flatbuffers::voffset_t kItemKeySlot = 4;
-constexpr flatbuffers::voffset_t kItemValueSlot = 6;
-
-using ItemVector = flatbuffers::Vector<flatbuffers::Offset<flatbuffers::Table>>;
-
-// Checks the parts of the buffer that are read, so a damaged file is
-// refused instead of read out of bounds.
-bool verifyLanguageSet(const uint8_t* data, size_t size)
-{
-    flatbuffers::Verifier verifier(data, size);
-    if (verifier.VerifyOffset(0) == 0)
-        return false;
-    auto* root = flatbuffers::GetRoot<flatbuffers::Table>(data);
-    if (!root->VerifyTableStart(verifier) || !root->VerifyOffset(verifier, kLanguageItemsSlot))
-        return false;
-    auto* items = root->GetPointer<const ItemVector*>(kLanguageItemsSlot);
-    if (items) {
-        if (!verifier.VerifyVector(items))
-            return false;
-        for (flatbuffers::uoffset_t i = 0; i < items->size(); ++i) {
-            auto* item = items->Get(i);
-            if (!item->VerifyTableStart(verifier) || !item->VerifyOffset(verifier, kItemKeySlot) ||
-                !item->VerifyOffset(verifier, kItemValueSlot))
-                return false;
-            if (!verifier.VerifyString(item->GetPointer<const flatbuffers::String*>(kItemKeySlot)) ||
-                !verifier.VerifyString(item->GetPointer<const flatbuffers::String*>(kItemValueSlot)))
-                return false;
-            verifier.EndTable();
-        }
-    }
-    verifier.EndTable();
-    return true;
-}
 
 } // namespace
 
@@ -122,16 +88,16 @@ bool BinLocalizationManager::initLanguageData(const std::string& file)
         return false;
     const uint8_t* bytes = data.getBytes();
     size_t size = static_cast<size_t>(data.getSize());
-    if (!verifyLanguageSet(bytes, size))
+    // The verifier checks the whole set, so a damaged file is refused
+    // instead of read out of bounds.
+    if (!csb::verifyCsbLanguageSet(bytes, size))
         return false;
-    auto* root = flatbuffers::GetRoot<flatbuffers::Table>(bytes);
-    auto* items = root->GetPointer<const ItemVector*>(kLanguageItemsSlot);
+    const auto* items = flatbuffers::GetRoot<csb::CsbLanguageSet>(bytes)->languageItems();
     if (!items || items->size() == 0)
         return false;
-    for (flatbuffers::uoffset_t i = 0; i < items->size(); ++i) {
-        auto* item = items->Get(i);
-        auto* key = item->GetPointer<const flatbuffers::String*>(kItemKeySlot);
-        auto* value = item->GetPointer<const flatbuffers::String*>(kItemValueSlot);
+    for (const csb::CsbLanguageItem* item : *items) {
+        const flatbuffers::String* key = item->key();
+        const flatbuffers::String* value = item->value();
         if (!key || key->size() == 0)
             continue;
         _texts[key->str()] = value ? value->str() : std::string();

@@ -53,13 +53,13 @@ uint32_t BinaryNode::childListOffset() const
 
 int BinaryNode::getChildCount() const
 {
-    return _bytes[4];
+    // An array element's count byte holds its type.
+    return objectIndex() < 0 && attributeIndex() >= 0 ? 0 : _bytes[4];
 }
 
 BinaryNode* BinaryNode::getChildArray(const BinaryFileLoader* tree) const
 {
-    const bool arrayElement = objectIndex() < 0 && attributeIndex() >= 0;
-    if (!tree || !tree->isLoaded() || arrayElement || getChildCount() == 0)
+    if (!tree || !tree->isLoaded() || getChildCount() == 0)
         return nullptr;
     return reinterpret_cast<BinaryNode*>(tree->nodeArea() + childListOffset());
 }
@@ -111,7 +111,7 @@ int BinaryNode::getType(const BinaryFileLoader* tree) const
     else if (object >= 0)
         return kObject;
     else if (attribute >= 0)
-        type = getChildCount();
+        type = _bytes[4];
     else
         return kArray;
     if (type == kFalse || type == kTrue)
@@ -256,7 +256,7 @@ bool BinaryFileLoader::validTree() const
         } else if (attribute >= 0) {
             // An array element: its type in the count byte, its name where a
             // child list would be, no children.
-            if (node->getChildCount() > BinaryNode::kNumber || !validString(node->childListOffset()))
+            if (node->_bytes[4] > BinaryNode::kNumber || !validString(node->childListOffset()))
                 return false;
             continue;
         }

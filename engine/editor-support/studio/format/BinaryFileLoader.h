@@ -27,8 +27,8 @@ public:
     uint32_t valueOffset() const;
     uint32_t childListOffset() const;
 
-    // The child-count byte (for an array element: its type number). Array
-    // elements have no children of their own.
+    // The child-count byte; 0 for an array element, whose byte holds its
+    // type number (it has no children of its own).
     int getChildCount() const;
     // The first child (the others follow, child + i), or null when the node
     // has none.
@@ -42,6 +42,7 @@ public:
     int getType(const BinaryFileLoader* tree) const;
 
 private:
+    friend class BinaryFileLoader;
     unsigned char _bytes[kSize];
 };
 

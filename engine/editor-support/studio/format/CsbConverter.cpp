@@ -10,6 +10,7 @@
 #include "engine/editor-support/studio/readers/ReaderSupport.h"
 #include "engine/editor-support/studio/readers/SingleNodeReader.h"
 #include "engine/editor-support/studio/readers/SpriteReader.h"
+#include "engine/editor-support/studio/readers/WidgetReaders.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
@@ -135,6 +136,7 @@ CsbConverter::CsbConverter()
     veved2d::ObjectFactory::TInfo("SpriteReader", &SpriteReader::createInstance);
     veved2d::ObjectFactory::TInfo("ParticleReader", &ParticleReader::createInstance);
     veved2d::ObjectFactory::TInfo("GameMapReader", &GameMapReader::createInstance);
+    registerWidgetReaders();
 }
 
 CsbConverter::~CsbConverter()

@@ -54,10 +54,27 @@ veved2d::ui::LayoutComponent::VerticalEdge verticalEdge(const std::string& s)
 
 VEVED_READER_INSTANCE(NodeReader)
 
+NodeTableValues::NodeTableValues(const CsbNodeProps* t)
+    : skew(t->rotationSkew() ? *t->rotationSkew() : CsbRotationSkew(0, 0))
+    , position(t->position() ? *t->position() : CsbPosition(0, 0))
+    , scale(t->scale() ? *t->scale() : CsbScale(1, 1))
+    , anchor(t->anchorPoint() ? *t->anchorPoint() : CsbAnchorPoint(0, 0))
+    , color(t->cColor() ? *t->cColor() : CsbColor(255, 255, 255, 255))
+    , size(t->size() ? *t->size() : CsbFlatSize(0, 0))
+{
+}
+
 flatbuffers::Offset<flatbuffers::Table> NodeReader::createPropsFromXML(const tinyxml2::XMLElement* objectData,
                                                                        flatbuffers::FlatBufferBuilder* builder)
 {
-    std::string name, userData, frameEvent;
+    return buildNodeProps(objectData, builder, false);
+}
+
+flatbuffers::Offset<flatbuffers::Table> NodeReader::buildNodeProps(const tinyxml2::XMLElement* objectData,
+                                                                   flatbuffers::FlatBufferBuilder* builder,
+                                                                   bool withCallbacks)
+{
+    std::string name, userData, frameEvent, callBackType, callBackName;
     long actionTag = 0;
     CsbRotationSkew rotationSkew(0, 0);
     int zOrder = 0;
@@ -130,6 +147,10 @@ flatbuffers::Offset<flatbuffers::Table> NodeReader::createPropsFromXML(const tin
             topMargin = xmlFloat(v);
         else if (is(n, "BottomMargin"))
             bottomMargin = xmlFloat(v);
+        else if (withCallbacks && is(n, "CallBackType"))
+            callBackType = v;
+        else if (withCallbacks && is(n, "CallBackName"))
+            callBackName = v;
         // "Rotation", "Visible" and anything else store nothing.
     }
 
@@ -186,6 +207,11 @@ flatbuffers::Offset<flatbuffers::Table> NodeReader::createPropsFromXML(const tin
     auto layout = CreateCsbLayoutComponent(*builder, posXEnabled, posYEnabled, prePosX, prePosY, widthEnabled,
                                            heightEnabled, preSizeX, preSizeY, stretchWidth, stretchHeight, hEdgeOff,
                                            vEdgeOff, leftMargin, rightMargin, topMargin, bottomMargin);
+    flatbuffers::Offset<flatbuffers::String> callBackNameOff, callBackTypeOff;
+    if (withCallbacks) {
+        callBackNameOff = builder->CreateString(callBackName);
+        callBackTypeOff = builder->CreateString(callBackType);
+    }
     auto userDataOff = builder->CreateString(userData);
     auto frameEventOff = builder->CreateString(frameEvent);
     auto nameOff = builder->CreateString(name);
@@ -193,7 +219,7 @@ flatbuffers::Offset<flatbuffers::Table> NodeReader::createPropsFromXML(const tin
                           static_cast<uint8_t>(color[2]), static_cast<uint8_t>(color[3]));
     auto props = CreateCsbNodeProps(*builder, nameOff, static_cast<int32_t>(actionTag), &rotationSkew, zOrder,
                                     visible, alpha, tag, &position, &scale, &anchor, &cColor, &size, flipX, flipY,
-                                    false, touch, frameEventOff, userDataOff, 0, 0, layout);
+                                    false, touch, frameEventOff, userDataOff, callBackTypeOff, callBackNameOff, layout);
     return flatbuffers::Offset<flatbuffers::Table>(props.o);
 }
 
@@ -202,12 +228,13 @@ void NodeReader::setPropsFromTable(veved2d::Node* node, const flatbuffers::Table
     if (!node)
         return;
     const auto* t = readers::tableAs<CsbNodeProps>(nodeOptions);
-    const CsbRotationSkew skew = t->rotationSkew() ? *t->rotationSkew() : CsbRotationSkew(0, 0);
-    const CsbPosition position = t->position() ? *t->position() : CsbPosition(0, 0);
-    const CsbScale scale = t->scale() ? *t->scale() : CsbScale(1, 1);
-    const CsbAnchorPoint anchor = t->anchorPoint() ? *t->anchorPoint() : CsbAnchorPoint(0, 0);
-    const CsbColor color = t->cColor() ? *t->cColor() : CsbColor(255, 255, 255, 255);
-    const CsbFlatSize size = t->size() ? *t->size() : CsbFlatSize(0, 0);
+    const NodeTableValues v(t);
+    const CsbRotationSkew& skew = v.skew;
+    const CsbPosition& position = v.position;
+    const CsbScale& scale = v.scale;
+    const CsbAnchorPoint& anchor = v.anchor;
+    const CsbColor& color = v.color;
+    const CsbFlatSize& size = v.size;
 
     node->setName(readers::text(t->name()));
     node->setPosition(position.x(), position.y());
@@ -231,17 +258,26 @@ void NodeReader::setPropsFromTable(veved2d::Node* node, const flatbuffers::Table
     node->setColor(veved2d::Color3B(color.r(), color.g(), color.b()));
     node->setTag(t->tag());
 
-    auto* extension = ComExtensionData::create();
-    extension->setCustomProperty(readers::text(t->userData()));
-    extension->setActionTag(t->actionTag());
-    if (node->getComponent(ComExtensionData::COMPONENT_NAME))
-        node->removeComponent(ComExtensionData::COMPONENT_NAME);
-    node->addComponent(extension);
+    replaceExtensionData(node, readers::text(t->userData()), t->actionTag());
 
     node->setCascadeColorEnabled(true);
     node->setCascadeOpacityEnabled(true);
 
-    const CsbLayoutComponent* lc = t->layoutComponent();
+    applyLayoutComponent(node, t->layoutComponent());
+}
+
+void NodeReader::replaceExtensionData(veved2d::Node* node, const std::string& userData, int actionTag)
+{
+    auto* extension = ComExtensionData::create();
+    extension->setCustomProperty(userData);
+    extension->setActionTag(actionTag);
+    if (node->getComponent(ComExtensionData::COMPONENT_NAME))
+        node->removeComponent(ComExtensionData::COMPONENT_NAME);
+    node->addComponent(extension);
+}
+
+void NodeReader::applyLayoutComponent(veved2d::Node* node, const CsbLayoutComponent* lc)
+{
     if (!lc)
         return;
     auto* layout = veved2d::ui::LayoutComponent::bindLayoutComponent(node);

@@ -83,6 +83,7 @@ TEST(BinaryFileLoaderTest, ReadsEveryNodeKindStoredAndCompressed)
             EXPECT_EQ(BinaryNode::kNumber, e->getType(&tree));
             EXPECT_STREQ("items", e->getName(&tree));
             EXPECT_STREQ(numbers[i], e->getValue(&tree));
+            EXPECT_EQ(0, e->getChildCount());
             EXPECT_EQ(nullptr, e->getChildArray(&tree));
         }
         EXPECT_EQ(nullptr, items->getChild(&tree, 3));

@@ -87,7 +87,8 @@ TEST_F(CsbConverterTest, NodeTreesFromTheContentElement)
     EXPECT_EQ("a.png", spriteProps->fileData()->path()->str());
     const CsbNodeTree* panel = root->children()->Get(2);
     EXPECT_EQ("Panel", panel->className()->str()) << "written unaliased";
-    EXPECT_EQ(nullptr, panel->options()) << "no layout reader here yet";
+    ASSERT_NE(nullptr, panel->options()) << "the layout reader writes the panel's table";
+    EXPECT_EQ(255, reinterpret_cast<const CsbLayoutProps*>(panel->options()->data())->backColorAlpha());
     EXPECT_EQ(0u, f->textures()->size());
     EXPECT_EQ(0u, f->texturePngs()->size());
 }
