@@ -20,6 +20,12 @@
 #include "engine/renderer/Material.h"
 #include "engine/scene3d/Mesh.h"
 
+#include "engine/editor-support/studio/CSLoader.h"
+#include "engine/editor-support/studio/format/CsbConverter.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/scene2d/Scene.h"
+#include "engine/scene3d/gl/CubeFaceFiles.h"
+
 #include <cmath>
 
 namespace readerstest {
@@ -297,6 +303,52 @@ TEST_F(Readers3DTest, GameNodeNameAndExtension)
     auto* extension = dynamic_cast<ComExtensionData*>(root->getComponent(ComExtensionData::COMPONENT_NAME));
     ASSERT_NE(nullptr, extension);
     EXPECT_EQ("data", extension->getCustomProperty());
+}
+
+TEST_F(Readers3DTest, SampleSceneShowsTheSkyBoxAroundTheLitModel)
+{
+    using cube_face_files::faceColors;
+    const char* const names[] = {"left", "right", "up", "down", "forward", "back"};
+    for (int i = 0; i < 6; ++i)
+        dir.write(std::string("scene3d/") + names[i] + ".png",
+                  modeltest::rgbaPNG(4, 4, faceColors()[i].r, faceColors()[i].g, faceColors()[i].b));
+    dir.write("scene3d/walker.c3b", animatedQuad());
+    dir.write("scene3d/fire.pu", "system fire\n{\n}\n");
+
+    auto* files = veved2d::FileUtils::getInstance();
+    const std::vector<std::string> paths = files->getSearchPaths();
+    files->addSearchPath(VEVED_TEST_FIXTURES, true);
+    files->addSearchPath(dir.path(), true);
+    ASSERT_EQ("", CsbConverter::getInstance()->convertCsdToCsbFile("studio/scene3d.csd", dir / "scene3d.csb"));
+    veved2d::Node* root = keep(veved2d::CSLoader::createNode(dir / "scene3d.csb"));
+    ASSERT_NE(nullptr, root);
+    EXPECT_EQ("world", root->getName());
+    auto* camera = dynamic_cast<veved2d::Camera*>(root->getChildByName("eye"));
+    ASSERT_NE(nullptr, camera);
+    EXPECT_TRUE(skyBoxOf(camera));
+    auto* walker = dynamic_cast<veved2d::Sprite3D*>(root->getChildByName("walker"));
+    ASSERT_NE(nullptr, walker);
+    EXPECT_EQ(1, walker->getNumberOfRunningActions());
+    auto* fire = dynamic_cast<veved2d::PUParticleSystem3D*>(root->getChildByName("fire"));
+    ASSERT_NE(nullptr, fire);
+    EXPECT_EQ(veved2d::ParticleSystem3D::State::RUNNING, fire->getState());
+
+    veved2d::Scene* scene = veved2d::Scene::create();
+    scene->addChild(root);
+    director->runWithScene(scene);
+    frame();
+    frame();
+    files->setSearchPaths(paths);
+
+    // Looking down -z the camera sees the back face around the model.
+    const cube_face_files::Rgba back = faceColors()[5];
+    EXPECT_TRUE(near(pixel(4, 4), back.r, back.g, back.b, 8)) << "sky box corner";
+    EXPECT_TRUE(near(pixel(kWidth - 4, kHeight - 4), back.r, back.g, back.b, 8)) << "sky box corner";
+    const veved2d::Color4B model = pixel(kWidth / 2, kHeight / 2);
+    EXPECT_GT(model.r, 150) << "the lit model";
+    EXPECT_GT(model.g, 150) << "the lit model";
+    EXPECT_GT(model.b, 150) << "the lit model";
+    walker->stopAllActions();
 }
 
 } // namespace
