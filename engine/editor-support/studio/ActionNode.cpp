@@ -1,9 +1,12 @@
 #include "engine/editor-support/studio/ActionNode.h"
 
+#include "engine/base/Utils.h"
 #include "engine/base/Vector.h"
 #include "engine/editor-support/studio/ActionFrame.h"
 #include "engine/editor-support/studio/ActionManagerEx.h"
 #include "engine/editor-support/studio/armature/JsonValueReader.h"
+#include "engine/editor-support/studio/format/BinaryFileLoader.h"
+#include "engine/editor-support/studio/readers/ReaderSupport.h"
 #include "engine/scene2d/Node.h"
 #include "engine/scene2d/actions/CompositeActions.h"
 #include "engine/scene2d/actions/IntervalActions.h"
@@ -11,6 +14,7 @@
 #include "engine/ui/Layout.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vevedstudio {
 
@@ -70,13 +74,7 @@ void ActionNode::initFromJson(const rapidjson::Value& dic, veved2d::Ref* root)
         for (int j = 0; j < parameters; ++j)
             tweenParameter.push_back(json->getFloatValueFromArray(frameDic, "tweenParameter", j, 0));
 
-        auto add = [&](ActionFrame* frame) {
-            frame->setFrameIndex(frameIndex);
-            frame->setEasingType(tweenType);
-            frame->setEasingParameter(tweenParameter);
-            addFrame(frame);
-            frame->release();
-        };
+        auto add = [&](ActionFrame* frame) { addRead(frame, frameIndex, tweenType, tweenParameter); };
         if (json->hasMember(frameDic, "positionx")) {
             veved2d::Vec2 position(json->getFloatValue(frameDic, "positionx", 0),
                                    json->getFloatValue(frameDic, "positiony", 0));
@@ -108,6 +106,94 @@ void ActionNode::initFromJson(const rapidjson::Value& dic, veved2d::Ref* root)
                                              channel(json->getIntValue(frameDic, "colorg", 0)),
                                              channel(json->getIntValue(frameDic, "colorb", 0))));
             add(frame);
+        }
+    }
+    bindTargetFromRoot(root);
+}
+
+void ActionNode::addRead(ActionFrame* frame, int frameIndex, int tweenType, const std::vector<float>& tweenParameter)
+{
+    frame->setFrameIndex(frameIndex);
+    frame->setEasingType(tweenType);
+    frame->setEasingParameter(tweenParameter);
+    addFrame(frame);
+    frame->release();
+}
+
+void ActionNode::initFromBinaryTree(BinaryFileLoader* tree, BinaryNode* node, veved2d::Ref* root)
+{
+    if (!tree || !node || !dynamic_cast<veved2d::ui::Widget*>(root))
+        return;
+    auto number = [tree](const BinaryNode* n) { return readers::xmlInt(n->getValue(tree)); };
+    auto real = [tree](const BinaryNode* n) { return static_cast<float>(veved2d::utils::atof(n->getValue(tree))); };
+    auto named = [tree](const BinaryNode* n, const char* name) { return std::strcmp(n->getName(tree), name) == 0; };
+
+    const BinaryNode* frameList = nullptr;
+    for (int i = 0; i < node->getChildCount(); ++i) {
+        const BinaryNode* child = node->getChild(tree, i);
+        if (!child)
+            break;
+        if (named(child, "ActionTag"))
+            setActionTag(number(child));
+        else if (named(child, "actionframelist"))
+            frameList = child;
+    }
+
+    // Index, tween type, x, y and scale x carry over from one frame
+    // dictionary to the next.
+    int frameIndex = 0, tweenType = 0;
+    float x = 0, y = 0, scaleX = 0;
+    const int frames = frameList ? frameList->getChildCount() : 0;
+    for (int i = 0; i < frames; ++i) {
+        const BinaryNode* frameDic = frameList->getChild(tree, i);
+        if (!frameDic)
+            break;
+        std::vector<float> tweenParameter;
+        int green = 255, blue = 255;
+        for (int j = 0; j < frameDic->getChildCount(); ++j) {
+            const BinaryNode* field = frameDic->getChild(tree, j);
+            if (!field)
+                break;
+            if (named(field, "frameid")) {
+                frameIndex = number(field);
+            } else if (named(field, "tweenType")) {
+                tweenType = number(field);
+            } else if (named(field, "tweenParameter")) {
+                tweenParameter.clear();
+                for (int k = 0; k < field->getChildCount(); ++k)
+                    if (const BinaryNode* parameter = field->getChild(tree, k))
+                        tweenParameter.push_back(real(parameter));
+            } else if (named(field, "positionx")) {
+                x = real(field);
+            } else if (named(field, "positiony")) {
+                y = real(field);
+                auto* frame = new ActionMoveFrame();
+                frame->setPosition(veved2d::Vec2(x, y));
+                addRead(frame, frameIndex, tweenType, tweenParameter);
+            } else if (named(field, "scalex")) {
+                scaleX = real(field);
+            } else if (named(field, "scaley")) {
+                auto* frame = new ActionScaleFrame();
+                frame->setScaleX(scaleX);
+                frame->setScaleY(real(field));
+                addRead(frame, frameIndex, tweenType, tweenParameter);
+            } else if (named(field, "rotation")) {
+                auto* frame = new ActionRotationFrame();
+                frame->setRotation(real(field));
+                addRead(frame, frameIndex, tweenType, tweenParameter);
+            } else if (named(field, "opacity")) {
+                auto* frame = new ActionFadeFrame();
+                frame->setOpacity(number(field));
+                addRead(frame, frameIndex, tweenType, tweenParameter);
+            } else if (named(field, "colorb")) {
+                blue = number(field);
+            } else if (named(field, "colorg")) {
+                green = number(field);
+            } else if (named(field, "colorr")) {
+                auto* frame = new ActionTintFrame();
+                frame->setColor(veved2d::Color3B(channel(number(field)), channel(green), channel(blue)));
+                addRead(frame, frameIndex, tweenType, tweenParameter);
+            }
         }
     }
     bindTargetFromRoot(root);

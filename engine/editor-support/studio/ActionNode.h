@@ -20,6 +20,8 @@ class Spawn;
 namespace vevedstudio {
 
 class ActionFrame;
+class BinaryFileLoader;
+class BinaryNode;
 
 class ActionNode : public veved2d::Ref {
 public:
@@ -32,6 +34,8 @@ public:
     virtual void stop();
     // Reads one action node entry; nothing when `root` is not a widget.
     virtual void initFromJson(const rapidjson::Value& dic, veved2d::Ref* root);
+    // The same from a node of the older binary format.
+    virtual void initFromBinaryTree(BinaryFileLoader* tree, BinaryNode* node, veved2d::Ref* root);
     virtual bool isDone();
     virtual veved2d::Node* getTargetNode();
     // The spawn of the lists' sequences; null without a target node.
@@ -61,6 +65,8 @@ public:
 
 protected:
     std::vector<ActionFrame*>* listOf(const ActionFrame* frame);
+    // Gives the frame its index and easing and appends it (released).
+    void addRead(ActionFrame* frame, int frameIndex, int tweenType, const std::vector<float>& tweenParameter);
 
     float _unitTime = 0.1f;
     int _actionTag = 0;

@@ -7,10 +7,16 @@
 #include "engine/editor-support/studio/TriggerObj.h"
 #include "engine/editor-support/studio/armature/Armature.h"
 #include "engine/editor-support/studio/armature/JsonValueReader.h"
+#include "engine/editor-support/studio/format/BinaryFileLoader.h"
+#include "engine/base/Utils.h"
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -38,6 +44,77 @@ bool depthWithin(const rapidjson::Value& value, int limit)
                 return false;
     }
     return true;
+}
+
+bool named(const BinaryNode* node, const BinaryFileLoader* tree, const char* name)
+{
+    return std::strcmp(node->getName(tree), name) == 0;
+}
+
+// A decimal text as a JSON number: an int when it is one, a double when it
+// has a fraction or leaves the int range.
+rapidjson::Value numberOf(const char* text)
+{
+    const long long i = std::strtoll(text, nullptr, 10);
+    const double f = veved2d::utils::atof(text);
+    if (i >= INT_MIN && i <= INT_MAX && std::fabs(static_cast<double>(i) - f) < 1e-7)
+        return rapidjson::Value(static_cast<int>(i));
+    return rapidjson::Value(f);
+}
+
+// An integer member when the text leaves the int range is a double too.
+rapidjson::Value integerOf(const char* text)
+{
+    const long long i = std::strtoll(text, nullptr, 10);
+    if (i >= INT_MIN && i <= INT_MAX)
+        return rapidjson::Value(static_cast<int>(i));
+    return rapidjson::Value(static_cast<double>(i));
+}
+
+rapidjson::Value stringOf(const char* text, rapidjson::Document::AllocatorType& a)
+{
+    return rapidjson::Value(text, static_cast<rapidjson::SizeType>(std::strlen(text)), a);
+}
+
+// One condition or action: its "classname" and "dataitems".
+rapidjson::Value partOf(BinaryFileLoader* tree, BinaryNode* node, rapidjson::Document::AllocatorType& a)
+{
+    rapidjson::Value part(rapidjson::kObjectType);
+    for (int i = 0; i < node->getChildCount(); ++i) {
+        BinaryNode* field = node->getChild(tree, i);
+        if (!field)
+            break;
+        if (named(field, tree, "classname")) {
+            const char* value = field->getValue(tree);
+            if (*value)
+                part.AddMember("classname", stringOf(value, a), a);
+        } else if (named(field, tree, "dataitems")) {
+            rapidjson::Value items(rapidjson::kArrayType);
+            for (int j = 0; j < field->getChildCount(); ++j) {
+                BinaryNode* item = field->getChild(tree, j);
+                if (!item)
+                    break;
+                rapidjson::Value entry(rapidjson::kObjectType);
+                for (int k = 0; k < item->getChildCount(); ++k) {
+                    BinaryNode* member = item->getChild(tree, k);
+                    if (!member)
+                        break;
+                    const char* value = member->getValue(tree);
+                    if (named(member, tree, "key")) {
+                        if (*value)
+                            entry.AddMember("key", stringOf(value, a), a);
+                    } else if (member->getType(tree) == BinaryNode::kString) {
+                        entry.AddMember("value", stringOf(value, a), a);
+                    } else {
+                        entry.AddMember("value", numberOf(value), a);
+                    }
+                }
+                items.PushBack(entry, a);
+            }
+            part.AddMember("dataitems", items, a);
+        }
+    }
+    return part;
 }
 
 } // namespace
@@ -152,6 +229,80 @@ void TriggerMng::parse(const rapidjson::Value& root)
             continue;
         trigger->loadJson(json->getDictionaryFromArray(root, "Triggers", i));
         // A dropped duplicate stops listening before it goes.
+        if (_triggerObjs.count(trigger->getId()))
+            trigger->removeAll();
+        else
+            registerTrigger(trigger);
+    }
+}
+
+void TriggerMng::convertBinaryTriggers(BinaryFileLoader* tree, BinaryNode* triggers, rapidjson::Document& out)
+{
+    out.SetArray();
+    if (!tree || !triggers)
+        return;
+    auto& a = out.GetAllocator();
+    for (int i = 0; i < triggers->getChildCount(); ++i) {
+        BinaryNode* node = triggers->getChild(tree, i);
+        if (!node)
+            break;
+        rapidjson::Value trigger(rapidjson::kObjectType);
+        for (int j = 0; j < node->getChildCount(); ++j) {
+            BinaryNode* field = node->getChild(tree, j);
+            if (!field)
+                break;
+            if (named(field, tree, "id")) {
+                const char* value = field->getValue(tree);
+                if (*value)
+                    trigger.AddMember("id", integerOf(value), a);
+            } else if (named(field, tree, "events")) {
+                rapidjson::Value events(rapidjson::kArrayType);
+                for (int k = 0; k < field->getChildCount(); ++k) {
+                    BinaryNode* event = field->getChild(tree, k);
+                    BinaryNode* id = event && event->getChildCount() > 0 ? event->getChild(tree, 0) : nullptr;
+                    if (!id || !named(id, tree, "id") || !*id->getValue(tree))
+                        continue;
+                    rapidjson::Value entry(rapidjson::kObjectType);
+                    entry.AddMember("id", integerOf(id->getValue(tree)), a);
+                    events.PushBack(entry, a);
+                }
+                trigger.AddMember("events", events, a);
+            } else if (named(field, tree, "conditions") || named(field, tree, "actions")) {
+                rapidjson::Value parts(rapidjson::kArrayType);
+                for (int k = 0; k < field->getChildCount(); ++k)
+                    if (BinaryNode* part = field->getChild(tree, k))
+                        parts.PushBack(partOf(tree, part, a), a);
+                trigger.AddMember(stringOf(field->getName(tree), a), parts, a);
+            }
+        }
+        out.PushBack(trigger, a);
+    }
+}
+
+void TriggerMng::parse(BinaryFileLoader* tree, BinaryNode* rootChildren)
+{
+    if (!tree || !rootChildren || !tree->rootNode())
+        return;
+    // Only the root's child list has a count to check the position against.
+    BinaryNode* root = tree->rootNode();
+    if (root->getChildArray(tree) != rootChildren || root->getChildCount() < 14)
+        return;
+    BinaryNode* triggers = root->getChild(tree, 13);
+    const int count = triggers ? triggers->getChildCount() : 0;
+    if (count <= 0)
+        return;
+    if (veved2d::ScriptEngineRegistry::getInstance()->getScriptEngine()) {
+        rapidjson::Document document;
+        convertBinaryTriggers(tree, triggers, document);
+        handToScriptEngine(document);
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        BinaryNode* node = triggers->getChild(tree, i);
+        TriggerObj* trigger = node ? TriggerObj::create() : nullptr;
+        if (!trigger)
+            continue;
+        trigger->loadBinary(tree, node);
         if (_triggerObjs.count(trigger->getId()))
             trigger->removeAll();
         else

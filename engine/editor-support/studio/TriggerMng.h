@@ -22,6 +22,8 @@ class EventListener;
 namespace vevedstudio {
 
 class Armature;
+class BinaryFileLoader;
+class BinaryNode;
 class TriggerObj;
 
 class ArmatureMovementDispatcher : public veved2d::Ref {
@@ -50,6 +52,11 @@ public:
 
     // The "Triggers" array of a JSON scene's root.
     void parse(const rapidjson::Value& root);
+    // The trigger array of a binary scene: the fourteenth of its root's
+    // children.
+    void parse(BinaryFileLoader* tree, BinaryNode* rootChildren);
+    // The binary trigger array as the JSON array the script engine gets.
+    static void convertBinaryTriggers(BinaryFileLoader* tree, BinaryNode* triggers, rapidjson::Document& out);
 
     TriggerObj* findTriggerObj(unsigned int id) const;
     bool removeTrigger(unsigned int id);

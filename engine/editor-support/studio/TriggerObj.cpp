@@ -4,7 +4,10 @@
 #include "engine/base/events/EventListenerCustom.h"
 #include "engine/editor-support/studio/TriggerMng.h"
 #include "engine/editor-support/studio/armature/JsonValueReader.h"
+#include "engine/editor-support/studio/format/BinaryFileLoader.h"
+#include "engine/editor-support/studio/readers/ReaderSupport.h"
 
+#include <cstring>
 #include <string>
 
 namespace vevedstudio {
@@ -118,6 +121,53 @@ void TriggerObj::loadJson(const rapidjson::Value& value)
     const int events = json->getArrayCount(value, "events");
     for (int i = 0; i < events; ++i)
         listenFor(json->getIntValue(json->getDictionaryFromArray(value, "events", i), "id", 0));
+}
+
+template <class T>
+void TriggerObj::loadBinaryParts(BinaryFileLoader* tree, BinaryNode* field, veved2d::Vector<T*>& parts)
+{
+    for (int i = 0; i < field->getChildCount(); ++i) {
+        BinaryNode* entry = field->getChild(tree, i);
+        // The class name and the parameters are the first two children.
+        if (!entry || entry->getChildCount() < 2)
+            continue;
+        const char* className = entry->getChild(tree, 0)->getValue(tree);
+        if (!*className)
+            continue;
+        if (T* part = createPart<T>(className)) {
+            part->loadBinary(tree, entry->getChild(tree, 1));
+            part->init();
+            parts.pushBack(part);
+        }
+    }
+}
+
+void TriggerObj::loadBinary(BinaryFileLoader* tree, BinaryNode* node)
+{
+    if (!tree || !node)
+        return;
+    for (int i = 0; i < node->getChildCount(); ++i) {
+        BinaryNode* field = node->getChild(tree, i);
+        if (!field)
+            break;
+        const char* name = field->getName(tree);
+        if (std::strcmp(name, "id") == 0) {
+            const char* value = field->getValue(tree);
+            if (*value)
+                _id = static_cast<unsigned int>(readers::xmlInt(value));
+        } else if (std::strcmp(name, "conditions") == 0) {
+            loadBinaryParts(tree, field, _conditions);
+        } else if (std::strcmp(name, "actions") == 0) {
+            loadBinaryParts(tree, field, _actions);
+        } else if (std::strcmp(name, "events") == 0) {
+            for (int j = 0; j < field->getChildCount(); ++j) {
+                BinaryNode* event = field->getChild(tree, j);
+                BinaryNode* id = event && event->getChildCount() > 0 ? event->getChild(tree, 0) : nullptr;
+                if (id && *id->getValue(tree))
+                    listenFor(readers::xmlInt(id->getValue(tree)));
+            }
+        }
+    }
 }
 
 } // namespace vevedstudio

@@ -14,6 +14,9 @@ class EventListenerCustom;
 
 namespace vevedstudio {
 
+class BinaryFileLoader;
+class BinaryNode;
+
 class BaseTriggerCondition : public veved2d::Ref {
 public:
     BaseTriggerCondition() = default;
@@ -21,6 +24,7 @@ public:
 
     virtual bool init() { return true; }
     virtual bool check() { return true; }
+    virtual void loadBinary(BinaryFileLoader*, BinaryNode*) {}
     virtual void loadJson(const rapidjson::Value&) {}
     virtual void removeAll() {}
 };
@@ -32,6 +36,7 @@ public:
 
     virtual bool init() { return true; }
     virtual void run() {}
+    virtual void loadBinary(BinaryFileLoader*, BinaryNode*) {}
     virtual void loadJson(const rapidjson::Value&) {}
     virtual void removeAll() {}
 };
@@ -51,6 +56,8 @@ public:
     virtual void run();
     // Empties the lists and ends the listening.
     virtual void removeAll();
+    // A trigger node of the older binary scene format.
+    virtual void loadBinary(BinaryFileLoader* tree, BinaryNode* node);
     virtual void loadJson(const rapidjson::Value& value);
 
     unsigned int getId() const { return _id; }
@@ -68,6 +75,9 @@ protected:
     static T* createPart(const char* className);
     // Listens for the custom event named by `eventId`; nothing below 0.
     void listenFor(int eventId);
+    // The conditions or actions of a binary "conditions" or "actions" field.
+    template <class T>
+    void loadBinaryParts(BinaryFileLoader* tree, BinaryNode* field, veved2d::Vector<T*>& parts);
     void onEvent();
 
     veved2d::Vector<BaseTriggerCondition*> _conditions;

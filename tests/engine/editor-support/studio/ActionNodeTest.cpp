@@ -2,9 +2,11 @@
 #include "engine/editor-support/studio/ActionFrame.h"
 #include "engine/editor-support/studio/ActionManagerEx.h"
 #include "engine/editor-support/studio/ActionNode.h"
+#include "engine/editor-support/studio/format/BinaryFileLoader.h"
 #include "engine/scene2d/actions/CompositeActions.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Widget.h"
+#include "support/BinaryTreeWriter.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
@@ -83,6 +85,39 @@ TEST_F(ActionNodeTest, JsonFramesFiveKindsFromOneElement)
     EXPECT_EQ(10, static_cast<ActionFadeFrame*>(frames(kKeyframeFade)[1])->getOpacity());
     EXPECT_EQ(3, node->getFirstFrameIndex());
     EXPECT_EQ(9, node->getLastFrameIndex());
+}
+
+TEST_F(ActionNodeTest, BinaryFramesCarryValuesOverAndStartWhite)
+{
+    const std::string file = binarytree::writeJson(R"({"ActionTag":7,"actionframelist":[
+        {"frameid":2,"tweenType":3,"tweenParameter":[0.5],"positionx":4,"positiony":5,"scalex":2,"scaley":3,
+         "colorr":10},
+        {"positiony":7,"scaley":9,"opacity":50,"colorg":1,"colorr":300},
+        {"rotation":"x"}]})");
+    ASSERT_FALSE(file.empty());
+    BinaryFileLoader tree;
+    ASSERT_TRUE(tree.loadBuffer(file.data(), file.size()));
+    node->initFromBinaryTree(&tree, tree.rootNode(), root);
+    EXPECT_EQ(7, node->getActionTag());
+    EXPECT_EQ(target, node->getTargetNode());
+
+    ASSERT_EQ(2u, frames(kKeyframeMove).size());
+    auto* second = static_cast<ActionMoveFrame*>(frames(kKeyframeMove)[1]);
+    // Index, tween type and x carry over; the tween parameters do not.
+    EXPECT_EQ(veved2d::Vec2(4, 7), second->getPosition());
+    EXPECT_EQ(2, second->getFrameIndex());
+    EXPECT_EQ(3, second->getEasingType());
+    EXPECT_TRUE(second->getEasingParameter().empty());
+    EXPECT_EQ((std::vector<float>{0.5f}), frames(kKeyframeMove)[0]->getEasingParameter());
+    EXPECT_FLOAT_EQ(2, static_cast<ActionScaleFrame*>(frames(kKeyframeScale)[1])->getScaleX());
+    EXPECT_FLOAT_EQ(9, static_cast<ActionScaleFrame*>(frames(kKeyframeScale)[1])->getScaleY());
+    ASSERT_EQ(2u, frames(kKeyframeTint).size());
+    EXPECT_EQ(veved2d::Color3B(10, 255, 255), static_cast<ActionTintFrame*>(frames(kKeyframeTint)[0])->getColor());
+    EXPECT_EQ(veved2d::Color3B(44, 1, 255), static_cast<ActionTintFrame*>(frames(kKeyframeTint)[1])->getColor());
+    EXPECT_EQ(50, static_cast<ActionFadeFrame*>(frames(kKeyframeFade)[0])->getOpacity());
+    // A text that is no number reads as 0.
+    ASSERT_EQ(1u, frames(kKeyframeRotate).size());
+    EXPECT_FLOAT_EQ(0, static_cast<ActionRotationFrame*>(frames(kKeyframeRotate)[0])->getRotation());
 }
 
 TEST_F(ActionNodeTest, RootThatIsNotAWidgetReadsNothing)

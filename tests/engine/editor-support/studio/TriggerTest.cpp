@@ -11,10 +11,14 @@
 #include "engine/editor-support/studio/armature/ArmatureAnimation.h"
 #include "engine/editor-support/studio/armature/Bone.h"
 #include "engine/editor-support/studio/armature/JsonValueReader.h"
+#include "engine/editor-support/studio/format/BinaryFileLoader.h"
+#include "support/BinaryTreeWriter.h"
 #include "scripting/lua-engine/LuaEngine.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <algorithm>
 #include <string>
@@ -44,6 +48,11 @@ public:
     {
         journal.push_back("check " + name);
         return answer;
+    }
+    void loadBinary(BinaryFileLoader* tree, BinaryNode* node) override
+    {
+        journal.push_back(std::string("binary ") + node->getName(tree) + " " +
+                          std::to_string(node->getChildCount()));
     }
     void loadJson(const rapidjson::Value& v) override
     {
@@ -220,6 +229,65 @@ TEST_F(TriggerTest, TriggersRemovedWhileRunningOrDestroyedAreNeverCalledAgain)
     EXPECT_TRUE(journal.empty());
 }
 
+// A binary scene whose root's fourteenth child is the trigger array.
+struct BinaryScene {
+    explicit BinaryScene(const std::string& triggers)
+    {
+        std::string json = "{";
+        for (int i = 0; i < 13; ++i)
+            json += "\"f" + std::to_string(i) + "\":0,";
+        file = binarytree::writeJson(json + "\"Triggers\":" + triggers + "}");
+        EXPECT_TRUE(tree.loadBuffer(file.data(), file.size()));
+    }
+    BinaryNode* children() { return tree.rootNode()->getChildArray(&tree); }
+    std::string file;
+    BinaryFileLoader tree;
+};
+
+const char* const kBinaryTriggers = R"([{"id":5,"events":[{"id":1},{"id":2},{"id":3},{"other":4}],
+    "conditions":[{"classname":"TestCondition","dataitems":[{"key":"speed","value":2},{"key":"rate","value":2.5},
+                  {"key":"name","value":"2"},{"key":"big","value":3000000000}]},{"classname":"TestCondition"}],
+    "actions":[],"extra":1}])";
+
+TEST_F(TriggerTest, BinaryTriggersAreBuiltWithoutAScriptEngine)
+{
+    BinaryScene scene(kBinaryTriggers);
+    mng()->parse(&scene.tree, scene.children());
+    TriggerObj* trigger = mng()->findTriggerObj(5);
+    ASSERT_NE(nullptr, trigger);
+    // The condition without parameters is skipped.
+    EXPECT_EQ(1, trigger->getConditions().size());
+    EXPECT_EQ((std::vector<std::string>{"binary dataitems 4", "init "}), journal);
+    // Built, an event's first child counts whatever its name; converted, only "id".
+    ASSERT_EQ(4, trigger->getListeners().size());
+    EXPECT_EQ("3", trigger->getListeners().at(2)->getListenerID());
+    EXPECT_EQ("4", trigger->getListeners().at(3)->getListenerID());
+
+    // A root with fewer than fourteen children, or another child list, holds no triggers.
+    mng()->removeAllTriggers();
+    const std::string small = binarytree::writeJson(R"({"a":0,"Triggers":[{"id":1}]})");
+    BinaryFileLoader tree;
+    ASSERT_TRUE(tree.loadBuffer(small.data(), small.size()));
+    mng()->parse(&tree, tree.rootNode()->getChildArray(&tree));
+    mng()->parse(&scene.tree, scene.children() + 13);
+    mng()->parse(nullptr, nullptr);
+    EXPECT_TRUE(mng()->isEmpty());
+}
+
+TEST_F(TriggerTest, BinaryTriggersConvertToJson)
+{
+    BinaryScene scene(kBinaryTriggers);
+    rapidjson::Document out;
+    TriggerMng::convertBinaryTriggers(&scene.tree, scene.children() + 13, out);
+    rapidjson::StringBuffer text;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+    out.Accept(writer);
+    EXPECT_STREQ(R"([{"id":5,"events":[{"id":1},{"id":2},{"id":3}],"conditions":[{"classname":"TestCondition",)"
+                 R"("dataitems":[{"key":"speed","value":2},{"key":"rate","value":2.5},{"key":"name","value":"2"},)"
+                 R"({"key":"big","value":3000000000.0}]},{"classname":"TestCondition"}],"actions":[]}])",
+                 text.GetString());
+}
+
 class Listener : public veved2d::Ref {
 public:
     void onMovement(Armature*, MovementEventType type, const std::string& id)
@@ -325,6 +393,19 @@ TEST_F(TriggerHandOffTest, TheTriggerListGoesToTheScriptEngineAsCompactText)
         deep += "]";
     rapidjson::Document tooDeep = parseJson(deep + "]}");
     mng()->parse(tooDeep);
+    const std::string calls = parsed();
+    EXPECT_EQ(0, std::count(calls.begin(), calls.end(), '|')) << calls;
+}
+
+TEST_F(TriggerHandOffTest, BinaryTriggersGoToTheScriptEngineConverted)
+{
+    BinaryScene scene(R"([{"id":2,"events":[{"id":7}],"actions":[{"classname":"TestAction","dataitems":[{"key":"k","value":1}]}]}])");
+    mng()->parse(&scene.tree, scene.children());
+    EXPECT_EQ(R"(1 [{"id":2,"events":[{"id":7}],"actions":[{"classname":"TestAction","dataitems":[{"key":"k","value":1}]}]}])",
+              parsed());
+    EXPECT_TRUE(mng()->isEmpty());
+    BinaryScene empty("[]");
+    mng()->parse(&empty.tree, empty.children());
     const std::string calls = parsed();
     EXPECT_EQ(0, std::count(calls.begin(), calls.end(), '|')) << calls;
 }
