@@ -30,33 +30,30 @@ veved2d::CameraBackgroundSkyBoxBrush* GameNode3DReader::getSceneSkyBoxBrush()
     return sceneSkyBox;
 }
 
-veved2d::CameraBackgroundSkyBoxBrush* GameNode3DReader::createSkyBox(const std::string (&faces)[6])
+veved2d::CameraBackgroundSkyBoxBrush* GameNode3DReader::createSkyBox(const std::array<const csb::ResourceData*, 6>& faces)
 {
     auto* files = veved2d::FileUtils::getInstance();
-    for (const std::string& face : faces)
-        if (face.empty() || !files->isFileExist(face))
+    std::string paths[6];
+    for (size_t i = 0; i < 6; ++i) {
+        paths[i] = faces[i] ? readers::text(faces[i]->path()) : std::string();
+        if (paths[i].empty() || !files->isFileExist(paths[i]))
             return nullptr;
-    return veved2d::CameraBackgroundBrush::createSkyboxBrush(faces[0], faces[1], faces[2], faces[3], faces[4],
-                                                             faces[5]);
+    }
+    return veved2d::CameraBackgroundBrush::createSkyboxBrush(paths[0], paths[1], paths[2], paths[3], paths[4],
+                                                             paths[5]);
 }
 
 flatbuffers::Offset<flatbuffers::Table> GameNode3DReader::createPropsFromXML(const tinyxml2::XMLElement* objectData,
                                                                              flatbuffers::FlatBufferBuilder* builder)
 {
-    const char* valid = objectData->Attribute("SkyBoxValid");
-    const bool skyBox = readers::xmlBool(objectData->Attribute("SkyBoxEnabled")) && (!valid || readers::xmlBool(valid));
     const char* mask = objectData->Attribute("skyBoxMask");
-    auto left = Node3DReader::xmlImage(objectData, "LeftImage", builder);
-    auto right = Node3DReader::xmlImage(objectData, "RightImage", builder);
-    auto up = Node3DReader::xmlImage(objectData, "UpImage", builder);
-    auto down = Node3DReader::xmlImage(objectData, "DownImage", builder);
-    auto forward = Node3DReader::xmlImage(objectData, "ForwardImage", builder);
-    auto back = Node3DReader::xmlImage(objectData, "BackImage", builder);
+    const Node3DReader::XmlSkyBox sky = Node3DReader::xmlSkyBox(objectData, builder);
     auto name = builder->CreateString(readers::orEmpty(objectData->Attribute("Name")));
     auto frameEvent = builder->CreateString(readers::orEmpty(objectData->Attribute("FrameEvent")));
     auto userData = builder->CreateString(readers::orEmpty(objectData->Attribute("UserData")));
-    auto props = CreateCsbGameNode3DProps(*builder, name, mask ? readers::xmlInt(mask) : 1, skyBox, left, right, up,
-                                          down, forward, back, frameEvent, userData,
+    auto props = CreateCsbGameNode3DProps(*builder, name, mask ? readers::xmlInt(mask) : 1, sky.enabled, sky.faces[0],
+                                          sky.faces[1], sky.faces[2], sky.faces[3], sky.faces[4], sky.faces[5],
+                                          frameEvent, userData,
                                           readers::xmlBool(objectData->Attribute("UseDefaultLight")));
     return flatbuffers::Offset<flatbuffers::Table>(props.o);
 }
@@ -69,12 +66,9 @@ void GameNode3DReader::setPropsFromTable(veved2d::Node* node, const flatbuffers:
     node->setName(readers::text(t->name()));
 
     veved2d::releaseAndClear(sceneSkyBox);
-    if (t->skyBoxEnabled()) {
-        auto path = [](const ResourceData* r) { return r ? readers::text(r->path()) : std::string(); };
-        const std::string faces[6] = {path(t->leftImage()),  path(t->rightImage()),   path(t->upImage()),
-                                      path(t->downImage()),  path(t->forwardImage()), path(t->backImage())};
-        veved2d::replaceRetained(sceneSkyBox, createSkyBox(faces));
-    }
+    if (t->skyBoxEnabled())
+        veved2d::replaceRetained(sceneSkyBox, createSkyBox({t->leftImage(), t->rightImage(), t->upImage(),
+                                                            t->downImage(), t->forwardImage(), t->backImage()}));
 
     auto* extension = ComExtensionData::create();
     extension->setCustomProperty(readers::text(t->userData()));

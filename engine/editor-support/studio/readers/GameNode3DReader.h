@@ -4,9 +4,10 @@
 // sky box the cameras of the scene fall back to.
 
 #include "engine/base/Ref.h"
+#include "engine/editor-support/studio/format/CsbFile_generated.h"
 #include "engine/editor-support/studio/readers/NodeReaderProtocol.h"
 
-#include <string>
+#include <array>
 
 namespace veved2d {
 class CameraBackgroundSkyBoxBrush;
@@ -30,7 +31,7 @@ public:
     static veved2d::CameraBackgroundSkyBoxBrush* getSceneSkyBoxBrush();
     // A sky box from the faces left, right, up, down, forward, back; null
     // unless all six files exist.
-    static veved2d::CameraBackgroundSkyBoxBrush* createSkyBox(const std::string (&faces)[6]);
+    static veved2d::CameraBackgroundSkyBoxBrush* createSkyBox(const std::array<const csb::ResourceData*, 6>& faces);
 };
 
 } // namespace vevedstudio

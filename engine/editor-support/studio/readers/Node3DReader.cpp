@@ -74,6 +74,19 @@ flatbuffers::Offset<ResourceData> Node3DReader::xmlImage(const tinyxml2::XMLElem
     return CreateResourceData(*builder, path, plist, type);
 }
 
+Node3DReader::XmlSkyBox Node3DReader::xmlSkyBox(const tinyxml2::XMLElement* objectData,
+                                                 flatbuffers::FlatBufferBuilder* builder)
+{
+    static const char* const kFaces[] = {"LeftImage", "RightImage", "UpImage", "DownImage", "ForwardImage",
+                                         "BackImage"};
+    XmlSkyBox sky;
+    const char* valid = objectData->Attribute("SkyBoxValid");
+    sky.enabled = xmlBool(objectData->Attribute("SkyBoxEnabled")) && (!valid || xmlBool(valid));
+    for (int i = 0; i < 6; ++i)
+        sky.faces[i] = xmlImage(objectData, kFaces[i], builder);
+    return sky;
+}
+
 flatbuffers::Offset<ResourceData> Node3DReader::xmlFile3D(const tinyxml2::XMLElement* objectData,
                                                           flatbuffers::FlatBufferBuilder* builder)
 {

@@ -36,6 +36,13 @@ public:
     static flatbuffers::Offset<csb::ResourceData> xmlImage(const tinyxml2::XMLElement* objectData,
                                                            const char* elementName,
                                                            flatbuffers::FlatBufferBuilder* builder);
+    // "SkyBoxEnabled" and "SkyBoxValid" (true when absent), and the six
+    // faces left, right, up, down, forward, back.
+    struct XmlSkyBox {
+        bool enabled = false;
+        flatbuffers::Offset<csb::ResourceData> faces[6];
+    };
+    static XmlSkyBox xmlSkyBox(const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder);
     // A "FileData" child of a 3D file: "Normal" type 1, "Default" 0.
     static flatbuffers::Offset<csb::ResourceData> xmlFile3D(const tinyxml2::XMLElement* objectData,
                                                             flatbuffers::FlatBufferBuilder* builder);

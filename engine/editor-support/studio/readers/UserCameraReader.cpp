@@ -47,17 +47,11 @@ flatbuffers::Offset<flatbuffers::Table> UserCameraReader::createPropsFromXML(con
     int cameraFlag = readers::xmlInt(objectData->Attribute("CameraFlagData"));
     if (cameraFlag == 0)
         cameraFlag = userCameraFlag(objectData->Attribute("UserCameraFlagMode"));
-    const char* valid = objectData->Attribute("SkyBoxValid");
-    const bool skyBox = readers::xmlBool(objectData->Attribute("SkyBoxEnabled")) && (!valid || readers::xmlBool(valid));
-    auto left = Node3DReader::xmlImage(objectData, "LeftImage", builder);
-    auto right = Node3DReader::xmlImage(objectData, "RightImage", builder);
-    auto up = Node3DReader::xmlImage(objectData, "UpImage", builder);
-    auto down = Node3DReader::xmlImage(objectData, "DownImage", builder);
-    auto forward = Node3DReader::xmlImage(objectData, "ForwardImage", builder);
-    auto back = Node3DReader::xmlImage(objectData, "BackImage", builder);
+    const Node3DReader::XmlSkyBox sky = Node3DReader::xmlSkyBox(objectData, builder);
     auto props = CreateCsbUserCameraProps(*builder, flatbuffers::Offset<CsbNode3DProps>(node3DProps.o),
-                                          fov ? readers::xmlFloat(fov) : 60.0f, nearClip, farClip, cameraFlag, skyBox,
-                                          left, right, up, down, forward, back);
+                                          fov ? readers::xmlFloat(fov) : 60.0f, nearClip, farClip, cameraFlag,
+                                          sky.enabled, sky.faces[0], sky.faces[1], sky.faces[2], sky.faces[3],
+                                          sky.faces[4], sky.faces[5]);
     return flatbuffers::Offset<flatbuffers::Table>(props.o);
 }
 
@@ -71,12 +65,9 @@ void UserCameraReader::setPropsFromTable(veved2d::Node* node, const flatbuffers:
     if (!camera)
         return;
     veved2d::CameraBackgroundBrush* brush = nullptr;
-    if (t->skyBoxEnabled()) {
-        auto path = [](const ResourceData* r) { return r ? readers::text(r->path()) : std::string(); };
-        const std::string faces[6] = {path(t->leftImage()),  path(t->rightImage()),   path(t->upImage()),
-                                      path(t->downImage()),  path(t->forwardImage()), path(t->backImage())};
-        brush = GameNode3DReader::createSkyBox(faces);
-    }
+    if (t->skyBoxEnabled())
+        brush = GameNode3DReader::createSkyBox({t->leftImage(), t->rightImage(), t->upImage(), t->downImage(),
+                                                t->forwardImage(), t->backImage()});
     if (!brush)
         brush = GameNode3DReader::getSceneSkyBoxBrush();
     if (brush)
