@@ -295,6 +295,9 @@ void fixtureSeeds(const std::string& fixtures)
         {"studio/sample.csd", "fuzz_csd", 1},
         {"studio/sample.csd", "fuzz_csd", 5},
         {"studio/widgets.csd", "fuzz_csd", 1},
+        {"studio/scene3d.csd", "fuzz_csd", 0},
+        {"studio/scene3d.csd", "fuzz_csd", 1},
+        {"studio/scene3d.csd", "fuzz_csd", 5},
     };
     for (const Fixture& f : list) {
         const Bytes bytes = readFile(fixtures + "/" + f.file);
@@ -859,6 +862,7 @@ void csbSeeds(const std::string& fixtures)
 {
     csbSeed(fixtures + "/studio/widgets.csd", "widget-fixture.csb");
     csbSeed(fixtures + "/studio/sample.csd", "sample.csb");
+    csbSeed(fixtures + "/studio/scene3d.csd", "scene3d.csb");
     seed("fuzz_csd", "language.xml", 2,
          bytesOf("<root><language><key>hi</key><zh>ni hao</zh></language><language><key>k</key><zh/></language>"
                  "<language><zh>x &amp; y</zh></language></root>"));
@@ -911,6 +915,35 @@ void uiFileSeeds()
     std::remove(csd.c_str());
 }
 
+// Studio triggers and UI action nodes, as JSON text and as older binary
+// trees (the selector's bit 0), triggers also for the Lua engine (bit 1).
+void studioPeripherySeeds()
+{
+    const std::string triggers =
+        R"({"Triggers":[{"id":1,"events":[{"id":0},{"id":1}],"conditions":[{"classname":"FuzzCondition",)"
+        R"("dataitems":[{"key":"speed","value":2},{"key":"name","value":"x"}]}],"actions":[{"classname":)"
+        R"("FuzzAction","dataitems":[{"key":"remove","value":1}]}]},{"id":2,"events":[{"id":2}],"actions":)"
+        R"([{"classname":"FuzzAction","remove":2}]}]})";
+    seed("fuzz_triggers", "json", 0, bytesOf(triggers));
+    seed("fuzz_triggers", "json-lua", 2, bytesOf(triggers));
+    std::string scene = "{";
+    for (int i = 0; i < 13; ++i)
+        scene += "\"f" + std::to_string(i) + "\":0,";
+    scene += R"("Triggers":[{"id":3,"events":[{"id":3}],"conditions":[{"classname":"FuzzCondition",)"
+             R"("dataitems":[{"key":"rate","value":2.5}]}],"actions":[{"classname":"FuzzAction",)"
+             R"("dataitems":[{"key":"remove","value":3}]}]}]})";
+    seed("fuzz_triggers", "binary", 1, bytesOf(binarytree::writeJson(scene)));
+    seed("fuzz_triggers", "binary-lua", 3, bytesOf(binarytree::writeJson(scene, true)));
+
+    const std::string entries =
+        R"([{"ActionTag":1,"actionframelist":[{"frameid":0,"positionx":1,"positiony":2,"opacity":10,)"
+        R"("colorr":1,"colorg":2,"colorb":3},{"frameid":10,"tweenType":1,"tweenParameter":[0.1,0.2],)"
+        R"("scalex":2,"scaley":3,"rotation":90}]},{"ActionTag":3,"actionframelist":[{"frameid":5,)"
+        R"("rotation":30},{"frameid":2,"rotation":10}]}])";
+    seed("fuzz_ui_action_nodes", "json", 12, bytesOf(entries));
+    seed("fuzz_ui_action_nodes", "binary", 13, bytesOf(binarytree::writeJson(entries)));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -944,5 +977,6 @@ int main(int argc, char** argv)
     ccbiSeeds();
     csbSeeds(argv[2]);
     uiFileSeeds();
+    studioPeripherySeeds();
     return 0;
 }

@@ -4,13 +4,19 @@
 #include "engine/editor-support/studio/format/CsbFile_generated.h"
 #include "engine/editor-support/studio/format/CsbVerifier.h"
 #include "engine/editor-support/studio/readers/GameMapReader.h"
+#include "engine/editor-support/studio/readers/GameNode3DReader.h"
+#include "engine/editor-support/studio/readers/Light3DReader.h"
+#include "engine/editor-support/studio/readers/Node3DReader.h"
+#include "engine/editor-support/studio/readers/Particle3DReader.h"
 #include "engine/editor-support/studio/readers/NodeReader.h"
 #include "engine/editor-support/studio/readers/ParticleReader.h"
 #include "engine/editor-support/studio/readers/ProjectNodeReader.h"
 #include "engine/editor-support/studio/readers/ReaderSupport.h"
 #include "engine/editor-support/studio/readers/SingleNodeReader.h"
+#include "engine/editor-support/studio/readers/Sprite3DReader.h"
 #include "engine/editor-support/studio/readers/SpriteReader.h"
 #include "engine/editor-support/studio/readers/WidgetReaders.h"
+#include "engine/editor-support/studio/readers/UserCameraReader.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
@@ -137,6 +143,12 @@ CsbConverter::CsbConverter()
     veved2d::ObjectFactory::TInfo("ParticleReader", &ParticleReader::createInstance);
     veved2d::ObjectFactory::TInfo("GameMapReader", &GameMapReader::createInstance);
     registerWidgetReaders();
+    veved2d::ObjectFactory::TInfo("Node3DReader", &Node3DReader::createInstance);
+    veved2d::ObjectFactory::TInfo("Sprite3DReader", &Sprite3DReader::createInstance);
+    veved2d::ObjectFactory::TInfo("UserCameraReader", &UserCameraReader::createInstance);
+    veved2d::ObjectFactory::TInfo("Particle3DReader", &Particle3DReader::createInstance);
+    veved2d::ObjectFactory::TInfo("GameNode3DReader", &GameNode3DReader::createInstance);
+    veved2d::ObjectFactory::TInfo("Light3DReader", &Light3DReader::createInstance);
 }
 
 CsbConverter::~CsbConverter()
