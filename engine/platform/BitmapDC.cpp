@@ -16,6 +16,12 @@ namespace veved2d {
 
 namespace bitmapdc_detail {
 
+// Text bitmaps become textures: past these, no texture could hold them, and a
+// font size or box from a scene file could ask for gigabytes.
+constexpr int kMaxBitmapSide = 16384;
+constexpr long long kMaxBitmapPixels = 8192LL * 8192LL;
+constexpr int kMaxPixelSize = 4096;
+
 // The file and face index fontconfig chooses for the family. With
 // exactFamily the chosen font must carry that family or full name, so that
 // an unknown name is not silently replaced by another face.
@@ -165,8 +171,12 @@ bool BitmapDC::setFont(const std::string& fontName, int fontSize, bool bold)
             description.filePath = FileUtils::getInstance()->fullPathForFilename(fontName);
         description.faceName = bitmapdc_detail::faceNameOf(fontName, isFontFile);
     }
-    if (fontSize != 0)
-        description.pixelSize = std::abs(fontSize);
+    if (fontSize != 0) {
+        const long long size = std::llabs(static_cast<long long>(fontSize));
+        if (size > bitmapdc_detail::kMaxPixelSize)
+            log("BitmapDC::setFont: font size %d is over the limit of %d", fontSize, bitmapdc_detail::kMaxPixelSize);
+        description.pixelSize = static_cast<int>(std::min<long long>(size, bitmapdc_detail::kMaxPixelSize));
+    }
     description.weight = bold ? 700 : 400;
 
     if (_font && description == _description)
@@ -211,6 +221,11 @@ bool BitmapDC::prepareBitmap(int width, int height)
     _bitmap = Bitmap();
     if (width <= 0 || height <= 0)
         return true;
+    if (width > bitmapdc_detail::kMaxBitmapSide || height > bitmapdc_detail::kMaxBitmapSide ||
+        static_cast<long long>(width) * height > bitmapdc_detail::kMaxBitmapPixels) {
+        log("BitmapDC::prepareBitmap: a %d x %d bitmap is over the limit", width, height);
+        return false;
+    }
     try {
         _bitmap.coverage.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     } catch (const std::bad_alloc&) {

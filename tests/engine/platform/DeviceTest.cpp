@@ -282,4 +282,18 @@ TEST(DeviceFunctions, DpiIsPositiveAndStable)
     Device::vibrate(0.5f);
 }
 
+// A font size or box from a scene file must not ask for a bitmap no texture
+// could hold: the box is refused, the font size is bounded.
+TEST(SystemFontText, HugeBoxesAreRefusedAndHugeFontSizesBounded)
+{
+    EXPECT_TRUE(render("x", definition(9000, 9000), TOP_LEFT).data.isNull());
+    EXPECT_TRUE(render("x", definition(16385, 10), TOP_LEFT).data.isNull());
+    const Rendered huge = render("x", definition(0, 0, 2000000000), TOP_LEFT);
+    if (!huge.data.isNull()) {
+        EXPECT_LE(huge.width, 16384);
+        EXPECT_LE(huge.height, 16384);
+    }
+    EXPECT_FALSE(render("x", definition(300, 40), TOP_LEFT).data.isNull());
+}
+
 } // namespace device_test
