@@ -17,6 +17,7 @@
 #include "tests/scripting/lua-bindings/generated/ModuleCatalogue.h"
 #include "support/ExportJsonWriter.h"
 #include "support/LuaSceneFixture.h"
+#include "support/LuaFunctionIds.h"
 
 #include <string>
 
@@ -70,17 +71,7 @@ protected:
     // Whether the function of the global is still kept under some handler id.
     bool functionKept(const char* global)
     {
-        lua_getglobal(L, global);
-        lua_pushstring(L, TOLUA_REFID_FUNCTION_MAPPING);
-        lua_rawget(L, LUA_REGISTRYINDEX);
-        bool kept = false;
-        lua_pushnil(L);
-        while (lua_next(L, -2)) {
-            kept = kept || lua_rawequal(L, -1, -4);
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 2);
-        return kept;
+        return testsupport::idsOfGlobalFunction(L, global) > 0;
     }
 
     void frames(int n)

@@ -22,6 +22,7 @@
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 #include "scripting/lua-engine/LuaCallFunc.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
+#include "support/LuaFunctionIds.h"
 #include "support/LuaTestHost.h"
 
 #include <string>
@@ -80,20 +81,7 @@ inline void declareMissingCcClasses(lua_State* L)
     veved2d::lua_register_core_manual_bindings(L);
 }
 
-// Functions kept under handler ids right now.
-inline int storedLuaFunctions(lua_State* L)
-{
-    lua_pushstring(L, TOLUA_REFID_FUNCTION_MAPPING);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    int count = 0;
-    lua_pushnil(L);
-    while (lua_next(L, -2)) {
-        ++count;
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-    return count;
-}
+using testsupport::storedLuaFunctions;
 
 class ManualBindingsHost : public testsupport::LuaTestHost {
 protected:

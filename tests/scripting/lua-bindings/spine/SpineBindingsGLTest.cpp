@@ -9,6 +9,7 @@
 #include "support/LuaBindingTexts.h"
 #include "support/LuaSceneFixture.h"
 #include "support/SpineFiles.h"
+#include "scripting/lua-bindings/generated/ModuleCatalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -41,22 +42,7 @@ protected:
     // The names of the functions a class table holds itself.
     std::set<std::string> names(const char* luaType)
     {
-        std::set<std::string> out;
-        lua_pushstring(L, luaType);
-        lua_rawget(L, LUA_REGISTRYINDEX);
-        if (lua_istable(L, -1)) {
-            lua_pushnil(L);
-            while (lua_next(L, -2)) {
-                if (lua_type(L, -2) == LUA_TSTRING && lua_isfunction(L, -1)) {
-                    const std::string key = lua_tostring(L, -2);
-                    if (key[0] != '.' && key.compare(0, 2, "__") != 0)
-                        out.insert(key);
-                }
-                lua_pop(L, 1);
-            }
-        }
-        lua_pop(L, 1);
-        return out;
+        return modulecatalogue::ownFunctionNames(L, luaType);
     }
     bool handlerAlive(int handler)
     {

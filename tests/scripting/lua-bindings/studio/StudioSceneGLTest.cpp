@@ -5,6 +5,7 @@
 
 #include "engine/editor-support/studio/format/CsbConverter.h"
 #include "scripting/lua-engine/ToluaFix.h"
+#include "support/LuaFunctionIds.h"
 
 #include <gtest/gtest.h>
 
@@ -45,17 +46,7 @@ protected:
     // How many ids of the function registry hold the global's function.
     int idsOf(const char* global)
     {
-        int n = 0;
-        lua_getglobal(L, global);
-        lua_pushstring(L, TOLUA_REFID_FUNCTION_MAPPING);
-        lua_rawget(L, LUA_REGISTRYINDEX);
-        lua_pushnil(L);
-        while (lua_next(L, -2)) {
-            n += lua_rawequal(L, -1, -4) ? 1 : 0;
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 2);
-        return n;
+        return testsupport::idsOfGlobalFunction(L, global);
     }
 
     void frames(int n)

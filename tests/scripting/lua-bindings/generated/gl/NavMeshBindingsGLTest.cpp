@@ -14,6 +14,7 @@
 #include "support/TempDir.h"
 
 #include "scripting/lua-bindings/generated/ModuleCatalogue.h"
+#include "support/LuaFunctionIds.h"
 
 #include <gtest/gtest.h>
 
@@ -37,16 +38,7 @@ protected:
     }
     int storedFunctions()
     {
-        lua_pushstring(L, TOLUA_REFID_FUNCTION_MAPPING);
-        lua_rawget(L, LUA_REGISTRYINDEX);
-        int count = 0;
-        lua_pushnil(L);
-        while (lua_next(L, -2)) {
-            ++count;
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
-        return count;
+        return testsupport::storedLuaFunctions(L);
     }
     // The writer's files, their paths as the globals navPath and geomPath.
     void writeMesh()

@@ -2,6 +2,7 @@
 // contact handlers, queries, and handlers that change the world.
 
 #include "support/LuaSceneFixture.h"
+#include "support/LuaFunctionIds.h"
 
 #include <gtest/gtest.h>
 
@@ -45,16 +46,7 @@ protected:
     }
     int storedFunctions()
     {
-        lua_pushstring(L, TOLUA_REFID_FUNCTION_MAPPING);
-        lua_rawget(L, LUA_REGISTRYINDEX);
-        int count = 0;
-        lua_pushnil(L);
-        while (lua_next(L, -2)) {
-            ++count;
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
-        return count;
+        return testsupport::storedLuaFunctions(L);
     }
 };
 
