@@ -20,8 +20,8 @@
     LATER(ActionFrame) \
     LATER(ActionRotationFrame) \
     X(BlendFuncFrame) \
-    LATER(BoneNode) \
-    LATER(SkeletonNode) \
+    X(BoneNode) \
+    X(SkeletonNode) \
     X(ScaleFrame) \
     X(Tween) \
     X(ContourData) \

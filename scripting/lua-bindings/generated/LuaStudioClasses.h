@@ -1,6 +1,7 @@
 #pragma once
 
-// Lua type names of the studio timeline classes and of the scene loader.
+// Lua type names of the studio timeline classes, the bone and skeleton
+// nodes and the scene loader.
 
 #include "scripting/lua-bindings/binder/Binder.h"
 
@@ -31,6 +32,8 @@ class SkewFrame;
 class TextureFrame;
 class VisibleFrame;
 class ZOrderFrame;
+class BoneNode;
+class SkeletonNode;
 } // namespace timeline
 } // namespace vevedstudio
 
@@ -56,3 +59,5 @@ VEVED_LUA_CLASS(vevedstudio::timeline::SkewFrame, "ccs.SkewFrame")
 VEVED_LUA_CLASS(vevedstudio::timeline::TextureFrame, "ccs.TextureFrame")
 VEVED_LUA_CLASS(vevedstudio::timeline::VisibleFrame, "ccs.VisibleFrame")
 VEVED_LUA_CLASS(vevedstudio::timeline::ZOrderFrame, "ccs.ZOrderFrame")
+VEVED_LUA_CLASS(vevedstudio::timeline::BoneNode, "ccs.BoneNode")
+VEVED_LUA_CLASS(vevedstudio::timeline::SkeletonNode, "ccs.SkeletonNode")

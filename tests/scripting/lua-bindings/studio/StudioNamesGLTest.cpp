@@ -27,6 +27,12 @@ const ClassNames kClasses[] = {
     {"ccs.PlayableFrame", "ccs.Frame", "new setPlayableAct getPlayableAct create"},
     {"ccs.ActionTimelineNode", "cc.Node", "new getRoot getActionTimeline setActionTimeline init setRoot create"},
     {"ccs.BlendFuncFrame", "ccs.Frame", "new getBlendFunc setBlendFunc create"},
+    {"ccs.BoneNode", "cc.Node",
+     "new getDebugDrawWidth getChildBones getBlendFunc getAllSubBones setBlendFunc setDebugDrawEnabled "
+     "getVisibleSkinsRect getAllSubSkins displaySkin isDebugDrawEnabled addSkin getRootSkeletonNode "
+     "setDebugDrawLength getSkins getVisibleSkins setDebugDrawWidth getDebugDrawLength setDebugDrawColor "
+     "getDebugDrawColor create"},
+    {"ccs.SkeletonNode", "ccs.BoneNode", "new getBoneNode changeSkins addSkinGroup getAllSubBonesMap create"},
     {"ccs.ScaleFrame", "ccs.Frame", "new setScaleY setScaleX getScaleY getScaleX setScale create"},
     {"ccs.ActionTimeline", "cc.Action",
      "new clearFrameEndCallFuncs setAnimationEndCallFunc addTimeline getCurrentFrame getStartFrame pause start "
@@ -90,7 +96,7 @@ TEST_F(StudioNames, EachClassHasExactlyItsNames)
 TEST_F(StudioNames, CatalogueNamesTheClassesStillToCome)
 {
     const std::set<std::string> toCome = modulecatalogue::words(
-        "ActionFrame ActionRotationFrame BoneNode SkeletonNode ComController ComRender ActionFadeFrame "
+        "ActionFrame ActionRotationFrame ComController ComRender ActionFadeFrame "
         "ActionObject GUIReader ActionManagerEx ActionTintFrame ActionMoveFrame SceneReader ComAudio "
         "ComExtensionData ActionScaleFrame ComAttribute");
     std::set<std::string> named;
