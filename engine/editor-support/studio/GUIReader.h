@@ -62,6 +62,9 @@ public:
     SEL_ParseEvent getParseCallBack(const std::string& classType) const;
     const std::map<std::string, veved2d::Ref*>& getParseObjectMap() const { return _mapObject; }
     const std::map<std::string, SEL_ParseEvent>& getParseCallBackMap() const { return _mapParseSelector; }
+    // For registrations that replace an earlier entry of a class type.
+    std::map<std::string, veved2d::Ref*>& getParseObjectMap() { return _mapObject; }
+    std::map<std::string, SEL_ParseEvent>& getParseCallBackMap() { return _mapParseSelector; }
 
     // The root widget (autoreleased) or null.
     veved2d::ui::Widget* widgetFromJsonFile(const char* fileName);

@@ -53,7 +53,7 @@
     X(MovementBoneData) \
     X(EventFrame) \
     X(DisplayManager) \
-    LATER(GUIReader) \
+    X(GUIReader) \
     X(ArmatureAnimation) \
     X(Armature) \
     X(SpriteDisplayData) \
@@ -67,7 +67,7 @@
     X(ActionTimelineCache) \
     X(AlphaFrame) \
     LATER(ComAudio) \
-    LATER(ComExtensionData) \
+    X(ComExtensionData) \
     X(AnimationData) \
     X(AnchorPointFrame) \
     LATER(ActionScaleFrame) \

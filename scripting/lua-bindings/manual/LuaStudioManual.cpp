@@ -12,6 +12,8 @@
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 #include "scripting/lua-bindings/manual/LuaStudioModuleSteps.h"
+#include "scripting/lua-engine/CustomGUIReader.h"
+#include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 #include "scripting/lua-engine/ToluaFix.h"
@@ -192,6 +194,27 @@ int timelineSetFrameEventCallFuncBody(lua_State* L, LuaErrorRecord& err)
     return 0;
 }
 
+// ---- ccs.CustomGUIReader ----
+
+int customGUIReaderCreateBody(lua_State* L, LuaErrorRecord& err)
+{
+    const int argc = lua_gettop(L) - 1;
+    std::string className;
+    if (argc != 3 || !luaconv_to_std_string(L, 2, &className, "")) {
+        err.count(LuaErrorText::CountOverloaded, "ccs.CustomGUIReader:create", argc, 1);
+        return 0;
+    }
+    const int createFunc = toluafixRegisterFunction(L, 3);
+    const int setPropsFunc = toluafixRegisterFunction(L, 4);
+    luaManualPushObject(L, vevedstudio::CustomGUIReader::create(className, createFunc, setPropsFunc),
+                        "ccs.CustomGUIReader");
+    return 1;
+}
+
+const luaL_Reg kCustomGUIReaderFunctions[] = {
+    {"create", luaerr_guarded<customGUIReaderCreateBody>},
+};
+
 } // namespace
 
 LuaArmatureWrapper::~LuaArmatureWrapper()
@@ -228,6 +251,15 @@ const luaL_Reg kLuaStudioActionTimelineFunctions[] = {
     {"setFrameEventCallFunc", luaerr_guarded<timelineSetFrameEventCallFuncBody>},
     {nullptr, nullptr},
 };
+
+int lua_register_CustomGUIReader(lua_State* L)
+{
+    luaclass_open_module(L, "ccs");
+    luaclass_register(L, typeid(vevedstudio::CustomGUIReader).name(), "CustomGUIReader", "ccs.CustomGUIReader",
+                      "cc.Ref", kCustomGUIReaderFunctions, 1);
+    luaclass_close(L);
+    return 1;
+}
 
 int lua_register_studio_manual(lua_State* L)
 {

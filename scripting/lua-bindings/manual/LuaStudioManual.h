@@ -1,8 +1,8 @@
 #pragma once
 
 // The hand-written studio functions: the armature and timeline callback
-// setters, the asynchronous armature file load, the bone's ignore flag and
-// the timeline cache's instance.
+// setters, the asynchronous armature file load, the bone's ignore flag,
+// the timeline cache's instance and the custom GUI reader class.
 
 #include "engine/base/Ref.h"
 
@@ -28,6 +28,10 @@ extern const luaL_Reg kLuaStudioArmatureDataManagerFunctions[];
 extern const luaL_Reg kLuaStudioBoneFunctions[];
 extern const luaL_Reg kLuaStudioActionTimelineCacheFunctions[];
 extern const luaL_Reg kLuaStudioActionTimelineFunctions[];
+
+// ccs.CustomGUIReader (base cc.Ref, only "create") in the module table
+// "ccs" of the table on top. Stack unchanged. Returns 1.
+int lua_register_CustomGUIReader(lua_State* L);
 
 // The five extras in order (nothing for a null state). Returns 0.
 int lua_register_studio_manual(lua_State* L);

@@ -63,7 +63,7 @@ const LuaRegistrar kLuaStudioSteps[] = {
     {"lua_extend_ActionTimelineCache", lua_extend_ActionTimelineCache},
     {"lua_extend_ActionTimeline", lua_extend_ActionTimeline},
     {"lua_register_csloader_manual", lua_register_csloader_manual},
-    {"lua_register_CustomGUIReader", nullptr},
+    {"lua_register_CustomGUIReader", lua_register_CustomGUIReader},
 };
 const size_t kLuaStudioStepCount = sizeof(kLuaStudioSteps) / sizeof(kLuaStudioSteps[0]);
 

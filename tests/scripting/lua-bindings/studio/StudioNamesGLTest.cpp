@@ -59,6 +59,10 @@ const ClassNames kClasses[] = {
      "createActionFromJson createActionWithFlatBuffersFile loadAnimationActionWithFlatBuffersFile "
      "createActionFromContent purge init loadAnimationActionWithContent loadAnimationActionWithFile removeAction "
      "createActionWithFlatBuffersForSimulator destroyInstance createAction getInstance"},
+    {"ccs.ComExtensionData", "cc.Component",
+     "new setActionTag getCustomProperty getActionTag setCustomProperty create createInstance"},
+    {"ccs.GUIReader", "cc.Ref",
+     "setFilePath widgetFromJsonFile getFilePath widgetFromBinaryFile getVersionInteger destroyInstance getInstance"},
     {"ccs.AlphaFrame", "ccs.Frame", "new getAlpha setAlpha create"},
     {"ccs.AnchorPointFrame", "ccs.Frame", "new setAnchorPoint getAnchorPoint create"},
     {"ccs.TextureFrame", "ccs.Frame", "new getTextureName setTextureName create"},
@@ -97,8 +101,8 @@ TEST_F(StudioNames, CatalogueNamesTheClassesStillToCome)
 {
     const std::set<std::string> toCome = modulecatalogue::words(
         "ActionFrame ActionRotationFrame ComController ComRender ActionFadeFrame "
-        "ActionObject GUIReader ActionManagerEx ActionTintFrame ActionMoveFrame SceneReader ComAudio "
-        "ComExtensionData ActionScaleFrame ComAttribute");
+        "ActionObject ActionManagerEx ActionTintFrame ActionMoveFrame SceneReader ComAudio "
+        "ActionScaleFrame ComAttribute");
     std::set<std::string> named;
     for (const char* const* n = veved2d::kStudioClassesToCome; *n; ++n) {
         named.insert(*n);
