@@ -9,6 +9,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <vector>
+
 namespace vevedstudio {
 
 namespace {
@@ -17,12 +19,21 @@ veved2d::LuaStack* luaStack()
     veved2d::LuaEngine* engine = veved2d::LuaEngine::peekInstance();
     return engine ? engine->getLuaStack() : nullptr;
 }
+
+// Every reader made: the factory and the GUI reader may point to any of
+// them for the rest of the process, so none is ever released.
+std::vector<CustomGUIReader*>& keptReaders()
+{
+    static auto* kept = new std::vector<CustomGUIReader*>();
+    return *kept;
+}
 } // namespace
 
 CustomGUIReader* CustomGUIReader::create(const std::string& className, int createFunc, int setPropsFunc)
 {
     auto* reader = new CustomGUIReader();
     reader->init(className, createFunc, setPropsFunc);
+    keptReaders().push_back(reader);
     return reader;
 }
 
