@@ -1,0 +1,88 @@
+// Studio bindings from Lua against the same calls from C++: a 50-bone
+// skeleton whose skins are switched by changeSkins every frame.
+
+#include "engine/base/ScriptSupport.h"
+#include "engine/editor-support/studio/timeline/BoneNode.h"
+#include "engine/editor-support/studio/timeline/SkeletonNode.h"
+#include "scripting/lua-engine/LuaBasicConversions.h"
+#include "scripting/lua-engine/LuaEngine.h"
+
+#include "LuaLoop.h"
+
+#include <benchmark/benchmark.h>
+#include <lua.hpp>
+
+#include <map>
+#include <string>
+
+namespace {
+
+namespace tl = vevedstudio::timeline;
+
+constexpr int kBones = 50;
+constexpr int kFrames = 100;
+
+struct Setup {
+    lua_State* L = nullptr;
+    tl::SkeletonNode* skeleton = nullptr;
+
+    Setup()
+    {
+        veved2d::LuaEngine* engine = veved2d::LuaEngine::getInstance();
+        veved2d::ScriptEngineRegistry::getInstance()->setScriptEngine(engine);
+        L = engine->getLuaStack()->getLuaState();
+        veved2d::lua_register_all_modules(L);
+        skeleton = tl::SkeletonNode::create();
+        skeleton->retain();
+        std::map<std::string, std::string> a, b;
+        for (int i = 0; i < kBones; ++i) {
+            tl::BoneNode* bone = tl::BoneNode::create(10);
+            const std::string name = "bone" + std::to_string(i);
+            bone->setName(name);
+            for (const char* skinName : {"a", "b"}) {
+                veved2d::Node* skin = veved2d::Node::create();
+                skin->setName(skinName);
+                bone->addSkin(skin, true);
+            }
+            skeleton->addChild(bone);
+            a[name] = "a";
+            b[name] = "b";
+        }
+        skeleton->addSkinGroup("a", a);
+        skeleton->addSkinGroup("b", b);
+        luaconv_push_object(L, "ccs.SkeletonNode", skeleton);
+        lua_setglobal(L, "skeleton");
+        engine->runString("function skeletonLoop(what, n)\n"
+                          "  for i = 1, n do skeleton:changeSkins(i % 2 == 0 and 'a' or 'b') end\n"
+                          "end");
+        lua_settop(L, 0);
+    }
+};
+
+Setup& setup()
+{
+    static Setup s;
+    return s;
+}
+
+void BM_LuaChangeSkins50Bones(benchmark::State& state)
+{
+    benchsupport::runLuaLoop(state, setup().L, "skeletonLoop", "skins", kFrames);
+}
+BENCHMARK(BM_LuaChangeSkins50Bones);
+
+void BM_CppChangeSkins50Bones(benchmark::State& state)
+{
+    tl::SkeletonNode* skeleton = setup().skeleton;
+    for (auto _ : state) {
+        for (int i = 1; i <= kFrames; ++i)
+            skeleton->changeSkins(i % 2 == 0 ? "a" : "b");
+        benchmark::DoNotOptimize(skeleton);
+    }
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+BENCHMARK(BM_CppChangeSkins50Bones);
+
+} // namespace
+
+BENCHMARK_MAIN();
