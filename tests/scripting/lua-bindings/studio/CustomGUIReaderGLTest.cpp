@@ -3,6 +3,7 @@
 #include "StudioFixture.h"
 
 #include "engine/editor-support/studio/GUIReader.h"
+#include "scripting/lua-bindings/generated/ModuleCatalogue.h"
 #include "support/LuaBindingTexts.h"
 #include "support/LuaFunctionIds.h"
 
@@ -88,6 +89,7 @@ TEST_F(CustomGUIReaderTest, ResultsThatAreNoWidgetMakeNone)
 
 TEST_F(CustomGUIReaderTest, CreateTexts)
 {
+    EXPECT_EQ(modulecatalogue::words("create"), modulecatalogue::ownFunctionNames(L, "ccs.CustomGUIReader"));
     check({{"ccs.CustomGUIReader:create('A', print)", overloadedCount("ccs.CustomGUIReader:create", 2, 1)},
            {"ccs.CustomGUIReader.create('A', print, print)", overloadedCount("ccs.CustomGUIReader:create", 2, 1)},
            {"ccs.CustomGUIReader:create({}, print, print)", overloadedCount("ccs.CustomGUIReader:create", 3, 1)},
