@@ -1,5 +1,6 @@
 // Studio bindings from Lua against the same calls from C++: a 50-bone
-// skeleton whose skins are switched by changeSkins every frame.
+// skeleton whose skins are switched by changeSkins every frame. Needs a GL
+// window (run under xvfb-run with LIBGL_ALWAYS_SOFTWARE=1).
 
 #include "engine/base/ScriptSupport.h"
 #include "engine/editor-support/studio/timeline/BoneNode.h"
@@ -8,6 +9,7 @@
 #include "scripting/lua-engine/LuaEngine.h"
 
 #include "LuaLoop.h"
+#include "bench/BenchWindow.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
@@ -28,6 +30,7 @@ struct Setup {
 
     Setup()
     {
+        benchsupport::directorOnWindow("veved-bench", 320, 240);
         veved2d::LuaEngine* engine = veved2d::LuaEngine::getInstance();
         veved2d::ScriptEngineRegistry::getInstance()->setScriptEngine(engine);
         L = engine->getLuaStack()->getLuaState();
