@@ -129,6 +129,10 @@ TEST_F(BuilderScene, LoadsWithParentSizesAndRejectsTruncatedDocuments)
         {"tolua.type(proxy:createCCBReader():load(path))", "cc.Node"},
         {"tolua.type(proxy:createCCBReader():load(path, nil))", "cc.Node"},
         {"tolua.type(proxy:readCCBFromFile(path, proxy:createCCBReader(), false))", "cc.Node"},
+        // nil does not take a reader's manager away
+        {"(function() local r = proxy:createCCBReader(); r:setActionManager(nil);"
+         " return tolua.type(r:load(path)) end)()",
+         "cc.Node"},
         // a reader made from nil reads over the shared library
         {"tolua.type(cc.CCBReader:new(nil):load(path))", "cc.Node"},
     });
