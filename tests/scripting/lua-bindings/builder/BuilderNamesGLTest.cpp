@@ -4,6 +4,7 @@
 #include "BuilderFixture.h"
 
 #include "scripting/lua-bindings/generated/LuaStudioModules.h"
+#include "scripting/lua-bindings/manual/LuaBuilderManual.h"
 #include "scripting/lua-bindings/generated/ModuleCatalogue.h"
 #include "scripting/lua-engine/CCBProxy.h"
 
@@ -58,6 +59,29 @@ TEST_F(BuilderNames, EachClassHasExactlyItsNames)
     EXPECT_EQ("cc.CCBAnimationManager", luaconv_class_to_lua_type["CCBAnimationManager"]);
     // names that only arguments are tested against
     check({{"cc.CCBSequence", "nil"}, {"cc.CCBSequenceProperty", "nil"}, {"cc.NodeLoaderLibrary", "nil"}});
+}
+
+} // namespace buildertest
+
+namespace buildertest {
+
+TEST(BuilderExtras, MissingClassesGetNothing)
+{
+    lua_State* bare = luaL_newstate();
+    luaL_openlibs(bare);
+    lua_pushvalue(bare, LUA_GLOBALSINDEX);
+    EXPECT_EQ(1, veved2d::lua_register_builder_manual(bare));
+    EXPECT_EQ(1, lua_gettop(bare));
+    lua_pop(bare, 1);
+    for (const char* luaClass : {"cc.CCBReader", "cc.CCBAnimationManager"}) {
+        lua_pushstring(bare, luaClass);
+        lua_rawget(bare, LUA_REGISTRYINDEX);
+        EXPECT_TRUE(lua_isnil(bare, -1)) << luaClass;
+        lua_pop(bare, 1);
+    }
+    EXPECT_EQ("table", testsupport::evalLua(bare, "type(cc.CCBProxy)"));
+    EXPECT_EQ("nil", testsupport::evalLua(bare, "cc.CCBReader"));
+    lua_close(bare);
 }
 
 } // namespace buildertest
