@@ -1,6 +1,7 @@
 // The extension controls: the control base and the eight widgets on it.
 // Control events reach Lua through the extras (registerControlEventHandler).
 
+#include "engine/base/events/Touch.h"
 #include "engine/extensions/GUI/Control.h"
 #include "engine/extensions/GUI/ControlButton.h"
 #include "engine/extensions/GUI/ControlColourPicker.h"
@@ -10,7 +11,6 @@
 #include "engine/extensions/GUI/ControlSlider.h"
 #include "engine/extensions/GUI/ControlStepper.h"
 #include "engine/extensions/GUI/ControlSwitch.h"
-#include "engine/base/events/Touch.h"
 #include "engine/scene2d/ProgressTimer.h"
 #include "engine/scene2d/SpriteFrame.h"
 #include "engine/scene2d/text/Label.h"
@@ -229,8 +229,8 @@ using Sw = ControlSwitch;
 using Lb = Obj<Label>;
 const Row kSwitchRows[] = {
     constructor<Sw, New<>>(),
-    method<Sw, Member<overload<void(bool)>(&Sw::setOn), Bool>, Member<overload<void(bool, bool)>(&Sw::setOn), Bool, Bool>>(
-        "setOn"),
+    method<Sw, Member<overload<void(bool)>(&Sw::setOn), Bool>,
+           Member<overload<void(bool, bool)>(&Sw::setOn), Bool, Bool>>("setOn"),
     method<Sw, Member<&Sw::locationFromTouch, NeedObj<Touch>>>("locationFromTouch"),
     method<Sw, Member<&Sw::isOn>>("isOn"),
     method<Sw,

@@ -91,7 +91,8 @@ TEST_F(ControlScripts, TextsAndTrialOrders)
         {"tostring(slider:locationFromTouch(nil))", "nil"},
         {"slider:locationFromTouch(label)", invalidArgs("extension_ControlSlider_locationFromTouch")},
         {"tostring(cc.Control:create():isTouchInside(nil))", "nil"},
-        {"cc.ControlButton.isPushed(slider)", "<error: invalid 'self' in function 'lua_veved2er_extension_ControlButton_isPushed'>"},
+        {"cc.ControlButton.isPushed(slider)",
+         "<error: invalid 'self' in function 'lua_veved2er_extension_ControlButton_isPushed'>"},
     });
 }
 

@@ -16,9 +16,9 @@ using testsupport::invalidArgs;
 using testsupport::methodCount;
 using testsupport::overloadedCount;
 
-// A particle script under a/b/ in a temporary directory (`base` in Lua): one technique with a
-// point emitter and a billboard render, its material in m/ and the
-// material's texture in a/textures/.
+// A particle script under a/b/ in a temporary directory (`base` in Lua):
+// one technique with a point emitter and a billboard render, its material
+// in m/ and the material's texture in a/textures/.
 class ParticleScripts : public extensiontest::ExtensionFixture {
 protected:
     void SetUp() override
@@ -67,7 +67,8 @@ TEST_F(ParticleScripts, TextsAndForms)
         {"tolua.type(technique)", "cc.PUParticleSystem3D"},
         {"cc.PUParticleSystem3D:create(1, 2, 3)", overloadedCount("cc.PUParticleSystem3D:create", 3, 2)},
         {"cc.PUParticleSystem3D:create({})", overloadedCount("cc.PUParticleSystem3D:create", 1, 2)},
-        {"cc.PUParticleSystem3D:create(base .. 'a/b/fx.pu', {})", overloadedCount("cc.PUParticleSystem3D:create", 2, 2)},
+        {"cc.PUParticleSystem3D:create(base .. 'a/b/fx.pu', {})",
+         overloadedCount("cc.PUParticleSystem3D:create", 2, 2)},
         {"tostring(cc.PUParticleSystem3D:create(5))", "nil"},
         {"cc.PUParticleSystem3D:new(1)", methodCount("cc.PUParticleSystem3D:PUParticleSystem3D", 1, 0)},
         {"cc.ParticleSystem3D:new(1)", methodCount("cc.ParticleSystem3D:ParticleSystem3D", 1, 0)},
