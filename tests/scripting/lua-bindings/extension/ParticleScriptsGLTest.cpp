@@ -114,7 +114,8 @@ TEST_F(ParticleScripts, ScriptSystemDrawsLiveParticlesAndStops)
         scene:addChild(fx))lua");
     frames(2);
     const veved2d::Color4B before = pixel(80, 60);
-    run("fx:startParticleSystem()");
+    // nil for a part leaves the technique's render and emitter in place
+    run("fx:getChildren()[1]:setRender(nil):setEmitter(nil) fx:startParticleSystem()");
     frames(20);
     EXPECT_EQ("true", eval("fx:getChildren()[1]:getAliveParticleCount() > 0"));
     const veved2d::Color4B lit = pixel(80, 60);
