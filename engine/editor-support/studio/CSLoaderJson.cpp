@@ -15,19 +15,9 @@
 #include "engine/scene2d/SpriteFrameCache.h"
 #include "engine/scene2d/particles/ParticleSystemQuad.h"
 #include "engine/scene2d/tilemap/TMXTiledMap.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/CheckBox.h"
-#include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ListView.h"
-#include "engine/ui/LoadingBar.h"
 #include "engine/ui/PageView.h"
-#include "engine/ui/ScrollView.h"
-#include "engine/ui/Slider.h"
-#include "engine/ui/Text.h"
-#include "engine/ui/TextAtlas.h"
-#include "engine/ui/TextBMFont.h"
-#include "engine/ui/TextField.h"
 
 #include <memory>
 
@@ -228,35 +218,7 @@ bool CSLoader::isRegisteredWidgetClass(const std::string& name) const
 
 std::string CSLoader::getWidgetReaderName(ui::Widget* widget)
 {
-    if (!widget)
-        return std::string();
-    if (dynamic_cast<ui::Button*>(widget))
-        return "ButtonReader";
-    if (dynamic_cast<ui::CheckBox*>(widget))
-        return "CheckBoxReader";
-    if (dynamic_cast<ui::ImageView*>(widget))
-        return "ImageViewReader";
-    if (dynamic_cast<ui::TextAtlas*>(widget))
-        return "TextAtlasReader";
-    if (dynamic_cast<ui::TextBMFont*>(widget))
-        return "TextBMFontReader";
-    if (dynamic_cast<ui::Text*>(widget))
-        return "TextReader";
-    if (dynamic_cast<ui::LoadingBar*>(widget))
-        return "LoadingBarReader";
-    if (dynamic_cast<ui::Slider*>(widget))
-        return "SliderReader";
-    if (dynamic_cast<ui::TextField*>(widget))
-        return "TextFieldReader";
-    if (dynamic_cast<ui::PageView*>(widget))
-        return "PageViewReader";
-    if (dynamic_cast<ui::ListView*>(widget))
-        return "ListViewReader";
-    if (dynamic_cast<ui::ScrollView*>(widget))
-        return "ScrollViewReader";
-    if (dynamic_cast<ui::Layout*>(widget))
-        return "LayoutReader";
-    return "WidgetReader";
+    return vevedstudio::WidgetPropertiesReader::getWidgetReaderClassName(widget);
 }
 
 void CSLoader::applyCommonNodeProperties(Node* node, const rapidjson::Value& options)

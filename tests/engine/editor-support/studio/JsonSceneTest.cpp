@@ -89,6 +89,14 @@ TEST_F(JsonSceneTest, JsonPathAudioComponentAndTileMapWithoutOptions)
     ASSERT_NE(nullptr, CSLoader::createNode(dir / "ui/sub/s.json"));
     EXPECT_EQ("", CSLoader::getInstance()->getJsonPath());
 
+    // A tile map keeps its own properties: no common options.
+    Node* map = load("m.json", R"({"nodeTree":{"classname":"TMXTiledMap","options":{"x":4,"tag":9,
+        "tmxString":"<map version=\"1.0\" orientation=\"orthogonal\" width=\"2\" height=\"2\" tilewidth=\"8\" tileheight=\"8\"/>",
+        "resourcePath":"."}}})");
+    ASSERT_NE(nullptr, map);
+    EXPECT_EQ(veved2d::Vec2(0, 0), map->getPosition());
+    EXPECT_TRUE(map->isVisible());
+    EXPECT_EQ(nullptr, map->getUserObject());
     // A tile map without a file or inline text is no node.
     EXPECT_EQ(nullptr, load("t.json", R"({"nodeTree":{"classname":"TMXTiledMap","options":{"x":4}}})"));
 }
@@ -125,6 +133,31 @@ TEST_F(JsonSceneTest, SubGraphsOfCsbJsonAndThemselves)
         {"classname":"SubGraph","options":{"fileName":")" + dir / "b.json" + R"("}}]}})");
     ASSERT_NE(nullptr, pair);
     EXPECT_EQ(0u, pair->getChildrenCount());
+}
+
+TEST_F(JsonSceneTest, TimelinesDoNotBindToJsonTrees)
+{
+    const std::string csd =
+        "<GameFile><PropertyGroup Name=\"t\" Type=\"Node\" Version=\"3.10.0.0\"/><Content "
+        "ctype=\"GameProjectContent\"><Content><Animation Duration=\"10\" Speed=\"1.0\">"
+        "<Timeline ActionTag=\"5\" Property=\"Position\"><PointFrame FrameIndex=\"0\" X=\"0\" Y=\"0\"/>"
+        "<PointFrame FrameIndex=\"10\" X=\"100\" Y=\"0\"/></Timeline></Animation>"
+        "<ObjectData Name=\"root\" ctype=\"GameNodeObjectData\"/></Content></Content></GameFile>";
+    const std::string source = dir.write("t.csd", csd);
+    ASSERT_EQ("", vevedstudio::CsbConverter::getInstance()->convertCsdToCsbFile(source, dir / "t.csb"));
+    ActionTimeline* action = CSLoader::createTimeline(dir / "t.csb");
+    ASSERT_NE(nullptr, action);
+    ASSERT_EQ(1, action->getTimelines().size());
+    Node* root = load("j.json", R"({"nodeTree":{"classname":"Node","options":{"visible":true},
+        "children":[{"classname":"Node","options":{"visible":true,"actionTag":5,"x":1}}]}})");
+    ASSERT_NE(nullptr, root);
+    root->runAction(action);
+    action->gotoFrameAndPlay(0);
+    for (int i = 0; i < 20; ++i)
+        action->step(1.0f / 60);
+    // The tag is kept as user data only.
+    EXPECT_EQ(veved2d::Vec2(1, 0), root->getChildren().at(0)->getPosition());
+    root->stopAllActions();
 }
 
 TEST_F(JsonSceneTest, HostileDocumentsGiveNull)
