@@ -127,9 +127,12 @@ Node* CSLoader::loadNodeWithContent(const std::string& content)
         const char* plist = sceneJson().getStringValueFromArray(doc, "textures", i, nullptr);
         if (!plist)
             continue;
+        // Without its image the sheet names its own.
         const char* png = sceneJson().getStringValueFromArray(doc, "texturesPng", i, nullptr);
-        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(_jsonPath + plist,
-                                                                 png ? _jsonPath + png : _jsonPath);
+        if (png)
+            SpriteFrameCache::getInstance()->addSpriteFramesWithFile(_jsonPath + plist, _jsonPath + png);
+        else
+            SpriteFrameCache::getInstance()->addSpriteFramesWithFile(_jsonPath + plist);
     }
     return loadNodeFromJson(sceneJson().getSubDictionary(doc, "nodeTree"));
 }

@@ -76,9 +76,9 @@ TEST_F(JsonSceneGLTest, WidgetChildShiftByEditorVersionAndContainers)
     EXPECT_EQ("", CSLoader::getWidgetReaderName(nullptr));
 }
 
-// The sample scene's sprites, written by hand as a JSON scene.
+// The sample scene's sprites, written by hand as a JSON scene (the sheet
+// without its image: the sheet names it).
 const char* const kSampleSprites = R"({"textures":["sprite-sheets/sheet.plist"],
-    "texturesPng":["sprite-sheets/sheet.png"],
     "nodeTree":{"classname":"Node","options":{"visible":true,"width":160,"height":120,"anchorPointX":0,
         "anchorPointY":0},
     "children":[
