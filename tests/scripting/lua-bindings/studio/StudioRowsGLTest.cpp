@@ -164,7 +164,8 @@ TEST_F(StudioRows, SingletonsAndLoaderObjects)
         // the destroyed loader's userdata is refused, a new one comes next
         {"a:getJsonPath()", "<error: invalid 'self' in function 'lua_veved2er_csloader_CSLoader_getJsonPath'>"},
         {"cc.CSLoader:getInstance() == a", "false"},
-        {"own:getJsonPath()", "p/"},
+        // the JSON load above, not recording, cleared the path
+        {"own:getJsonPath()", ""},
         {"ccs.ActionTimelineCache:destroyInstance() == ccs.ActionTimelineCache", "true"},
     });
     run("own = nil; collectgarbage()");
