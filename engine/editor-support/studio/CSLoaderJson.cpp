@@ -51,6 +51,23 @@ uint8_t sceneByte(int value)
     return static_cast<uint8_t>(static_cast<unsigned int>(value) & 0xFF);
 }
 
+// Calls the setter with the option unless it reads as the default.
+void setUnlessDefault(Node* node, const rapidjson::Value& options, const char* key, float def,
+                      void (Node::*set)(float))
+{
+    const float value = sceneJson().getFloatValue(options, key, def);
+    if (value != def)
+        (node->*set)(value);
+}
+
+void applySkews(Node* node, const rapidjson::Value& options)
+{
+    setUnlessDefault(node, options, "rotationSkewX", 0, &Node::setRotationSkewX);
+    setUnlessDefault(node, options, "rotationSkewY", 0, &Node::setRotationSkewY);
+    setUnlessDefault(node, options, "skewX", 0, &Node::setSkewX);
+    setUnlessDefault(node, options, "skewY", 0, &Node::setSkewY);
+}
+
 // Resets the nesting state of one file load when the load returns.
 class LoadingScope {
 public:
@@ -230,27 +247,10 @@ void CSLoader::applyCommonNodeProperties(Node* node, const rapidjson::Value& opt
     const float x = r.getFloatValue(options, "x", 0), y = r.getFloatValue(options, "y", 0);
     if (x != 0 || y != 0)
         node->setPosition(Vec2(x, y));
-    const float scaleX = r.getFloatValue(options, "scaleX", 1);
-    if (scaleX != 1)
-        node->setScaleX(scaleX);
-    const float scaleY = r.getFloatValue(options, "scaleY", 1);
-    if (scaleY != 1)
-        node->setScaleY(scaleY);
-    const float rotation = r.getFloatValue(options, "rotation", 0);
-    if (rotation != 0)
-        node->setRotation(rotation);
-    const float rotationSkewX = r.getFloatValue(options, "rotationSkewX", 0);
-    if (rotationSkewX != 0)
-        node->setRotationSkewX(rotationSkewX);
-    const float rotationSkewY = r.getFloatValue(options, "rotationSkewY", 0);
-    if (rotationSkewY != 0)
-        node->setRotationSkewY(rotationSkewY);
-    const float skewX = r.getFloatValue(options, "skewX", 0);
-    if (skewX != 0)
-        node->setSkewX(skewX);
-    const float skewY = r.getFloatValue(options, "skewY", 0);
-    if (skewY != 0)
-        node->setSkewY(skewY);
+    setUnlessDefault(node, options, "scaleX", 1, &Node::setScaleX);
+    setUnlessDefault(node, options, "scaleY", 1, &Node::setScaleY);
+    setUnlessDefault(node, options, "rotation", 0, &Node::setRotation);
+    applySkews(node, options);
     const float anchorX = r.getFloatValue(options, "anchorPointX", 0.5f);
     const float anchorY = r.getFloatValue(options, "anchorPointY", 0.5f);
     if (anchorX != 0.5f || anchorY != 0.5f)
@@ -364,18 +364,7 @@ Node* CSLoader::loadWidgetNode(const rapidjson::Value& options)
     }
     if (!widget)
         return nullptr;
-    const float rotationSkewX = sceneJson().getFloatValue(options, "rotationSkewX", 0);
-    if (rotationSkewX != 0)
-        widget->setRotationSkewX(rotationSkewX);
-    const float rotationSkewY = sceneJson().getFloatValue(options, "rotationSkewY", 0);
-    if (rotationSkewY != 0)
-        widget->setRotationSkewY(rotationSkewY);
-    const float skewX = sceneJson().getFloatValue(options, "skewX", 0);
-    if (skewX != 0)
-        widget->setSkewX(skewX);
-    const float skewY = sceneJson().getFloatValue(options, "skewY", 0);
-    if (skewY != 0)
-        widget->setSkewY(skewY);
+    applySkews(widget, options);
     widget->setUserObject(ActionTimelineData::create(sceneJson().getIntValue(options, "actionTag", 0)));
     return widget;
 }
