@@ -101,8 +101,6 @@ void ActionManagerEx::store(const std::string& key, std::vector<ActionObject*> a
     // code that reads the table.
     std::vector<ActionObject*> old = std::move(found->second);
     found->second = std::move(actions);
-    for (ActionObject* action : old)
-        action->stop();
     releaseAll(old);
 }
 

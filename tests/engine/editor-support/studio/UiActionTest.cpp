@@ -196,9 +196,13 @@ TEST_F(UiActionObjectTest, JsonActionsTotalTimeAndLookup)
     EXPECT_EQ(walk, manager->stopActionByName("main.json", "walk"));
     EXPECT_FALSE(walk->isPlaying());
 
-    // Another folder's file of the same name replaces the actions.
+    // Another folder's file of the same name replaces the actions, also a
+    // playing one (its update goes with it).
+    manager->playActionByName("main.json", "walk");
+    tick(2);
     rapidjson::Document other = parse(R"({"actionlist":[{"name":"jump"}]})");
     manager->initWithDictionary("ui/b/main.json", other, root, 1600);
+    tick(2);
     EXPECT_EQ(nullptr, manager->getActionByName("ui/a/main.json", "walk"));
     EXPECT_NE(nullptr, manager->getActionByName("main.json", "jump"));
     manager->releaseActions();
