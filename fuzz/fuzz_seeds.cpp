@@ -944,6 +944,25 @@ void studioPeripherySeeds()
     seed("fuzz_ui_action_nodes", "binary", 13, bytesOf(binarytree::writeJson(entries)));
 }
 
+// JSON scenes (selector 0) and JSON timelines (1).
+void jsonFileSeeds()
+{
+    seed("fuzz_json_files", "scene.json", 0,
+         bytesOf(R"({"veved2dVersion":"1.0","textures":["a.plist"],"nodeTree":{"classname":"Node","options":)"
+                 R"({"visible":true,"x":3,"opacity":300,"colorR":7,"actionTag":4,"components":[{"componentType":)"
+                 R"("ComAudio","componentName":"m","comAudioFilePath":"a.ogg"}]},"children":[{"classname":)"
+                 R"("Sprite","options":{"fileName":"s.png","flipX":true}},{"classname":"Button","options":)"
+                 R"({"classname":"Button","width":10,"height":10},"children":[{"classname":"ImageView","options":)"
+                 R"({"classname":"ImageView","x":1}}]},{"classname":"PageView","options":{"classname":"PageView"},)"
+                 R"("children":[{"classname":"Panel","options":{"classname":"Panel"}}]},{"classname":"ListView",)"
+                 R"("options":{"classname":"ListView"},"children":[{"classname":"Text","options":)"
+                 R"({"classname":"Text","text":"t"}}]},{"classname":"SubGraph","options":{"fileName":"x.json"}},)"
+                 R"({"classname":"TMXTiledMap","options":{"tmxString":"<map/>","resourcePath":"."}}]}})"));
+    seed("fuzz_json_files", "timeline.json", 1,
+         bytesOf(R"({"action":{"duration":30,"speed":0.5,"timelines":[{"frameType":"PositionFrame",)"
+                 R"("actionTag":1,"frames":[{"frameIndex":0,"tween":true,"x":1},{"frameIndex":30}]}]}})"));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -978,5 +997,6 @@ int main(int argc, char** argv)
     csbSeeds(argv[2]);
     uiFileSeeds();
     studioPeripherySeeds();
+    jsonFileSeeds();
     return 0;
 }
