@@ -44,11 +44,6 @@ std::string directoryOf(const std::string& fileName)
     return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
 }
 
-JsonValueReader* json()
-{
-    return JsonValueReader::getInstance();
-}
-
 // The first child of a binary node with the given name, or null.
 BinaryNode* childNamed(BinaryFileLoader* loader, BinaryNode* node, const char* name)
 {
@@ -172,7 +167,7 @@ Widget* GUIReader::widgetFromJsonFile(const char* fileName)
     const std::string text = veved2d::FileUtils::getInstance()->getStringFromFile(name);
     rapidjson::Document doc;
     parseStudioJson(doc, text);
-    const char* version = json()->getStringValue(doc, "version");
+    const char* version = studioJson()->getStringValue(doc, "version");
     std::unique_ptr<WidgetPropertiesReader> reader;
     if (version && getVersionInteger(version) >= 250)
         reader.reset(new WidgetPropertiesReader0300());
