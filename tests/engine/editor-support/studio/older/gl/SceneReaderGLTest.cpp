@@ -178,6 +178,11 @@ TEST_F(OlderFilesTest, BinarySceneAttachModesAndProperties)
     auto* kidSprite = dynamic_cast<veved2d::Sprite*>(rendered->getChildByName("kid"));
     ASSERT_NE(nullptr, kidSprite);
     EXPECT_EQ(Vec2(12, 8), kidSprite->getPosition());
+
+    // The reader keeps the last scene for its tag lookups.
+    veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(kidSprite, reader->getNodeByTag(9));
+    SceneReader::destroyInstance();
 }
 
 TEST_F(OlderFilesTest, UnsupportedHostileAndTruncatedScenes)
