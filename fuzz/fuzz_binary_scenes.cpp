@@ -5,13 +5,12 @@
 // and sprites' textures.
 
 #include "FuzzSupport.h"
+#include "OlderEditorJsonFuzz.h"
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
 #include "engine/editor-support/studio/ActionManagerEx.h"
 #include "engine/editor-support/studio/GUIReader.h"
-#include "engine/editor-support/studio/SceneReader.h"
-#include "engine/editor-support/studio/TriggerMng.h"
 #include "engine/platform/GLViewImpl.h"
 
 #include <cstddef>
@@ -47,12 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         GUIReader::getInstance()->widgetFromBinaryFile(path.c_str());
         ActionManagerEx::getInstance()->releaseActions();
     } else {
-        const std::string path = fuzzsupport::writeScratch("scene.csb", data, size);
-        SceneReader* reader = SceneReader::getInstance();
-        for (auto mode : {SceneReader::AttachComponentType::EMPTY_NODE, SceneReader::AttachComponentType::RENDER_NODE})
-            if (reader->createNodeWithSceneFile(path, mode))
-                reader->getNodeByTag(1);
-        TriggerMng::getInstance()->removeAllTriggers();
+        fuzzOlderScene(fuzzsupport::writeScratch("scene.csb", data, size));
     }
     veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
     return 0;

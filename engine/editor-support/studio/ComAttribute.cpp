@@ -15,13 +15,7 @@ const char* const ComAttribute::COMPONENT_NAME = "CCComAttribute";
 
 ComAttribute* ComAttribute::create()
 {
-    auto* com = new ComAttribute();
-    if (com->init()) {
-        com->autorelease();
-        return com;
-    }
-    delete com;
-    return nullptr;
+    return createComponent<ComAttribute>();
 }
 
 veved2d::Ref* ComAttribute::createInstance()

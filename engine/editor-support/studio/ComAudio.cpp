@@ -18,13 +18,7 @@ const char* const ComAudio::COMPONENT_NAME = "CCComAudio";
 
 ComAudio* ComAudio::create()
 {
-    auto* com = new ComAudio();
-    if (com->init()) {
-        com->autorelease();
-        return com;
-    }
-    delete com;
-    return nullptr;
+    return createComponent<ComAudio>();
 }
 
 veved2d::Ref* ComAudio::createInstance()

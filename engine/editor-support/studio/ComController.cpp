@@ -1,6 +1,7 @@
 #include "engine/editor-support/studio/ComController.h"
 
 #include "engine/base/ObjectFactory.h"
+#include "engine/editor-support/studio/SerData.h"
 #include "engine/scene2d/Node.h"
 
 namespace vevedstudio {
@@ -13,13 +14,7 @@ const char* const ComController::COMPONENT_NAME = "CCComController";
 
 ComController* ComController::create()
 {
-    auto* com = new ComController();
-    if (com->init()) {
-        com->autorelease();
-        return com;
-    }
-    delete com;
-    return nullptr;
+    return createComponent<ComController>();
 }
 
 veved2d::Ref* ComController::createInstance()

@@ -32,12 +32,9 @@ bool contains(const std::string& text, const char* part)
 // The armature name of a binary armature file ("" when it has none).
 std::string binaryArmatureName(const std::string& filePath)
 {
-    auto* files = veved2d::FileUtils::getInstance();
-    const veved2d::Data data = files->getDataFromFile(files->fullPathForFilename(filePath));
-    if (data.isNull() || data.getSize() == 0)
-        return "";
+    veved2d::Data data;
     BinaryFileLoader loader;
-    if (!loader.loadBuffer(data.getBytes(), data.getSize()))
+    if (!loadBinaryFile(filePath, data, loader))
         return "";
     BinaryNode* root = loader.rootNode();
     if (!root || root->getType(&loader) != BinaryNode::kObject || root->getChildCount() == 0)
@@ -78,24 +75,12 @@ ComRender::~ComRender()
 
 ComRender* ComRender::create()
 {
-    auto* com = new ComRender();
-    if (com->init()) {
-        com->autorelease();
-        return com;
-    }
-    delete com;
-    return nullptr;
+    return createComponent<ComRender>();
 }
 
 ComRender* ComRender::create(veved2d::Node* node, const char* comName)
 {
-    auto* com = new ComRender(node, comName);
-    if (com->init()) {
-        com->autorelease();
-        return com;
-    }
-    delete com;
-    return nullptr;
+    return createComponent<ComRender>(node, comName);
 }
 
 veved2d::Ref* ComRender::createInstance()

@@ -3,6 +3,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Utils.h"
 #include "engine/editor-support/studio/ActionManagerEx.h"
+#include "engine/editor-support/studio/SerData.h"
 #include "engine/editor-support/studio/StudioJson.h"
 #include "engine/editor-support/studio/armature/JsonValueReader.h"
 #include "engine/editor-support/studio/format/BinaryFileLoader.h"
@@ -131,21 +132,21 @@ Size GUIReader::getFileDesignSize(const char* fileName) const
 void GUIReader::registerTypeAndCallBack(const std::string& classType, ObjectFactory::Instance ins,
                                         veved2d::Ref* object, SEL_ParseEvent callBack)
 {
-    ObjectFactory::getInstance()->registerType(ObjectFactory::TInfo(classType, ins));
-    if (object)
-        _mapObject.emplace(classType, object);
-    if (callBack)
-        _mapParseSelector.emplace(classType, callBack);
+    registerParse(ObjectFactory::TInfo(classType, ins), object, callBack);
 }
 
 void GUIReader::registerTypeAndCallBack(const std::string& classType, const ObjectFactory::InstanceFunc& ins,
                                         veved2d::Ref* object, SEL_ParseEvent callBack)
 {
-    ObjectFactory::getInstance()->registerType(ObjectFactory::TInfo(classType, ins));
+    registerParse(ObjectFactory::TInfo(classType, ins), object, callBack);
+}
+
+void GUIReader::registerParse(const ObjectFactory::TInfo& type, veved2d::Ref* object, SEL_ParseEvent callBack)
+{
     if (object)
-        _mapObject.emplace(classType, object);
+        _mapObject.emplace(type._class, object);
     if (callBack)
-        _mapParseSelector.emplace(classType, callBack);
+        _mapParseSelector.emplace(type._class, callBack);
 }
 
 veved2d::Ref* GUIReader::getParseObject(const std::string& classType) const
@@ -180,12 +181,9 @@ Widget* GUIReader::widgetFromBinaryFile(const char* fileName)
 {
     const std::string name = fileName ? fileName : "";
     _filePath = directoryOf(name);
-    auto* files = veved2d::FileUtils::getInstance();
-    const veved2d::Data data = files->getDataFromFile(files->fullPathForFilename(name));
-    if (data.isNull() || data.getSize() == 0)
-        return nullptr;
+    veved2d::Data data;
     BinaryFileLoader loader;
-    if (!loader.loadBuffer(data.getBytes(), data.getSize()))
+    if (!loadBinaryFile(name, data, loader))
         return nullptr;
     BinaryNode* root = loader.rootNode();
     if (!root)

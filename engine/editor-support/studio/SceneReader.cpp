@@ -39,6 +39,27 @@ void addComponents(Node* node, const std::vector<Component*>& components)
         node->addComponent(com);
 }
 
+// The node of a child game object, added to its parent: the render node
+// itself (taken from its component) in RENDER_NODE mode, else an empty node
+// that gets the render component with the others.
+Node* childNode(Node* parent, ComRender* render, SceneReader::AttachComponentType type,
+                std::vector<Component*>& components)
+{
+    Node* node = nullptr;
+    if (render && render->getNode() && type == SceneReader::AttachComponentType::RENDER_NODE) {
+        node = render->getNode();
+        node->retain();
+        render->setNode(nullptr);
+        node->autorelease();
+    } else {
+        node = Node::create();
+        if (render)
+            components.push_back(render);
+    }
+    parent->addChild(node);
+    return node;
+}
+
 } // namespace
 
 SceneReader* SceneReader::getInstance()
@@ -116,11 +137,9 @@ Node* SceneReader::createNodeWithSceneFile(const std::string& fileName, AttachCo
         return _node;
     }
     if (ext == ".csb") {
-        const veved2d::Data data = files->getDataFromFile(files->fullPathForFilename(fileName));
-        if (data.isNull() || data.getSize() == 0)
-            return nullptr;
+        veved2d::Data data;
         BinaryFileLoader loader;
-        if (!loader.loadBuffer(data.getBytes(), data.getSize()))
+        if (!loadBinaryFile(fileName, data, loader))
             return nullptr;
         BinaryNode* root = loader.rootNode();
         if (!root || root->getType(&loader) != BinaryNode::kObject || root->getChildCount() == 0)
@@ -203,19 +222,8 @@ Node* SceneReader::createObject(const rapidjson::Value& dict, Node* parent, Atta
     ComRender* render = nullptr;
     Node* node = parent ? nullptr : Node::create();
     readJsonComponents(dict, components, render);
-    if (parent) {
-        if (render && render->getNode() && type == AttachComponentType::RENDER_NODE) {
-            node = render->getNode();
-            node->retain();
-            render->setNode(nullptr);
-            node->autorelease();
-        } else {
-            node = Node::create();
-            if (render)
-                components.push_back(render);
-        }
-        parent->addChild(node);
-    }
+    if (parent)
+        node = childNode(parent, render, type, components);
     setPropertyFromJsonDict(dict, node);
     addComponents(node, components);
 
@@ -247,18 +255,7 @@ Node* SceneReader::createObject(BinaryFileLoader* loader, BinaryNode* object, No
     BinaryNode* list = object->getChild(loader, 13);
     if (named(loader, list, "components"))
         readBinaryComponents(loader, list, components, render);
-    Node* node = nullptr;
-    if (render && render->getNode() && type == AttachComponentType::RENDER_NODE) {
-        node = render->getNode();
-        node->retain();
-        render->setNode(nullptr);
-        node->autorelease();
-    } else {
-        node = Node::create();
-        if (render)
-            components.push_back(render);
-    }
-    parent->addChild(node);
+    Node* node = childNode(parent, render, type, components);
     setPropertyFromBinary(loader, object, node);
     addComponents(node, components);
     if (BinaryNode* children = object->getChild(loader, 12))

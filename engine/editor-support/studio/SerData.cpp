@@ -2,10 +2,20 @@
 
 #include "engine/editor-support/studio/StudioJson.h"
 #include "engine/editor-support/studio/format/BinaryFileLoader.h"
+#include "engine/platform/FileUtils.h"
 
 #include <cstdlib>
 
 namespace vevedstudio {
+
+bool loadBinaryFile(const std::string& fileName, veved2d::Data& data, BinaryFileLoader& loader)
+{
+    auto* files = veved2d::FileUtils::getInstance();
+    data = files->getDataFromFile(files->fullPathForFilename(fileName));
+    if (data.isNull() || data.getSize() == 0)
+        return false;
+    return loader.loadBuffer(data.getBytes(), static_cast<size_t>(data.getSize()));
+}
 
 BinaryNode* serDataChild(const SerData* data, int n)
 {

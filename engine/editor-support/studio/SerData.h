@@ -4,14 +4,34 @@
 // to a component's serialize and to its target callback: the component's
 // JSON object, or the child nodes of its binary element.
 
+#include "engine/base/Data.h"
+
 #include <rapidjson/document.h>
 
 #include <string>
+#include <utility>
 
 namespace vevedstudio {
 
 class BinaryFileLoader;
 class BinaryNode;
+
+// A new component after its init, autoreleased; null when init fails.
+template <class T, class... Args>
+T* createComponent(Args&&... args)
+{
+    auto* com = new T(std::forward<Args>(args)...);
+    if (com->init()) {
+        com->autorelease();
+        return com;
+    }
+    delete com;
+    return nullptr;
+}
+
+// Loads a binary file (resolved by name) into the loader; false for no
+// data or a failed load. The bytes stay in data while the tree is read.
+bool loadBinaryFile(const std::string& fileName, veved2d::Data& data, BinaryFileLoader& loader);
 
 struct SerData {
     const rapidjson::Value* json = nullptr;

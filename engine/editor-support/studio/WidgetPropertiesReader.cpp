@@ -111,7 +111,19 @@ WidgetReaderProtocol* WidgetPropertiesReader::createWidgetReaderProtocol(const s
     return keepAs<WidgetReaderProtocol>(veved2d::ObjectFactory::getInstance()->createObject(className));
 }
 
-Size WidgetPropertiesReader::readFileHead(const rapidjson::Value& dic, const char* fullPath, const char* fileName)
+namespace {
+
+// A root layout without a size takes the file's design size.
+void sizeRootLayout(Widget* widget, const Size& design)
+{
+    auto* layout = dynamic_cast<veved2d::ui::Layout*>(widget);
+    if (layout && layout->getContentSize().equals(Size::ZERO))
+        layout->setContentSize(design);
+}
+
+} // namespace
+
+Widget* WidgetPropertiesReader::buildJsonFile(const rapidjson::Value& dic, const char* fullPath, const char* fileName)
 {
     _filePath = fullPath ? fullPath : "";
     const int textures = studioJson()->getArrayCount(dic, "textures");
@@ -126,27 +138,11 @@ Size WidgetPropertiesReader::readFileHead(const rapidjson::Value& dic, const cha
         GUIReader::getInstance()->storeFileDesignSize(fileName, veved2d::Director::getInstance()->getWinSize());
     else
         GUIReader::getInstance()->storeFileDesignSize(fileName, Size(width, height));
-    return Size(width, height);
-}
-
-namespace {
-
-// A root layout without a size takes the file's design size.
-void sizeRootLayout(Widget* widget, const Size& design)
-{
-    auto* layout = dynamic_cast<veved2d::ui::Layout*>(widget);
-    if (layout && layout->getContentSize().equals(Size::ZERO))
-        layout->setContentSize(design);
-}
-
-} // namespace
-
-void WidgetPropertiesReader::finishWidget(Widget* widget, const rapidjson::Value& dic, const Size& design,
-                                          const char* fileName)
-{
-    sizeRootLayout(widget, design);
+    Widget* widget = widgetFromJsonDictionary(studioJson()->getSubDictionary(dic, "widgetTree"));
+    sizeRootLayout(widget, Size(width, height));
     ActionManagerEx::getInstance()->initWithDictionary(fileName, studioJson()->getSubDictionary(dic, "animation"),
                                                        widget, 1600);
+    return widget;
 }
 
 // ---- version 0300 ----
@@ -154,10 +150,7 @@ void WidgetPropertiesReader::finishWidget(Widget* widget, const rapidjson::Value
 Widget* WidgetPropertiesReader0300::createWidget(const rapidjson::Value& dic, const char* fullPath,
                                                  const char* fileName)
 {
-    const Size design = readFileHead(dic, fullPath, fileName);
-    Widget* widget = widgetFromJsonDictionary(studioJson()->getSubDictionary(dic, "widgetTree"));
-    finishWidget(widget, dic, design, fileName);
-    return widget;
+    return buildJsonFile(dic, fullPath, fileName);
 }
 
 void WidgetPropertiesReader0300::attachChild(Widget* parent, Widget* child)

@@ -75,10 +75,7 @@ using early::Texture;
 Widget* WidgetPropertiesReader0250::createWidget(const rapidjson::Value& dic, const char* fullPath,
                                                  const char* fileName)
 {
-    const Size design = readFileHead(dic, fullPath, fileName);
-    Widget* widget = widgetFromJsonDictionary(studioJson()->getSubDictionary(dic, "widgetTree"));
-    finishWidget(widget, dic, design, fileName);
-    return widget;
+    return buildJsonFile(dic, fullPath, fileName);
 }
 
 Widget* WidgetPropertiesReader0250::widgetFromJsonDictionary(const rapidjson::Value& dic)
