@@ -62,6 +62,19 @@ std::string binaryRecord(const std::string& cls, const std::string& fileData, in
     return json;
 }
 
+TEST_F(OlderFilesTest, ComponentsAreRegisteredWithTheirComponentNames)
+{
+    const std::pair<const char*, const char*> names[] = {{"ComAttribute", "CCComAttribute"},
+                                                         {"ComAudio", "CCComAudio"},
+                                                         {"ComController", "CCComController"},
+                                                         {"ComRender", "CCComRender"}};
+    for (const auto& n : names) {
+        auto* com = dynamic_cast<veved2d::Component*>(veved2d::ObjectFactory::getInstance()->createObject(n.first));
+        ASSERT_NE(nullptr, com) << n.first;
+        EXPECT_EQ(n.second, com->getName()) << n.first;
+    }
+}
+
 TEST_F(OlderFilesTest, AttributeRunTimeValuesComeFirst)
 {
     const std::string attrs = file("attrs.json", R"({"score":9,"speed":1.5,"alive":true,"title":"hero","bad":"x"})");
@@ -164,7 +177,6 @@ TEST_F(OlderFilesTest, ControllerSchedulesItsOwnersUpdate)
     frame();
     frame();
     EXPECT_GE(owner->updates, 1);
-    EXPECT_TRUE(dynamic_cast<ComController*>(veved2d::ObjectFactory::getInstance()->createObject("ComController")));
 }
 
 TEST_F(OlderFilesTest, RenderKinds)
