@@ -111,8 +111,6 @@ bool ComAttribute::parse(const std::string& jsonFile)
 bool ComAttribute::serialize(void* r)
 {
     const auto* data = static_cast<const SerData*>(r);
-    if (serDataEmpty(data))
-        return false;
     std::string className, name;
     if (!serDataNames(data, className, name))
         return false;

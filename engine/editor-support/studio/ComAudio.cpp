@@ -46,8 +46,6 @@ VevedAudio::SimpleAudioEngine* audioEngine()
 bool ComAudio::serialize(void* r)
 {
     const auto* data = static_cast<const SerData*>(r);
-    if (serDataEmpty(data))
-        return false;
     std::string className, name;
     if (!serDataNames(data, className, name))
         return false;

@@ -140,8 +140,6 @@ veved2d::Node* ComRender::createArmature(const std::string& filePath, const char
 bool ComRender::serialize(void* r)
 {
     const auto* data = static_cast<const SerData*>(r);
-    if (serDataEmpty(data))
-        return false;
     std::string className, name;
     if (!serDataNames(data, className, name))
         return false;

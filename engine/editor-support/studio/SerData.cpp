@@ -44,6 +44,8 @@ SerData serDataChildren(const SerData* data, int n)
 
 bool serDataNames(const SerData* data, std::string& className, std::string& name)
 {
+    if (serDataEmpty(data))
+        return false;
     const char* cls = nullptr;
     const char* own = nullptr;
     if (data->json) {

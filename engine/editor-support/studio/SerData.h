@@ -55,8 +55,9 @@ inline bool serDataEmpty(const SerData* data)
     return !data || (!data->json && !data->node);
 }
 
-// "classname" and "name" of a record; false without a class name. The name
-// is the class name when the record has none.
+// "classname" and "name" of a record; false for a missing or empty record
+// and without a class name. The name is the class name when the record has
+// none.
 bool serDataNames(const SerData* data, std::string& className, std::string& name);
 
 // The "fileData" of a record: the JSON member, or the children of the
