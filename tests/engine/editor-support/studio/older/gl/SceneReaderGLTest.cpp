@@ -90,7 +90,7 @@ TEST_F(OlderFilesTest, JsonSceneDefaultsAttachModesAndTags)
     EXPECT_EQ("A1", reader->getNodeByTag(7)->getName()) << "depth-first";
     EXPECT_EQ(root, reader->getNodeByTag(5));
     EXPECT_EQ(nullptr, reader->getNodeByTag(99));
-    EXPECT_EQ(-1, a->getChildByName("A1")->getTag() - 8) << "tag as written";
+    EXPECT_EQ(-1, b->getChildren().at(0)->getTag()) << "the render node keeps its own tag";
     EXPECT_NE(nullptr, TriggerMng::getInstance()->findTriggerObj(3)) << "triggers handed on";
     EXPECT_EQ(Attach::EMPTY_NODE, reader->getAttachComponentType());
 
@@ -127,6 +127,7 @@ TEST_F(OlderFilesTest, SceneComponentLoopsAndTheTarget)
     for (const auto& s : seen)
         EXPECT_EQ(nullptr, s.second) << "no record in JSON scenes";
     Node* object = root->getChildren().at(0);
+    EXPECT_EQ(-1, object->getTag()) << "no objecttag";
     auto* stats = dynamic_cast<ComAttribute*>(object->getComponent("stats"));
     ASSERT_NE(nullptr, stats);
     EXPECT_EQ(seen[0].first, stats) << "the first of two names stays";
