@@ -878,6 +878,34 @@ void csbSeeds(const std::string& fixtures)
                  "</Children></ObjectData></Content></Content></GameFile>"));
 }
 
+// Older editors' binary files: a GUI file with its animation, and a scene
+// whose members sit where the scene reader reads them by position (root
+// children 11, 13 and 15; an object's 1, 12 and 13; a component's 1, 2, 4).
+void binarySceneSeeds()
+{
+    const std::string gui = R"({"version":"1.2.0.0","designWidth":"40","designHeight":"30","textures":["s.plist"],)"
+                            R"("widgetTree":{"classname":"Panel","options":{"name":"root","width":"40"},"children":[)"
+                            R"({"classname":"Button","options":{"name":"b","customProperty":"{}"},"children":[]},)"
+                            R"({"classname":"PageView","options":{},"children":[{"classname":"Panel","options":{}}]}]},)"
+                            R"("animation":{"actionlist":[{"name":"a","loop":"1","unittime":"0.1","actionnodelist":[]}]}})";
+    seed("fuzz_binary_scenes", "gui.bin", 0, bytesOf(binarytree::writeJson(gui)));
+    seed("fuzz_binary_scenes", "gui-compressed.bin", 2, bytesOf(binarytree::writeJson(gui, true)));
+    const std::string component = R"({"p0":"","classname":"CCComAttribute","name":"a","fileData":)"
+                                  R"({"path":"a.json","plistFile":"","resourceType":"0"}})";
+    const std::string sprite = R"({"p0":"","classname":"CCSprite","name":"s","p3":"","fileData":)"
+                               R"({"path":"a.png","plistFile":"s.plist","resourceType":"1"},"loop":"0"})";
+    std::string object = R"({"p0":"","classname":"CCNode","x":"3","y":"4","visible":"1","objecttag":"1",)";
+    for (int i = 6; i < 12; ++i)
+        object += "\"p" + std::to_string(i) + "\":\"\",";
+    object += R"("gameobjects":[],"components":[)" + sprite + "," + component + "]}";
+    std::string scene = R"({"name":"root",)";
+    for (int i = 1; i < 11; ++i)
+        scene += "\"p" + std::to_string(i) + "\":\"\",";
+    scene += R"("gameobjects":[)" + object + R"(],"p12":"","Triggers":[{"id":"1","events":[{"id":"2"}]}],)"
+             R"("p14":"","components":[)" + component + "]}";
+    seed("fuzz_binary_scenes", "scene.bin", 1, bytesOf(binarytree::writeJson(scene)));
+}
+
 // Older interface files: a widget tree as a binary file (stored and
 // compressed) and as a JSON dictionary; and widget .csd objects for the
 // scene converter and loader.
@@ -996,6 +1024,7 @@ int main(int argc, char** argv)
     ccbiSeeds();
     csbSeeds(argv[2]);
     uiFileSeeds();
+    binarySceneSeeds();
     studioPeripherySeeds();
     jsonFileSeeds();
     return 0;

@@ -34,6 +34,7 @@ if [ ${#targets[@]} -eq 0 ]; then
   targets+=(fuzz_ui_files)
   targets+=(fuzz_triggers fuzz_ui_action_nodes)
   targets+=(fuzz_json_files)
+  targets+=(fuzz_binary_scenes)
 fi
 
 # fuzz_animations, fuzz_sprite_frames, fuzz_materials and fuzz_lua_api open
