@@ -4,6 +4,7 @@
 #include "engine/editor-support/builder/CCBActions.h"
 #include "engine/editor-support/builder/CCBReader.h"
 #include "engine/editor-support/builder/CCBValue.h"
+#include "engine/scene2d/Component.h"
 #include "engine/scene2d/Node.h"
 #include "engine/scene2d/Sprite.h"
 #include "engine/scene2d/SpriteFrame.h"
@@ -71,6 +72,43 @@ veved2d::Color3B colorOf(const Value& v)
 
 } // namespace
 
+// Held by a node the manager points at: reports the node's end to the
+// manager. The manager detaches it before it lets go of the node or dies.
+class CCBNodeLink : public veved2d::Component {
+public:
+    CCBNodeLink(CCBAnimationManager* manager, veved2d::Node* node)
+        : _manager(manager)
+        , _node(node)
+    {
+        setName("ccbAnim#" + std::to_string(manager->_ID));
+    }
+    ~CCBNodeLink() override
+    {
+        if (_manager)
+            _manager->nodeGone(_node);
+    }
+    void detach() { _manager = nullptr; }
+
+    void update(float) override {}
+    void onEnter() override {}
+    void onExit() override {}
+    void onAdd() override {}
+    void onRemove() override
+    {
+        // Taken off a node that lives on: a new link takes its place.
+        if (!_manager || _node->getReferenceCount() == 0)
+            return;
+        CCBAnimationManager* manager = _manager;
+        _manager = nullptr;
+        manager->_links.erase(_node);
+        manager->watch(_node);
+    }
+
+private:
+    CCBAnimationManager* _manager;
+    veved2d::Node* _node;
+};
+
 CCBAnimationManager::CCBAnimationManager()
 {
     init();
@@ -82,6 +120,7 @@ CCBAnimationManager::~CCBAnimationManager()
         _rootNode->stopAllActions();
         _rootNode = nullptr;
     }
+    unwatchAll();
     setDelegate(nullptr);
     for (auto& node : _objects)
         for (auto& entry : node.second)
@@ -106,6 +145,68 @@ void CCBAnimationManager::forgetNodes()
         for (auto& entry : node.second)
             veved2d::releaseAndClear(entry.second);
     _objects.clear();
+    unwatchAll();
+}
+
+void CCBAnimationManager::watch(veved2d::Node* node)
+{
+    if (!node || _links.count(node))
+        return;
+    auto* link = new CCBNodeLink(this, node);
+    _links[node] = link;
+    if (!node->addComponent(link)) {
+        link->detach();
+        _links.erase(node);
+    }
+    link->release();
+}
+
+void CCBAnimationManager::unwatch(veved2d::Node* node)
+{
+    if (!node || node == _rootNode || _nodeSequences.count(node) || _baseValues.count(node) || _objects.count(node))
+        return;
+    auto it = _links.find(node);
+    if (it == _links.end())
+        return;
+    CCBNodeLink* link = it->second;
+    _links.erase(it);
+    link->detach();
+    node->removeComponent(link);
+}
+
+void CCBAnimationManager::unwatchAll()
+{
+    auto links = std::move(_links);
+    _links.clear();
+    for (auto& entry : links) {
+        entry.second->detach();
+        entry.first->removeComponent(entry.second);
+    }
+}
+
+void CCBAnimationManager::nodeGone(veved2d::Node* node)
+{
+    _links.erase(node);
+    if (_rootNode == node)
+        _rootNode = nullptr;
+    _nodeSequences.erase(node);
+    _baseValues.erase(node);
+    auto objects = _objects.find(node);
+    if (objects != _objects.end()) {
+        auto held = std::move(objects->second);
+        _objects.erase(objects);
+        for (auto& entry : held)
+            veved2d::releaseAndClear(entry.second);
+    }
+}
+
+void CCBAnimationManager::setRootNode(veved2d::Node* rootNode)
+{
+    veved2d::Node* old = _rootNode;
+    _rootNode = rootNode;
+    watch(rootNode);
+    if (old != rootNode)
+        unwatch(old);
 }
 
 void CCBAnimationManager::addDocumentCallbackNode(veved2d::Node* node)
@@ -154,21 +255,25 @@ const veved2d::Size& CCBAnimationManager::getContainerSize(veved2d::Node* node) 
 
 void CCBAnimationManager::addNode(veved2d::Node* node, const NodeTracks& seq)
 {
+    watch(node);
     _nodeSequences[node] = seq;
 }
 
 void CCBAnimationManager::setBaseValue(const Value& value, veved2d::Node* node, const std::string& propName)
 {
+    watch(node);
     _baseValues[node][propName] = value;
 }
 
 const Value& CCBAnimationManager::getBaseValue(veved2d::Node* node, const std::string& propName)
 {
+    watch(node);
     return _baseValues[node][propName];
 }
 
 void CCBAnimationManager::setObject(veved2d::Ref* obj, veved2d::Node* node, const std::string& propName)
 {
+    watch(node);
     veved2d::Ref*& slot = _objects[node][propName];
     veved2d::replaceRetained(slot, obj);
 }
@@ -186,6 +291,7 @@ void CCBAnimationManager::moveAnimationsFromNode(veved2d::Node* fromNode, veved2
 {
     if (fromNode == toNode)
         return;
+    watch(toNode);
     auto values = _baseValues.find(fromNode);
     if (values != _baseValues.end()) {
         auto moved = std::move(values->second);
@@ -207,6 +313,8 @@ void CCBAnimationManager::moveAnimationsFromNode(veved2d::Node* fromNode, veved2
         _nodeSequences.erase(tracks);
         _nodeSequences[toNode] = std::move(moved);
     }
+    unwatch(fromNode);
+    unwatch(toNode);
 }
 
 int CCBAnimationManager::getSequenceId(const char* sequenceName) const
@@ -524,14 +632,24 @@ void CCBAnimationManager::runAnimationsForSequenceIdTweenDuration(int seqId, flo
         veved2d::log("CCBAnimationManager: cannot run sequence %d", seqId);
         return;
     }
-    _rootNode->stopAllActions();
+    // Held while their actions change hands, so that none goes away (and
+    // leaves the maps) during the walk.
+    veved2d::Vector<veved2d::Node*> nodes;
+    nodes.reserve(_nodeSequences.size() + 1);
+    for (const auto& entry : _nodeSequences)
+        nodes.pushBack(entry.first);
+    veved2d::Node* root = _rootNode;
+    root->retain();
+    root->stopAllActions();
 
-    for (const auto& entry : _nodeSequences) {
-        veved2d::Node* node = entry.first;
+    for (veved2d::Node* node : nodes) {
         node->stopAllActions();
+        auto entry = _nodeSequences.find(node);
+        if (entry == _nodeSequences.end())
+            continue;
         veved2d::Map<std::string, CCBSequenceProperty*> seqNodeProps;
-        auto tracks = entry.second.find(seqId);
-        if (tracks != entry.second.end())
+        auto tracks = entry->second.find(seqId);
+        if (tracks != entry->second.end())
             seqNodeProps = tracks->second;
         std::set<std::string> seqNodePropNames;
         for (const auto& prop : seqNodeProps) {
@@ -564,16 +682,17 @@ void CCBAnimationManager::runAnimationsForSequenceIdTweenDuration(int seqId, flo
     auto* completion = veved2d::Sequence::createWithTwoActions(
         veved2d::DelayTime::create(seq->getDuration() + tweenDuration),
         veved2d::CallFunc::create([this]() { onSequenceCompleted(); }));
-    _rootNode->runAction(completion);
+    root->runAction(completion);
 
     if (CCBSequenceProperty* channel = seq->getCallbackChannel())
         if (veved2d::Sequence* action = actionForCallbackChannel(channel))
-            _rootNode->runAction(action);
+            root->runAction(action);
     if (CCBSequenceProperty* channel = seq->getSoundChannel())
         if (veved2d::Sequence* action = actionForSoundChannel(channel))
-            _rootNode->runAction(action);
+            root->runAction(action);
 
     _runningSequence = seq;
+    root->release();
 }
 
 void CCBAnimationManager::runAnimationsForSequenceNamedTweenDuration(const char* name, float tweenDuration)

@@ -25,6 +25,7 @@ namespace vevedbuilder {
 
 class CCBReader;
 class CCBAnimationManagerMap;
+class CCBNodeLink;
 
 class CCBAnimationManagerDelegate {
 public:
@@ -48,7 +49,8 @@ public:
     int getAutoPlaySequenceId() const { return _autoPlaySequenceId; }
     void setAutoPlaySequenceId(int autoPlaySequenceId) { _autoPlaySequenceId = autoPlaySequenceId; }
     veved2d::Node* getRootNode() const { return _rootNode; }
-    void setRootNode(veved2d::Node* rootNode) { _rootNode = rootNode; }
+    // Not retained: a node that goes away is forgotten here.
+    void setRootNode(veved2d::Node* rootNode);
 
     void addDocumentCallbackNode(veved2d::Node* node);
     void addDocumentCallbackName(const std::string& name);
@@ -131,8 +133,16 @@ public:
 private:
     friend class CCBReader;
     friend class CCBAnimationManagerMap;
+    friend class CCBNodeLink;
     // Forgets every node of a document that was rejected.
     void forgetNodes();
+    // The nodes are not retained: each one the manager points at carries a
+    // link that reports its end (nodeGone).
+    void watch(veved2d::Node* node);
+    // Drops the link of a node the manager no longer points at.
+    void unwatch(veved2d::Node* node);
+    void unwatchAll();
+    void nodeGone(veved2d::Node* node);
 
     bool _scriptControlled = false;
     veved2d::Ref* _owner = nullptr;
@@ -156,6 +166,7 @@ private:
     std::string _lastCompletedSequenceName;
     CompletedHandler _completedCallback = nullptr;
     veved2d::Ref* _completedCallbackTarget = nullptr;
+    std::unordered_map<veved2d::Node*, CCBNodeLink*> _links;
 };
 
 } // namespace vevedbuilder
