@@ -11,10 +11,7 @@ class BuilderManagerLifetime : public BuilderFixture {};
 TEST_F(BuilderManagerLifetime, NodesAScriptDropsAreForgotten)
 {
     CcbiDocument doc;
-    CcbiSequence seq;
-    seq.name = "main";
-    seq.duration = 1;
-    doc.sequences.push_back(seq);
+    doc.sequences.push_back(CcbiSequence{1, "main"});
     CcbiNode child;
     child.track(0, ccbi::track("rotation", 5, {ccbi::key(0, ccbi::number(30)), ccbi::key(1, ccbi::number(60))}));
     doc.root.child(child);

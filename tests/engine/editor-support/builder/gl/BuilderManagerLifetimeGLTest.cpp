@@ -25,10 +25,7 @@ protected:
     static CcbiDocument animatedDocument()
     {
         CcbiDocument doc;
-        CcbiSequence seq;
-        seq.name = "main";
-        seq.duration = 1;
-        doc.sequences.push_back(seq);
+        doc.sequences.push_back(CcbiSequence{1, "main"});
         doc.root.track(0, ccbi::track("rotation", 5, {ccbi::key(0, ccbi::number(0)), ccbi::key(1, ccbi::number(90))}));
         for (int i = 0; i < 2; ++i) {
             CcbiNode child;
@@ -38,8 +35,9 @@ protected:
         }
         return doc;
     }
-    // A manager made by hand, with one sequence.
-    static CCBAnimationManager* scriptManager()
+    // A manager made by hand, with one sequence, whose root was freed
+    // behind its back.
+    CCBAnimationManager* managerOfAGoneRoot()
     {
         auto* manager = new CCBAnimationManager();
         auto* seq = new CCBSequence();
@@ -48,6 +46,10 @@ protected:
         seq->setDuration(1);
         manager->getSequences().pushBack(seq);
         seq->release();
+        Node* node = ownNode();
+        manager->setRootNode(node);
+        node->release();
+        frames(1);
         return manager;
     }
     // A node that is freed once the test lets go of it (and the pool is
@@ -62,11 +64,7 @@ protected:
 
 TEST_F(BuilderManagerLifetime, ARootThatGoesAwayIsForgotten)
 {
-    CCBAnimationManager* manager = scriptManager();
-    Node* node = ownNode();
-    manager->setRootNode(node);
-    node->release();
-    frames(1);
+    CCBAnimationManager* manager = managerOfAGoneRoot();
     EXPECT_EQ(manager->getRootNode(), nullptr);
     const std::string log = testsupport::logOf([&] { manager->runAnimationsForSequenceNamed("main"); });
     EXPECT_NE(log.find("cannot run sequence"), std::string::npos) << log;
@@ -103,12 +101,7 @@ TEST_F(BuilderManagerLifetime, AManagerHeldPastItsDocument)
 
 TEST_F(BuilderManagerLifetime, TheDestructorAfterTheRootWentAway)
 {
-    CCBAnimationManager* manager = scriptManager();
-    Node* node = ownNode();
-    manager->setRootNode(node);
-    node->release();
-    frames(1);
-    manager->release();
+    managerOfAGoneRoot()->release();
 }
 
 TEST_F(BuilderManagerLifetime, AChildRemovedFromALoadedDocument)
@@ -163,10 +156,7 @@ TEST_F(BuilderManagerLifetime, AnimationsMovedToANodeThatGoesAway)
 TEST_F(BuilderManagerLifetime, ALoadedDocumentGoesAwayWithItsManagers)
 {
     CcbiDocument inner;
-    CcbiSequence seq;
-    seq.name = "spin";
-    seq.duration = 1;
-    inner.sequences.push_back(seq);
+    inner.sequences.push_back(CcbiSequence{1, "spin"});
     inner.root.track(0, ccbi::track("rotation", 5, {ccbi::key(0, ccbi::number(0)), ccbi::key(1, ccbi::number(9))}));
     save("inner.ccbi", inner);
     CcbiDocument outer = animatedDocument();
