@@ -4,7 +4,6 @@
 #include "engine/editor-support/builder/CCBActions.h"
 #include "engine/editor-support/builder/CCBReader.h"
 #include "engine/editor-support/builder/CCBValue.h"
-#include "engine/scene2d/Component.h"
 #include "engine/scene2d/Node.h"
 #include "engine/scene2d/Sprite.h"
 #include "engine/scene2d/SpriteFrame.h"
@@ -72,43 +71,6 @@ veved2d::Color3B colorOf(const Value& v)
 
 } // namespace
 
-// Held by a node the manager points at: reports the node's end to the
-// manager. The manager detaches it before it lets go of the node or dies.
-class CCBNodeLink : public veved2d::Component {
-public:
-    CCBNodeLink(CCBAnimationManager* manager, veved2d::Node* node)
-        : _manager(manager)
-        , _node(node)
-    {
-        setName("ccbAnim#" + std::to_string(manager->_ID));
-    }
-    ~CCBNodeLink() override
-    {
-        if (_manager)
-            _manager->nodeGone(_node);
-    }
-    void detach() { _manager = nullptr; }
-
-    void update(float) override {}
-    void onEnter() override {}
-    void onExit() override {}
-    void onAdd() override {}
-    void onRemove() override
-    {
-        // Taken off a node that lives on: a new link takes its place.
-        if (!_manager || _node->getReferenceCount() == 0)
-            return;
-        CCBAnimationManager* manager = _manager;
-        _manager = nullptr;
-        manager->_links.erase(_node);
-        manager->watch(_node);
-    }
-
-private:
-    CCBAnimationManager* _manager;
-    veved2d::Node* _node;
-};
-
 CCBAnimationManager::CCBAnimationManager()
 {
     init();
@@ -152,13 +114,7 @@ void CCBAnimationManager::watch(veved2d::Node* node)
 {
     if (!node || _links.count(node))
         return;
-    auto* link = new CCBNodeLink(this, node);
-    _links[node] = link;
-    if (!node->addComponent(link)) {
-        link->detach();
-        _links.erase(node);
-    }
-    link->release();
+    _links[node] = node->addDestructionWatcher([this](veved2d::Node* gone) { nodeGone(gone); });
 }
 
 void CCBAnimationManager::unwatch(veved2d::Node* node)
@@ -168,20 +124,16 @@ void CCBAnimationManager::unwatch(veved2d::Node* node)
     auto it = _links.find(node);
     if (it == _links.end())
         return;
-    CCBNodeLink* link = it->second;
+    node->removeDestructionWatcher(it->second);
     _links.erase(it);
-    link->detach();
-    node->removeComponent(link);
 }
 
 void CCBAnimationManager::unwatchAll()
 {
     auto links = std::move(_links);
     _links.clear();
-    for (auto& entry : links) {
-        entry.second->detach();
-        entry.first->removeComponent(entry.second);
-    }
+    for (auto& entry : links)
+        entry.first->removeDestructionWatcher(entry.second);
 }
 
 void CCBAnimationManager::nodeGone(veved2d::Node* node)

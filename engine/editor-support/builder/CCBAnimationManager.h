@@ -25,7 +25,6 @@ namespace vevedbuilder {
 
 class CCBReader;
 class CCBAnimationManagerMap;
-class CCBNodeLink;
 
 class CCBAnimationManagerDelegate {
 public:
@@ -133,13 +132,12 @@ public:
 private:
     friend class CCBReader;
     friend class CCBAnimationManagerMap;
-    friend class CCBNodeLink;
     // Forgets every node of a document that was rejected.
     void forgetNodes();
-    // The nodes are not retained: each one the manager points at carries a
-    // link that reports its end (nodeGone).
+    // The nodes are not retained: the manager watches the end of each one it
+    // points at (nodeGone).
     void watch(veved2d::Node* node);
-    // Drops the link of a node the manager no longer points at.
+    // Stops watching a node the manager no longer points at.
     void unwatch(veved2d::Node* node);
     void unwatchAll();
     void nodeGone(veved2d::Node* node);
@@ -166,7 +164,7 @@ private:
     std::string _lastCompletedSequenceName;
     CompletedHandler _completedCallback = nullptr;
     veved2d::Ref* _completedCallbackTarget = nullptr;
-    std::unordered_map<veved2d::Node*, CCBNodeLink*> _links;
+    std::unordered_map<veved2d::Node*, int> _links;
 };
 
 } // namespace vevedbuilder

@@ -113,8 +113,6 @@ TEST_F(BuilderManagerLifetime, AChildRemovedFromALoadedDocument)
     ASSERT_NE(manager, nullptr);
     Node* gone = node->getChildren().at(0);
     Node* kept = node->getChildren().at(1);
-    // Taking a node's components away does not hide its end.
-    gone->removeAllComponents();
     gone->removeFromParent();
     frames(2);
 
