@@ -1,9 +1,11 @@
 // The older editors' JSON files: after a selector byte (its value modulo 4
 // chooses), a JSON scene walked by the scene loader and drawn into the
-// renderer's queues once, its timeline cached beside it; or a JSON timeline
-// read by the action cache, cloned and stepped on a plain node.
+// renderer's queues once, its timeline cached beside it; a JSON timeline
+// read by the action cache, cloned and stepped on a plain node; a GUI file;
+// or a scene-editor file.
 
 #include "CsbFuzzSupport.h"
+#include "OlderEditorJsonFuzz.h"
 
 #include "engine/editor-support/studio/timeline/ActionTimelineCache.h"
 
@@ -60,11 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         runJsonTimeline(text);
         break;
     case 2:
-        // GUI file
-        return 0;
     case 3:
-        // scene-editor file
-        return 0;
+        return fuzzOlderEditorJson(selector % 4, data, size);
     }
     vevedstudio::timeline::ActionTimelineCache::getInstance()->purge();
     veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();

@@ -972,7 +972,8 @@ void studioPeripherySeeds()
     seed("fuzz_ui_action_nodes", "binary", 13, bytesOf(binarytree::writeJson(entries)));
 }
 
-// JSON scenes (selector 0) and JSON timelines (1).
+// JSON scenes (selector 0), JSON timelines (1), GUI files (2) and scene-editor
+// files (3).
 void jsonFileSeeds()
 {
     seed("fuzz_json_files", "scene.json", 0,
@@ -989,6 +990,18 @@ void jsonFileSeeds()
     seed("fuzz_json_files", "timeline.json", 1,
          bytesOf(R"({"action":{"duration":30,"speed":0.5,"timelines":[{"frameType":"PositionFrame",)"
                  R"("actionTag":1,"frames":[{"frameIndex":0,"tween":true,"x":1},{"frameIndex":30}]}]}})"));
+    seed("fuzz_json_files", "gui.json", 2,
+         bytesOf(R"({"version":"1.2.0.0","designWidth":40,"designHeight":30,"widgetTree":{"classname":"Panel",)"
+                 R"("options":{"name":"root","width":40,"height":30},"children":[{"classname":"Button",)"
+                 R"("options":{"name":"b","x":5,"tag":3},"children":[]},{"classname":"PageView","options":{},)"
+                 R"("children":[{"classname":"Panel","options":{}}]}]},"animation":{"actionlist":[{"name":"a",)"
+                 R"("loop":true,"unittime":0.1,"actionnodelist":[{"ActionTag":3,"actionframelist":[{"frameid":0,)"
+                 R"("positionx":1},{"frameid":10,"positionx":9}]}]}]}})"));
+    seed("fuzz_json_files", "scene-editor.json", 3,
+         bytesOf(R"({"name":"root","objecttag":1,"gameobjects":[{"classname":"CCNode","name":"n","objecttag":2,)"
+                 R"("x":3,"components":[{"classname":"CCSprite","name":"s","fileData":{"path":"a.png",)"
+                 R"("resourceType":0}},{"classname":"CCComAttribute","name":"a","comAttribute":{"k":1}}],)"
+                 R"("gameobjects":[]}],"Triggers":[{"id":1,"events":[{"id":2}]}]})"));
 }
 
 int main(int argc, char** argv)
