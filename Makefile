@@ -67,7 +67,10 @@ SANITIZERS := address,undefined,float-cast-overflow
 SAN_OPT    ?= -O0
 SAN_FLAGS  := $(SAN_OPT) -g1 -fsanitize=$(SANITIZERS) -fno-omit-frame-pointer -Wno-maybe-uninitialized
 TSAN_FLAGS := -O1 -g1 -fsanitize=thread -fno-omit-frame-pointer -Wno-maybe-uninitialized
-SAN_ENV  := ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:exitcode=86:strict_string_checks=1:check_initialization_order=1 \
+# intercept_tls_get_addr=0: the leak check's record of dynamically loaded
+# libraries' thread-local blocks (the GL driver's) can go stale under load and
+# crash the check itself at exit; those blocks are then not scanned as roots.
+SAN_ENV  := ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:exitcode=86:strict_string_checks=1:check_initialization_order=1:intercept_tls_get_addr=0 \
 	LSAN_OPTIONS=suppressions=$(SAN_SUPP)/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=86
 TSAN_ENV := TSAN_OPTIONS=halt_on_error=1:exitcode=86:second_deadlock_stack=1:suppressions=$(SAN_SUPP)/tsan.supp

@@ -80,4 +80,15 @@ inline veved2d::Texture2D* solidTexture(veved2d::Director* director, const std::
     return textureFromPixels(director, key, size, pixels);
 }
 
+// An 8 x 8 grey PNG written to the path; the path.
+inline std::string greyPng(const std::string& path)
+{
+    std::vector<unsigned char> pixels(8 * 8 * 4, 200);
+    auto* image = new veved2d::Image();
+    image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), 8, 8, 8, false);
+    image->saveToFile(path, false);
+    image->release();
+    return path;
+}
+
 } // namespace benchsupport

@@ -878,6 +878,34 @@ void csbSeeds(const std::string& fixtures)
                  "</Children></ObjectData></Content></Content></GameFile>"));
 }
 
+// Older editors' binary files: a GUI file with its animation, and a scene
+// whose members sit where the scene reader reads them by position (root
+// children 11, 13 and 15; an object's 1, 12 and 13; a component's 1, 2, 4).
+void binarySceneSeeds()
+{
+    const std::string gui = R"({"version":"1.2.0.0","designWidth":"40","designHeight":"30","textures":["s.plist"],)"
+                            R"("widgetTree":{"classname":"Panel","options":{"name":"root","width":"40"},"children":[)"
+                            R"({"classname":"Button","options":{"name":"b","customProperty":"{}"},"children":[]},)"
+                            R"({"classname":"PageView","options":{},"children":[{"classname":"Panel","options":{}}]}]},)"
+                            R"("animation":{"actionlist":[{"name":"a","loop":"1","unittime":"0.1","actionnodelist":[]}]}})";
+    seed("fuzz_binary_scenes", "gui.bin", 0, bytesOf(binarytree::writeJson(gui)));
+    seed("fuzz_binary_scenes", "gui-compressed.bin", 2, bytesOf(binarytree::writeJson(gui, true)));
+    const std::string component = R"({"p0":"","classname":"CCComAttribute","name":"a","fileData":)"
+                                  R"({"path":"a.json","plistFile":"","resourceType":"0"}})";
+    const std::string sprite = R"({"p0":"","classname":"CCSprite","name":"s","p3":"","fileData":)"
+                               R"({"path":"a.png","plistFile":"s.plist","resourceType":"1"},"loop":"0"})";
+    std::string object = R"({"p0":"","classname":"CCNode","x":"3","y":"4","visible":"1","objecttag":"1",)";
+    for (int i = 6; i < 12; ++i)
+        object += "\"p" + std::to_string(i) + "\":\"\",";
+    object += R"("gameobjects":[],"components":[)" + sprite + "," + component + "]}";
+    std::string scene = R"({"name":"root",)";
+    for (int i = 1; i < 11; ++i)
+        scene += "\"p" + std::to_string(i) + "\":\"\",";
+    scene += R"("gameobjects":[)" + object + R"(],"p12":"","Triggers":[{"id":"1","events":[{"id":"2"}]}],)"
+             R"("p14":"","components":[)" + component + "]}";
+    seed("fuzz_binary_scenes", "scene.bin", 1, bytesOf(binarytree::writeJson(scene)));
+}
+
 // Older interface files: a widget tree as a binary file (stored and
 // compressed) and as a JSON dictionary; and widget .csd objects for the
 // scene converter and loader.
@@ -944,6 +972,38 @@ void studioPeripherySeeds()
     seed("fuzz_ui_action_nodes", "binary", 13, bytesOf(binarytree::writeJson(entries)));
 }
 
+// JSON scenes (selector 0), JSON timelines (1), GUI files (2) and scene-editor
+// files (3).
+void jsonFileSeeds()
+{
+    seed("fuzz_json_files", "scene.json", 0,
+         bytesOf(R"({"veved2dVersion":"1.0","textures":["a.plist"],"nodeTree":{"classname":"Node","options":)"
+                 R"({"visible":true,"x":3,"opacity":300,"colorR":7,"actionTag":4,"components":[{"componentType":)"
+                 R"("ComAudio","componentName":"m","comAudioFilePath":"a.ogg"}]},"children":[{"classname":)"
+                 R"("Sprite","options":{"fileName":"s.png","flipX":true}},{"classname":"Button","options":)"
+                 R"({"classname":"Button","width":10,"height":10},"children":[{"classname":"ImageView","options":)"
+                 R"({"classname":"ImageView","x":1}}]},{"classname":"PageView","options":{"classname":"PageView"},)"
+                 R"("children":[{"classname":"Panel","options":{"classname":"Panel"}}]},{"classname":"ListView",)"
+                 R"("options":{"classname":"ListView"},"children":[{"classname":"Text","options":)"
+                 R"({"classname":"Text","text":"t"}}]},{"classname":"SubGraph","options":{"fileName":"x.json"}},)"
+                 R"({"classname":"TMXTiledMap","options":{"tmxString":"<map/>","resourcePath":"."}}]}})"));
+    seed("fuzz_json_files", "timeline.json", 1,
+         bytesOf(R"({"action":{"duration":30,"speed":0.5,"timelines":[{"frameType":"PositionFrame",)"
+                 R"("actionTag":1,"frames":[{"frameIndex":0,"tween":true,"x":1},{"frameIndex":30}]}]}})"));
+    seed("fuzz_json_files", "gui.json", 2,
+         bytesOf(R"({"version":"1.2.0.0","designWidth":40,"designHeight":30,"widgetTree":{"classname":"Panel",)"
+                 R"("options":{"name":"root","width":40,"height":30},"children":[{"classname":"Button",)"
+                 R"("options":{"name":"b","x":5,"tag":3},"children":[]},{"classname":"PageView","options":{},)"
+                 R"("children":[{"classname":"Panel","options":{}}]}]},"animation":{"actionlist":[{"name":"a",)"
+                 R"("loop":true,"unittime":0.1,"actionnodelist":[{"ActionTag":3,"actionframelist":[{"frameid":0,)"
+                 R"("positionx":1},{"frameid":10,"positionx":9}]}]}]}})"));
+    seed("fuzz_json_files", "scene-editor.json", 3,
+         bytesOf(R"({"name":"root","objecttag":1,"gameobjects":[{"classname":"CCNode","name":"n","objecttag":2,)"
+                 R"("x":3,"components":[{"classname":"CCSprite","name":"s","fileData":{"path":"a.png",)"
+                 R"("resourceType":0}},{"classname":"CCComAttribute","name":"a","comAttribute":{"k":1}}],)"
+                 R"("gameobjects":[]}],"Triggers":[{"id":1,"events":[{"id":2}]}]})"));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -977,6 +1037,8 @@ int main(int argc, char** argv)
     ccbiSeeds();
     csbSeeds(argv[2]);
     uiFileSeeds();
+    binarySceneSeeds();
     studioPeripherySeeds();
+    jsonFileSeeds();
     return 0;
 }

@@ -33,13 +33,15 @@ if [ ${#targets[@]} -eq 0 ]; then
   targets+=(fuzz_skeleton)
   targets+=(fuzz_ui_files)
   targets+=(fuzz_triggers fuzz_ui_action_nodes)
+  targets+=(fuzz_json_files)
+  targets+=(fuzz_binary_scenes)
 fi
 
 # fuzz_animations, fuzz_sprite_frames, fuzz_materials and fuzz_lua_api open
 # a window (for a sprite sheet's texture, for programs and textures, for the
 # running scene), fuzz_models in its sprite-building mode, fuzz_pu_scripts
-# in its particle-system mode and fuzz_armature_json in its
-# armature-building mode; the others are
+# in its particle-system mode, fuzz_armature_json in its
+# armature-building mode and fuzz_json_files (widgets, sprites); the others are
 # headless. A display (Xvfb, software GL) is
 # given when there is none.
 if [ -z "${DISPLAY:-}" ] && [ -z "${FUZZ_IN_XVFB:-}" ]; then

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <regex>
+#include <vector>
 
 namespace veved2d {
 
@@ -119,8 +120,44 @@ Node::Node()
         _scriptType = engine->getScriptKind();
 }
 
+struct Node::DestructionWatchers {
+    std::vector<std::pair<int, std::function<void(Node*)>>> list;
+};
+
+int Node::addDestructionWatcher(std::function<void(Node*)> watcher)
+{
+    static int lastId = 0;
+    if (!watcher)
+        return 0;
+    if (!_destructionWatchers)
+        _destructionWatchers = new DestructionWatchers();
+    const int id = ++lastId;
+    _destructionWatchers->list.emplace_back(id, std::move(watcher));
+    return id;
+}
+
+void Node::removeDestructionWatcher(int id)
+{
+    if (!_destructionWatchers)
+        return;
+    auto& list = _destructionWatchers->list;
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->first == id) {
+            list.erase(it);
+            return;
+        }
+}
+
 Node::~Node()
 {
+    if (DestructionWatchers* watchers = _destructionWatchers) {
+        _destructionWatchers = nullptr;
+        for (auto& watcher : watchers->list)
+            watcher.second(this);
+        delete watchers;
+        delete _destructionWatchers;
+        _destructionWatchers = nullptr;
+    }
     if (_updateScriptHandler) {
         if (ScriptEngineProtocol* engine = node_detail::scriptEngine())
             engine->releaseScriptHandler(_updateScriptHandler);

@@ -167,6 +167,10 @@ public:
     virtual const Ref* getUserObject() const { return _userObject; }
     // Retained.
     virtual void setUserObject(Ref* userObject);
+    // For holders of plain pointers to the node: each watcher runs once, first
+    // thing in the destructor. The id given back removes it.
+    int addDestructionWatcher(std::function<void(Node*)> watcher);
+    void removeDestructionWatcher(int id);
 
     // Takes the program's shared state; nothing when the current state
     // already uses the program.
@@ -440,6 +444,8 @@ protected:
     std::uint32_t _hashOfName = 0;
     void* _userData = nullptr;
     Ref* _userObject = nullptr;
+    struct DestructionWatchers;
+    DestructionWatchers* _destructionWatchers = nullptr;
     GLProgramState* _glProgramState = nullptr;
 
     Scheduler* _scheduler;

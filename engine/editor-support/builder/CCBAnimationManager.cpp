@@ -82,6 +82,7 @@ CCBAnimationManager::~CCBAnimationManager()
         _rootNode->stopAllActions();
         _rootNode = nullptr;
     }
+    unwatchAll();
     setDelegate(nullptr);
     for (auto& node : _objects)
         for (auto& entry : node.second)
@@ -106,6 +107,58 @@ void CCBAnimationManager::forgetNodes()
         for (auto& entry : node.second)
             veved2d::releaseAndClear(entry.second);
     _objects.clear();
+    unwatchAll();
+}
+
+void CCBAnimationManager::watch(veved2d::Node* node)
+{
+    if (!node || _links.count(node))
+        return;
+    _links[node] = node->addDestructionWatcher([this](veved2d::Node* gone) { nodeGone(gone); });
+}
+
+void CCBAnimationManager::unwatch(veved2d::Node* node)
+{
+    if (!node || node == _rootNode || _nodeSequences.count(node) || _baseValues.count(node) || _objects.count(node))
+        return;
+    auto it = _links.find(node);
+    if (it == _links.end())
+        return;
+    node->removeDestructionWatcher(it->second);
+    _links.erase(it);
+}
+
+void CCBAnimationManager::unwatchAll()
+{
+    auto links = std::move(_links);
+    _links.clear();
+    for (auto& entry : links)
+        entry.first->removeDestructionWatcher(entry.second);
+}
+
+void CCBAnimationManager::nodeGone(veved2d::Node* node)
+{
+    _links.erase(node);
+    if (_rootNode == node)
+        _rootNode = nullptr;
+    _nodeSequences.erase(node);
+    _baseValues.erase(node);
+    auto objects = _objects.find(node);
+    if (objects != _objects.end()) {
+        auto held = std::move(objects->second);
+        _objects.erase(objects);
+        for (auto& entry : held)
+            veved2d::releaseAndClear(entry.second);
+    }
+}
+
+void CCBAnimationManager::setRootNode(veved2d::Node* rootNode)
+{
+    veved2d::Node* old = _rootNode;
+    _rootNode = rootNode;
+    watch(rootNode);
+    if (old != rootNode)
+        unwatch(old);
 }
 
 void CCBAnimationManager::addDocumentCallbackNode(veved2d::Node* node)
@@ -154,21 +207,25 @@ const veved2d::Size& CCBAnimationManager::getContainerSize(veved2d::Node* node) 
 
 void CCBAnimationManager::addNode(veved2d::Node* node, const NodeTracks& seq)
 {
+    watch(node);
     _nodeSequences[node] = seq;
 }
 
 void CCBAnimationManager::setBaseValue(const Value& value, veved2d::Node* node, const std::string& propName)
 {
+    watch(node);
     _baseValues[node][propName] = value;
 }
 
 const Value& CCBAnimationManager::getBaseValue(veved2d::Node* node, const std::string& propName)
 {
+    watch(node);
     return _baseValues[node][propName];
 }
 
 void CCBAnimationManager::setObject(veved2d::Ref* obj, veved2d::Node* node, const std::string& propName)
 {
+    watch(node);
     veved2d::Ref*& slot = _objects[node][propName];
     veved2d::replaceRetained(slot, obj);
 }
@@ -186,6 +243,7 @@ void CCBAnimationManager::moveAnimationsFromNode(veved2d::Node* fromNode, veved2
 {
     if (fromNode == toNode)
         return;
+    watch(toNode);
     auto values = _baseValues.find(fromNode);
     if (values != _baseValues.end()) {
         auto moved = std::move(values->second);
@@ -207,6 +265,8 @@ void CCBAnimationManager::moveAnimationsFromNode(veved2d::Node* fromNode, veved2
         _nodeSequences.erase(tracks);
         _nodeSequences[toNode] = std::move(moved);
     }
+    unwatch(fromNode);
+    unwatch(toNode);
 }
 
 int CCBAnimationManager::getSequenceId(const char* sequenceName) const
@@ -524,14 +584,24 @@ void CCBAnimationManager::runAnimationsForSequenceIdTweenDuration(int seqId, flo
         veved2d::log("CCBAnimationManager: cannot run sequence %d", seqId);
         return;
     }
-    _rootNode->stopAllActions();
+    // Held while their actions change hands, so that none goes away (and
+    // leaves the maps) during the walk.
+    veved2d::Vector<veved2d::Node*> nodes;
+    nodes.reserve(_nodeSequences.size() + 1);
+    for (const auto& entry : _nodeSequences)
+        nodes.pushBack(entry.first);
+    veved2d::Node* root = _rootNode;
+    root->retain();
+    root->stopAllActions();
 
-    for (const auto& entry : _nodeSequences) {
-        veved2d::Node* node = entry.first;
+    for (veved2d::Node* node : nodes) {
         node->stopAllActions();
+        auto entry = _nodeSequences.find(node);
+        if (entry == _nodeSequences.end())
+            continue;
         veved2d::Map<std::string, CCBSequenceProperty*> seqNodeProps;
-        auto tracks = entry.second.find(seqId);
-        if (tracks != entry.second.end())
+        auto tracks = entry->second.find(seqId);
+        if (tracks != entry->second.end())
             seqNodeProps = tracks->second;
         std::set<std::string> seqNodePropNames;
         for (const auto& prop : seqNodeProps) {
@@ -564,16 +634,17 @@ void CCBAnimationManager::runAnimationsForSequenceIdTweenDuration(int seqId, flo
     auto* completion = veved2d::Sequence::createWithTwoActions(
         veved2d::DelayTime::create(seq->getDuration() + tweenDuration),
         veved2d::CallFunc::create([this]() { onSequenceCompleted(); }));
-    _rootNode->runAction(completion);
+    root->runAction(completion);
 
     if (CCBSequenceProperty* channel = seq->getCallbackChannel())
         if (veved2d::Sequence* action = actionForCallbackChannel(channel))
-            _rootNode->runAction(action);
+            root->runAction(action);
     if (CCBSequenceProperty* channel = seq->getSoundChannel())
         if (veved2d::Sequence* action = actionForSoundChannel(channel))
-            _rootNode->runAction(action);
+            root->runAction(action);
 
     _runningSequence = seq;
+    root->release();
 }
 
 void CCBAnimationManager::runAnimationsForSequenceNamedTweenDuration(const char* name, float tweenDuration)

@@ -48,7 +48,8 @@ public:
     int getAutoPlaySequenceId() const { return _autoPlaySequenceId; }
     void setAutoPlaySequenceId(int autoPlaySequenceId) { _autoPlaySequenceId = autoPlaySequenceId; }
     veved2d::Node* getRootNode() const { return _rootNode; }
-    void setRootNode(veved2d::Node* rootNode) { _rootNode = rootNode; }
+    // Not retained: a node that goes away is forgotten here.
+    void setRootNode(veved2d::Node* rootNode);
 
     void addDocumentCallbackNode(veved2d::Node* node);
     void addDocumentCallbackName(const std::string& name);
@@ -133,6 +134,13 @@ private:
     friend class CCBAnimationManagerMap;
     // Forgets every node of a document that was rejected.
     void forgetNodes();
+    // The nodes are not retained: the manager watches the end of each one it
+    // points at (nodeGone).
+    void watch(veved2d::Node* node);
+    // Stops watching a node the manager no longer points at.
+    void unwatch(veved2d::Node* node);
+    void unwatchAll();
+    void nodeGone(veved2d::Node* node);
 
     bool _scriptControlled = false;
     veved2d::Ref* _owner = nullptr;
@@ -156,6 +164,7 @@ private:
     std::string _lastCompletedSequenceName;
     CompletedHandler _completedCallback = nullptr;
     veved2d::Ref* _completedCallbackTarget = nullptr;
+    std::unordered_map<veved2d::Node*, int> _links;
 };
 
 } // namespace vevedbuilder

@@ -34,12 +34,15 @@ public:
     virtual veved2d::ActionInterval* getAction(float duration, ActionFrame* srcFrame);
     virtual veved2d::ActionInterval* getAction(float duration);
     virtual void setEasingParameter(const std::vector<float>& parameter);
+    // The action in the wrapper of the easing type; null for null.
     virtual veved2d::ActionInterval* getEasingAction(veved2d::ActionInterval* action);
 
     int getFrameType() const { return _frameType; }
     void setFrameType(int frameType) { _frameType = frameType; }
     int getFrameIndex() const { return _frameIndex; }
     void setFrameIndex(int index) { _frameIndex = index; }
+    float getFrameTime() const { return _frameTime; }
+    void setFrameTime(float time) { _frameTime = time; }
     int getEasingType() const { return _easingType; }
     void setEasingType(int easingType) { _easingType = easingType; }
     const std::vector<float>& getEasingParameter() const { return _easingParameter; }
@@ -47,6 +50,7 @@ public:
 protected:
     int _frameType = 0;
     int _frameIndex = 0;
+    float _frameTime = 0;
     int _easingType = 0;
     std::vector<float> _easingParameter;
 };

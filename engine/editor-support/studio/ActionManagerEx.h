@@ -44,6 +44,8 @@ public:
 private:
     ActionManagerEx() = default;
     ~ActionManagerEx() override;
+    // Puts the list under the key, releasing the one it replaces.
+    void store(const std::string& key, std::vector<ActionObject*> actions);
 
     std::unordered_map<std::string, std::vector<ActionObject*>> _actionTable;
     int _studioVersionNumber = 0;

@@ -60,17 +60,32 @@ std::string CSLoader::mapEditorClassName(const std::string& name)
     return csb::aliasClassName(name);
 }
 
+namespace {
+
+bool isJsonSuffix(const std::string& suffix)
+{
+    return suffix == "json" || suffix == "ExportJson";
+}
+
+} // namespace
+
 Node* CSLoader::createNode(const std::string& filename)
 {
-    if (getFileSuffix(filename) == "csb")
+    const std::string suffix = getFileSuffix(filename);
+    if (suffix == "csb")
         return getInstance()->createNodeWithFlatBuffersFile(filename);
+    if (isJsonSuffix(suffix))
+        return getInstance()->createNodeFromJson(filename);
     return nullptr;
 }
 
 Node* CSLoader::createNode(const std::string& filename, const ccNodeLoadCallback& callback)
 {
-    if (getFileSuffix(filename) == "csb")
+    const std::string suffix = getFileSuffix(filename);
+    if (suffix == "csb")
         return getInstance()->createNodeWithFlatBuffersFile(filename, callback);
+    if (isJsonSuffix(suffix))
+        return getInstance()->createNodeFromJson(filename);
     return nullptr;
 }
 
@@ -144,15 +159,25 @@ Node* CSLoader::nodeFromBuffer(const unsigned char* bytes, ssize_t size, const c
 
 ActionTimeline* CSLoader::createTimeline(const std::string& filename)
 {
-    if (getFileSuffix(filename) == "csb")
+    const std::string suffix = getFileSuffix(filename);
+    if (suffix == "csb")
         return ActionTimelineCache::getInstance()->createActionWithFlatBuffersFile(filename);
+    if (isJsonSuffix(suffix))
+        return ActionTimelineCache::getInstance()->createActionFromJson(filename);
     return nullptr;
 }
 
 ActionTimeline* CSLoader::createTimeline(const Data& data, const std::string& filename)
 {
-    if (getFileSuffix(filename) == "csb")
+    const std::string suffix = getFileSuffix(filename);
+    if (suffix == "csb")
         return ActionTimelineCache::getInstance()->createActionFromBuffer(data, filename);
+    if (isJsonSuffix(suffix)) {
+        const std::string content = data.isNull() ? std::string()
+                                                  : std::string(reinterpret_cast<const char*>(data.getBytes()),
+                                                                static_cast<size_t>(data.getSize()));
+        return ActionTimelineCache::getInstance()->createActionFromContent(filename, content);
+    }
     return nullptr;
 }
 

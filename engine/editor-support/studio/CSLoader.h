@@ -8,9 +8,12 @@
 #include "engine/base/Vector.h"
 #include "engine/ui/Widget.h"
 
+#include <rapidjson/document.h>
+
 #include <functional>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 namespace vevedstudio {
 namespace csb {
@@ -33,6 +36,7 @@ public:
 
 namespace veved2d {
 
+class Component;
 class Node;
 class Ref;
 
@@ -47,7 +51,8 @@ public:
     static CSLoader* getInstance();
     static void destroyInstance();
 
-    void init() {}
+    // Fills the JSON walk's node and component loader tables.
+    void init();
 
     static Node* createNode(const std::string& filename);
     static Node* createNode(const std::string& filename, const ccNodeLoadCallback& callback);
@@ -77,6 +82,26 @@ public:
     Node* buildNodeFromTable(const vevedstudio::csb::CsbNodeTree* tree);
     Node* buildNodeFromTable(const vevedstudio::csb::CsbNodeTree* tree, const ccNodeLoadCallback& callback);
 
+    // JSON scene files: the node tree, and the file's timeline cached.
+    Node* createNodeFromJson(const std::string& filename);
+    Node* loadNodeWithFile(const std::string& fileName);
+    Node* loadNodeWithContent(const std::string& content);
+    Node* loadNodeFromJson(const rapidjson::Value& json);
+    Component* loadComponentFromJson(const rapidjson::Value& json);
+
+    bool isEditorWidgetClass(const std::string& name) const;
+    bool isRegisteredWidgetClass(const std::string& name) const;
+    static std::string getWidgetReaderName(ui::Widget* widget);
+
+    Node* loadPlainNode(const rapidjson::Value& options);
+    Node* loadNestedScene(const rapidjson::Value& options);
+    Node* loadSpriteNode(const rapidjson::Value& options);
+    Node* loadParticleNode(const rapidjson::Value& options);
+    Node* loadTileMapNode(const rapidjson::Value& options);
+    Node* loadWidgetNode(const rapidjson::Value& options);
+    Component* loadAudioComponent(const rapidjson::Value& options);
+    void applyCommonNodeProperties(Node* node, const rapidjson::Value& options);
+
     static std::string getFileSuffix(const std::string& filename);
     static std::string mapEditorClassName(const std::string& name);
 
@@ -96,6 +121,13 @@ private:
     template <class Build>
     void attachChildren(Node* node, const vevedstudio::csb::CsbNodeTree* tree, const Build& build,
                         const ccNodeLoadCallback& callback);
+
+    using NodeLoader = Node* (CSLoader::*)(const rapidjson::Value&);
+    using ComponentLoader = Component* (CSLoader::*)(const rapidjson::Value&);
+    std::unordered_map<std::string, NodeLoader> _nodeLoaders;
+    std::unordered_map<std::string, ComponentLoader> _componentLoaders;
+    // "veved2dVersion" of the JSON scene last read.
+    std::string _jsonEditorVersion;
 
     bool _recordJsonPath = true;
     std::string _jsonPath;

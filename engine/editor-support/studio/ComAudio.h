@@ -1,7 +1,8 @@
 #pragma once
 
-// A node's sound: one file played as an effect through the simple audio
-// engine when the component is started.
+// A node's sound through the simple audio engine: background music that
+// plays as soon as it is read, or an effect played when started. Leaving the
+// node stops the music and every effect.
 
 #include "engine/scene2d/Component.h"
 #include "engine/scene2d/Protocols.h"
@@ -19,6 +20,39 @@ public:
 
     ComAudio();
     bool init() override;
+    bool serialize(void* r) override;
+    void onEnter() override;
+    void onExit() override;
+    void onAdd() override;
+    void onRemove() override;
+
+    void end();
+    void preloadBackgroundMusic(const char* path);
+    void playBackgroundMusic(const char* path, bool loop);
+    void playBackgroundMusic(const char* path);
+    void playBackgroundMusic();
+    void stopBackgroundMusic(bool releaseData);
+    void stopBackgroundMusic();
+    void pauseBackgroundMusic();
+    void resumeBackgroundMusic();
+    void rewindBackgroundMusic();
+    bool willPlayBackgroundMusic();
+    bool isBackgroundMusicPlaying();
+    float getBackgroundMusicVolume();
+    void setBackgroundMusicVolume(float volume);
+    float getEffectsVolume();
+    void setEffectsVolume(float volume);
+    unsigned int playEffect(const char* path, bool loop);
+    unsigned int playEffect(const char* path);
+    unsigned int playEffect();
+    void pauseEffect(unsigned int soundId);
+    void pauseAllEffects();
+    void resumeEffect(unsigned int soundId);
+    void resumeAllEffects();
+    void stopEffect(unsigned int soundId);
+    void stopAllEffects();
+    void preloadEffect(const char* path);
+    void unloadEffect(const char* path);
 
     void setFile(const std::string& path) { _filePath = path; }
     const std::string& getFile() const { return _filePath; }

@@ -3,6 +3,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Utils.h"
 #include "engine/editor-support/studio/ActionManagerEx.h"
+#include "engine/editor-support/studio/SerData.h"
 #include "engine/editor-support/studio/StudioJson.h"
 #include "engine/editor-support/studio/armature/JsonValueReader.h"
 #include "engine/editor-support/studio/format/BinaryFileLoader.h"
@@ -42,11 +43,6 @@ std::string directoryOf(const std::string& fileName)
 {
     const size_t slash = fileName.find_last_of('/');
     return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
-}
-
-JsonValueReader* json()
-{
-    return JsonValueReader::getInstance();
 }
 
 // The first child of a binary node with the given name, or null.
@@ -136,21 +132,21 @@ Size GUIReader::getFileDesignSize(const char* fileName) const
 void GUIReader::registerTypeAndCallBack(const std::string& classType, ObjectFactory::Instance ins,
                                         veved2d::Ref* object, SEL_ParseEvent callBack)
 {
-    ObjectFactory::getInstance()->registerType(ObjectFactory::TInfo(classType, ins));
-    if (object)
-        _mapObject.emplace(classType, object);
-    if (callBack)
-        _mapParseSelector.emplace(classType, callBack);
+    registerParse(ObjectFactory::TInfo(classType, ins), object, callBack);
 }
 
 void GUIReader::registerTypeAndCallBack(const std::string& classType, const ObjectFactory::InstanceFunc& ins,
                                         veved2d::Ref* object, SEL_ParseEvent callBack)
 {
-    ObjectFactory::getInstance()->registerType(ObjectFactory::TInfo(classType, ins));
+    registerParse(ObjectFactory::TInfo(classType, ins), object, callBack);
+}
+
+void GUIReader::registerParse(const ObjectFactory::TInfo& type, veved2d::Ref* object, SEL_ParseEvent callBack)
+{
     if (object)
-        _mapObject.emplace(classType, object);
+        _mapObject.emplace(type._class, object);
     if (callBack)
-        _mapParseSelector.emplace(classType, callBack);
+        _mapParseSelector.emplace(type._class, callBack);
 }
 
 veved2d::Ref* GUIReader::getParseObject(const std::string& classType) const
@@ -172,7 +168,7 @@ Widget* GUIReader::widgetFromJsonFile(const char* fileName)
     const std::string text = veved2d::FileUtils::getInstance()->getStringFromFile(name);
     rapidjson::Document doc;
     parseStudioJson(doc, text);
-    const char* version = json()->getStringValue(doc, "version");
+    const char* version = studioJson()->getStringValue(doc, "version");
     std::unique_ptr<WidgetPropertiesReader> reader;
     if (version && getVersionInteger(version) >= 250)
         reader.reset(new WidgetPropertiesReader0300());
@@ -185,12 +181,9 @@ Widget* GUIReader::widgetFromBinaryFile(const char* fileName)
 {
     const std::string name = fileName ? fileName : "";
     _filePath = directoryOf(name);
-    auto* files = veved2d::FileUtils::getInstance();
-    const veved2d::Data data = files->getDataFromFile(files->fullPathForFilename(name));
-    if (data.isNull() || data.getSize() == 0)
-        return nullptr;
+    veved2d::Data data;
     BinaryFileLoader loader;
-    if (!loader.loadBuffer(data.getBytes(), data.getSize()))
+    if (!loadBinaryFile(name, data, loader))
         return nullptr;
     BinaryNode* root = loader.rootNode();
     if (!root)

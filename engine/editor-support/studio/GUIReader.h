@@ -73,6 +73,8 @@ public:
 private:
     GUIReader();
     ~GUIReader() override = default;
+    // The object and callback of a type the factory record has registered.
+    void registerParse(const veved2d::ObjectFactory::TInfo& type, veved2d::Ref* object, SEL_ParseEvent callBack);
 
     std::string _filePath;
     veved2d::ValueMap _fileDesignSizes;
@@ -111,12 +113,9 @@ public:
     static WidgetReaderProtocol* createWidgetReaderProtocol(const std::string& className);
 
 protected:
-    // Sets the texture-sheet and design-size state of a file (createWidget's
-    // first steps) and gives the design size read.
-    veved2d::Size readFileHead(const rapidjson::Value& dic, const char* fullPath, const char* fileName);
-    // createWidget's closing steps over the built tree.
-    void finishWidget(veved2d::ui::Widget* widget, const rapidjson::Value& dic, const veved2d::Size& design,
-                      const char* fileName);
+    // createWidget of both versions: the file's sheets and design size, the
+    // tree from "widgetTree", a 0 x 0 root layout sized, the animations.
+    veved2d::ui::Widget* buildJsonFile(const rapidjson::Value& dic, const char* fullPath, const char* fileName);
 
     std::string _filePath;
 };

@@ -4,6 +4,8 @@
 // (left an empty object) when nested deeper than the walks that follow may
 // recurse.
 
+#include "engine/editor-support/studio/armature/JsonValueReader.h"
+
 #include <rapidjson/document.h>
 
 #include <cstddef>
@@ -19,6 +21,12 @@ bool parseStudioJson(rapidjson::Document& doc, const char* text, size_t size);
 inline bool parseStudioJson(rapidjson::Document& doc, const std::string& text)
 {
     return parseStudioJson(doc, text.data(), text.size());
+}
+
+// The shared studio JSON value reader.
+inline JsonValueReader* studioJson()
+{
+    return JsonValueReader::getInstance();
 }
 
 } // namespace vevedstudio

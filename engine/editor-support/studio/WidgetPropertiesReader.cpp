@@ -32,11 +32,6 @@ using veved2d::ui::Widget;
 
 namespace {
 
-JsonValueReader* json()
-{
-    return JsonValueReader::getInstance();
-}
-
 // The widget a fresh factory object is, or null (the object is freed).
 template <class T>
 T* keepAs(veved2d::Ref* object)
@@ -116,24 +111,6 @@ WidgetReaderProtocol* WidgetPropertiesReader::createWidgetReaderProtocol(const s
     return keepAs<WidgetReaderProtocol>(veved2d::ObjectFactory::getInstance()->createObject(className));
 }
 
-Size WidgetPropertiesReader::readFileHead(const rapidjson::Value& dic, const char* fullPath, const char* fileName)
-{
-    _filePath = fullPath ? fullPath : "";
-    const int textures = json()->getArrayCount(dic, "textures");
-    for (int i = 0; i < textures; ++i) {
-        const char* name = json()->getStringValueFromArray(dic, "textures", i, nullptr);
-        if (name)
-            veved2d::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(_filePath + name);
-    }
-    const float width = json()->getFloatValue(dic, "designWidth", 0);
-    const float height = json()->getFloatValue(dic, "designHeight", 0);
-    if (width <= 0 || height <= 0)
-        GUIReader::getInstance()->storeFileDesignSize(fileName, veved2d::Director::getInstance()->getWinSize());
-    else
-        GUIReader::getInstance()->storeFileDesignSize(fileName, Size(width, height));
-    return Size(width, height);
-}
-
 namespace {
 
 // A root layout without a size takes the file's design size.
@@ -146,12 +123,26 @@ void sizeRootLayout(Widget* widget, const Size& design)
 
 } // namespace
 
-void WidgetPropertiesReader::finishWidget(Widget* widget, const rapidjson::Value& dic, const Size& design,
-                                          const char* fileName)
+Widget* WidgetPropertiesReader::buildJsonFile(const rapidjson::Value& dic, const char* fullPath, const char* fileName)
 {
-    sizeRootLayout(widget, design);
-    (void)dic;
-    (void)fileName;
+    _filePath = fullPath ? fullPath : "";
+    const int textures = studioJson()->getArrayCount(dic, "textures");
+    for (int i = 0; i < textures; ++i) {
+        const char* name = studioJson()->getStringValueFromArray(dic, "textures", i, nullptr);
+        if (name)
+            veved2d::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(_filePath + name);
+    }
+    const float width = studioJson()->getFloatValue(dic, "designWidth", 0);
+    const float height = studioJson()->getFloatValue(dic, "designHeight", 0);
+    if (width <= 0 || height <= 0)
+        GUIReader::getInstance()->storeFileDesignSize(fileName, veved2d::Director::getInstance()->getWinSize());
+    else
+        GUIReader::getInstance()->storeFileDesignSize(fileName, Size(width, height));
+    Widget* widget = widgetFromJsonDictionary(studioJson()->getSubDictionary(dic, "widgetTree"));
+    sizeRootLayout(widget, Size(width, height));
+    ActionManagerEx::getInstance()->initWithDictionary(fileName, studioJson()->getSubDictionary(dic, "animation"),
+                                                       widget, 1600);
+    return widget;
 }
 
 // ---- version 0300 ----
@@ -159,10 +150,7 @@ void WidgetPropertiesReader::finishWidget(Widget* widget, const rapidjson::Value
 Widget* WidgetPropertiesReader0300::createWidget(const rapidjson::Value& dic, const char* fullPath,
                                                  const char* fileName)
 {
-    const Size design = readFileHead(dic, fullPath, fileName);
-    Widget* widget = widgetFromJsonDictionary(json()->getSubDictionary(dic, "widgetTree"));
-    finishWidget(widget, dic, design, fileName);
-    return widget;
+    return buildJsonFile(dic, fullPath, fileName);
 }
 
 void WidgetPropertiesReader0300::attachChild(Widget* parent, Widget* child)
@@ -190,9 +178,9 @@ void WidgetPropertiesReader0300::attachChild(Widget* parent, Widget* child)
 
 Widget* WidgetPropertiesReader0300::widgetFromJsonDictionary(const rapidjson::Value& dic)
 {
-    const char* classNameText = json()->getStringValue(dic, "classname");
+    const char* classNameText = studioJson()->getStringValue(dic, "classname");
     const std::string className = classNameText ? classNameText : "";
-    const rapidjson::Value& options = json()->getSubDictionary(dic, "options");
+    const rapidjson::Value& options = studioJson()->getSubDictionary(dic, "options");
     Widget* widget = createGUI(className);
     if (!widget)
         return nullptr;
@@ -201,15 +189,15 @@ Widget* WidgetPropertiesReader0300::widgetFromJsonDictionary(const rapidjson::Va
         setPropsForAllWidgetFromJsonDictionary(reader, widget, options);
     } else if (WidgetReaderProtocol* base = createWidgetReaderProtocol(getWidgetReaderClassName(widget))) {
         setPropsForAllWidgetFromJsonDictionary(base, widget, options);
-        const char* custom = json()->getStringValue(options, "customProperty");
+        const char* custom = studioJson()->getStringValue(options, "customProperty");
         rapidjson::Document customDoc;
         parseStudioJson(customDoc, custom ? custom : "", custom ? std::strlen(custom) : 0);
         setPropsForAllCustomWidgetFromJsonDictionary(className, widget, customDoc);
     }
 
-    const int count = json()->getArrayCount(dic, "children");
+    const int count = studioJson()->getArrayCount(dic, "children");
     for (int i = 0; i < count; ++i) {
-        Widget* child = widgetFromJsonDictionary(json()->getSubDictionary(dic, "children", i));
+        Widget* child = widgetFromJsonDictionary(studioJson()->getSubDictionary(dic, "children", i));
         if (child)
             attachChild(widget, child);
     }
@@ -272,7 +260,7 @@ Widget* WidgetPropertiesReader0300::createWidgetFromBinary(BinaryFileLoader* loa
     for (int i = 0; i < count; ++i) {
         BinaryNode* child = root->getChild(loader, i);
         if (child && std::strcmp(child->getName(loader), "animation") == 0) {
-            (void)fileName;
+            ActionManagerEx::getInstance()->initWithBinary(fileName, widget, loader, child);
             break;
         }
     }

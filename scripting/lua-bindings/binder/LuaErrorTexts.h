@@ -196,6 +196,12 @@ inline constexpr const char kCountTableViewSetDataSource[] =
     "'setDataSource' function of TableView wrong number of arguments: %d, was expecting %d\n";
 inline constexpr const char kCountTableViewCreate[] =
     "'create' function of TableView wrong number of arguments: %d, was expecting %d\n";
+// The builder proxy; two blanks before "has" in the second, as the
+// scripts have always seen it.
+inline constexpr const char kCountCCBProxyCreate[] =
+    "%s function of CCBProxy has wrong number of arguments: %d, was expecting %d\n";
+inline constexpr const char kCountCCBProxyFunction[] =
+    "%s function of CCBProxy  has wrong number of arguments: %d, was expecting %d\n";
 inline constexpr const char kLogPhysicsErrorAt[] = "lua: ERROR: File %s: Line: %d, Function: %s";
 inline constexpr const char kLogInvalidNativeObject[] = "Invalid Native Object";
 inline constexpr const char kWebSocketSecondParameter[] =

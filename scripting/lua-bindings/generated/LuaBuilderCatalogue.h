@@ -13,8 +13,8 @@
 #include "scripting/lua-bindings/binder/Binder.h"
 
 #define VEVED_BUILDER_CLASSES(X, LATER) \
-    LATER(CCBAnimationManager) \
-    LATER(CCBReader)
+    X(CCBAnimationManager) \
+    X(CCBReader)
 
 namespace veved2d {
 

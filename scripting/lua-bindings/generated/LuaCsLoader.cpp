@@ -19,13 +19,6 @@ namespace studio_csloader {
 using namespace binder;
 using L_ = CSLoader;
 
-// The older JSON scene format is still to come in the engine: its loaders
-// make nothing yet.
-Node* noJsonNode(CSLoader*, const std::string&)
-{
-    return nullptr;
-}
-
 // The shared loader destroys the shared timeline cache with it.
 void destroyLoader(lua_State* L)
 {
@@ -38,14 +31,14 @@ using Loaded = CSLoader::ccNodeLoadCallback;
 
 const Row kCSLoaderRows[] = {
     constructor<L_, New<>>(),
-    method<L_, Func<&noJsonNode, Str>>("createNodeFromJson"),
+    method<L_, Member<&L_::createNodeFromJson, Str>>("createNodeFromJson"),
     method<L_, Member<overload<Node*(const std::string&)>(&L_::createNodeWithFlatBuffersFile), Str>>(
         "createNodeWithFlatBuffersFile"),
-    method<L_, Func<&noJsonNode, Str>>("loadNodeWithFile"),
+    method<L_, Member<&L_::loadNodeWithFile, Str>>("loadNodeWithFile"),
     method<L_, Member<&L_::bindCallback, Str, Str, Obj<ui::Widget>, Obj<Node>>>("bindCallback"),
     method<L_, Member<&L_::setJsonPath, Str>>("setJsonPath"),
     method<L_, Member<&L_::init>>("init"),
-    method<L_, Func<&noJsonNode, Str>>("loadNodeWithContent"),
+    method<L_, Member<&L_::loadNodeWithContent, Str>>("loadNodeWithContent"),
     method<L_, Member<&L_::isRecordJsonPath>>("isRecordJsonPath"),
     method<L_, Member<&L_::getJsonPath>>("getJsonPath"),
     method<L_, Member<&L_::setRecordJsonPath, Bool>>("setRecordJsonPath"),

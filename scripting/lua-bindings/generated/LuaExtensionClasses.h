@@ -8,6 +8,13 @@
 namespace veved2d {
 class ParticleSystem3D;
 class PUParticleSystem3D;
+class Particle3DAffector;
+class Particle3DEmitter;
+class Particle3DRender;
+class PUBehaviour;
+class PUEmitter;
+class PUListener;
+class PUObserver;
 namespace extension {
 class AssetsManager;
 class AssetsManagerEx;
@@ -48,3 +55,13 @@ VEVED_LUA_CLASS(veved2d::extension::EventAssetsManagerEx, "cc.EventAssetsManager
 VEVED_LUA_CLASS(veved2d::extension::TableView, "cc.TableView")
 VEVED_LUA_CLASS(veved2d::extension::EventListenerAssetsManagerEx, "cc.EventListenerAssetsManagerEx")
 VEVED_LUA_CLASS(veved2d::extension::ControlSwitch, "cc.ControlSwitch")
+
+// Parts of a particle system: no registrar registers them (only nil
+// passes for them, and they push nil).
+VEVED_LUA_CLASS(veved2d::Particle3DEmitter, "cc.Particle3DEmitter")
+VEVED_LUA_CLASS(veved2d::Particle3DAffector, "cc.Particle3DAffector")
+VEVED_LUA_CLASS(veved2d::Particle3DRender, "cc.Particle3DRender")
+VEVED_LUA_CLASS(veved2d::PUEmitter, "cc.PUEmitter")
+VEVED_LUA_CLASS(veved2d::PUBehaviour, "cc.PUBehaviour")
+VEVED_LUA_CLASS(veved2d::PUObserver, "cc.PUObserver")
+VEVED_LUA_CLASS(veved2d::PUListener, "cc.PUListener")

@@ -59,17 +59,6 @@ Clip clipOf(AT* timeline, const std::string& name)
     return {&timeline->getAnimationInfo(name)};
 }
 
-// The script formats of older studio files (JSON scenes and timelines) are
-// still to come in the engine: their loaders make nothing yet.
-AT* noJsonAction(Cache*, const std::string&)
-{
-    return nullptr;
-}
-AT* noJsonContentAction(Cache*, const std::string&, const std::string&)
-{
-    return nullptr;
-}
-
 void destroyCache(lua_State* L)
 {
     luaconv_forget_plain_object(L, Cache::getInstance());
@@ -139,15 +128,15 @@ const Row kActionTimelineRows[] = {
 };
 
 const Row kActionTimelineCacheRows[] = {
-    method<Cache, Func<&noJsonAction, Str>>("createActionFromJson"),
+    method<Cache, Member<&Cache::createActionFromJson, Str>>("createActionFromJson"),
     method<Cache, Member<&Cache::createActionWithFlatBuffersFile, Str>>("createActionWithFlatBuffersFile"),
     method<Cache, Member<&Cache::loadAnimationActionWithFlatBuffersFile, Str>>(
         "loadAnimationActionWithFlatBuffersFile"),
-    method<Cache, Func<&noJsonContentAction, Str, Str>>("createActionFromContent"),
+    method<Cache, Member<&Cache::createActionFromContent, Str, Str>>("createActionFromContent"),
     method<Cache, Member<&Cache::purge>>("purge"),
     method<Cache, Member<&Cache::init>>("init"),
-    method<Cache, Func<&noJsonContentAction, Str, Str>>("loadAnimationActionWithContent"),
-    method<Cache, Func<&noJsonAction, Str>>("loadAnimationActionWithFile"),
+    method<Cache, Member<&Cache::loadAnimationActionWithContent, Str, Str>>("loadAnimationActionWithContent"),
+    method<Cache, Member<&Cache::loadAnimationActionWithFile, Str>>("loadAnimationActionWithFile"),
     method<Cache, Member<&Cache::removeAction, Str>>("removeAction"),
     method<Cache, Member<&Cache::createActionWithFlatBuffersForSimulator, Str>>(
         "createActionWithFlatBuffersForSimulator"),

@@ -1,6 +1,7 @@
 #include "scripting/lua-bindings/manual/LuaStudioModuleSteps.h"
 
 #include "scripting/lua-bindings/generated/LuaStudioModules.h"
+#include "scripting/lua-bindings/manual/LuaBuilderManual.h"
 #include "scripting/lua-bindings/manual/LuaStudioManual.h"
 #include "scripting/lua-bindings/manual/LuaExtensionManual.h"
 
@@ -69,7 +70,7 @@ const size_t kLuaStudioStepCount = sizeof(kLuaStudioSteps) / sizeof(kLuaStudioSt
 
 const LuaRegistrar kLuaBuilderSteps[] = {
     {"lua_register_all_builder", lua_register_all_builder},
-    {"lua_register_builder_manual", nullptr},
+    {"lua_register_builder_manual", lua_register_builder_manual},
 };
 const size_t kLuaBuilderStepCount = sizeof(kLuaBuilderSteps) / sizeof(kLuaBuilderSteps[0]);
 

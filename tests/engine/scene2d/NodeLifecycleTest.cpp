@@ -256,5 +256,26 @@ TEST_F(NodeLifecycleTest, CameraMaskAppliesToChildrenOnRequest)
     EXPECT_EQ(child->getCameraMask(), 2);
 }
 
+TEST_F(NodeLifecycleTest, DestructionWatchersRunOnceUnlessRemoved)
+{
+    std::vector<std::string> seen;
+    Node* node = namedNode("n");
+    node->retain();
+    pool.clear();
+    const int kept = node->addDestructionWatcher([&](Node* gone) { seen.push_back("kept " + gone->getName()); });
+    const int removed = node->addDestructionWatcher([&](Node*) { seen.push_back("removed"); });
+    // A watcher that removes another (or itself) while the node ends.
+    node->addDestructionWatcher([&, kept](Node* gone) {
+        gone->removeDestructionWatcher(kept);
+        seen.push_back("last");
+    });
+    EXPECT_EQ(0, node->addDestructionWatcher(nullptr));
+    EXPECT_NE(kept, removed);
+    node->removeDestructionWatcher(removed);
+    node->removeDestructionWatcher(12345);
+    node->release();
+    EXPECT_EQ((std::vector<std::string>{"kept n", "last"}), seen);
+}
+
 } // namespace
 } // namespace veved2d

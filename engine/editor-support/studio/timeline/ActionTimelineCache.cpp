@@ -1,10 +1,15 @@
 #include "engine/editor-support/studio/timeline/ActionTimelineCache.h"
 
+#include "engine/editor-support/studio/CSLoader.h"
+#include "engine/editor-support/studio/StudioJson.h"
+#include "engine/editor-support/studio/armature/JsonValueReader.h"
 #include "engine/editor-support/studio/format/CsbConverter.h"
 #include "engine/editor-support/studio/format/CsbFile_generated.h"
 #include "engine/editor-support/studio/format/CsbVerifier.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/scene2d/SpriteFrameCache.h"
 
+#include <algorithm>
 #include <map>
 
 namespace vevedstudio {
@@ -57,7 +62,181 @@ ActionTimeline* ActionTimelineCache::createAction(const std::string& fileName)
     const std::string suffix = dot == std::string::npos ? fileName : fileName.substr(dot + 1);
     if (suffix == "csb")
         return getInstance()->createActionWithFlatBuffersFile(fileName);
+    if (suffix == "json" || suffix == "ExportJson")
+        return getInstance()->createActionFromJson(fileName);
     return nullptr;
+}
+
+ActionTimeline* ActionTimelineCache::createActionFromJson(const std::string& fileName)
+{
+    ActionTimeline* action = _animationActions.at(fileName);
+    if (!action)
+        action = loadAnimationActionWithFile(fileName);
+    return action ? action->clone() : nullptr;
+}
+
+ActionTimeline* ActionTimelineCache::createActionFromContent(const std::string& fileName, const std::string& content)
+{
+    ActionTimeline* action = _animationActions.at(fileName);
+    if (!action)
+        action = loadAnimationActionWithContent(fileName, content);
+    return action ? action->clone() : nullptr;
+}
+
+ActionTimeline* ActionTimelineCache::loadAnimationActionWithFile(const std::string& fileName)
+{
+    auto* files = veved2d::FileUtils::getInstance();
+    const std::string content = files->getStringFromFile(files->fullPathForFilename(fileName));
+    return loadAnimationActionWithContent(fileName, content);
+}
+
+ActionTimeline* ActionTimelineCache::loadAnimationActionWithContent(const std::string& fileName,
+                                                                    const std::string& content)
+{
+    if (ActionTimeline* cached = _animationActions.at(fileName))
+        return cached;
+    rapidjson::Document doc;
+    parseStudioJson(doc, content);
+    const JsonValueReader* json = JsonValueReader::getInstance();
+    const rapidjson::Value& actionJson = json->getSubDictionary(doc, "action");
+    ActionTimeline* action = ActionTimeline::create();
+    action->setDuration(json->getIntValue(actionJson, "duration", 0));
+    action->setTimeSpeed(json->getFloatValue(actionJson, "speed", 1.0f));
+    const int count = json->getArrayCount(actionJson, "timelines");
+    for (int i = 0; i < count; ++i)
+        if (Timeline* timeline = readJsonTimeline(json->getDictionaryFromArray(actionJson, "timelines", i)))
+            action->addTimeline(timeline);
+    _animationActions.insert(fileName, action);
+    return action;
+}
+
+Timeline* ActionTimelineCache::readJsonTimeline(const rapidjson::Value& timelineJson)
+{
+    const JsonValueReader* json = JsonValueReader::getInstance();
+    const char* frameType = json->getStringValue(timelineJson, "frameType");
+    if (!frameType)
+        return nullptr;
+    auto creator = _funcs.find(frameType);
+    if (creator == _funcs.end() || !creator->second)
+        return nullptr;
+    Timeline* timeline = Timeline::create();
+    timeline->setActionTag(json->getIntValue(timelineJson, "actionTag", 0));
+    const int count = json->getArrayCount(timelineJson, "frames");
+    for (int i = 0; i < count; ++i) {
+        const rapidjson::Value& frameJson = json->getDictionaryFromArray(timelineJson, "frames", i);
+        Frame* frame = creator->second(&frameJson);
+        if (!frame)
+            continue;
+        frame->setFrameIndex(static_cast<unsigned int>(std::max(0, json->getIntValue(frameJson, "frameIndex", 0))));
+        frame->setTween(json->getBoolValue(frameJson, "tween", false));
+        timeline->addFrame(frame);
+    }
+    return timeline;
+}
+
+Frame* ActionTimelineCache::readJsonVisibleFrame(const rapidjson::Value& frameJson)
+{
+    auto* frame = VisibleFrame::create();
+    frame->setVisible(JsonValueReader::getInstance()->getBoolValue(frameJson, "value", false));
+    return frame;
+}
+
+Frame* ActionTimelineCache::readJsonPositionFrame(const rapidjson::Value& frameJson)
+{
+    const JsonValueReader* json = JsonValueReader::getInstance();
+    auto* frame = PositionFrame::create();
+    frame->setPosition(veved2d::Vec2(json->getFloatValue(frameJson, "x", 0), json->getFloatValue(frameJson, "y", 0)));
+    return frame;
+}
+
+Frame* ActionTimelineCache::readJsonScaleFrame(const rapidjson::Value& frameJson)
+{
+    const JsonValueReader* json = JsonValueReader::getInstance();
+    auto* frame = ScaleFrame::create();
+    frame->setScaleX(json->getFloatValue(frameJson, "x", 0));
+    frame->setScaleY(json->getFloatValue(frameJson, "y", 0));
+    return frame;
+}
+
+Frame* ActionTimelineCache::readJsonSkewFrame(const rapidjson::Value& frameJson)
+{
+    const JsonValueReader* json = JsonValueReader::getInstance();
+    auto* frame = SkewFrame::create();
+    frame->setSkewX(json->getFloatValue(frameJson, "x", 0));
+    frame->setSkewY(json->getFloatValue(frameJson, "y", 0));
+    return frame;
+}
+
+Frame* ActionTimelineCache::readJsonRotationSkewFrame(const rapidjson::Value& frameJson)
+{
+    const JsonValueReader* json = JsonValueReader::getInstance();
+    auto* frame = RotationSkewFrame::create();
+    frame->setSkewX(json->getFloatValue(frameJson, "x", 0));
+    frame->setSkewY(json->getFloatValue(frameJson, "y", 0));
+    return frame;
+}
+
+Frame* ActionTimelineCache::readJsonRotationFrame(const rapidjson::Value& frameJson)
+{
+    auto* frame = RotationFrame::create();
+    frame->setRotation(JsonValueReader::getInstance()->getFloatValue(frameJson, "rotation", 0));
+    return frame;
+}
+
+Frame* ActionTimelineCache::readJsonAnchorPointFrame(const rapidjson::Value& frameJson)
+{
+    const JsonValueReader* json = JsonValueReader::getInstance();
+    auto* frame = AnchorPointFrame::create();
+    frame->setAnchorPoint(
+        veved2d::Vec2(json->getFloatValue(frameJson, "x", 0), json->getFloatValue(frameJson, "y", 0)));
+    return frame;
+}
+
+Frame* ActionTimelineCache::readJsonColorFrame(const rapidjson::Value& frameJson)
+{
+    const JsonValueReader* json = JsonValueReader::getInstance();
+    auto byte = [&](const char* key) {
+        return static_cast<std::uint8_t>(static_cast<unsigned int>(json->getIntValue(frameJson, key, 0)) & 0xFF);
+    };
+    auto* frame = ColorFrame::create();
+    frame->setColor(veved2d::Color3B(byte("red"), byte("green"), byte("blue")));
+    return frame;
+}
+
+Frame* ActionTimelineCache::readJsonTextureFrame(const rapidjson::Value& frameJson)
+{
+    auto* frame = TextureFrame::create();
+    if (const char* value = JsonValueReader::getInstance()->getStringValue(frameJson, "value")) {
+        if (veved2d::SpriteFrameCache::getInstance()->getSpriteFrameByName(value))
+            frame->setTextureName(value);
+        else
+            frame->setTextureName(veved2d::CSLoader::getInstance()->getJsonPath() + value);
+    }
+    return frame;
+}
+
+Frame* ActionTimelineCache::readJsonEventFrame(const rapidjson::Value& frameJson)
+{
+    auto* frame = EventFrame::create();
+    if (const char* value = JsonValueReader::getInstance()->getStringValue(frameJson, "value"))
+        frame->setEvent(value);
+    return frame;
+}
+
+Frame* ActionTimelineCache::readJsonZOrderFrame(const rapidjson::Value& frameJson)
+{
+    auto* frame = ZOrderFrame::create();
+    frame->setZOrder(JsonValueReader::getInstance()->getIntValue(frameJson, "value", 0));
+    return frame;
+}
+
+Frame* ActionTimelineCache::readJsonInnerActionFrame(const rapidjson::Value& frameJson)
+{
+    const JsonValueReader* json = JsonValueReader::getInstance();
+    auto* frame = InnerActionFrame::create();
+    frame->setInnerActionType(json->getIntValue(frameJson, "innerActionType", 0));
+    frame->setStartFrameIndex(json->getIntValue(frameJson, "startFrame", 0));
+    return frame;
 }
 
 ActionTimeline* ActionTimelineCache::createActionWithFlatBuffersFile(const std::string& fileName)

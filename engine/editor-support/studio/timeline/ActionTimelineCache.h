@@ -7,6 +7,8 @@
 #include "engine/base/Map.h"
 #include "engine/editor-support/studio/timeline/ActionTimeline.h"
 
+#include <rapidjson/document.h>
+
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -30,6 +32,7 @@ namespace timeline {
 
 class ActionTimelineCache {
 public:
+    // Makes a new frame from a JSON frame object (a rapidjson::Value).
     using FrameCreateFunc = std::function<Frame*(const void* json)>;
 
     static ActionTimelineCache* getInstance();
@@ -39,8 +42,32 @@ public:
     void purge();
     void removeAction(const std::string& fileName);
 
-    // By suffix: "csb" only until the JSON reading exists; else null.
+    // By suffix: "csb", "json" or "ExportJson"; else null.
     static ActionTimeline* createAction(const std::string& fileName);
+
+    // Clones of the cached action of a JSON scene file, loaded first when
+    // none is cached.
+    ActionTimeline* createActionFromJson(const std::string& fileName);
+    ActionTimeline* createActionFromContent(const std::string& fileName, const std::string& content);
+    // The cached action itself; a text that does not parse gives (and
+    // caches) an empty action of speed 1.
+    ActionTimeline* loadAnimationActionWithFile(const std::string& fileName);
+    ActionTimeline* loadAnimationActionWithContent(const std::string& fileName, const std::string& content);
+    // A new timeline, or null when its frame type has no creator.
+    Timeline* readJsonTimeline(const rapidjson::Value& json);
+
+    Frame* readJsonVisibleFrame(const rapidjson::Value& json);
+    Frame* readJsonPositionFrame(const rapidjson::Value& json);
+    Frame* readJsonScaleFrame(const rapidjson::Value& json);
+    Frame* readJsonSkewFrame(const rapidjson::Value& json);
+    Frame* readJsonRotationSkewFrame(const rapidjson::Value& json);
+    Frame* readJsonRotationFrame(const rapidjson::Value& json);
+    Frame* readJsonAnchorPointFrame(const rapidjson::Value& json);
+    Frame* readJsonColorFrame(const rapidjson::Value& json);
+    Frame* readJsonTextureFrame(const rapidjson::Value& json);
+    Frame* readJsonEventFrame(const rapidjson::Value& json);
+    Frame* readJsonZOrderFrame(const rapidjson::Value& json);
+    Frame* readJsonInnerActionFrame(const rapidjson::Value& json);
 
     ActionTimeline* createActionWithFlatBuffersFile(const std::string& fileName);
     ActionTimeline* loadAnimationActionWithFlatBuffersFile(const std::string& fileName);

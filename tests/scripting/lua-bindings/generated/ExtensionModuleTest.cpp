@@ -18,33 +18,28 @@ using modulecatalogue::ownFunctionNames;
 using modulecatalogue::words;
 
 // The module's classes in registration order: Lua base, functions stored
-// by the class rows (-1: rows still to come).
+// by the class rows.
 const modulecatalogue::CatalogueEntry kExtensionClasses[] = {
     {"AssetsManagerEx", "cc.Ref", 13},
-    {"ParticleSystem3D", "cc.Node", -1},
-    {"Control", "cc.Layer", -1},
-    {"ControlHuePicker", "cc.Control", -1},
+    {"ParticleSystem3D", "cc.Node", 21},
+    {"Control", "cc.Layer", 14},
+    {"ControlHuePicker", "cc.Control", 12},
     {"TableViewCell", "cc.Node", 5},
-    {"ControlStepper", "cc.Control", -1},
+    {"ControlStepper", "cc.Control", 22},
     {"AssetsManager", "cc.Node", 14},
-    {"ControlColourPicker", "cc.Control", -1},
-    {"PUParticleSystem3D", "cc.ParticleSystem3D", -1},
-    {"ControlButton", "cc.Control", -1},
-    {"ControlSlider", "cc.Control", -1},
-    {"ControlSaturationBrightnessPicker", "cc.Control", -1},
+    {"ControlColourPicker", "cc.Control", 10},
+    {"PUParticleSystem3D", "cc.ParticleSystem3D", 44},
+    {"ControlButton", "cc.Control", 40},
+    {"ControlSlider", "cc.Control", 22},
+    {"ControlSaturationBrightnessPicker", "cc.Control", 10},
     {"ScrollView", "cc.Layer", 35},
     {"Manifest", "cc.Ref", 7},
-    {"ControlPotentiometer", "cc.Control", -1},
+    {"ControlPotentiometer", "cc.Control", 20},
     {"EventAssetsManagerEx", "cc.EventCustom", 9},
     {"TableView", "cc.ScrollView", 13},
     {"EventListenerAssetsManagerEx", "cc.EventListenerCustom", 2},
-    {"ControlSwitch", "cc.Control", -1},
+    {"ControlSwitch", "cc.Control", 7},
 };
-
-// The controls and particle systems: registered, their rows still to come.
-const std::set<std::string> kRowsToCome = {
-    "ParticleSystem3D", "Control", "ControlHuePicker", "ControlStepper", "ControlColourPicker", "PUParticleSystem3D",
-    "ControlButton", "ControlSlider", "ControlSaturationBrightnessPicker", "ControlPotentiometer", "ControlSwitch"};
 
 // Every name a class table holds after the extras (order carries no meaning).
 const struct {
@@ -75,9 +70,59 @@ const struct {
      "new updateCellAtIndex setVerticalFillOrder scrollViewDidZoom _updateContentSize getVerticalFillOrder "
      "removeCellAtIndex initWithViewSize scrollViewDidScroll reloadData insertCellAtIndex cellAtIndex dequeueCell "
      "setDelegate setDataSource create registerScriptHandler unregisterScriptHandler"},
-    // extras only, until their rows land
-    {"cc.Control", "registerControlEventHandler unregisterControlEventHandler"},
-    {"cc.ParticleSystem3D", "getParticlePool"},
+    {"cc.Control",
+     "new setEnabled getState sendActionsForControlEvents setSelected isEnabled needsLayout hasVisibleParents "
+     "isSelected isTouchInside setHighlighted getTouchLocation isHighlighted create registerControlEventHandler "
+     "unregisterControlEventHandler"},
+    {"cc.ControlButton",
+     "new isPushed setTitleLabelForState setAdjustBackgroundImage setTitleForState setLabelAnchorPoint "
+     "getLabelAnchorPoint initWithBackgroundSprite getTitleTTFSizeForState setTitleTTFForState "
+     "setTitleTTFSizeForState setTitleLabel setPreferredSize getCurrentTitleColor setZoomOnTouchDown "
+     "setBackgroundSprite getBackgroundSpriteForState getHorizontalOrigin initWithTitleAndFontNameAndFontSize "
+     "setTitleBMFontForState getScaleRatio getTitleTTFForState getBackgroundSprite getTitleColorForState "
+     "setTitleColorForState doesAdjustBackgroundImage setBackgroundSpriteFrameForState setBackgroundSpriteForState "
+     "setScaleRatio getTitleBMFontForState getTitleLabel getPreferredSize getVerticalMargin getTitleLabelForState "
+     "setMargins getCurrentTitle initWithLabelAndBackgroundSprite getZoomOnTouchDown getTitleForState create"},
+    {"cc.ControlColourPicker",
+     "new hueSliderValueChanged getHuePicker getcolourPicker setBackground setcolourPicker "
+     "colourSliderValueChanged setHuePicker getBackground create"},
+    {"cc.ControlHuePicker",
+     "new initWithTargetAndPos setHue getStartPos getHue getSlider setBackground setHuePercentage getBackground "
+     "getHuePercentage setSlider create"},
+    {"cc.ControlPotentiometer",
+     "new setPreviousLocation setValue getProgressTimer getMaximumValue "
+     "angleInDegreesBetweenLineFromPoint_toPoint_toLineFromPoint_toPoint potentiometerBegan setMaximumValue "
+     "getMinimumValue setThumbSprite getValue getPreviousLocation distanceBetweenPointAndPoint potentiometerEnded "
+     "setProgressTimer setMinimumValue getThumbSprite initWithTrackSprite_ProgressTimer_ThumbSprite "
+     "potentiometerMoved create"},
+    {"cc.ControlSaturationBrightnessPicker",
+     "new getShadow initWithTargetAndPos getStartPos getOverlay getSlider getBackground getSaturation "
+     "getBrightness create"},
+    {"cc.ControlSlider",
+     "new setBackgroundSprite getMaximumAllowedValue initWithSprites getMinimumAllowedValue getMaximumValue "
+     "getSelectedThumbSprite setProgressSprite setMaximumValue getMinimumValue setThumbSprite getValue "
+     "getBackgroundSprite getThumbSprite setValue locationFromTouch setMinimumValue setMinimumAllowedValue "
+     "getProgressSprite setSelectedThumbSprite setMaximumAllowedValue create"},
+    {"cc.ControlStepper",
+     "new getMinusSprite setValue setStepValue initWithMinusSpriteAndPlusSprite setValueWithSendingEvent "
+     "setMaximumValue getMinusLabel getPlusLabel setWraps setMinusLabel startAutorepeat "
+     "updateLayoutUsingTouchLocation isContinuous stopAutorepeat setMinimumValue setPlusLabel getValue "
+     "getPlusSprite setPlusSprite setMinusSprite create"},
+    {"cc.ControlSwitch", "new setOn locationFromTouch isOn initWithMaskSprite hasMoved create"},
+    {"cc.ParticleSystem3D",
+     "new removeAffector resumeParticleSystem removeAllAffector addAffector startParticleSystem isEnabled "
+     "getRender setEmitter isKeepLocal setEnabled getParticleQuota getBlendFunc pauseParticleSystem getState "
+     "getAliveParticleCount setParticleQuota setBlendFunc setRender stopParticleSystem setKeepLocal "
+     "getParticlePool"},
+    {"cc.PUParticleSystem3D",
+     "new initWithFilePath getParticleSystemScaleVelocity setEmittedSystemQuota getDefaultDepth "
+     "getEmittedSystemQuota initWithFilePathAndMaterialPath clearAllParticles getMaterialName "
+     "calulateRotationOffset getMaxVelocity forceUpdate getTimeElapsedSinceStart removeAllBehaviourTemplate "
+     "getEmittedEmitterQuota forceEmission addListener isMarkedForEmission getDefaultWidth setEmittedEmitterQuota "
+     "setMarkedForEmission clone addEmitter addBehaviourTemplate setDefaultWidth copyAttributesTo setMaterialName "
+     "getParentParticleSystem removeListener setMaxVelocity getDefaultHeight getDerivedPosition rotationOffset "
+     "removeAllEmitter setParticleSystemScaleVelocity getDerivedScale setDefaultHeight removeAllListener "
+     "initSystem makeParticleLocal removerAllObserver setDefaultDepth addObserver create"},
 };
 
 class ExtensionModule : public ::testing::Test {
@@ -112,7 +157,7 @@ TEST_F(ExtensionModule, EveryClassInOrderWithItsBaseInTheCoreTable)
     const veved2d::binder::ModuleTable& module = veved2d::kExtensionModule;
     EXPECT_STREQ("lua_veved2er_extension_", module.cPrefix);
     EXPECT_EQ(nullptr, veved2d::kExtensionClassesToCome[0]);
-    modulecatalogue::expectCatalogue(L, module, kExtensionClasses, {}, kRowsToCome);
+    modulecatalogue::expectCatalogue(L, module, kExtensionClasses, {}, {});
     EXPECT_EQ(module.count, moduleEntries(luaconv_typeid_to_lua_type));
     EXPECT_EQ(module.count, moduleEntries(luaconv_class_to_lua_type));
 
@@ -142,11 +187,10 @@ TEST_F(ExtensionModule, RegisteredNamesOfEachClass)
     extensionhost::registerModule(L);
     for (const auto& entry : kNames)
         EXPECT_EQ(words(entry.functions), ownFunctionNames(L, entry.luaType)) << entry.luaType;
-    // the row-less classes hold nothing of their own yet
-    for (const char* name : {"ControlHuePicker", "ControlStepper", "ControlColourPicker", "PUParticleSystem3D",
-                             "ControlButton", "ControlSlider", "ControlSaturationBrightnessPicker",
-                             "ControlPotentiometer", "ControlSwitch"})
-        EXPECT_EQ(std::set<std::string>(), ownFunctionNames(L, std::string("cc.") + name)) << name;
+    // no Lua class for the parts of a particle system
+    for (const char* part : {"Particle3DEmitter", "Particle3DAffector", "Particle3DRender", "PUEmitter",
+                             "PUBehaviour", "PUObserver", "PUListener"})
+        EXPECT_EQ("nil", eval(std::string("debug.getregistry()['cc.") + part + "']")) << part;
 }
 
 TEST_F(ExtensionModule, ExtrasOfMissingClassesAddNothing)

@@ -111,9 +111,6 @@ TEST_F(StudioNames, CatalogueNamesTheClassesStillToCome)
     EXPECT_EQ(toCome, named);
     EXPECT_EQ(59u, named.size() + veved2d::kStudioModule.count);
     EXPECT_EQ(nullptr, veved2d::kCsLoaderClassesToCome[0]);
-    // nothing of the builder and extension modules is registered yet
-    EXPECT_EQ(0u, veved2d::kBuilderModule.count);
-    EXPECT_EQ("nil", eval("cc.CCBReader"));
 }
 
 } // namespace studiotest

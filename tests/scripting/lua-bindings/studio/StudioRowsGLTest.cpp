@@ -45,6 +45,13 @@ TEST_F(StudioRows, CountAndConversionTexts)
         // the cache's own methods refuse anything but the cache
         {"ccs.ActionTimelineCache:createActionFromContent(1)",
          "<error: invalid 'self' in function 'lua_veved2er_studio_ActionTimelineCache_createActionFromContent'>"},
+        // JSON timelines and scenes reach the loaders
+        {"ccs.ActionTimelineCache:getInstance():createActionFromContent('r.json', "
+         "'{\"action\":{\"duration\":5}}'):getDuration()",
+         "5"},
+        {"cc.CSLoader:getInstance():loadNodeWithContent("
+         "'{\"nodeTree\":{\"classname\":\"Node\",\"options\":{\"tag\":4}}}'):getTag()",
+         "4"},
         {"cc.CSLoader:createNode()", overloadedCount("cc.CSLoader:createNode", 0, 1)},
         {"cc.CSLoader:createNode({})", overloadedCount("cc.CSLoader:createNode", 1, 1)},
         {"cc.CSLoader:createNode('a.csb', print, 3)", overloadedCount("cc.CSLoader:createNode", 3, 1)},
@@ -164,7 +171,8 @@ TEST_F(StudioRows, SingletonsAndLoaderObjects)
         // the destroyed loader's userdata is refused, a new one comes next
         {"a:getJsonPath()", "<error: invalid 'self' in function 'lua_veved2er_csloader_CSLoader_getJsonPath'>"},
         {"cc.CSLoader:getInstance() == a", "false"},
-        {"own:getJsonPath()", "p/"},
+        // the JSON load above, not recording, cleared the path
+        {"own:getJsonPath()", ""},
         {"ccs.ActionTimelineCache:destroyInstance() == ccs.ActionTimelineCache", "true"},
     });
     run("own = nil; collectgarbage()");
