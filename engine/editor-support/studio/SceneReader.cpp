@@ -126,6 +126,7 @@ Component* SceneReader::createComponent(const std::string& classname)
 Node* SceneReader::createNodeWithSceneFile(const std::string& fileName, AttachComponentType attachType)
 {
     setCurrentNode(nullptr);
+    _attachComponentType = attachType;
     auto* files = veved2d::FileUtils::getInstance();
     const std::string ext = files->getFileExtension(fileName);
     if (ext == ".json") {

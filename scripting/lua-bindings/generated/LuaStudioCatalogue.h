@@ -17,8 +17,8 @@
     X(Frame) \
     X(PlayableFrame) \
     X(ActionTimelineNode) \
-    LATER(ActionFrame) \
-    LATER(ActionRotationFrame) \
+    X(ActionFrame) \
+    X(ActionRotationFrame) \
     X(BlendFuncFrame) \
     X(BoneNode) \
     X(SkeletonNode) \
@@ -37,18 +37,18 @@
     X(BaseData) \
     X(FrameData) \
     X(Timeline) \
-    LATER(ComController) \
+    X(ComController) \
     X(BoneData) \
-    LATER(ComRender) \
+    X(ComRender) \
     X(SkewFrame) \
     X(RotationSkewFrame) \
     X(ParticleDisplayData) \
-    LATER(ActionFadeFrame) \
+    X(ActionFadeFrame) \
     X(VisibleFrame) \
     X(PositionFrame) \
     X(RotationFrame) \
     X(ArmatureData) \
-    LATER(ActionObject) \
+    X(ActionObject) \
     X(Skin) \
     X(MovementBoneData) \
     X(EventFrame) \
@@ -57,22 +57,22 @@
     X(ArmatureAnimation) \
     X(Armature) \
     X(SpriteDisplayData) \
-    LATER(ActionManagerEx) \
+    X(ActionManagerEx) \
     X(Bone) \
     X(ZOrderFrame) \
-    LATER(ActionTintFrame) \
+    X(ActionTintFrame) \
     X(TextureData) \
-    LATER(ActionMoveFrame) \
-    LATER(SceneReader) \
+    X(ActionMoveFrame) \
+    X(SceneReader) \
     X(ActionTimelineCache) \
     X(AlphaFrame) \
-    LATER(ComAudio) \
+    X(ComAudio) \
     X(ComExtensionData) \
     X(AnimationData) \
     X(AnchorPointFrame) \
-    LATER(ActionScaleFrame) \
+    X(ActionScaleFrame) \
     X(TextureFrame) \
-    LATER(ComAttribute)
+    X(ComAttribute)
 #define VEVED_CSLOADER_CLASSES(X, LATER) \
     X(CSLoader)
 

@@ -2,8 +2,12 @@
 
 // A window with the Lua engine and every module registered as at launch.
 
+#include "engine/editor-support/studio/ActionManagerEx.h"
 #include "engine/editor-support/studio/CSLoader.h"
+#include "engine/editor-support/studio/GUIReader.h"
+#include "engine/editor-support/studio/SceneReader.h"
 #include "scripting/lua-engine/LuaEngine.h"
+#include "scripting/lua-engine/LuaPlainObjects.h"
 #include "support/LuaSceneFixture.h"
 
 namespace studiotest {
@@ -15,9 +19,15 @@ protected:
         LuaSceneFixture::SetUp();
         veved2d::lua_register_all_modules(L);
     }
+    // The singletons scripts reached go with the Lua state, so that the
+    // next state never meets one that an earlier state knew.
     void TearDown() override
     {
         veved2d::CSLoader::destroyInstance();
+        vevedstudio::GUIReader::destroyInstance();
+        vevedstudio::ActionManagerEx::destroyInstance();
+        luaconv_forget_plain_object(L, vevedstudio::SceneReader::getInstance());
+        vevedstudio::SceneReader::destroyInstance();
         LuaSceneFixture::TearDown();
     }
 };

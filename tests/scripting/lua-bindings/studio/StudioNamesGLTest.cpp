@@ -1,5 +1,5 @@
 // Every class registered here carries exactly the names of its list, and
-// the catalogue names the studio classes still to come.
+// the catalogue holds every studio class.
 
 #include "StudioFixture.h"
 
@@ -59,6 +59,34 @@ const ClassNames kClasses[] = {
      "createActionFromJson createActionWithFlatBuffersFile loadAnimationActionWithFlatBuffersFile "
      "createActionFromContent purge init loadAnimationActionWithContent loadAnimationActionWithFile removeAction "
      "createActionWithFlatBuffersForSimulator destroyInstance createAction getInstance"},
+    {"ccs.ComAttribute", "cc.Component",
+     "getFloat getString setFloat setString getBool setInt parse getInt setBool create createInstance"},
+    {"ccs.ComAudio", "cc.Component",
+     "stopAllEffects getEffectsVolume stopEffect getBackgroundMusicVolume willPlayBackgroundMusic "
+     "setBackgroundMusicVolume start stopBackgroundMusic pauseBackgroundMusic isBackgroundMusicPlaying isLoop "
+     "resumeAllEffects pauseAllEffects preloadBackgroundMusic playBackgroundMusic stop endToLua playEffect "
+     "preloadEffect setLoop unloadEffect rewindBackgroundMusic pauseEffect resumeBackgroundMusic setFile "
+     "setEffectsVolume getFile resumeEffect create createInstance"},
+    {"ccs.ComController", "cc.Component", "new create createInstance"},
+    {"ccs.ComRender", "cc.Component", "setNode getNode create createInstance"},
+    {"ccs.SceneReader", "",
+     "setTarget createNodeWithSceneFile getAttachComponentType getNodeByTag destroyInstance sceneReaderVersion "
+     "getInstance"},
+    {"ccs.ActionManagerEx", "cc.Ref",
+     "stopActionByName getActionByName getStudioVersionNumber playActionByName releaseActions destroyInstance "
+     "getInstance"},
+    {"ccs.ActionObject", "cc.Ref",
+     "new setCurrentTime pause setName setUnitTime getTotalTime getName stop play getCurrentTime "
+     "removeActionNode getLoop addActionNode getUnitTime isPlaying updateToFrameByTime setLoop "
+     "simulationActionUpdate"},
+    {"ccs.ActionFrame", "cc.Ref",
+     "new getAction getFrameType setFrameTime setEasingType getFrameTime getFrameIndex setFrameType "
+     "setFrameIndex setEasingParameter getEasingType"},
+    {"ccs.ActionMoveFrame", "ccs.ActionFrame", "new setPosition getAction getPosition"},
+    {"ccs.ActionScaleFrame", "ccs.ActionFrame", "new setScaleY setScaleX getScaleY getScaleX getAction"},
+    {"ccs.ActionRotationFrame", "ccs.ActionFrame", "new setRotation getAction getRotation"},
+    {"ccs.ActionFadeFrame", "ccs.ActionFrame", "new getOpacity getAction setOpacity"},
+    {"ccs.ActionTintFrame", "ccs.ActionFrame", "new getColor getAction setColor"},
     {"ccs.ComExtensionData", "cc.Component",
      "new setActionTag getCustomProperty getActionTag setCustomProperty create createInstance"},
     {"ccs.GUIReader", "cc.Ref",
@@ -97,19 +125,10 @@ TEST_F(StudioNames, EachClassHasExactlyItsNames)
     EXPECT_STREQ("ccs.Frame", veved2d::kStudioModule.classes[0]->luaType);
 }
 
-TEST_F(StudioNames, CatalogueNamesTheClassesStillToCome)
+TEST_F(StudioNames, CatalogueHoldsAllItsClasses)
 {
-    const std::set<std::string> toCome = modulecatalogue::words(
-        "ActionFrame ActionRotationFrame ComController ComRender ActionFadeFrame "
-        "ActionObject ActionManagerEx ActionTintFrame ActionMoveFrame SceneReader ComAudio "
-        "ActionScaleFrame ComAttribute");
-    std::set<std::string> named;
-    for (const char* const* n = veved2d::kStudioClassesToCome; *n; ++n) {
-        named.insert(*n);
-        EXPECT_EQ("nil", eval(std::string("ccs.") + *n)) << *n;
-    }
-    EXPECT_EQ(toCome, named);
-    EXPECT_EQ(59u, named.size() + veved2d::kStudioModule.count);
+    EXPECT_EQ(nullptr, veved2d::kStudioClassesToCome[0]);
+    EXPECT_EQ(59u, veved2d::kStudioModule.count);
     EXPECT_EQ(nullptr, veved2d::kCsLoaderClassesToCome[0]);
 }
 
