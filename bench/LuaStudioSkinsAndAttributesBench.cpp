@@ -1,8 +1,11 @@
 // Studio bindings from Lua against the same calls from C++: a 50-bone
-// skeleton whose skins are switched by changeSkins every frame. Needs a GL
-// window (run under xvfb-run with LIBGL_ALWAYS_SOFTWARE=1).
+// skeleton whose skins are switched by changeSkins every frame, and the
+// attribute component's getInt/getString rows against raw lua_CFunctions
+// doing the same engine work. Needs a GL window (run under xvfb-run with
+// LIBGL_ALWAYS_SOFTWARE=1).
 
 #include "engine/base/ScriptSupport.h"
+#include "engine/editor-support/studio/ComAttribute.h"
 #include "engine/editor-support/studio/timeline/BoneNode.h"
 #include "engine/editor-support/studio/timeline/SkeletonNode.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
@@ -13,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
+#include <tolua++.h>
 
 #include <map>
 #include <string>
@@ -23,6 +27,34 @@ namespace tl = vevedstudio::timeline;
 
 constexpr int kBones = 50;
 constexpr int kFrames = 100;
+constexpr int kCalls = 1000;
+
+vevedstudio::ComAttribute* attributeOf(lua_State* L)
+{
+    void* p = lua_isuserdata(L, 1) ? tolua_tousertype(L, 1, nullptr) : nullptr;
+    return p ? static_cast<vevedstudio::ComAttribute*>(static_cast<veved2d::Ref*>(p)) : nullptr;
+}
+
+int rawGetInt(lua_State* L)
+{
+    vevedstudio::ComAttribute* attribute = attributeOf(L);
+    std::string key;
+    if (!attribute || lua_gettop(L) != 2 || !luaconv_to_std_string(L, 2, &key, ""))
+        return luaL_error(L, "rawGetInt");
+    lua_pushnumber(L, attribute->getInt(key));
+    return 1;
+}
+
+int rawGetString(lua_State* L)
+{
+    vevedstudio::ComAttribute* attribute = attributeOf(L);
+    std::string key;
+    if (!attribute || lua_gettop(L) != 2 || !luaconv_to_std_string(L, 2, &key, ""))
+        return luaL_error(L, "rawGetString");
+    const std::string value = attribute->getString(key);
+    lua_pushlstring(L, value.data(), value.size());
+    return 1;
+}
 
 struct Setup {
     lua_State* L = nullptr;
@@ -55,8 +87,19 @@ struct Setup {
         skeleton->addSkinGroup("b", b);
         luaconv_push_object(L, "ccs.SkeletonNode", skeleton);
         lua_setglobal(L, "skeleton");
+        lua_register(L, "rawGetInt", rawGetInt);
+        lua_register(L, "rawGetString", rawGetString);
         engine->runString("function skeletonLoop(what, n)\n"
                           "  for i = 1, n do skeleton:changeSkins(i % 2 == 0 and 'a' or 'b') end\n"
+                          "end\n"
+                          "stats = ccs.ComAttribute:create() stats:retain()\n"
+                          "stats:setInt('score', 9) stats:setString('title', 'hero')\n"
+                          "function attributeLoop(what, n)\n"
+                          "  if what == 'rows' then\n"
+                          "    for i = 1, n do stats:getInt('score') stats:getString('title') end\n"
+                          "  else\n"
+                          "    for i = 1, n do rawGetInt(stats, 'score') rawGetString(stats, 'title') end\n"
+                          "  end\n"
                           "end");
         lua_settop(L, 0);
     }
@@ -85,6 +128,18 @@ void BM_CppChangeSkins50Bones(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
 BENCHMARK(BM_CppChangeSkins50Bones);
+
+void BM_AttributeRows(benchmark::State& state)
+{
+    benchsupport::runLuaLoop(state, setup().L, "attributeLoop", "rows", kCalls);
+}
+BENCHMARK(BM_AttributeRows);
+
+void BM_AttributeRawCFunctions(benchmark::State& state)
+{
+    benchsupport::runLuaLoop(state, setup().L, "attributeLoop", "raw", kCalls);
+}
+BENCHMARK(BM_AttributeRawCFunctions);
 
 } // namespace
 
