@@ -159,6 +159,10 @@ TEST_F(StudioComponents, SceneFileComponentsFromLua)
             wav + R"(","resourceType":0},"loop":0}]}]})");
     lua_pushstring(L, scene.c_str());
     lua_setglobal(L, "path");
+    // the engine's target is cleared by the script's setTarget, whose value is never called
+    int targetCalls = 0;
+    vevedstudio::SceneReader::getInstance()->setTarget([&](veved2d::Ref*, void*) { ++targetCalls; });
+    run("ccs.SceneReader:getInstance():setTarget(function() error('called') end)");
     run("r = ccs.SceneReader:getInstance() level = r:createNodeWithSceneFile(path, 1) scene:addChild(level) "
         "hero = r:getNodeByTag(5) stats = hero:getComponent('stats') sound = hero:getComponent('sound')");
     check({{"tolua.type(level)", "cc.Node"},
@@ -177,6 +181,7 @@ TEST_F(StudioComponents, SceneFileComponentsFromLua)
            {"type(sound:playEffect(sound:getFile(), false))", "number"},
            {"sound:stopAllEffects() == sound", "true"}});
     frame();
+    EXPECT_EQ(0, targetCalls);
 
     const std::string text = testsupport::readAll(scene);
     const std::string broken[] = {"", "{", "[]", R"({"classname":"Other"})", text.substr(0, text.size() / 2)};
