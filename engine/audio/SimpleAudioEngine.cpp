@@ -12,16 +12,18 @@ namespace VevedAudio {
 namespace {
 constexpr uint32_t kPlayForever = 0xFFFFFFFF;
 
+// The players are never destroyed: left open at exit (no end()), they would
+// close their devices after the devices' own state had gone.
 MciSoundPlayer& musicPlayer()
 {
-    static MciSoundPlayer player;
-    return player;
+    static auto* player = new MciSoundPlayer();
+    return *player;
 }
 
 std::map<unsigned int, std::unique_ptr<MciSoundPlayer>>& effectPlayers()
 {
-    static std::map<unsigned int, std::unique_ptr<MciSoundPlayer>> players;
-    return players;
+    static auto* players = new std::map<unsigned int, std::unique_ptr<MciSoundPlayer>>();
+    return *players;
 }
 
 MciSoundPlayer* effectPlayer(unsigned int soundId)

@@ -36,12 +36,15 @@ struct MciDevice {
     uint32_t positionMs = 0;
 };
 
+// Never destroyed: devices still open at exit would be closed after the
+// audio device and the director they use had gone.
 std::map<MCIDEVICEID, std::unique_ptr<MciDevice>>& mciDevices()
 {
-    static std::map<MCIDEVICEID, std::unique_ptr<MciDevice>> devices;
-    return devices;
+    static auto* devices = new std::map<MCIDEVICEID, std::unique_ptr<MciDevice>>();
+    return *devices;
 }
 MCIDEVICEID s_nextMciDeviceId = 1;
+// Retained: the director that owns it may end while devices are open.
 Scheduler* s_mciCheckScheduler = nullptr;
 const char* const kMciCheckKey = "mciNotifyCheck";
 
@@ -137,8 +140,16 @@ MCIERROR openDevice(uintptr_t flags, MCI_OPEN_PARMS* parameters)
     const MCIDEVICEID id = s_nextMciDeviceId++;
     mciDevices()[id] = std::move(device);
     parameters->deviceId = id;
-    if (!s_mciCheckScheduler) {
-        s_mciCheckScheduler = Director::getInstance()->getScheduler();
+    // The check runs on the current director's scheduler, moved there when
+    // the director changed since the last open.
+    Scheduler* current = Director::getInstance()->getScheduler();
+    if (s_mciCheckScheduler != current) {
+        if (s_mciCheckScheduler) {
+            s_mciCheckScheduler->unschedule(kMciCheckKey, &s_mciCheckScheduler);
+            s_mciCheckScheduler->release();
+        }
+        s_mciCheckScheduler = current;
+        s_mciCheckScheduler->retain();
         s_mciCheckScheduler->schedule(&checkMciDevices, &s_mciCheckScheduler, 0.0f, false, kMciCheckKey);
     }
     return MCIERR_NONE;
@@ -154,7 +165,7 @@ void closeDevice(std::map<MCIDEVICEID, std::unique_ptr<MciDevice>>::iterator it)
     AudioDevice::release();
     if (mciDevices().empty() && s_mciCheckScheduler) {
         s_mciCheckScheduler->unschedule(kMciCheckKey, &s_mciCheckScheduler);
-        s_mciCheckScheduler = nullptr;
+        veved2d::releaseAndClear(s_mciCheckScheduler);
     }
 }
 

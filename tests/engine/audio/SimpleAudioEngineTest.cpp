@@ -171,3 +171,39 @@ TEST_F(SimpleAudioEngineFixture, MciPlayerAnswersTheCommandsItSends)
     EXPECT_EQ(veved2d::mciSendCommand(open.deviceId, veved2d::MCI_STOP, 0, nullptr),
               veved2d::MCIERR_INVALID_DEVICE_ID);
 }
+
+// A device opened under one director and closed under the next: the check
+// moves to the new director's scheduler and the old one is not touched.
+TEST_F(SimpleAudioEngineFixture, MciDevicesOutliveTheirDirector)
+{
+    const std::string path = file("across.ogg", sounds.shortOgg);
+    veved2d::MCI_OPEN_PARMS open;
+    open.elementName = path.c_str();
+    ASSERT_EQ(veved2d::mciSendCommand(0, veved2d::MCI_OPEN, veved2d::MCI_OPEN_ELEMENT, &open), veved2d::MCIERR_NONE);
+    loop->finish();
+    loop = std::make_unique<testsupport::MainThreadLoop>();
+
+    MciSoundPlayer player;
+    player.open(path.c_str(), 3);
+    player.play(1);
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_TRUE(runUntil([&] { return !player.isPlaying(); })) << "its end is seen on the new director";
+    EXPECT_EQ(veved2d::mciSendCommand(open.deviceId, veved2d::MCI_CLOSE, 0, nullptr), veved2d::MCIERR_NONE);
+}
+
+// A game that never ends the engine: effects and music still open at exit.
+TEST_F(SimpleAudioEngineFixture, ExitWithSoundsStillOpen)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string click = file("exit.wav", sounds.wav);
+    const std::string music = file("exit.ogg", sounds.shortOgg);
+    EXPECT_EXIT(
+        {
+            engine->playBackgroundMusic(music.c_str(), true);
+            engine->playEffect(click.c_str(), true);
+            runFor(30);
+            loop->finish();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
