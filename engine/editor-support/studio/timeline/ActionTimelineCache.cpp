@@ -158,22 +158,29 @@ Frame* ActionTimelineCache::readJsonScaleFrame(const rapidjson::Value& frameJson
     return frame;
 }
 
-Frame* ActionTimelineCache::readJsonSkewFrame(const rapidjson::Value& frameJson)
+namespace {
+
+// Skew and rotation-skew frames read the same two members.
+template <typename SkewKind>
+Frame* jsonSkewFrame(const rapidjson::Value& frameJson)
 {
     const JsonValueReader* json = JsonValueReader::getInstance();
-    auto* frame = SkewFrame::create();
+    auto* frame = SkewKind::create();
     frame->setSkewX(json->getFloatValue(frameJson, "x", 0));
     frame->setSkewY(json->getFloatValue(frameJson, "y", 0));
     return frame;
 }
 
+} // namespace
+
+Frame* ActionTimelineCache::readJsonSkewFrame(const rapidjson::Value& frameJson)
+{
+    return jsonSkewFrame<SkewFrame>(frameJson);
+}
+
 Frame* ActionTimelineCache::readJsonRotationSkewFrame(const rapidjson::Value& frameJson)
 {
-    const JsonValueReader* json = JsonValueReader::getInstance();
-    auto* frame = RotationSkewFrame::create();
-    frame->setSkewX(json->getFloatValue(frameJson, "x", 0));
-    frame->setSkewY(json->getFloatValue(frameJson, "y", 0));
-    return frame;
+    return jsonSkewFrame<RotationSkewFrame>(frameJson);
 }
 
 Frame* ActionTimelineCache::readJsonRotationFrame(const rapidjson::Value& frameJson)
