@@ -9,8 +9,12 @@ SERVER_PORT ?= 8600
 JOBS        ?= $(shell nproc)
 
 CCACHE := $(shell command -v ccache 2>/dev/null)
-CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_UNITY_BUILD=ON \
-	-DCMAKE_C_FLAGS=-O0 -DCMAKE_CXX_FLAGS=-O0
+# `make run` builds what it runs, the client and the game server, optimised
+# with debug information: what a game developer plays a project with. The
+# flags are given empty so that an older build directory's are replaced.
+CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_UNITY_BUILD=ON \
+	-DCMAKE_C_FLAGS= -DCMAKE_CXX_FLAGS= -DVEVED_BUILD_TESTS=OFF
+RUN_TARGETS := game-client game-server
 ifneq ($(CCACHE),)
 CMAKE_FLAGS += -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
 endif
@@ -21,7 +25,7 @@ ifneq ($(CCACHE),)
 FUZZ_CMAKE_FLAGS += -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
 endif
 
-.PHONY: all deps configure build run test bench fuzz clean
+.PHONY: all deps configure build run hello-check test bench fuzz clean
 
 all: build
 
@@ -33,7 +37,7 @@ configure: deps
 
 build: configure
 	@start=$$(date +%s); \
-	cmake --build $(BUILD_DIR) -j $(JOBS) || exit 1; \
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(RUN_TARGETS) || exit 1; \
 	echo "build took $$(( $$(date +%s) - start )) s"
 
 run: build
@@ -45,6 +49,18 @@ run: build
 	else \
 		xvfb-run -a ./$(BUILD_DIR)/game-client -workdir $(PROJECT_DIR); \
 	fi
+
+# `make hello-check`: the build of `make run`, then the hello project for a
+# few seconds against the game server on a free port (under Xvfb when there
+# is no display); it fails unless the project connected and received the
+# server's message. CI runs it after `make test`.
+HELLO_EXPECT := "\[LUA-print\] connected to 127.0.0.1:" "\[LUA-print\] received 1/1: hello from the game server"
+hello-check: build
+	@check='SHOW_OUTPUT=1 GAME_SERVER=$(BUILD_DIR)/game-server bash tests/lua/run-project.sh \
+		$(BUILD_DIR)/game-client $(PROJECT_DIR) 0 3 -- $(HELLO_EXPECT)'; \
+	if [ -n "$$DISPLAY" ]; then sh -c "$$check"; \
+	else xvfb-run -a -s "-noreset -screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null sh -c "$$check"; fi \
+		&& echo "hello-check: the hello project connected and received the server's message"
 
 # `make test`: one build with AddressSanitizer (leak detection included) and
 # UndefinedBehaviorSanitizer with float-to-integer overflow, in its own

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Times a CI run (`make test`) and says where the time goes: the build and
-# test wall times, the compile and link seconds from ninja's log, and CTest's
-# seconds per label. For the 2-core figure, on a clean clone:
+# Times a CI run (`make test`, then `make hello-check`) and says where the
+# time goes: the build and test wall times, the compile and link seconds
+# from ninja's log, CTest's seconds per label, and the plain build of
+# `make run` with the hello project's run. For the 2-core figure, on a clean
+# clone:
 #   taskset -c 0,1 env CCACHE_DISABLE=1 JOBS=2 bash scripts/ci-timing.sh
 # The run's own output goes to ci-timing.log.
 set -uo pipefail
@@ -23,3 +25,12 @@ awk -F'\t' 'NR > 1 {
   } END { printf "    compile %.0f s, link %.0f s, other %.0f s (summed over jobs)\n", c, l, o }' "$DIR/.ninja_log"
 grep -E "^(Total Test time|[0-9]+% tests passed)" "$LOG" | sed 's/^/    /'
 sed -n '/^Label Time Summary:/,/^$/p' "$LOG" | sed 's/^/    /'
+
+t1=$(date +%s)
+make hello-check JOBS="$JOBS" >>"$LOG" 2>&1
+rc2=$?
+echo "make hello-check: $(( $(date +%s) - t1 )) s (exit $rc2)"
+grep -o "^build took [0-9]* s" "$LOG" | tail -1 | sed 's/^/    plain /'
+grep -E "^hello-check:|connected to 127|received 1/1" "$LOG" | sed 's/^/    /'
+echo "in all: $(( $(date +%s) - t0 )) s"
+[ $rc -eq 0 ] && [ $rc2 -eq 0 ]

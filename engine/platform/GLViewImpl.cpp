@@ -23,9 +23,23 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VEVED_GLVIEW_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VEVED_GLVIEW_LEAK_CHECK 1
+#endif
+#endif
+#if defined(VEVED_GLVIEW_LEAK_CHECK)
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 namespace veved2d {
 
@@ -195,6 +209,26 @@ void dispatchToDirector(Event* event)
     Director::getInstance()->getEventDispatcher()->dispatchEvent(event);
 }
 
+// Under AddressSanitizer the GL driver a window loaded stays loaded to the
+// end of the process: unloaded when the display closes, it would leave what
+// it keeps for the process to the leak check, with no module to name it by
+// and nothing left to reach it from.
+void keepGLDriverLoaded()
+{
+#if defined(VEVED_GLVIEW_LEAK_CHECK)
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
+                static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
+            return 0;
+        },
+        &drivers);
+    for (const std::string& driver : drivers)
+        dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
+}
+
 } // namespace glviewimpl_detail
 
 // The window callbacks are plain functions: each forwards to the current
@@ -354,6 +388,7 @@ bool GLViewImpl::initWithRect(const std::string& viewName, Rect rect, float fram
         rect.size.height = realHeight / _frameZoomFactor;
 
     glfwMakeContextCurrent(_mainWindow);
+    glviewimpl_detail::keepGLDriverLoaded();
     glfwSetWindowUserPointer(_mainWindow, this);
     glfwSetMouseButtonCallback(_mainWindow, GLFWEventHandler::forward<&GLViewImpl::onGLFWMouseCallBack>);
     glfwSetCursorPosCallback(_mainWindow, GLFWEventHandler::forward<&GLViewImpl::onGLFWMouseMoveCallBack>);

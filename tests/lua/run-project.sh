@@ -10,13 +10,8 @@
 # long. With DEBUG_LOG=<file> (removed before the run) every PATTERN must also
 # appear in that file. With CLICK="title X Y" one left click lands at (X, Y)
 # of that window once a line matching CLICK_AFTER (grep -E) is out. With
-# GL_DRIVER_LEAKS=1 a sanitizer build skips its leak check: the software GL
-# driver, unloaded at the client's exit, leaves allocations of no module a
-# suppression can name (memory errors are still reported).
+# SHOW_OUTPUT=1 the client's output is printed after a passing run too.
 set -u
-if [ "${GL_DRIVER_LEAKS:-}" = 1 ] && [ -n "${ASAN_OPTIONS:-}" ]; then
-    export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"
-fi
 client=$1 project=$2 expected=$3 term_after=$4
 shift 4
 args=()
@@ -126,6 +121,6 @@ for pattern in "$@"; do
         status=1
     fi
 done
-[ $status -ne 0 ] && cat "$out"
+[ $status -ne 0 ] || [ "${SHOW_OUTPUT:-}" = 1 ] && cat "$out"
 [ $status -ne 0 ] && [ -n "${DEBUG_LOG:-}" ] && { echo "--- $DEBUG_LOG:"; cat "$DEBUG_LOG" 2>/dev/null; }
 exit $status

@@ -29,31 +29,8 @@
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <dlfcn.h>
-#include <link.h>
-#endif
 
 namespace testsupport {
-
-// Under AddressSanitizer the GL driver the window loaded stays loaded to
-// the end of the process: unloaded with the display, it would leave what it
-// keeps for the process to the leak check with no module to name it by.
-inline void keepGLDriverLoaded()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    std::vector<std::string> drivers;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* out) {
-            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
-                static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
-            return 0;
-        },
-        &drivers);
-    for (const std::string& driver : drivers)
-        dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-#endif
-}
 
 // The one window of the process's GL cases. It is made again when a case
 // left it changed (size, design resolution, scale, context attributes) or
@@ -73,7 +50,6 @@ public:
             if (!s.view)
                 return nullptr;
             s.view->retain();
-            keepGLDriverLoaded();
             s.window = s.view->getWindow();
             s.made = look(s.view);
         }

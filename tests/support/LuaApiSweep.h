@@ -23,13 +23,6 @@
 #include <functional>
 #include <string>
 
-#if defined(__has_include)
-#if __has_include(<sanitizer/common_interface_defs.h>)
-#include <sanitizer/common_interface_defs.h>
-#define VEVED_SWEEP_DEATH_CALLBACK 1
-#endif
-#endif
-
 namespace testsupport {
 namespace sweep {
 
@@ -103,13 +96,14 @@ inline std::string install(lua_State* L, std::function<void(int)>* draw, const s
     veved2d::lua_register_CCmd_Data(L);
     veved2d::lua_register_Integer64(L);
     veved2d::lua_register_CClientSocket(L);
-#ifdef VEVED_SWEEP_DEATH_CALLBACK
-    __sanitizer_set_death_callback(&printLastCall);
-#endif
-    // Each sanitizer runtime of the process keeps its own callback.
+    // Each sanitizer runtime of the process keeps its own callback: one
+    // linked into the executable, and the shared ones. A build without a
+    // sanitizer finds none of them.
+    using SetCallback = void (*)(void (*)());
+    if (auto set = reinterpret_cast<SetCallback>(::dlsym(RTLD_DEFAULT, "__sanitizer_set_death_callback")))
+        set(&printLastCall);
     for (const char* runtime : {"libubsan.so.1", "libasan.so.8"}) {
         if (void* handle = ::dlopen(runtime, RTLD_NOW | RTLD_NOLOAD)) {
-            using SetCallback = void (*)(void (*)());
             if (auto set = reinterpret_cast<SetCallback>(::dlsym(handle, "__sanitizer_set_death_callback")))
                 set(&printLastCall);
             ::dlclose(handle);

@@ -8,6 +8,7 @@
 #include "engine/editor-support/builder/CCBReader.h"
 #include "engine/editor-support/builder/CCBSequence.h"
 #include "engine/editor-support/builder/NodeLoaderLibrary.h"
+#include "engine/scene2d/actions/CompositeActions.h"
 #include "scripting/lua-bindings/generated/LuaBuilderCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaBuilderClasses.h"
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
