@@ -10,7 +10,7 @@
 #include <unordered_map>
 
 #include "engine/base/Log.h"
-#include "engine/editor-support/studio/LocalizationManager.h"
+#include "engine/editor-support/studio/localization/LocalizationManager.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/FileUtilsWin32.h"
 

@@ -7,8 +7,8 @@
 #include "BenchWindow.h"
 
 #include "engine/base/AutoreleasePool.h"
-#include "engine/editor-support/studio/CSLoader.h"
 #include "engine/editor-support/studio/format/CsbConverter.h"
+#include "engine/editor-support/studio/loader/CSLoader.h"
 #include "engine/editor-support/studio/timeline/ActionTimeline.h"
 #include "engine/platform/Image.h"
 #include "engine/scene2d/Sprite.h"

@@ -5,7 +5,7 @@
 // LIBGL_ALWAYS_SOFTWARE=1).
 
 #include "engine/base/ScriptSupport.h"
-#include "engine/editor-support/studio/ComAttribute.h"
+#include "engine/editor-support/studio/components/ComAttribute.h"
 #include "engine/editor-support/studio/timeline/BoneNode.h"
 #include "engine/editor-support/studio/timeline/SkeletonNode.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"

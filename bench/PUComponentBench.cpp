@@ -8,13 +8,13 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
-#include "engine/scene3d/particles/PUAppearanceAffectors.h"
-#include "engine/scene3d/particles/PUColliders.h"
-#include "engine/scene3d/particles/PUEmitters.h"
-#include "engine/scene3d/particles/PUEventHandlers.h"
-#include "engine/scene3d/particles/PUForceAffectors.h"
-#include "engine/scene3d/particles/PUObservers.h"
-#include "engine/scene3d/particles/PUParticleSystem3D.h"
+#include "engine/scene3d/particles/affectors/PUAppearanceAffectors.h"
+#include "engine/scene3d/particles/affectors/PUColliders.h"
+#include "engine/scene3d/particles/affectors/PUForceAffectors.h"
+#include "engine/scene3d/particles/emitters/PUEmitters.h"
+#include "engine/scene3d/particles/observers/PUEventHandlers.h"
+#include "engine/scene3d/particles/observers/PUObservers.h"
+#include "engine/scene3d/particles/system/PUParticleSystem3D.h"
 
 #include <benchmark/benchmark.h>
 

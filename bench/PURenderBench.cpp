@@ -14,10 +14,10 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/scene2d/Camera.h"
 #include "engine/scene2d/Scene.h"
-#include "engine/scene3d/particles/PUDynamicAttribute.h"
-#include "engine/scene3d/particles/PUParticleSystem3D.h"
-#include "engine/scene3d/particles/PURender.h"
-#include "engine/scene3d/particles/PURibbonTrailRender.h"
+#include "engine/scene3d/particles/renders/PURender.h"
+#include "engine/scene3d/particles/renders/PURibbonTrailRender.h"
+#include "engine/scene3d/particles/system/PUDynamicAttribute.h"
+#include "engine/scene3d/particles/system/PUParticleSystem3D.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,9 +5,9 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/scene3d/particles/PUMaterialCache.h"
-#include "engine/scene3d/particles/PUScriptCompiler.h"
-#include "engine/scene3d/particles/PUTranslateManager.h"
+#include "engine/scene3d/particles/script/PUScriptCompiler.h"
+#include "engine/scene3d/particles/script/PUTranslateManager.h"
+#include "engine/scene3d/particles/system/PUMaterialCache.h"
 #include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>

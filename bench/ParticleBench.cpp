@@ -17,7 +17,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene2d/particles/ParticleSystemQuad.h"
-#include "engine/scene3d/particles/PUParticleSystem3D.h"
+#include "engine/scene3d/particles/system/PUParticleSystem3D.h"
 
 #include <benchmark/benchmark.h>
 

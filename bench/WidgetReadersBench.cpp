@@ -7,9 +7,9 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Data.h"
-#include "engine/editor-support/studio/CSLoader.h"
 #include "engine/editor-support/studio/format/BinaryFileLoader.h"
 #include "engine/editor-support/studio/format/CsbConverter.h"
+#include "engine/editor-support/studio/loader/CSLoader.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"

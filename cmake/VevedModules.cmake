@@ -10,9 +10,10 @@
 #   objects for the tests (they pull only what they use), and the list that the
 #   executable links directly (so static registrations are never dropped).
 #
-# veved_test(<name> LABEL <unit|gl|net|lua> DIR <tests subfolder> [LIBS ...]
-#            [SHARDS <n>] [ALONE <filters...>] [SERIAL <filters...>])
-#   One GoogleTest executable from the *.cpp files of a tests folder. Its
+# veved_test(<name> LABEL <unit|gl|net|lua> DIR <tests subfolder> [DIRS <subfolders...>]
+#            [LIBS ...] [SHARDS <n>] [ALONE <filters...>] [SERIAL <filters...>])
+#   One GoogleTest executable from the *.cpp files of a tests folder and of
+#   the DIRS beneath it (each taken alone, not its own subfolders). Its
 #   cases run in one process (GL cases share one window), split into SHARDS
 #   CTest entries <name>.<i>; a case that needs a process of its own (ALONE)
 #   or the X server's pointer and focus to itself (SERIAL) is its own entry,
@@ -53,12 +54,16 @@ function(veved_link_all_modules target)
 endfunction()
 
 function(veved_test name)
-  cmake_parse_arguments(ARG "" "LABEL;DIR;SHARDS" "LIBS;ALONE;SERIAL" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;DIR;SHARDS" "DIRS;LIBS;ALONE;SERIAL" ${ARGN})
   # A run that selects labels builds only their tests (and the extra ones).
   if(VEVED_TEST_LABELS AND NOT ARG_LABEL IN_LIST VEVED_TEST_LABELS AND NOT name IN_LIST VEVED_TEST_EXTRA)
     return()
   endif()
-  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${ARG_DIR}/*.cpp)
+  set(_globs ${CMAKE_SOURCE_DIR}/tests/${ARG_DIR}/*.cpp)
+  foreach(_d IN LISTS ARG_DIRS)
+    list(APPEND _globs ${CMAKE_SOURCE_DIR}/tests/${ARG_DIR}/${_d}/*.cpp)
+  endforeach()
+  file(GLOB _srcs CONFIGURE_DEPENDS ${_globs})
   if(NOT _srcs)
     return()
   endif()

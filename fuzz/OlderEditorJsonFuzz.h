@@ -9,10 +9,10 @@
 
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/AutoreleasePool.h"
-#include "engine/editor-support/studio/ActionManagerEx.h"
-#include "engine/editor-support/studio/GUIReader.h"
-#include "engine/editor-support/studio/SceneReader.h"
-#include "engine/editor-support/studio/TriggerMng.h"
+#include "engine/editor-support/studio/actions/ActionManagerEx.h"
+#include "engine/editor-support/studio/older/GUIReader.h"
+#include "engine/editor-support/studio/older/SceneReader.h"
+#include "engine/editor-support/studio/triggers/TriggerMng.h"
 #include "engine/scene2d/Node.h"
 #include "engine/ui/Widget.h"
 

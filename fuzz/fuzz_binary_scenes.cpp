@@ -9,8 +9,8 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
-#include "engine/editor-support/studio/ActionManagerEx.h"
-#include "engine/editor-support/studio/GUIReader.h"
+#include "engine/editor-support/studio/actions/ActionManagerEx.h"
+#include "engine/editor-support/studio/older/GUIReader.h"
 #include "engine/platform/GLViewImpl.h"
 
 #include <cstddef>

@@ -5,7 +5,7 @@
 
 #include "FuzzSupport.h"
 
-#include "engine/editor-support/studio/LocalizationManager.h"
+#include "engine/editor-support/studio/localization/LocalizationManager.h"
 
 #include <cstddef>
 #include <cstdint>

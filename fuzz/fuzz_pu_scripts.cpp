@@ -23,12 +23,12 @@
 #include "engine/scene2d/Camera.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene3d/Sprite3DCache.h"
-#include "engine/scene3d/particles/PUParticleSystem3D.h"
-#include "engine/scene3d/particles/PUDynamicAttribute.h"
-#include "engine/scene3d/particles/PUDynamicAttributeTranslator.h"
-#include "engine/scene3d/particles/PUMaterialCache.h"
-#include "engine/scene3d/particles/PUScriptCompiler.h"
-#include "engine/scene3d/particles/PUTranslateManager.h"
+#include "engine/scene3d/particles/script/PUDynamicAttributeTranslator.h"
+#include "engine/scene3d/particles/script/PUScriptCompiler.h"
+#include "engine/scene3d/particles/script/PUTranslateManager.h"
+#include "engine/scene3d/particles/system/PUDynamicAttribute.h"
+#include "engine/scene3d/particles/system/PUMaterialCache.h"
+#include "engine/scene3d/particles/system/PUParticleSystem3D.h"
 
 #include <cstddef>
 #include <cstdint>

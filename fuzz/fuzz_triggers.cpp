@@ -14,10 +14,10 @@
 #include "engine/base/ScriptSupport.h"
 #include "engine/base/events/EventCustom.h"
 #include "engine/base/events/EventDispatcher.h"
-#include "engine/editor-support/studio/TriggerMng.h"
-#include "engine/editor-support/studio/TriggerObj.h"
 #include "engine/editor-support/studio/armature/JsonValueReader.h"
 #include "engine/editor-support/studio/format/BinaryFileLoader.h"
+#include "engine/editor-support/studio/triggers/TriggerMng.h"
+#include "engine/editor-support/studio/triggers/TriggerObj.h"
 #include "scripting/lua-engine/LuaEngine.h"
 
 #include <rapidjson/document.h>

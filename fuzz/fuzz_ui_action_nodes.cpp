@@ -9,7 +9,7 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
-#include "engine/editor-support/studio/ActionNode.h"
+#include "engine/editor-support/studio/actions/ActionNode.h"
 #include "engine/editor-support/studio/format/BinaryFileLoader.h"
 #include "engine/scene2d/actions/ActionManager.h"
 #include "engine/ui/Layout.h"

@@ -9,8 +9,8 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
-#include "engine/editor-support/studio/GUIReader.h"
 #include "engine/editor-support/studio/format/BinaryFileLoader.h"
+#include "engine/editor-support/studio/older/GUIReader.h"
 #include "engine/editor-support/studio/readers/ButtonReader.h"
 #include "engine/editor-support/studio/readers/CheckBoxReader.h"
 #include "engine/editor-support/studio/readers/ImageViewReader.h"

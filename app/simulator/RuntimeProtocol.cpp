@@ -3,7 +3,7 @@
 #include "app/SimulatorSettingsReader.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
-#include "engine/editor-support/studio/CSLoader.h"
+#include "engine/editor-support/studio/loader/CSLoader.h"
 #include "engine/editor-support/studio/timeline/ActionTimelineCache.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene2d/Scene.h"

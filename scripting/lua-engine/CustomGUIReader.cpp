@@ -1,7 +1,7 @@
 #include "scripting/lua-engine/CustomGUIReader.h"
 
 #include "engine/base/ObjectFactory.h"
-#include "engine/editor-support/studio/GUIReader.h"
+#include "engine/editor-support/studio/older/GUIReader.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "scripting/lua-engine/LuaStack.h"

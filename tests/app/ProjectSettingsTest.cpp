@@ -232,7 +232,7 @@ TEST(ScreenSizePresetList, Lookup)
     EXPECT_THROW(list->at(-1), std::out_of_range);
 }
 
-#include "engine/editor-support/studio/LocalizationManager.h"
+#include "engine/editor-support/studio/localization/LocalizationManager.h"
 
 TEST(ProjectSettings, LanguageDataPathChoosesTheTable)
 {

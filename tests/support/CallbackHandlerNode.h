@@ -3,7 +3,7 @@
 // A node that hands out widget callbacks to the scene loader: the click
 // callback "go" (counting its clicks), and a note of every name asked for.
 
-#include "engine/editor-support/studio/CSLoader.h"
+#include "engine/editor-support/studio/loader/CSLoader.h"
 #include "engine/scene2d/Node.h"
 #include "engine/ui/Widget.h"
 

@@ -7,7 +7,7 @@
 #include "scripting/lua-bindings/generated/LuaStudioCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaStudioClasses.h"
 
-#include "engine/editor-support/studio/CSLoader.h"
+#include "engine/editor-support/studio/loader/CSLoader.h"
 #include "engine/editor-support/studio/timeline/ActionTimelineCache.h"
 #include "engine/scene2d/Node.h"
 #include "scripting/lua-engine/LuaPlainObjects.h"

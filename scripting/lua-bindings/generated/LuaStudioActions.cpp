@@ -7,10 +7,10 @@
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 #include "scripting/lua-bindings/generated/LuaStudioCatalogue.h"
 
-#include "engine/editor-support/studio/ActionFrame.h"
-#include "engine/editor-support/studio/ActionManagerEx.h"
-#include "engine/editor-support/studio/ActionNode.h"
-#include "engine/editor-support/studio/ActionObject.h"
+#include "engine/editor-support/studio/actions/ActionFrame.h"
+#include "engine/editor-support/studio/actions/ActionManagerEx.h"
+#include "engine/editor-support/studio/actions/ActionNode.h"
+#include "engine/editor-support/studio/actions/ActionObject.h"
 #include "engine/scene2d/actions/Action.h"
 #include "engine/scene2d/actions/InstantActions.h"
 

@@ -7,7 +7,7 @@
 #include "scripting/lua-bindings/generated/LuaStudioModules.h"
 #include "scripting/lua-bindings/manual/LuaStudioModuleSteps.h"
 
-#include "engine/editor-support/studio/CSLoader.h"
+#include "engine/editor-support/studio/loader/CSLoader.h"
 #include "engine/editor-support/studio/timeline/ActionTimeline.h"
 #include "engine/scene2d/Node.h"
 #include "scripting/lua-engine/LuaStack.h"

@@ -1,9 +1,9 @@
 #include "engine/editor-support/studio/readers/ButtonReader.h"
 
 #include "engine/base/ObjectFactory.h"
-#include "engine/editor-support/studio/LocalizationManager.h"
 #include "engine/editor-support/studio/armature/JsonValueReader.h"
 #include "engine/editor-support/studio/format/BinaryFileLoader.h"
+#include "engine/editor-support/studio/localization/LocalizationManager.h"
 #include "engine/editor-support/studio/readers/ReaderSupport.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene2d/text/Label.h"

@@ -1,7 +1,7 @@
 #include "engine/editor-support/studio/readers/GameNode3DReader.h"
 
 #include "engine/base/ObjectFactory.h"
-#include "engine/editor-support/studio/ComExtensionData.h"
+#include "engine/editor-support/studio/components/ComExtensionData.h"
 #include "engine/editor-support/studio/readers/Node3DReader.h"
 #include "engine/editor-support/studio/readers/ReaderSupport.h"
 #include "engine/platform/FileUtils.h"

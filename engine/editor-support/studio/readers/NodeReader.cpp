@@ -1,7 +1,7 @@
 #include "engine/editor-support/studio/readers/NodeReader.h"
 
 #include "engine/base/ObjectFactory.h"
-#include "engine/editor-support/studio/ComExtensionData.h"
+#include "engine/editor-support/studio/components/ComExtensionData.h"
 #include "engine/editor-support/studio/readers/ReaderSupport.h"
 #include "engine/scene2d/Node.h"
 #include "engine/ui/LayoutComponent.h"

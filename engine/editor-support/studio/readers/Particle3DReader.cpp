@@ -4,7 +4,7 @@
 #include "engine/editor-support/studio/readers/Node3DReader.h"
 #include "engine/editor-support/studio/readers/ReaderSupport.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/scene3d/particles/PUParticleSystem3D.h"
+#include "engine/scene3d/particles/system/PUParticleSystem3D.h"
 
 namespace vevedstudio {
 

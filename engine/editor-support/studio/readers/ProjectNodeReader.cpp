@@ -1,6 +1,6 @@
 #include "engine/editor-support/studio/readers/ProjectNodeReader.h"
 
-#include "engine/editor-support/studio/ComAudio.h"
+#include "engine/editor-support/studio/components/ComAudio.h"
 #include "engine/editor-support/studio/readers/NodeReader.h"
 #include "engine/editor-support/studio/readers/ReaderSupport.h"
 

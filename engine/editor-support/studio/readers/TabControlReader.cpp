@@ -1,8 +1,8 @@
 #include "engine/editor-support/studio/readers/TabControlReader.h"
 
 #include "engine/base/ObjectFactory.h"
-#include "engine/editor-support/studio/CSLoader.h"
 #include "engine/editor-support/studio/format/CsbConverter.h"
+#include "engine/editor-support/studio/loader/CSLoader.h"
 #include "engine/editor-support/studio/readers/ReaderSupport.h"
 #include "engine/editor-support/studio/readers/WidgetReader.h"
 #include "engine/platform/FileUtils.h"

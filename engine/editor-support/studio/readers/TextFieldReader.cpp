@@ -1,10 +1,10 @@
 #include "engine/editor-support/studio/readers/TextFieldReader.h"
 
 #include "engine/base/ObjectFactory.h"
-#include "engine/editor-support/studio/GUIReader.h"
-#include "engine/editor-support/studio/LocalizationManager.h"
 #include "engine/editor-support/studio/armature/JsonValueReader.h"
 #include "engine/editor-support/studio/format/BinaryFileLoader.h"
+#include "engine/editor-support/studio/localization/LocalizationManager.h"
+#include "engine/editor-support/studio/older/GUIReader.h"
 #include "engine/editor-support/studio/readers/ReaderSupport.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene2d/text/Label.h"

@@ -2,10 +2,10 @@
 // bitmap-font text.
 
 #include "engine/base/ObjectFactory.h"
-#include "engine/editor-support/studio/GUIReader.h"
-#include "engine/editor-support/studio/LocalizationManager.h"
 #include "engine/editor-support/studio/armature/JsonValueReader.h"
 #include "engine/editor-support/studio/format/BinaryFileLoader.h"
+#include "engine/editor-support/studio/localization/LocalizationManager.h"
+#include "engine/editor-support/studio/older/GUIReader.h"
 #include "engine/editor-support/studio/readers/ReaderSupport.h"
 #include "engine/editor-support/studio/readers/TextAtlasReader.h"
 #include "engine/editor-support/studio/readers/TextBMFontReader.h"

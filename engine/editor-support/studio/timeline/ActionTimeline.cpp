@@ -1,6 +1,6 @@
 #include "engine/editor-support/studio/timeline/ActionTimeline.h"
 
-#include "engine/editor-support/studio/ComExtensionData.h"
+#include "engine/editor-support/studio/components/ComExtensionData.h"
 #include "engine/scene2d/Node.h"
 
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "engine/editor-support/studio/timeline/ActionTimelineCache.h"
 
-#include "engine/editor-support/studio/CSLoader.h"
-#include "engine/editor-support/studio/StudioJson.h"
 #include "engine/editor-support/studio/armature/JsonValueReader.h"
 #include "engine/editor-support/studio/format/CsbConverter.h"
 #include "engine/editor-support/studio/format/CsbFile_generated.h"
 #include "engine/editor-support/studio/format/CsbVerifier.h"
+#include "engine/editor-support/studio/loader/CSLoader.h"
+#include "engine/editor-support/studio/older/StudioJson.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene2d/SpriteFrameCache.h"
 

@@ -1,8 +1,8 @@
 #include "engine/base/math/Mat4.h"
-#include "engine/scene3d/particles/PUAffectorFactory.h"
-#include "engine/scene3d/particles/PUEmitterFactory.h"
-#include "engine/scene3d/particles/PUObserverFactory.h"
 #include "engine/scene3d/particles/Particle3DTestSupport.h"
+#include "engine/scene3d/particles/system/PUAffectorFactory.h"
+#include "engine/scene3d/particles/system/PUEmitterFactory.h"
+#include "engine/scene3d/particles/system/PUObserverFactory.h"
 
 #include <gtest/gtest.h>
 

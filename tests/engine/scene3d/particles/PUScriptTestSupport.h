@@ -3,8 +3,8 @@
 // Particle and material scripts of the script tests, shared with the fuzz
 // seeds, and a compact rendering of parse and abstract trees.
 
-#include "engine/scene3d/particles/PUAbstractNode.h"
-#include "engine/scene3d/particles/PUScriptParser.h"
+#include "engine/scene3d/particles/script/PUAbstractNode.h"
+#include "engine/scene3d/particles/script/PUScriptParser.h"
 
 #include <string>
 #include <utility>

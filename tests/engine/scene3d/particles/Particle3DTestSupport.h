@@ -7,7 +7,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
 #include "engine/base/Random.h"
-#include "engine/scene3d/particles/PUParticleSystem3D.h"
+#include "engine/scene3d/particles/system/PUParticleSystem3D.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/extensions/GUI/Control.h"
-#include "engine/scene3d/particles/PUParticleSystem3D.h"
+#include "engine/scene3d/particles/system/PUParticleSystem3D.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 
 #include "scripting/lua-bindings/extension/ExtensionFixture.h"

@@ -1,7 +1,7 @@
 #include "engine/platform/ImageTestSupport.h"
-#include "engine/scene3d/particles/PUMaterialCache.h"
-#include "engine/scene3d/particles/PUScriptCompiler.h"
-#include "engine/scene3d/particles/PUTranslateManager.h"
+#include "engine/scene3d/particles/script/PUScriptCompiler.h"
+#include "engine/scene3d/particles/script/PUTranslateManager.h"
+#include "engine/scene3d/particles/system/PUMaterialCache.h"
 
 #include "scripting/lua-bindings/extension/ExtensionFixture.h"
 #include "support/LuaBindingTexts.h"

@@ -2,7 +2,7 @@
 
 #include "StudioFixture.h"
 
-#include "engine/editor-support/studio/GUIReader.h"
+#include "engine/editor-support/studio/older/GUIReader.h"
 #include "scripting/lua-bindings/generated/ModuleCatalogue.h"
 #include "support/LuaBindingTexts.h"
 #include "support/LuaFunctionIds.h"

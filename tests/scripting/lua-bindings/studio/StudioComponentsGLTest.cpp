@@ -3,7 +3,7 @@
 
 #include "StudioFixture.h"
 
-#include "engine/editor-support/studio/GUIReader.h"
+#include "engine/editor-support/studio/older/GUIReader.h"
 #include "engine/audio/AudioFixtures.h"
 #include "support/LuaBindingTexts.h"
 

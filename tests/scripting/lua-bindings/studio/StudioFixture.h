@@ -2,10 +2,10 @@
 
 // A window with the Lua engine and every module registered as at launch.
 
-#include "engine/editor-support/studio/ActionManagerEx.h"
-#include "engine/editor-support/studio/CSLoader.h"
-#include "engine/editor-support/studio/GUIReader.h"
-#include "engine/editor-support/studio/SceneReader.h"
+#include "engine/editor-support/studio/actions/ActionManagerEx.h"
+#include "engine/editor-support/studio/loader/CSLoader.h"
+#include "engine/editor-support/studio/older/GUIReader.h"
+#include "engine/editor-support/studio/older/SceneReader.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "scripting/lua-engine/LuaPlainObjects.h"
 #include "support/LuaSceneFixture.h"

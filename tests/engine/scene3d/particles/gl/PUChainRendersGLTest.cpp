@@ -1,7 +1,7 @@
-#include "engine/scene3d/particles/PUBeamRender.h"
-#include "engine/scene3d/particles/PUBillboardChain.h"
-#include "engine/scene3d/particles/PURibbonTrail.h"
-#include "engine/scene3d/particles/PURibbonTrailRender.h"
+#include "engine/scene3d/particles/renders/PUBeamRender.h"
+#include "engine/scene3d/particles/renders/PUBillboardChain.h"
+#include "engine/scene3d/particles/renders/PURibbonTrail.h"
+#include "engine/scene3d/particles/renders/PURibbonTrailRender.h"
 
 #include "PURenderGLSupport.h"
 #include "support/LogCapture.h"

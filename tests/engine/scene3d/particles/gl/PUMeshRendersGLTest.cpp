@@ -1,4 +1,4 @@
-#include "engine/scene3d/particles/PURender.h"
+#include "engine/scene3d/particles/renders/PURender.h"
 #include "engine/renderer/IndexBuffer.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/scene3d/Sprite3D.h"

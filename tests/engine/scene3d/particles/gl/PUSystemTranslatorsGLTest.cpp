@@ -1,7 +1,7 @@
-#include "engine/scene3d/particles/PUBeamRender.h"
-#include "engine/scene3d/particles/PURender.h"
-#include "engine/scene3d/particles/PURendererTranslator.h"
-#include "engine/scene3d/particles/PURibbonTrailRender.h"
+#include "engine/scene3d/particles/renders/PUBeamRender.h"
+#include "engine/scene3d/particles/renders/PURender.h"
+#include "engine/scene3d/particles/renders/PURibbonTrailRender.h"
+#include "engine/scene3d/particles/script/PURendererTranslator.h"
 
 #include "PURenderGLSupport.h"
 

@@ -1,5 +1,5 @@
-#include "engine/scene3d/particles/Particle3DRender.h"
-#include "engine/scene3d/particles/ParticleSystem3D.h"
+#include "engine/scene3d/particles/renders/Particle3DRender.h"
+#include "engine/scene3d/particles/system/ParticleSystem3D.h"
 #include "engine/scene3d/Sprite3D.h"
 
 #include "PURenderGLSupport.h"

@@ -4,10 +4,10 @@
 // into a temporary directory (JSON as written, binary through the binary
 // tree writer), solid-colour images and sprite sheets.
 
-#include "engine/editor-support/studio/ActionManagerEx.h"
-#include "engine/editor-support/studio/GUIReader.h"
-#include "engine/editor-support/studio/SceneReader.h"
-#include "engine/editor-support/studio/TriggerMng.h"
+#include "engine/editor-support/studio/actions/ActionManagerEx.h"
+#include "engine/editor-support/studio/older/GUIReader.h"
+#include "engine/editor-support/studio/older/SceneReader.h"
+#include "engine/editor-support/studio/triggers/TriggerMng.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/ImageTestSupport.h"
 #include "engine/scene2d/SpriteFrameCache.h"

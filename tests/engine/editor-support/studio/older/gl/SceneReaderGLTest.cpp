@@ -1,9 +1,9 @@
 #include "OlderFilesFixture.h"
 
-#include "engine/editor-support/studio/ComAttribute.h"
-#include "engine/editor-support/studio/ComRender.h"
-#include "engine/editor-support/studio/SerData.h"
+#include "engine/editor-support/studio/components/ComAttribute.h"
+#include "engine/editor-support/studio/components/ComRender.h"
 #include "engine/editor-support/studio/format/BinaryFileLoader.h"
+#include "engine/editor-support/studio/older/SerData.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene2d/Sprite.h"
 

@@ -1,8 +1,8 @@
 #include "ReadersFixture.h"
 
-#include "engine/editor-support/studio/ComAudio.h"
 #include "engine/editor-support/studio/armature/Armature.h"
 #include "engine/editor-support/studio/armature/ArmatureAnimation.h"
+#include "engine/editor-support/studio/components/ComAudio.h"
 #include "engine/editor-support/studio/format/CsbConverter.h"
 #include "engine/editor-support/studio/readers/ArmatureNodeReader.h"
 #include "engine/editor-support/studio/readers/BoneNodeReader.h"

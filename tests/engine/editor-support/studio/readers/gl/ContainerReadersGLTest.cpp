@@ -1,8 +1,8 @@
 #include "WidgetFormsFixture.h"
 
 #include "engine/base/Director.h"
-#include "engine/editor-support/studio/LocalizationManager.h"
 #include "engine/editor-support/studio/format/CsbConverter.h"
+#include "engine/editor-support/studio/localization/LocalizationManager.h"
 #include "engine/editor-support/studio/readers/LayoutReader.h"
 #include "engine/editor-support/studio/readers/TextFieldReader.h"
 #include "engine/ui/Layout.h"

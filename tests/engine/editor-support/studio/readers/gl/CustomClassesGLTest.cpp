@@ -2,8 +2,8 @@
 // reader: the callback-handler stack across nested files and loads, and
 // page and list views taking their children.
 
-#include "engine/editor-support/studio/CSLoader.h"
 #include "engine/editor-support/studio/format/CsbConverter.h"
+#include "engine/editor-support/studio/loader/CSLoader.h"
 #include "engine/editor-support/studio/readers/NodeReader.h"
 #include "engine/editor-support/studio/readers/NodeReaderProtocol.h"
 #include "engine/editor-support/studio/readers/SingleNodeReader.h"

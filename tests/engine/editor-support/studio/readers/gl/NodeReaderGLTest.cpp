@@ -1,6 +1,6 @@
 #include "ReadersFixture.h"
 
-#include "engine/editor-support/studio/ComExtensionData.h"
+#include "engine/editor-support/studio/components/ComExtensionData.h"
 #include "engine/editor-support/studio/readers/NodeReader.h"
 #include "engine/editor-support/studio/readers/SingleNodeReader.h"
 #include "engine/base/ObjectFactory.h"

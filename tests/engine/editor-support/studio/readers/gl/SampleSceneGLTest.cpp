@@ -1,7 +1,7 @@
 #include "ReadersFixture.h"
 
-#include "engine/editor-support/studio/CSLoader.h"
 #include "engine/editor-support/studio/format/CsbConverter.h"
+#include "engine/editor-support/studio/loader/CSLoader.h"
 #include "engine/editor-support/studio/timeline/BoneNode.h"
 #include "engine/editor-support/studio/timeline/SkeletonNode.h"
 #include "engine/platform/FileUtils.h"

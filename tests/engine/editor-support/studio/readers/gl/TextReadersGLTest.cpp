@@ -1,7 +1,7 @@
 #include "WidgetFormsFixture.h"
 
-#include "engine/editor-support/studio/LocalizationManager.h"
 #include "engine/editor-support/studio/format/CsbConverter.h"
+#include "engine/editor-support/studio/localization/LocalizationManager.h"
 #include "engine/editor-support/studio/readers/ButtonReader.h"
 #include "engine/editor-support/studio/readers/TextAtlasReader.h"
 #include "engine/editor-support/studio/readers/TextBMFontReader.h"

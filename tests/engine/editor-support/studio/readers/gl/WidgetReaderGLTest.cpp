@@ -1,8 +1,8 @@
 #include "WidgetFormsFixture.h"
 
 #include "engine/base/Director.h"
-#include "engine/editor-support/studio/ComExtensionData.h"
-#include "engine/editor-support/studio/GUIReader.h"
+#include "engine/editor-support/studio/components/ComExtensionData.h"
+#include "engine/editor-support/studio/older/GUIReader.h"
 #include "engine/editor-support/studio/readers/WidgetReader.h"
 #include "engine/ui/LayoutComponent.h"
 #include "engine/ui/LayoutParameter.h"

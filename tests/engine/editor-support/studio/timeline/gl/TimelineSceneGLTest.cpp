@@ -2,8 +2,8 @@
 // clips tween its sprites and call back on its events, and texture frames
 // swap a sprite's picture.
 
-#include "engine/editor-support/studio/CSLoader.h"
 #include "engine/editor-support/studio/format/CsbConverter.h"
+#include "engine/editor-support/studio/loader/CSLoader.h"
 #include "engine/editor-support/studio/timeline/ActionTimeline.h"
 #include "engine/editor-support/studio/timeline/Frame.h"
 #include "engine/platform/FileUtils.h"

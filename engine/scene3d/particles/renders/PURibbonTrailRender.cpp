@@ -1,0 +1,212 @@
+#include "engine/scene3d/particles/renders/PURibbonTrailRender.h"
+
+#include "engine/base/Log.h"
+#include "engine/scene2d/Node.h"
+#include "engine/scene3d/particles/renders/PUBeamRender.h"
+#include "engine/scene3d/particles/system/PUParticleSystem3D.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/scene3d/particles/system/PURandom.h"
+
+#include <sstream>
+
+namespace veved2d {
+
+const Vec4 PURibbonTrailRender::DEFAULT_INITIAL_COLOUR(1.0f, 1.0f, 1.0f, 1.0f);
+const Vec4 PURibbonTrailRender::DEFAULT_COLOUR_CHANGE(0.5f, 0.5f, 0.5f, 0.5f);
+
+PURibbonTrailVisualData::PURibbonTrailVisualData(Node* node, PURibbonTrail* trail) : node(node), trail(trail)
+{
+    node->retain();
+}
+
+PURibbonTrailVisualData::~PURibbonTrailVisualData()
+{
+    node->release();
+}
+
+void PURibbonTrailVisualData::setVisible(bool visible)
+{
+    if (visible && !addedToTrail) {
+        trail->addNode(node);
+        addedToTrail = true;
+    } else if (!visible && addedToTrail) {
+        trail->removeNode(node);
+        addedToTrail = false;
+    }
+}
+
+PURibbonTrailRender::PURibbonTrailRender()
+    : _initialColour(DEFAULT_INITIAL_COLOUR), _colourChange(DEFAULT_COLOUR_CHANGE)
+{
+    std::ostringstream name;
+    name << "RibbonTrail" << static_cast<const void*>(this);
+    _chainName = name.str();
+}
+
+PURibbonTrailRender* PURibbonTrailRender::create(const std::string& texFile)
+{
+    auto* render = new PURibbonTrailRender();
+    render->_texFile = texFile;
+    render->autorelease();
+    return render;
+}
+
+PURibbonTrailRender::~PURibbonTrailRender()
+{
+    destroyAll();
+    if (_childNode) {
+        _childNode->removeFromParent();
+        _childNode->release();
+    }
+}
+
+PURender* PURibbonTrailRender::clone()
+{
+    PURibbonTrailRender* render = PURibbonTrailRender::create(_texFile);
+    copyAttributesTo(render);
+    render->_useVertexColours = _useVertexColours;
+    render->_maxChainElements = _maxChainElements;
+    render->setTrailLength(_trailLength);
+    render->setTrailWidth(_trailWidth);
+    render->_randomInitialColour = _randomInitialColour;
+    render->_initialColour = _initialColour;
+    render->_colourChange = _colourChange;
+    return render;
+}
+
+void PURibbonTrailRender::prepare()
+{
+    auto* system = dynamic_cast<PUParticleSystem3D*>(_particleSystem);
+    if (!system || _trail)
+        return;
+    system->addListener(this);
+    _quota = system->getParticleQuota();
+    if (!_childNode) {
+        Node* parent = system->getParent();
+        if (!parent)
+            return;
+        _childNode = Node::create();
+        _childNode->retain();
+        parent->addChild(_childNode);
+    }
+    if (_maxChainElements == 0 || _quota > PUBillboardChain::MAX_POINTS / _maxChainElements) {
+        log("PURibbonTrailRender: %zu trails of %zu points are more than %zu points; nothing is drawn", _quota,
+            _maxChainElements, PUBillboardChain::MAX_POINTS);
+        return;
+    }
+    _trail = new PURibbonTrail(_chainName, _texFile, 20, 1, true, true);
+    _trail->setNumberOfChains(_quota);
+    _trail->setMaxChainElements(_maxChainElements);
+    _trail->setTrailLength((_setLength ? _trailLength : system->getDefaultHeight()) * _rendererScale.y);
+    _trail->setUseVertexColours(_useVertexColours);
+
+    const float width = (_setWidth ? _trailWidth : system->getDefaultWidth()) * _rendererScale.x;
+    for (size_t i = 0; i < _quota; ++i) {
+        Node* node = Node::create();
+        _childNode->addChild(node);
+        auto* visualData = new PURibbonTrailVisualData(node, _trail);
+        visualData->index = i;
+        _allVisualData.push_back(visualData);
+        _visualData.push_back(visualData);
+        if (_randomInitialColour)
+            _trail->setInitialColour(i, randomFloat01(), randomFloat01(), randomFloat01());
+        else
+            _trail->setInitialColour(i, _initialColour);
+        _trail->setColourChange(i, _colourChange);
+        _trail->setInitialWidth(i, width);
+    }
+    _trail->setParentNode(_childNode);
+    _trail->setDepthTest(_depthTest);
+    _trail->setDepthWrite(_depthWrite);
+}
+
+void PURibbonTrailRender::destroyAll()
+{
+    auto* system = dynamic_cast<PUParticleSystem3D*>(_particleSystem);
+    if (system)
+        system->removeListener(this);
+    if (!_trail)
+        return;
+    forgetParticleVisualData(system);
+    _trail->setParentNode(nullptr);
+    delete _trail;
+    _trail = nullptr;
+    for (PURibbonTrailVisualData* visualData : _allVisualData)
+        visualData->release();
+    _allVisualData.clear();
+    _visualData.clear();
+    if (_childNode) {
+        _childNode->removeAllChildren();
+        _childNode->removeFromParent();
+        _childNode->release();
+        _childNode = nullptr;
+    }
+}
+
+void PURibbonTrailRender::unprepare()
+{
+    destroyAll();
+}
+
+bool PURibbonTrailRender::updateParticles(const ParticlePool& pool)
+{
+    if (pool.getActiveDataList().empty())
+        return false;
+    for (Particle3D* data : pool.getActiveDataList()) {
+        auto* particle = static_cast<PUParticle3D*>(data);
+        if (!particle->visualData && !_visualData.empty()) {
+            particle->visualData = _visualData.back();
+            _visualData.pop_back();
+        }
+        auto* visualData = static_cast<PURibbonTrailVisualData*>(particle->visualData);
+        if (!visualData)
+            continue;
+        visualData->node->setPosition3D(particle->position);
+        if (particle->particleType == PUParticleType::Visual && particle->ownDimensions)
+            _trail->setInitialWidth(visualData->index, particle->width);
+        visualData->setVisible(true);
+    }
+    return true;
+}
+
+void PURibbonTrailRender::render(Renderer* renderer, const Mat4& transform, ParticleSystem3D* particleSystem)
+{
+    auto* system = dynamic_cast<PUParticleSystem3D*>(particleSystem);
+    if (!_isVisible || !_trail || !system)
+        return;
+    bool updated = updateParticles(system->getParticlePool());
+    for (const auto& entry : system->getEmittedEmitterParticlePool())
+        updated = updateParticles(entry.second) || updated;
+    for (const auto& entry : system->getEmittedSystemParticlePool())
+        updated = updateParticles(entry.second) || updated;
+    if (updated)
+        _trail->render(renderer, transform, system);
+}
+
+void PURibbonTrailRender::updateRender(PUParticle3D* /*particle*/, float deltaTime, bool /*firstParticle*/)
+{
+    if (_trail)
+        _trail->update(deltaTime);
+}
+
+void PURibbonTrailRender::notifyRescaled(const Vec3& scale)
+{
+    _rendererScale = scale;
+    if (!_trail)
+        return;
+    _trail->setTrailLength(_trailLength * scale.y);
+    for (size_t i = 0; i < _trail->getNumberOfChains(); ++i)
+        _trail->setInitialWidth(i, _trailWidth * scale.x);
+}
+
+void PURibbonTrailRender::particleEmitted(PUParticleSystem3D* /*particleSystem*/, PUParticle3D* /*particle*/)
+{
+}
+
+void PURibbonTrailRender::particleExpired(PUParticleSystem3D* /*particleSystem*/, PUParticle3D* particle)
+{
+    if (auto* visualData = static_cast<PURibbonTrailVisualData*>(particle->visualData))
+        visualData->setVisible(false);
+}
+
+} // namespace veved2d

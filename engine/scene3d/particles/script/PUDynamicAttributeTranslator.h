@@ -1,0 +1,22 @@
+#pragma once
+
+#include "engine/scene3d/particles/script/PUScriptTranslator.h"
+
+namespace veved2d {
+
+class PUDynamicAttribute;
+
+// An object such as "emission_rate dyn_random { min 1 max 5 }": its name
+// picks the kind of dynamic attribute, its properties fill it, and the node's
+// context becomes the new attribute (the caller takes ownership).
+class PUDynamicAttributeTranslator : public PUScriptTranslator {
+public:
+    void translate(PUScriptCompiler* compiler, PUAbstractNode* node) override;
+
+    PUDynamicAttribute* getDynamicAttribute() const { return _dynamicAttribute; }
+
+private:
+    PUDynamicAttribute* _dynamicAttribute = nullptr;
+};
+
+} // namespace veved2d

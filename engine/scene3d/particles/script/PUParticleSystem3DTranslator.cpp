@@ -1,0 +1,39 @@
+#include "engine/scene3d/particles/script/PUParticleSystem3DTranslator.h"
+
+#include "engine/scene3d/particles/system/PUParticleSystem3D.h"
+
+namespace veved2d {
+
+void PUParticleSystem3DTranslator::translate(PUScriptCompiler* compiler, PUAbstractNode* node)
+{
+    if (!node || node->type != PUAbstractNodeType::Object)
+        return;
+    auto* obj = static_cast<PUObjectAbstractNode*>(node);
+    if (obj->name.empty() || !_system)
+        return;
+    obj->context = _system;
+    _system->setName(obj->name);
+    translateChildren(compiler, obj, [&](const PUPropertyAbstractNode& prop) {
+        if (prop.name == "scale") {
+            Vec3 scale;
+            if (validateProperty(compiler, &prop, prop.name, PUValueKind::Vec3) && prop.values.size() == 3
+                && readVec3(prop.values.begin(), prop.values.end(), &scale)) {
+                _system->setScaleX(scale.x);
+                _system->setScaleY(scale.y);
+                _system->setScaleZ(scale.z);
+            }
+        } else if (prop.name == "scale_velocity") {
+            float velocity = 0.0f;
+            if (validateProperty(compiler, &prop, prop.name, PUValueKind::Real) && readFloat(*prop.values.front(), &velocity))
+                _system->setParticleSystemScaleVelocity(velocity);
+        } else if (prop.name == "keep_local") {
+            bool keepLocal = false;
+            if (validateProperty(compiler, &prop, prop.name, PUValueKind::Bool) && readBool(*prop.values.front(), &keepLocal))
+                _system->setKeepLocal(keepLocal);
+        }
+        // Every other property of a system is accepted and has no effect.
+        return true;
+    });
+}
+
+} // namespace veved2d

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "engine/scene3d/particles/script/PUScriptTranslator.h"
+
+namespace veved2d {
+
+class PUParticleSystem3D;
+
+// Translates a named "system" object into its target particle system.
+class PUParticleSystem3DTranslator : public PUScriptTranslator {
+public:
+    void translate(PUScriptCompiler* compiler, PUAbstractNode* node) override;
+    bool isSystemTranslator() const override { return true; }
+
+    void setParticleSystem3D(PUParticleSystem3D* system) { _system = system; }
+    PUParticleSystem3D* getParticleSystem3D() const { return _system; }
+
+private:
+    PUParticleSystem3D* _system = nullptr;
+};
+
+} // namespace veved2d

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/scene3d/particles/script/PUScriptTranslator.h"
+
+#include <string>
+
+namespace veved2d {
+
+class PURender;
+
+// Translates a "renderer" object into the render of its technique.
+class PURendererTranslator : public PUScriptTranslator {
+public:
+    void translate(PUScriptCompiler* compiler, PUAbstractNode* node) override;
+
+    PURender* getRender() const { return _render; }
+
+    // The texture folder of a script: "textures/" beside the script's own
+    // folder, or "textures/" when the path has too few "/".
+    static std::string textureFolder(const std::string& scriptFile);
+    // "tree.mesh" gives "tree.c3b".
+    static std::string modelFile(const std::string& meshName);
+
+private:
+    PURender* _render = nullptr;
+};
+
+} // namespace veved2d

@@ -1,0 +1,129 @@
+#include "engine/scene3d/particles/system/ParticleSystem3D.h"
+
+#include "engine/scene3d/particles/renders/PURender.h"
+
+namespace veved2d {
+
+ParticleSystem3D::ParticleSystem3D() = default;
+
+ParticleSystem3D::~ParticleSystem3D()
+{
+    removeAllAffector();
+    if (_emitter)
+        _emitter->release();
+    if (_render) {
+        _render->setParticleSystem(nullptr);
+        _render->release();
+    }
+}
+
+void ParticleSystem3D::startParticleSystem()
+{
+    if (_state == State::RUNNING)
+        return;
+    if (_render)
+        _render->notifyStart();
+    scheduleUpdate();
+    _state = State::RUNNING;
+}
+
+void ParticleSystem3D::stopParticleSystem()
+{
+    if (_state == State::STOP)
+        return;
+    if (_render)
+        _render->notifyStop();
+    unscheduleUpdate();
+    _state = State::STOP;
+}
+
+void ParticleSystem3D::pauseParticleSystem()
+{
+    if (_state == State::RUNNING)
+        _state = State::PAUSE;
+}
+
+void ParticleSystem3D::resumeParticleSystem()
+{
+    if (_state == State::PAUSE)
+        _state = State::RUNNING;
+}
+
+void ParticleSystem3D::setEmitter(Particle3DEmitter* emitter)
+{
+    if (_emitter == emitter)
+        return;
+    if (_emitter)
+        _emitter->release();
+    _emitter = emitter;
+    if (_emitter) {
+        _emitter->setParticleSystem(this);
+        _emitter->retain();
+    }
+}
+
+void ParticleSystem3D::setRender(Particle3DRender* render)
+{
+    if (_render == render)
+        return;
+    if (_render) {
+        // A replaced render lets go of what it prepared on this system.
+        if (auto* puRender = dynamic_cast<PURender*>(_render))
+            puRender->unprepare();
+        _render->setParticleSystem(nullptr);
+        _render->release();
+    }
+    _render = render;
+    if (_render) {
+        _render->setParticleSystem(this);
+        _render->retain();
+    }
+}
+
+void ParticleSystem3D::addAffector(Particle3DAffector* affector)
+{
+    if (!affector || _affectors.contains(affector))
+        return;
+    affector->setParticleSystem(this);
+    _affectors.pushBack(affector);
+}
+
+void ParticleSystem3D::removeAffector(int index)
+{
+    if (index < 0 || index >= _affectors.size())
+        return;
+    _affectors.erase(index);
+}
+
+void ParticleSystem3D::removeAllAffector()
+{
+    _affectors.clear();
+}
+
+Particle3DAffector* ParticleSystem3D::getAffector(int index) const
+{
+    if (index < 0 || index >= _affectors.size())
+        return nullptr;
+    return _affectors.at(index);
+}
+
+void ParticleSystem3D::update(float delta)
+{
+    if (_state != State::RUNNING)
+        return;
+    for (Particle3D* particle = _particlePool.getFirst(); particle; particle = _particlePool.getNext()) {
+        if (_emitter)
+            _emitter->updateEmitter(particle, delta);
+        for (Particle3DAffector* affector : _affectors)
+            affector->updateAffector(particle, delta);
+    }
+}
+
+void ParticleSystem3D::draw(Renderer* renderer, const Mat4& transform, std::uint32_t /*flags*/)
+{
+    if (getAliveParticleCount() <= 0 || !_render)
+        return;
+    _render->render(renderer, transform, this);
+}
+
+} // namespace veved2d

@@ -1,0 +1,176 @@
+#include "engine/base/AutoreleasePool.h"
+#include "engine/editor-support/studio/components/ComExtensionData.h"
+#include "engine/editor-support/studio/format/CsbConverter.h"
+#include "engine/editor-support/studio/loader/CSLoader.h"
+#include "engine/editor-support/studio/timeline/ActionTimeline.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/scene2d/Node.h"
+#include "engine/ui/Widget.h"
+#include "support/CallbackHandlerNode.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using veved2d::CSLoader;
+using veved2d::Node;
+
+namespace {
+
+std::string csd(const std::string& content)
+{
+    return "<GameFile><PropertyGroup Name=\"s\" Type=\"Node\" Version=\"3.10.0.0\"/><Content "
+           "ctype=\"GameProjectContent\"><Content>" +
+           content + "</Content></Content></GameFile>";
+}
+
+class CSLoaderTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        CSLoader::destroyInstance();
+        if (auto* pool = veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool())
+            pool->clear();
+    }
+
+    // Converts `content` to <name>.csb in the temporary directory; its path.
+    std::string csb(const std::string& name, const std::string& content)
+    {
+        const std::string source = dir.write(name + ".csd", csd(content));
+        const std::string target = dir / (name + ".csb");
+        EXPECT_EQ("", vevedstudio::CsbConverter::getInstance()->convertCsdToCsbFile(source, target));
+        return target;
+    }
+
+    testsupport::TempDir dir;
+};
+
+const char* const kScene =
+    "<Animation Duration=\"10\" Speed=\"1.0\"><Timeline ActionTag=\"5\" Property=\"Position\">"
+    "<PointFrame FrameIndex=\"0\" X=\"0\" Y=\"0\"/><PointFrame FrameIndex=\"10\" X=\"100\" Y=\"0\"/>"
+    "</Timeline></Animation>"
+    "<ObjectData Name=\"root\" ctype=\"GameNodeObjectData\"><Children>"
+    "<AbstractNodeData Name=\"a\" ActionTag=\"5\" ctype=\"SingleNodeObjectData\"><Children>"
+    "<AbstractNodeData Name=\"a1\" ctype=\"SingleNodeObjectData\"/></Children></AbstractNodeData>"
+    "</Children></ObjectData>";
+
+} // namespace
+
+TEST_F(CSLoaderTest, SuffixesPostOrderCallbackAndTimeline)
+{
+    const std::string path = csb("scene", kScene);
+    std::vector<std::string> seen;
+    Node* root = CSLoader::createNode(path, [&](veved2d::Ref* r) { seen.push_back(static_cast<Node*>(r)->getName()); });
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(seen, (std::vector<std::string>{"a1", "a"}));
+    Node* a = root->getChildByName("a");
+    ASSERT_NE(a, nullptr);
+
+    for (const std::string& other : {path.substr(0, path.size() - 3) + "CSB", std::string("scene"), dir / "x.json"})
+        EXPECT_EQ(CSLoader::createNode(other), nullptr) << other;
+    EXPECT_EQ(CSLoader::getFileSuffix("a.b.csb"), "csb");
+    EXPECT_EQ(CSLoader::getFileSuffix("csb"), "csb");
+    EXPECT_EQ(CSLoader::mapEditorClassName("Panel"), "Layout");
+
+    vevedstudio::timeline::ActionTimeline* action = CSLoader::createTimeline(path);
+    ASSERT_NE(action, nullptr);
+    EXPECT_NE(action, CSLoader::createTimeline(path));
+    root->retain();
+    root->runAction(action);
+    action->gotoFrameAndPause(5);
+    EXPECT_FLOAT_EQ(a->getPosition().x, 50.0f);
+    root->stopAllActions();
+    root->release();
+}
+
+TEST_F(CSLoaderTest, HostileBuffersAndSelfNestingProjects)
+{
+    const std::string path = csb("scene", kScene);
+    const veved2d::Data data = veved2d::FileUtils::getInstance()->getDataFromFile(path);
+    ASSERT_FALSE(data.isNull());
+    EXPECT_NE(CSLoader::createNode(data), nullptr);
+    for (ssize_t cut : {ssize_t(1), ssize_t(4), data.getSize() / 2}) {
+        veved2d::Data part;
+        part.copy(data.getBytes(), cut);
+        EXPECT_EQ(CSLoader::createNode(part), nullptr);
+    }
+    EXPECT_EQ(CSLoader::createNode(veved2d::Data()), nullptr);
+
+    // A project naming its own file ends in an empty node.
+    const std::string self = dir / "self.csb";
+    csb("self",
+        "<ObjectData Name=\"root\" ctype=\"GameNodeObjectData\"><Children>"
+        "<AbstractNodeData Name=\"p\" ctype=\"ProjectNodeObjectData\"><FileData Type=\"Normal\" Path=\"" +
+            self + "\"/></AbstractNodeData></Children></ObjectData>");
+    Node* root = CSLoader::createNode(self);
+    ASSERT_NE(root, nullptr);
+    int depth = 0;
+    for (Node* n = root; n && !n->getChildren().empty(); n = n->getChildren().at(0))
+        ++depth;
+    EXPECT_EQ(depth, 1);
+}
+
+using HandlerNode = testsupport::CallbackHandlerNode;
+
+TEST_F(CSLoaderTest, BindCallbackThroughAHandler)
+{
+    auto* loader = CSLoader::getInstance();
+    auto* handler = HandlerNode::create();
+    auto* widget = veved2d::ui::Widget::create();
+    struct Case {
+        std::string name, type;
+        Node* handler;
+        bool bound;
+    };
+    const std::vector<Case> cases = {{"go", "Click", handler, true},  {"go", "click", handler, false},
+                                     {"", "Click", handler, false},   {"go", "Click", nullptr, false},
+                                     {"go", "Touch", handler, false}, {"stop", "Click", handler, false},
+                                     {"go", "Click", Node::create(), false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(loader->bindCallback(c.name, c.type, widget, c.handler), c.bound) << c.name << " " << c.type;
+}
+
+TEST_F(CSLoaderTest, SimulatorVariantConvertsInMemoryAndRefusesSelfNesting)
+{
+    const std::string scene = dir.write("sim.csd", csd(kScene));
+    Node* root = CSLoader::getInstance()->createNodeWithFlatBuffersForSimulator(scene);
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(root->getChildByName("a"), nullptr);
+    EXPECT_EQ(CSLoader::getInstance()->createNodeWithFlatBuffersForSimulator(dir / "missing.csd"), nullptr);
+
+    const std::string self = dir / "selfsim.csd";
+    dir.write("selfsim.csd", csd("<ObjectData Name=\"root\" ctype=\"GameNodeObjectData\"><Children>"
+                                 "<AbstractNodeData Name=\"p\" ctype=\"ProjectNodeObjectData\"><FileData "
+                                 "Type=\"Normal\" Path=\"" +
+                                 self + "\"/></AbstractNodeData></Children></ObjectData>"));
+    Node* nested = CSLoader::getInstance()->createNodeWithFlatBuffersForSimulator(self);
+    ASSERT_NE(nested, nullptr);
+    ASSERT_EQ(nested->getChildren().size(), 1u);
+    EXPECT_TRUE(nested->getChildren().at(0)->getChildren().empty());
+    vevedstudio::CsbConverter::getInstance()->isSimulator = false;
+}
+
+TEST_F(CSLoaderTest, ProjectNodesRunTheirOwnPausedTimelineClones)
+{
+    const std::string nested = csb("nested", kScene);
+    const std::string project = "<AbstractNodeData Name=\"p\" ctype=\"ProjectNodeObjectData\"><FileData "
+                                "Type=\"Normal\" Path=\"" +
+                                nested + "\"/></AbstractNodeData>";
+    Node* root = CSLoader::createNode(
+        csb("outer", "<ObjectData Name=\"root\" ctype=\"GameNodeObjectData\"><Children>" + project + project +
+                         "</Children></ObjectData>"));
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getChildren().size(), 2u);
+    vevedstudio::timeline::ActionTimeline* actions[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        Node* p = root->getChildren().at(i);
+        actions[i] = dynamic_cast<vevedstudio::timeline::ActionTimeline*>(p->getActionByTag(p->getTag()));
+        ASSERT_NE(actions[i], nullptr);
+        EXPECT_FALSE(actions[i]->isPlaying());
+        EXPECT_EQ(actions[i]->getCurrentFrame(), 0);
+        p->stopAllActions();
+    }
+    EXPECT_NE(actions[0], actions[1]);
+}
