@@ -3,6 +3,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/base/ScriptSupport.h"
+#include "engine/base/WeakRef.h"
 
 #include <atomic>
 
@@ -41,6 +42,7 @@ Ref& Ref::operator=(const Ref&)
 
 Ref::~Ref()
 {
+    clearWeakLinks();
     ScriptEngineProtocol* engine = ScriptEngineRegistry::getInstance()->getScriptEngine();
     if (!engine)
         return;
@@ -64,8 +66,67 @@ void Ref::release()
         ScriptEngineProtocol* engine = ScriptEngineRegistry::getInstance()->getScriptEngine();
         if (engine && engine->getScriptKind() == kScriptKindProxy)
             engine->removeObjectProxy(this);
+        clearWeakLinks();
         delete this;
     }
+}
+
+// An object's links form a list in the order they were made: the first
+// link's _prev is the last link, the last link's _next is null.
+
+void Ref::clearWeakLinks()
+{
+    _weakLinksCleared = true;
+    // Each link leaves the list before its callback runs, so a callback may
+    // drop any link, its own included.
+    while (WeakLink* link = _weakLinks)
+        link->clear();
+}
+
+void WeakLink::attach(Ref* object)
+{
+    if (object == _target)
+        return;
+    detach();
+    if (!object || object->_weakLinksCleared)
+        return;
+    _target = object;
+    if (WeakLink* first = object->_weakLinks) {
+        _prev = first->_prev;
+        _prev->_next = this;
+        first->_prev = this;
+    } else {
+        _prev = this;
+        object->_weakLinks = this;
+    }
+}
+
+void WeakLink::detach()
+{
+    if (!_target)
+        return;
+    WeakLink*& first = _target->_weakLinks;
+    if (this == first) {
+        first = _next;
+        if (_next)
+            _next->_prev = _prev;
+    } else {
+        _prev->_next = _next;
+        if (_next)
+            _next->_prev = _prev;
+        else
+            first->_prev = _prev;
+    }
+    _target = nullptr;
+    _prev = _next = nullptr;
+}
+
+void WeakLink::clear()
+{
+    Ref* object = _target;
+    detach();
+    if (_gone)
+        _gone(this, object);
 }
 
 Ref* Ref::autorelease()

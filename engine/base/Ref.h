@@ -2,6 +2,8 @@
 
 namespace veved2d {
 
+class WeakLink;
+
 // Base of every engine object. An object starts with one reference held by
 // its creator; the last release deletes it. Counting is for the main thread
 // only.
@@ -21,9 +23,16 @@ public:
 protected:
     Ref();
     // A copy is a new object with its own count and id; script bookkeeping
-    // is not copied.
+    // and weak links are not copied.
     Ref(const Ref& other);
     Ref& operator=(const Ref& other);
+
+    // Clears every weak link to this object (WeakRef.h), running the
+    // callbacks of watches; links made afterwards read as null. The last
+    // release runs it before the object is deleted; a class whose objects
+    // may be deleted directly runs it first thing in its destructor, and
+    // Ref's destructor runs it last. Callbacks must not retain the object.
+    void clearWeakLinks();
 
     unsigned int _referenceCount;
 
@@ -35,6 +44,12 @@ public:
     // Reserved for script engines that keep a proxy object per engine object.
     void* _scriptObject;
     bool _rooted;
+
+private:
+    friend class WeakLink;
+
+    bool _weakLinksCleared = false;
+    WeakLink* _weakLinks = nullptr;
 };
 
 // Second base of copyable classes.

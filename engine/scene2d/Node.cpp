@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/ScriptSupport.h"
+#include "engine/base/WeakRef.h"
 #include "engine/base/events/Touch.h"
 #include "engine/physics/physics2d/PhysicsBody.h"
 #include "engine/renderer/GLProgramState.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <regex>
 #include <vector>
 
@@ -121,7 +123,7 @@ Node::Node()
 }
 
 struct Node::DestructionWatchers {
-    std::vector<std::pair<int, std::function<void(Node*)>>> list;
+    std::vector<std::pair<int, std::unique_ptr<WeakWatch>>> list;
 };
 
 int Node::addDestructionWatcher(std::function<void(Node*)> watcher)
@@ -132,7 +134,10 @@ int Node::addDestructionWatcher(std::function<void(Node*)> watcher)
     if (!_destructionWatchers)
         _destructionWatchers = new DestructionWatchers();
     const int id = ++lastId;
-    _destructionWatchers->list.emplace_back(id, std::move(watcher));
+    _destructionWatchers->list.emplace_back(
+        id, std::make_unique<WeakWatch>(this, [watcher = std::move(watcher)](Ref* gone) {
+            watcher(static_cast<Node*>(gone));
+        }));
     return id;
 }
 
@@ -150,14 +155,11 @@ void Node::removeDestructionWatcher(int id)
 
 Node::~Node()
 {
-    if (DestructionWatchers* watchers = _destructionWatchers) {
-        _destructionWatchers = nullptr;
-        for (auto& watcher : watchers->list)
-            watcher.second(this);
-        delete watchers;
-        delete _destructionWatchers;
-        _destructionWatchers = nullptr;
-    }
+    // A node deleted directly has had no last release: its weak links and
+    // watchers are cleared here, before the node's own members go.
+    clearWeakLinks();
+    delete _destructionWatchers;
+    _destructionWatchers = nullptr;
     if (_updateScriptHandler) {
         if (ScriptEngineProtocol* engine = node_detail::scriptEngine())
             engine->releaseScriptHandler(_updateScriptHandler);

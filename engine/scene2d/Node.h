@@ -167,8 +167,9 @@ public:
     virtual const Ref* getUserObject() const { return _userObject; }
     // Retained.
     virtual void setUserObject(Ref* userObject);
-    // For holders of plain pointers to the node: each watcher runs once, first
-    // thing in the destructor. The id given back removes it.
+    // The callback form of a weak link (WeakRef.h) kept by the node: each
+    // watcher runs once, before the node is destroyed. The id given back
+    // removes it.
     int addDestructionWatcher(std::function<void(Node*)> watcher);
     void removeDestructionWatcher(int id);
 

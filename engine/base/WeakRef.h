@@ -1,0 +1,147 @@
+#pragma once
+
+// Weak links to engine objects, and the rule for object-typed members.
+//
+// Every member that points at a Ref is one of three kinds:
+// - owned: retained when set, released when replaced and in the destructor
+//   (replaceRetained, releaseAndClear in Ref.h);
+// - weak: a WeakRef<T>, which reads as the object while it lives and as null
+//   once it is destroyed. Used for every link that does not own: observers,
+//   back links to an object that is not the scene-graph parent, and the
+//   child-to-parent side of what would otherwise be an ownership cycle;
+// - plain: only where ownership makes it safe, with a comment saying why
+//   (a node's _parent, kept by the parent's child list).
+// A setter that keeps an object is owned or weak, never plain.
+//
+// Threads: weak links are made, copied, read and dropped on the main thread,
+// where objects are destroyed and their links cleared. A worker thread may
+// keep one to an object that it alone can reach yet (a model it is loading),
+// and hands both to the main thread together.
+
+#include "engine/base/Ref.h"
+
+#include <functional>
+#include <utility>
+
+namespace veved2d {
+
+// One entry in an object's list of weak links. The object clears each entry
+// before it is destroyed (see Ref::clearWeakLinks): the entry then points at
+// nothing, and its callback, if any, runs once.
+class WeakLink {
+public:
+    WeakLink(const WeakLink&) = delete;
+    WeakLink& operator=(const WeakLink&) = delete;
+
+protected:
+    using Gone = void (*)(WeakLink* link, Ref* object);
+
+    WeakLink() = default;
+    explicit WeakLink(Gone gone)
+        : _gone(gone)
+    {
+    }
+    ~WeakLink() { detach(); }
+
+    // Points the link at the object (null, or one whose links are already
+    // cleared, leaves it pointing at nothing).
+    void attach(Ref* object);
+    void detach();
+    Ref* target() const { return _target; }
+
+private:
+    // Detaches, then runs the callback with the object it pointed at.
+    void clear();
+
+    friend class Ref;
+
+    Ref* _target = nullptr;
+    WeakLink* _prev = nullptr;
+    WeakLink* _next = nullptr;
+    Gone _gone = nullptr;
+};
+
+// A weak reference: reads as the object while it lives, as null once it is
+// gone. Reading is one pointer load; making, copying and dropping one are a
+// few pointer writes.
+template <class T>
+class WeakRef : private WeakLink {
+public:
+    WeakRef() = default;
+    WeakRef(T* object) { attach(object); }
+    WeakRef(const WeakRef& other)
+        : WeakLink()
+    {
+        attach(other.target());
+    }
+    WeakRef(WeakRef&& other) noexcept
+        : WeakLink()
+    {
+        attach(other.target());
+        other.detach();
+    }
+    WeakRef& operator=(const WeakRef& other)
+    {
+        if (this != &other)
+            attach(other.target());
+        return *this;
+    }
+    WeakRef& operator=(WeakRef&& other) noexcept
+    {
+        if (this != &other) {
+            attach(other.target());
+            other.detach();
+        }
+        return *this;
+    }
+    WeakRef& operator=(T* object)
+    {
+        attach(object);
+        return *this;
+    }
+    ~WeakRef() = default;
+
+    T* get() const { return static_cast<T*>(target()); }
+    operator T*() const { return get(); }
+    T* operator->() const { return get(); }
+    void reset() { detach(); }
+};
+
+// The callback form: runs once, with the object, when the object it watches
+// is about to be destroyed. Dropping the watch before that cancels it.
+class WeakWatch : private WeakLink {
+public:
+    using Callback = std::function<void(Ref*)>;
+
+    WeakWatch()
+        : WeakLink(&WeakWatch::fire)
+    {
+    }
+    WeakWatch(Ref* object, Callback callback)
+        : WeakLink(&WeakWatch::fire)
+        , _callback(std::move(callback))
+    {
+        attach(object);
+    }
+
+    void watch(Ref* object, Callback callback)
+    {
+        _callback = std::move(callback);
+        attach(object);
+    }
+    void reset() { detach(); }
+    Ref* get() const { return target(); }
+
+private:
+    static void fire(WeakLink* link, Ref* object)
+    {
+        // The callback may drop this watch: run it from a copy.
+        Callback callback = static_cast<WeakWatch*>(link)->_callback;
+        if (callback)
+            callback(object);
+    }
+
+    Callback _callback;
+};
+
+} // namespace veved2d
