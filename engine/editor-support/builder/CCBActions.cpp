@@ -92,7 +92,7 @@ void CCBSetSpriteFrame::update(float time)
     ActionInstant::update(time);
     if (!_spriteFrame)
         return;
-    if (auto* sprite = dynamic_cast<veved2d::Sprite*>(_target))
+    if (auto* sprite = dynamic_cast<veved2d::Sprite*>(_target.get()))
         sprite->setSpriteFrame(_spriteFrame);
 }
 

@@ -51,6 +51,26 @@ void Action::step(float)
 {
 }
 
+Node* Action::getTarget() const
+{
+    return _target;
+}
+
+void Action::setTarget(Node* target)
+{
+    _target = target;
+}
+
+Node* Action::getOriginalTarget() const
+{
+    return _originalTarget;
+}
+
+void Action::setOriginalTarget(Node* originalTarget)
+{
+    _originalTarget = originalTarget;
+}
+
 void Action::update(float)
 {
 }

@@ -2,6 +2,7 @@
 
 #include "engine/base/InitAutoreleased.h"
 #include "engine/base/Ref.h"
+#include "engine/base/WeakRef.h"
 #include "engine/base/math/Geometry.h"
 #include "engine/base/math/Vec2.h"
 
@@ -18,7 +19,9 @@ struct Construct;
 
 // Changes a node over time. It is started on a target, stepped once per
 // frame by the action manager and stopped once it reports done. An action
-// retains neither its target nor its original target.
+// retains neither its target nor its original target: both read as null
+// once their node is gone, and the steps that need a target then do
+// nothing.
 class Action : public Ref, public Clonable {
 public:
     static constexpr int INVALID_TAG = -1;
@@ -42,10 +45,10 @@ public:
     // A new, unstarted, autoreleased copy; null for the abstract bases.
     Action* clone() const override;
 
-    Node* getTarget() const { return _target; }
-    void setTarget(Node* target) { _target = target; }
-    Node* getOriginalTarget() const { return _originalTarget; }
-    void setOriginalTarget(Node* originalTarget) { _originalTarget = originalTarget; }
+    Node* getTarget() const;
+    void setTarget(Node* target);
+    Node* getOriginalTarget() const;
+    void setOriginalTarget(Node* originalTarget);
     int getTag() const { return _tag; }
     void setTag(int tag) { _tag = tag; }
     unsigned int getFlags() const { return _flags; }
@@ -54,8 +57,8 @@ public:
 protected:
     Action();
 
-    Node* _originalTarget = nullptr;
-    Node* _target = nullptr;
+    WeakRef<Node> _originalTarget;
+    WeakRef<Node> _target;
     int _tag = INVALID_TAG;
     unsigned int _flags = 0;
 };

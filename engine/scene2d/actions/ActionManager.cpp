@@ -34,9 +34,7 @@ void ActionManager::deleteEntry(TargetEntry* entry)
     actions.swap(entry->actions);
     for (Action* action : actions)
         action->release();
-    Node* target = entry->target;
-    entry->target = nullptr;
-    target->release();
+    releaseAndClear(entry->target);
     delete entry;
 }
 
@@ -73,8 +71,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused)
     if (!entry) {
         entry = new TargetEntry();
         entry->paused = paused;
-        target->retain();
-        entry->target = target;
+        replaceRetained(entry->target, target);
         entry->order = _nextEntryOrder++;
         _targets.emplace(target, entry);
         _entryOrder.emplace(entry->order, entry);

@@ -52,9 +52,13 @@ public:
 
 private:
     struct TargetEntry {
+        // Each retained while it is in the list.
         std::vector<Action*> actions;
+        // Owned: retained while the entry exists.
         Node* target = nullptr;
         int actionIndex = 0;
+        // Plain: one of the actions, or held by the extra reference its
+        // removal during its own step took (currentActionSalvaged).
         Action* currentAction = nullptr;
         bool currentActionSalvaged = false;
         bool paused = false;

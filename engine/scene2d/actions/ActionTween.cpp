@@ -26,13 +26,14 @@ void ActionTween::startWithTarget(Node* target)
     ActionInterval::startWithTarget(target);
     _delta = _to - _from;
     _delegate = dynamic_cast<ActionTweenDelegate*>(target);
+    _delegateNode = _delegate ? target : nullptr;
     if (target && !_delegate)
         log("ActionTween::startWithTarget error: target must implement ActionTweenDelegate");
 }
 
 void ActionTween::update(float dt)
 {
-    if (_target && _delegate)
+    if (_target && _delegateNode)
         _delegate->updateTweenAction(_to - _delta * (1.0f - dt), _key);
 }
 

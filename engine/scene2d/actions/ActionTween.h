@@ -34,6 +34,9 @@ protected:
     float _from = 0.0f;
     float _to = 0.0f;
     float _delta = 0.0f;
+    // The node the action started on, and that node as a delegate; the
+    // delegate is used only while the node lives.
+    WeakRef<Node> _delegateNode;
     ActionTweenDelegate* _delegate = nullptr;
 };
 

@@ -81,18 +81,15 @@ void Animate::startWithTarget(Node* target)
     auto* sprite = dynamic_cast<Sprite*>(target);
     if (!sprite)
         log("Animate::startWithTarget: the target is not a sprite; the animation shows nothing");
-    if (sprite && _animation && _animation->getRestoreOriginalFrame()) {
-        _origFrame = sprite->getSpriteFrame();
-        if (_origFrame)
-            _origFrame->retain();
-    }
+    if (sprite && _animation && _animation->getRestoreOriginalFrame())
+        replaceRetained(_origFrame, sprite->getSpriteFrame());
     _nextFrame = 0;
     _executedLoops = 0;
 }
 
 void Animate::stop()
 {
-    auto* sprite = dynamic_cast<Sprite*>(_target);
+    auto* sprite = dynamic_cast<Sprite*>(_target.get());
     if (sprite && _animation && _animation->getRestoreOriginalFrame() && _origFrame) {
         const BlendFunc blend = sprite->getBlendFunc();
         sprite->setSpriteFrame(_origFrame);
@@ -103,7 +100,7 @@ void Animate::stop()
 
 void Animate::update(float t)
 {
-    auto* sprite = dynamic_cast<Sprite*>(_target);
+    auto* sprite = dynamic_cast<Sprite*>(_target.get());
     if (!sprite || !_animation)
         return;
     if (t < 1.0f) {
@@ -136,7 +133,8 @@ void Animate::update(float t)
             frame->retain();
             announceFrame(frame->getUserInfo());
             frame->release();
-            if (_animation != animation)
+            // The handler may also have taken the sprite away.
+            if (_animation != animation || _target != sprite)
                 break;
         }
     }
@@ -151,6 +149,9 @@ void Animate::announceFrame(const ValueMap& userInfo)
     _frameDisplayedInfo.userInfo = &userInfo;
     _frameDisplayedEvent->setUserData(&_frameDisplayedInfo);
     Director::getInstance()->getEventDispatcher()->dispatchEvent(_frameDisplayedEvent.get());
+    // The information holds only for the dispatch.
+    _frameDisplayedInfo.target.reset();
+    _frameDisplayedInfo.userInfo = nullptr;
 }
 
 Animate* Animate::reverse() const

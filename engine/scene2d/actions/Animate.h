@@ -13,9 +13,10 @@ class EventCustom;
 class SpriteFrame;
 
 // The user data of the frame-displayed event: the sprite and the user
-// information of the frame it now shows.
+// information of the frame it now shows. Both are set for the dispatch
+// only; the frame is retained meanwhile.
 struct AnimationFrameDisplayedInfo {
-    Node* target = nullptr;
+    WeakRef<Node> target;
     const ValueMap* userInfo = nullptr;
 };
 

@@ -19,8 +19,7 @@ AnimationFrame::AnimationFrame() = default;
 
 AnimationFrame::~AnimationFrame()
 {
-    if (_spriteFrame)
-        _spriteFrame->release();
+    releaseAndClear(_spriteFrame);
 }
 
 bool AnimationFrame::initWithSpriteFrame(SpriteFrame* spriteFrame, float delayUnits, const ValueMap& userInfo)

@@ -84,10 +84,7 @@ AnimationCache* AnimationCache::getInstance()
 
 void AnimationCache::destroyInstance()
 {
-    if (animationcache_detail::s_sharedAnimationCache) {
-        animationcache_detail::s_sharedAnimationCache->release();
-        animationcache_detail::s_sharedAnimationCache = nullptr;
-    }
+    releaseAndClear(animationcache_detail::s_sharedAnimationCache);
 }
 
 bool AnimationCache::init()
