@@ -88,6 +88,7 @@ private:
     FastLZCompressor* _compressor = nullptr;
     MeshProcess* _meshProcess = nullptr;
     NavMeshGeomData* _geomData = nullptr;
+    // Retained slots; an empty one is null.
     std::vector<NavMeshAgent*> _agentList;
     std::vector<NavMeshObstacle*> _obstacleList;
     NavMeshDebugDraw _debugDraw;

@@ -132,6 +132,8 @@ private:
     bool _needMove = false;
     float _totalTimeAfterMove = 0.0f;
     void* _userData = nullptr;
+    // Plain: they point into the navigation mesh that lists this agent, which
+    // clears them when it lets the agent go and when it is destroyed.
     dtCrowd* _crowd = nullptr;
     dtNavMeshQuery* _navMeshQuery = nullptr;
 };

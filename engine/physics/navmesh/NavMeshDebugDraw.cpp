@@ -16,8 +16,7 @@ NavMeshDebugDraw::NavMeshDebugDraw()
 {
     _command.set3D(true);
     _command.setTransparent(true);
-    _stateBlock = RenderState::StateBlock::create();
-    _stateBlock->retain();
+    replaceRetained(_stateBlock, RenderState::StateBlock::create());
     _stateBlock->setCullFace(true);
     _stateBlock->setCullFaceSide(GL_BACK);
     _stateBlock->setDepthTest(true);
@@ -28,8 +27,7 @@ NavMeshDebugDraw::NavMeshDebugDraw()
 
 NavMeshDebugDraw::~NavMeshDebugDraw()
 {
-    if (_stateBlock)
-        _stateBlock->release();
+    releaseAndClear(_stateBlock);
     if (_vbo)
         glDeleteBuffers(1, &_vbo);
 }
@@ -115,14 +113,15 @@ void NavMeshDebugDraw::onDraw()
 {
     if (!_program)
         _program = GLProgramCache::getInstance()->getGLProgram("ShaderPositionColor");
-    if (!_program)
+    GLProgram* program = _program;
+    if (!program)
         return;
     if (!_vbo) {
         glGenBuffers(1, &_vbo);
         _dirty = true;
     }
-    _program->use();
-    _program->setUniformsForBuiltins(Mat4::IDENTITY);
+    program->use();
+    program->setUniformsForBuiltins(Mat4::IDENTITY);
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
     // Also unbinds any vertex array, so the pointers below land in GL's own.
     GLStateCache::enableVertexAttribs(1 << GLProgram::VERTEX_ATTRIB_POSITION | 1 << GLProgram::VERTEX_ATTRIB_COLOR);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/WeakRef.h"
 #include "engine/base/math/Vec3.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/RenderState.h"
@@ -63,7 +64,8 @@ private:
     std::vector<Batch> _batches;
     Batch _current{};
     bool _open = false;
-    GLProgram* _program = nullptr;
+    // Weak: the program cache holds it and may drop it; taken again then.
+    WeakRef<GLProgram> _program;
     CustomCommand _command;
     RenderState::StateBlock* _stateBlock = nullptr;
     bool _depthMask = true;

@@ -68,6 +68,8 @@ private:
     float _height = 0.0f;
     int _syncFlag = 3;
     dtObstacleRef _obstacleID = kNoObstacle;
+    // Plain: it points into the navigation mesh that lists this obstacle,
+    // which clears it when it lets the obstacle go and when it is destroyed.
     dtTileCache* _tileCache = nullptr;
 };
 

@@ -153,9 +153,11 @@ PhysicsBody::~PhysicsBody()
     std::vector<PhysicsJoint*> joints;
     joints.swap(_joints);
     for (PhysicsJoint* joint : joints) {
-        PhysicsBody* other = joint->getBodyA() == this ? joint->getBodyB() : joint->getBodyA();
-        if (other && other != this)
-            other->removeJointLink(joint);
+        // This body's side of the link already reads as null.
+        for (PhysicsBody* other : {joint->getBodyA(), joint->getBodyB()}) {
+            if (other && other != this)
+                other->removeJointLink(joint);
+        }
         joint->_linked = false;
         delete joint;
     }
@@ -169,6 +171,15 @@ PhysicsBody::~PhysicsBody()
         }
     }
     if (_cpBody) {
+        // A joint queued for deletion has left this body's list but may keep
+        // its constraints in the space until the world's next flush.
+        cpBodyEachConstraint(
+            _cpBody,
+            [](cpBody*, cpConstraint* constraint, void*) {
+                if (cpSpace* space = cpConstraintGetSpace(constraint))
+                    cpSpaceRemoveConstraint(space, constraint);
+            },
+            nullptr);
         if (cpSpace* space = cpBodyGetSpace(_cpBody))
             cpSpaceRemoveBody(space, _cpBody);
         cpBodyFree(_cpBody);

@@ -166,6 +166,7 @@ protected:
 
     std::vector<PhysicsJoint*> _joints;
     Vector<PhysicsShape*> _shapes;
+    // The world clears it when it removes the body and when it is destroyed.
     PhysicsWorld* _world = nullptr;
     cpBody* _cpBody = nullptr;
     bool _dynamic = true;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "engine/base/WeakRef.h"
 #include "engine/base/events/EventCustom.h"
 #include "engine/base/events/EventListenerCustom.h"
 #include "engine/base/math/Vec2.h"
+#include "engine/physics/physics2d/PhysicsShape.h"
 
 #include <functional>
 
@@ -11,7 +13,6 @@ struct cpArbiter;
 namespace veved2d {
 
 class PhysicsBody;
-class PhysicsShape;
 class PhysicsWorld;
 
 // The touching points of a contact (up to POINT_MAX) and its normal.
@@ -50,9 +51,11 @@ protected:
 
     void generateContactData();
 
+    // Set by the world that dispatches the contact; the contact ends with the
+    // world's space, before the world goes.
     PhysicsWorld* _world = nullptr;
-    PhysicsShape* _shapeA;
-    PhysicsShape* _shapeB;
+    WeakRef<PhysicsShape> _shapeA;
+    WeakRef<PhysicsShape> _shapeB;
     EventCode _eventCode = EventCode::NONE;
     bool _notificationEnable = true;
     bool _result = true;
@@ -121,8 +124,8 @@ public:
     EventListenerPhysicsContactWithBodies* clone() override;
 
 protected:
-    PhysicsBody* _a = nullptr;
-    PhysicsBody* _b = nullptr;
+    WeakRef<PhysicsBody> _a;
+    WeakRef<PhysicsBody> _b;
 };
 
 class EventListenerPhysicsContactWithShapes : public EventListenerPhysicsContact {
@@ -132,8 +135,8 @@ public:
     EventListenerPhysicsContactWithShapes* clone() override;
 
 protected:
-    PhysicsShape* _a = nullptr;
-    PhysicsShape* _b = nullptr;
+    WeakRef<PhysicsShape> _a;
+    WeakRef<PhysicsShape> _b;
 };
 
 class EventListenerPhysicsContactWithGroup : public EventListenerPhysicsContact {

@@ -52,8 +52,10 @@ void PhysicsJoint::unlinkBodies()
     if (!_linked)
         return;
     _linked = false;
-    _bodyA->removeJointLink(this);
-    _bodyB->removeJointLink(this);
+    if (PhysicsBody* a = _bodyA)
+        a->removeJointLink(this);
+    if (PhysicsBody* b = _bodyB)
+        b->removeJointLink(this);
 }
 
 bool PhysicsJoint::finite(float value, const char* what)
@@ -88,7 +90,7 @@ bool PhysicsJoint::initJoint()
 {
     if (!_initDirty)
         return true;
-    if (!createConstraints())
+    if (!_bodyA || !_bodyB || !createConstraints())
         return false;
     for (cpConstraint* constraint : _cpConstraints) {
         cpConstraintSetMaxForce(constraint, _maxForce);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/base/WeakRef.h"
 #include "engine/base/math/Vec2.h"
+#include "engine/physics/physics2d/PhysicsBody.h"
 
 #include <functional>
 #include <vector>
@@ -9,7 +11,6 @@ struct cpConstraint;
 
 namespace veved2d {
 
-class PhysicsBody;
 class PhysicsWorld;
 
 // Two bodies joined by one or two library constraints. A joint is pending
@@ -66,8 +67,11 @@ protected:
 
     std::vector<cpConstraint*> _cpConstraints;
     std::vector<std::function<void()>> _delayTasks;
-    PhysicsBody* _bodyA = nullptr;
-    PhysicsBody* _bodyB = nullptr;
+    // Weak: a joint queued for deletion has left its bodies' lists and may
+    // outlive them.
+    WeakRef<PhysicsBody> _bodyA;
+    WeakRef<PhysicsBody> _bodyB;
+    // The world clears it when it lets the joint go and when it is destroyed.
     PhysicsWorld* _world = nullptr;
     Cache _cache;
     bool _enable = false;

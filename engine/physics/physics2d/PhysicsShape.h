@@ -117,6 +117,8 @@ protected:
     // material: what every factory ends with.
     void finishCreation(const PhysicsMaterial& material);
 
+    // Plain: the body whose list retains this shape; it clears the link
+    // before it lets the shape go and when it is destroyed.
     PhysicsBody* _body = nullptr;
     std::vector<cpShape*> _libraryShapes;
     int _type = UNKNOWN;

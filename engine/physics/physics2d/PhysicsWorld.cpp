@@ -129,9 +129,7 @@ PhysicsWorld::~PhysicsWorld()
         cpSpaceRemoveShape(_cpSpace, shape);
     cpSpaceFree(_cpSpace);
     _cpSpace = nullptr;
-    if (_debugDrawNode)
-        _debugDrawNode->release();
-    _debugDrawNode = nullptr;
+    releaseAndClear(_debugDrawNode);
     _pendingAdds.clear();
     _pendingRemoves.clear();
     _bodies.clear();
@@ -180,8 +178,7 @@ void PhysicsWorld::setDebugDrawMask(int mask)
 {
     if (mask == DEBUGDRAW_NONE && _debugDrawNode) {
         _debugDrawNode->removeFromParent();
-        _debugDrawNode->release();
-        _debugDrawNode = nullptr;
+        releaseAndClear(_debugDrawNode);
     }
     _debugDrawMask = mask;
 }
@@ -557,11 +554,12 @@ void PhysicsWorld::syncBodiesToNodes(Node* node, const Mat4& parentTransform, fl
 
 void PhysicsWorld::dispatchContact(PhysicsContact& contact, int code)
 {
-    if (_destroying || !_eventDispatcher)
+    EventDispatcher* dispatcher = _eventDispatcher;
+    if (_destroying || !dispatcher)
         return;
     contact._eventCode = static_cast<PhysicsContact::EventCode>(code);
     contact._world = this;
-    _eventDispatcher->dispatchEvent(&contact);
+    dispatcher->dispatchEvent(&contact);
 }
 
 bool PhysicsWorld::handleContactBegin(PhysicsContact& contact)
@@ -794,9 +792,8 @@ cpSpaceDebugColor colorForShape(cpShape* shape, cpDataPointer)
 void PhysicsWorld::debugDraw()
 {
     if (!_debugDrawNode) {
-        _debugDrawNode = DrawNode::create(2.0f);
+        replaceRetained(_debugDrawNode, DrawNode::create(2.0f));
         _debugDrawNode->setIsolated(true);
-        _debugDrawNode->retain();
         Scene* running = Director::getInstance()->getRunningScene();
         (running ? running : _scene)->addChild(_debugDrawNode);
     }

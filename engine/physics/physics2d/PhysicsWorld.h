@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Vector.h"
+#include "engine/base/WeakRef.h"
 #include "engine/base/math/Geometry.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/Vec2.h"
@@ -25,6 +26,8 @@ class Scene;
 
 // One hit of a ray cast: the shape, the ray, where and how it was hit.
 struct PhysicsRayCastInfo {
+    // Plain: the record lives for the callback it is handed to, inside the
+    // query, while the shape is in the space.
     PhysicsShape* shape = nullptr;
     Vec2 start;
     Vec2 end;
@@ -145,11 +148,14 @@ protected:
     cpSpace* _cpSpace = nullptr;
     Vector<PhysicsBody*> _bodies;
     std::list<PhysicsJoint*> _joints;
+    // Plain: the scene owns this world and deletes it.
     Scene* _scene = nullptr;
     bool _autoStep = true;
     DrawNode* _debugDrawNode = nullptr;
     int _debugDrawMask = DEBUGDRAW_NONE;
-    EventDispatcher* _eventDispatcher = nullptr;
+    // The scene's dispatcher when the world was made: the scene may be given
+    // another one.
+    WeakRef<EventDispatcher> _eventDispatcher;
     Vector<PhysicsBody*> _pendingAdds;
     Vector<PhysicsBody*> _pendingRemoves;
     std::vector<PhysicsJoint*> _pendingJointAdds;

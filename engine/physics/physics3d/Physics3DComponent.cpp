@@ -70,9 +70,7 @@ Physics3DComponent::Physics3DComponent() = default;
 Physics3DComponent::~Physics3DComponent()
 {
     leaveWorldList();
-    if (_physics3DObj)
-        _physics3DObj->release();
-    _physics3DObj = nullptr;
+    releaseAndClear(_physics3DObj);
 }
 
 bool Physics3DComponent::init()
@@ -83,11 +81,7 @@ bool Physics3DComponent::init()
 
 void Physics3DComponent::setPhysics3DObject(Physics3DObject* physicsObj)
 {
-    if (physicsObj)
-        physicsObj->retain();
-    if (_physics3DObj)
-        _physics3DObj->release();
-    _physics3DObj = physicsObj;
+    replaceRetained(_physics3DObj, physicsObj);
 }
 
 void Physics3DComponent::setPhysicsTransform(const Vec3& translateInPhysics, const Quaternion& rotInPhysics)
@@ -126,13 +120,14 @@ void Physics3DComponent::addToPhysicsWorld(Physics3DWorld* world)
 
 void Physics3DComponent::leaveWorldList()
 {
-    if (!_listWorld)
+    Physics3DWorld* world = _listWorld;
+    if (!world)
         return;
-    auto& list = _listWorld->_physicsComponents;
+    auto& list = world->_physicsComponents;
     auto it = std::find(list.begin(), list.end(), this);
     if (it != list.end())
         list.erase(it);
-    _listWorld = nullptr;
+    _listWorld.reset();
 }
 
 void Physics3DComponent::syncNodeToPhysics()
@@ -231,8 +226,9 @@ PhysicsSprite3D* PhysicsSprite3D::make(const std::string& modelPath,
         return nullptr;
     }
     Physics3DObject* object = makeObject();
-    sprite->_physicsComponent = Physics3DComponent::create(object, translateInPhysics, rotInPhysics);
-    sprite->addComponent(sprite->_physicsComponent);
+    Physics3DComponent* component = Physics3DComponent::create(object, translateInPhysics, rotInPhysics);
+    sprite->_physicsComponent = component;
+    sprite->addComponent(component);
     sprite->_contentSize = sprite->getBoundingBox().size;
     sprite->autorelease();
     return sprite;
@@ -261,25 +257,26 @@ PhysicsSprite3D::~PhysicsSprite3D() = default;
 
 Physics3DObject* PhysicsSprite3D::getPhysicsObj() const
 {
-    return _physicsComponent ? _physicsComponent->getPhysics3DObject() : nullptr;
+    Physics3DComponent* component = _physicsComponent;
+    return component ? component->getPhysics3DObject() : nullptr;
 }
 
 void PhysicsSprite3D::setSyncFlag(int syncFlag)
 {
-    if (_physicsComponent)
-        _physicsComponent->setSyncFlag(syncFlag);
+    if (Physics3DComponent* component = _physicsComponent)
+        component->setSyncFlag(syncFlag);
 }
 
 void PhysicsSprite3D::syncNodeToPhysics()
 {
-    if (_physicsComponent)
-        _physicsComponent->syncNodeToPhysics();
+    if (Physics3DComponent* component = _physicsComponent)
+        component->syncNodeToPhysics();
 }
 
 void PhysicsSprite3D::syncPhysicsToNode()
 {
-    if (_physicsComponent)
-        _physicsComponent->syncPhysicsToNode();
+    if (Physics3DComponent* component = _physicsComponent)
+        component->syncPhysicsToNode();
 }
 
 } // namespace veved2d

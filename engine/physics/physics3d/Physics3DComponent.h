@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/WeakRef.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/Quaternion.h"
 #include "engine/base/math/Vec3.h"
@@ -66,7 +67,7 @@ protected:
     Physics3DObject* _physics3DObj = nullptr;
     int _syncFlag = NODE_AND_PHYSICS;
     // The world whose component list holds this component.
-    Physics3DWorld* _listWorld = nullptr;
+    WeakRef<Physics3DWorld> _listWorld;
 };
 
 // A 3D sprite made with a physics object and its component.
@@ -92,7 +93,8 @@ protected:
     static PhysicsSprite3D* make(const std::string& modelPath, const std::function<Physics3DObject*()>& makeObject,
                                  const Vec3& translateInPhysics, const Quaternion& rotInPhysics);
 
-    Physics3DComponent* _physicsComponent = nullptr;
+    // Weak: the node's component list retains it, and a script may remove it.
+    WeakRef<Physics3DComponent> _physicsComponent;
 };
 
 } // namespace veved2d

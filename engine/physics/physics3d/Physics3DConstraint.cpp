@@ -2,6 +2,7 @@
 
 #include "engine/physics/physics3d/Physics3D.h"
 #include "engine/physics/physics3d/Physics3DObject.h"
+#include "engine/physics/physics3d/Physics3DWorld.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -31,25 +32,51 @@ T* finish(T* wrapper, bool made)
 
 Physics3DConstraint::~Physics3DConstraint()
 {
-    if (_bodyA)
-        _bodyA->release();
-    if (_bodyB)
-        _bodyB->release();
-    _bodyA = nullptr;
-    _bodyB = nullptr;
+    // Let go while still in a world (both bodies live, or it would have left
+    // with the first to go): the library world must not keep it.
+    Physics3DWorld* world = _world;
+    if (world && _constraint && world->_btPhysicsWorld)
+        world->_btPhysicsWorld->removeConstraint(_constraint);
     delete _constraint;
     _constraint = nullptr;
+}
+
+Physics3DRigidBody* Physics3DConstraint::getBodyA() const
+{
+    return static_cast<Physics3DRigidBody*>(_bodyA.get());
+}
+
+Physics3DRigidBody* Physics3DConstraint::getBodyB() const
+{
+    return static_cast<Physics3DRigidBody*>(_bodyB.get());
 }
 
 void Physics3DConstraint::adopt(btTypedConstraint* constraint, Physics3DRigidBody* bodyA, Physics3DRigidBody* bodyB)
 {
     _constraint = constraint;
-    _bodyA = bodyA;
-    _bodyB = bodyB;
-    if (_bodyA)
-        _bodyA->retain();
-    if (_bodyB)
-        _bodyB->retain();
+    const auto gone = [this](Ref*) { bodyGone(); };
+    _bodyA.watch(bodyA, gone);
+    _bodyB.watch(bodyB, gone);
+}
+
+void Physics3DConstraint::bodyGone()
+{
+    if (!_constraint)
+        return;
+    // The body's library body still exists: out of the world first. The
+    // other body's list may hold the last reference.
+    retain();
+    if (Physics3DWorld* world = _world)
+        world->removePhysics3DConstraint(this);
+    delete _constraint;
+    _constraint = nullptr;
+    release();
+}
+
+void Physics3DConstraint::leftWorld(Physics3DWorld* world)
+{
+    if (_world.get() == world)
+        _world.reset();
 }
 
 void Physics3DConstraint::setBreakingImpulse(float impulse)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/WeakRef.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/Quaternion.h"
 #include "engine/base/math/Vec3.h"
@@ -11,10 +12,13 @@ class btTypedConstraint;
 namespace veved2d {
 
 class Physics3DRigidBody;
+class Physics3DWorld;
 
-// One library constraint between a body and the world or two bodies; it
-// retains its bodies. Plain-constructed wrappers have no library constraint
-// and answer zero.
+// One library constraint between a body and the world or two bodies. The
+// bodies' constraint lists retain it and it does not retain them: when one of
+// them goes, the constraint leaves its world and drops the library
+// constraint, which names that body. Plain-constructed wrappers and those
+// left without a body have no library constraint and answer zero.
 class Physics3DConstraint : public Ref {
 public:
     enum ConstraintType : int {
@@ -29,8 +33,9 @@ public:
     ~Physics3DConstraint() override;
 
     btTypedConstraint* getbtContraint() const { return _constraint; }
-    Physics3DRigidBody* getBodyA() const { return _bodyA; }
-    Physics3DRigidBody* getBodyB() const { return _bodyB; }
+    // Null once the body is gone.
+    Physics3DRigidBody* getBodyA() const;
+    Physics3DRigidBody* getBodyB() const;
     int getConstraintType() const { return _type; }
 
     void setUserData(void* userData) { _userData = userData; }
@@ -44,10 +49,14 @@ public:
     int getOverrideNumSolverIterations() const;
 
 protected:
+    friend class Physics3DWorld;
+
     explicit Physics3DConstraint(int type) : _type(type) {}
 
-    // Retains the bodies, keeps the library constraint, autoreleases.
+    // Keeps the library constraint and watches the bodies.
     void adopt(btTypedConstraint* constraint, Physics3DRigidBody* bodyA, Physics3DRigidBody* bodyB);
+    void bodyGone();
+    void leftWorld(Physics3DWorld* world);
     template <class T>
     T* as() const
     {
@@ -55,8 +64,11 @@ protected:
     }
 
     btTypedConstraint* _constraint = nullptr;
-    Physics3DRigidBody* _bodyA = nullptr;
-    Physics3DRigidBody* _bodyB = nullptr;
+    // Weak, the direction that would close the cycle with the bodies' lists.
+    WeakWatch _bodyA;
+    WeakWatch _bodyB;
+    // The world whose library world holds the library constraint.
+    WeakRef<Physics3DWorld> _world;
     int _type = UNKNOWN;
     void* _userData = nullptr;
 };

@@ -109,9 +109,9 @@ void Physics3DDebugDrawer::onDraw(const Mat4& transform, uint32_t)
 {
     if (!_vbo)
         return;
-    if (_program) {
-        _program->use();
-        _program->setUniformsForBuiltins(transform);
+    if (GLProgram* program = _program) {
+        program->use();
+        program->setUniformsForBuiltins(transform);
     }
     raw_gl::depthTest(true);
     GLStateCache::blendFunc(_blendFunc.src, _blendFunc.dst);

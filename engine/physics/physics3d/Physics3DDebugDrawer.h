@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/WeakRef.h"
 #include "engine/base/math/Vec3.h"
 #include "engine/base/math/Vec4.h"
 #include "engine/renderer/CustomCommand.h"
@@ -52,7 +53,8 @@ protected:
     V3F_V4F* _buffer = nullptr;
     BlendFunc _blendFunc{1 /* GL_ONE */, 0 /* GL_ZERO */};
     CustomCommand _customCommand;
-    GLProgram* _program = nullptr;
+    // Weak: the program cache holds it and may drop it.
+    WeakRef<GLProgram> _program;
     bool _dirty = true;
     int _debugMode = DBG_DrawWireframe | DBG_DrawConstraints | DBG_DrawConstraintLimits;
     Renderer* _renderer = nullptr;

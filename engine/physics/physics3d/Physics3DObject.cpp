@@ -13,22 +13,7 @@ namespace veved2d {
 
 // ---- Physics3DObject ----
 
-Physics3DObject::~Physics3DObject()
-{
-    if (_physicsWorld)
-        _physicsWorld->_namingObjects.erase(this);
-}
-
-void Physics3DObject::setPhysicsWorld(Physics3DWorld* world)
-{
-    if (world == _physicsWorld)
-        return;
-    if (_physicsWorld)
-        _physicsWorld->_namingObjects.erase(this);
-    _physicsWorld = world;
-    if (world)
-        world->_namingObjects.insert(this);
-}
+Physics3DObject::~Physics3DObject() = default;
 
 // ---- Physics3DRigidBody ----
 
@@ -47,10 +32,12 @@ Physics3DRigidBody::Physics3DRigidBody() = default;
 
 Physics3DRigidBody::~Physics3DRigidBody()
 {
-    if (_physicsWorld) {
+    // A constraint on this body left its world when the body's weak links
+    // were cleared; one it lists but is not on leaves here.
+    if (Physics3DWorld* world = _physicsWorld) {
         const std::vector<Physics3DConstraint*> constraints = _constraintList;
         for (Physics3DConstraint* constraint : constraints)
-            _physicsWorld->removePhysics3DConstraint(constraint);
+            world->removePhysics3DConstraint(constraint);
     }
     for (Physics3DConstraint* constraint : _constraintList)
         constraint->release();
@@ -60,9 +47,7 @@ Physics3DRigidBody::~Physics3DRigidBody()
         delete _btRigidBody;
         _btRigidBody = nullptr;
     }
-    if (_physics3DShape)
-        _physics3DShape->release();
-    _physics3DShape = nullptr;
+    releaseAndClear(_physics3DShape);
 }
 
 bool Physics3DRigidBody::init(Physics3DRigidBodyDescription* info)
@@ -78,8 +63,7 @@ bool Physics3DRigidBody::init(Physics3DRigidBodyDescription* info)
     btRigidBody::btRigidBodyConstructionInfo rbInfo(mass, motionState, info->shape->getbtShape(), inertia);
     _btRigidBody = new btRigidBody(rbInfo);
     _type = RIGID_BODY;
-    _physics3DShape = info->shape;
-    _physics3DShape->retain();
+    replaceRetained(_physics3DShape, info->shape);
     if (info->disableSleep)
         _btRigidBody->setActivationState(DISABLE_DEACTIVATION);
     return true;
@@ -367,17 +351,14 @@ Physics3DCollider::~Physics3DCollider()
 {
     delete _btGhostObject;
     _btGhostObject = nullptr;
-    if (_physics3DShape)
-        _physics3DShape->release();
-    _physics3DShape = nullptr;
+    releaseAndClear(_physics3DShape);
 }
 
 bool Physics3DCollider::init(Physics3DColliderDescription* info)
 {
     if (!info || !info->shape || !info->shape->getbtShape() || _btGhostObject)
         return false;
-    _physics3DShape = info->shape;
-    _physics3DShape->retain();
+    replaceRetained(_physics3DShape, info->shape);
     _btGhostObject = new btCollider(this);
     _btGhostObject->setCollisionShape(info->shape->getbtShape());
     setTriggerEnabled(info->isTrigger);

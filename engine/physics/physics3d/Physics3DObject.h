@@ -1,8 +1,10 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/WeakRef.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/Vec3.h"
+#include "engine/physics/physics3d/Physics3DWorld.h"
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 
@@ -16,8 +18,6 @@ namespace veved2d {
 class Physics3DCollider;
 class Physics3DConstraint;
 class Physics3DShape;
-class Physics3DWorld;
-struct Physics3DCollisionInfo;
 
 // What a 3D physics world simulates: a rigid body or a trigger collider.
 class Physics3DObject : public Ref {
@@ -30,9 +30,9 @@ public:
     virtual int getObjType() const { return _type; }
     virtual Mat4 getWorldTransform() const = 0;
 
-    // Not retained; the world clears it when it goes.
-    void setPhysicsWorld(Physics3DWorld* world);
-    Physics3DWorld* getPhysicsWorld() const { return _physicsWorld; }
+    // Not retained: null once the world is gone.
+    void setPhysicsWorld(Physics3DWorld* world) { _physicsWorld = world; }
+    Physics3DWorld* getPhysicsWorld() const { return _physicsWorld.get(); }
 
     void setUserData(void* userData) { _userData = userData; }
     void* getUserData() const { return _userData; }
@@ -51,7 +51,7 @@ protected:
     Physics3DObject() = default;
 
     int _type = UNKNOWN;
-    Physics3DWorld* _physicsWorld = nullptr;
+    WeakRef<Physics3DWorld> _physicsWorld;
     void* _userData = nullptr;
     CollisionCallbackFunc _collisionCallback;
     unsigned int _mask = 0xFFFFFFFFu;
@@ -61,6 +61,7 @@ protected:
 struct Physics3DRigidBodyDescription {
     float mass = 0.0f;
     Vec3 localInertia;
+    // Plain: read by init, which retains it.
     Physics3DShape* shape = nullptr;
     Mat4 originalTransform;
     bool disableSleep = false;
@@ -159,11 +160,13 @@ public:
                                          btBroadphaseProxy* thisProxy = nullptr) override;
 
 private:
+    // Plain: the collider owns this ghost object and deletes it.
     Physics3DCollider* _owner;
 };
 
 // Creation parameters of a collider.
 struct Physics3DColliderDescription {
+    // Plain: read by init, which retains it.
     Physics3DShape* shape = nullptr;
     bool isTrigger = false;
     float friction = 0.5f;

@@ -30,11 +30,6 @@ Physics3DWorld::~Physics3DWorld()
     removeAllPhysics3DConstraints();
     removeAllPhysics3DObjects();
     dropTriggerReports();
-    // Objects naming this world, listed or not, must not reach it later.
-    const std::unordered_set<Physics3DObject*> naming = _namingObjects;
-    for (Physics3DObject* object : naming)
-        object->_physicsWorld = nullptr;
-    _namingObjects.clear();
 
     delete _btPhysicsWorld;
     _btPhysicsWorld = nullptr;
@@ -53,10 +48,8 @@ Physics3DWorld::~Physics3DWorld()
 
     const std::vector<Physics3DComponent*> components = _physicsComponents;
     _physicsComponents.clear();
-    for (Physics3DComponent* component : components) {
-        component->_listWorld = nullptr;
+    for (Physics3DComponent* component : components)
         component->setPhysics3DObject(nullptr);
-    }
 }
 
 bool Physics3DWorld::init(Physics3DWorldDescription* info)
@@ -161,6 +154,7 @@ void Physics3DWorld::addPhysics3DConstraint(Physics3DConstraint* constraint, boo
     if (Physics3DRigidBody* body = constraint->getBodyB())
         body->addConstraint(constraint);
     _btPhysicsWorld->addConstraint(constraint->getbtContraint(), disableCollisionsBetweenLinkedObjs);
+    constraint->_world = this;
 }
 
 void Physics3DWorld::removePhysics3DConstraint(Physics3DConstraint* constraint)
@@ -170,6 +164,7 @@ void Physics3DWorld::removePhysics3DConstraint(Physics3DConstraint* constraint)
     // The bodies' lists may hold the last references.
     constraint->retain();
     _btPhysicsWorld->removeConstraint(constraint->getbtContraint());
+    constraint->leftWorld(this);
     if (Physics3DRigidBody* body = constraint->getBodyA())
         body->removeConstraint(constraint);
     if (Physics3DRigidBody* body = constraint->getBodyB())
@@ -188,7 +183,10 @@ void Physics3DWorld::removeAllPhysics3DConstraints()
         std::vector<Physics3DConstraint*> constraints;
         constraints.swap(body->_constraintList);
         for (Physics3DConstraint* constraint : constraints) {
-            _btPhysicsWorld->removeConstraint(constraint->getbtContraint());
+            // A plain wrapper, or one whose other body is gone, has none.
+            if (btTypedConstraint* library = constraint->getbtContraint())
+                _btPhysicsWorld->removeConstraint(library);
+            constraint->leftWorld(this);
             constraint->release();
         }
     }

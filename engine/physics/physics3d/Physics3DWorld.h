@@ -4,7 +4,6 @@
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/Vec3.h"
 
-#include <unordered_set>
 #include <vector>
 
 class btBroadphaseInterface;
@@ -34,6 +33,7 @@ struct Physics3DWorldDescription {
 struct Physics3DRayCastResult {
     Vec3 hitPosition;
     Vec3 hitNormal;
+    // Plain: a result, read by the caller right after the query.
     Physics3DObject* hitObj = nullptr;
 };
 
@@ -47,6 +47,7 @@ struct Physics3DCollisionInfo {
         Vec3 worldNormalOnB;
     };
 
+    // Plain: the world holds both while the collision callbacks run.
     Physics3DObject* objA = nullptr;
     Physics3DObject* objB = nullptr;
     std::vector<CollisionPoint> collisionPointList;
@@ -103,12 +104,13 @@ public:
 
 protected:
     friend class Physics3DComponent;
-    friend class Physics3DObject;
+    friend class Physics3DConstraint;
 
     void deliverTriggerReports();
     void dropTriggerReports();
     void removeFromLibrary(Physics3DObject* physicsObj);
 
+    // Both retained while queued.
     struct TriggerReport {
         Physics3DCollider* collider;
         Physics3DObject* other;
@@ -116,6 +118,7 @@ protected:
     };
 
     std::vector<Physics3DObject*> _objects;
+    // Plain, not retained: a component takes itself out when it is destroyed.
     std::vector<Physics3DComponent*> _physicsComponents;
     bool _collisionCheckingResult = false;
     bool _collisionCheckingDirty = false;
@@ -129,8 +132,6 @@ protected:
     btGhostPairCallback* _ghostCallback = nullptr;
     Physics3DDebugDrawer* _debugDrawer = nullptr;
 
-    // Every object whose world pointer names this world, listed or not.
-    std::unordered_set<Physics3DObject*> _namingObjects;
     std::vector<TriggerReport> _triggerReports;
     bool _deliveringReports = false;
     bool _destroying = false;

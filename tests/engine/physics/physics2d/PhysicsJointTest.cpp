@@ -162,5 +162,35 @@ TEST_F(PhysicsTest, JointRemovalReAddingAndDeletion)
     frame(0.1f);
 }
 
+// A joint deleted while the space is locked waits for the world's flush; a
+// body freed before then takes the joint's constraint out of the space, and
+// the joint no longer names it.
+TEST_F(PhysicsTest, ABodyFreedBeforeItsQueuedJointTakesTheConstraintAlong)
+{
+    scene->onEnter();
+    PhysicsBody* a = PhysicsBody::createCircle(5);
+    PhysicsBody* b = PhysicsBody::createCircle(5);
+    Node* node = nodeWith(a);
+    nodeWith(b, Vec2(50, 0));
+    PhysicsJoint* joint = PhysicsJointPin::construct(a, b, Vec2(25, 0));
+    world->addJoint(joint);
+    frame(0);
+    cpConstraint* constraint = joint->getConstraints().front();
+    world->queryPoint(
+        [&](PhysicsWorld&, PhysicsShape&, void*) {
+            world->removeJoint(joint, true);
+            return false;
+        },
+        Vec2::ZERO, nullptr);
+    EXPECT_TRUE(cpSpaceContainsConstraint(world->getSpace(), constraint));
+    node->removeFromParent();
+    pool.clear();
+    EXPECT_FALSE(cpSpaceContainsConstraint(world->getSpace(), constraint));
+    EXPECT_EQ(joint->getBodyA(), nullptr);
+    EXPECT_EQ(joint->getBodyB(), b);
+    frame(0);
+    EXPECT_TRUE(b->getJoints().empty());
+}
+
 } // namespace physics_test
 } // namespace veved2d

@@ -2,7 +2,10 @@
 #include "engine/physics/navmesh/NavMesh.h"
 #include "engine/physics/navmesh/NavMeshAgent.h"
 #include "engine/physics/navmesh/NavMeshObstacle.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/ccShaders.h"
 #include "engine/scene2d/Camera.h"
 #include "engine/scene2d/Node.h"
 
@@ -148,6 +151,25 @@ TEST_F(NavMeshDebugDrawGL, NothingWhenDisabledAndPixelsOnlyThroughTheDebugCamera
     const Color4B floor = pixel(cx, cy);
     EXPECT_GT(floor.r + floor.g + floor.b, 30) << "the mesh's polygons under the camera";
     EXPECT_FALSE(mesh->getDebugDraw().getBatches().empty());
+}
+
+// The drawer does not keep its program: one the cache lets go of is looked
+// up again at the next draw.
+TEST_F(NavMeshDebugDrawGL, AProgramTheCacheLetsGoIsTakenAgain)
+{
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    GLProgram* builtIn = cache->getGLProgram("ShaderPositionColor");
+    builtIn->retain();
+    cache->addGLProgram(GLProgram::createWithByteArrays(ccPositionColor_vert, ccPositionColor_frag),
+                        "ShaderPositionColor");
+    mesh->setDebugDrawEnable(true);
+    scene->setNavMeshDebugCamera(camera);
+    frame();
+    cache->addGLProgram(builtIn, "ShaderPositionColor");
+    builtIn->release();
+    frame();
+    const Color4B floor = pixel(kWidth / 2, kHeight / 2);
+    EXPECT_GT(floor.r + floor.g + floor.b, 30);
 }
 
 TEST_F(NavMeshDebugDrawGL, OneCommandCountsItsDrawsAndUploadsOnlyWhenChanged)

@@ -324,16 +324,18 @@ TEST_F(Physics3DBindings, ConstraintsHoldBodies)
     });
 }
 
+// A unit cube model.
+const char* const kCube = "v -0.5 -0.5 -0.5\nv 0.5 -0.5 -0.5\nv 0.5 0.5 -0.5\nv -0.5 0.5 -0.5\n"
+                          "v -0.5 -0.5 0.5\nv 0.5 -0.5 0.5\nv 0.5 0.5 0.5\nv -0.5 0.5 0.5\n"
+                          "f 1 2 3\nf 1 3 4\nf 5 6 7\nf 5 7 8\nf 1 2 6\nf 1 6 5\n"
+                          "f 4 3 7\nf 4 7 8\nf 1 4 8\nf 1 8 5\nf 2 3 7\nf 2 7 6\n";
+
 // A physics sprite from a written model falls with its node in a running
 // physics scene; the scene hands its world and debug camera to Lua.
 TEST_F(Physics3DBindings, APhysicsSpriteFallsInARunningScene)
 {
     testsupport::TempDir dir;
-    const std::string path =
-        dir.write("cube.obj", "v -0.5 -0.5 -0.5\nv 0.5 -0.5 -0.5\nv 0.5 0.5 -0.5\nv -0.5 0.5 -0.5\n"
-                              "v -0.5 -0.5 0.5\nv 0.5 -0.5 0.5\nv 0.5 0.5 0.5\nv -0.5 0.5 0.5\n"
-                              "f 1 2 3\nf 1 3 4\nf 5 6 7\nf 5 7 8\nf 1 2 6\nf 1 6 5\n"
-                              "f 4 3 7\nf 4 7 8\nf 1 4 8\nf 1 8 5\nf 2 3 7\nf 2 7 6\n");
+    const std::string path = dir.write("cube.obj", kCube);
     run("path = '" + path + "'\n"
         "ps = cc.Scene:createWithPhysics()\n"
         "box = cc.Physics3DShape:createBox({x = 1, y = 1, z = 1})\n"
@@ -356,6 +358,71 @@ TEST_F(Physics3DBindings, APhysicsSpriteFallsInARunningScene)
         {"cc.PhysicsSprite3D:create('missing.obj', {})", "nil"},
         {"select('#', ps:setPhysics3DDebugCamera(nil))", "0"},
     });
+}
+
+// What a script lets go of is gone for the objects that named it: their
+// getters answer nil or zero and the running world steps on. Each case
+// drops something, then two frames run (the autorelease pool lets the last
+// references go and the scene steps its world).
+TEST_F(Physics3DBindings, LinksOutliveWhatTheyName)
+{
+    testsupport::TempDir dir;
+    run("path = '" + dir.write("cube.obj", kCube) + "'\n"
+        "ps = cc.Scene:createWithPhysics() world = ps:getPhysics3DWorld()\n"
+        "cc.Director:getInstance():replaceScene(ps)\n"
+        "function body(x, mass)\n"
+        "  local rb = cc.Physics3DRigidBody:create({mass = mass or 1, shape = cc.Physics3DShape:createBox({x = 1, y = 1, z = 1}),\n"
+        "      originalTransform = {1,0,0,0, 0,1,0,0, 0,0,1,0, x,0,0,1}})\n"
+        "  world:addPhysics3DObject(rb)\n"
+        "  return rb\n"
+        "end\n"
+        "function fall(rb) for i = 1, 60 do world:stepSimulate(1 / 60) end return rb:getWorldTransform()[14] end\n");
+    frame();
+    struct Case {
+        const char* drop;
+        std::vector<testsupport::LuaCase> after;
+        const char* end;
+    };
+    const Case cases[] = {
+        // The sprite's component, taken off by the script (the sprite is not
+        // drawn: a model's program keeps the director it was made under).
+        {"sprite = cc.PhysicsSprite3D:create(path, {mass = 1, shape = cc.Physics3DShape:createBox({x = 1, y = 1, z = 1})},\n"
+         "    {x = 0, y = 0, z = 0})\n"
+         "sprite:retain()\n"
+         "sprite:removeComponent(cc.Physics3DComponent:getPhysics3DComponentName())",
+         {{"sprite:getPhysicsObj()", "nil"}, {"sprite:syncPhysicsToNode() == sprite", "true"}},
+         "sprite:release()"},
+        // A constraint's body (a static anchor the world does not list): the
+        // constraint leaves the world and the other body, and answers zero.
+        {"a = cc.Physics3DRigidBody:create({mass = 0, shape = cc.Physics3DShape:createBox({x = 1, y = 1, z = 1})})\n"
+         "b = body(2)\n"
+         "c = cc.Physics3DPointToPointConstraint:create(a, b, {x = 1, y = 0, z = 0}, {x = -1, y = 0, z = 0})\n"
+         "c:retain() world:addPhysics3DConstraint(c) a = nil",
+         {{"c:getBodyA()", "nil"},
+          {"c:getBodyB() == b and b:getConstraintCount()", "0"},
+          {"c:getbtContraint() == nil and c:isEnabled()", "false"},
+          {"world:addPhysics3DConstraint(c) and b:getConstraintCount()", "0"}},
+         "c:release()"},
+        // A constraint taken off both its bodies while in the world: it
+        // leaves the world, and the body it pinned to a static one falls.
+        {"a, b = body(4, 0), body(6)\n"
+         "c = cc.Physics3DPointToPointConstraint:create(a, b, {x = 1, y = 0, z = 0}, {x = -1, y = 0, z = 0})\n"
+         "world:addPhysics3DConstraint(c) a:removeConstraint(c) b:removeConstraint(c) c = nil",
+         {{"fall(b) < -2", "true"}, {"a:getConstraintCount() + b:getConstraintCount()", "0"}},
+         ""},
+        // A wrapper without a library constraint in a listed body's list.
+        {"a = body(8) a:addConstraint(cc.Physics3DHingeConstraint:new())\n"
+         "world:removeAllPhysics3DConstraints()",
+         {{"a:getConstraintCount()", "0"}},
+         ""},
+    };
+    for (const Case& c : cases) {
+        run(std::string(c.drop) + "\ncollectgarbage()");
+        frame();
+        frame();
+        check(c.after);
+        run(c.end);
+    }
 }
 
 // The world's debug lines drawn through a debug camera set from Lua.

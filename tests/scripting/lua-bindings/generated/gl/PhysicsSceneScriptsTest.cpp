@@ -214,6 +214,30 @@ TEST_F(PhysicsScenes, JointsDeletedInsideAStepGoAtItsEnd)
     run("a:removeFromParent() steps(5)");
 }
 
+// A joint deleted inside a step waits for the world's next flush; a body
+// that goes before it takes the joint's constraint out of the space with
+// it, and the joint no longer names the body.
+TEST_F(PhysicsScenes, ABodyGoesBeforeItsDeletedJoint)
+{
+    run("a = drop(-50, -185) b = drop(50, -185)\n"
+        "j = cc.PhysicsJointDistance:construct(a:getPhysicsBody(), b:getPhysicsBody(), {x = 0, y = 0}, {x = 0, y = 0})\n"
+        "world:addJoint(j) steps(2)\n"
+        "done = false\n"
+        "local l = cc.EventListenerPhysicsContact:create()\n"
+        "l:registerScriptHandler(function()\n"
+        "  if not done then done = true world:removeJoint(j) a:removeFromParent() a = nil end\n"
+        "  return true\n"
+        "end, 53)\n"
+        "cc.Director:getInstance():getEventDispatcher():addEventListenerWithFixedPriority(l, 1)\n"
+        "for i = 1, 60 do if not done then world:step(1 / 60) end end\n"
+        "collectgarbage()");
+    frame();
+    check({{"done", "true"}, {"j:getBodyA()", "nil"}, {"j:getBodyB() == b:getPhysicsBody()", "true"}});
+    run("steps(5)");
+    check({{"j:getTag()", "<error: invalid 'self' in function 'lua_veved2er_physics_PhysicsJoint_getTag'>"},
+           {"#b:getPhysicsBody():getJoints()", "0"}});
+}
+
 // The sweep makes no worlds, joints or solve objects: the same kind of
 // hostile arguments here, on live ones, inside a running step too.
 TEST_F(PhysicsScenes, HostileArgumentsOnLiveWorldJointsAndContacts)
