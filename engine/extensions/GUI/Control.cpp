@@ -195,8 +195,9 @@ Invocation::Invocation(Ref* target, Control::Handler action, Control::EventType 
 
 void Invocation::invoke(Ref* sender)
 {
-    if (_target && _action)
-        (_target->*_action)(sender, _controlEvent);
+    Ref* target = _target;
+    if (target && _action)
+        (target->*_action)(sender, _controlEvent);
 }
 
 } // namespace extension

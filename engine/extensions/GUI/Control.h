@@ -2,6 +2,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/Vector.h"
+#include "engine/base/WeakRef.h"
 #include "engine/scene2d/Layer.h"
 
 #include <cstdint>
@@ -106,7 +107,7 @@ inline Control::EventType operator|(Control::EventType a, Control::EventType b)
 }
 
 // One registered (target, action) pair of one event; the target is not
-// retained.
+// retained, and a target that is gone is not called.
 class Invocation : public Ref {
 public:
     static Invocation* create(Ref* target, Control::Handler action, Control::EventType controlEvent);
@@ -123,7 +124,7 @@ protected:
     Invocation(Ref* target, Control::Handler action, Control::EventType controlEvent);
 
     Control::Handler _action;
-    Ref* _target;
+    WeakRef<Ref> _target;
     Control::EventType _controlEvent;
 };
 

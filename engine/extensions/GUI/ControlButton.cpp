@@ -36,12 +36,8 @@ ControlButton::ControlButton() = default;
 
 ControlButton::~ControlButton()
 {
-    if (_titleLabel)
-        _titleLabel->release();
-    if (_backgroundSprite)
-        _backgroundSprite->release();
-    _titleLabel = nullptr;
-    _backgroundSprite = nullptr;
+    releaseAndClear(_titleLabel);
+    releaseAndClear(_backgroundSprite);
     _backgroundSpriteDispatchTable.clear();
     _titleLabelDispatchTable.clear();
 }
@@ -192,24 +188,12 @@ void ControlButton::setLabelAnchorPoint(const Vec2& labelAnchorPoint)
 
 void ControlButton::setTitleLabel(Node* label)
 {
-    if (_titleLabel == label)
-        return;
-    if (label)
-        label->retain();
-    if (_titleLabel)
-        _titleLabel->release();
-    _titleLabel = label;
+    replaceRetained(_titleLabel, label);
 }
 
 void ControlButton::setBackgroundSprite(ui::Scale9Sprite* sprite)
 {
-    if (_backgroundSprite == sprite)
-        return;
-    if (sprite)
-        sprite->retain();
-    if (_backgroundSprite)
-        _backgroundSprite->release();
-    _backgroundSprite = sprite;
+    replaceRetained(_backgroundSprite, sprite);
 }
 
 std::string ControlButton::getTitleForState(State state)

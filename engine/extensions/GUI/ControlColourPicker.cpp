@@ -31,9 +31,9 @@ ControlColourPicker::ControlColourPicker() = default;
 
 ControlColourPicker::~ControlColourPicker()
 {
-    assignRetained(_background, static_cast<Sprite*>(nullptr));
-    assignRetained(_huePicker, static_cast<ControlHuePicker*>(nullptr));
-    assignRetained(_colourPicker, static_cast<ControlSaturationBrightnessPicker*>(nullptr));
+    releaseAndClear(_background);
+    releaseAndClear(_huePicker);
+    releaseAndClear(_colourPicker);
 }
 
 ControlColourPicker* ControlColourPicker::create()
@@ -90,10 +90,10 @@ bool ControlColourPicker::init()
 
 void ControlColourPicker::setcolourPicker(ControlSaturationBrightnessPicker* picker)
 {
-    assignRetained(_colourPicker, picker);
+    replaceRetained(_colourPicker, picker);
 }
-void ControlColourPicker::setHuePicker(ControlHuePicker* picker) { assignRetained(_huePicker, picker); }
-void ControlColourPicker::setBackground(Sprite* sprite) { assignRetained(_background, sprite); }
+void ControlColourPicker::setHuePicker(ControlHuePicker* picker) { replaceRetained(_huePicker, picker); }
+void ControlColourPicker::setBackground(Sprite* sprite) { replaceRetained(_background, sprite); }
 
 void ControlColourPicker::setColor(const Color3B& colour)
 {

@@ -14,8 +14,8 @@ ControlHuePicker::ControlHuePicker() = default;
 ControlHuePicker::~ControlHuePicker()
 {
     removeAllChildrenWithCleanup(true);
-    assignRetained(_background, static_cast<Sprite*>(nullptr));
-    assignRetained(_slider, static_cast<Sprite*>(nullptr));
+    releaseAndClear(_background);
+    releaseAndClear(_slider);
 }
 
 ControlHuePicker* ControlHuePicker::create(Node* target, Vec2 pos)
@@ -50,8 +50,8 @@ bool ControlHuePicker::initWithTargetAndPos(Node* target, Vec2 pos)
     return true;
 }
 
-void ControlHuePicker::setBackground(Sprite* sprite) { assignRetained(_background, sprite); }
-void ControlHuePicker::setSlider(Sprite* sprite) { assignRetained(_slider, sprite); }
+void ControlHuePicker::setBackground(Sprite* sprite) { replaceRetained(_background, sprite); }
+void ControlHuePicker::setSlider(Sprite* sprite) { replaceRetained(_slider, sprite); }
 
 void ControlHuePicker::setHue(float hueValue)
 {

@@ -19,8 +19,8 @@ ControlPotentiometer::ControlPotentiometer() = default;
 
 ControlPotentiometer::~ControlPotentiometer()
 {
-    assignRetained(_thumbSprite, static_cast<Sprite*>(nullptr));
-    assignRetained(_progressTimer, static_cast<ProgressTimer*>(nullptr));
+    releaseAndClear(_thumbSprite);
+    releaseAndClear(_progressTimer);
 }
 
 ControlPotentiometer* ControlPotentiometer::create(const char* backgroundFile, const char* progressFile,
@@ -62,8 +62,8 @@ bool ControlPotentiometer::initWithTrackSprite_ProgressTimer_ThumbSprite(Sprite*
     return true;
 }
 
-void ControlPotentiometer::setThumbSprite(Sprite* sprite) { assignRetained(_thumbSprite, sprite); }
-void ControlPotentiometer::setProgressTimer(ProgressTimer* timer) { assignRetained(_progressTimer, timer); }
+void ControlPotentiometer::setThumbSprite(Sprite* sprite) { replaceRetained(_thumbSprite, sprite); }
+void ControlPotentiometer::setProgressTimer(ProgressTimer* timer) { replaceRetained(_progressTimer, timer); }
 
 void ControlPotentiometer::setEnabled(bool enabled)
 {

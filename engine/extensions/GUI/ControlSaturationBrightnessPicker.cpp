@@ -14,8 +14,6 @@ ControlSaturationBrightnessPicker::ControlSaturationBrightnessPicker() = default
 ControlSaturationBrightnessPicker::~ControlSaturationBrightnessPicker()
 {
     removeAllChildrenWithCleanup(true);
-    // The sprites belong to the target node.
-    _background = _overlay = _shadow = _slider = nullptr;
 }
 
 ControlSaturationBrightnessPicker* ControlSaturationBrightnessPicker::create(Node* target, Vec2 pos)

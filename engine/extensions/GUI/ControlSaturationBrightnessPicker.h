@@ -1,12 +1,11 @@
 #pragma once
 
+#include "engine/base/WeakRef.h"
 #include "engine/extensions/GUI/Control.h"
 #include "engine/extensions/GUI/ControlUtils.h"
+#include "engine/scene2d/Sprite.h"
 
 namespace veved2d {
-
-class Sprite;
-
 namespace extension {
 
 // A dragger inside a disc; its place in a virtual square gives saturation
@@ -55,10 +54,11 @@ protected:
 
     float _saturation = 0.0f;
     float _brightness = 0.0f;
-    Sprite* _background = nullptr;
-    Sprite* _overlay = nullptr;
-    Sprite* _shadow = nullptr;
-    Sprite* _slider = nullptr;
+    // Children of the target node, not retained: null once it lets them go.
+    WeakRef<Sprite> _background;
+    WeakRef<Sprite> _overlay;
+    WeakRef<Sprite> _shadow;
+    WeakRef<Sprite> _slider;
     Vec2 _startPos;
     int _boxPos = 0;
     int _boxSize = 0;

@@ -21,18 +21,5 @@ inline Color3B colourBytes(const RgbaColor& rgb)
     return Color3B(byte(rgb.r), byte(rgb.g), byte(rgb.b));
 }
 
-// Stores a retained pointer, releasing the previous one; null releases.
-template <class T>
-void assignRetained(T*& field, T* value)
-{
-    if (field == value)
-        return;
-    if (value)
-        value->retain();
-    if (field)
-        field->release();
-    field = value;
-}
-
 } // namespace extension
 } // namespace veved2d

@@ -14,10 +14,10 @@ ControlSlider::ControlSlider() = default;
 
 ControlSlider::~ControlSlider()
 {
-    assignRetained(_thumbSprite, static_cast<Sprite*>(nullptr));
-    assignRetained(_selectedThumbSprite, static_cast<Sprite*>(nullptr));
-    assignRetained(_progressSprite, static_cast<Sprite*>(nullptr));
-    assignRetained(_backgroundSprite, static_cast<Sprite*>(nullptr));
+    releaseAndClear(_thumbSprite);
+    releaseAndClear(_selectedThumbSprite);
+    releaseAndClear(_progressSprite);
+    releaseAndClear(_backgroundSprite);
 }
 
 ControlSlider* ControlSlider::create(const char* bgFile, const char* progressFile, const char* thumbFile)
@@ -107,10 +107,10 @@ bool ControlSlider::initWithSprites(Sprite* backgroundSprite, Sprite* progressSp
     return true;
 }
 
-void ControlSlider::setThumbSprite(Sprite* sprite) { assignRetained(_thumbSprite, sprite); }
-void ControlSlider::setSelectedThumbSprite(Sprite* sprite) { assignRetained(_selectedThumbSprite, sprite); }
-void ControlSlider::setProgressSprite(Sprite* sprite) { assignRetained(_progressSprite, sprite); }
-void ControlSlider::setBackgroundSprite(Sprite* sprite) { assignRetained(_backgroundSprite, sprite); }
+void ControlSlider::setThumbSprite(Sprite* sprite) { replaceRetained(_thumbSprite, sprite); }
+void ControlSlider::setSelectedThumbSprite(Sprite* sprite) { replaceRetained(_selectedThumbSprite, sprite); }
+void ControlSlider::setProgressSprite(Sprite* sprite) { replaceRetained(_progressSprite, sprite); }
+void ControlSlider::setBackgroundSprite(Sprite* sprite) { replaceRetained(_backgroundSprite, sprite); }
 
 void ControlSlider::setEnabled(bool enabled)
 {

@@ -36,10 +36,10 @@ ControlStepper::ControlStepper() = default;
 ControlStepper::~ControlStepper()
 {
     unscheduleAllCallbacks();
-    assignRetained(_minusSprite, static_cast<Sprite*>(nullptr));
-    assignRetained(_plusSprite, static_cast<Sprite*>(nullptr));
-    assignRetained(_minusLabel, static_cast<Label*>(nullptr));
-    assignRetained(_plusLabel, static_cast<Label*>(nullptr));
+    releaseAndClear(_minusSprite);
+    releaseAndClear(_plusSprite);
+    releaseAndClear(_minusLabel);
+    releaseAndClear(_plusLabel);
 }
 
 ControlStepper* ControlStepper::create(Sprite* minusSprite, Sprite* plusSprite)
@@ -87,10 +87,10 @@ bool ControlStepper::initWithMinusSpriteAndPlusSprite(Sprite* minusSprite, Sprit
     return true;
 }
 
-void ControlStepper::setMinusSprite(Sprite* sprite) { assignRetained(_minusSprite, sprite); }
-void ControlStepper::setPlusSprite(Sprite* sprite) { assignRetained(_plusSprite, sprite); }
-void ControlStepper::setMinusLabel(Label* label) { assignRetained(_minusLabel, label); }
-void ControlStepper::setPlusLabel(Label* label) { assignRetained(_plusLabel, label); }
+void ControlStepper::setMinusSprite(Sprite* sprite) { replaceRetained(_minusSprite, sprite); }
+void ControlStepper::setPlusSprite(Sprite* sprite) { replaceRetained(_plusSprite, sprite); }
+void ControlStepper::setMinusLabel(Label* label) { replaceRetained(_minusLabel, label); }
+void ControlStepper::setPlusLabel(Label* label) { replaceRetained(_plusLabel, label); }
 
 void ControlStepper::setWraps(bool wraps)
 {

@@ -42,12 +42,9 @@ ScrollView::~ScrollView()
     if (_animatedScrollAction) {
         // Its end callback points at this view.
         stopAction(_animatedScrollAction);
-        _animatedScrollAction->release();
-        _animatedScrollAction = nullptr;
+        releaseAndClear(_animatedScrollAction);
     }
-    if (_container)
-        _container->release();
-    _container = nullptr;
+    releaseAndClear(_container);
 }
 
 ScrollView* ScrollView::create(Size size, Node* container)
@@ -88,10 +85,7 @@ bool ScrollView::initWithViewSize(Size size, Node* container)
         held->setIgnoreAnchorPointForPosition(false);
         held->setAnchorPoint(Vec2(0.0f, 0.0f));
     }
-    held->retain();
-    if (_container)
-        _container->release();
-    _container = held;
+    replaceRetained(_container, held);
 
     setViewSize(size);
     setTouchEnabled(true);
@@ -192,8 +186,7 @@ void ScrollView::setContentOffsetInDuration(Vec2 offset, float duration)
         stopAnimatedContentOffset();
     auto* expire = CallFuncN::create([this](Node* node) { onAnimatedScrollStopped(node); });
     auto* scroll = MoveTo::create(duration, offset);
-    _animatedScrollAction = _container->runAction(Sequence::createWithTwoActions(scroll, expire));
-    _animatedScrollAction->retain();
+    replaceRetained(_animatedScrollAction, _container->runAction(Sequence::createWithTwoActions(scroll, expire)));
     schedule(static_cast<SEL_SCHEDULE>(&ScrollView::onAnimatedScrollTick));
 }
 
@@ -202,8 +195,7 @@ void ScrollView::stopAnimatedContentOffset()
     if (!_animatedScrollAction)
         return;
     stopAction(_animatedScrollAction);
-    _animatedScrollAction->release();
-    _animatedScrollAction = nullptr;
+    releaseAndClear(_animatedScrollAction);
     onAnimatedScrollStopped(_container);
 }
 
@@ -272,11 +264,11 @@ void ScrollView::setContainer(Node* container)
 {
     if (!container)
         return;
+    // Held across the removal: it may be one of the children that go.
     container->retain();
     removeAllChildrenWithCleanup(true);
-    if (_container)
-        _container->release();
-    _container = container;
+    replaceRetained(_container, container);
+    container->release();
     _container->setIgnoreAnchorPointForPosition(false);
     _container->setAnchorPoint(Vec2(0.0f, 0.0f));
     addChild(_container);
@@ -469,8 +461,15 @@ float ScrollView::pointsToInches(float points) const
     return points * scale / static_cast<float>(dpi);
 }
 
+void ScrollView::dropGoneTouches()
+{
+    _touches.erase(std::remove_if(_touches.begin(), _touches.end(), [](const WeakRef<Touch>& t) { return !t; }),
+                   _touches.end());
+}
+
 bool ScrollView::handleTouchBegan(Touch* touch, Event*)
 {
+    dropGoneTouches();
     if (!_container || !isVisible() || !hasVisibleParents())
         return false;
 
@@ -498,6 +497,7 @@ bool ScrollView::handleTouchBegan(Touch* touch, Event*)
 
 void ScrollView::handleTouchMoved(Touch* touch, Event*)
 {
+    dropGoneTouches();
     if (!_container || !isVisible())
         return;
     if (std::find(_touches.begin(), _touches.end(), touch) == _touches.end())
@@ -560,6 +560,7 @@ void ScrollView::handleTouchMoved(Touch* touch, Event*)
 
 void ScrollView::handleTouchEnded(Touch* touch, Event*)
 {
+    dropGoneTouches();
     if (!isVisible())
         return;
     auto found = std::find(_touches.begin(), _touches.end(), touch);
@@ -576,6 +577,7 @@ void ScrollView::handleTouchEnded(Touch* touch, Event*)
 
 void ScrollView::handleTouchCancelled(Touch* touch, Event*)
 {
+    dropGoneTouches();
     if (!isVisible())
         return;
     auto found = std::find(_touches.begin(), _touches.end(), touch);

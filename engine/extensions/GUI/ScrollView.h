@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/WeakRef.h"
 #include "engine/base/math/Geometry.h"
 #include "engine/base/math/Vec2.h"
 #include "engine/renderer/CustomCommand.h"
@@ -146,6 +147,7 @@ protected:
     void onAnimatedScrollStopped(Node* node);
     // A distance in points as inches on the screen.
     float pointsToInches(float points) const;
+    void dropGoneTouches();
 
     void beforeDraw();
     void onBeforeDraw();
@@ -165,8 +167,8 @@ protected:
     Vec2 _scrollDistance;
     Vec2 _touchPoint;
     float _touchLength = 0.0f;
-    // Not retained.
-    std::vector<Touch*> _touches;
+    // Not retained; a touch that is gone is dropped before the next use.
+    std::vector<WeakRef<Touch>> _touches;
     Size _viewSize;
     float _minScale = 0.0f;
     float _maxScale = 0.0f;

@@ -452,7 +452,8 @@ void TableView::handleTouchEnded(Touch* touch, Event* event)
             bb.origin = _parent->convertToWorldSpace(bb.origin);
         if (bb.containsPoint(touch->getLocation()) && _tableViewDelegate) {
             _tableViewDelegate->cellUnhighlighted(this, _touchedCell);
-            _tableViewDelegate->cellTouched(this, _touchedCell);
+            if (_touchedCell)
+                _tableViewDelegate->cellTouched(this, _touchedCell);
         }
         _touchedCell = nullptr;
     }

@@ -130,8 +130,9 @@ protected:
     void sortUsedCells();
     void rebuildIndices();
 
-    // Not retained.
-    TableViewCell* _touchedCell = nullptr;
+    // Not retained: a cell that is gone between a touch's beginning and its
+    // end is not reported.
+    WeakRef<TableViewCell> _touchedCell;
     VerticalFillOrder _vordering = VerticalFillOrder::TOP_DOWN;
     std::set<ssize_t> _indices;
     std::vector<float> _vCellsPositions;

@@ -199,6 +199,16 @@ std::string AssetsManager::stagingPath() const { return _storagePath + kStagingN
 
 void AssetsManager::setStoragePath(const char* storagePath) { _storagePath = withSlash(storagePath); }
 
+void AssetsManager::setDelegate(AssetsManagerDelegateProtocol* delegate)
+{
+    if (delegate == _delegate)
+        return;
+    if (_ownsDelegate)
+        delete _delegate;
+    _ownsDelegate = false;
+    _delegate = delegate;
+}
+
 std::string AssetsManager::getVersion() { return readSetting(keyWithHash(kCurrentVersionKey, _packageUrl)); }
 
 void AssetsManager::deleteVersion()

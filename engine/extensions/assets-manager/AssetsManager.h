@@ -60,8 +60,8 @@ public:
     // Stored only; the downloader keeps its own time-out.
     unsigned int getConnectionTimeout() const { return _connectionTimeout; }
     void setConnectionTimeout(unsigned int timeout) { _connectionTimeout = timeout; }
-    // Not owned.
-    void setDelegate(AssetsManagerDelegateProtocol* delegate) { _delegate = delegate; }
+    // Not owned; the delegate create made goes when another one is set.
+    void setDelegate(AssetsManagerDelegateProtocol* delegate);
     AssetsManagerDelegateProtocol* getDelegate() const { return _delegate; }
     bool isDownloading() const { return _isDownloading.load(); }
 

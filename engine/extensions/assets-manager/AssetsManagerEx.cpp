@@ -134,12 +134,9 @@ AssetsManagerEx::~AssetsManagerEx()
         _downloader->onTaskProgress = nullptr;
         _downloader->onFileTaskSuccess = nullptr;
     }
-    if (_localManifest)
-        _localManifest->release();
-    if (_tempManifest && _tempManifest != _localManifest && _tempManifest != _remoteManifest)
-        _tempManifest->release();
-    if (_remoteManifest)
-        _remoteManifest->release();
+    releaseAndClear(_localManifest);
+    releaseAndClear(_tempManifest);
+    releaseAndClear(_remoteManifest);
     _downloader.reset();
 }
 
@@ -167,8 +164,7 @@ void AssetsManagerEx::setUpManifests()
     _tempManifest->loadFromFile(_tempManifestPath);
     if (_fileUtils->isFileExist(_tempManifestPath) && !_tempManifest->isLoaded()) {
         _fileUtils->removeDirectory(_tempStoragePath);
-        _tempManifest->release();
-        _tempManifest = nullptr;
+        releaseAndClear(_tempManifest);
     }
     _remoteManifest = new Manifest();
 }
@@ -211,8 +207,8 @@ void AssetsManagerEx::chooseLocalManifest()
             _fileUtils->createDirectory(_storagePath);
             cached->release();
         } else {
-            _localManifest->release();
-            _localManifest = cached;
+            replaceRetained(_localManifest, cached);
+            cached->release();
         }
     }
     activateLocalManifest();
@@ -574,12 +570,10 @@ void AssetsManagerEx::beginUpdate()
 
     if (_tempManifest) {
         _fileUtils->removeDirectory(_tempStoragePath);
-        if (_tempManifest != _localManifest && _tempManifest != _remoteManifest)
-            _tempManifest->release();
-        _tempManifest = nullptr;
+        releaseAndClear(_tempManifest);
     }
     _fileUtils->createDirectory(_tempStoragePath);
-    _tempManifest = _remoteManifest;
+    replaceRetained(_tempManifest, _remoteManifest);
     const auto changes = _localManifest->diffAgainst(_remoteManifest);
     if (changes.empty()) {
         _remoteManifest->writeToFile(_tempManifestPath);
@@ -777,10 +771,9 @@ void AssetsManagerEx::finishUpdate()
 {
     _fileUtils->renameFile(_tempStoragePath, kTempManifestName, kManifestName);
     moveTempFilesIntoStorage();
-    _localManifest->release();
-    _localManifest = _remoteManifest;
+    replaceRetained(_localManifest, _remoteManifest);
+    releaseAndClear(_remoteManifest);
     _localManifest->setRootPath(_storagePath);
-    _remoteManifest = nullptr;
     activateLocalManifest();
     _state = State::CURRENT;
     sendEvent(Code::UPDATE_DONE);

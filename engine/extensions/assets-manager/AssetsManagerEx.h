@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/WeakRef.h"
 #include "engine/extensions/assets-manager/EventAssetsManagerEx.h"
 #include "engine/extensions/assets-manager/Manifest.h"
 
@@ -131,10 +132,13 @@ private:
     void setTempState(const std::string& id, Manifest::DownloadState state);
 
     std::string _eventName;
-    EventDispatcher* _eventDispatcher;
+    // The director's at construction; events are dropped once it is gone.
+    WeakRef<EventDispatcher> _eventDispatcher;
     FileUtils* _fileUtils;
     State _state = State::UNCHECKED;
     std::shared_ptr<network::Downloader> _downloader;
+    // Into the local manifest, which this manager owns; set again whenever
+    // another one becomes the local manifest.
     const std::unordered_map<std::string, Manifest::AssetEntry>* _assets = nullptr;
     std::string _storagePath;
     std::string _tempStoragePath;
@@ -142,6 +146,8 @@ private:
     std::string _cacheManifestPath;
     std::string _tempManifestPath;
     std::string _manifestUrl;
+    // Owned, one reference each; the temporary manifest may be the remote
+    // or the local one.
     Manifest* _localManifest = nullptr;
     Manifest* _tempManifest = nullptr;
     Manifest* _remoteManifest = nullptr;

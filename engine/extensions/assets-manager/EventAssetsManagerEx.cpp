@@ -1,5 +1,6 @@
 #include "engine/extensions/assets-manager/EventAssetsManagerEx.h"
 
+#include "engine/extensions/assets-manager/AssetsManagerEx.h"
 #include "engine/extensions/assets-manager/EventListenerAssetsManagerEx.h"
 
 #include <cstdio>
@@ -25,6 +26,11 @@ EventAssetsManagerEx::EventAssetsManagerEx(const std::string& eventName, AssetsM
 }
 
 EventAssetsManagerEx::~EventAssetsManagerEx() = default;
+
+AssetsManagerEx* EventAssetsManagerEx::getAssetsManagerEx() const
+{
+    return _manager;
+}
 
 EventListenerAssetsManagerEx* EventListenerAssetsManagerEx::create(AssetsManagerEx* manager,
                                                                    const Callback& callback)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/WeakRef.h"
 #include "engine/base/events/EventCustom.h"
 
 #include <string>
@@ -32,7 +33,8 @@ public:
     ~EventAssetsManagerEx() override;
 
     EventCode getEventCode() const { return _code; }
-    AssetsManagerEx* getAssetsManagerEx() const { return _manager; }
+    // Null once the manager is gone.
+    AssetsManagerEx* getAssetsManagerEx() const;
     const std::string& getMessage() const { return _message; }
     const std::string& getAssetId() const { return _assetId; }
     int getCURLECode() const { return _curleCode; }
@@ -42,7 +44,7 @@ public:
 
 private:
     EventCode _code;
-    AssetsManagerEx* _manager;
+    WeakRef<AssetsManagerEx> _manager;
     std::string _message;
     std::string _assetId;
     int _curleCode;

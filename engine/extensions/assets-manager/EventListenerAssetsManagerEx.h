@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/WeakRef.h"
 #include "engine/base/events/EventListenerCustom.h"
 
 #include <functional>
@@ -32,7 +33,8 @@ public:
 
 private:
     Callback _onAssetsManagerExEvent;
-    AssetsManagerEx* _assetsManagerEx = nullptr;
+    // Not retained; the listener is no longer available once it is gone.
+    WeakRef<AssetsManagerEx> _assetsManagerEx;
 };
 
 } // namespace extension
