@@ -631,9 +631,13 @@ void CCBAnimationManager::runAnimationsForSequenceIdTweenDuration(int seqId, flo
         }
     }
 
+    // The root may outlive this manager: the completion holds it weakly.
+    veved2d::WeakRef<CCBAnimationManager> self = this;
     auto* completion = veved2d::Sequence::createWithTwoActions(
-        veved2d::DelayTime::create(seq->getDuration() + tweenDuration),
-        veved2d::CallFunc::create([this]() { onSequenceCompleted(); }));
+        veved2d::DelayTime::create(seq->getDuration() + tweenDuration), veved2d::CallFunc::create([self]() {
+            if (CCBAnimationManager* manager = self)
+                manager->onSequenceCompleted();
+        }));
     root->runAction(completion);
 
     if (CCBSequenceProperty* channel = seq->getCallbackChannel())

@@ -8,6 +8,7 @@
 #include "engine/base/Ref.h"
 #include "engine/base/Value.h"
 #include "engine/base/Vector.h"
+#include "engine/base/WeakRef.h"
 #include "engine/base/math/Geometry.h"
 #include "engine/editor-support/builder/CCBSequence.h"
 
@@ -143,16 +144,21 @@ private:
     void nodeGone(veved2d::Node* node);
 
     bool _scriptControlled = false;
-    veved2d::Ref* _owner = nullptr;
+    // The document's owner may hold this manager: weak.
+    veved2d::WeakRef<veved2d::Ref> _owner;
     veved2d::Vector<CCBSequence*> _sequences;
+    // The node keys and _rootNode are plain: each node is watched, and its
+    // end removes it (nodeGone).
     std::unordered_map<veved2d::Node*, NodeTracks> _nodeSequences;
     std::unordered_map<veved2d::Node*, std::unordered_map<std::string, veved2d::Value>> _baseValues;
     std::unordered_map<veved2d::Node*, std::unordered_map<std::string, veved2d::Ref*>> _objects;
     int _autoPlaySequenceId = 0;
     veved2d::Node* _rootNode = nullptr;
     veved2d::Size _rootContainerSize;
+    // Retained when it is a Ref.
     CCBAnimationManagerDelegate* _delegate = nullptr;
-    CCBSequence* _runningSequence = nullptr;
+    // One of _sequences; null once they let it go.
+    veved2d::WeakRef<CCBSequence> _runningSequence;
     veved2d::ValueVector _documentOutletNames;
     veved2d::Vector<veved2d::Node*> _documentOutletNodes;
     veved2d::ValueVector _documentCallbackNames;

@@ -197,6 +197,7 @@ private:
     CCBAnimationManagerMapPtr _animationManagerMap;
     std::unique_ptr<std::set<std::string>> _animatedProperties;
     NodeLoaderLibrary* _nodeLoaderLibrary = nullptr;
+    // The caller's helpers (interfaces, not engine objects), kept as given.
     NodeLoaderListener* _nodeLoaderListener = nullptr;
     CCBMemberVariableAssigner* _memberVariableAssigner = nullptr;
     CCBSelectorResolver* _selectorResolver = nullptr;

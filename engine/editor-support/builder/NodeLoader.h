@@ -28,13 +28,15 @@ namespace vevedbuilder {
 
 class CCBReader;
 
-// A resolved menu-item handler; the target is not retained.
+// A resolved menu-item handler; the target (the document's root or owner,
+// both held while the document is read) is not retained.
 struct MenuCallbackData {
     veved2d::SEL_MenuHandler selMenuHandler = nullptr;
     veved2d::Ref* target = nullptr;
 };
 
-// A resolved control handler with the events it is for.
+// A resolved control handler with the events it is for; the target as in
+// MenuCallbackData.
 struct ControlCallbackData {
     veved2d::extension::Control::Handler selControlHandler = nullptr;
     veved2d::Ref* target = nullptr;

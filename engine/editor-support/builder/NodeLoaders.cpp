@@ -1,6 +1,7 @@
 #include "engine/editor-support/builder/NodeLoaders.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/WeakRef.h"
 #include "engine/editor-support/builder/CCBReader.h"
 #include "engine/extensions/GUI/ControlButton.h"
 #include "engine/extensions/GUI/ScrollView.h"
@@ -536,10 +537,13 @@ void MenuItemLoader::applyPropMenuCallback(Node* node, Node* parent, const char*
 {
     if (is(propertyName, "block")) {
         if (callback && callback->target && callback->selMenuHandler) {
-            veved2d::Ref* target = callback->target;
+            // The item may outlive its target: the target is weak.
+            veved2d::WeakRef<veved2d::Ref> target = callback->target;
             veved2d::SEL_MenuHandler handler = callback->selMenuHandler;
-            static_cast<veved2d::MenuItem*>(node)->setCallback(
-                [target, handler](veved2d::Ref* sender) { (target->*handler)(sender); });
+            static_cast<veved2d::MenuItem*>(node)->setCallback([target, handler](veved2d::Ref* sender) {
+                if (veved2d::Ref* live = target)
+                    (live->*handler)(sender);
+            });
         }
     } else {
         NodeLoader::applyPropMenuCallback(node, parent, propertyName, callback, ccbReader);

@@ -107,26 +107,16 @@ SkeletonRenderer::SkeletonRenderer(const std::string& skeletonFile, const std::s
 SkeletonRenderer::~SkeletonRenderer()
 {
     delete _skeleton;
-    if (_data)
-        _data->release();
-    if (_atlas)
-        _atlas->release();
+    veved2d::releaseAndClear(_data);
+    veved2d::releaseAndClear(_atlas);
 }
 
 void SkeletonRenderer::setData(SkeletonData* data, Atlas* atlas)
 {
-    if (data)
-        data->retain();
-    if (atlas)
-        atlas->retain();
     delete _skeleton;
     _skeleton = nullptr;
-    if (_data)
-        _data->release();
-    if (_atlas)
-        _atlas->release();
-    _data = data;
-    _atlas = atlas;
+    veved2d::replaceRetained(_data, data);
+    veved2d::replaceRetained(_atlas, atlas);
     if (_data)
         _skeleton = new Skeleton(_data);
     initialize();

@@ -31,6 +31,8 @@ public:
     bool setSkin(const std::string& name);
 
 private:
+    // Plain: the renderer that owns this pose retains the data and deletes
+    // the pose before letting the data go.
     SkeletonData* _data;
     std::vector<BonePose> _bones;
     std::string _skin;

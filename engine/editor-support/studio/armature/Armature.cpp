@@ -60,10 +60,9 @@ Armature::~Armature()
     releaseBones();
     if (_animation) {
         _animation->init(nullptr);
-        _animation->release();
+        veved2d::releaseAndClear(_animation);
     }
-    if (_armatureData)
-        _armatureData->release();
+    veved2d::releaseAndClear(_armatureData);
 }
 
 void Armature::forgetBone(Bone* bone)
@@ -116,7 +115,7 @@ bool Armature::init(const std::string& name)
     releaseBones();
     if (_animation) {
         _animation->init(nullptr);
-        _animation->release();
+        veved2d::releaseAndClear(_animation);
     }
     _animation = new ArmatureAnimation();
     _animation->init(this);
@@ -162,24 +161,12 @@ bool Armature::init(const std::string& name)
 
 void Armature::setArmatureData(ArmatureData* armatureData)
 {
-    if (armatureData == _armatureData)
-        return;
-    if (armatureData)
-        armatureData->retain();
-    if (_armatureData)
-        _armatureData->release();
-    _armatureData = armatureData;
+    veved2d::replaceRetained(_armatureData, armatureData);
 }
 
 void Armature::setAnimation(ArmatureAnimation* animation)
 {
-    if (animation == _animation)
-        return;
-    if (animation)
-        animation->retain();
-    if (_animation)
-        _animation->release();
-    _animation = animation;
+    veved2d::replaceRetained(_animation, animation);
 }
 
 Bone* Armature::createBone(const std::string& boneName)
@@ -433,6 +420,11 @@ void Armature::drawContour()
                 veved2d::DrawPrimitives::drawPoly(vertices.data(), static_cast<unsigned int>(vertices.size()), true);
         }
     }
+}
+
+Bone* Armature::getParentBone() const
+{
+    return _parentBone;
 }
 
 void Armature::setParentBone(Bone* parentBone)

@@ -6,7 +6,9 @@
 
 #include "engine/base/Map.h"
 #include "engine/base/Vector.h"
+#include "engine/base/WeakRef.h"
 #include "engine/editor-support/studio/armature/ArmatureDatas.h"
+#include "engine/editor-support/studio/armature/BatchNode.h"
 #include "engine/scene2d/Node.h"
 #include "engine/scene2d/Protocols.h"
 
@@ -15,7 +17,6 @@
 namespace vevedstudio {
 
 class ArmatureAnimation;
-class BatchNode;
 class Bone;
 
 class Armature : public veved2d::Node, public veved2d::BlendProtocol {
@@ -62,7 +63,7 @@ public:
     virtual void setArmatureData(ArmatureData* armatureData);
     virtual ArmatureData* getArmatureData() const { return _armatureData; }
     virtual void setParentBone(Bone* parentBone);
-    virtual Bone* getParentBone() const { return _parentBone; }
+    virtual Bone* getParentBone() const;
     virtual void setVersion(float version) { _version = version; }
     virtual float getVersion() const { return _version; }
     virtual void setBatchNode(BatchNode* batchNode) { _batchNode = batchNode; }
@@ -77,8 +78,9 @@ protected:
     void forgetBone(Bone* bone);
 
     ArmatureData* _armatureData = nullptr;
-    BatchNode* _batchNode = nullptr;
-    Bone* _parentBone = nullptr;
+    veved2d::WeakRef<BatchNode> _batchNode;
+    // The bone showing this armature holds it: the link back is weak.
+    veved2d::WeakRef<Bone> _parentBone;
     float _version = 0.0f;
     mutable bool _armatureTransformDirty = true;
     veved2d::Map<std::string, Bone*> _boneDic;

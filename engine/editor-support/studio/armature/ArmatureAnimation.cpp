@@ -26,12 +26,9 @@ ArmatureAnimation::~ArmatureAnimation()
         if (event->bone)
             event->bone->release();
     }
-    if (_animationData)
-        _animationData->release();
-    if (_movementData)
-        _movementData->release();
-    if (_userObject)
-        _userObject->release();
+    veved2d::releaseAndClear(_animationData);
+    veved2d::releaseAndClear(_movementData);
+    veved2d::releaseAndClear(_userObject);
 }
 
 bool ArmatureAnimation::init(Armature* armature)
@@ -43,33 +40,17 @@ bool ArmatureAnimation::init(Armature* armature)
 
 void ArmatureAnimation::setAnimationData(AnimationData* data)
 {
-    if (data == _animationData)
-        return;
-    if (data)
-        data->retain();
-    if (_animationData)
-        _animationData->release();
-    _animationData = data;
+    veved2d::replaceRetained(_animationData, data);
 }
 
 void ArmatureAnimation::setMovementData(MovementData* data)
 {
-    if (data == _movementData)
-        return;
-    if (data)
-        data->retain();
-    if (_movementData)
-        _movementData->release();
-    _movementData = data;
+    veved2d::replaceRetained(_movementData, data);
 }
 
 void ArmatureAnimation::setUserObject(veved2d::Ref* userObject)
 {
-    if (userObject)
-        userObject->retain();
-    if (_userObject)
-        _userObject->release();
-    _userObject = userObject;
+    veved2d::replaceRetained(_userObject, userObject);
 }
 
 ssize_t ArmatureAnimation::getMovementCount() const
@@ -85,21 +66,24 @@ std::string ArmatureAnimation::getCurrentMovementID() const
 void ArmatureAnimation::pause()
 {
     for (Tween* tween : _tweenList)
-        tween->pause();
+        if (tween)
+            tween->pause();
     ProcessBase::pause();
 }
 
 void ArmatureAnimation::resume()
 {
     for (Tween* tween : _tweenList)
-        tween->resume();
+        if (tween)
+            tween->resume();
     ProcessBase::resume();
 }
 
 void ArmatureAnimation::stop()
 {
     for (Tween* tween : _tweenList)
-        tween->stop();
+        if (tween)
+            tween->stop();
     _tweenList.clear();
     ProcessBase::stop();
 }
@@ -251,7 +235,8 @@ void ArmatureAnimation::gotoAndPlay(int frameIndex)
         : 0.0f;
     _currentFrame = static_cast<float>(_nextFrameIndex) * _currentPercent;
     for (Tween* tween : _tweenList)
-        tween->gotoAndPlay(frameIndex);
+        if (tween)
+            tween->gotoAndPlay(frameIndex);
     if (_armature)
         _armature->update(0.0f);
     _ignoreFrameEvent = ignoreFrameEvent;
@@ -307,7 +292,8 @@ void ArmatureAnimation::update(float dt)
     retain();
     ProcessBase::update(dt);
     for (Tween* tween : _tweenList)
-        tween->update(dt);
+        if (tween)
+            tween->update(dt);
     if ((!_frameEventQueue.empty() || !_movementEventQueue.empty()) && _armature) {
         _armature->retain();
         _armature->autorelease();
@@ -323,7 +309,7 @@ void ArmatureAnimation::deliverEvents()
         _frameEventQueue.pop_front();
         _ignoreFrameEvent = true;
         if (_frameEventTarget && _frameEventCallFunc)
-            (_frameEventTarget->*_frameEventCallFunc)(event->bone, event->frameEventName, event->originFrameIndex,
+            (_frameEventTarget.get()->*_frameEventCallFunc)(event->bone, event->frameEventName, event->originFrameIndex,
                                                       event->currentFrameIndex);
         if (_frameEventListener) {
             // A copy: the callback may replace the listener.
@@ -338,7 +324,7 @@ void ArmatureAnimation::deliverEvents()
         std::unique_ptr<MovementEvent> event = std::move(_movementEventQueue.front());
         _movementEventQueue.pop_front();
         if (_movementEventTarget && _movementEventCallFunc)
-            (_movementEventTarget->*_movementEventCallFunc)(event->armature, event->movementType, event->movementID);
+            (_movementEventTarget.get()->*_movementEventCallFunc)(event->armature, event->movementType, event->movementID);
         if (_movementEventListener) {
             MovementListener listener = _movementEventListener;
             listener(event->armature, event->movementType, event->movementID);

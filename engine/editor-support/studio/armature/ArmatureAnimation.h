@@ -4,6 +4,8 @@
 // time, a tween per animated bone, movement lists, and the movement and
 // frame events, queued during a step and delivered after the tweens.
 
+#include "engine/base/WeakRef.h"
+#include "engine/editor-support/studio/armature/Armature.h"
 #include "engine/editor-support/studio/armature/ArmatureDatas.h"
 #include "engine/editor-support/studio/armature/ProcessBase.h"
 
@@ -15,7 +17,6 @@
 
 namespace vevedstudio {
 
-class Armature;
 class Bone;
 class Tween;
 
@@ -29,6 +30,7 @@ using SEL_MovementEventCallFunc = void (veved2d::Ref::*)(Armature*, MovementEven
 using SEL_FrameEventCallFunc = void (veved2d::Ref::*)(Bone*, const std::string&, int, int);
 
 struct FrameEvent {
+    // Retained until delivered.
     Bone* bone = nullptr;
     std::string frameEventName;
     int originFrameIndex = 0;
@@ -36,7 +38,7 @@ struct FrameEvent {
 };
 
 struct MovementEvent {
-    Armature* armature = nullptr;
+    veved2d::WeakRef<Armature> armature;
     MovementEventType movementType = START;
     std::string movementID;
 };
@@ -90,7 +92,8 @@ public:
     std::string getCurrentMovementID() const;
     MovementData* getMovementData() const { return _movementData; }
     Armature* getArmature() const { return _armature; }
-    const std::vector<Tween*>& getTweenList() const { return _tweenList; }
+    // The tweens of the bones played; a bone's tween that went away reads null.
+    const std::vector<veved2d::WeakRef<Tween>>& getTweenList() const { return _tweenList; }
 
     void setMovementEventCallFunc(veved2d::Ref* target, SEL_MovementEventCallFunc callFunc);
     void setFrameEventCallFunc(veved2d::Ref* target, SEL_FrameEventCallFunc callFunc);
@@ -117,9 +120,11 @@ protected:
     AnimationData* _animationData = nullptr;
     float _speedScale = 1.0f;
     MovementData* _movementData = nullptr;
-    Armature* _armature = nullptr;
+    // The armature holds its animation: the link back is weak.
+    veved2d::WeakRef<Armature> _armature;
     std::string _movementID;
-    std::vector<Tween*> _tweenList;
+    // The bones hold their tweens.
+    std::vector<veved2d::WeakRef<Tween>> _tweenList;
     bool _ignoreFrameEvent = false;
     std::deque<std::unique_ptr<FrameEvent>> _frameEventQueue;
     std::deque<std::unique_ptr<MovementEvent>> _movementEventQueue;
@@ -131,8 +136,8 @@ protected:
     veved2d::Ref* _userObject = nullptr;
     SEL_MovementEventCallFunc _movementEventCallFunc = nullptr;
     SEL_FrameEventCallFunc _frameEventCallFunc = nullptr;
-    veved2d::Ref* _movementEventTarget = nullptr;
-    veved2d::Ref* _frameEventTarget = nullptr;
+    veved2d::WeakRef<veved2d::Ref> _movementEventTarget;
+    veved2d::WeakRef<veved2d::Ref> _frameEventTarget;
     MovementListener _movementEventListener;
     FrameListener _frameEventListener;
 };

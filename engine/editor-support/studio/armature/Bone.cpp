@@ -44,8 +44,6 @@ Bone* Bone::create(const std::string& name)
 
 Bone::~Bone()
 {
-    for (Bone* child : _childBones)
-        child->_parentBone = nullptr;
     if (_displayManager) {
         // Nested armatures may outlive this bone.
         for (DecorativeDisplay* display : _displayManager->getDecorativeDisplayList()) {
@@ -54,21 +52,17 @@ Bone::~Bone()
                 nested->setParentBone(nullptr);
         }
         _displayManager->setBone(nullptr);
-        _displayManager->release();
+        veved2d::releaseAndClear(_displayManager);
     }
-    if (_tween)
-        _tween->release();
-    if (_tweenData)
-        _tweenData->release();
-    if (_worldInfo)
-        _worldInfo->release();
-    if (_boneData)
-        _boneData->release();
+    veved2d::releaseAndClear(_tween);
+    veved2d::releaseAndClear(_tweenData);
+    veved2d::releaseAndClear(_worldInfo);
+    veved2d::releaseAndClear(_boneData);
     if (_childArmature) {
         // It may outlive this bone.
         if (_childArmature->getParentBone() == this)
             _childArmature->setParentBone(nullptr);
-        _childArmature->release();
+        veved2d::releaseAndClear(_childArmature);
     }
 }
 
@@ -98,12 +92,7 @@ void Bone::setBoneData(BoneData* boneData)
 {
     if (!boneData || !_displayManager)
         return;
-    if (boneData != _boneData) {
-        boneData->retain();
-        if (_boneData)
-            _boneData->release();
-        _boneData = boneData;
-    }
+    veved2d::replaceRetained(_boneData, boneData);
     setName(_boneData->name);
     _setLocalZOrder(_boneData->zOrder);
     _displayManager->initDisplayList(boneData);
@@ -128,11 +117,7 @@ void Bone::setChildArmature(Armature* childArmature)
         return;
     if (!childArmature && _childArmature)
         _childArmature->setParentBone(nullptr);
-    if (childArmature)
-        childArmature->retain();
-    if (_childArmature)
-        _childArmature->release();
-    _childArmature = childArmature;
+    veved2d::replaceRetained(_childArmature, childArmature);
 }
 
 void Bone::addChildBone(Bone* child)
@@ -237,7 +222,7 @@ void Bone::update(float delta)
         _worldInfo->skewX = _skewX + _worldInfo->skewX + _rotationZ_X * kRadiansPerDegree;
         _worldInfo->skewY = _skewY + _worldInfo->skewY - _rotationZ_Y * kRadiansPerDegree;
 
-        Bone* parent = _parentBone ? _parentBone : _armatureParentBone;
+        Bone* parent = _parentBone ? _parentBone.get() : _armatureParentBone.get();
         if (parent) {
             const float* m = parent->_worldTransform.m;
             const BaseData* parentInfo = parent->_worldInfo;

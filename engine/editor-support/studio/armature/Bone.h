@@ -5,7 +5,9 @@
 // parent's in the armature's space.
 
 #include "engine/base/Vector.h"
+#include "engine/base/WeakRef.h"
 #include "engine/base/math/Mat4.h"
+#include "engine/editor-support/studio/armature/Armature.h"
 #include "engine/editor-support/studio/armature/ArmatureDatas.h"
 #include "engine/renderer/RenderTypes.h"
 #include "engine/scene2d/Node.h"
@@ -14,7 +16,6 @@
 
 namespace vevedstudio {
 
-class Armature;
 class ColliderDetector;
 class DisplayManager;
 class Tween;
@@ -87,7 +88,8 @@ public:
 
 protected:
     BoneData* _boneData = nullptr;
-    Armature* _armature = nullptr;
+    // The armature holds its bones: the link back is weak.
+    veved2d::WeakRef<Armature> _armature;
     Armature* _childArmature = nullptr;
     DisplayManager* _displayManager = nullptr;
     bool _ignoreMovementBoneData = false;
@@ -95,11 +97,12 @@ protected:
     bool _blendDirty = false;
     Tween* _tween = nullptr;
     FrameData* _tweenData = nullptr;
-    Bone* _parentBone = nullptr;
+    // Child to parent: the parent's child list holds this bone.
+    veved2d::WeakRef<Bone> _parentBone;
     bool _boneTransformDirty = true;
     veved2d::Mat4 _worldTransform;
     BaseData* _worldInfo = nullptr;
-    Bone* _armatureParentBone = nullptr;
+    veved2d::WeakRef<Bone> _armatureParentBone;
     float _dataVersion = 0.0f;
     veved2d::Vector<Bone*> _childBones;
 };

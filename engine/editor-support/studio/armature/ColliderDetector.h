@@ -6,15 +6,15 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/Vector.h"
+#include "engine/base/WeakRef.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/Vec2.h"
 #include "engine/editor-support/studio/armature/ArmatureDatas.h"
+#include "engine/editor-support/studio/armature/Bone.h"
 
 #include <vector>
 
 namespace vevedstudio {
-
-class Bone;
 
 class ColliderBody : public veved2d::Ref {
 public:
@@ -60,7 +60,8 @@ public:
 
 private:
     veved2d::Vector<ColliderBody*> _colliderBodyList;
-    Bone* _bone = nullptr;
+    // A display of the bone holds its detector: the link back is weak.
+    veved2d::WeakRef<Bone> _bone;
     bool _active = false;
 };
 

@@ -244,22 +244,19 @@ DataReaderHelper::~DataReaderHelper()
 
     // Loads still pending: their targets go uncalled, their data unused.
     for (LoadRequest* request : _requestQueue) {
-        if (request->target)
-            request->target->release();
+        veved2d::releaseAndClear(request->target);
         delete request;
     }
     _requestQueue.clear();
     for (LoadContext* context : _resultQueue) {
-        if (context->request->target)
-            context->request->target->release();
+        veved2d::releaseAndClear(context->request->target);
         delete context->request;
         delete context;
     }
     _resultQueue.clear();
     if (_scheduler) {
         _scheduler->unschedule(static_cast<veved2d::SEL_SCHEDULE>(&DataReaderHelper::deliverLoaded), this);
-        _scheduler->release();
-        _scheduler = nullptr;
+        veved2d::releaseAndClear(_scheduler);
     }
     if (s_reader == this)
         s_reader = nullptr;
@@ -346,13 +343,11 @@ void DataReaderHelper::loadFileAsync(const std::string& imagePath, const std::st
     }
     ++_pendingCount;
     ++_totalCount;
-    if (target)
-        target->retain();
 
     auto* request = new LoadRequest();
     request->filename = filePath;
     request->baseFilePath = basePathOf(filePath);
-    request->target = target;
+    veved2d::replaceRetained(request->target, target);
     request->selector = selector;
     ArmatureDataManager* manager = ArmatureDataManager::getInstance();
     request->autoLoadSpriteFile = manager && manager->isAutoLoadSpriteFile();
@@ -440,8 +435,7 @@ void DataReaderHelper::deliverLoaded(float)
     _pendingRequests.erase(std::find(_pendingRequests.begin(), _pendingRequests.end(), request));
     if (request->target && request->selector)
         (request->target->*(request->selector))(progress());
-    if (request->target)
-        request->target->release();
+    veved2d::releaseAndClear(request->target);
     delete request;
     delete context;
 

@@ -31,6 +31,7 @@ struct LoadRequest {
     std::string fileContent;
     FileKind fileKind = XmlFile;
     std::string baseFilePath;
+    // Retained until the load is delivered or dropped.
     veved2d::Ref* target = nullptr;
     veved2d::SEL_SCHEDULE selector = nullptr;
     bool autoLoadSpriteFile = false;

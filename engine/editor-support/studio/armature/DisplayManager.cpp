@@ -9,22 +9,6 @@
 
 namespace vevedstudio {
 
-namespace {
-
-template <class T>
-void replaceRetained(T*& slot, T* value)
-{
-    if (slot == value)
-        return;
-    if (value)
-        value->retain();
-    if (slot)
-        slot->release();
-    slot = value;
-}
-
-} // namespace
-
 DecorativeDisplay* DecorativeDisplay::create()
 {
     auto* display = new (std::nothrow) DecorativeDisplay();
@@ -38,27 +22,24 @@ DecorativeDisplay* DecorativeDisplay::create()
 
 DecorativeDisplay::~DecorativeDisplay()
 {
-    if (_displayData)
-        _displayData->release();
-    if (_display)
-        _display->release();
-    if (_colliderDetector)
-        _colliderDetector->release();
+    veved2d::releaseAndClear(_displayData);
+    veved2d::releaseAndClear(_display);
+    veved2d::releaseAndClear(_colliderDetector);
 }
 
 void DecorativeDisplay::setDisplay(veved2d::Node* display)
 {
-    replaceRetained(_display, display);
+    veved2d::replaceRetained(_display, display);
 }
 
 void DecorativeDisplay::setDisplayData(DisplayData* data)
 {
-    replaceRetained(_displayData, data);
+    veved2d::replaceRetained(_displayData, data);
 }
 
 void DecorativeDisplay::setColliderDetector(ColliderDetector* detector)
 {
-    replaceRetained(_colliderDetector, detector);
+    veved2d::replaceRetained(_colliderDetector, detector);
 }
 
 DisplayManager* DisplayManager::create(Bone* bone)
@@ -84,8 +65,7 @@ DisplayManager::~DisplayManager()
     _decoDisplayList.clear();
     if (_displayRenderNode) {
         detachDisplayNode(_displayRenderNode);
-        _displayRenderNode->release();
-        _displayRenderNode = nullptr;
+        veved2d::releaseAndClear(_displayRenderNode);
     }
 }
 

@@ -5,9 +5,11 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/Vector.h"
+#include "engine/base/WeakRef.h"
 #include "engine/base/math/Geometry.h"
 #include "engine/base/math/Vec2.h"
 #include "engine/editor-support/studio/armature/ArmatureDatas.h"
+#include "engine/editor-support/studio/armature/Bone.h"
 
 #include <string>
 
@@ -17,7 +19,6 @@ class Node;
 
 namespace vevedstudio {
 
-class Bone;
 class ColliderDetector;
 
 class DecorativeDisplay : public veved2d::Ref {
@@ -103,11 +104,13 @@ protected:
     veved2d::Vector<DecorativeDisplay*> _decoDisplayList;
     veved2d::Node* _displayRenderNode = nullptr;
     DisplayType _displayRenderType = DisplayNone;
-    DecorativeDisplay* _currentDecoDisplay = nullptr;
+    // One of the list's displays; null once the list lets it go.
+    veved2d::WeakRef<DecorativeDisplay> _currentDecoDisplay;
     int _displayIndex = -1;
     bool _forceChangeDisplay = false;
     bool _visible = true;
-    Bone* _bone = nullptr;
+    // The bone holds its display manager: the link back is weak.
+    veved2d::WeakRef<Bone> _bone;
 };
 
 } // namespace vevedstudio

@@ -4,17 +4,16 @@
 // matrix and its own offset pose, and drawn by the armature with the
 // armature's model-view matrix.
 
+#include "engine/base/WeakRef.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/editor-support/studio/armature/ArmatureDatas.h"
+#include "engine/editor-support/studio/armature/Bone.h"
 #include "engine/renderer/QuadCommand.h"
 #include "engine/scene2d/Sprite.h"
 
 #include <string>
 
 namespace vevedstudio {
-
-class Armature;
-class Bone;
 
 class Skin : public veved2d::Sprite {
 public:
@@ -46,8 +45,9 @@ public:
 
 protected:
     BaseData _skinData;
-    Bone* _bone = nullptr;
-    Armature* _armature = nullptr;
+    // The bone's display list holds its skins: the links back are weak.
+    veved2d::WeakRef<Bone> _bone;
+    veved2d::WeakRef<Armature> _armature;
     veved2d::Mat4 _skinTransform;
     std::string _displayName;
     veved2d::QuadCommand _quadCommand;

@@ -42,10 +42,8 @@ Tween* Tween::create(Bone* bone)
 
 Tween::~Tween()
 {
-    if (_from)
-        _from->release();
-    if (_between)
-        _between->release();
+    veved2d::releaseAndClear(_from);
+    veved2d::releaseAndClear(_between);
 }
 
 bool Tween::init(Bone* bone)
@@ -107,7 +105,7 @@ void Tween::play(MovementBoneData* movementBoneData, int durationTo, int duratio
 
     if (_rawDuration == 0) {
         _loopType = SINGLE_FRAME;
-        setBetween(durationTo == 0 ? nextKeyFrame : _tweenData, nextKeyFrame);
+        setBetween(durationTo == 0 ? nextKeyFrame : _tweenData.get(), nextKeyFrame);
         _frameTweenEasing = 0;
     } else if (_movementBoneData->frames.size() > 1) {
         _durationTween = DataReaderHelper::saturatedInt(static_cast<float>(durationTween) * _movementBoneData->scale);

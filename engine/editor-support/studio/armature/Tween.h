@@ -4,12 +4,13 @@
 // key frames around the played time, eases the fraction between them and
 // writes the interpolated pose into the bone's tween data.
 
+#include "engine/base/WeakRef.h"
+#include "engine/editor-support/studio/armature/ArmatureAnimation.h"
 #include "engine/editor-support/studio/armature/ArmatureDatas.h"
 #include "engine/editor-support/studio/armature/ProcessBase.h"
 
 namespace vevedstudio {
 
-class ArmatureAnimation;
 class Bone;
 
 class Tween : public ProcessBase {
@@ -52,17 +53,20 @@ protected:
     void resetSearch();
     float delay() const;
 
-    MovementBoneData* _movementBoneData = nullptr;
-    FrameData* _tweenData = nullptr;
+    // The animation's movement data and the bone's tween data hold these:
+    // weak, as the tween may outlive both.
+    veved2d::WeakRef<MovementBoneData> _movementBoneData;
+    veved2d::WeakRef<FrameData> _tweenData;
     FrameData* _from = nullptr;
     FrameData* _between = nullptr;
-    Bone* _bone = nullptr;
+    // The bone holds its tween: the link back is weak.
+    veved2d::WeakRef<Bone> _bone;
     int _frameTweenEasing = 0;
     int _betweenDuration = 0;
     int _totalDuration = 0;
     int _fromIndex = 0;
     int _toIndex = 0;
-    ArmatureAnimation* _animation = nullptr;
+    veved2d::WeakRef<ArmatureAnimation> _animation;
     bool _passLastFrame = false;
 };
 

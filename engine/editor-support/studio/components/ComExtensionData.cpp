@@ -35,17 +35,13 @@ ComExtensionData::ComExtensionData()
 
 ComExtensionData::~ComExtensionData()
 {
-    if (_timelineData)
-        _timelineData->release();
+    veved2d::releaseAndClear(_timelineData);
 }
 
 bool ComExtensionData::init()
 {
-    if (!_timelineData) {
-        _timelineData = timeline::ActionTimelineData::create(0);
-        if (_timelineData)
-            _timelineData->retain();
-    }
+    if (!_timelineData)
+        veved2d::replaceRetained(_timelineData, timeline::ActionTimelineData::create(0));
     return true;
 }
 
@@ -53,9 +49,7 @@ void ComExtensionData::setActionTag(int actionTag)
 {
     // Made with the constructor alone: the record comes with the first tag.
     if (!_timelineData) {
-        _timelineData = timeline::ActionTimelineData::create(actionTag);
-        if (_timelineData)
-            _timelineData->retain();
+        veved2d::replaceRetained(_timelineData, timeline::ActionTimelineData::create(actionTag));
         return;
     }
     _timelineData->setActionTag(actionTag);

@@ -6,6 +6,7 @@
 
 #include "engine/base/Data.h"
 #include "engine/base/Vector.h"
+#include "engine/base/WeakRef.h"
 #include "engine/ui/Widget.h"
 
 #include <rapidjson/document.h>
@@ -131,7 +132,9 @@ private:
 
     bool _recordJsonPath = true;
     std::string _jsonPath;
-    Node* _rootNode = nullptr;
+    // The innermost callback handler (kept by _callbackHandlers), or the
+    // first node of a simulator read; weak either way.
+    WeakRef<Node> _rootNode;
     Vector<Node*> _callbackHandlers;
     std::string _csBuildID = "2.1.0.0";
     // Files being loaded, outermost first.

@@ -152,7 +152,7 @@ void GUIReader::registerParse(const ObjectFactory::TInfo& type, veved2d::Ref* ob
 veved2d::Ref* GUIReader::getParseObject(const std::string& classType) const
 {
     const auto it = _mapObject.find(classType);
-    return it == _mapObject.end() ? nullptr : it->second;
+    return it == _mapObject.end() ? nullptr : it->second.get();
 }
 
 SEL_ParseEvent GUIReader::getParseCallBack(const std::string& classType) const

@@ -8,6 +8,7 @@
 #include "engine/base/ObjectFactory.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Value.h"
+#include "engine/base/WeakRef.h"
 #include "engine/base/math/Geometry.h"
 
 #include <rapidjson/document.h>
@@ -60,10 +61,10 @@ public:
     // (a lookup inserts nothing).
     veved2d::Ref* getParseObject(const std::string& classType) const;
     SEL_ParseEvent getParseCallBack(const std::string& classType) const;
-    const std::map<std::string, veved2d::Ref*>& getParseObjectMap() const { return _mapObject; }
+    const std::map<std::string, veved2d::WeakRef<veved2d::Ref>>& getParseObjectMap() const { return _mapObject; }
     const std::map<std::string, SEL_ParseEvent>& getParseCallBackMap() const { return _mapParseSelector; }
     // For registrations that replace an earlier entry of a class type.
-    std::map<std::string, veved2d::Ref*>& getParseObjectMap() { return _mapObject; }
+    std::map<std::string, veved2d::WeakRef<veved2d::Ref>>& getParseObjectMap() { return _mapObject; }
     std::map<std::string, SEL_ParseEvent>& getParseCallBackMap() { return _mapParseSelector; }
 
     // The root widget (autoreleased) or null.
@@ -79,7 +80,8 @@ private:
     std::string _filePath;
     veved2d::ValueMap _fileDesignSizes;
     std::map<std::string, SEL_ParseEvent> _mapParseSelector;
-    std::map<std::string, veved2d::Ref*> _mapObject;
+    // Not retained: an object that goes away reads null.
+    std::map<std::string, veved2d::WeakRef<veved2d::Ref>> _mapObject;
 };
 
 // A property reader of one GUI file version.

@@ -4,12 +4,12 @@
 // action meant for it. It adopts the root as its child; it neither runs
 // nor retains the action.
 
+#include "engine/base/WeakRef.h"
+#include "engine/editor-support/studio/timeline/ActionTimeline.h"
 #include "engine/scene2d/Node.h"
 
 namespace vevedstudio {
 namespace timeline {
-
-class ActionTimeline;
 
 class ActionTimelineNode : public veved2d::Node {
 public:
@@ -27,8 +27,9 @@ public:
     virtual ActionTimeline* getActionTimeline() { return _action; }
 
 protected:
-    veved2d::Node* _root = nullptr;
-    ActionTimeline* _action = nullptr;
+    // Neither is retained: both read null once gone.
+    veved2d::WeakRef<veved2d::Node> _root;
+    veved2d::WeakRef<ActionTimeline> _action;
 };
 
 } // namespace timeline

@@ -48,6 +48,11 @@ BoneNode::BoneNode() = default;
 
 BoneNode::~BoneNode() = default;
 
+SkeletonNode* BoneNode::getRootSkeletonNode() const
+{
+    return _rootSkeleton;
+}
+
 BoneNode* BoneNode::create()
 {
     auto* bone = new BoneNode();

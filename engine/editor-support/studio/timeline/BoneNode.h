@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Vector.h"
+#include "engine/base/WeakRef.h"
 #include "engine/base/math/Color.h"
 #include "engine/base/math/Geometry.h"
 #include "engine/base/math/Vec2.h"
@@ -67,7 +68,7 @@ public:
 
     virtual veved2d::Vector<BoneNode*>& getChildBones() { return _childBones; }
     virtual const veved2d::Vector<BoneNode*>& getChildBones() const { return _childBones; }
-    virtual SkeletonNode* getRootSkeletonNode() const { return _rootSkeleton; }
+    virtual SkeletonNode* getRootSkeletonNode() const;
 
     // Hides the other skins first when asked, then adds the skin as a child
     // and shows it or not.
@@ -148,7 +149,8 @@ protected:
     int _debugDrawWidth = 20;
     veved2d::Vector<BoneNode*> _childBones;
     veved2d::Vector<veved2d::Node*> _skins;
-    SkeletonNode* _rootSkeleton = nullptr;
+    // An ancestor (or this skeleton itself): weak, as the ancestor holds this bone.
+    veved2d::WeakRef<SkeletonNode> _rootSkeleton;
 
     // What the current shape was built from.
     bool _shapeBuilt = false;

@@ -101,6 +101,16 @@ void Frame::setNode(veved2d::Node* node)
     veved2d::replaceRetained(_node, node);
 }
 
+void Frame::setTimeline(Timeline* timeline)
+{
+    _timeline = timeline;
+}
+
+Timeline* Frame::getTimeline() const
+{
+    return _timeline;
+}
+
 void Frame::cloneProperty(Frame* frame)
 {
     _frameIndex = frame->getFrameIndex();

@@ -5,6 +5,7 @@
 // value eased by the fraction of the interval that has passed.
 
 #include "engine/base/Ref.h"
+#include "engine/base/WeakRef.h"
 #include "engine/base/math/Color.h"
 #include "engine/base/math/Vec2.h"
 #include "engine/renderer/RenderTypes.h"
@@ -30,8 +31,8 @@ public:
 
     virtual void setFrameIndex(unsigned int frameIndex) { _frameIndex = frameIndex; }
     virtual unsigned int getFrameIndex() const { return _frameIndex; }
-    virtual void setTimeline(Timeline* timeline) { _timeline = timeline; }
-    virtual Timeline* getTimeline() const { return _timeline; }
+    virtual void setTimeline(Timeline* timeline);
+    virtual Timeline* getTimeline() const;
     // The frame keeps its node alive while it holds it.
     virtual void setNode(veved2d::Node* node);
     virtual veved2d::Node* getNode() const { return _node; }
@@ -60,7 +61,8 @@ protected:
     bool _enterWhenPassed = false;
     int _tweenType = 0;
     std::vector<float> _easingParams;
-    Timeline* _timeline = nullptr;
+    // The timeline holds its frames: the link back is weak.
+    veved2d::WeakRef<Timeline> _timeline;
     veved2d::Node* _node = nullptr;
 };
 
@@ -86,6 +88,7 @@ public:
     const std::string& getTextureName() const { return _textureName; }
 
 protected:
+    // The node as a sprite: the same object as the retained _node.
     veved2d::Sprite* _sprite = nullptr;
     std::string _textureName;
 };

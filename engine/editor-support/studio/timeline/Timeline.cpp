@@ -1,5 +1,6 @@
 #include "engine/editor-support/studio/timeline/Timeline.h"
 
+#include "engine/editor-support/studio/timeline/ActionTimeline.h"
 #include "engine/scene2d/Node.h"
 
 #include <new>
@@ -19,8 +20,7 @@ Timeline::~Timeline()
 {
     for (auto* frame : _frames)
         frame->setTimeline(nullptr);
-    if (_node)
-        _node->release();
+    veved2d::releaseAndClear(_node);
 }
 
 void Timeline::gotoFrame(unsigned int frameIndex)
@@ -65,13 +65,19 @@ void Timeline::removeFrame(Frame* frame)
 
 void Timeline::setNode(veved2d::Node* node)
 {
-    if (node)
-        node->retain();
-    if (_node)
-        _node->release();
-    _node = node;
+    veved2d::replaceRetained(_node, node);
     for (auto* frame : _frames)
         frame->setNode(node);
+}
+
+void Timeline::setActionTimeline(ActionTimeline* action)
+{
+    _actionTimeline = action;
+}
+
+ActionTimeline* Timeline::getActionTimeline() const
+{
+    return _actionTimeline;
 }
 
 Timeline* Timeline::clone()

@@ -5,6 +5,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/Vector.h"
+#include "engine/base/WeakRef.h"
 #include "engine/editor-support/studio/timeline/Frame.h"
 
 namespace veved2d {
@@ -41,8 +42,8 @@ public:
     // Retains the node while bound to it.
     virtual void setNode(veved2d::Node* node);
     virtual veved2d::Node* getNode() const { return _node; }
-    virtual void setActionTimeline(ActionTimeline* action) { _actionTimeline = action; }
-    virtual ActionTimeline* getActionTimeline() const { return _actionTimeline; }
+    virtual void setActionTimeline(ActionTimeline* action);
+    virtual ActionTimeline* getActionTimeline() const;
 
     virtual Timeline* clone();
 
@@ -56,13 +57,15 @@ protected:
     virtual void advanceKeyFrame(unsigned int frameIndex);
 
     veved2d::Vector<Frame*> _frames;
-    Frame* _currentKeyFrame = nullptr;
+    // One of the frames; null once the list lets it go.
+    veved2d::WeakRef<Frame> _currentKeyFrame;
     unsigned int _currentKeyFrameIndex = 0;
     int _fromIndex = 0;
     int _toIndex = 0;
     unsigned int _betweenDuration = 0;
     int _actionTag = 0;
-    ActionTimeline* _actionTimeline = nullptr;
+    // The action holds its timelines: the link back is weak.
+    veved2d::WeakRef<ActionTimeline> _actionTimeline;
     veved2d::Node* _node = nullptr;
 };
 

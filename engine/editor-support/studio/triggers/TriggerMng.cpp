@@ -122,7 +122,7 @@ rapidjson::Value partOf(BinaryFileLoader* tree, BinaryNode* node, rapidjson::Doc
 // ---- the movement fan-out
 
 ArmatureMovementDispatcher::ArmatureMovementDispatcher()
-    : _movementListeners(new std::unordered_map<veved2d::Ref*, SEL_MovementEventCallFunc>())
+    : _movementListeners(new std::unordered_map<veved2d::Ref*, Listener>())
 {
 }
 
@@ -133,7 +133,11 @@ ArmatureMovementDispatcher::~ArmatureMovementDispatcher()
 
 void ArmatureMovementDispatcher::addMovementCallback(veved2d::Ref* target, SEL_MovementEventCallFunc callback)
 {
-    _movementListeners->emplace(target, callback);
+    Listener& listener = (*_movementListeners)[target];
+    if (listener.target)
+        return;
+    listener.target = target;
+    listener.callback = callback;
 }
 
 void ArmatureMovementDispatcher::removeMovementCallback(veved2d::Ref* target, SEL_MovementEventCallFunc)
@@ -150,13 +154,16 @@ void ArmatureMovementDispatcher::onMovementEvent(Armature* armature, MovementEve
                                                  const std::string& movementID)
 {
     // A callback may add or remove targets.
-    const std::vector<std::pair<veved2d::Ref*, SEL_MovementEventCallFunc>> listeners(_movementListeners->begin(),
-                                                                                     _movementListeners->end());
+    std::vector<std::pair<veved2d::Ref*, SEL_MovementEventCallFunc>> listeners;
+    for (const auto& entry : *_movementListeners)
+        listeners.emplace_back(entry.first, entry.second.callback);
     retain();
     for (const auto& listener : listeners) {
         auto still = _movementListeners->find(listener.first);
-        if (still != _movementListeners->end() && still->second == listener.second)
-            (listener.first->*listener.second)(armature, movementType, movementID);
+        if (still == _movementListeners->end() || still->second.callback != listener.second)
+            continue;
+        if (veved2d::Ref* target = still->second.target)
+            (target->*listener.second)(armature, movementType, movementID);
     }
     release();
 }

@@ -6,6 +6,7 @@
 // to the director's dispatcher and fans out armature movement events.
 
 #include "engine/base/Ref.h"
+#include "engine/base/WeakRef.h"
 #include "engine/editor-support/studio/armature/ArmatureAnimation.h"
 
 #include <rapidjson/document.h>
@@ -31,7 +32,7 @@ public:
     ArmatureMovementDispatcher();
     ~ArmatureMovementDispatcher() override;
 
-    // A target already stored keeps its callback.
+    // A target already stored keeps its callback; targets are not retained.
     void addMovementCallback(veved2d::Ref* target, SEL_MovementEventCallFunc callback);
     void removeMovementCallback(veved2d::Ref* target, SEL_MovementEventCallFunc callback);
     void removeAllMovementCallbacks();
@@ -39,7 +40,12 @@ public:
     size_t size() const { return _movementListeners->size(); }
 
 private:
-    std::unordered_map<veved2d::Ref*, SEL_MovementEventCallFunc>* _movementListeners;
+    struct Listener {
+        veved2d::WeakRef<veved2d::Ref> target;
+        SEL_MovementEventCallFunc callback = nullptr;
+    };
+    // By target; an entry whose target went away is skipped and replaced.
+    std::unordered_map<veved2d::Ref*, Listener>* _movementListeners;
 };
 
 class TriggerMng {
@@ -87,6 +93,7 @@ private:
     void registerTrigger(TriggerObj* trigger);
 
     std::unordered_map<unsigned int, TriggerObj*> _triggerObjs;
+    // Armatures are keys only, never read through.
     std::unordered_map<Armature*, ArmatureMovementDispatcher*>* _movementDispatches;
     veved2d::EventDispatcher* _eventDispatcher = nullptr;
 };

@@ -38,4 +38,37 @@ TEST_F(BuilderManagerLifetime, NodesAScriptDropsAreForgotten)
     frame();
 }
 
+TEST_F(BuilderManagerLifetime, RunningSequenceAndManagerAScriptDropsAreSkipped)
+{
+    CcbiDocument doc;
+    doc.sequences.push_back(CcbiSequence{1, "main"});
+    run("path = " + save("doc.ccbi", doc.encode()) + " proxy:retain()");
+
+    // the sequences let go while one runs
+    ASSERT_NO_FATAL_FAILURE(run(R"lua(
+        reader = proxy:createCCBReader()
+        root = proxy:readCCBFromFile(path, reader)
+        scene:addChild(root)
+        manager = reader:getActionManager()
+        manager:runAnimationsForSequenceNamed("main"))lua"));
+    EXPECT_EQ("main", eval("manager:getRunningSequenceName()"));
+    ASSERT_NO_FATAL_FAILURE(run("manager:setSequences({})"));
+    frame();
+    EXPECT_EQ("nil", eval("manager:getRunningSequenceName()"));
+
+    // the manager gone while its sequence's end is pending on a former root
+    ASSERT_NO_FATAL_FAILURE(run(R"lua(
+        local reader = proxy:createCCBReader()
+        old = proxy:readCCBFromFile(path, reader)
+        scene:addChild(old)
+        reader:getActionManager():runAnimationsForSequenceNamed("main")
+        reader:getActionManager():setRootNode(cc.Node:create())
+        old:setUserObject(nil)
+        collectgarbage())lua"));
+    for (int i = 0; i < 90; ++i)
+        frame();
+    EXPECT_EQ("0", eval("old:getNumberOfRunningActions()"));
+    run("proxy:release()");
+}
+
 } // namespace buildertest
