@@ -226,13 +226,13 @@ void Animate3D::startWithTarget(Node* target)
                     if (!skeleton)
                         continue;
                     if (Bone3D* bone = skeleton->getBoneByName(name)) {
-                        _boneCurves[bone] = entry.second;
+                        _boneCurves.emplace_back(bone, entry.second);
                         continue;
                     }
                 }
                 if (Node* node = findNodeByName(target, name)) {
                     if (entry.second)
-                        _nodeCurves[node] = entry.second;
+                        _nodeCurves.emplace_back(node, entry.second);
                 }
             }
         }
@@ -319,6 +319,9 @@ void Animate3D::update(float t)
 void Animate3D::sampleBones(float s)
 {
     for (const auto& entry : _boneCurves) {
+        Bone3D* bone = entry.first;
+        if (!bone)
+            continue;
         const Animation3D::Curve* curve = entry.second;
         float trans[3], rot[4], scale[3];
         float* transDst = nullptr;
@@ -336,13 +339,16 @@ void Animate3D::sampleBones(float s)
             curve->scaleCurve->evaluate(s, scale, _scaleEvaluate);
             scaleDst = scale;
         }
-        entry.first->setBlendValue(transDst, rotDst, scaleDst, this, _weight);
+        bone->setBlendValue(transDst, rotDst, scaleDst, this, _weight);
     }
 }
 
 void Animate3D::sampleNodes(float s)
 {
     for (const auto& entry : _nodeCurves) {
+        Node* node = entry.first;
+        if (!node)
+            continue;
         const Animation3D::Curve* curve = entry.second;
         Mat4 transform;
         if (curve->translateCurve) {
@@ -360,7 +366,7 @@ void Animate3D::sampleNodes(float s)
             curve->scaleCurve->evaluate(s, scale, _scaleEvaluate);
             transform.scale(scale[0], scale[1], scale[2]);
         }
-        entry.first->setAdditionalTransform(transform);
+        node->setAdditionalTransform(transform);
     }
 }
 

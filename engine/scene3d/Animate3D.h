@@ -1,11 +1,14 @@
 #pragma once
 
 #include "engine/base/Value.h"
+#include "engine/base/WeakRef.h"
 #include "engine/scene2d/actions/Action.h"
 #include "engine/scene3d/Animation3D.h"
 
 #include <memory>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace veved2d {
 
@@ -30,6 +33,7 @@ public:
 
     struct KeyFrameEventInfo {
         int frame = 0;
+        // The running target, set just before each dispatch of the event.
         Node* target = nullptr;
         const ValueMap* userInfo = nullptr;
     };
@@ -83,9 +87,12 @@ public:
     static Animate3D* getFadeInAnimate(Node* node);
     static Animate3D* getFadeOutAnimate(Node* node);
 
-    // The bones and nodes mapped at the last start.
-    const std::unordered_map<Bone3D*, Animation3D::Curve*>& getBoneCurves() const { return _boneCurves; }
-    const std::unordered_map<Node*, Animation3D::Curve*>& getNodeCurves() const { return _nodeCurves; }
+    // The bones and nodes mapped at the last start, one entry each. A bone
+    // or node destroyed since reads as null and is no longer sampled.
+    using BoneCurves = std::vector<std::pair<WeakRef<Bone3D>, Animation3D::Curve*>>;
+    using NodeCurves = std::vector<std::pair<WeakRef<Node>, Animation3D::Curve*>>;
+    const BoneCurves& getBoneCurves() const { return _boneCurves; }
+    const NodeCurves& getNodeCurves() const { return _nodeCurves; }
 
     void startWithTarget(Node* target) override;
     void step(float dt) override;
@@ -114,13 +121,16 @@ protected:
     CurveInterpolation _roteEvaluate = CurveInterpolation::QUAT_SLERP;
     CurveInterpolation _scaleEvaluate = CurveInterpolation::LINEAR;
     Animate3DQuality _quality = Animate3DQuality::QUALITY_HIGH;
-    std::unordered_map<Bone3D*, Animation3D::Curve*> _boneCurves;
-    std::unordered_map<Node*, Animation3D::Curve*> _nodeCurves;
+    // The curves belong to the retained animation.
+    BoneCurves _boneCurves;
+    NodeCurves _nodeCurves;
     std::unordered_map<int, ValueMap> _keyFrameUserInfos;
     std::unordered_map<int, std::unique_ptr<EventCustom>> _keyFrameEvents;
     std::unordered_map<int, KeyFrameEventInfo> _displayedEventInfo;
 
     static float _transTime;
+    // Keyed by target for identity only; an animate erases its entries when
+    // it stops or is destroyed, so every value is alive.
     static std::unordered_map<Node*, Animate3D*> s_fadeInAnimates;
     static std::unordered_map<Node*, Animate3D*> s_fadeOutAnimates;
     static std::unordered_map<Node*, Animate3D*> s_runningAnimates;

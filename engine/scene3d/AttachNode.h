@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/base/WeakRef.h"
 #include "engine/scene2d/Node.h"
+#include "engine/scene3d/Skeleton3D.h"
 
 namespace veved2d {
 
@@ -9,14 +11,13 @@ template <class>
 struct Construct;
 }
 
-class Bone3D;
-
 // A child of a 3D sprite that follows one bone of its skeleton: its
 // transforms include the bone's world matrix, rebuilt on every visit.
 // Without bone the bone matrix is the identity. Main thread only.
 class AttachNode : public Node {
 public:
-    // The bone is not retained: the sprite's skeleton owns it.
+    // The bone is not retained: the sprite's skeleton owns it. Once it is
+    // gone the node follows no bone.
     static AttachNode* create(Bone3D* attachBone);
 
     Mat4 getWorldToNodeTransform() const override;
@@ -34,7 +35,7 @@ protected:
 
     const Mat4& boneMatrix() const;
 
-    Bone3D* _attachBone = nullptr;
+    WeakRef<Bone3D> _attachBone;
     mutable Mat4 _transformToParent;
 };
 

@@ -187,13 +187,8 @@ void Mesh::setTexture(Texture2D* tex, TextureUsage usage, bool cacheFileName)
 {
     if (!tex)
         tex = getDummyTexture();
-    if (tex) {
-        tex->retain();
-        auto found = _textures.find(usage);
-        if (found != _textures.end())
-            found->second->release();
-        _textures[usage] = tex;
-    }
+    if (tex)
+        replaceRetained(_textures[usage], tex);
 
     if (usage == TextureUsage::Diffuse) {
         forEachPass(_material, [tex](Pass* pass) { pass->setTexture(tex); });

@@ -124,6 +124,7 @@ protected:
 
     void bindMeshCommand();
 
+    // Retained.
     std::map<TextureUsage, Texture2D*> _textures;
     MeshSkin* _skin = nullptr;
     bool _visible = true;

@@ -11,13 +11,17 @@ MeshIndexData* MeshIndexData::create(const std::string& id, MeshVertexData* vert
     if (!indexBuffer)
         return nullptr;
     auto* data = new MeshIndexData();
-    indexBuffer->retain();
-    data->_indexBuffer = indexBuffer;
+    replaceRetained(data->_indexBuffer, indexBuffer);
     data->_vertexData = vertexData;
     data->_aabb = aabb;
     data->_id = id;
     data->autorelease();
     return data;
+}
+
+MeshVertexData* MeshIndexData::getMeshVertexData() const
+{
+    return _vertexData;
 }
 
 VertexBuffer* MeshIndexData::getVertexBuffer() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/WeakRef.h"
 #include "engine/base/math/AABB.h"
 
 #include <cstdint>
@@ -17,7 +18,7 @@ class VertexBuffer;
 class MeshIndexData : public Ref {
 public:
     // Retains the index buffer; the vertex data is its owner and is not
-    // retained. Null without an index buffer.
+    // retained (read as null once it is gone). Null without an index buffer.
     static MeshIndexData* create(const std::string& id, MeshVertexData* vertexData, IndexBuffer* indexBuffer,
                                  const AABB& aabb);
 
@@ -25,7 +26,7 @@ public:
     IndexBuffer* getIndexBuffer() const { return _indexBuffer; }
     // The owner's vertex buffer; null without owner.
     VertexBuffer* getVertexBuffer() const;
-    MeshVertexData* getMeshVertexData() const { return _vertexData; }
+    MeshVertexData* getMeshVertexData() const;
     const AABB& getAABB() const { return _aabb; }
     uint32_t getPrimitiveType() const { return _primitiveType; }
 
@@ -34,7 +35,8 @@ protected:
     ~MeshIndexData() override;
 
     IndexBuffer* _indexBuffer = nullptr;
-    MeshVertexData* _vertexData = nullptr;
+    // Weak: the owner holds this one in its list.
+    WeakRef<MeshVertexData> _vertexData;
     AABB _aabb;
     std::string _id;
     uint32_t _primitiveType = 4; // GL_TRIANGLES

@@ -55,8 +55,7 @@ MotionStreak3D::MotionStreak3D()
 MotionStreak3D::~MotionStreak3D()
 {
     freeArrays();
-    if (_texture)
-        _texture->release();
+    releaseAndClear(_texture);
 }
 
 void MotionStreak3D::freeArrays()
@@ -145,13 +144,7 @@ void MotionStreak3D::tintWithColor(const Color3B& color)
 
 void MotionStreak3D::setTexture(Texture2D* texture)
 {
-    if (_texture == texture)
-        return;
-    if (texture)
-        texture->retain();
-    if (_texture)
-        _texture->release();
-    _texture = texture;
+    replaceRetained(_texture, texture);
 }
 
 void MotionStreak3D::setPosition(float x, float y)

@@ -2,6 +2,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/Vector.h"
+#include "engine/base/WeakRef.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/Quaternion.h"
 #include "engine/base/math/Vec3.h"
@@ -76,7 +77,8 @@ protected:
     std::string _name;
     Mat4 _invBindPose;
     Mat4 _oriPose;
-    Bone3D* _parent = nullptr;
+    // Weak: the parent owns this bone through its child list.
+    WeakRef<Bone3D> _parent;
     Vector<Bone3D*> _children;
     bool _worldDirty = true;
     Mat4 _world;

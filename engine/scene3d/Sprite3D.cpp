@@ -155,6 +155,7 @@ void Sprite3D::createAsync(const std::string& modelPath, const std::string& text
     // A task the pool drops (a stopping queue) is destroyed unrun on the
     // thread that drops it; the sprite and its records go with it.
     struct DropGuard {
+        // Holds the sprite's first reference until the task runs.
         Sprite3D* sprite;
         bool ran = false;
         ~DropGuard()

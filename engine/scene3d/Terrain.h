@@ -141,6 +141,7 @@ public:
         QuadTree* _parent = nullptr;
         int _column = 0;
         int _row = 0;
+        // The terrain owns its chunks and deletes them before it goes.
         Terrain* _terrain;
         Size _size;
         float _slope = 0.0f;
@@ -176,6 +177,7 @@ public:
         QuadTree* _parent = nullptr;
         AABB _localBounds;
         AABB _worldBounds;
+        // The terrain owns its tree and deletes it before it goes.
         Terrain* _terrain;
         bool _needDraw = true;
     };

@@ -48,7 +48,7 @@ void PUAffector::removeEmitterToExclude(const std::string& emitterName)
 
 PUParticleSystem3D* PUAffector::getPUParticleSystem() const
 {
-    return dynamic_cast<PUParticleSystem3D*>(_particleSystem);
+    return dynamic_cast<PUParticleSystem3D*>(_particleSystem.get());
 }
 
 const Vec3& PUAffector::getDerivedPosition()

@@ -72,7 +72,7 @@ PUEmitter::~PUEmitter()
 
 PUParticleSystem3D* PUEmitter::getPUParticleSystem() const
 {
-    return dynamic_cast<PUParticleSystem3D*>(_particleSystem);
+    return dynamic_cast<PUParticleSystem3D*>(_particleSystem.get());
 }
 
 float PUEmitter::systemTime() const

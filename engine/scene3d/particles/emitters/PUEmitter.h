@@ -134,6 +134,8 @@ public:
     void setEmitsName(const std::string& emitsName);
     PUParticleType getEmitsType() const { return _emitsType; }
     void setEmitsType(PUParticleType type) { _emitsType = type; }
+    // The emitter or technique this one emits, found at preparation; null
+    // before or once it is gone.
     Ref* getEmitsEntityPtr() const { return _emitsEntity; }
     bool isMarkedForEmission() const { return _isMarkedForEmission; }
     void setMarkedForEmission(bool marked) { _isMarkedForEmission = marked; }
@@ -203,7 +205,8 @@ protected:
     bool _originalEnabled = true;
     bool _originalEnabledSet = false;
     PUParticleType _emitsType = PUParticleType::Visual;
-    Ref* _emitsEntity = nullptr; // not retained
+    // Weak: an emitter or a technique of the same system owns it.
+    WeakRef<Ref> _emitsEntity;
     bool _isMarkedForEmission = false;
 };
 

@@ -1,6 +1,6 @@
 #include "engine/scene3d/particles/observers/PUBehaviour.h"
 
-#include "engine/scene3d/particles/system/PUParticle3D.h"
+#include "engine/scene3d/particles/system/PUParticleSystem3D.h"
 
 namespace veved2d {
 
@@ -9,6 +9,16 @@ PUBehaviour* PUBehaviour::create()
     auto* behaviour = new PUBehaviour();
     behaviour->autorelease();
     return behaviour;
+}
+
+void PUBehaviour::setParticleSystem(PUParticleSystem3D* system)
+{
+    _particleSystem = system;
+}
+
+PUParticleSystem3D* PUBehaviour::getParticleSystem() const
+{
+    return _particleSystem;
 }
 
 PUBehaviour* PUBehaviour::clone()

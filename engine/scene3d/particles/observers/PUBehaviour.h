@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/WeakRef.h"
 #include "engine/base/math/Vec3.h"
 #include "engine/scene3d/particles/script/PUScriptTranslator.h"
 
@@ -30,14 +31,17 @@ public:
     virtual PUBehaviour* clone();
     virtual void copyAttributesTo(PUBehaviour* behaviour);
 
-    void setParticleSystem(PUParticleSystem3D* system) { _particleSystem = system; }
-    PUParticleSystem3D* getParticleSystem() const { return _particleSystem; }
+    void setParticleSystem(PUParticleSystem3D* system);
+    // Null once the system is gone.
+    PUParticleSystem3D* getParticleSystem() const;
     const std::string& getBehaviourType() const { return _behaviourType; }
     void setBehaviourType(const std::string& behaviourType) { _behaviourType = behaviourType; }
     const Vec3& getBehaviourScale() const { return _behaviourScale; }
 
 protected:
-    PUParticleSystem3D* _particleSystem = nullptr;
+    // Weak: the system owns its templates, and the particles of its pools
+    // the clones.
+    WeakRef<PUParticleSystem3D> _particleSystem;
     std::string _behaviourType;
     Vec3 _behaviourScale{1.0f, 1.0f, 1.0f};
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/WeakRef.h"
 #include "engine/base/math/Vec3.h"
 
 #include <string>
@@ -21,8 +22,9 @@ public:
     virtual void handle(PUParticleSystem3D* particleSystem, PUParticle3D* particle, float timeElapsed) = 0;
     virtual void copyAttributesTo(PUEventHandler* eventHandler);
 
-    PUObserver* getParentObserver() const { return _parentObserver; }
-    void setParentObserver(PUObserver* observer) { _parentObserver = observer; }
+    // Null once the observer is gone.
+    PUObserver* getParentObserver() const;
+    void setParentObserver(PUObserver* observer);
     const std::string& getEventHandlerType() const { return _eventHandlerType; }
     void setEventHandlerType(const std::string& type) { _eventHandlerType = type; }
     const std::string& getName() const { return _name; }
@@ -30,7 +32,8 @@ public:
     const Vec3& getEventHandlerScale() const { return _eventHandlerScale; }
 
 protected:
-    PUObserver* _parentObserver = nullptr; // not retained
+    // Weak: the observer owns its handlers.
+    WeakRef<PUObserver> _parentObserver;
     std::string _eventHandlerType;
     std::string _name;
     Vec3 _eventHandlerScale{1.0f, 1.0f, 1.0f};

@@ -44,6 +44,10 @@ PUObserver* observerNamed(PUParticleSystem3D* system, const std::string& name) {
 
 } // namespace
 
+PUObserver* PUEventHandler::getParentObserver() const { return _parentObserver; }
+
+void PUEventHandler::setParentObserver(PUObserver* observer) { _parentObserver = observer; }
+
 void PUEventHandler::copyAttributesTo(PUEventHandler* eventHandler)
 {
     if (!eventHandler || eventHandler == this)
@@ -196,6 +200,10 @@ PUDoPlacementParticleEventHandler* PUDoPlacementParticleEventHandler::create()
     return autoreleasedComponent(new PUDoPlacementParticleEventHandler());
 }
 
+PUEmitter* PUDoPlacementParticleEventHandler::getForceEmitter() const { return _forceEmitter; }
+
+PUParticleSystem3D* PUDoPlacementParticleEventHandler::getSystem() const { return _system; }
+
 void PUDoPlacementParticleEventHandler::removeAsListener()
 {
     if (_system && isRegisteredWith(_system))
@@ -212,7 +220,8 @@ void PUDoPlacementParticleEventHandler::handle(PUParticleSystem3D* particleSyste
         return;
     // A system that ended, or an emitter it no longer holds, is searched
     // for again.
-    if (_found && (!isRegisteredWith(_system) || !_system->getEmitters().contains(_forceEmitter)))
+    if (_found && (!_system || !_forceEmitter || !isRegisteredWith(_system)
+                   || !_system->getEmitters().contains(_forceEmitter)))
         removeAsListener();
     if (!_found) {
         PUParticleSystem3D* found = nullptr;

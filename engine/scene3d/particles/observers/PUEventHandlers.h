@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/WeakRef.h"
 #include "engine/scene3d/particles/observers/PUEventHandler.h"
 #include "engine/scene3d/particles/script/PUScriptTranslator.h"
 #include "engine/scene3d/particles/system/PUListener.h"
@@ -78,8 +79,9 @@ public:
     void setForceEmitterName(const std::string& name) { _forceEmitterName = name; }
     unsigned int getNumberOfParticles() const { return _numberOfParticles; }
     void setNumberOfParticles(unsigned int count) { _numberOfParticles = count; }
-    PUEmitter* getForceEmitter() const { return _forceEmitter; }
-    PUParticleSystem3D* getSystem() const { return _system; }
+    // Null before the first event or once it is gone.
+    PUEmitter* getForceEmitter() const;
+    PUParticleSystem3D* getSystem() const;
     void removeAsListener();
 
     bool inheritPosition = true;
@@ -96,9 +98,11 @@ public:
 protected:
     std::string _forceEmitterName;
     unsigned int _numberOfParticles = 1;
-    PUParticleSystem3D* _system = nullptr;
-    PUEmitter* _forceEmitter = nullptr;
+    // Weak: found by name, owned by their techniques.
+    WeakRef<PUParticleSystem3D> _system;
+    WeakRef<PUEmitter> _forceEmitter;
     bool _found = false;
+    // Set only while the emission it starts runs.
     PUParticle3D* _baseParticle = nullptr;
 };
 

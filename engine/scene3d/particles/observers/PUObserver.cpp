@@ -1,10 +1,15 @@
 #include "engine/scene3d/particles/observers/PUObserver.h"
 
 #include "engine/scene3d/particles/observers/PUEventHandlers.h"
+#include "engine/scene3d/particles/system/PUParticleSystem3D.h"
 
 namespace veved2d {
 
 PUObserver::~PUObserver() { destroyAllEventHandlers(); }
+
+void PUObserver::setParticleSystem(PUParticleSystem3D* system) { _particleSystem = system; }
+
+PUParticleSystem3D* PUObserver::getParticleSystem() const { return _particleSystem; }
 
 void PUObserver::setEnabled(bool enabled)
 {

@@ -2,6 +2,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/Vector.h"
+#include "engine/base/WeakRef.h"
 #include "engine/base/math/Vec3.h"
 #include "engine/scene3d/particles/observers/PUEventHandler.h"
 #include "engine/scene3d/particles/system/PUParticle3D.h"
@@ -57,8 +58,9 @@ public:
     bool getOriginalEnabled() const { return _originalEnabled; }
     void resetOriginalEnabled() { _originalEnabledSet = false; }
 
-    void setParticleSystem(PUParticleSystem3D* system) { _particleSystem = system; }
-    PUParticleSystem3D* getParticleSystem() const { return _particleSystem; }
+    void setParticleSystem(PUParticleSystem3D* system);
+    // Null once the system is gone.
+    PUParticleSystem3D* getParticleSystem() const;
     const std::string& getObserverType() const { return _observerType; }
     void setObserverType(const std::string& observerType) { _observerType = observerType; }
     const std::string& getName() const { return _name; }
@@ -82,7 +84,8 @@ public:
     bool isObserveUntilEvent() const { return _observeUntilEvent; }
 
 protected:
-    PUParticleSystem3D* _particleSystem = nullptr;
+    // Weak: the system owns its observers.
+    WeakRef<PUParticleSystem3D> _particleSystem;
     std::string _observerType;
     std::string _name;
     bool _enabled = true;

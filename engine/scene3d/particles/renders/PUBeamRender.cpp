@@ -94,7 +94,7 @@ PURender* PUBeamRender::clone()
 
 void PUBeamRender::prepare()
 {
-    auto* system = dynamic_cast<PUParticleSystem3D*>(_particleSystem);
+    auto* system = dynamic_cast<PUParticleSystem3D*>(_particleSystem.get());
     if (!system || _billboardChain)
         return;
     system->addListener(this);
@@ -132,11 +132,13 @@ void PUBeamRender::prepare()
 
 void PUBeamRender::destroyAll()
 {
-    auto* system = dynamic_cast<PUParticleSystem3D*>(_particleSystem);
-    if (!system || !_billboardChain)
+    if (!_billboardChain)
         return;
-    system->removeListener(this);
-    forgetParticleVisualData(system);
+    // Without the system its particles are gone too.
+    if (auto* system = dynamic_cast<PUParticleSystem3D*>(_particleSystem.get())) {
+        system->removeListener(this);
+        forgetParticleVisualData(system);
+    }
     delete _billboardChain;
     _billboardChain = nullptr;
     for (PUParticle3DBeamVisualData* visualData : _allVisualData)
@@ -147,7 +149,7 @@ void PUBeamRender::destroyAll()
 
 void PUBeamRender::unprepare()
 {
-    auto* system = dynamic_cast<PUParticleSystem3D*>(_particleSystem);
+    auto* system = dynamic_cast<PUParticleSystem3D*>(_particleSystem.get());
     if (system && !_billboardChain)
         system->removeListener(this);
     destroyAll();
@@ -176,7 +178,7 @@ void PUBeamRender::particleExpired(PUParticleSystem3D* /*particleSystem*/, PUPar
 void PUBeamRender::updateRender(PUParticle3D* particle, float deltaTime, bool /*firstParticle*/)
 {
     auto* visualData = static_cast<PUParticle3DBeamVisualData*>(particle->visualData);
-    auto* system = dynamic_cast<PUParticleSystem3D*>(_particleSystem);
+    auto* system = dynamic_cast<PUParticleSystem3D*>(_particleSystem.get());
     if (!visualData || !system)
         return;
     visualData->timeSinceLastUpdate -= deltaTime;

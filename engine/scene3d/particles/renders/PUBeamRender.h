@@ -24,6 +24,7 @@ public:
     Vec3 half[MAX_SEGMENTS];
     Vec3 destinationHalf[MAX_SEGMENTS];
     float timeSinceLastUpdate = 0.0f;
+    // The render's chain, deleted together with its visual data.
     PUBillboardChain* billboardChain;
 };
 

@@ -81,10 +81,7 @@ void PURender::copyAttributesTo(PURender* render)
 {
     if (!render || render == this)
         return;
-    _stateBlock->retain();
-    if (render->_stateBlock)
-        render->_stateBlock->release();
-    render->_stateBlock = _stateBlock;
+    replaceRetained(render->_stateBlock, _stateBlock);
     render->_isVisible = _isVisible;
     render->_rendererScale = _rendererScale;
     render->_depthTest = _depthTest;

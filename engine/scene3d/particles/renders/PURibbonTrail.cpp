@@ -29,13 +29,27 @@ PURibbonTrail::PURibbonTrail(const std::string& name, const std::string& texFile
     setTextureCoordDirection(TCD_V);
 }
 
-PURibbonTrail::~PURibbonTrail() = default;
+PURibbonTrail::~PURibbonTrail()
+{
+    for (Node* node : _nodeList)
+        node->release();
+}
+
+void PURibbonTrail::setParentNode(Node* node)
+{
+    _parentNode = node;
+}
+
+Node* PURibbonTrail::getParentNode() const
+{
+    return _parentNode;
+}
 
 Vec3 PURibbonTrail::nodePosition(const Node* node) const
 {
     Vec3 position = node->getPosition3D();
-    if (_parentNode)
-        _parentNode->getWorldToNodeTransform().transformPoint(&position);
+    if (Node* parent = _parentNode)
+        parent->getWorldToNodeTransform().transformPoint(&position);
     return position;
 }
 
@@ -56,6 +70,7 @@ void PURibbonTrail::addNode(Node* node)
     _nodeToChainSegment.push_back(chainIndex);
     _nodeToSegMap[node] = chainIndex;
     resetTrail(chainIndex, node);
+    node->retain();
     _nodeList.push_back(node);
 }
 
@@ -71,6 +86,7 @@ void PURibbonTrail::removeNode(Node* node)
     _nodeList.erase(found);
     _nodeToChainSegment.erase(_nodeToChainSegment.begin() + static_cast<std::ptrdiff_t>(at));
     _nodeToSegMap.erase(node);
+    node->release();
 }
 
 int PURibbonTrail::getChainIndexForNode(const Node* node) const
@@ -202,10 +218,11 @@ void PURibbonTrail::update(float deltaTime)
     }
     // One parent matrix for every node of this update.
     Mat4 worldToParent;
-    if (_parentNode)
-        worldToParent = _parentNode->getWorldToNodeTransform();
+    Node* parent = _parentNode;
+    if (parent)
+        worldToParent = parent->getWorldToNodeTransform();
     for (size_t i = 0; i < _nodeList.size(); ++i)
-        updateTrail(_nodeToChainSegment[i], _nodeList[i], _parentNode ? &worldToParent : nullptr);
+        updateTrail(_nodeToChainSegment[i], _nodeList[i], parent ? &worldToParent : nullptr);
 }
 
 void PURibbonTrail::timeUpdate(float deltaTime)

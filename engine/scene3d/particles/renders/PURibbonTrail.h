@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/WeakRef.h"
 #include "engine/scene3d/particles/renders/PUBillboardChain.h"
 
 #include <unordered_map>
@@ -17,7 +18,7 @@ public:
                   size_t numberOfChains = 1, bool useTextureCoords = true, bool useColours = true);
     ~PURibbonTrail() override;
 
-    // Untracked when no chain is free.
+    // Retained while tracked; untracked when no chain is free.
     virtual void addNode(Node* node);
     virtual void removeNode(Node* node);
     // The chain of a tracked node; -1 for another node.
@@ -41,9 +42,10 @@ public:
 
     // Follows the tracked nodes and fades the points.
     void update(float deltaTime);
-    // Node positions are taken through this node's world-to-node matrix.
-    void setParentNode(Node* node) { _parentNode = node; }
-    Node* getParentNode() const { return _parentNode; }
+    // Node positions are taken through this node's world-to-node matrix;
+    // world positions once it is gone.
+    void setParentNode(Node* node);
+    Node* getParentNode() const;
     const std::vector<Node*>& getNodeList() const { return _nodeList; }
     const std::vector<size_t>& getFreeChains() const { return _freeChains; }
 
@@ -59,6 +61,7 @@ protected:
     Vec3 nodePosition(const Node* node) const;
     Vec3 nodePosition(const Node* node, const Mat4* worldToParent) const;
 
+    // Retained.
     std::vector<Node*> _nodeList;
     std::vector<size_t> _nodeToChainSegment;
     std::vector<size_t> _freeChains;
@@ -70,7 +73,7 @@ protected:
     std::vector<Vec4> _deltaColour;
     std::vector<float> _initialWidth;
     std::vector<float> _deltaWidth;
-    Node* _parentNode = nullptr;
+    WeakRef<Node> _parentNode;
     bool _needTimeUpdate = false;
 };
 

@@ -54,10 +54,9 @@ PURibbonTrailRender* PURibbonTrailRender::create(const std::string& texFile)
 PURibbonTrailRender::~PURibbonTrailRender()
 {
     destroyAll();
-    if (_childNode) {
+    if (_childNode)
         _childNode->removeFromParent();
-        _childNode->release();
-    }
+    releaseAndClear(_childNode);
 }
 
 PURender* PURibbonTrailRender::clone()
@@ -76,7 +75,7 @@ PURender* PURibbonTrailRender::clone()
 
 void PURibbonTrailRender::prepare()
 {
-    auto* system = dynamic_cast<PUParticleSystem3D*>(_particleSystem);
+    auto* system = dynamic_cast<PUParticleSystem3D*>(_particleSystem.get());
     if (!system || _trail)
         return;
     system->addListener(this);
@@ -85,8 +84,7 @@ void PURibbonTrailRender::prepare()
         Node* parent = system->getParent();
         if (!parent)
             return;
-        _childNode = Node::create();
-        _childNode->retain();
+        replaceRetained(_childNode, Node::create());
         parent->addChild(_childNode);
     }
     if (_maxChainElements == 0 || _quota > PUBillboardChain::MAX_POINTS / _maxChainElements) {
@@ -122,7 +120,7 @@ void PURibbonTrailRender::prepare()
 
 void PURibbonTrailRender::destroyAll()
 {
-    auto* system = dynamic_cast<PUParticleSystem3D*>(_particleSystem);
+    auto* system = dynamic_cast<PUParticleSystem3D*>(_particleSystem.get());
     if (system)
         system->removeListener(this);
     if (!_trail)
@@ -138,9 +136,8 @@ void PURibbonTrailRender::destroyAll()
     if (_childNode) {
         _childNode->removeAllChildren();
         _childNode->removeFromParent();
-        _childNode->release();
-        _childNode = nullptr;
     }
+    releaseAndClear(_childNode);
 }
 
 void PURibbonTrailRender::unprepare()

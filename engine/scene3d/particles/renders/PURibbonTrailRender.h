@@ -19,7 +19,9 @@ public:
 
     void setVisible(bool visible);
 
+    // Retained.
     Node* node;
+    // The render's trail, deleted before its visual data.
     PURibbonTrail* trail;
     size_t index = 0;
     bool addedToTrail = false;

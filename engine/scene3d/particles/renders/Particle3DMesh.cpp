@@ -47,8 +47,7 @@ bool visitingCameraWorld(Mat4* cameraWorld)
 Particle3DMesh::~Particle3DMesh()
 {
     releaseBuffers();
-    if (_programState)
-        _programState->release();
+    releaseAndClear(_programState);
     delete _meshCommand;
 }
 
@@ -63,13 +62,8 @@ void Particle3DMesh::init(const std::string& textureFile, RenderState::StateBloc
         if (_texture)
             program = GLProgramCache::getInstance()->getGLProgram("Shader3DParticleTexture");
     }
+    replaceRetained(_programState, program ? GLProgramState::create(program) : nullptr);
     if (_programState) {
-        _programState->release();
-        _programState = nullptr;
-    }
-    if (program) {
-        _programState = GLProgramState::create(program);
-        _programState->retain();
         const int32_t stride = static_cast<int32_t>(sizeof(Particle3DVertex));
         _programState->setVertexAttribBufferOffset("a_position", 3, GL_FLOAT, GL_FALSE, stride,
                                                    offsetof(Particle3DVertex, position));
@@ -90,21 +84,27 @@ void Particle3DMesh::init(const std::string& textureFile, RenderState::StateBloc
     }
 }
 
+Texture2D* Particle3DMesh::getTexture() const
+{
+    return _texture;
+}
+
+void Particle3DMesh::setTexture(Texture2D* texture)
+{
+    _texture = texture;
+}
+
 bool Particle3DMesh::ensureBuffers(size_t vertexCount, size_t indexCount, const char* owner)
 {
     constexpr size_t kIntMax = static_cast<size_t>(std::numeric_limits<int>::max());
     if (!_vertexBuffer && vertexCount <= kIntMax) {
-        _vertexBuffer = VertexBuffer::create(static_cast<int>(sizeof(Particle3DVertex)),
-                                             static_cast<int>(vertexCount), kDynamicDraw);
-        if (_vertexBuffer)
-            _vertexBuffer->retain();
+        replaceRetained(_vertexBuffer, VertexBuffer::create(static_cast<int>(sizeof(Particle3DVertex)),
+                                                            static_cast<int>(vertexCount), kDynamicDraw));
     }
     if (!_indexBuffer && indexCount <= kIntMax) {
         const auto type = vertexCount > kMaxNarrowVertices ? IndexBuffer::IndexType::INDEX_TYPE_UINT_32
                                                            : IndexBuffer::IndexType::INDEX_TYPE_SHORT_16;
-        _indexBuffer = IndexBuffer::create(type, static_cast<int>(indexCount), kDynamicDraw);
-        if (_indexBuffer)
-            _indexBuffer->retain();
+        replaceRetained(_indexBuffer, IndexBuffer::create(type, static_cast<int>(indexCount), kDynamicDraw));
     }
     if (hasBuffers())
         return true;
@@ -117,12 +117,8 @@ bool Particle3DMesh::ensureBuffers(size_t vertexCount, size_t indexCount, const 
 
 void Particle3DMesh::releaseBuffers()
 {
-    if (_vertexBuffer)
-        _vertexBuffer->release();
-    if (_indexBuffer)
-        _indexBuffer->release();
-    _vertexBuffer = nullptr;
-    _indexBuffer = nullptr;
+    releaseAndClear(_vertexBuffer);
+    releaseAndClear(_indexBuffer);
 }
 
 size_t Particle3DMesh::vertexCapacity() const

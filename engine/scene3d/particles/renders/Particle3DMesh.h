@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/WeakRef.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/Vec2.h"
 #include "engine/base/math/Vec3.h"
@@ -71,15 +72,17 @@ public:
                   RenderState::StateBlock* stateBlock, const BlendFunc& blend, const Mat4& transform,
                   uint32_t flags);
 
-    Texture2D* getTexture() const { return _texture; }
-    void setTexture(Texture2D* texture) { _texture = texture; }
+    // Null once the texture cache has let go of it.
+    Texture2D* getTexture() const;
+    void setTexture(Texture2D* texture);
     GLProgramState* getProgramState() const { return _programState; }
     MeshCommand* getMeshCommand() const { return _meshCommand; }
     VertexBuffer* getVertexBuffer() const { return _vertexBuffer; }
     IndexBuffer* getIndexBuffer() const { return _indexBuffer; }
 
 private:
-    Texture2D* _texture = nullptr; // owned by the texture cache
+    // Weak: the texture cache owns it.
+    WeakRef<Texture2D> _texture;
     GLProgramState* _programState = nullptr;
     MeshCommand* _meshCommand = nullptr;
     VertexBuffer* _vertexBuffer = nullptr;

@@ -16,8 +16,7 @@ constexpr uint32_t kGLBack = 0x0405;
 
 Particle3DRender::Particle3DRender()
 {
-    _stateBlock = RenderState::StateBlock::create();
-    _stateBlock->retain();
+    replaceRetained(_stateBlock, RenderState::StateBlock::create());
     _stateBlock->setCullFace(false);
     _stateBlock->setCullFaceSide(kGLBack);
     _stateBlock->setDepthTest(false);
@@ -27,8 +26,17 @@ Particle3DRender::Particle3DRender()
 
 Particle3DRender::~Particle3DRender()
 {
-    if (_stateBlock)
-        _stateBlock->release();
+    releaseAndClear(_stateBlock);
+}
+
+void Particle3DRender::setParticleSystem(ParticleSystem3D* system)
+{
+    _particleSystem = system;
+}
+
+ParticleSystem3D* Particle3DRender::getParticleSystem() const
+{
+    return _particleSystem;
 }
 
 void Particle3DRender::setDepthTest(bool isDepthTest)

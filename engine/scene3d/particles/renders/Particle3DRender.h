@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/WeakRef.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/Vec3.h"
 #include "engine/renderer/RenderState.h"
@@ -28,8 +29,9 @@ public:
     virtual void notifyRescaled(const Vec3& scale) { _rendererScale = scale; }
     virtual void reset() {}
 
-    void setParticleSystem(ParticleSystem3D* system) { _particleSystem = system; }
-    ParticleSystem3D* getParticleSystem() const { return _particleSystem; }
+    void setParticleSystem(ParticleSystem3D* system);
+    // Null once the system is gone.
+    ParticleSystem3D* getParticleSystem() const;
     bool isVisible() const { return _isVisible; }
     void setVisible(bool visible) { _isVisible = visible; }
     const Vec3& getRendererScale() const { return _rendererScale; }
@@ -41,7 +43,8 @@ public:
     RenderState::StateBlock* getStateBlock() const { return _stateBlock; }
 
 protected:
-    ParticleSystem3D* _particleSystem = nullptr;
+    // Weak: the system owns its render.
+    WeakRef<ParticleSystem3D> _particleSystem;
     RenderState::StateBlock* _stateBlock = nullptr;
     bool _isVisible = true;
     Vec3 _rendererScale{1.0f, 1.0f, 1.0f};
@@ -90,6 +93,7 @@ public:
 protected:
     Particle3DModelRender() = default;
 
+    // Retained.
     std::vector<Sprite3D*> _spriteList;
     std::string _modelFile;
     std::string _texFile;

@@ -81,4 +81,9 @@ void PUAffectorTranslator::translate(PUScriptCompiler* compiler, PUAbstractNode*
     translatePUComponent(*this, compiler, node, frame);
 }
 
+PUAffector* PUAffectorTranslator::getAffector() const
+{
+    return _affector;
+}
+
 } // namespace veved2d

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/WeakRef.h"
 #include "engine/scene3d/particles/script/PUScriptTranslator.h"
 
 namespace veved2d {
@@ -11,10 +12,11 @@ class PUAffector;
 class PUAffectorTranslator : public PUScriptTranslator {
 public:
     void translate(PUScriptCompiler* compiler, PUAbstractNode* node) override;
-    PUAffector* getAffector() const { return _affector; }
+    // The object of the last translation; null once it is gone.
+    PUAffector* getAffector() const;
 
 private:
-    PUAffector* _affector = nullptr;
+    WeakRef<PUAffector> _affector;
 };
 
 } // namespace veved2d

@@ -25,4 +25,9 @@ void PUBehaviourTranslator::translate(PUScriptCompiler* compiler, PUAbstractNode
     translatePUComponent(*this, compiler, node, frame);
 }
 
+PUBehaviour* PUBehaviourTranslator::getBehaviour() const
+{
+    return _behaviour;
+}
+
 } // namespace veved2d

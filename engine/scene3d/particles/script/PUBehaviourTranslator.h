@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/WeakRef.h"
 #include "engine/scene3d/particles/script/PUScriptTranslator.h"
 
 namespace veved2d {
@@ -11,10 +12,11 @@ class PUBehaviour;
 class PUBehaviourTranslator : public PUScriptTranslator {
 public:
     void translate(PUScriptCompiler* compiler, PUAbstractNode* node) override;
-    PUBehaviour* getBehaviour() const { return _behaviour; }
+    // The object of the last translation; null once it is gone.
+    PUBehaviour* getBehaviour() const;
 
 private:
-    PUBehaviour* _behaviour = nullptr;
+    WeakRef<PUBehaviour> _behaviour;
 };
 
 } // namespace veved2d

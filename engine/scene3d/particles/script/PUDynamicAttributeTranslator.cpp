@@ -27,10 +27,11 @@ void PUDynamicAttributeTranslator::translate(PUScriptCompiler* compiler, PUAbstr
     if (!node || node->type != PUAbstractNodeType::Object)
         return;
     auto* obj = static_cast<PUObjectAbstractNode*>(node);
-    _dynamicAttribute = createFor(obj->name);
-    auto* random = dynamic_cast<PUDynamicAttributeRandom*>(_dynamicAttribute);
-    auto* curved = dynamic_cast<PUDynamicAttributeCurved*>(_dynamicAttribute);
-    auto* oscillate = dynamic_cast<PUDynamicAttributeOscillate*>(_dynamicAttribute);
+    PUDynamicAttribute* attribute = createFor(obj->name);
+    _dynamicAttribute = attribute;
+    auto* random = dynamic_cast<PUDynamicAttributeRandom*>(attribute);
+    auto* curved = dynamic_cast<PUDynamicAttributeCurved*>(attribute);
+    auto* oscillate = dynamic_cast<PUDynamicAttributeOscillate*>(attribute);
 
     for (PUAbstractNode* child : obj->children) {
         if (child->type == PUAbstractNodeType::Object) {
@@ -89,6 +90,11 @@ void PUDynamicAttributeTranslator::translate(PUScriptCompiler* compiler, PUAbstr
     if (curved)
         curved->processControlPoints();
     obj->context = _dynamicAttribute;
+}
+
+PUDynamicAttribute* PUDynamicAttributeTranslator::getDynamicAttribute() const
+{
+    return _dynamicAttribute;
 }
 
 } // namespace veved2d

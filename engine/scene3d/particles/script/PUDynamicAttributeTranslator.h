@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/WeakRef.h"
 #include "engine/scene3d/particles/script/PUScriptTranslator.h"
 
 namespace veved2d {
@@ -13,10 +14,11 @@ class PUDynamicAttributeTranslator : public PUScriptTranslator {
 public:
     void translate(PUScriptCompiler* compiler, PUAbstractNode* node) override;
 
-    PUDynamicAttribute* getDynamicAttribute() const { return _dynamicAttribute; }
+    // The object of the last translation; null once it is gone.
+    PUDynamicAttribute* getDynamicAttribute() const;
 
 private:
-    PUDynamicAttribute* _dynamicAttribute = nullptr;
+    WeakRef<PUDynamicAttribute> _dynamicAttribute;
 };
 
 } // namespace veved2d

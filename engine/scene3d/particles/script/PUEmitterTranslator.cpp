@@ -200,4 +200,9 @@ void PUEmitterTranslator::translate(PUScriptCompiler* compiler, PUAbstractNode* 
     translatePUComponent(*this, compiler, node, frame);
 }
 
+PUEmitter* PUEmitterTranslator::getEmitter() const
+{
+    return _emitter;
+}
+
 } // namespace veved2d

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/WeakRef.h"
 #include "engine/scene3d/particles/script/PUScriptTranslator.h"
 
 namespace veved2d {
@@ -11,10 +12,11 @@ class PUEmitter;
 class PUEmitterTranslator : public PUScriptTranslator {
 public:
     void translate(PUScriptCompiler* compiler, PUAbstractNode* node) override;
-    PUEmitter* getEmitter() const { return _emitter; }
+    // The object of the last translation; null once it is gone.
+    PUEmitter* getEmitter() const;
 
 private:
-    PUEmitter* _emitter = nullptr;
+    WeakRef<PUEmitter> _emitter;
 };
 
 } // namespace veved2d

@@ -29,4 +29,9 @@ void PUEventHandlerTranslator::translate(PUScriptCompiler* compiler, PUAbstractN
     translatePUComponent(*this, compiler, node, frame);
 }
 
+PUEventHandler* PUEventHandlerTranslator::getEventHandler() const
+{
+    return _handler;
+}
+
 } // namespace veved2d

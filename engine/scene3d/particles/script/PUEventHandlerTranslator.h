@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/WeakRef.h"
 #include "engine/scene3d/particles/script/PUScriptTranslator.h"
 
 namespace veved2d {
@@ -11,10 +12,11 @@ class PUEventHandler;
 class PUEventHandlerTranslator : public PUScriptTranslator {
 public:
     void translate(PUScriptCompiler* compiler, PUAbstractNode* node) override;
-    PUEventHandler* getEventHandler() const { return _handler; }
+    // The object of the last translation; null once it is gone.
+    PUEventHandler* getEventHandler() const;
 
 private:
-    PUEventHandler* _handler = nullptr;
+    WeakRef<PUEventHandler> _handler;
 };
 
 } // namespace veved2d

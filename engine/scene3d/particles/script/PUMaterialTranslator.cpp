@@ -190,4 +190,9 @@ void PUMaterialTextureUnitTranslator::translate(PUScriptCompiler* /*compiler*/, 
     }
 }
 
+PUMaterial* CCPUMaterialTranslator::getMaterial() const
+{
+    return _material;
+}
+
 } // namespace veved2d

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/WeakRef.h"
 #include "engine/scene3d/particles/script/PUScriptTranslator.h"
 
 namespace veved2d {
@@ -15,10 +16,11 @@ public:
 
     // Null means the process-wide cache.
     void setMaterialSystem(PUMaterialCache* cache) { _ms = cache; }
-    PUMaterial* getMaterial() const { return _material; }
+    // The object of the last translation; null once it is gone.
+    PUMaterial* getMaterial() const;
 
 private:
-    PUMaterial* _material = nullptr;
+    WeakRef<PUMaterial> _material;
     PUMaterialCache* _ms = nullptr;
 };
 

@@ -87,4 +87,9 @@ PUObserver* observerOfContext(const void* context)
     return nullptr;
 }
 
+PUObserver* PUObserverTranslator::getObserver() const
+{
+    return _observer;
+}
+
 } // namespace veved2d

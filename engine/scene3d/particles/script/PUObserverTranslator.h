@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/WeakRef.h"
 #include "engine/scene3d/particles/script/PUScriptTranslator.h"
 
 namespace veved2d {
@@ -11,10 +12,11 @@ class PUObserver;
 class PUObserverTranslator : public PUScriptTranslator {
 public:
     void translate(PUScriptCompiler* compiler, PUAbstractNode* node) override;
-    PUObserver* getObserver() const { return _observer; }
+    // The object of the last translation; null once it is gone.
+    PUObserver* getObserver() const;
 
 private:
-    PUObserver* _observer = nullptr;
+    WeakRef<PUObserver> _observer;
 };
 
 // The observer a handler object's parent holds as its context, when that

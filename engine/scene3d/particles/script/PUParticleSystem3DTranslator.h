@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/WeakRef.h"
 #include "engine/scene3d/particles/script/PUScriptTranslator.h"
 
 namespace veved2d {
@@ -12,11 +13,12 @@ public:
     void translate(PUScriptCompiler* compiler, PUAbstractNode* node) override;
     bool isSystemTranslator() const override { return true; }
 
-    void setParticleSystem3D(PUParticleSystem3D* system) { _system = system; }
-    PUParticleSystem3D* getParticleSystem3D() const { return _system; }
+    void setParticleSystem3D(PUParticleSystem3D* system);
+    // Null once the system is gone.
+    PUParticleSystem3D* getParticleSystem3D() const;
 
 private:
-    PUParticleSystem3D* _system = nullptr;
+    WeakRef<PUParticleSystem3D> _system;
 };
 
 } // namespace veved2d

@@ -224,4 +224,9 @@ void PURendererTranslator::translate(PUScriptCompiler* compiler, PUAbstractNode*
     _render = render;
 }
 
+PURender* PURendererTranslator::getRender() const
+{
+    return _render;
+}
+
 } // namespace veved2d

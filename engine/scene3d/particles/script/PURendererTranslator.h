@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/WeakRef.h"
 #include "engine/scene3d/particles/script/PUScriptTranslator.h"
 
 #include <string>
@@ -13,7 +14,8 @@ class PURendererTranslator : public PUScriptTranslator {
 public:
     void translate(PUScriptCompiler* compiler, PUAbstractNode* node) override;
 
-    PURender* getRender() const { return _render; }
+    // The object of the last translation; null once it is gone.
+    PURender* getRender() const;
 
     // The texture folder of a script: "textures/" beside the script's own
     // folder, or "textures/" when the path has too few "/".
@@ -22,7 +24,7 @@ public:
     static std::string modelFile(const std::string& meshName);
 
 private:
-    PURender* _render = nullptr;
+    WeakRef<PURender> _render;
 };
 
 } // namespace veved2d

@@ -15,17 +15,22 @@ PUParticleSystem3D* parentParticleSystem(const PUAbstractNode* node, const std::
     return static_cast<PUParticleSystem3D*>(parent->context);
 }
 
+PUParticleSystem3D* PUTechniqueTranslator::getTechnique() const
+{
+    return _system;
+}
+
 void PUTechniqueTranslator::translate(PUScriptCompiler* compiler, PUAbstractNode* node)
 {
     if (!node || node->type != PUAbstractNodeType::Object)
         return;
     auto* obj = static_cast<PUObjectAbstractNode*>(node);
-    _system = PUParticleSystem3D::create();
+    PUParticleSystem3D* system = PUParticleSystem3D::create();
+    _system = system;
     if (PUParticleSystem3D* parent = parentParticleSystem(obj, "system"))
-        parent->addChild(_system);
-    _system->setName(obj->name);
-    obj->context = _system;
-    PUParticleSystem3D* system = _system;
+        parent->addChild(system);
+    system->setName(obj->name);
+    obj->context = system;
 
     translateChildren(compiler, obj, [&](const PUPropertyAbstractNode& prop) {
         const std::string& name = prop.name;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/WeakRef.h"
 #include "engine/scene3d/particles/script/PUScriptTranslator.h"
 
 namespace veved2d {
@@ -11,10 +12,11 @@ class PUTechniqueTranslator : public PUScriptTranslator {
 public:
     void translate(PUScriptCompiler* compiler, PUAbstractNode* node) override;
 
-    PUParticleSystem3D* getTechnique() const { return _system; }
+    // The technique of the last translation; null once it is gone.
+    PUParticleSystem3D* getTechnique() const;
 
 private:
-    PUParticleSystem3D* _system = nullptr;
+    WeakRef<PUParticleSystem3D> _system;
 };
 
 // The system an object node's parent was translated into; null when the

@@ -20,6 +20,7 @@ public:
 
 private:
     friend class PUParticleSystem3D;
+    // Plain: a system takes itself out of this list before it goes.
     std::vector<PUParticleSystem3D*> _registeredWith;
 };
 

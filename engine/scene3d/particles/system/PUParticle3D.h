@@ -47,7 +47,10 @@ public:
     void setFreezed(bool freezed) { frozen = freezed; }
 
     Ref* particleEntityPtr = nullptr; // retained; an emitter or a system
+    // Plain: the emitters of the record's system, which clears it before
+    // they go, or an emitted emitter held by a record of the same system.
     PUEmitter* parentEmitter = nullptr;
+    // The render's data; the render clears it before deleting the data.
     void* visualData = nullptr;
     PUParticleType particleType = PUParticleType::Visual;
     Vec3 initialPosition;

@@ -33,7 +33,8 @@ std::vector<std::string>& loadedMaterialFolders()
 }
 
 // The systems whose pools are being built, outermost first, with the
-// templates they are cloning; and what the outermost may still build.
+// templates they are cloning (filled only while buildPools runs); and what
+// the outermost may still build.
 std::vector<const PUParticleSystem3D*> s_preparing;
 unsigned int s_recordBudget = 0;
 
@@ -447,7 +448,8 @@ bool PUParticleSystem3D::makeParticleLocal(PUParticle3D* particle)
 
 void PUParticleSystem3D::calulateRotationOffset()
 {
-    PUParticleSystem3D* reference = _isMarkedForEmission && _parentParticleSystem ? _parentParticleSystem : this;
+    PUParticleSystem3D* parent = _parentParticleSystem;
+    PUParticleSystem3D* reference = _isMarkedForEmission && parent ? parent : this;
     _rotationCentre = reference->getDerivedPosition();
     Quaternion latest = _latestOrientation;
     latest.inverse();

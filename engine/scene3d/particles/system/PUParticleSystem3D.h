@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Vector.h"
+#include "engine/base/WeakRef.h"
 #include "engine/scene3d/particles/affectors/PUAffector.h"
 #include "engine/scene3d/particles/emitters/PUEmitter.h"
 #include "engine/scene3d/particles/observers/PUBehaviour.h"
@@ -161,6 +162,7 @@ protected:
     unsigned int _emittedEmitterQuota = DEFAULT_EMITTED_EMITTER_QUOTA;
     unsigned int _emittedSystemQuota = DEFAULT_EMITTED_SYSTEM_QUOTA;
     Vector<PUBehaviour*> _behaviourTemplates;
+    // Each listener knows this system and leaves it when destroyed.
     std::vector<PUListener*> _listeners;
     bool _prepared = false;
     bool _poolPrepared = false;
@@ -178,7 +180,8 @@ protected:
     Vec3 _latestPositionDiff;
     Vec3 _latestPosition;
     Quaternion _latestOrientation;
-    PUParticleSystem3D* _parentParticleSystem = nullptr;
+    // Weak: the root system owns its techniques as children.
+    WeakRef<PUParticleSystem3D> _parentParticleSystem;
     std::shared_ptr<char> _poolToken = std::make_shared<char>(0);
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/WeakRef.h"
 
 namespace veved2d {
 
@@ -14,13 +15,15 @@ public:
 
     virtual void updateAffector(Particle3D* /*particle*/, float /*deltaTime*/) {}
 
-    void setParticleSystem(ParticleSystem3D* system) { _particleSystem = system; }
-    ParticleSystem3D* getParticleSystem() const { return _particleSystem; }
+    void setParticleSystem(ParticleSystem3D* system);
+    // Null once the system is gone.
+    ParticleSystem3D* getParticleSystem() const;
     void setEnabled(bool enabled) { _isEnabled = enabled; }
     bool isEnabled() const { return _isEnabled; }
 
 protected:
-    ParticleSystem3D* _particleSystem = nullptr;
+    // Weak: the system owns its affectors.
+    WeakRef<ParticleSystem3D> _particleSystem;
     bool _isEnabled = true;
 };
 

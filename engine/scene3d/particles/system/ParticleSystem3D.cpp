@@ -4,17 +4,35 @@
 
 namespace veved2d {
 
+void Particle3DEmitter::setParticleSystem(ParticleSystem3D* system)
+{
+    _particleSystem = system;
+}
+
+ParticleSystem3D* Particle3DEmitter::getParticleSystem() const
+{
+    return _particleSystem;
+}
+
+void Particle3DAffector::setParticleSystem(ParticleSystem3D* system)
+{
+    _particleSystem = system;
+}
+
+ParticleSystem3D* Particle3DAffector::getParticleSystem() const
+{
+    return _particleSystem;
+}
+
 ParticleSystem3D::ParticleSystem3D() = default;
 
 ParticleSystem3D::~ParticleSystem3D()
 {
     removeAllAffector();
-    if (_emitter)
-        _emitter->release();
-    if (_render) {
+    releaseAndClear(_emitter);
+    if (_render)
         _render->setParticleSystem(nullptr);
-        _render->release();
-    }
+    releaseAndClear(_render);
 }
 
 void ParticleSystem3D::startParticleSystem()
@@ -53,13 +71,9 @@ void ParticleSystem3D::setEmitter(Particle3DEmitter* emitter)
 {
     if (_emitter == emitter)
         return;
+    replaceRetained(_emitter, emitter);
     if (_emitter)
-        _emitter->release();
-    _emitter = emitter;
-    if (_emitter) {
         _emitter->setParticleSystem(this);
-        _emitter->retain();
-    }
 }
 
 void ParticleSystem3D::setRender(Particle3DRender* render)
@@ -71,13 +85,10 @@ void ParticleSystem3D::setRender(Particle3DRender* render)
         if (auto* puRender = dynamic_cast<PURender*>(_render))
             puRender->unprepare();
         _render->setParticleSystem(nullptr);
-        _render->release();
     }
-    _render = render;
-    if (_render) {
+    replaceRetained(_render, render);
+    if (_render)
         _render->setParticleSystem(this);
-        _render->retain();
-    }
 }
 
 void ParticleSystem3D::addAffector(Particle3DAffector* affector)

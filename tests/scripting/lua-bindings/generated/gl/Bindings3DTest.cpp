@@ -1,6 +1,6 @@
 // The 3d module from Lua: its classes and names, the binding texts, the
-// value classes, the terrain description, borrowed objects cut loose and
-// models built from written files.
+// value classes, the terrain description, borrowed objects cut loose,
+// models built from written files, and links that outlive their targets.
 
 #include "engine/base/math/AABB.h"
 #include "engine/scene3d/Bundle3D.h"
@@ -8,8 +8,12 @@
 #include "engine/scene3d/Sprite3DCache.h"
 #include "engine/scene3d/Sprite3DMaterial.h"
 #include "engine/scene3d/Terrain.h"
+#include "engine/scene3d/particles/script/PUScriptCompiler.h"
+#include "engine/scene3d/particles/script/PUTranslateManager.h"
+#include "engine/scene3d/particles/system/PUMaterialCache.h"
 #include "scripting/lua-bindings/generated/Lua3D.h"
 #include "scripting/lua-bindings/manual/Lua3DManual.h"
+#include "scripting/lua-bindings/manual/LuaStudioModuleSteps.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/LuaRegistrars.h"
 #include "support/C3bWriter.h"
@@ -51,6 +55,11 @@ protected:
         Sprite3DMaterial::releaseBuiltInMaterial();
         Sprite3DMaterial::releaseCachedMaterial();
         testsupport::LuaSceneFixture<>::TearDown();
+    }
+    void frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            frame();
     }
 };
 
@@ -453,6 +462,56 @@ TEST_F(Bindings3D, ABillboardFacesTheCamera)
         " bb:setPosition({x = 80, y = 60}) bb:setRotation3D({x = 0, y = 90, z = 0}) scene:addChild(bb)");
     frame();
     EXPECT_GT(changed(), 100);
+}
+
+// What a model's nodes point at may go first: an attach node moved out of
+// its sprite follows no bone once the sprite is gone, and an animate skips a
+// node it animated once that node is gone.
+TEST_F(Bindings3D, ModelLinksOutliveTheirTargets)
+{
+    const std::string model = dir.write("m.c3b", c3bwriter::sampleModel(0, 9));
+    run("s = cc.Sprite3D:create('" + model + "') scene:addChild(s)\n"
+        "an = s:getAttachNode('arm') an:removeFromParent() an:setPosition({x = 3, y = 4}) scene:addChild(an)\n"
+        "n = cc.Node:create() arm = cc.Node:create() arm:setName('arm') n:addChild(arm) scene:addChild(n)\n"
+        "act = cc.Animate3D:create(cc.Animation3D:create('" + model + "')) n:runAction(act)\n"
+        "function at(node) local p = node:convertToWorldSpace({x = 0, y = 0})"
+        " return string.format('%.3f %.3f', p.x, p.y) end");
+    frames(3);
+    EXPECT_NE("3.000 4.000", eval("at(an)"));
+
+    run("scene:removeChild(s) s = nil n:removeChild(arm) arm = nil collectgarbage() collectgarbage()");
+    frames(3);
+    check({{"at(an)", "3.000 4.000"}, {"n:getNumberOfRunningActions()", "1"}});
+}
+
+// A technique keeps its root only while the root lives, and a particle
+// render its texture only while the texture cache holds it.
+TEST_F(Bindings3D, ParticleLinksOutliveTheirTargets)
+{
+    lua_register_extension_module(L);
+    png("a/textures/flare.png", 8, 8);
+    dir.write("m/fx.material", "material Flare\n{\n technique\n {\n  pass\n  {\n   texture_unit { texture flare.png }\n"
+                               "  }\n }\n}\n");
+    const std::string script = dir.write(
+        "a/b/fx.pu", "system fx\n{\n technique t\n {\n  visual_particle_quota 20\n  material Flare\n"
+                     "  renderer Billboard\n  {\n  }\n  emitter Point p\n  {\n   emission_rate 60\n"
+                     "   time_to_live 1\n   velocity 0\n  }\n }\n}\n");
+    run("fx = cc.PUParticleSystem3D:create('" + script + "', '" + (dir / "m/fx.material") + "')\n"
+        "fx:setPosition({x = 80, y = 60}) scene:addChild(fx) fx:startParticleSystem()\n"
+        "t = fx:getChildren()[1] t:retain()");
+    frames(10);
+    check({{"t:getParentParticleSystem() == fx", "true"}, {"t:getAliveParticleCount() > 0", "true"}});
+
+    run("cc.Director:getInstance():getTextureCache():removeAllTextures()");
+    frames(3);
+    check({{"t:getAliveParticleCount() > 0", "true"}});
+    run("scene:removeChild(fx) fx = nil collectgarbage() collectgarbage()");
+    frames(3);
+    check({{"tostring(t:getParentParticleSystem())", "nil"}});
+    run("t:release() t = nil");
+    PUMaterialCache::destroyInstance();
+    PUScriptCompiler::destroyInstance();
+    PUTranslateManager::destroyInstance();
 }
 
 } // namespace bindings3d_test
