@@ -49,6 +49,8 @@ private:
     friend class WeakLink;
 
     bool _weakLinksCleared = false;
+    // Plain: the first of the links that point here; each link takes itself
+    // out of the list when it goes, and clearWeakLinks empties it.
     WeakLink* _weakLinks = nullptr;
 };
 

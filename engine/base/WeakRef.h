@@ -55,6 +55,9 @@ private:
 
     friend class Ref;
 
+    // Plain, and what the mechanism rests on: the object clears _target
+    // before it goes, and a link leaves its object's list (_prev, _next)
+    // when it goes or points elsewhere.
     Ref* _target = nullptr;
     WeakLink* _prev = nullptr;
     WeakLink* _next = nullptr;
