@@ -12,8 +12,11 @@ CCACHE := $(shell command -v ccache 2>/dev/null)
 # `make run` builds what it runs, the client and the game server, optimised
 # with debug information: what a game developer plays a project with. The
 # flags are given empty so that an older build directory's are replaced.
+# Executables link with lld (installed by `deps`): the test build links
+# about a hundred large executables, which lld links in a third of the time.
+LINKER := -fuse-ld=lld
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_UNITY_BUILD=ON \
-	-DCMAKE_C_FLAGS= -DCMAKE_CXX_FLAGS= -DVEVED_BUILD_TESTS=OFF
+	-DCMAKE_C_FLAGS= -DCMAKE_CXX_FLAGS= -DVEVED_BUILD_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS=$(LINKER)
 RUN_TARGETS := game-client game-server
 ifneq ($(CCACHE),)
 CMAKE_FLAGS += -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
@@ -90,8 +93,8 @@ SAN_ENV  := ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:exitcode=86:strict_strin
 	LSAN_OPTIONS=suppressions=$(SAN_SUPP)/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=86
 TSAN_ENV := TSAN_OPTIONS=halt_on_error=1:exitcode=86:second_deadlock_stack=1:suppressions=$(SAN_SUPP)/tsan.supp
-SAN_LINK   := -fsanitize=$(SANITIZERS)
-TSAN_LINK  := -fsanitize=thread
+SAN_LINK   := -fsanitize=$(SANITIZERS) $(LINKER)
+TSAN_LINK  := -fsanitize=thread $(LINKER)
 # The tests that run the threaded parts, as <test executable>=<gtest filter>:
 # kernel network threads and message queue, async task pool, async file
 # operations, texture loader thread, console server, the main-thread queue,
@@ -149,7 +152,7 @@ clean-sanitize:
 
 bench: deps
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-		-DVEVED_BUILD_BENCH=ON -DVEVED_BUILD_TESTS=OFF >/dev/null
+		-DVEVED_BUILD_BENCH=ON -DVEVED_BUILD_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS=$(LINKER) >/dev/null
 	@cmake --build $(BENCH_DIR) -j $(JOBS)
 	@run='for b in $(BENCH_DIR)/bench/bench_*; do [ "$${b##*/}" != bench_SpriteBench ] && [ -x "$$b" ] && "$$b"; done; \
 		bash bench/lua-bunnymark/run.sh $(BENCH_DIR); true'; \

@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # build tools
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config lld
   # runtime libraries
   liblua5.1-0-dev libtolua++5.1-dev lua-socket-dev
   lua-socket
