@@ -329,10 +329,16 @@ TEST_F(Animation3DGL, SpeedsAndFrameWindows)
 
 // The palette reaches the screen: half way through, the key moves the
 // skinned quad's root bone, and the quad with it, 5 units to the right.
-// Disabled: the bone moves, the quad is still drawn where it was.
-TEST_F(Animation3DGL, DISABLED_AKeyMovesASkinnedQuadOnTheScreen)
+// Textured, as the untextured materials have no skinned form.
+TEST_F(Animation3DGL, AKeyMovesASkinnedQuadOnTheScreen)
 {
-    Sprite3D* sprite = skinned();
+    QuadOptions o;
+    o.skinned = true;
+    o.texCoords = true;
+    o.diffuse = write("white.png", modeltest::rgbaPNG(4, 4, 255, 255, 255));
+    Sprite3D* sprite = place(write("textured.c3b", modeltest::quadModel(o)));
+    ASSERT_NE(sprite, nullptr);
+    frame();
     auto leftEdge = [this] {
         for (int x = 0; x < kWidth; ++x)
             if (pixel(x, kHeight / 2).r > 128)
