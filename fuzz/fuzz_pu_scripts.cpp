@@ -8,8 +8,9 @@
 //
 // A selector of 2 modulo 4 builds a particle system from the ".pu" instead,
 // in a hidden window opened once: the system is started in a scene with a
-// perspective camera and runs 20 updates of 1/60 s, each drawn through the
-// renderer. After the first update each technique gets a few particles
+// perspective camera and runs 20 updates, each drawn through the renderer.
+// The selector's other bits choose the frame lengths, from 1/60 s to 1e30 s
+// and the broken ones (negative, NaN, infinite). After the first update each technique gets a few particles
 // written straight into its pool, placed by the input's bytes, and an
 // emitter of rate 0 so that it updates them.
 
@@ -33,6 +34,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -143,7 +145,18 @@ void addParticles(PUParticleSystem3D* system, const uint8_t* data, size_t size, 
             addParticles(technique, data, size, at);
 }
 
-void runSystem(const std::string& path, const uint8_t* data, size_t size)
+// The length of frame i in the schedule the selector picks.
+float frameLength(uint8_t selector, int i)
+{
+    static const float kLengths[] = {1.0f / 60.0f, 1.0f / 60.0f, 0.1f, 2.0f, 1e6f, 1e30f, -1.0f,
+                                     std::numeric_limits<float>::quiet_NaN()};
+    const unsigned schedule = selector >> 2;
+    if (schedule == 0)
+        return 1.0f / 60.0f;
+    return kLengths[(schedule * static_cast<unsigned>(i + 1) + static_cast<unsigned>(i) * (schedule >> 3)) % 8];
+}
+
+void runSystem(const std::string& path, const uint8_t* data, size_t size, uint8_t selector)
 {
     Scene* scene = systemScene();
     if (!scene)
@@ -154,7 +167,7 @@ void runSystem(const std::string& path, const uint8_t* data, size_t size)
         system->startParticleSystem();
         Renderer* renderer = Director::getInstance()->getRenderer();
         for (int i = 0; i < 20; ++i) {
-            updateAll(system, 1.0f / 60.0f);
+            updateAll(system, frameLength(selector, i));
             if (i == 0) {
                 size_t at = 0;
                 addParticles(system, data, size, at);
@@ -180,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     static AutoreleasePool pool;
     if (!material && (selector & 2)) {
-        runSystem(path, data, size);
+        runSystem(path, data, size, selector);
         PUMaterialCache::destroyInstance();
         PUTranslateManager::destroyInstance();
         PUScriptCompiler::destroyInstance();

@@ -157,6 +157,9 @@ public:
     // An engine object that is not reference counted (a physics world or
     // joint) is being destroyed.
     virtual void releasePlainObject(void* /*object*/) {}
+    // False on a thread other than the one scripts run on: objects made
+    // there were never seen by a script.
+    virtual bool isScriptThread() const { return true; }
     // The handler id is no longer needed.
     virtual void releaseScriptHandler(int /*handler*/) {}
     // Returns the new handler id.

@@ -1,5 +1,6 @@
 #include "engine/scene3d/Bundle3D.h"
 
+#include "engine/base/Log.h"
 #include "engine/base/ScriptSupport.h"
 #include "engine/platform/FileUtils.h"
 
@@ -8,6 +9,10 @@
 namespace veved2d {
 
 namespace {
+
+// Skin hierarchies deeper than this are refused, as node records and the
+// text form's are (the root at depth 0).
+constexpr int kMostSkinDepth = 1000;
 
 // True when the links make one tree per parentless bone: every index known,
 // no bone with two parents, the root nobody's child, no cycle.
@@ -40,6 +45,24 @@ bool skinLinksFormTree(const SkinData& skin)
         for (at = start; at != -1 && state[static_cast<size_t>(at)] == 1; at = parent[static_cast<size_t>(at)])
             state[static_cast<size_t>(at)] = 2;
     }
+    // Every walk over the trees recurses: no bone deeper than kMostSkinDepth
+    // (a root counts 1 here).
+    std::vector<int> level(static_cast<size_t>(count), 0);
+    std::vector<int> path;
+    for (int start = 0; start < count; ++start) {
+        int at = start;
+        while (at != -1 && level[static_cast<size_t>(at)] == 0) {
+            path.push_back(at);
+            at = parent[static_cast<size_t>(at)];
+        }
+        int known = at == -1 ? 0 : level[static_cast<size_t>(at)];
+        for (auto it = path.rbegin(); it != path.rend(); ++it) {
+            level[static_cast<size_t>(*it)] = ++known;
+            if (known - 1 > kMostSkinDepth)
+                return false;
+        }
+        path.clear();
+    }
     return true;
 }
 
@@ -55,11 +78,16 @@ void Bundle3D::destroyBundle(Bundle3D* bundle)
     delete bundle;
 }
 
-Bundle3D::Bundle3D() = default;
+Bundle3D::Bundle3D()
+{
+    if (ScriptEngineProtocol* engine = ScriptEngineRegistry::getInstance()->getScriptEngine())
+        _scriptVisible = engine->isScriptThread();
+}
 
 Bundle3D::~Bundle3D()
 {
-    if (ScriptEngineProtocol* engine = ScriptEngineRegistry::getInstance()->getScriptEngine())
+    ScriptEngineProtocol* engine = _scriptVisible ? ScriptEngineRegistry::getInstance()->getScriptEngine() : nullptr;
+    if (engine)
         engine->releasePlainObject(this);
     Bundle3D::clear();
 }
@@ -156,8 +184,13 @@ bool Bundle3D::loadSkinData(const std::string& /*id*/, SkinData* skindata)
         return false;
     skindata->resetData();
     const bool read = _isBinary ? loadSkinDataBinary(skindata) : loadSkinDataJson(skindata);
-    // Links that would give a bone two parents or a cycle cannot become node trees.
-    return read && skinLinksFormTree(*skindata);
+    // Links that would give a bone two parents, a cycle or a depth past
+    // 1,000 cannot become node trees.
+    if (read && !skinLinksFormTree(*skindata)) {
+        log("Bundle3D: the skin of \"%s\" forms no tree at most %d deep", _path.c_str(), kMostSkinDepth);
+        return false;
+    }
+    return read;
 }
 
 bool Bundle3D::loadAnimationData(const std::string& id, Animation3DData* animationdata)

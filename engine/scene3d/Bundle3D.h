@@ -95,6 +95,8 @@ protected:
     unsigned int _referenceCount = 0;
     std::unique_ptr<BundleReference[]> _references;
     bool _isBinary = false;
+    // Made on the script thread: a script may hold it.
+    bool _scriptVisible = true;
 };
 
 } // namespace veved2d

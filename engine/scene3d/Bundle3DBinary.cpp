@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 namespace veved2d {
 
@@ -438,13 +439,33 @@ bool Bundle3D::loadSkinDataBinary(SkinData* skin)
     }
     skin->skinBoneOrigins.assign(boneCount, Mat4::IDENTITY);
 
+    // Names resolve through maps built while reading: the first skin bone of
+    // a name, then the node bones in the order they come.
+    std::unordered_map<std::string, int> skinIndex, nodeIndex;
+    for (size_t i = skin->skinBoneNames.size(); i-- > 0;)
+        skinIndex[skin->skinBoneNames[i]] = static_cast<int>(i);
+    for (const std::string& name : skin->nodeBoneNames)
+        nodeIndex.emplace(name, static_cast<int>(skin->skinBoneNames.size() + nodeIndex.size()));
+    auto skinBone = [&skinIndex](const std::string& name) {
+        const auto found = skinIndex.find(name);
+        return found == skinIndex.end() ? -1 : found->second;
+    };
+    auto nodeBone = [&nodeIndex, skin](const std::string& name) {
+        const auto found = nodeIndex.find(name);
+        if (found != nodeIndex.end())
+            return found->second;
+        const int index = static_cast<int>(skin->skinBoneNames.size() + skin->nodeBoneNames.size());
+        skin->nodeBoneNames.push_back(name);
+        nodeIndex.emplace(name, index);
+        return index;
+    };
+
     const std::string rootName = r.readString();
     // The root transform is read over the bind shape: a short read keeps its floats.
     r.read(bindShape, 4, 16);
-    int root = skin->getSkinBoneIndex(rootName);
+    int root = skinBone(rootName);
     if (root == -1) {
-        skin->addNodeBoneName(rootName);
-        root = skin->getBoneIndex(rootName);
+        root = nodeBone(rootName);
         skin->nodeBoneOrigins.push_back(c3b::matrixOf(bindShape));
     } else {
         skin->skinBoneOrigins[static_cast<size_t>(root)] = c3b::matrixOf(bindShape);
@@ -461,19 +482,16 @@ bool Bundle3D::loadSkinDataBinary(SkinData* skin)
         float m[16];
         if (!r.readMatrix(m))
             return false;
-        int c = skin->getSkinBoneIndex(child);
+        int c = skinBone(child);
         if (c == -1) {
-            skin->addNodeBoneName(child);
-            c = skin->getBoneIndex(child);
+            c = nodeBone(child);
             skin->nodeBoneOrigins.push_back(c3b::matrixOf(m));
         } else {
             skin->skinBoneOrigins[static_cast<size_t>(c)] = c3b::matrixOf(m);
         }
-        int p = skin->getSkinBoneIndex(parent);
-        if (p == -1) {
-            skin->addNodeBoneName(parent);
-            p = skin->getBoneIndex(parent);
-        }
+        int p = skinBone(parent);
+        if (p == -1)
+            p = nodeBone(parent);
         skin->boneChildren[p].push_back(c);
     }
     return true;

@@ -78,6 +78,7 @@ void NodeDatas::resetData()
     for (NodeData* node : nodes)
         delete node;
     nodes.clear();
+    groupsAsMeshes = false;
 }
 
 void SkinData::resetData()

@@ -130,6 +130,9 @@ struct NodeData {
 struct NodeDatas {
     std::vector<NodeData*> skeleton;
     std::vector<NodeData*> nodes;
+    // Set by the object-file import: every node (a group) becomes meshes of
+    // the sprite itself, not a child sprite.
+    bool groupsAsMeshes = false;
 
     NodeDatas() = default;
     NodeDatas(const NodeDatas&) = delete;

@@ -4,10 +4,12 @@
 
 #include "engine/scene3d/Bundle3D.h"
 
+#include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 
 #include <tiny_obj_loader.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <tuple>
@@ -15,6 +17,48 @@
 namespace veved2d {
 
 namespace objimport {
+
+// A name as a library or an exporter on either system writes it: "\\"
+// read as "/", a leading "./" dropped.
+std::string portableName(std::string name)
+{
+    std::replace(name.begin(), name.end(), '\\', '/');
+    while (name.compare(0, 2, "./") == 0)
+        name.erase(0, 2);
+    return name;
+}
+
+// The loader reads "\\" in a file name as an escape: in the lines of the
+// statements that name files, it becomes "/" first.
+std::string portableFileLines(std::string text, bool (*namesFiles)(const std::string& keyword))
+{
+    size_t line = 0;
+    while (line < text.size()) {
+        size_t end = text.find('\n', line);
+        if (end == std::string::npos)
+            end = text.size();
+        const size_t first = text.find_first_not_of(" \t", line);
+        if (first < end) {
+            const size_t keywordEnd = std::min(end, text.find_first_of(" \t", first));
+            if (namesFiles(text.substr(first, keywordEnd - first)))
+                std::replace(text.begin() + static_cast<long>(keywordEnd), text.begin() + static_cast<long>(end), '\\',
+                             '/');
+        }
+        line = end + 1;
+    }
+    return text;
+}
+
+bool isLibraryStatement(const std::string& keyword)
+{
+    return keyword == "mtllib";
+}
+
+bool isTextureStatement(const std::string& keyword)
+{
+    return keyword.compare(0, 4, "map_") == 0 || keyword == "bump" || keyword == "disp" || keyword == "decal"
+           || keyword == "refl" || keyword == "norm";
+}
 
 // Material libraries read through the file utilities, against a base path.
 class LibraryReader : public tinyobj::MaterialReader {
@@ -28,15 +72,20 @@ public:
                     std::map<std::string, int>* names, std::string* warn, std::string* err) override
     {
         FileUtils* files = FileUtils::getInstance();
-        const std::string path = _basePath + name;
+        const std::string path = _basePath + portableName(name);
         const std::string text = files->getStringFromFile(path);
         if (text.empty() && !files->isFileExist(path)) {
             if (warn)
                 *warn += "Material file [ " + name + " ] not found\n";
             return false;
         }
-        std::istringstream stream(text);
-        tinyobj::LoadMtl(names, materials, &stream, warn, err);
+        std::istringstream stream(portableFileLines(text, isTextureStatement));
+        // What the library's text gets wrong is a warning of the import.
+        std::string problems;
+        tinyobj::LoadMtl(names, materials, &stream, warn, &problems);
+        if (warn)
+            *warn += problems;
+        (void)err;
         return true;
     }
 
@@ -158,21 +207,30 @@ bool Bundle3D::loadObjModel(MeshDatas& meshdatas, MaterialDatas& materialdatas, 
         const std::string object = files->getStringFromFile(fullPath);
         if (object.empty() && !files->isFileExist(fullPath))
             return false;
-        std::istringstream text(object);
+        std::istringstream text(objimport::portableFileLines(object, objimport::isLibraryStatement));
         objimport::LibraryReader libraries(basePath);
-        tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, &text, &libraries, true, false);
+        const bool loaded = tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, &text, &libraries, true, false);
+        // Only the loader's error fails the import; a warning (a library
+        // that cannot be read, a material it lacks) is logged, and faces of
+        // an unknown material join the group without material.
+        if (!loaded || !err.empty()) {
+            log("Bundle3D: the object file \"%s\" cannot be read: %s", fullPath.c_str(), err.c_str());
+            return false;
+        }
     }
-    if (!warn.empty() || !err.empty())
-        return false;
+    std::istringstream warnings(warn);
+    for (std::string line; std::getline(warnings, line);)
+        if (!line.empty())
+            log("Bundle3D: \"%s\": %s", fullPath.c_str(), line.c_str());
 
-    const size_t slash = fullPath.rfind('/');
+    const size_t slash = fullPath.find_last_of("/\\");
     const std::string textureDir = slash == std::string::npos ? std::string() : fullPath.substr(0, slash + 1);
     for (size_t k = 0; k < materials.size(); ++k) {
         MaterialData material;
         material.id = std::to_string(k + 1);
         MaterialTextureData texture;
         const std::string& diffuse = materials[k].diffuse_texname;
-        texture.filename = diffuse.empty() ? std::string() : textureDir + diffuse;
+        texture.filename = diffuse.empty() ? std::string() : textureDir + objimport::portableName(diffuse);
         texture.usage = MaterialTextureData::Usage::Diffuse;
         texture.wrapS = 33071;
         texture.wrapT = 33071;
@@ -180,6 +238,7 @@ bool Bundle3D::loadObjModel(MeshDatas& meshdatas, MaterialDatas& materialdatas, 
         materialdatas.materials.push_back(material);
     }
 
+    nodedatas.groupsAsMeshes = true;
     // Counted per call: readers on two threads do not share it.
     int subMeshCounter = 0;
     for (const tinyobj::shape_t& shape : shapes) {

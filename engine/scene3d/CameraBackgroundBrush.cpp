@@ -127,6 +127,9 @@ void CameraBackgroundDepthBrush::initBuffer()
 
 void CameraBackgroundDepthBrush::drawBackground(Camera*)
 {
+    // A brush made by new that never ran init has nothing to draw with.
+    if (!_glProgramState)
+        return;
     const GLboolean colorWrite = _clearColor ? GL_TRUE : GL_FALSE;
     glColorMask(colorWrite, colorWrite, colorWrite, colorWrite);
     glStencilMask(0);
@@ -250,6 +253,8 @@ bool CameraBackgroundSkyBoxBrush::init()
         return false;
     state->setVertexAttribPointer("a_position", 3, GL_FLOAT, GL_FALSE, 12, nullptr);
     replaceRetained(_glProgramState, state);
+    if (_texture)
+        state->setUniformTexture("u_Env", _texture);
     initBuffer();
     return true;
 }
@@ -272,12 +277,13 @@ void CameraBackgroundSkyBoxBrush::initBuffer()
 void CameraBackgroundSkyBoxBrush::setTexture(TextureCube* texture)
 {
     replaceRetained(_texture, texture);
-    _glProgramState->setUniformTexture("u_Env", texture);
+    if (_glProgramState)
+        _glProgramState->setUniformTexture("u_Env", texture);
 }
 
 void CameraBackgroundSkyBoxBrush::drawBackground(Camera* camera)
 {
-    if (!_actived || !camera)
+    if (!_actived || !camera || !_glProgramState)
         return;
     Mat4 rotation = camera->getNodeToWorldTransform();
     rotation.m[12] = rotation.m[13] = rotation.m[14] = 0;

@@ -51,6 +51,19 @@ void forEachPass(Material* material, F&& f)
         f(pass);
 }
 
+// Points every program state of the material that may hold a skin's
+// palette at one zero row, so none keeps a pointer into a palette that goes.
+void resetPalette(Material* material)
+{
+    static const Vec4 kNoPalette[1] = {Vec4(0, 0, 0, 0)};
+    if (!material)
+        return;
+    for (Technique* technique : material->getTechniques())
+        for (Pass* pass : technique->getPasses())
+            if (GLProgramState* state = pass->getGLProgramState())
+                state->setUniformVec4v("u_matrixPalette", 1, kNoPalette);
+}
+
 Vec3 lightColor(const BaseLight* light, float scale)
 {
     const Color3B& c = light->getDisplayedColor();
@@ -78,6 +91,8 @@ Mesh::~Mesh()
     for (auto& entry : _textures)
         releaseAndClear(entry.second);
     _textures.clear();
+    if (_skin)
+        resetPalette(_material);
     releaseAndClear(_skin);
     releaseAndClear(_meshIndexData);
     releaseAndClear(_vertexData);
@@ -319,6 +334,8 @@ void Mesh::setMaterial(Material* material)
 {
     if (!material)
         return;
+    if (_skin && material != _material)
+        resetPalette(_material);
     replaceRetained(_material, material);
     for (Technique* technique : _material->getTechniques()) {
         for (Pass* pass : technique->getPasses())
@@ -337,6 +354,8 @@ void Mesh::setSkin(MeshSkin* skin)
 {
     if (_skin == skin)
         return;
+    if (_skin)
+        resetPalette(_material);
     replaceRetained(_skin, skin);
     calculateAABB();
 }

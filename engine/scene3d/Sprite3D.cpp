@@ -290,7 +290,7 @@ bool Sprite3D::loadFromCache(const std::string& path)
         _meshVertexDatas.pushBack(vertexData);
     replaceRetained(_skeleton, Skeleton3D::create(data->nodedatas->skeleton));
 
-    const bool singleSprite = data->nodedatas->nodes.size() == 1;
+    const bool singleSprite = data->nodedatas->nodes.size() == 1 || data->nodedatas->groupsAsMeshes;
     for (NodeData* node : data->nodedatas->nodes) {
         if (node)
             createNode(node, this, *data->materialdatas, singleSprite);
@@ -314,7 +314,7 @@ bool Sprite3D::initFrom(const NodeDatas& nodedatas, const MeshDatas& meshdatas, 
     }
     replaceRetained(_skeleton, Skeleton3D::create(nodedatas.skeleton));
 
-    const bool singleSprite = nodedatas.nodes.size() == 1;
+    const bool singleSprite = nodedatas.nodes.size() == 1 || nodedatas.groupsAsMeshes;
     for (NodeData* node : nodedatas.nodes) {
         if (node)
             createNode(node, this, materialdatas, singleSprite);
@@ -376,7 +376,9 @@ void Sprite3D::createNode(NodeData* nodedata, Node* root, const MaterialDatas& m
             MeshIndexData* indexData = getMeshIndexData(part->meshPartId);
             if (!indexData)
                 continue;
-            if (singleSprite && root)
+            // The sprite takes the name of its first node only: the groups
+            // of an object file are its meshes' names.
+            if (singleSprite && root && (root != this || _meshes.empty()))
                 root->setName(nodedata->id);
             Mesh* mesh = Mesh::create(nodedata->id, indexData, skinFor(part));
             _meshes.pushBack(mesh);
@@ -445,6 +447,9 @@ void Sprite3D::genMaterial(bool useLight)
     }
 
     for (Mesh* mesh : _meshes) {
+        // A mesh without index data is not drawn: it gets no material.
+        if (!mesh->getMeshIndexData())
+            continue;
         auto found = materials.find(mesh->getMeshIndexData()->getMeshVertexData());
         if (found == materials.end() || !found->second)
             continue;

@@ -487,7 +487,9 @@ Terrain::QuadTree::QuadTree(int x, int y, int width, int height, Terrain* terrai
 {
     const Size& chunk = terrain->_chunkSize;
     const Mat4 world = terrain->getNodeToWorldTransform();
-    if (chunk.width < width && chunk.height < height) {
+    // Split only while the node spans more than one chunk: a 2^n + 1 map
+    // of one chunk is one terminal node.
+    if (2 * chunk.width <= width && 2 * chunk.height <= height) {
         const int hw = width / 2, hh = height / 2;
         _children[0] = new QuadTree(x, y, hw, hh, terrain);
         _children[1] = new QuadTree(x + hw, y, hw, hh, terrain);
@@ -684,6 +686,9 @@ bool Terrain::initHeightMap(const std::string& heightMap)
         return false;
     }
 
+    // Accepted: the old geometry goes first.
+    GLStateCache::bindVAO(0);
+    deleteGeometry();
     _heightMapImage = image;
     _samples = image->getData();
     _imageWidth = width;
@@ -979,7 +984,7 @@ Terrain::ChunkIndexBuffer Terrain::addStitchedIndexBuffer(const int neighbourLev
     glGenBuffers(1, &entry.indices.buffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, entry.indices.buffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(uint16_t) * count), indices, GL_STATIC_DRAW);
-    entry.indices.count = static_cast<uint16_t>(count);
+    entry.indices.count = static_cast<uint32_t>(count);
     _stitchedCache.push_back(entry);
     return entry.indices;
 }
@@ -1002,7 +1007,7 @@ Terrain::ChunkIndexBuffer Terrain::addSkirtIndexBuffer(int level, const uint16_t
     glGenBuffers(1, &entry.indices.buffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, entry.indices.buffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(uint16_t) * count), indices, GL_STATIC_DRAW);
-    entry.indices.count = static_cast<uint16_t>(count);
+    entry.indices.count = static_cast<uint32_t>(count);
     _skirtCache.push_back(entry);
     return entry.indices;
 }
@@ -1069,8 +1074,33 @@ void Terrain::reload()
         }
     }
     initTextures();
+    // As for the vertex buffers: the chunks take new index buffers, then
+    // the old names go.
+    std::vector<GLuint> oldIndices;
+    for (const StitchedIndexEntry& entry : _stitchedCache)
+        oldIndices.push_back(entry.indices.buffer);
+    for (const SkirtIndexEntry& entry : _skirtCache)
+        oldIndices.push_back(entry.indices.buffer);
     _stitchedCache.clear();
     _skirtCache.clear();
+    if (hasGeometry()) {
+        GLStateCache::bindVAO(0);
+        for (auto& row : _chunkGrid) {
+            for (Chunk* chunk : row) {
+                // Chunks that drew before (the vertex upload above reset
+                // their levels).
+                if (!chunk || !chunk->_indexBuffer.buffer)
+                    continue;
+                chunk->_lastIndexLevel = -1;
+                if (_crackFixMode == CrackFixMode::SKIRT)
+                    chunk->updateSkirtIndices();
+                else
+                    chunk->updateStitchedIndices();
+            }
+        }
+    }
+    if (!oldIndices.empty())
+        glDeleteBuffers(static_cast<GLsizei>(oldIndices.size()), oldIndices.data());
 }
 
 bool Terrain::resetHeightMap(const std::string& heightMap)

@@ -64,7 +64,8 @@ public:
 
     struct ChunkIndexBuffer {
         uint32_t buffer = 0;
-        uint16_t count = 0;
+        // Indices are 16 bits, their count is not: a 128 x 128 chunk holds more.
+        uint32_t count = 0;
     };
     // Neighbour levels left, right, back, front (-1: none).
     struct StitchedIndexEntry {

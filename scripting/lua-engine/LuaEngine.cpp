@@ -1,6 +1,7 @@
 #include "scripting/lua-engine/LuaEngine.h"
 
 #include "engine/base/Director.h"
+#include "engine/base/Log.h"
 #include "engine/base/events/EventAcceleration.h"
 #include "engine/base/events/Touch.h"
 #include "engine/base/deprecated/__NotificationCenter.h"
@@ -84,8 +85,23 @@ LuaEngine::~LuaEngine()
         s_luaEngine = nullptr;
 }
 
+bool LuaEngine::isScriptThread() const
+{
+    return std::this_thread::get_id() == _thread;
+}
+
+bool LuaEngine::hookOnScriptThread(const char* hook) const
+{
+    if (isScriptThread())
+        return true;
+    log("LuaEngine: %s called from another thread, ignored", hook);
+    return false;
+}
+
 void LuaEngine::releaseScriptObject(Ref* object)
 {
+    if (!hookOnScriptThread("releaseScriptObject"))
+        return;
     if (_stack)
         _stack->releaseObjectRefs(object);
     ScriptHandlerMgr::getInstance()->removeObjectAllHandlers(object);
@@ -93,12 +109,16 @@ void LuaEngine::releaseScriptObject(Ref* object)
 
 void LuaEngine::releasePlainObject(void* object)
 {
+    if (!hookOnScriptThread("releasePlainObject"))
+        return;
     if (_stack)
         luaconv_forget_plain_object(_stack->getLuaState(), object);
 }
 
 void LuaEngine::releaseScriptHandler(int handler)
 {
+    if (!hookOnScriptThread("releaseScriptHandler"))
+        return;
     if (_stack)
         _stack->releaseHandler(handler);
 }

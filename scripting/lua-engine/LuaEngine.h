@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace veved2d {
@@ -83,6 +84,8 @@ public:
     int getScriptKind() override { return kScriptKindLua; }
     void releaseScriptObject(Ref* object) override;
     void releasePlainObject(void* object) override;
+    // The thread that made the engine.
+    bool isScriptThread() const override;
     void releaseScriptHandler(int handler) override;
     int renewScriptHandler(int handler) override;
     int runString(const char* codes) override;
@@ -121,7 +124,11 @@ private:
     int handleArmatureWrapper(int type, void* data);
     int handleEventListener(int type, void* data);
 
+    // False (with a log line) when a release hook runs off the script thread.
+    bool hookOnScriptThread(const char* hook) const;
+
     LuaStack* _stack = nullptr;
+    std::thread::id _thread = std::this_thread::get_id();
 };
 
 // Registers the binding modules that LuaStack::init does not. Returns 1.

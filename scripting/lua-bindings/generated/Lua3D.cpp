@@ -52,13 +52,6 @@ struct EnumOf {
 using TexParamsT = TableKind<Texture2D::TexParameters, luaconv_to_tex_params>;
 using BMode = EnumOf<BillBoard::Mode>;
 
-// The count error of a row in another of the three formats.
-constexpr Row withText(Row r, LuaErrorText text)
-{
-    r.countText = text;
-    return r;
-}
-
 // "new" of a plain class the engine may destroy (destroyBundle,
 // destroyInstance): Lua-owned, and recorded so that the engine's delete
 // cuts the userdata loose and the collector skips it.
@@ -96,10 +89,9 @@ std::string noName()
 using S3 = Sprite3D;
 const Row kSprite3DRows[] = {
     method<S3, Member<&S3::setCullFaceEnabled, Bool>>("setCullFaceEnabled"),
-    withText(method<S3, Member<overload<void(Texture2D*)>(&S3::setTexture), NeedObj<Texture2D>>,
-                    Member<overload<void(const std::string&)>(&S3::setTexture), Str>>("setTexture")
-                 .expecting(1),
-             LuaErrorText::CountOverloaded),
+    method<S3, Member<overload<void(Texture2D*)>(&S3::setTexture), NeedObj<Texture2D>>,
+               Member<overload<void(const std::string&)>(&S3::setTexture), Str>>("setTexture")
+            .expecting(1),
     method<S3, Member<&S3::getLightMask>>("getLightMask"),
     method<S3, Member<&S3::getMaterial, Int>>("getMaterial"),
     method<S3, Member<&S3::setCullFace, UInt>>("setCullFace"),
@@ -122,11 +114,10 @@ const Row kSprite3DRows[] = {
     method<S3, Member<&S3::getSkeleton>>("getSkeleton"),
     method<S3, Member<&S3::setForceDepthWrite, Bool>>("setForceDepthWrite"),
     method<S3, Member<&S3::getMeshByName, Str>>("getMeshByName"),
-    withText(function<S3, Static<overload<S3*()>(&S3::create)>,
-                      Static<overload<S3*(const std::string&)>(&S3::create), Str>,
-                      Static<overload<S3*(const std::string&, const std::string&)>(&S3::create), Str, Str>>("create")
-                 .expecting(2),
-             LuaErrorText::CountStatic),
+    function<S3, Static<overload<S3*()>(&S3::create)>,
+                 Static<overload<S3*(const std::string&)>(&S3::create), Str>,
+                 Static<overload<S3*(const std::string&, const std::string&)>(&S3::create), Str, Str>>("create")
+            .expecting(2),
 };
 
 // ---- TextureCube ----
@@ -150,13 +141,12 @@ const Row kBillBoardRows[] = {
     constructor<BB, New<>>(),
     method<BB, Member<&BB::getMode>>("getMode"),
     method<BB, Member<&BB::setMode, BMode>>("setMode"),
-    withText(function<BB, Static<&emptyBillBoard>,
-                      Static<overload<BB*(const std::string&, BB::Mode)>(&BB::create), Str, Opt<BMode, 0>>,
-                      Static<overload<BB*(BB::Mode)>(&BB::create), BMode>,
-                      Static<overload<BB*(const std::string&, const Rect&, BB::Mode)>(&BB::create), Str, RectT,
-                             Opt<BMode, 0>>>("create")
-                 .expecting(2),
-             LuaErrorText::CountStatic),
+    function<BB, Static<&emptyBillBoard>,
+                 Static<overload<BB*(const std::string&, BB::Mode)>(&BB::create), Str, Opt<BMode, 0>>,
+                 Static<overload<BB*(BB::Mode)>(&BB::create), BMode>,
+                 Static<overload<BB*(const std::string&, const Rect&, BB::Mode)>(&BB::create), Str, RectT,
+                        Opt<BMode, 0>>>("create")
+            .expecting(2),
     function<BB, Static<&BB::createWithTexture, NeedObj<Texture2D>, Opt<BMode, 0>>>("createWithTexture"),
 };
 
@@ -213,17 +203,15 @@ const Row kAnimate3DRows[] = {
     method<A3, Member<&A3::initWithFrames, Obj<An>, Int, Int, Float>>("initWithFrames"),
     method<A3, Member<&A3::getOriginInterval>>("getOriginInterval"),
     method<A3, Member<&A3::setSpeed, Float>>("setSpeed"),
-    withText(method<A3, Member<overload<bool(An*)>(&A3::init), Obj<An>>,
-                    Member<overload<bool(An*, float, float)>(&A3::init), Obj<An>, Float, Float>>("init")
-                 .expecting(1),
-             LuaErrorText::CountOverloaded),
+    method<A3, Member<overload<bool(An*)>(&A3::init), Obj<An>>,
+               Member<overload<bool(An*, float, float)>(&A3::init), Obj<An>, Float, Float>>("init")
+            .expecting(1),
     method<A3, Member<&A3::setOriginInterval, Float>>("setOriginInterval"),
     method<A3, Member<&A3::getWeight>>("getWeight"),
     method<A3, Func<&quality>>("getQuality"),
-    withText(function<A3, Static<overload<A3*(An*)>(&A3::create), Obj<An>>,
-                      Static<overload<A3*(An*, float, float)>(&A3::create), Obj<An>, Float, Float>>("create")
-                 .expecting(1),
-             LuaErrorText::CountStatic),
+    function<A3, Static<overload<A3*(An*)>(&A3::create), Obj<An>>,
+                 Static<overload<A3*(An*, float, float)>(&A3::create), Obj<An>, Float, Float>>("create")
+            .expecting(1),
     function<A3, Static<&A3::getTransitionTime>>("getTransitionTime"),
     function<A3, Static<&A3::createWithFrames, Obj<An>, Int, Int, Opt<Float, &thirty>>>("createWithFrames"),
     function<A3, Func<&setTransitionTime, Float>>("setTransitionTime"),
@@ -347,12 +335,11 @@ const Row kSkyboxRows[] = {
                                     const std::string&, const std::string&)>(&Sb::init),
                       Str, Str, Str, Str, Str, Str>>("init"),
     method<Sb, Member<&Sb::setTexture, NeedObj<TextureCube>>>("setTexture"),
-    withText(function<Sb, Static<&emptySkybox>,
-                      Static<overload<Sb*(const std::string&, const std::string&, const std::string&,
-                                          const std::string&, const std::string&, const std::string&)>(&Sb::create),
-                             Str, Str, Str, Str, Str, Str>>("create")
-                 .expecting(0),
-             LuaErrorText::CountStatic),
+    function<Sb, Static<&emptySkybox>,
+                 Static<overload<Sb*(const std::string&, const std::string&, const std::string&,
+                                     const std::string&, const std::string&, const std::string&)>(&Sb::create),
+                        Str, Str, Str, Str, Str, Str>>("create")
+            .expecting(0),
 };
 
 // ---- the module, in registration order ----

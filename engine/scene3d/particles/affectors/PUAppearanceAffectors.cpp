@@ -190,7 +190,7 @@ PUTextureAnimator* PUTextureAnimator::create() { return autoreleasedComponent(ne
 
 uint16_t PUTextureAnimator::randomCoordinate() const
 {
-    return static_cast<uint16_t>(randomRange(_textureCoordsStart, _textureCoordsEnd + 0.999f));
+    return randomWholeBetween(_textureCoordsStart, _textureCoordsEnd);
 }
 
 void PUTextureAnimator::initParticleForEmission(PUParticle3D* particle)

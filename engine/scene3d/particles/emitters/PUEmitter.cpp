@@ -413,8 +413,8 @@ void PUEmitter::initParticleColor(PUParticle3D* particle)
 void PUEmitter::initParticleTextureCoords(PUParticle3D* particle)
 {
     if (_particleTextureCoordsRangeSet) {
-        particle->textureCoordsCurrent = static_cast<uint16_t>(randomRange(
-            static_cast<float>(_particleTextureCoordsRangeStart), _particleTextureCoordsRangeEnd + 0.999f));
+        particle->textureCoordsCurrent =
+            randomWholeBetween(_particleTextureCoordsRangeStart, _particleTextureCoordsRangeEnd);
     } else {
         particle->textureCoordsCurrent = _particleTextureCoords;
     }

@@ -99,11 +99,8 @@ void PUBeamRender::prepare()
         return;
     system->addListener(this);
     _quota = system->getParticleQuota();
-    if (_maxChainElements == 0 || _quota > PUBillboardChain::MAX_POINTS / _maxChainElements) {
-        log("PUBeamRender: %zu beams of %zu points are more than %zu points; nothing is drawn", _quota,
-            _maxChainElements, PUBillboardChain::MAX_POINTS);
+    if (!PUBillboardChain::chainsFit("PUBeamRender", "beams", _quota, _maxChainElements))
         return;
-    }
     std::ostringstream name;
     name << "Beam" << static_cast<const void*>(this);
     _chainName = name.str();
@@ -185,7 +182,9 @@ void PUBeamRender::updateRender(PUParticle3D* particle, float deltaTime, bool /*
     if (visualData->timeSinceLastUpdate < 0.0f) {
         const Vec3 end = particle->position - system->getDerivedPosition();
         for (size_t i = 0; i < _numberOfSegments; ++i) {
-            Vec3 random(end.x * randomFloatMinus1To1(), end.y * randomFloatMinus1To1(), end.z * randomFloatMinus1To1());
+            // At right angles to the beam.
+            Vec3 random;
+            Vec3::cross(end, Vec3(randomFloatMinus1To1(), randomFloatMinus1To1(), randomFloatMinus1To1()), &random);
             random.normalize();
             const float t = float(i + 1) / float(_numberOfSegments + 1);
             visualData->destinationHalf[i] = end * t

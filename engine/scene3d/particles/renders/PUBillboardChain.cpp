@@ -57,6 +57,20 @@ void PUBillboardChain::init(const std::string& texFile)
     _mesh.init(texFile, _stateBlock, true, false);
 }
 
+bool PUBillboardChain::chainsFit(const char* owner, const char* things, size_t chains, size_t points)
+{
+    if (points == 0) {
+        log("%s: %s of 0 points; nothing is drawn", owner, things);
+        return false;
+    }
+    if (chains > MAX_POINTS / points) {
+        log("%s: %zu %s of %zu points are more than %zu points; nothing is drawn", owner, chains, things, points,
+            MAX_POINTS);
+        return false;
+    }
+    return true;
+}
+
 void PUBillboardChain::setupChainContainers()
 {
     // Past the limit the chain object holds nothing (a size from a script

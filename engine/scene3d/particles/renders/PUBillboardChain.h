@@ -93,6 +93,9 @@ public:
 
     // The most points a chain object may hold.
     static const size_t MAX_POINTS;
+    // True when chains of points fit within MAX_POINTS and hold a point;
+    // otherwise logs "<owner>: ... nothing is drawn" (things: "trails").
+    static bool chainsFit(const char* owner, const char* things, size_t chains, size_t points);
 
 protected:
     virtual void setupChainContainers();

@@ -267,8 +267,8 @@ void PUParticle3DQuadRender::render(Renderer* renderer, const Mat4& transform, P
     Mat4 cameraWorld;
     if (!visitingCameraWorld(&cameraWorld))
         return;
-    const size_t quota = particleSystem->getParticleQuota();
-    if (!_mesh.ensureBuffers(quota * 4, quota * 6, "PUParticle3DQuadRender"))
+    const size_t records = particlePoolSize(particleSystem);
+    if (!_mesh.ensureBuffers(records * 4, records * 6, "PUParticle3DQuadRender"))
         return;
     const size_t n = buildArrays(particleSystem, cameraWorld,
                                  std::min(_mesh.vertexCapacity() / 4, _mesh.indexCapacity() / 6));
@@ -334,13 +334,13 @@ void PUParticle3DBoxRender::render(Renderer* renderer, const Mat4& transform, Pa
     Mat4 cameraWorld;
     if (!visitingCameraWorld(&cameraWorld))
         return;
+    const size_t records = particlePoolSize(particleSystem);
     if (!_mesh.hasAnyBuffer()) {
-        const size_t quota = particleSystem->getParticleQuota();
-        if (!_mesh.ensureBuffers(quota * 8, quota * 36, "PUParticle3DBoxRender")) {
+        if (!_mesh.ensureBuffers(records * 8, records * 36, "PUParticle3DBoxRender")) {
             _mesh.releaseBuffers();
             return;
         }
-        buildIndices(quota);
+        buildIndices(records);
     }
     const size_t n = buildVertices(particleSystem, particle3DCameraAxes(cameraWorld).back,
                                    std::min(_mesh.vertexCapacity() / 8, _mesh.indexCapacity() / 36));
@@ -437,13 +437,13 @@ void PUSphereRender::render(Renderer* renderer, const Mat4& transform, ParticleS
     if (!visitingCameraWorld(&cameraWorld))
         return;
     const size_t perSphere = verticesPerSphere(), indexCount = indicesPerSphere();
+    const size_t records = particlePoolSize(particleSystem);
     if (!_mesh.hasAnyBuffer()) {
-        const size_t quota = particleSystem->getParticleQuota();
-        if (!_mesh.ensureBuffers(quota * perSphere, quota * indexCount, "PUSphereRender")) {
+        if (!_mesh.ensureBuffers(records * perSphere, records * indexCount, "PUSphereRender")) {
             _mesh.releaseBuffers();
             return;
         }
-        buildTemplate(quota);
+        buildTemplate(records);
     }
     const size_t n = buildVertices(particleSystem, particle3DCameraAxes(cameraWorld).back,
                                    std::min(_mesh.vertexCapacity() / perSphere, _mesh.indexCapacity() / indexCount));
@@ -488,28 +488,23 @@ void PUParticle3DModelRender::render(Renderer* renderer, const Mat4& transform, 
 {
     if (!_isVisible || !particleSystem)
         return;
-    if (_spriteList.empty()) {
-        for (unsigned int i = 0; i < particleSystem->getParticleQuota(); ++i) {
-            Sprite3D* sprite = Sprite3D::create(_modelFile);
-            if (!sprite)
-                break; // the same file fails for every slot
-            if (!_texFile.empty())
-                sprite->setTexture(_texFile);
-            sprite->setBlendFunc(particleSystem->getBlendFunc());
-            sprite->setCullFaceEnabled(false);
-            sprite->retain();
-            _spriteList.push_back(sprite);
-        }
-        if (_spriteList.empty()) {
-            _isVisible = false;
-            return;
-        }
-        const AABB& box = _spriteList.front()->getAABB();
-        _modelSize = box._max - box._min;
-    }
     const ParticlePool::PoolList* particles = puParticles(particleSystem);
     if (!particles)
         return;
+    // Sprites are made as live particles need them.
+    const size_t made = _spriteList.size();
+    if (!growSprites(_spriteList, particles->size(), _modelFile, _texFile) && _spriteList.empty()) {
+        _isVisible = false;
+        return;
+    }
+    for (size_t i = made; i < _spriteList.size(); ++i) {
+        _spriteList[i]->setBlendFunc(particleSystem->getBlendFunc());
+        _spriteList[i]->setCullFaceEnabled(false);
+    }
+    if (made == 0) {
+        const AABB& box = _spriteList.front()->getAABB();
+        _modelSize = box._max - box._min;
+    }
     Vec3 scale, translation;
     Quaternion rotation;
     transform.decompose(&scale, &rotation, &translation);

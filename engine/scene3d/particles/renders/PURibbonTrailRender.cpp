@@ -11,8 +11,8 @@
 
 namespace veved2d {
 
-const Vec4 PURibbonTrailRender::DEFAULT_INITIAL_COLOUR(1.0f, 1.0f, 1.0f, 1.0f);
-const Vec4 PURibbonTrailRender::DEFAULT_COLOUR_CHANGE(0.5f, 0.5f, 0.5f, 0.5f);
+const Vec4 PURibbonTrailRender::defaultInitialColour(1.0f, 1.0f, 1.0f, 1.0f);
+const Vec4 PURibbonTrailRender::defaultColourChange(0.5f, 0.5f, 0.5f, 0.5f);
 
 PURibbonTrailVisualData::PURibbonTrailVisualData(Node* node, PURibbonTrail* trail) : node(node), trail(trail)
 {
@@ -36,7 +36,7 @@ void PURibbonTrailVisualData::setVisible(bool visible)
 }
 
 PURibbonTrailRender::PURibbonTrailRender()
-    : _initialColour(DEFAULT_INITIAL_COLOUR), _colourChange(DEFAULT_COLOUR_CHANGE)
+    : _initialColour(defaultInitialColour), _colourChange(defaultColourChange)
 {
     std::ostringstream name;
     name << "RibbonTrail" << static_cast<const void*>(this);
@@ -87,11 +87,8 @@ void PURibbonTrailRender::prepare()
         replaceRetained(_childNode, Node::create());
         parent->addChild(_childNode);
     }
-    if (_maxChainElements == 0 || _quota > PUBillboardChain::MAX_POINTS / _maxChainElements) {
-        log("PURibbonTrailRender: %zu trails of %zu points are more than %zu points; nothing is drawn", _quota,
-            _maxChainElements, PUBillboardChain::MAX_POINTS);
+    if (!PUBillboardChain::chainsFit("PURibbonTrailRender", "trails", _quota, _maxChainElements))
         return;
-    }
     _trail = new PURibbonTrail(_chainName, _texFile, 20, 1, true, true);
     _trail->setNumberOfChains(_quota);
     _trail->setMaxChainElements(_maxChainElements);

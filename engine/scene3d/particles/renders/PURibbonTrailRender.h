@@ -30,8 +30,8 @@ public:
 // The "RibbonTrail" renderer: a trail behind every live particle.
 class PURibbonTrailRender : public PURender, public PUListener {
 public:
-    static const Vec4 DEFAULT_INITIAL_COLOUR;
-    static const Vec4 DEFAULT_COLOUR_CHANGE;
+    static const Vec4 defaultInitialColour;
+    static const Vec4 defaultColourChange;
 
     static PURibbonTrailRender* create(const std::string& texFile = "");
     ~PURibbonTrailRender() override;

@@ -125,8 +125,8 @@ void Particle3DQuadRender::render(Renderer* renderer, const Mat4& transform, Par
     Mat4 cameraWorld;
     if (!visitingCameraWorld(&cameraWorld))
         return;
-    const size_t quota = particleSystem->getParticleQuota();
-    if (!_mesh.ensureBuffers(quota * 4, quota * 6, "Particle3DQuadRender"))
+    const size_t records = particlePoolSize(particleSystem);
+    if (!_mesh.ensureBuffers(records * 4, records * 6, "Particle3DQuadRender"))
         return;
     const size_t n = buildArrays(particleSystem, cameraWorld,
                                  std::min(_mesh.vertexCapacity() / 4, _mesh.indexCapacity() / 6));
@@ -167,6 +167,27 @@ void releaseSprites(std::vector<Sprite3D*>& sprites)
     sprites.clear();
 }
 
+bool growSprites(std::vector<Sprite3D*>& sprites, size_t count, const std::string& modelFile,
+                 const std::string& texFile)
+{
+    while (sprites.size() < count) {
+        Sprite3D* sprite = Sprite3D::create(modelFile);
+        if (!sprite)
+            return false;
+        if (!texFile.empty())
+            sprite->setTexture(texFile);
+        sprite->retain();
+        sprites.push_back(sprite);
+    }
+    return true;
+}
+
+size_t particlePoolSize(ParticleSystem3D* particleSystem)
+{
+    ParticlePool& pool = particleSystem->getParticlePool();
+    return pool.getActiveDataList().size() + pool.getUnActiveDataList().size();
+}
+
 Mat4 particleModelMatrix(const Quaternion& rotation, const Particle3D& particle, const Vec3& modelSize)
 {
     Mat4 turn, scale;
@@ -184,26 +205,22 @@ void Particle3DModelRender::render(Renderer* renderer, const Mat4& transform, Pa
 {
     if (!_isVisible || !particleSystem)
         return;
-    if (_spriteList.empty()) {
-        for (unsigned int i = 0; i < particleSystem->getParticleQuota(); ++i) {
-            Sprite3D* sprite = Sprite3D::create(_modelFile);
-            if (!sprite)
-                continue;
-            if (!_texFile.empty())
-                sprite->setTexture(_texFile);
-            sprite->retain();
-            _spriteList.push_back(sprite);
-        }
-        if (!_spriteList.empty()) {
-            const AABB& box = _spriteList.front()->getAABB();
-            _modelSize = box._max - box._min;
-        }
+    // Sprites are made as live particles need them.
+    const ParticlePool::PoolList& live = particleSystem->getParticlePool().getActiveDataList();
+    const bool first = _spriteList.empty();
+    if (!growSprites(_spriteList, live.size(), _modelFile, _texFile) && _spriteList.empty()) {
+        _isVisible = false;
+        return;
+    }
+    if (first && !_spriteList.empty()) {
+        const AABB& box = _spriteList.front()->getAABB();
+        _modelSize = box._max - box._min;
     }
     Vec3 scale, translation;
     Quaternion rotation;
     transform.decompose(&scale, &rotation, &translation);
     size_t index = 0;
-    for (const Particle3D* particle : particleSystem->getParticlePool().getActiveDataList()) {
+    for (const Particle3D* particle : live) {
         if (index >= _spriteList.size())
             break;
         _spriteList[index++]->draw(renderer, particleModelMatrix(rotation, *particle, _modelSize), 0);

@@ -106,5 +106,12 @@ protected:
 Mat4 particleModelMatrix(const Quaternion& rotation, const Particle3D& particle, const Vec3& modelSize);
 // Releases every sprite and empties the list.
 void releaseSprites(std::vector<Sprite3D*>& sprites);
+// Makes (and retains) sprites of the model, textured when a texture is
+// named, until the list holds count; false when the model cannot be made.
+bool growSprites(std::vector<Sprite3D*>& sprites, size_t count, const std::string& modelFile,
+                 const std::string& texFile);
+// The records of the system's pool, free ones included: the most particles
+// that can live at once, however large the quota.
+size_t particlePoolSize(ParticleSystem3D* particleSystem);
 
 } // namespace veved2d

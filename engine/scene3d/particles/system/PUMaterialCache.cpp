@@ -37,6 +37,14 @@ void PUMaterialCache::destroyInstance()
     s_materialCache = nullptr;
 }
 
+void PUMaterialCache::loadFolderOnce(const std::string& fileFolder)
+{
+    if (std::find(_loadedFolders.begin(), _loadedFolders.end(), fileFolder) != _loadedFolders.end())
+        return;
+    loadMaterialsFromSearchPaths(fileFolder);
+    _loadedFolders.push_back(fileFolder);
+}
+
 PUMaterialCache::~PUMaterialCache()
 {
     for (PUMaterial* material : _materials)

@@ -49,6 +49,9 @@ public:
     // Every "*.material" entry of the folder (any letter case), in
     // case-insensitive name order; false when there is none.
     bool loadMaterialsFromSearchPaths(const std::string& fileFolder);
+    // Loads the folder's materials unless this cache loaded them before.
+    void loadFolderOnce(const std::string& fileFolder);
+    const std::vector<std::string>& getLoadedFolders() const { return _loadedFolders; }
 
     const std::vector<PUMaterial*>& getMaterials() const { return _materials; }
 
@@ -56,6 +59,7 @@ private:
     PUMaterialCache() = default;
 
     std::vector<PUMaterial*> _materials;
+    std::vector<std::string> _loadedFolders;
 };
 
 } // namespace veved2d

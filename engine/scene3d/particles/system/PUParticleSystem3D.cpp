@@ -1,6 +1,9 @@
 #include "engine/scene3d/particles/system/PUParticleSystem3D.h"
 
+#include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/base/events/EventDispatcher.h"
+#include "engine/base/events/EventListenerCustom.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene3d/particles/script/PUScriptCompiler.h"
@@ -11,6 +14,8 @@
 #include "engine/scene3d/particles/system/PUObserverFactory.h"
 
 #include <algorithm>
+#include <cmath>
+#include <set>
 
 namespace veved2d {
 
@@ -25,18 +30,34 @@ const unsigned int PUParticleSystem3D::MAX_PREPARED_RECORDS = 1000000;
 
 namespace {
 
-// Main thread only, like everything of the particle systems.
-std::vector<std::string>& loadedMaterialFolders()
+// The script compiler, the translators and the material cache go when the
+// director is reset at exit; they are made again on the next use.
+// The listener is kept (retained) to be replaced: a dispatcher emptied by
+// other code drops it.
+void destroyScriptCachesAtExit()
 {
-    static std::vector<std::string> folders;
-    return folders;
+    static EventListenerCustom* s_exitListener = nullptr;
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    if (s_exitListener) {
+        dispatcher->removeEventListener(s_exitListener);
+        s_exitListener->release();
+    }
+    s_exitListener = dispatcher->addCustomEventListener(Director::EVENT_RESET, [](EventCustom*) {
+        PUTranslateManager::destroyInstance();
+        PUScriptCompiler::destroyInstance();
+        PUMaterialCache::destroyInstance();
+    });
+    s_exitListener->retain();
 }
 
 // The systems whose pools are being built, outermost first, with the
-// templates they are cloning (filled only while buildPools runs); and what
-// the outermost may still build.
+// templates they are cloning (filled only while buildPools runs); and the
+// budget of the outermost one's root system meanwhile.
 std::vector<const PUParticleSystem3D*> s_preparing;
-unsigned int s_recordBudget = 0;
+unsigned int* s_recordBudget = nullptr;
+// The self-emissions logged in the outermost build: one line each, not one
+// per clone.
+std::set<std::string> s_selfEmissionsLogged;
 
 std::string resolvedPath(const std::string& path)
 {
@@ -54,14 +75,15 @@ bool isPreparing(const PUParticleSystem3D* system)
 // line when the count is cut.
 unsigned int takeRecords(unsigned int count, const std::string& technique)
 {
-    if (count <= s_recordBudget) {
-        s_recordBudget -= count;
+    unsigned int& budget = *s_recordBudget;
+    if (count <= budget) {
+        budget -= count;
         return count;
     }
     log("PUParticleSystem3D: \"%s\" asks for %u particle records, %u are made (at most %u for one system)",
-        technique.c_str(), count, s_recordBudget, PUParticleSystem3D::MAX_PREPARED_RECORDS);
-    const unsigned int granted = s_recordBudget;
-    s_recordBudget = 0;
+        technique.c_str(), count, budget, PUParticleSystem3D::MAX_PREPARED_RECORDS);
+    const unsigned int granted = budget;
+    budget = 0;
     return granted;
 }
 
@@ -164,7 +186,7 @@ PUParticleSystem3D* PUParticleSystem3D::create(const std::string& filePath, cons
 
 const std::vector<std::string>& PUParticleSystem3D::getLoadedMaterialFolders()
 {
-    return loadedMaterialFolders();
+    return PUMaterialCache::Instance()->getLoadedFolders();
 }
 
 bool PUParticleSystem3D::initWithFilePath(const std::string& filePath)
@@ -178,16 +200,14 @@ bool PUParticleSystem3D::initWithFilePath(const std::string& filePath)
         if (parentSlash != std::string::npos)
             materialFolder = folder.substr(0, parentSlash + 1) + "materials";
     }
-    auto& folders = loadedMaterialFolders();
-    if (std::find(folders.begin(), folders.end(), materialFolder) == folders.end()) {
-        PUMaterialCache::Instance()->loadMaterialsFromSearchPaths(materialFolder);
-        folders.push_back(materialFolder);
-    }
+    destroyScriptCachesAtExit();
+    PUMaterialCache::Instance()->loadFolderOnce(materialFolder);
     return initSystem(fullPath);
 }
 
 bool PUParticleSystem3D::initWithFilePathAndMaterialPath(const std::string& filePath, const std::string& materialPath)
 {
+    destroyScriptCachesAtExit();
     PUMaterialCache::Instance()->loadMaterials(resolvedPath(materialPath));
     return initSystem(resolvedPath(filePath));
 }
@@ -222,6 +242,15 @@ void PUParticleSystem3D::forgetParentParticleSystem(PUParticleSystem3D* parent)
                 if (Ref* entity = static_cast<PUParticle3D*>(data)->particleEntityPtr)
                     static_cast<PUParticleSystem3D*>(entity)->forgetParentParticleSystem(parent);
     }
+}
+
+void PUParticleSystem3D::addAffector(Particle3DAffector* affector)
+{
+    if (affector && !dynamic_cast<PUAffector*>(affector)) {
+        log("PUParticleSystem3D: \"%s\" takes only its own affectors; another kind is refused", getName().c_str());
+        return;
+    }
+    ParticleSystem3D::addAffector(affector);
 }
 
 // Start, stop, pause and resume
@@ -492,9 +521,15 @@ void PUParticleSystem3D::prepare()
 
 void PUParticleSystem3D::buildPools()
 {
+    // The root system holds the budget of its techniques and of the
+    // systems they emit.
     const bool outermost = s_preparing.empty();
-    if (outermost)
-        s_recordBudget = MAX_PREPARED_RECORDS;
+    if (outermost) {
+        PUParticleSystem3D* root = this;
+        while (PUParticleSystem3D* parent = root->_parentParticleSystem)
+            root = parent;
+        s_recordBudget = &root->_recordBudget;
+    }
     s_preparing.push_back(this);
 
     for (PUEmitter* emitter : _emitters) {
@@ -523,8 +558,9 @@ void PUParticleSystem3D::buildPools()
         if (!entity)
             continue;
         if (isPreparing(entity)) {
-            log("PUParticleSystem3D: \"%s\" emits \"%s\", which is being prepared; that emitter emits nothing",
-                getName().c_str(), entity->getName().c_str());
+            if (s_selfEmissionsLogged.insert(getName() + '\n' + entity->getName()).second)
+                log("PUParticleSystem3D: \"%s\" emits \"%s\", which is being prepared; that emitter emits nothing",
+                    getName().c_str(), entity->getName().c_str());
             continue;
         }
         s_preparing.push_back(entity);
@@ -552,6 +588,10 @@ void PUParticleSystem3D::buildPools()
     _poolPrepared = true;
 
     s_preparing.pop_back();
+    if (outermost) {
+        s_recordBudget = nullptr;
+        s_selfEmissionsLogged.clear();
+    }
 }
 
 void PUParticleSystem3D::notifyRescaled(const Vec3& scale)
@@ -652,6 +692,9 @@ void PUParticleSystem3D::update(float delta)
 
 void PUParticleSystem3D::forceUpdate(float delta)
 {
+    // A negative or non-finite step would leave lives that never end.
+    if (!(delta >= 0.0f) || !std::isfinite(delta))
+        return;
     if (!_emitters.empty())
         calulateRotationOffset();
     prepare();
@@ -779,9 +822,18 @@ void PUParticleSystem3D::processPool(ParticlePool& pool, bool& firstActivePartic
 {
     const Vec3 scale = getDerivedScale();
     PURender* render = getPURender();
+    // The pass reaches records appended during it (placed by an expiring
+    // particle); they come after the last record it started with and do
+    // not expire in it, or a placement on expiry would never end.
+    const ParticlePool::PoolList& active = pool.getActiveDataList();
+    const Particle3D* lastOld = active.empty() ? nullptr : active.back();
+    bool reachedNew = !lastOld;
     for (auto* particle = static_cast<PUParticle3D*>(pool.getFirst()); particle;
          particle = static_cast<PUParticle3D*>(pool.getNext())) {
-        if (delta > particle->timeToLive) {
+        const bool madeInPass = reachedNew;
+        if (particle == lastOld)
+            reachedNew = true;
+        if (!madeInPass && delta > particle->timeToLive) {
             particle->addEventFlags(PUParticle3D::PEF_EXPIRED);
             expireParticle(particle, delta);
             pool.lockLatestData();

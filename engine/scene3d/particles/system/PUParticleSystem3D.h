@@ -64,6 +64,8 @@ public:
     virtual void copyAttributesTo(PUParticleSystem3D* system);
 
     void addEmitter(PUEmitter* emitter);
+    // Only a PUAffector: another kind is refused with a log line.
+    void addAffector(Particle3DAffector* affector) override;
     // Particles of the removed emitters forget them.
     void removeAllEmitter();
     PUEmitter* getEmitter(const std::string& name) const;
@@ -166,6 +168,8 @@ protected:
     std::vector<PUListener*> _listeners;
     bool _prepared = false;
     bool _poolPrepared = false;
+    // What this system, as a root, lets its techniques still build.
+    unsigned int _recordBudget = MAX_PREPARED_RECORDS;
     float _particleSystemScaleVelocity = 1.0f;
     float _timeElapsedSinceStart = 0.0f;
     Quaternion _rotationOffset;

@@ -2,6 +2,7 @@
 
 #include "engine/base/Random.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -15,6 +16,15 @@ float randomRange(float min, float max)
     if (u >= 1.0f)
         u = std::nextafter(1.0f, 0.0f);
     return min + u * (max - min);
+}
+
+uint16_t randomWholeBetween(uint16_t first, uint16_t last)
+{
+    const float low = first < last ? first : last;
+    const float high = first < last ? last : first;
+    // high + 0.999 rounds up to high + 1 near 65535: clamped before the cast.
+    const float drawn = randomRange(low, high + 0.999f);
+    return static_cast<uint16_t>(std::max(low, std::min(drawn, high)));
 }
 
 float randomFloatMinus1To1()

@@ -1,5 +1,7 @@
 #include "engine/scene3d/particles/system/PUSpline.h"
 
+#include "engine/base/Log.h"
+
 #include <cmath>
 
 namespace veved2d {
@@ -19,6 +21,12 @@ PUSpline::PUSpline()
 
 void PUSpline::addControlPoint(const Vec3& p)
 {
+    if (_points.size() >= MAX_POINTS) {
+        if (!_fullLogged)
+            log("PUSpline: a path holds at most %zu points; further points are refused", MAX_POINTS);
+        _fullLogged = true;
+        return;
+    }
     _points.push_back(p);
     if (_autoCalc)
         recalculateTangents();

@@ -3,6 +3,7 @@
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/Vec3.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace veved2d {
@@ -12,6 +13,9 @@ class PUSpline {
 public:
     PUSpline();
 
+    // At most MAX_POINTS points (their index is 16 bits): a further one is
+    // refused with one log line.
+    static constexpr size_t MAX_POINTS = 65535;
     void addControlPoint(const Vec3& p);
     // Out of range: nothing happens.
     void updateControlPoint(unsigned short index, const Vec3& value);
@@ -30,6 +34,7 @@ public:
 
 private:
     bool _autoCalc;
+    bool _fullLogged = false;
     std::vector<Vec3> _points;
     std::vector<Vec3> _tangents;
     Mat4 _coeffs;

@@ -39,7 +39,7 @@ public:
     void setRender(Particle3DRender* render);
     Particle3DRender* getRender() const { return _render; }
 
-    void addAffector(Particle3DAffector* affector);
+    virtual void addAffector(Particle3DAffector* affector);
     // An index outside the list does nothing.
     void removeAffector(int index);
     void removeAllAffector();

@@ -332,6 +332,37 @@ TEST_F(BinaryModelTest, SkinLinksThatAreNoTreeAreRefused)
     }
 }
 
+// A chain of links below the root: a depth of 1,000 (as the text form
+// allows) loads, deeper ones are refused before any tree is built (a
+// 30,000-link chain used to take half a minute and then overflow the stack).
+TEST_F(BinaryModelTest, SkinHierarchiesDeeperThanAThousandAreRefused)
+{
+    for (const int depth : {1000, 1001, 30000}) {
+        const int levels = depth + 1;
+        std::vector<w::Link> links;
+        for (int i = 1; i < levels; ++i)
+            links.push_back({"n" + std::to_string(i), i == 1 ? "a" : "n" + std::to_string(i - 1), {}});
+        w::File f;
+        f.major = 1;
+        f.minor = 2;
+        f.add("skin", w::kSkin, w::skin({{"a", {}}}, {"a", {}}, links));
+        Bundle3D bundle;
+        ASSERT_TRUE(bundle.load(write("chain" + std::to_string(levels) + ".c3b", f.bytes())));
+        const bool loads = depth <= 1000;
+        SkinData skin;
+        EXPECT_EQ(loads, bundle.loadSkinData("", &skin)) << levels;
+        NodeDatas nodes;
+        ASSERT_TRUE(bundle.loadNodes(nodes));
+        ASSERT_EQ(loads ? 1u : 0u, nodes.skeleton.size()) << levels;
+        if (!loads)
+            continue;
+        int chain = 0;
+        for (const NodeData* at = nodes.skeleton[0]; at; at = at->children.empty() ? nullptr : at->children[0])
+            ++chain;
+        EXPECT_EQ(levels, chain);
+    }
+}
+
 // Every prefix of the file, and every 4 bytes set to 2^32 - 1, fail cleanly
 // (the sanitizers see any read outside or allocation that is too large).
 TEST_F(BinaryModelTest, CutAndHugeCountsFailCleanly)

@@ -1,4 +1,5 @@
 #include "ModelFileFixture.h"
+#include "support/LogCapture.h"
 
 namespace veved2d {
 namespace {
@@ -97,7 +98,6 @@ TEST_F(ObjImportTest, PathsAndFailures)
         std::string text;
     };
     const Case cases[] = {
-        {"missing library", "mtllib none.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"},
         {"index past the positions", "v 0 0 0\nv 1 0 0\nf 1 2 9\n"},
         {"65536 vertices in one shape", big},
     };
@@ -109,6 +109,46 @@ TEST_F(ObjImportTest, PathsAndFailures)
     }
     EXPECT_FALSE(Bundle3D::loadObjModel(meshes, materials, nodes, "absent.obj"));
     EXPECT_TRUE(Bundle3D::getTrianglesList("a.b").empty());
+}
+
+// Files as common exporters write them: the loader's warnings are logged
+// with the file's name and fail nothing; faces of a material no library
+// gives join the group without material.
+TEST_F(ObjImportTest, WarningsAreLoggedAndTheFacesKept)
+{
+    const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"usemtl without mtllib", triangle + "usemtl red\nf 1 2 3\n"},
+        {"missing library", "mtllib none.mtl\n" + triangle + "usemtl red\nf 1 2 3\n"},
+    };
+    for (const Case& c : cases) {
+        write("warned.obj", c.text);
+        MeshDatas meshes;
+        MaterialDatas materials;
+        NodeDatas nodes;
+        const std::string log = testsupport::logOf(
+            [&] { EXPECT_TRUE(Bundle3D::loadObjModel(meshes, materials, nodes, "warned.obj")) << c.name; });
+        EXPECT_NE(std::string::npos, log.find("warned.obj")) << c.name << log;
+        ASSERT_EQ(1u, nodes.nodes.size()) << c.name;
+        ASSERT_EQ(1u, nodes.nodes[0]->parts.size()) << c.name;
+        EXPECT_EQ("", nodes.nodes[0]->parts[0]->materialId) << c.name;
+        EXPECT_EQ(3u, meshes.meshes.at(0)->subMeshIndices.at(0).size()) << c.name;
+    }
+
+    // Windows separators in the library's and the texture's names.
+    write("win/lib/m.mtl", "newmtl red\nmap_Kd .\\tex\\red.png\n");
+    write("win/w.obj", "mtllib lib\\m.mtl\n" + triangle + "usemtl red\nf 1 2 3\n");
+    MeshDatas meshes;
+    MaterialDatas materials;
+    NodeDatas nodes;
+    ASSERT_TRUE(Bundle3D::loadObjModel(meshes, materials, nodes, root.tmp.path() + "win/w.obj"));
+    ASSERT_EQ(1u, materials.materials.size());
+    EXPECT_EQ(root.tmp.path() + "win/tex/red.png", materials.materials[0].textures.at(0).filename);
+    EXPECT_TRUE(nodes.groupsAsMeshes);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "CubeFaceFiles.h"
 
+#include "engine/platform/GL.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene3d/Terrain.h"
 #include "support/GLCallCounter.h"
@@ -456,11 +457,58 @@ TEST_F(TerrainGL, WithoutGeometryNothingIsDrawnOrFound)
     testsupport::GLCallCounter::reset();
     frame();
     EXPECT_EQ(16, count("glDrawElements"));
+    // A reload gives the chunks new index buffers, then deletes the old names.
+    const GLuint old = terrain->getChunk(0, 0)->getIndexBuffer().buffer;
+    ASSERT_TRUE(glIsBuffer(old));
     terrain->reload();
-    EXPECT_TRUE(terrain->getSkirtIndexCache().empty() && terrain->getStitchedIndexCache().empty());
+    const GLuint renewed = terrain->getChunk(0, 0)->getIndexBuffer().buffer;
+    EXPECT_NE(old, renewed);
+    EXPECT_FALSE(glIsBuffer(old));
+    EXPECT_TRUE(glIsBuffer(renewed));
+    EXPECT_FALSE(terrain->getStitchedIndexCache().empty());
     frame();
     EXPECT_EQ(32, count("glDrawElements"));
-    EXPECT_NE(0u, terrain->getChunk(0, 0)->getIndexBuffer().buffer);
+
+    // initHeightMap on a terrain with geometry: an accepted map replaces it
+    // (the old chunks freed), a refused one leaves it as it was.
+    EXPECT_TRUE(terrain->initHeightMap(heightMap("third.png", 65, 65, kFlat)));
+    testsupport::GLCallCounter::reset();
+    frame();
+    EXPECT_EQ(4, count("glDrawElements"));
+    {
+        LogLines log;
+        EXPECT_FALSE(terrain->initHeightMap(dir / "missing.png"));
+    }
+    testsupport::GLCallCounter::reset();
+    frame();
+    EXPECT_EQ(4, count("glDrawElements"));
+    EXPECT_NE(nullptr, terrain->getChunk(1, 1));
+}
+
+// A map of 2^n + 1 pixels and one chunk is one node of the quad tree: the
+// chunk is drawn once a frame and its triangles moved once, so a ray still
+// finds a terrain moved before its map was reset. The 128 x 128 chunk's
+// level-0 list holds more than 65,535 indices, all drawn.
+TEST_F(TerrainGL, OneChunkMapsAreOneNodeDrawnOnce)
+{
+    for (const int chunk : {32, 64, 128}) {
+        const std::string map = heightMap("one" + std::to_string(chunk) + ".png", chunk + 1, chunk + 1, kFlat);
+        Terrain* terrain = place(description(map, chunk), Terrain::CrackFixMode::SKIRT);
+        ASSERT_NE(terrain, nullptr) << chunk;
+        terrain->setPosition3D(Vec3(10, 0, 0));
+        look(Vec3(10, 20, 1), Vec3(10, 0, 0));
+        frame();
+        ASSERT_TRUE(terrain->resetHeightMap(map)) << chunk;
+        EXPECT_TRUE(terrain->getQuadTree()->isTerminal()) << chunk;
+        testsupport::GLCallCounter::reset();
+        frame();
+        EXPECT_EQ(1, count("glDrawElements")) << chunk;
+        const uint32_t quads = static_cast<uint32_t>(chunk * chunk);
+        EXPECT_EQ(quads * 6 + 4u * chunk * 6, terrain->getChunk(0, 0)->getIndexBuffer().count) << chunk;
+        Vec3 hit;
+        EXPECT_TRUE(terrain->getIntersectionPoint(Ray(Vec3(10, 100, 0), Vec3(0, -1, 0)), hit)) << chunk;
+        terrain->removeFromParent();
+    }
 }
 
 } // namespace

@@ -327,6 +327,36 @@ TEST_F(Animation3DGL, SpeedsAndFrameWindows)
         EXPECT_EQ(nullptr, Animate3D::createWithFrames(animation, 0, 30, rate)) << rate;
 }
 
+// The palette reaches the screen: half way through, the key moves the
+// skinned quad's root bone, and the quad with it, 5 units to the right.
+// Textured, as the untextured materials have no skinned form.
+TEST_F(Animation3DGL, AKeyMovesASkinnedQuadOnTheScreen)
+{
+    QuadOptions o;
+    o.skinned = true;
+    o.texCoords = true;
+    o.diffuse = write("white.png", modeltest::rgbaPNG(4, 4, 255, 255, 255));
+    Sprite3D* sprite = place(write("textured.c3b", modeltest::quadModel(o)));
+    ASSERT_NE(sprite, nullptr);
+    frame();
+    auto leftEdge = [this] {
+        for (int x = 0; x < kWidth; ++x)
+            if (pixel(x, kHeight / 2).r > 128)
+                return x;
+        return -1;
+    };
+    frame();
+    const int before = leftEdge();
+    ASSERT_GT(before, 0);
+    sprite->runAction(linear(walk()));
+    tick(0);
+    tick(1.0f);
+    director->getActionManager()->pauseTarget(sprite);
+    frame();
+    EXPECT_EQ(before + 5, leftEdge());
+    EXPECT_NEAR(5.0f, sprite->getSkeleton()->getBoneByName("root")->getWorldMat().m[12], 1e-3f);
+}
+
 TEST_F(Animation3DGL, CrossFadesHandOverWithinTheTransitionTime)
 {
     Sprite3D* sprite = skinned();

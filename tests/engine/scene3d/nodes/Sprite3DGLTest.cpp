@@ -172,6 +172,37 @@ TEST_F(Sprite3DGL, HiddenMeshesLeaveTheBoxAndActionsForceDepthWrite)
     sprite->stopAllActions();
 }
 
+// No program state keeps a pointer into a palette that went: the skin
+// taken off a drawn mesh, or the skinned mesh itself gone while its
+// material lives on.
+TEST_F(Sprite3DGL, APaletteThatGoesLeavesNoPointerBehind)
+{
+    QuadOptions o;
+    o.skinned = true;
+    o.texCoords = true; // the untextured materials have no skinned form
+    const std::string file = write("skinned.c3b", quadModel(o));
+    Sprite3D* sprite = place(file);
+    ASSERT_NE(sprite, nullptr);
+    frame();
+    sprite->getMesh()->setSkin(nullptr);
+    frame();
+    frame();
+
+    Sprite3D* other = place(file);
+    ASSERT_NE(other, nullptr);
+    frame();
+    veved2d::Material* material = other->getMesh()->getMaterial();
+    material->retain();
+    other->removeFromParent();
+    frame();
+    veved2d::Mesh* plain = veved2d::Mesh::create("plain", sprite->getMesh()->getMeshIndexData());
+    plain->setMaterial(material);
+    material->release();
+    sprite->addMesh(plain);
+    frame();
+    frame();
+}
+
 TEST_F(Sprite3DGL, AttachNodesFollowTheirBonesAndSurviveChildRemoval)
 {
     QuadOptions o;

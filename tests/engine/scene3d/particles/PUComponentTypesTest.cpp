@@ -1,4 +1,5 @@
 #include "engine/base/math/Mat4.h"
+#include "engine/scene3d/particles/affectors/PUAppearanceAffectors.h"
 #include "engine/scene3d/particles/emitters/PUEmitters.h"
 #include "engine/scene3d/particles/observers/PUBehaviour.h"
 #include "engine/scene3d/particles/observers/PUEventHandlers.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -1032,6 +1034,64 @@ TEST_F(PUComponentTypesTest, PlacementEmitsAtTheObservedParticle)
     emitter->setDynEmissionRate(fixedAttribute(1.0f));
     t->forceEmission(emitter, 1);
     EXPECT_NE(live(t->getParticlePool()).back()->position, Vec3(5, 6, 7));
+}
+
+// An expiring particle places particles into its own pool whose life is
+// below the frame's: they do not expire in that pass, so the frame ends
+// (with an inherited life at 1/60 s frames, and on a huge frame without).
+TEST_F(PUComponentTypesTest, PlacementOnExpiryInsideUpdateEnds)
+{
+    for (const bool inherit : {true, false}) {
+        TestEmitter* emitter = nullptr;
+        PUParticleSystem3D* t = technique(&emitter, 120.0f, inherit ? 0.001f : 0.5f);
+        PUOnExpireObserver* observer = PUOnExpireObserver::create();
+        PUDoPlacementParticleEventHandler* placement = PUDoPlacementParticleEventHandler::create();
+        placement->setForceEmitterName("e");
+        placement->setNumberOfParticles(2);
+        placement->inheritTimeToLive = inherit;
+        observer->addEventHandler(placement);
+        t->addObserver(observer);
+        root->startParticleSystem();
+        for (int i = 0; i < 30; ++i)
+            t->update(1.0f / 60);
+        t->forceUpdate(1e30f);
+        t->update(1.0f / 60);
+        EXPECT_GT(t->getAliveParticleCount(), 0) << inherit;
+        releaseRoot();
+        pool.clear();
+    }
+}
+
+// A start of 65535 and more: the range's end + 0.999 rounds up to 65536,
+// which a 16-bit coordinate cannot hold.
+TEST_F(PUComponentTypesTest, TextureCoordinateRangesUpToTheLastValue)
+{
+    struct Case {
+        uint16_t start, end;
+    };
+    const Case cases[] = {{65535, 65535}, {65000, 65535}, {0, 65535}, {65535, 0}, {3, 3}};
+    TestEmitter* emitter = nullptr;
+    PUParticleSystem3D* t = technique(&emitter, 0.0f);
+    root->startParticleSystem();
+    t->forceUpdate(0.0f);
+    for (const Case& c : cases) {
+        const uint16_t low = std::min(c.start, c.end), high = std::max(c.start, c.end);
+        emitter->setParticleTextureCoordsRangeStart(c.start);
+        emitter->setParticleTextureCoordsRangeEnd(c.end);
+        PUTextureAnimator* animator = PUTextureAnimator::create();
+        animator->setTextureCoordsStart(c.start);
+        animator->setTextureCoordsEnd(c.end);
+        animator->setStartRandom(true);
+        for (int i = 0; i < 200; ++i) {
+            PUParticle3D particle;
+            emitter->initParticleForEmission(&particle);
+            EXPECT_TRUE(particle.textureCoordsCurrent >= low && particle.textureCoordsCurrent <= high)
+                << c.start << " " << c.end << " emitter " << particle.textureCoordsCurrent;
+            animator->initParticleForEmission(&particle);
+            EXPECT_TRUE(particle.textureCoordsCurrent >= low && particle.textureCoordsCurrent <= high)
+                << c.start << " " << c.end << " animator " << particle.textureCoordsCurrent;
+        }
+    }
 }
 
 TEST_F(PUComponentTypesTest, PlacementHandlerAndSystemEndInEitherOrder)

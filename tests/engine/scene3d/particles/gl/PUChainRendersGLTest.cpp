@@ -91,6 +91,7 @@ TEST_F(PURenderGL, ChainsOfNoOrTooManyPointsAreRefused)
         auto* s = system(beam, 1);
         const std::string log = testsupport::logOf([&] { s->prepare(); });
         EXPECT_EQ(testsupport::lineCount(log), 1) << log;
+        EXPECT_EQ(elements == 0, log.find("of 0 points; nothing is drawn") != std::string::npos) << log;
         EXPECT_EQ(beam->getBillboardChain(), nullptr);
         particle(s, Vec3());
         frame();
@@ -145,6 +146,32 @@ TEST_F(PUBeamGL, SamplesStopShortOfTheParticle)
     }
     EXPECT_LT(last, 30.0f);
     EXPECT_GT(last, 20.0f);
+}
+
+// Midpoints deviate at right angles to the beam, whichever axis it runs
+// along (they used to move only along the beam's own axis).
+TEST_F(PUBeamGL, DeviationsAreAtRightAnglesToTheBeam)
+{
+    for (const Vec3& end : {Vec3(30, 0, 0), Vec3(0, 30, 0), Vec3(0, 0, 30)}) {
+        beam = PUBeamRender::create();
+        beam->setDeviation(5);
+        beam->setJump(true);
+        s = system(beam, 1);
+        s->prepare();
+        ASSERT_NE(beam->getBillboardChain(), nullptr);
+        p = particle(s, end);
+        beam->particleEmitted(s, p);
+        auto* data = static_cast<veved2d::PUParticle3DBeamVisualData*>(p->visualData);
+        ASSERT_NE(data, nullptr);
+        beam->updateRender(p, 0.5f, true);
+        for (size_t i = 0; i < 2; ++i) {
+            const float t = float(i + 1) / float(beam->getNumberOfSegments() + 1);
+            const Vec3 offset = data->destinationHalf[i] - end * t;
+            EXPECT_NEAR(5.0f, offset.length(), 1e-3f) << end.x << end.y << end.z << " " << i;
+            EXPECT_NEAR(0.0f, offset.dot(end), 1e-2f) << end.x << end.y << end.z << " " << i;
+        }
+        s->removeFromParent();
+    }
 }
 
 TEST_F(PUBeamGL, JumpSnapsWhileGlidingFollowsTheDeltaTime)

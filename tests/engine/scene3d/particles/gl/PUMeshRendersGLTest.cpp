@@ -275,47 +275,66 @@ TEST_F(PURenderGL, GrownQuotaIsClampedToTheBuffers)
     EXPECT_EQ(box->getMesh().vertexCapacity(), 8u);
     EXPECT_EQ(box->buildVertices(s, Vec3(0, 0, 1), 1), 1u);
 
+    // Buffers are sized from the pool (three records here), not the quota.
     auto* quad = PUParticle3DQuadRender::create();
     s->setRender(quad);
     s->setParticleQuota(1);
     frame();
-    s->setParticleQuota(3);
-    frame();
-    EXPECT_EQ(quad->getMesh().vertexCapacity(), 4u);
-    EXPECT_EQ(quad->getVertices().size(), 4u) << "one quad fits the buffers";
+    EXPECT_EQ(quad->getMesh().vertexCapacity(), 12u);
+    EXPECT_EQ(quad->getVertices().size(), 12u);
 }
 
-TEST_F(PURenderGL, QuotaWithoutBuffersDrawsNothingAndLogsOnce)
+// A quota of 2^32 - 1 (or 1e7) once asked every render for buffers of that
+// many particles; they hold what the pool holds.
+TEST_F(PURenderGL, HugeQuotasGetBuffersOfThePool)
 {
-    auto* render = PUParticle3DQuadRender::create();
-    auto* s = system(render, std::numeric_limits<unsigned int>::max());
-    particle(s, Vec3());
-    const std::string log = testsupport::logOf([&] {
-        frame();
-        frame();
-    });
-    EXPECT_EQ(testsupport::lineCount(log), 1) << log;
-    EXPECT_NE(log.find("PUParticle3DQuadRender"), std::string::npos) << log;
-    EXPECT_FALSE(render->getMesh().hasBuffers());
-    EXPECT_TRUE(render->getVertices().empty());
+    for (int kind = 0; kind < 3; ++kind) {
+        veved2d::PURender* render = nullptr;
+        const veved2d::Particle3DMesh* mesh = nullptr;
+        size_t perParticle = 0;
+        if (kind == 0) {
+            auto* quad = PUParticle3DQuadRender::create();
+            render = quad;
+            mesh = &quad->getMesh();
+            perParticle = 4;
+        } else if (kind == 1) {
+            auto* box = PUParticle3DBoxRender::create();
+            render = box;
+            mesh = &box->getMesh();
+            perParticle = 8;
+        } else {
+            auto* sphere = PUSphereRender::create();
+            render = sphere;
+            mesh = &sphere->getMesh();
+            perParticle = sphere->verticesPerSphere();
+        }
+        auto* s = system(render, kind == 1 ? 10000000u : std::numeric_limits<unsigned int>::max());
+        particle(s, Vec3());
+        const std::string log = testsupport::logOf([&] { frame(); });
+        EXPECT_EQ(log, "") << kind;
+        EXPECT_EQ(mesh->vertexCapacity(), perParticle) << kind;
+        s->removeFromParent();
+    }
 }
 
 class PUModelRenderGL : public PURenderGL {};
 
-TEST_F(PUModelRenderGL, OneSpritePerQuotaSlotWithClampedColours)
+// One sprite per live particle, made as they come: a quota of 4e9 makes
+// no more (its first draw used to make a sprite per quota slot).
+TEST_F(PUModelRenderGL, OneSpritePerLiveParticleWithClampedColours)
 {
     modeltest::QuadOptions options;
     options.half = 1.0f;
     write("m.c3b", modeltest::quadModel(options));
     auto* render = PUParticle3DModelRender::create("m.c3b");
-    auto* s = system(render, 3);
+    auto* s = system(render, 4000000000u);
     s->setCameraMask(4 | kCameraMask);
     auto* a = particle(s, Vec3());
     a->color = Vec4(1e10f, -1.0f, std::numeric_limits<float>::quiet_NaN(), 0.5f);
     auto* b = particle(s, Vec3(3, 0, 0));
     b->color = Vec4(0.999f, 0.5f, 0.0f, 1.0f);
     frame();
-    ASSERT_EQ(render->getSprites().size(), 3u);
+    ASSERT_EQ(render->getSprites().size(), 2u);
     EXPECT_TRUE(near3(render->getModelSize(), Vec3(2, 2, 0)));
     veved2d::Sprite3D* first = render->getSprites()[0];
     EXPECT_EQ(first->getColor(), veved2d::Color3B(255, 0, 0));
@@ -323,6 +342,9 @@ TEST_F(PUModelRenderGL, OneSpritePerQuotaSlotWithClampedColours)
     EXPECT_EQ(render->getSprites()[1]->getColor(), veved2d::Color3B(254, 127, 0));
     EXPECT_EQ(first->getCameraMask(), 4 | kCameraMask);
     EXPECT_TRUE(render->isVisible());
+    particle(s, Vec3(-3, 0, 0));
+    frame();
+    EXPECT_EQ(render->getSprites().size(), 3u);
 }
 
 TEST_F(PUModelRenderGL, MissingModelHidesTheRender)

@@ -72,23 +72,25 @@ TEST_F(Particle3DRenderGL, QuadArraysFaceTheCamera)
 
     frame();
     EXPECT_TRUE(render->getMesh().hasBuffers());
-    EXPECT_EQ(render->getMesh().vertexCapacity(), 16u);
+    // Sized from the pool's two records, not the quota of four.
+    EXPECT_EQ(render->getMesh().vertexCapacity(), 8u);
     EXPECT_FALSE(render->getMesh().wideIndices());
 }
 
-TEST_F(Particle3DRenderGL, ModelRenderMakesOneSpritePerSlotAndResetDropsThem)
+TEST_F(Particle3DRenderGL, ModelRenderMakesOneSpritePerLiveParticleAndResetDropsThem)
 {
     modeltest::QuadOptions options;
     options.half = 2.0f;
     write("m.c3b", modeltest::quadModel(options));
     auto* render = Particle3DModelRender::create("m.c3b");
-    auto* s = plain(render, 2);
+    auto* s = plain(render, 4000000000u);
     add(s, Vec3());
     frame();
-    ASSERT_EQ(render->getSprites().size(), 2u);
+    ASSERT_EQ(render->getSprites().size(), 1u);
     EXPECT_TRUE(near3(render->getModelSize(), Vec3(4, 4, 0)));
     render->reset();
     EXPECT_TRUE(render->getSprites().empty());
+    add(s, Vec3(1, 0, 0));
     frame();
     EXPECT_EQ(render->getSprites().size(), 2u);
     // An axis of no extent scales by the particle's size alone.

@@ -5,6 +5,7 @@
 #include "engine/scene3d/particles/system/PUDynamicAttribute.h"
 #include "engine/scene3d/particles/system/PURandom.h"
 #include "engine/scene3d/particles/system/PUSpline.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -291,6 +292,26 @@ TEST_F(PUDynamicAttributeTranslatorTest, CurvesEvaluate)
     // Halfway along the first segment the Catmull-Rom curve rises above the chord.
     EXPECT_GT(spline->getValue(0.5f), 2.0f);
     EXPECT_FLOAT_EQ(spline->getValue(0.5f), 2.125f);
+}
+
+
+// The index of a point is 16 bits: a path holds 65,535 points, a further
+// one is refused with one log line (65,536 used to read as an empty path).
+TEST(PUSpline, AtMostSixtyFiveThousandFiveHundredThirtyFivePoints)
+{
+    PUSpline spline;
+    spline.setAutoCalculate(false);
+    for (size_t i = 0; i < PUSpline::MAX_POINTS; ++i)
+        spline.addControlPoint(Vec3(static_cast<float>(i), 0, 0));
+    EXPECT_EQ(65535, spline.getNumControlPoints());
+    const std::string out = testsupport::logOf([&] {
+        spline.addControlPoint(Vec3(-1, 0, 0));
+        spline.addControlPoint(Vec3(-2, 0, 0));
+    });
+    EXPECT_EQ(1, testsupport::lineCount(out)) << out;
+    EXPECT_EQ(65535, spline.getNumControlPoints());
+    spline.recalculateTangents();
+    EXPECT_EQ(Vec3(65534, 0, 0), spline.interpolate(1.0f));
 }
 
 } // namespace

@@ -1,7 +1,10 @@
+#include "engine/base/Director.h"
+#include "engine/base/events/EventDispatcher.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene3d/particles/Particle3DTestSupport.h"
 #include "engine/scene3d/particles/script/PUScriptCompiler.h"
 #include "engine/scene3d/particles/script/PUTranslateManager.h"
+#include "engine/scene3d/particles/system/PUEmitterFactory.h"
 #include "engine/scene3d/particles/system/PUMaterialCache.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -10,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -540,6 +544,114 @@ TEST_F(PUParticleSystem3DTest, PreparationCapsTheRecordsOfASystem)
     EXPECT_EQ(testsupport::lineCount(out), 1);
     EXPECT_NE(out.find("greedy"), std::string::npos);
     EXPECT_EQ(records(tech->getParticlePool()), PUParticleSystem3D::MAX_PREPARED_RECORDS);
+}
+
+// Each technique is prepared from its own update: the root holds one budget
+// for all of them.
+TEST_F(PUParticleSystem3DTest, TheRootHoldsTheRecordBudgetOfItsTechniques)
+{
+    PUParticleSystem3D* first = technique(nullptr, 1.0f);
+    std::vector<PUParticleSystem3D*> techniques = {first};
+    for (int i = 1; i < 6; ++i) {
+        PUParticleSystem3D* tech = PUParticleSystem3D::create();
+        tech->setName("t" + std::to_string(i));
+        tech->addEmitter(TestEmitter::create(nullptr));
+        root->addChild(tech);
+        techniques.push_back(tech);
+    }
+    for (PUParticleSystem3D* tech : techniques)
+        tech->setParticleQuota(4000000000u);
+    root->startParticleSystem();
+    testsupport::logOf([&] {
+        for (PUParticleSystem3D* tech : techniques)
+            tech->update(0.1f);
+    });
+    size_t total = 0;
+    for (PUParticleSystem3D* tech : techniques)
+        total += records(tech->getParticlePool());
+    EXPECT_EQ(PUParticleSystem3D::MAX_PREPARED_RECORDS, total);
+}
+
+// a emits b, b emits a: one line however many clones of b are prepared.
+TEST_F(PUParticleSystem3DTest, AChainedSelfEmissionLogsOneLine)
+{
+    PUParticleSystem3D* a = technique(nullptr, 1.0f);
+    a->setName("a");
+    a->setEmittedSystemQuota(5);
+    // Factory kinds: the clones of b get copies of its emitter.
+    PUEmitter* toB = PUEmitterFactory::Instance()->createEmitter("Point");
+    toB->setName("toB");
+    toB->setEmitterType("Point");
+    toB->setEmitsType(PUParticleType::Technique);
+    toB->setEmitsName("b");
+    a->addEmitter(toB);
+    PUParticleSystem3D* b = PUParticleSystem3D::create();
+    b->setName("b");
+    b->setMarkedForEmission(true);
+    PUEmitter* toA = PUEmitterFactory::Instance()->createEmitter("Point");
+    toA->setName("toA");
+    toA->setEmitterType("Point");
+    toA->setEmitsType(PUParticleType::Technique);
+    toA->setEmitsName("a");
+    b->addEmitter(toA);
+    root->addChild(b);
+    root->startParticleSystem();
+    const std::string out = testsupport::logOf([&] { a->update(0.1f); });
+    EXPECT_EQ(1, testsupport::lineCount(out)) << out;
+    EXPECT_NE(std::string::npos, out.find("\"a\"")) << out;
+    EXPECT_EQ(5u, records(a->getEmittedSystemParticlePool().at("b")));
+}
+
+// Only the system's own affector kind is taken; a step that is negative or
+// not finite is ignored, so no life becomes NaN.
+TEST_F(PUParticleSystem3DTest, ForeignAffectorsAndBrokenStepsAreRefused)
+{
+    PUParticleSystem3D* tech = technique(nullptr, 20.0f, 1.0f);
+    auto* plain = new Particle3DAffector();
+    const std::string out = testsupport::logOf([&] { tech->addAffector(plain); });
+    plain->release();
+    EXPECT_EQ(1, testsupport::lineCount(out)) << out;
+    EXPECT_EQ(0, tech->getAffectorCount());
+    tech->addAffector(TestAffector::create());
+    EXPECT_EQ(1, tech->getAffectorCount());
+
+    root->startParticleSystem();
+    tech->update(0.5f);
+    const int alive = tech->getAliveParticleCount();
+    ASSERT_GT(alive, 0);
+    for (const float step : {std::nanf(""), -1.0f, std::numeric_limits<float>::infinity()})
+        tech->forceUpdate(step);
+    EXPECT_EQ(alive, tech->getAliveParticleCount());
+    for (PUParticle3D* p : live(tech->getParticlePool()))
+        EXPECT_TRUE(std::isfinite(p->timeToLive));
+    tech->update(2.0f);
+    EXPECT_LT(tech->getAliveParticleCount(), alive + 1);
+    tech->update(0.0f);
+    for (PUParticle3D* p : live(tech->getParticlePool()))
+        EXPECT_LE(p->timeToLive, 1.0f);
+}
+
+// The compiler, the translators and the material cache go when the director
+// is reset at exit, the loaded folders with the cache.
+TEST_F(PUParticleSystem3DTest, ScriptCachesGoWithTheDirectorsReset)
+{
+    testsupport::TempDir dir;
+    dir.write("a/materials/one.material", "material One\n{\n technique\n {\n  pass\n  {\n  }\n }\n}\n");
+    PUParticleSystem3D* system = PUParticleSystem3D::create(dir.write("a/scripts/x.pu", "system s\n{\n}\n"));
+    ASSERT_NE(nullptr, system);
+    ASSERT_NE(nullptr, PUMaterialCache::Instance()->getMaterial("One"));
+    EXPECT_FALSE(PUParticleSystem3D::getLoadedMaterialFolders().empty());
+    // A dispatcher without a view is off; the client's is on.
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    const bool enabled = dispatcher->isEnabled();
+    dispatcher->setEnabled(true);
+    dispatcher->dispatchCustomEvent(Director::EVENT_RESET);
+    dispatcher->setEnabled(enabled);
+    EXPECT_EQ(nullptr, PUMaterialCache::Instance()->getMaterial("One"));
+    EXPECT_TRUE(PUParticleSystem3D::getLoadedMaterialFolders().empty());
+    // Made again on the next use.
+    EXPECT_NE(nullptr, PUParticleSystem3D::create(dir / "a/scripts/x.pu"));
+    EXPECT_NE(nullptr, PUMaterialCache::Instance()->getMaterial("One"));
 }
 
 TEST_F(PUParticleSystem3DTest, ASelfEmittingTechniqueIsNotCloned)

@@ -4,6 +4,7 @@
 
 #include "engine/base/math/AABB.h"
 #include "engine/scene3d/Bundle3D.h"
+#include "engine/scene3d/Mesh.h"
 #include "engine/scene3d/Sprite3D.h"
 #include "engine/scene3d/Sprite3DCache.h"
 #include "engine/scene3d/Sprite3DMaterial.h"
@@ -18,6 +19,7 @@
 #include "scripting/lua-engine/LuaRegistrars.h"
 #include "support/C3bWriter.h"
 #include "support/GreyImageDir.h"
+#include "support/LogCapture.h"
 #include "support/LuaSceneFixture.h"
 
 #include "scripting/lua-bindings/generated/ModuleCatalogue.h"
@@ -160,10 +162,10 @@ TEST_F(Bindings3D, GeneratedTextsAndDefaults)
     run("s = cc.Sprite3D:create() b = cc.Bundle3D:new() t = cc.Terrain:new() a = cc.Animate3D:new()");
     check({
         {"tolua.type(s) .. ' ' .. s:getMeshCount() .. ' ' .. #s:getMeshes()", "cc.Sprite3D 0 0"},
-        {"cc.Sprite3D:create('a', 'b', 'c')", staticCount("cc.Sprite3D:create", 3, 2)},
-        {"cc.Sprite3D:create({})", staticCount("cc.Sprite3D:create", 1, 2)},
+        {"cc.Sprite3D:create('a', 'b', 'c')", overloadedCount("cc.Sprite3D:create", 3, 2)},
+        {"cc.Sprite3D:create({})", overloadedCount("cc.Sprite3D:create", 1, 2)},
         {"cc.Sprite3D:create('missing.c3b')", "nil"},
-        {"s:setTexture({})", overloadedCount("cc.Sprite3D:setTexture", 1, 1)},
+        {"s:setTexture({})", methodCount("cc.Sprite3D:setTexture", 1, 1)},
         {"s:setTexture(nil) == s", "true"},
         {"s:setMaterial()", methodCount("cc.Sprite3D:setMaterial", 0, 1)},
         {"s:genMaterial() == s and s:genMaterial(true) == s", "true"},
@@ -173,13 +175,13 @@ TEST_F(Bindings3D, GeneratedTextsAndDefaults)
         {"s:setBlendFunc({src = 770, dst = 1}) == s and s:getBlendFunc().src", "770"},
         {"s:getAABB(1)", methodCount("cc.Sprite3D:getAABB", 1, 0)},
         {"s:createAsync('a')", overloadedCount("cc.Sprite3D:createAsync", 1, 3)},
-        {"cc.BillBoard:create(1, 2, 3, 4)", staticCount("cc.BillBoard:create", 4, 2)},
+        {"cc.BillBoard:create(1, 2, 3, 4)", overloadedCount("cc.BillBoard:create", 4, 2)},
         {"cc.BillBoard:create(1)", "nil"},
         {"cc.BillBoard:create():getMode()", "0"},
         {"cc.BillBoard:createWithTexture(nil)", "nil"},
-        {"cc.Animate3D:create({})", staticCount("cc.Animate3D:create", 1, 1)},
+        {"cc.Animate3D:create({})", overloadedCount("cc.Animate3D:create", 1, 1)},
         {"cc.Animate3D:create(nil)", "nil"},
-        {"a:init(1, 2)", overloadedCount("cc.Animate3D:init", 2, 1)},
+        {"a:init(1, 2)", methodCount("cc.Animate3D:init", 2, 1)},
         {"cc.Animate3D:createWithFrames(nil, 0, 1)", "nil"},
         {"cc.Animate3D:setTransitionTime(0.25) and cc.Animate3D:getTransitionTime()", "0.25"},
         {"cc.Animate3D:setTransitionTime(-1) and cc.Animate3D:getTransitionTime()", "0.25"},
@@ -196,7 +198,8 @@ TEST_F(Bindings3D, GeneratedTextsAndDefaults)
         {"t:setDetailMap(0, {})", invalidArgs("3d_Terrain_setDetailMap")},
         {"t:setDetailMap(0)", methodCount("cc.Terrain:setDetailMap", 1, 2)},
         {"t:setAlphaMap(nil) == t", "true"},
-        {"cc.Skybox:create('a')", staticCount("cc.Skybox:create", 1, 0)},
+        {"cc.Skybox:create('a')", overloadedCount("cc.Skybox:create", 1, 0)},
+        {"cc.Skybox:create(1)", overloadedCount("cc.Skybox:create", 1, 0)},
         {"tolua.type(cc.Skybox:create())", "cc.Skybox"},
         {"cc.Skybox:create():setTexture(nil) ~= nil", "true"},
         {"cc.Sprite3DMaterial:createBuiltInMaterial() == cc.Sprite3DMaterial", "true"},
@@ -482,6 +485,111 @@ TEST_F(Bindings3D, ModelLinksOutliveTheirTargets)
     run("scene:removeChild(s) s = nil n:removeChild(arm) arm = nil collectgarbage() collectgarbage()");
     frames(3);
     check({{"at(an)", "3.000 4.000"}, {"n:getNumberOfRunningActions()", "1"}});
+}
+
+// Scripts change the parts of a sprite built from a model: a brush made by
+// new, a mesh losing its skin or its index data, bones all removed while an
+// animate and an attach node use them, and a curve's node removed under a
+// repeating animate. Every step is drawn.
+TEST_F(Bindings3D, ScriptsChangeTheObjectsOfAModelFromAFile)
+{
+    const std::string model = dir.write("m.c3b", c3bwriter::sampleModel(0, 9));
+    png("tex.png", 4, 4);
+    run("s = cc.Sprite3D:create('" + model + "') s:setPosition({x = 80, y = 60}) s:setScale(5) scene:addChild(s)\n"
+        "an = s:getAttachNode('arm')\n"
+        "s:runAction(cc.RepeatForever:create(cc.Animate3D:create(cc.Animation3D:create('" + model + "'))))");
+    frames(2);
+    // brushes that never ran init draw nothing
+    for (const char* brush : {"cc.CameraBackgroundColorBrush", "cc.CameraBackgroundDepthBrush",
+                              "cc.CameraBackgroundSkyBoxBrush"}) {
+        run(std::string("b = ") + brush + ":new() scene:getDefaultCamera():setBackgroundBrush(b)"
+            " if b.setTexture then b:setTexture(nil) end");
+        frames(2);
+    }
+    run("scene:getDefaultCamera():setBackgroundBrush(cc.CameraBackgroundBrush:createNoneBrush())");
+    run("s:getMesh():setSkin(nil)");
+    frames(2);
+    run("s:getSkeleton():removeAllBones() collectgarbage() collectgarbage()");
+    frames(3);
+    check({{"s:getSkeleton():getBoneCount()", "0"},
+           {"(function() local p = an:convertToNodeSpace({x = 0, y = 0}) return p.x .. ' ' .. p.y end)()",
+            eval("(function() local p = s:convertToNodeSpace({x = 0, y = 0}) return p.x .. ' ' .. p.y end)()")}});
+
+    // with the bones gone, the curve "arm" animates a child of that name
+    run("arm = cc.Node:create() arm:setName('arm') s:addChild(arm)\n"
+        "s:stopAllActions() s:runAction(cc.RepeatForever:create(cc.Animate3D:create(cc.Animation3D:create('" +
+        model + "'))))");
+    frames(3);
+    run("s:removeChild(arm, true) arm = nil collectgarbage() collectgarbage()");
+    frames(130); // past the two seconds of a repeat
+    check({{"s:getNumberOfRunningActions()", "1"}});
+
+    run("m = s:getMesh() m:setMeshIndexData(nil) s:genMaterial(true) s:genMaterial(false)\n"
+        "scene:addChild(cc.DirectionLight:create({x = 0, y = 0, z = -1}, {r = 255, g = 255, b = 255}))");
+    frames(2);
+    check({{"s:getMeshCount() > 0 and s:getMesh() == m", "true"}});
+    run("scene:removeChild(s) s = nil m = nil collectgarbage() collectgarbage()");
+    frames(2);
+}
+
+// Object files as common exporters write them load: several groups become
+// meshes of the sprite itself, named after them, on first and cached loads;
+// a material no library gives, or a library that is missing, leaves the
+// faces without material; a texture named with Windows separators is found.
+TEST_F(Bindings3D, ObjectFilesFromCommonExporters)
+{
+    const std::string tex = png("tex.png", 4, 4);
+    dir.write("g.mtl", "newmtl skin\nKd 1 1 1\nmap_Kd .\\tex.png\n");
+    std::string groups = "mtllib g.mtl\nvt 0 0\nvt 1 0\nvt 0 1\nusemtl skin\n";
+    for (int g = 0; g < 3; ++g) {
+        const std::string x = std::to_string(g * 2);
+        const std::string b = std::to_string(g * 3 + 1);
+        groups += "g part" + std::to_string(g) + "\nv " + x + " 0 0\nv " + x + ".5 0 0\nv " + x + " 1 0\n" +
+                  "f " + b + "/1 " + std::to_string(g * 3 + 2) + "/2 " + std::to_string(g * 3 + 3) + "/3\n";
+    }
+    const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    const std::string three = dir.write("three.obj", groups);
+    const std::string noLibrary = dir.write("nolib.obj", triangle + "usemtl red\nf 1 2 3\n");
+    const std::string missing = dir.write("missing.obj", "mtllib none.mtl\n" + triangle + "usemtl red\nf 1 2 3\n");
+    for (int load = 0; load < 2; ++load) { // the second from the cache
+        run("s = cc.Sprite3D:create('" + three + "')");
+        check({{"s:getMeshCount() .. ' ' .. #s:getChildren()", "3 0"},
+               {"s:getMeshByName('part0') ~= nil and s:getMeshByName('part2') ~= nil", "true"},
+               {"(function() local b = s:getAABB() return b._min.x .. ' ' .. b._max.x .. ' ' .. b._max.y end)()",
+                "0 4.5 1"},
+               {"s:getContentSize().width > 0", "true"}});
+        auto* sprite = peek<Sprite3D>("s");
+        ASSERT_NE(nullptr, sprite);
+        for (Mesh* mesh : sprite->getMeshes()) {
+            ASSERT_NE(nullptr, mesh->getTexture());
+            EXPECT_NE(std::string::npos, mesh->getTexture()->getPath().find("tex.png"));
+        }
+    }
+    for (const std::string& file : {noLibrary, missing}) {
+        run("s = cc.Sprite3D:create('" + file + "')");
+        check({{"tolua.type(s) .. ' ' .. s:getMeshCount()", "cc.Sprite3D 1"}, {"s:getAABB():isEmpty()", "false"}});
+    }
+    run("scene:addChild(s)");
+    frame();
+    dir.write("cut.obj", "v 0 0 0\nv 1 0 0\nf 1 2 9\n");
+    check({{"cc.Sprite3D:create('" + dir.path() + "cut.obj')", "nil"},
+           {"cc.Sprite3D:create('" + dir.path() + "absent.obj')", "nil"}});
+}
+
+// An uncached model read on the worker touches no script state there.
+TEST_F(Bindings3D, AnAsynchronousLoadCallsNoScriptHookOffTheMainThread)
+{
+    const std::string model = dir.write("m.c3b", c3bwriter::sampleModel(0, 9));
+    png("tex.png", 4, 4);
+    const std::string log = testsupport::logOf([&] {
+        run("done = nil cc.Sprite3D:createAsync('" + model + "', function(sp) done = tolua.type(sp) end)");
+        for (int i = 0; i < 400 && eval("done") == "nil"; ++i) {
+            frame();
+            usleep(2000);
+        }
+    });
+    EXPECT_EQ("cc.Sprite3D", eval("done"));
+    EXPECT_EQ(std::string::npos, log.find("another thread")) << log;
 }
 
 // A technique keeps its root only while the root lives, and a particle
