@@ -1,7 +1,9 @@
 // The 3D physics bindings' costs: a step of 1,000 bodies followed by a Lua
 // loop reading every body's world transform against the step alone;
 // collisions delivered to a Lua handler as tables against a raw lua_pcall
-// per collision with a prebuilt table; ray tests from Lua against C++.
+// per collision with a prebuilt table, both through the adapter alone and
+// through the world's step (1,000 resting bodies, each with the handler,
+// against the same step without handlers); ray tests from Lua against C++.
 
 #include "engine/base/ScriptSupport.h"
 #include "engine/physics/physics3d/Physics3DObject.h"
@@ -24,6 +26,9 @@ namespace {
 struct Physics3DLuaSetup {
     lua_State* L = nullptr;
     Physics3DWorld* world = nullptr;
+    // 1,000 resting bodies each with the Lua handler, and without.
+    Physics3DWorld* handled = nullptr;
+    Physics3DWorld* unhandled = nullptr;
     Physics3DObject* body = nullptr;
     Physics3DCollisionInfo info;
     int table = LUA_NOREF;
@@ -40,6 +45,12 @@ struct Physics3DLuaSetup {
         world->retain();
         toluafixPushRefObject(L, static_cast<int>(world->_ID), &world->_luaID, world, "cc.Physics3DWorld");
         lua_setglobal(L, "world");
+        for (Physics3DWorld** w : {&handled, &unhandled}) {
+            *w = Physics3DWorld::create(&description);
+            (*w)->retain();
+            toluafixPushRefObject(L, static_cast<int>((*w)->_ID), &(*w)->_luaID, *w, "cc.Physics3DWorld");
+            lua_setglobal(L, w == &handled ? "handled" : "unhandled");
+        }
         const char* script =
             "collisions = 0\n"
             "function onCollision(t) collisions = collisions + 1 end\n"
@@ -58,7 +69,23 @@ struct Physics3DLuaSetup {
             "function transforms() local s = 0 for i = 1, #bodies do s = s + bodies[i]:getWorldTransform()[14] end"
             " return s end\n"
             "function rays(n) local from, to = {x = 0, y = 10, z = 0}, {x = 0, y = -10, z = 0}\n"
-            "  for i = 1, n do world:rayCast(from, to, {}) end end\n";
+            "  for i = 1, n do world:rayCast(from, to, {}) end end\n"
+            // 1,000 boxes resting apart on a ground, awake: 1,000 manifolds.
+            "function resting(w, handler)\n"
+            "  w:addPhysics3DObject(cc.Physics3DRigidBody:create({shape = "
+            "cc.Physics3DShape:createBox({x = 140, y = 2, z = 140}),\n"
+            "      originalTransform = {1,0,0,0, 0,1,0,0, 0,0,1,0, 0,-1,0,1}}))\n"
+            "  local box = cc.Physics3DShape:createBox({x = 1, y = 1, z = 1})\n"
+            "  for i = 0, 999 do\n"
+            "    local x, z = (i % 32) * 2 - 32, math.floor(i / 32) * 2 - 32\n"
+            "    local b = cc.Physics3DRigidBody:create({mass = 1, shape = box, disableSleep = true,\n"
+            "        originalTransform = {1,0,0,0, 0,1,0,0, 0,0,1,0, x,0.5,z,1}})\n"
+            "    w:addPhysics3DObject(b)\n"
+            "    if handler then b:setCollisionCallback(handler) end\n"
+            "  end\n"
+            "  for i = 1, 30 do w:stepSimulate(1 / 60) end\n"
+            "end\n"
+            "resting(handled, onCollision) resting(unhandled)\n";
         if (luaL_dostring(L, script) != 0) {
             std::fprintf(stderr, "%s\n", lua_tostring(L, -1));
             std::abort();
@@ -116,6 +143,30 @@ void BM_1000CollisionsToLuaHandler(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_1000CollisionsToLuaHandler);
+
+void BM_1000CollisionsThroughStepToLuaHandler(benchmark::State& state)
+{
+    Physics3DLuaSetup& s = setup();
+    lua_getglobal(s.L, "collisions");
+    const lua_Number before = lua_tonumber(s.L, -1);
+    lua_settop(s.L, 0);
+    for (auto _ : state)
+        s.handled->stepSimulate(1.0f / 60.0f);
+    lua_getglobal(s.L, "collisions");
+    state.counters["perStep"] = (lua_tonumber(s.L, -1) - before) / static_cast<double>(state.iterations());
+    lua_settop(s.L, 0);
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_1000CollisionsThroughStepToLuaHandler);
+
+void BM_Step1000RestingBodiesWithoutHandler(benchmark::State& state)
+{
+    Physics3DLuaSetup& s = setup();
+    for (auto _ : state)
+        s.unhandled->stepSimulate(1.0f / 60.0f);
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_Step1000RestingBodiesWithoutHandler);
 
 void BM_1000CollisionsRawPcall(benchmark::State& state)
 {

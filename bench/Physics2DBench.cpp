@@ -1,7 +1,8 @@
 // 2D physics through the scene against Chipmunk alone: circles and boxes
 // falling into an edge box for 600 frames of 1/60 s, stepped by the scene
-// (world step and node synchronisation) against the same shapes in a bare
-// space stepped with cpSpaceStep; and 100 bodies in a scene of 10,000 nodes
+// (world step and node synchronisation) against a bare space copied from
+// the scene's own space (the same bodies, masses, moments, materials and
+// edges) stepped with cpSpaceStep; and 100 bodies in a scene of 10,000 nodes
 // against the same 100 alone. Headless: no GL is needed.
 
 #include "engine/base/AutoreleasePool.h"
@@ -14,7 +15,12 @@
 
 #include <benchmark/benchmark.h>
 #include <chipmunk/chipmunk.h>
+#include <chipmunk/chipmunk_private.h>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include <memory>
 #include <vector>
 
 namespace {
@@ -87,46 +93,139 @@ void BM_SceneFalling(benchmark::State& state)
 }
 BENCHMARK(BM_SceneFalling)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-void BM_BareSpaceFalling(benchmark::State& state)
-{
-    const int bodies = static_cast<int>(state.range(0));
-    ensureDirector();
-    AutoreleasePool pool;
-    Scene* probe = fallingScene(0, 0);
-    const Vec2 gravity = probe->getPhysicsWorld()->getGravity();
-    probe->release();
-    for (auto _ : state) {
-        state.PauseTiming();
-        cpSpace* space = cpSpaceNew();
-        cpSpaceSetGravity(space, cpv(gravity.x, gravity.y));
-        cpBody* ground = cpSpaceGetStaticBody(space);
-        const cpVect corners[] = {cpv(0, 0), cpv(kWidth, 0), cpv(kWidth, kHeight), cpv(0, kHeight)};
-        std::vector<cpShape*> shapes;
-        for (int i = 0; i < 4; ++i)
-            shapes.push_back(cpSpaceAddShape(space, cpSegmentShapeNew(ground, corners[i], corners[(i + 1) % 4], 1)));
-        std::vector<cpBody*> made;
-        for (int i = 0; i < bodies; ++i) {
-            const Vec2 at = start(i, bodies);
-            const bool box = i % 2;
-            const cpFloat moment = box ? cpMomentForBox(1, 16, 16) : cpMomentForCircle(1, 0, 8, cpvzero);
-            cpBody* body = cpSpaceAddBody(space, cpBodyNew(1, moment));
-            cpBodySetPosition(body, cpv(at.x, at.y));
-            shapes.push_back(cpSpaceAddShape(space, box ? cpBoxShapeNew(body, 16, 16, 0) : cpCircleShapeNew(body, 8, cpvzero)));
-            made.push_back(body);
-        }
-        state.ResumeTiming();
-        for (int f = 0; f < kFrames; ++f)
-            cpSpaceStep(space, kDt);
-        state.PauseTiming();
+// A bare space with copies of the bodies and shapes of a scene's space
+// (after they joined it): what the scene steps, without the engine.
+struct BareCopy {
+    cpSpace* space = nullptr;
+    std::vector<cpShape*> shapes;
+    std::vector<cpBody*> bodies;
+
+    explicit BareCopy(cpSpace* from)
+    {
+        space = cpSpaceNew();
+        cpSpaceSetGravity(space, cpSpaceGetGravity(from));
+        cpSpaceSetIterations(space, cpSpaceGetIterations(from));
+        cpSpaceSetDamping(space, cpSpaceGetDamping(from));
+        cpSpaceSetSleepTimeThreshold(space, cpSpaceGetSleepTimeThreshold(from));
+        cpSpaceSetCollisionSlop(space, cpSpaceGetCollisionSlop(from));
+        cpSpaceEachShape(from, [](cpShape* shape, void* data) { static_cast<BareCopy*>(data)->copy(shape); }, this);
+    }
+    ~BareCopy()
+    {
         for (cpShape* shape : shapes) {
             cpSpaceRemoveShape(space, shape);
             cpShapeFree(shape);
         }
-        for (cpBody* body : made) {
+        for (cpBody* body : bodies) {
             cpSpaceRemoveBody(space, body);
             cpBodyFree(body);
         }
         cpSpaceFree(space);
+    }
+    cpBody* copyOf(cpBody* body)
+    {
+        for (size_t i = 0; i < originals.size(); ++i)
+            if (originals[i] == body)
+                return bodies[i];
+        cpBody* made = cpBodyGetType(body) == CP_BODY_TYPE_STATIC ? cpBodyNewStatic()
+                       : cpBodyGetType(body) == CP_BODY_TYPE_KINEMATIC ? cpBodyNewKinematic()
+                                                                        : cpBodyNew(cpBodyGetMass(body), cpBodyGetMoment(body));
+        cpSpaceAddBody(space, made);
+        cpBodySetPosition(made, cpBodyGetPosition(body));
+        cpBodySetAngle(made, cpBodyGetAngle(body));
+        cpBodySetVelocity(made, cpBodyGetVelocity(body));
+        cpBodySetAngularVelocity(made, cpBodyGetAngularVelocity(body));
+        originals.push_back(body);
+        bodies.push_back(made);
+        return made;
+    }
+    void copy(cpShape* shape)
+    {
+        cpBody* body = copyOf(cpShapeGetBody(shape));
+        cpShape* made = nullptr;
+        switch (shape->klass->type) {
+        case CP_CIRCLE_SHAPE:
+            made = cpCircleShapeNew(body, cpCircleShapeGetRadius(shape), cpCircleShapeGetOffset(shape));
+            break;
+        case CP_SEGMENT_SHAPE:
+            made = cpSegmentShapeNew(body, cpSegmentShapeGetA(shape), cpSegmentShapeGetB(shape),
+                                     cpSegmentShapeGetRadius(shape));
+            break;
+        case CP_POLY_SHAPE: {
+            std::vector<cpVect> verts(static_cast<size_t>(cpPolyShapeGetCount(shape)));
+            for (size_t i = 0; i < verts.size(); ++i)
+                verts[i] = cpPolyShapeGetVert(shape, static_cast<int>(i));
+            made = cpPolyShapeNewRaw(body, static_cast<int>(verts.size()), verts.data(), cpPolyShapeGetRadius(shape));
+            break;
+        }
+        default:
+            std::fprintf(stderr, "Physics2DBench: a shape type the copy does not know\n");
+            std::abort();
+        }
+        cpShapeSetElasticity(made, cpShapeGetElasticity(shape));
+        cpShapeSetFriction(made, cpShapeGetFriction(shape));
+        cpShapeSetSurfaceVelocity(made, cpShapeGetSurfaceVelocity(shape));
+        cpShapeSetSensor(made, cpShapeGetSensor(shape));
+        cpShapeSetFilter(made, cpShapeGetFilter(shape));
+        // The copy has no mass of its own: its body keeps the copied one.
+        cpSpaceAddShape(space, made);
+        shapes.push_back(made);
+    }
+
+    std::vector<cpBody*> originals;
+};
+
+// The copy holds what the scene's space holds, body by body and shape by
+// shape; false (with the first difference) otherwise.
+bool sameAs(cpSpace* scene, const BareCopy& bare)
+{
+    std::vector<cpShape*> sceneShapes;
+    cpSpaceEachShape(scene, [](cpShape* shape, void* out) { static_cast<std::vector<cpShape*>*>(out)->push_back(shape); },
+                     &sceneShapes);
+    if (sceneShapes.size() != bare.shapes.size())
+        return false;
+    for (size_t i = 0; i < sceneShapes.size(); ++i) {
+        cpShape* a = sceneShapes[i];
+        cpShape* b = bare.shapes[i];
+        cpBody* ab = cpShapeGetBody(a);
+        cpBody* bb = cpShapeGetBody(b);
+        const bool same = cpBodyGetType(ab) == cpBodyGetType(bb) && cpBodyGetMass(ab) == cpBodyGetMass(bb)
+                          && cpBodyGetMoment(ab) == cpBodyGetMoment(bb)
+                          && cpveql(cpBodyGetPosition(ab), cpBodyGetPosition(bb))
+                          && cpShapeGetElasticity(a) == cpShapeGetElasticity(b)
+                          && cpShapeGetFriction(a) == cpShapeGetFriction(b) && a->klass->type == b->klass->type
+                          && cpBBIntersects(cpShapeGetBB(a), cpShapeGetBB(b));
+        if (!same) {
+            std::fprintf(stderr, "Physics2DBench: shape %zu of the bare copy differs (mass %g against %g)\n", i,
+                         cpBodyGetMass(bb), cpBodyGetMass(ab));
+            return false;
+        }
+    }
+    return true;
+}
+
+void BM_BareSpaceFalling(benchmark::State& state)
+{
+    const int bodies = static_cast<int>(state.range(0));
+    ensureDirector();
+    for (auto _ : state) {
+        state.PauseTiming();
+        AutoreleasePool pool;
+        Scene* scene = fallingScene(bodies, 0);
+        scene->getPhysicsWorld()->update(kDt, false); // bodies join the space
+        auto bare = std::make_unique<BareCopy>(scene->getPhysicsWorld()->getSpace());
+        if (!sameAs(scene->getPhysicsWorld()->getSpace(), *bare)) {
+            state.SkipWithError("the bare space is not the scene's");
+            scene->release();
+            break;
+        }
+        scene->release();
+        pool.clear();
+        state.ResumeTiming();
+        for (int f = 0; f < kFrames; ++f)
+            cpSpaceStep(bare->space, kDt);
+        state.PauseTiming();
+        bare.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kFrames);

@@ -2,7 +2,9 @@
 // static box for 300 frames of 1/60 s, as component-tied nodes stepped by the
 // scene (node to body, step, body to node) against the same shapes in a bare
 // dynamics world stepped directly; and 1,000 ray casts of the world against
-// the library's ray test with a closest-hit callback. Headless: no GL.
+// the library's ray test with a closest-hit callback; and a step of 1,000
+// and 4,000 bodies resting on a ground with one collision callback against
+// the same step without one. Headless: no GL.
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
@@ -215,6 +217,57 @@ void BM_BareRayTest(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRays);
 }
 BENCHMARK(BM_BareRayTest)->Unit(benchmark::kMicrosecond);
+
+// A world's dispatcher, for its manifold count.
+struct DispatcherPeek : Physics3DWorld {
+    static btCollisionDispatcher* of(Physics3DWorld* w) { return w->*(&DispatcherPeek::_dispatcher); }
+};
+
+// Boxes resting on a ground (a 64-wide grid, 2 apart, so each touches the
+// ground only), never sleeping; with a callback, on one box, the world
+// reads both objects of every manifold after each step.
+void BM_RestingBodiesStep(benchmark::State& state)
+{
+    const int boxes = static_cast<int>(state.range(0));
+    const bool withCallback = state.range(1) != 0;
+    Physics3DWorld* world = nullptr;
+    int calls = 0;
+    {
+        AutoreleasePool pool;
+        world = Physics3DWorld::create(nullptr);
+        world->retain();
+        auto add = [&](const Vec3& position, float mass, const Vec3& extent) {
+            Physics3DRigidBodyDescription description;
+            description.mass = mass;
+            description.shape = Physics3DShape::createBox(extent);
+            description.originalTransform = at(position);
+            description.disableSleep = true;
+            Physics3DRigidBody* body = Physics3DRigidBody::create(&description);
+            world->addPhysics3DObject(body);
+            return body;
+        };
+        add(Vec3(0, -1, 0), 0, Vec3(140, 2, 140));
+        for (int i = 0; i < boxes; ++i) {
+            Physics3DRigidBody* body = add(Vec3(-63.0f + 2.0f * (i % 64), 0.5f, -63.0f + 2.0f * (i / 64)), 1,
+                                           Vec3(1, 1, 1));
+            if (withCallback && i == 0)
+                body->setCollisionCallback([&calls](const Physics3DCollisionInfo&) { ++calls; });
+        }
+    }
+    for (int i = 0; i < 30; ++i)
+        world->stepSimulate(kDt);
+    for (auto _ : state)
+        world->stepSimulate(kDt);
+    state.counters["manifolds"] = DispatcherPeek::of(world)->getNumManifolds();
+    benchmark::DoNotOptimize(calls);
+    world->release();
+}
+BENCHMARK(BM_RestingBodiesStep)
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Args({4000, 0})
+    ->Args({4000, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -172,8 +172,14 @@ void NavMeshObstacle::syncToNode()
     if (const Node* parent = _owner->getParent())
         parent->getNodeToWorldTransform().getInversed().transformPoint(&position);
     _owner->setPosition3D(position);
-    _radius = obstacle->cylinder.radius;
-    _height = obstacle->cylinder.height;
+    // The tile cache holds the bounded form of what the script set; the
+    // component keeps the values as set unless the cache holds others.
+    float radius = 0.0f, height = 0.0f;
+    cylinderForTileCache(radius, height);
+    if (obstacle->cylinder.radius != radius)
+        _radius = obstacle->cylinder.radius;
+    if (obstacle->cylinder.height != height)
+        _height = obstacle->cylinder.height;
 }
 
 } // namespace veved2d

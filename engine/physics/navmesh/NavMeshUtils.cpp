@@ -6,6 +6,7 @@
 #include <DetourNavMeshBuilder.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -140,8 +141,9 @@ void LinearAllocator::free(void*)
 
 int FastLZCompressor::maxCompressedSize(int bufferSize)
 {
-    const int scaled = bufferSize > 0 ? static_cast<int>(bufferSize * 1.05) : 0;
-    return std::max(scaled, 66);
+    // In 64 bits: 5 % more of a size near INT_MAX does not fit an int.
+    const int64_t scaled = bufferSize > 0 ? static_cast<int64_t>(bufferSize) * 105 / 100 : 0;
+    return static_cast<int>(std::max<int64_t>(std::min<int64_t>(scaled, INT_MAX), 66));
 }
 
 dtStatus FastLZCompressor::compress(const unsigned char* buffer, int bufferSize, unsigned char* compressed,

@@ -23,17 +23,10 @@ namespace {
 
 constexpr double kDegToRad = 0.017453292519943295;
 
-bool finite(float value, const char* what)
+template <class T>
+bool finite(const T& value, const char* what)
 {
-    if (std::isfinite(value))
-        return true;
-    log("PhysicsBody::%s: a value that is not finite is ignored", what);
-    return false;
-}
-
-bool finite(const Vec2& value, const char* what)
-{
-    return finite(value.x, what) && finite(value.y, what);
+    return physics_detail::finiteOrLog(value, "PhysicsBody", what);
 }
 
 // The library's velocity step without gravity (it damps and applies force

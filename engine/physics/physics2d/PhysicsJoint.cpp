@@ -60,15 +60,12 @@ void PhysicsJoint::unlinkBodies()
 
 bool PhysicsJoint::finite(float value, const char* what)
 {
-    if (std::isfinite(value))
-        return true;
-    log("PhysicsJoint::%s: a value that is not finite is ignored", what);
-    return false;
+    return physics_detail::finiteOrLog(value, "PhysicsJoint", what);
 }
 
 bool PhysicsJoint::finite(const Vec2& value, const char* what)
 {
-    return finite(value.x, what) && finite(value.y, what);
+    return physics_detail::finiteOrLog(value, "PhysicsJoint", what);
 }
 
 bool PhysicsJoint::init(PhysicsBody* a, PhysicsBody* b)

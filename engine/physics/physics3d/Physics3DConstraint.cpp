@@ -34,9 +34,8 @@ Physics3DConstraint::~Physics3DConstraint()
 {
     // Let go while still in a world (both bodies live, or it would have left
     // with the first to go): the library world must not keep it.
-    Physics3DWorld* world = _world;
-    if (world && _constraint && world->_btPhysicsWorld)
-        world->_btPhysicsWorld->removeConstraint(_constraint);
+    if (Physics3DWorld* world = _world)
+        world->detachConstraint(this);
     delete _constraint;
     _constraint = nullptr;
 }

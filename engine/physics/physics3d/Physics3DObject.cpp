@@ -62,6 +62,8 @@ bool Physics3DRigidBody::init(Physics3DRigidBodyDescription* info)
     auto* motionState = new btDefaultMotionState(toBulletTransform(info->originalTransform));
     btRigidBody::btRigidBodyConstructionInfo rbInfo(mass, motionState, info->shape->getbtShape(), inertia);
     _btRigidBody = new btRigidBody(rbInfo);
+    // What the world's look-up reads back.
+    _btRigidBody->setUserPointer(static_cast<Physics3DObject*>(this));
     _type = RIGID_BODY;
     replaceRetained(_physics3DShape, info->shape);
     if (info->disableSleep)
@@ -360,6 +362,7 @@ bool Physics3DCollider::init(Physics3DColliderDescription* info)
         return false;
     replaceRetained(_physics3DShape, info->shape);
     _btGhostObject = new btCollider(this);
+    _btGhostObject->setUserPointer(static_cast<Physics3DObject*>(this));
     _btGhostObject->setCollisionShape(info->shape->getbtShape());
     setTriggerEnabled(info->isTrigger);
     setFriction(info->friction);

@@ -55,6 +55,10 @@ protected:
     void* _userData = nullptr;
     CollisionCallbackFunc _collisionCallback;
     unsigned int _mask = 0xFFFFFFFFu;
+    // The world whose list holds (and retains) this object. Plain: that
+    // world sets it when it lists the object and clears it on every path
+    // that takes the object out, its own destruction included.
+    Physics3DWorld* _listedIn = nullptr;
 };
 
 // Creation parameters of a rigid body.

@@ -83,12 +83,14 @@ bool Physics3DWorld::init(Physics3DWorldDescription* info)
 
 void Physics3DWorld::addPhysics3DObject(Physics3DObject* physicsObj)
 {
-    if (!physicsObj || !_btPhysicsWorld)
+    if (!physicsObj || !_btPhysicsWorld || physicsObj->_listedIn == this)
         return;
-    if (std::find(_objects.begin(), _objects.end(), physicsObj) != _objects.end())
-        return;
-    _objects.push_back(physicsObj);
     physicsObj->retain();
+    // Listed by another world: it moves here, as a 2D body does.
+    if (Physics3DWorld* other = physicsObj->_listedIn)
+        other->removePhysics3DObject(physicsObj);
+    _objects.push_back(physicsObj);
+    physicsObj->_listedIn = this;
     _collisionCheckingDirty = true;
     _ghostPairDirty = true;
     // The library pairs a new object at once: the ghost callback must be
@@ -106,6 +108,15 @@ void Physics3DWorld::addPhysics3DObject(Physics3DObject* physicsObj)
 
 void Physics3DWorld::removeFromLibrary(Physics3DObject* physicsObj)
 {
+    // The body's constraints leave with it: none acts on a body outside.
+    if (physicsObj->getObjType() == Physics3DObject::RIGID_BODY) {
+        const std::vector<Physics3DConstraint*> constraints
+            = static_cast<Physics3DRigidBody*>(physicsObj)->_constraintList;
+        for (Physics3DConstraint* constraint : constraints) {
+            if (constraint->_world.get() == this)
+                removePhysics3DConstraint(constraint);
+        }
+    }
     if (physicsObj->getObjType() == Physics3DObject::RIGID_BODY)
         _btPhysicsWorld->removeRigidBody(static_cast<Physics3DRigidBody*>(physicsObj)->getRigidBody());
     else if (physicsObj->getObjType() == Physics3DObject::COLLIDER)
@@ -116,12 +127,12 @@ void Physics3DWorld::removePhysics3DObject(Physics3DObject* physicsObj)
 {
     if (!physicsObj || !_btPhysicsWorld)
         return;
-    auto it = std::find(_objects.begin(), _objects.end(), physicsObj);
-    if (it == _objects.end())
+    if (physicsObj->_listedIn != this)
         return;
     // Leaving trigger reports look the object up while it is still listed.
     removeFromLibrary(physicsObj);
-    _objects.erase(it);
+    _objects.erase(std::find(_objects.begin(), _objects.end(), physicsObj));
+    physicsObj->_listedIn = nullptr;
     _collisionCheckingDirty = true;
     _ghostPairDirty = true;
     deliverTriggerReports();
@@ -133,10 +144,13 @@ void Physics3DWorld::removeAllPhysics3DObjects()
     if (!_btPhysicsWorld)
         return;
     // Out of the library first, all still listed, then released.
-    for (Physics3DObject* object : _objects)
+    const std::vector<Physics3DObject*> listed = _objects;
+    for (Physics3DObject* object : listed)
         removeFromLibrary(object);
     std::vector<Physics3DObject*> objects;
     objects.swap(_objects);
+    for (Physics3DObject* object : objects)
+        object->_listedIn = nullptr;
     _collisionCheckingDirty = true;
     _ghostPairDirty = true;
     if (!_destroying)
@@ -147,14 +161,30 @@ void Physics3DWorld::removeAllPhysics3DObjects()
 
 void Physics3DWorld::addPhysics3DConstraint(Physics3DConstraint* constraint, bool disableCollisionsBetweenLinkedObjs)
 {
-    if (!constraint || !constraint->getbtContraint() || !_btPhysicsWorld)
+    if (!constraint || !constraint->getbtContraint() || !_btPhysicsWorld || constraint->_world.get() == this)
         return;
+    constraint->retain();
+    // Added through another world: it leaves that one first.
+    if (Physics3DWorld* other = constraint->_world)
+        other->removePhysics3DConstraint(constraint);
     if (Physics3DRigidBody* body = constraint->getBodyA())
         body->addConstraint(constraint);
     if (Physics3DRigidBody* body = constraint->getBodyB())
         body->addConstraint(constraint);
     _btPhysicsWorld->addConstraint(constraint->getbtContraint(), disableCollisionsBetweenLinkedObjs);
     constraint->_world = this;
+    _constraints.push_back(constraint);
+    constraint->release();
+}
+
+void Physics3DWorld::detachConstraint(Physics3DConstraint* constraint)
+{
+    auto it = std::find(_constraints.begin(), _constraints.end(), constraint);
+    if (it != _constraints.end())
+        _constraints.erase(it);
+    if (_btPhysicsWorld && constraint->getbtContraint())
+        _btPhysicsWorld->removeConstraint(constraint->getbtContraint());
+    constraint->leftWorld(this);
 }
 
 void Physics3DWorld::removePhysics3DConstraint(Physics3DConstraint* constraint)
@@ -163,8 +193,9 @@ void Physics3DWorld::removePhysics3DConstraint(Physics3DConstraint* constraint)
         return;
     // The bodies' lists may hold the last references.
     constraint->retain();
-    _btPhysicsWorld->removeConstraint(constraint->getbtContraint());
-    constraint->leftWorld(this);
+    // The library world of another world keeps its own.
+    if (constraint->_world.get() == this)
+        detachConstraint(constraint);
     if (Physics3DRigidBody* body = constraint->getBodyA())
         body->removeConstraint(constraint);
     if (Physics3DRigidBody* body = constraint->getBodyB())
@@ -176,20 +207,33 @@ void Physics3DWorld::removeAllPhysics3DConstraints()
 {
     if (!_btPhysicsWorld)
         return;
+    // Every one added through this world, whether or not its bodies are
+    // listed (here the world may be going, its weak links cleared)...
+    std::vector<Physics3DConstraint*> added;
+    added.swap(_constraints);
+    for (Physics3DConstraint* constraint : added) {
+        constraint->retain();
+        if (btTypedConstraint* library = constraint->getbtContraint())
+            _btPhysicsWorld->removeConstraint(library);
+        constraint->leftWorld(this);
+    }
+    // ...and every one in a listed body's list, a plain wrapper too.
     for (Physics3DObject* object : _objects) {
         if (object->getObjType() != Physics3DObject::RIGID_BODY)
             continue;
-        auto* body = static_cast<Physics3DRigidBody*>(object);
         std::vector<Physics3DConstraint*> constraints;
-        constraints.swap(body->_constraintList);
-        for (Physics3DConstraint* constraint : constraints) {
-            // A plain wrapper, or one whose other body is gone, has none.
-            if (btTypedConstraint* library = constraint->getbtContraint())
-                _btPhysicsWorld->removeConstraint(library);
-            constraint->leftWorld(this);
+        constraints.swap(static_cast<Physics3DRigidBody*>(object)->_constraintList);
+        for (Physics3DConstraint* constraint : constraints)
             constraint->release();
-        }
     }
+    for (Physics3DConstraint* constraint : added) {
+        if (Physics3DRigidBody* body = constraint->getBodyA())
+            body->removeConstraint(constraint);
+        if (Physics3DRigidBody* body = constraint->getBodyB())
+            body->removeConstraint(constraint);
+    }
+    for (Physics3DConstraint* constraint : added)
+        constraint->release();
 }
 
 void Physics3DWorld::stepSimulate(float dt)
@@ -378,16 +422,9 @@ Physics3DObject* Physics3DWorld::findPhysics3DObject(const btCollisionObject* bt
 {
     if (!btObj)
         return nullptr;
-    for (Physics3DObject* object : _objects) {
-        if (object->getObjType() == Physics3DObject::RIGID_BODY) {
-            if (static_cast<Physics3DRigidBody*>(object)->getRigidBody() == btObj)
-                return object;
-        } else if (object->getObjType() == Physics3DObject::COLLIDER) {
-            if (static_cast<Physics3DCollider*>(object)->getGhostObject() == btObj)
-                return object;
-        }
-    }
-    return nullptr;
+    // Every library object of ours points back at its engine object.
+    auto* object = static_cast<Physics3DObject*>(btObj->getUserPointer());
+    return object && object->_listedIn == this ? object : nullptr;
 }
 
 void Physics3DWorld::queueTriggerReport(Physics3DCollider* collider, const btCollisionObject* other, bool enter)

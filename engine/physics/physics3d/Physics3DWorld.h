@@ -109,6 +109,8 @@ protected:
     void deliverTriggerReports();
     void dropTriggerReports();
     void removeFromLibrary(Physics3DObject* physicsObj);
+    // Out of the library world and the list; the bodies keep it.
+    void detachConstraint(Physics3DConstraint* constraint);
 
     // Both retained while queued.
     struct TriggerReport {
@@ -118,6 +120,9 @@ protected:
     };
 
     std::vector<Physics3DObject*> _objects;
+    // Those added through this world. Plain: a constraint takes itself out
+    // when it is destroyed, and the world's destructor takes the rest out.
+    std::vector<Physics3DConstraint*> _constraints;
     // Plain, not retained: a component takes itself out when it is destroyed.
     std::vector<Physics3DComponent*> _physicsComponents;
     bool _collisionCheckingResult = false;

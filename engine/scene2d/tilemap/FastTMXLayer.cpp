@@ -96,6 +96,8 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     _layerSize = layerInfo->_layerSize;
     // The layer frees the tiles from now on.
     _tiles = tmx_detail::takeTiles(layerInfo);
+    _tilesWidth = _tiles ? tmx_detail::tileSide(_layerSize.width) : 0;
+    _tilesHeight = _tiles ? tmx_detail::tileSide(_layerSize.height) : 0;
     _quadsDirty = true;
     setOpacity(layerInfo->_opacity);
     setProperties(layerInfo->getProperties());
@@ -221,8 +223,8 @@ void TMXLayer::updateTotalQuads()
     const Size tileSize(_tileSet->_tileSize.width / scale, _tileSet->_tileSize.height / scale);
     const Size textureSize = _tileSet->_imageSize;
     const int firstGID = _tileSet->_firstGid;
-    const auto width = static_cast<int>(_layerSize.width);
-    const auto height = static_cast<int>(_layerSize.height);
+    const int width = _tilesWidth;
+    const int height = _tilesHeight;
     const size_t tileCount = static_cast<size_t>(width) * static_cast<size_t>(height);
 
     _tileToQuadIndex.clear();
@@ -346,8 +348,8 @@ void TMXLayer::updateTiles(const Rect& culledRect)
     visibleTiles.origin.y = std::floor(visibleTiles.origin.y);
 
     // Tileset tiles larger than a map tile reach into neighbouring tiles.
-    const auto width = static_cast<int>(_layerSize.width);
-    const auto height = static_cast<int>(_layerSize.height);
+    const int width = _tilesWidth;
+    const int height = _tilesHeight;
     int overX = 0;
     int overY = 0;
     const Size tileSize(_tileSet->_tileSize.width / scale, _tileSet->_tileSize.height / scale);
@@ -502,7 +504,7 @@ void TMXLayer::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 
 int TMXLayer::checkedTileIndex(const Vec2& pos, const char* caller) const
 {
-    return tmx_detail::tileIndexOrLog(_tiles, _layerSize, pos, "FastTMXLayer", caller, _layerName);
+    return tmx_detail::tileIndexOrLog(_tiles, _tilesWidth, _tilesHeight, pos, "FastTMXLayer", caller, _layerName);
 }
 
 void TMXLayer::setFlaggedTileGIDByIndex(int index, uint32_t gid)

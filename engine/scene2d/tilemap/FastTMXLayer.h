@@ -124,6 +124,10 @@ protected:
     Size _layerSize;
     Size _mapTileSize;
     uint32_t* _tiles = nullptr;
+    // The tile array's own width and height: the layer info's when the layer
+    // took it. setLayerSize leaves them alone.
+    int _tilesWidth = 0;
+    int _tilesHeight = 0;
     TMXTilesetInfo* _tileSet = nullptr;
     int _layerOrientation = 0;
     ValueMap _properties;

@@ -66,7 +66,7 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     _layerName = layerInfo->_name;
     _layerSize = size;
     // The layer frees the tiles from now on.
-    _tiles = tmx_detail::takeTiles(layerInfo);
+    setTiles(tmx_detail::takeTiles(layerInfo));
     _opacity = layerInfo->_opacity;
     setProperties(layerInfo->getProperties());
     _contentScaleFactor = _director->getContentScaleFactor();
@@ -154,10 +154,10 @@ void TMXLayer::setupTiles()
     if (!_tiles)
         return;
 
-    const auto width = static_cast<int>(_layerSize.width);
-    const auto height = static_cast<int>(_layerSize.height);
+    const int width = _tilesWidth;
+    const int height = _tilesHeight;
     const bool hexX = _layerOrientation == TMXOrientationHex && _staggerAxis == TMXStaggerAxis_X;
-    const float half = _layerSize.width / 2;
+    const float half = static_cast<float>(width) / 2;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             int column = x;
@@ -201,7 +201,7 @@ int TMXLayer::getZForPos(const Vec2& pos) const
     // In integers: past 2^24 tiles a float sum lands on a neighbour's key.
     const auto x = static_cast<int>(pos.x);
     const auto y = static_cast<int>(pos.y);
-    const auto width = static_cast<int>(_layerSize.width);
+    const int width = _tilesWidth;
     const int row = width * y;
     if (_layerOrientation == TMXOrientationHex && _staggerAxis == TMXStaggerAxis_X) {
         const int rest = x % 2;
@@ -221,7 +221,7 @@ int TMXLayer::tileIndexForZ(int z) const
 {
     if (!(_layerOrientation == TMXOrientationHex && _staggerAxis == TMXStaggerAxis_X))
         return z;
-    const auto width = static_cast<int>(_layerSize.width);
+    const int width = _tilesWidth;
     if (width <= 0)
         return z;
     const int row = z / width;
@@ -292,7 +292,7 @@ Vec2 TMXLayer::getPositionAt(const Vec2& pos)
 
 int TMXLayer::checkedTileIndex(const Vec2& pos, const char* caller) const
 {
-    return tmx_detail::tileIndexOrLog(_atlasIndexArray ? _tiles : nullptr, _layerSize, pos, "TMXLayer", caller,
+    return tmx_detail::tileIndexOrLog(_atlasIndexArray ? _tiles : nullptr, _tilesWidth, _tilesHeight, pos, "TMXLayer", caller,
                                       _layerName);
 }
 
@@ -502,17 +502,29 @@ void TMXLayer::removeChild(Node* node, bool cleanup)
         const ssize_t atlasIndex = sprite->getAtlasIndex();
         if (atlasIndex >= 0 && atlasIndex < static_cast<ssize_t>(_atlasIndexArray->size())) {
             const int z = (*_atlasIndexArray)[static_cast<size_t>(atlasIndex)];
-            _tiles[tileIndexForZ(z)] = 0;
+            // A key of tiles replaced since (setTiles) may lie outside these.
+            const int index = tileIndexForZ(z);
+            if (index >= 0 && static_cast<int64_t>(index) < static_cast<int64_t>(_tilesWidth) * _tilesHeight)
+                _tiles[index] = 0;
             _atlasIndexArray->erase(_atlasIndexArray->begin() + atlasIndex);
         }
     }
     SpriteBatchNode::removeChild(sprite, cleanup);
 }
 
+void TMXLayer::setTiles(uint32_t* tiles)
+{
+    _tiles = tiles;
+    _tilesWidth = tiles ? tmx_detail::tileSide(_layerSize.width) : 0;
+    _tilesHeight = tiles ? tmx_detail::tileSide(_layerSize.height) : 0;
+}
+
 void TMXLayer::releaseMap()
 {
     std::free(_tiles);
     _tiles = nullptr;
+    _tilesWidth = 0;
+    _tilesHeight = 0;
     delete _atlasIndexArray;
     _atlasIndexArray = nullptr;
 }

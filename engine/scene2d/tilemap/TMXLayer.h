@@ -72,8 +72,10 @@ public:
     const Size& getMapTileSize() const { return _mapTileSize; }
     void setMapTileSize(const Size& size) { _mapTileSize = size; }
     uint32_t* getTiles() const { return _tiles; }
-    // The layer frees the array; the old one is not freed.
-    void setTiles(uint32_t* tiles) { _tiles = tiles; }
+    // The layer frees the array; the old one is not freed. The array holds
+    // at least the layer size's tiles at this call, and keeps that width and
+    // height whatever setLayerSize does later.
+    void setTiles(uint32_t* tiles);
     TMXTilesetInfo* getTileSet() const { return _tileSet; }
     // Retains the new tileset, releases the old one.
     void setTileSet(TMXTilesetInfo* info);
@@ -126,6 +128,9 @@ protected:
     Size _layerSize;
     Size _mapTileSize;
     uint32_t* _tiles = nullptr;
+    // The tile array's own width and height (see setTiles).
+    int _tilesWidth = 0;
+    int _tilesHeight = 0;
     TMXTilesetInfo* _tileSet = nullptr;
     int _layerOrientation = 0;
     int _staggerAxis = 1;

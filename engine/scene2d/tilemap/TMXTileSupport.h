@@ -155,9 +155,20 @@ TMXObjectGroup* TiledMapBase<Layer>::getObjectGroup(const std::string& groupName
     return nullptr;
 }
 
-// A layer's tile index of in-range coordinates while it has tiles; -1,
-// with a log line naming the class and the operation, otherwise.
-inline int tileIndexOrLog(const uint32_t* tiles, const Size& layerSize, const Vec2& pos, const char* className,
+// A side of a layer's tile array from a layer size: the whole tiles, 0
+// for none (negative or not a number).
+inline int tileSide(float side)
+{
+    if (!(side >= 1.0f))
+        return 0;
+    return side < 2147483520.0f ? static_cast<int>(side) : 2147483520;
+}
+
+// A layer's tile index of coordinates inside its tile array (width x
+// height, fixed when the layer took the array, whatever the layer size says
+// now) while it has tiles; -1, with a log line naming the class and the
+// operation, otherwise.
+inline int tileIndexOrLog(const uint32_t* tiles, int width, int height, const Vec2& pos, const char* className,
                           const char* caller, const std::string& layerName)
 {
     if (!tiles) {
@@ -165,12 +176,12 @@ inline int tileIndexOrLog(const uint32_t* tiles, const Size& layerSize, const Ve
             layerName.c_str());
         return -1;
     }
-    if (!(pos.x >= 0 && pos.y >= 0 && pos.x < layerSize.width && pos.y < layerSize.height)) {
-        log("%s::%s: tile (%g, %g) is outside the %d x %d layer \"%s\"", className, caller, pos.x, pos.y,
-            static_cast<int>(layerSize.width), static_cast<int>(layerSize.height), layerName.c_str());
+    if (!(pos.x >= 0 && pos.y >= 0 && pos.x < static_cast<float>(width) && pos.y < static_cast<float>(height))) {
+        log("%s::%s: tile (%g, %g) is outside the %d x %d layer \"%s\"", className, caller, pos.x, pos.y, width,
+            height, layerName.c_str());
         return -1;
     }
-    return static_cast<int>(pos.x) + static_cast<int>(pos.y) * static_cast<int>(layerSize.width);
+    return static_cast<int>(pos.x) + static_cast<int>(pos.y) * width;
 }
 
 // The tileset rectangle of the GID divided by the scale factor.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -211,6 +212,11 @@ TEST(FastLZCompressor, SizesAndStatuses)
     EXPECT_EQ(codec.maxCompressedSize(1000), 1050);
     EXPECT_EQ(codec.maxCompressedSize(10), 66) << "FastLZ's smallest output";
     EXPECT_EQ(codec.maxCompressedSize(0), 66);
+    // Never below the size, up to the largest int (where 5 % more does not fit).
+    for (const int size : {66, 4096, 1 << 30, 2045222520, 2045222521, INT_MAX - 1, INT_MAX}) {
+        EXPECT_GE(codec.maxCompressedSize(size), size) << size;
+        EXPECT_GE(codec.maxCompressedSize(size), std::min<int64_t>(int64_t(size) * 105 / 100, INT_MAX)) << size;
+    }
 
     const Bytes input = randomBytes(1000, 3);
     Bytes packed(static_cast<size_t>(codec.maxCompressedSize(1000)));

@@ -266,6 +266,25 @@ TEST_F(NavMeshTest, AnAgentRemovedByItsOwnCallbackIsHeldToTheEndOfItsHook)
         EXPECT_EQ(slot, nullptr);
 }
 
+TEST_F(NavMeshTest, AMoveCallbackMayTakeTheMeshOutOfTheScene)
+{
+    // The mesh that runs the callback is held until its update ends.
+    NavMesh* other = NavMesh::create(navPath, geomPath);
+    ASSERT_NE(other, nullptr);
+    other->retain();
+    for (NavMesh* next : {static_cast<NavMesh*>(nullptr), other}) {
+        scene->setNavMesh(NavMesh::create(navPath, geomPath));
+        NavMeshAgent* agent = agentAt(Vec3(2, 0, 2));
+        agentAt(Vec3(4, 0, 4));
+        pool.clear();  // the scene owns the mesh alone
+        agent->move(Vec3(8, 0, 2), [&](NavMeshAgent*, float) { scene->setNavMesh(next); });
+        frames(2);
+        EXPECT_EQ(scene->getNavMesh(), next);
+        scene->removeAllChildren();
+    }
+    other->release();
+}
+
 } // namespace
 } // namespace navmesh_test
 } // namespace veved2d

@@ -76,20 +76,29 @@ TEST_F(NavMeshTest, HugeObstaclesAreBoundedForTheTileCache)
     const struct {
         float radius, height;
     } cases[] = {{1e30f, 2.0f}, {1e5f, 2.0f}, {2.0f, 1e30f}, {kInf, kNaN}, {kNaN, -5.0f}};
+    const auto same = [](float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); };
     for (const auto& c : cases) {
-        NavMeshObstacle* obstacle = nullptr;
-        const std::string log = testsupport::logOf([&] { obstacle = obstacleAt(Vec3(6, 0, 6), c.radius, c.height); });
-        EXPECT_NE(log.find("NavMeshObstacle: radius"), std::string::npos) << c.radius << " " << c.height;
-        frames(3);
-        const dtTileCacheObstacle* live = mesh->getTileCache()->getObstacleByRef(obstacle->getObstacleID());
-        ASSERT_NE(live, nullptr);
-        EXPECT_LE(live->cylinder.radius, 2 * tile);
-        EXPECT_TRUE(std::isfinite(live->cylinder.height) && live->cylinder.height >= 0);
-        const dtObstacleRef id = obstacle->getObstacleID();
-        EXPECT_EQ("", testsupport::logOf([&] { frames(2); })) << "a still obstacle is not added again";
-        EXPECT_EQ(id, obstacle->getObstacleID());
-        obstacle->getOwner()->removeFromParent();
-        frames(2);
+        for (const int flag : {1, 2, 3}) {
+            NavMeshObstacle* obstacle = nullptr;
+            const std::string log = testsupport::logOf([&] {
+                obstacle = obstacleAt(Vec3(6, 0, 6), c.radius, c.height);
+                obstacle->setSyncFlag(flag);
+            });
+            EXPECT_NE(log.find("NavMeshObstacle: radius"), std::string::npos) << c.radius << " " << c.height;
+            frames(3);
+            // The getters give back what was set, in every sync mode.
+            EXPECT_TRUE(same(obstacle->getRadius(), c.radius)) << obstacle->getRadius() << " flag " << flag;
+            EXPECT_TRUE(same(obstacle->getHeight(), c.height)) << obstacle->getHeight() << " flag " << flag;
+            const dtTileCacheObstacle* live = mesh->getTileCache()->getObstacleByRef(obstacle->getObstacleID());
+            ASSERT_NE(live, nullptr);
+            EXPECT_LE(live->cylinder.radius, 2 * tile);
+            EXPECT_TRUE(std::isfinite(live->cylinder.height) && live->cylinder.height >= 0);
+            const dtObstacleRef id = obstacle->getObstacleID();
+            EXPECT_EQ("", testsupport::logOf([&] { frames(2); })) << "a still obstacle is not added again";
+            EXPECT_EQ(id, obstacle->getObstacleID());
+            obstacle->getOwner()->removeFromParent();
+            frames(2);
+        }
     }
 }
 

@@ -269,5 +269,119 @@ TEST_F(Physics3DTest, DestroyingAWorldClearsEveryObjectNamingItAndEmptiesCompone
     unlisted->release();
 }
 
+// One object added to a second world moves there: it is in one library
+// world at a time, steps there, and both worlds go without touching it.
+TEST_F(Physics3DTest, AnObjectAddedToASecondWorldMovesThere)
+{
+    Physics3DWorld* other = Physics3DWorld::create(nullptr);
+    other->retain();
+    Physics3DRigidBody* body = box(1, Vec3());
+    body->retain();
+    Physics3DCollider* ghost = trigger(Vec3(5, 0, 0));
+    ghost->retain();
+    pool.clear();
+    auto library = [](Physics3DObject* o) -> const btCollisionObject* {
+        if (o->getObjType() == Physics3DObject::RIGID_BODY)
+            return static_cast<Physics3DRigidBody*>(o)->getRigidBody();
+        return static_cast<Physics3DCollider*>(o)->getGhostObject();
+    };
+    for (Physics3DObject* object : {static_cast<Physics3DObject*>(body), static_cast<Physics3DObject*>(ghost)}) {
+        // The body of the first round stays in the second world.
+        const int held = WorldPeek::bt(other)->getNumCollisionObjects();
+        world->addPhysics3DObject(object);
+        other->addPhysics3DObject(object);
+        EXPECT_TRUE(WorldPeek::objects(world).empty());
+        EXPECT_EQ(WorldPeek::objects(other).size(), static_cast<size_t>(held) + 1);
+        EXPECT_EQ(WorldPeek::bt(world)->getNumCollisionObjects(), 0);
+        EXPECT_EQ(WorldPeek::bt(other)->getNumCollisionObjects(), held + 1);
+        EXPECT_EQ(world->findPhysics3DObject(library(object)), nullptr);
+        EXPECT_EQ(other->findPhysics3DObject(library(object)), object);
+        EXPECT_EQ(object->getReferenceCount(), 2u) << "listed once";
+        steps(2);
+        other->stepSimulate(1.0f / 60);
+        world->removePhysics3DObject(object);  // not listed there
+        EXPECT_EQ(WorldPeek::bt(other)->getNumCollisionObjects(), held + 1);
+        other->removePhysics3DObject(object);
+        EXPECT_EQ(WorldPeek::bt(other)->getNumCollisionObjects(), held);
+        EXPECT_EQ(other->findPhysics3DObject(library(object)), nullptr);
+        // Back and forth, and left in the second world.
+        other->addPhysics3DObject(object);
+        world->addPhysics3DObject(object);
+        other->addPhysics3DObject(object);
+        steps(1);
+        other->stepSimulate(1.0f / 60);
+        EXPECT_EQ(object->getReferenceCount(), 2u);
+    }
+    // A component moves its object, and itself, too.
+    Node* node = Node::create();
+    node->retain();
+    Physics3DComponent* component = Physics3DComponent::create(box(1, Vec3(0, 5, 0)));
+    node->addComponent(component);
+    component->addToPhysicsWorld(world);
+    component->addToPhysicsWorld(other);
+    EXPECT_TRUE(WorldPeek::objects(world).empty());
+    EXPECT_TRUE(WorldPeek::components(world).empty());
+    EXPECT_EQ(WorldPeek::objects(other).size(), 3u);
+    EXPECT_EQ(WorldPeek::components(other).size(), 1u);
+    steps(1);
+    other->stepSimulate(1.0f / 60);
+    other->release();
+    node->release();
+    pool.clear();
+    EXPECT_EQ(body->getReferenceCount(), 1u);
+    // The scene's world goes in TearDown; neither world names the objects.
+    world->addPhysics3DObject(body);
+    body->release();
+    ghost->release();
+}
+
+// A body's constraints leave the world with the body, on every way out, and
+// the world's destructor takes out every constraint added through it.
+TEST_F(Physics3DTest, ConstraintsLeaveTheWorldWithTheirBody)
+{
+    enum Way { Remove, RemoveAll, Move, Destroy, DestroyUnlisted };
+    for (const Way way : {Remove, RemoveAll, Move, Destroy, DestroyUnlisted}) {
+        Physics3DWorld* own = Physics3DWorld::create(nullptr);
+        own->retain();
+        Physics3DWorld* next = Physics3DWorld::create(nullptr);
+        next->retain();
+        Physics3DRigidBody* a = box(1, Vec3());
+        Physics3DRigidBody* b = box(1, Vec3(2, 0, 0));
+        a->retain();
+        b->retain();
+        if (way != DestroyUnlisted) {
+            own->addPhysics3DObject(a);
+            own->addPhysics3DObject(b);
+        }
+        own->addPhysics3DConstraint(Physics3DPointToPointConstraint::create(a, b, Vec3(1, 0, 0), Vec3(-1, 0, 0)));
+        own->addPhysics3DConstraint(Physics3DPointToPointConstraint::create(a, Vec3(0, 0.5f, 0)));
+        pool.clear();
+        ASSERT_EQ(WorldPeek::bt(own)->getNumConstraints(), 2) << way;
+        // The library cannot step a constraint between dynamic bodies it
+        // does not hold.
+        if (way != DestroyUnlisted)
+            own->stepSimulate(1.0f / 60);
+        switch (way) {
+        case Remove: own->removePhysics3DObject(a); break;
+        case RemoveAll: own->removeAllPhysics3DObjects(); break;
+        case Move: next->addPhysics3DObject(a); break;
+        case Destroy:
+        case DestroyUnlisted: own->release(); own = nullptr; break;
+        }
+        if (own)
+            EXPECT_EQ(WorldPeek::bt(own)->getNumConstraints(), 0) << way;
+        EXPECT_EQ(WorldPeek::bt(next)->getNumConstraints(), 0) << way;
+        EXPECT_EQ(a->getConstraintCount(), 0u) << way;
+        EXPECT_EQ(b->getConstraintCount(), 0u) << way;
+        EXPECT_EQ(a->getRigidBody()->getNumConstraintRefs(), 0) << way;
+        next->stepSimulate(1.0f / 60);
+        if (own)
+            own->release();
+        next->release();
+        a->release();
+        b->release();
+    }
+}
+
 } // namespace physics3d_test
 } // namespace veved2d

@@ -1,10 +1,13 @@
 #include "engine/physics/physics2d/PhysicsBody.h"
+#include "engine/physics/physics2d/PhysicsJoint.h"
 #include "engine/physics/physics2d/PhysicsWorld.h"
 #include "engine/scene2d/DrawNode.h"
 #include "engine/scene2d/Node.h"
 #include "engine/scene2d/Scene.h"
 
 #include "support/GLTestFixture.h"
+
+#include <chipmunk/chipmunk_private.h>
 
 namespace {
 
@@ -84,6 +87,58 @@ TEST_F(PhysicsDebugDrawGL, MaskZeroRemovesTheNodeAndALaterMaskMakesANewOne)
     EXPECT_NE(world->getDebugDrawNode(), nullptr);
     EXPECT_EQ(world->getDebugDrawNode()->getParent(), scene);
     first->release();
+}
+
+// A world draws into the running scene, which need not be its own (during
+// a transition): its debug node leaves that scene when the world goes.
+TEST_F(PhysicsDebugDrawGL, TheDebugNodeLeavesAnotherSceneWithItsWorld)
+{
+    frame();  // the fixture's scene runs
+    Scene* other = Scene::createWithPhysics();
+    PhysicsWorld* otherWorld = other->getPhysicsWorld();
+    otherWorld->setAutoStep(false);
+    otherWorld->setDebugDrawMask(PhysicsWorld::DEBUGDRAW_ALL);
+    otherWorld->step(1.0f / 60);
+    ASSERT_NE(otherWorld->getDebugDrawNode(), nullptr);
+    Scene* running = director->getRunningScene();
+    ASSERT_EQ(running, scene);
+    EXPECT_EQ(otherWorld->getDebugDrawNode()->getParent(), running);
+    const ssize_t children = running->getChildrenCount();
+    frame();  // the autorelease pool lets the other scene and its world go
+    EXPECT_EQ(running->getChildrenCount(), children - 1);
+    frame();
+}
+
+// Fills tell a sleeping body (dark grey) and an idle one still awake
+// (light grey: at rest past the sleep time, in an island that moves) from
+// an active one (red).
+TEST_F(PhysicsDebugDrawGL, SleepingAndIdleBodiesHaveTheirOwnFills)
+{
+    PhysicsBody* idle = bodyAt(PhysicsBody::createCircle(15), Vec2(40, 40));
+    PhysicsBody* spinning = bodyAt(PhysicsBody::createCircle(15), Vec2(80, 40));
+    bodyAt(PhysicsBody::createCircle(15), Vec2(140, 40));  // alone and still: falls asleep
+    spinning->setAngularVelocity(5);
+    // A pin at the spinning body's centre ties the two into one island.
+    world->addJoint(PhysicsJointPin::construct(idle, spinning, Vec2(80, 40)));
+    // Each update places the bodies from their nodes, which wakes them: a
+    // sleep time below one step lets the still ones be idle, or asleep,
+    // when the step's end draws them. Slow drift from the pin counts as
+    // still.
+    cpSpaceSetSleepTimeThreshold(world->getSpace(), 0.01);
+    cpSpaceSetIdleSpeedThreshold(world->getSpace(), 1.0);
+    world->setDebugDrawMask(PhysicsWorld::DEBUGDRAW_SHAPE);
+    for (int i = 0; i < 10; ++i)
+        world->step(1.0f / 60);
+    drawn();
+    ASSERT_FALSE(cpBodyIsSleeping(idle->getCPBody()));
+    ASSERT_GT(idle->getCPBody()->sleeping.idleTime, 0.01);
+
+    const auto light = pixel(40, 47);
+    const auto red = pixel(80, 47);
+    const auto dark = pixel(140, 47);
+    EXPECT_TRUE(near(light, 50, 50, 50, 8)) << int(light.r) << "," << int(light.g) << "," << int(light.b);
+    EXPECT_TRUE(near(red, 57, 0, 0, 8)) << int(red.r) << "," << int(red.g) << "," << int(red.b);
+    EXPECT_TRUE(near(dark, 15, 15, 15, 8)) << int(dark.r) << "," << int(dark.g) << "," << int(dark.b);
 }
 
 } // namespace

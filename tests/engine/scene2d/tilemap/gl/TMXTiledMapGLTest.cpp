@@ -378,8 +378,9 @@ TEST_F(TMXTiledMapGL, TileKeysOfLayersBeyondFloatPrecision)
     ASSERT_NE(tiles, nullptr);
     tiles[0] = 1;
     std::free(l->getTiles());
-    l->setTiles(tiles);
+    // The tiles take the layer size of the call.
     l->setLayerSize(veved2d::Size(width, height));
+    l->setTiles(tiles);
 
     const int last = width * height - 1;
     l->setTileGID(2, Vec2(width - 1, height - 1));

@@ -221,6 +221,50 @@ TEST_F(ExperimentalTileMap, AMapDrawnAndEdited)
     EXPECT_TRUE(near(pixel(8, 8), 0, 0, 0, 2));
 }
 
+// The tiles keep the width and height they were read with: setLayerSize
+// changes what getLayerSize returns, not which coordinates hold a tile.
+// Both layer classes, each size followed by every tile row inside and
+// outside the tiles and a drawn frame.
+TEST_F(ExperimentalTileMap, ALayerSizeChangedBeforeEditsAndDraws)
+{
+    writeMap();
+    renderer()->setClearColor(Color4F(0, 0, 0, 1));
+    run("function rows(x, y)\n"
+        "  local p = {x = x, y = y}\n"
+        "  layer:getTileGIDAt(p) layer:getTileGIDAt(p, 0) layer:getTileAt(p) layer:getPositionAt(p)\n"
+        "  layer:setTileGID(2, p, " + std::to_string(kFlipX) + ") layer:removeTileAt(p) layer:setTileGID(3, p)\n"
+        "end\n"
+        "coordinates = {{0, 0}, {1, 0}, {3, 3}, {4, 0}, {0, 4}, {3, 4}, {63, 63}, {500, 500}, {999, 999}, {-1, 0}}");
+    const char* const sizes[] = {"{width = 64, height = 64}", "{width = 2, height = 1}", "{width = 0, height = 0}",
+                                 "{width = 1e9, height = 1e9}", "{width = 1000, height = 1000}",
+                                 "{width = -5, height = -5}"};
+    for (const char* module : {"ccexp", "cc"}) {
+        for (const char* size : sizes) {
+            const std::string where = std::string(module) + " " + size;
+            run(std::string("map = ") + module + ".TMXTiledMap:create(mapPath) scene:addChild(map)\n"
+                "layer = map:getLayer('ground') size = " + size + " layer:setLayerSize(size)\n"
+                "for _, c in ipairs(coordinates) do rows(c[1], c[2]) end");
+            frame();
+            check({{"layer:getLayerSize().width == size.width", "true"},
+                   {"(layer:getTileGIDAt({x = 3, y = 3}))", "3"},
+                   {"(layer:getTileGIDAt({x = 1, y = 0}))", "3"},
+                   {"(layer:getTileGIDAt({x = 4, y = 0}))", "0"},
+                   {"(layer:getTileGIDAt({x = 0, y = 1}))", "2"}});
+            EXPECT_FALSE(HasFailure()) << where;
+            run("map:removeFromParent()");
+        }
+    }
+    // A core layer's new tiles take the layer size of the call.
+    run("map = cc.TMXTiledMap:create(mapPath) scene:addChild(map) layer = map:getLayer('ground')\n"
+        "layer:setLayerSize({width = 8, height = 8}) layer:setTiles({1, 2, 3})\n"
+        "layer:setLayerSize({width = 2, height = 2})\n"
+        "for _, c in ipairs(coordinates) do rows(c[1], c[2]) end rows(7, 7)");
+    frame();
+    check({{"(layer:getTileGIDAt({x = 7, y = 7}))", "3"},
+           {"(layer:getTileGIDAt({x = 2, y = 0}))", "3"},
+           {"(layer:getTileGIDAt({x = 8, y = 0}))", "0"}});
+}
+
 TEST_F(ExperimentalTileMap, QuadTables)
 {
     const struct {

@@ -1,6 +1,7 @@
 // The physics3d module from Lua: classes and names, the binding texts and
 // defaults, the table forms, and physics scenes run from scripts.
 
+#include "engine/physics/physics3d/Physics3DConstraint.h"
 #include "engine/physics/physics3d/Physics3DObject.h"
 #include "engine/physics/physics3d/Physics3DWorld.h"
 #include "scripting/lua-bindings/generated/LuaPhysics3D.h"
@@ -15,6 +16,9 @@
 #include "scripting/lua-bindings/generated/ModuleCatalogue.h"
 #include "support/LuaFunctionIds.h"
 
+#include <BulletDynamics/ConstraintSolver/btConeTwistConstraint.h>
+#include <BulletDynamics/ConstraintSolver/btHingeConstraint.h>
+#include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -390,7 +394,10 @@ TEST_F(Physics3DBindings, LinksOutliveWhatTheyName)
          "    {x = 0, y = 0, z = 0})\n"
          "sprite:retain()\n"
          "sprite:removeComponent(cc.Physics3DComponent:getPhysics3DComponentName())",
-         {{"sprite:getPhysicsObj()", "nil"}, {"sprite:syncPhysicsToNode() == sprite", "true"}},
+         {{"sprite:getPhysicsObj()", "nil"},
+          {"sprite:syncPhysicsToNode() == sprite", "true"},
+          {"sprite:syncNodeToPhysics() == sprite", "true"},
+          {"sprite:setSyncFlag(3) == sprite and sprite:getPhysicsObj()", "nil"}},
          "sprite:release()"},
         // A constraint's body (a static anchor the world does not list): the
         // constraint leaves the world and the other body, and answers zero.
@@ -423,6 +430,91 @@ TEST_F(Physics3DBindings, LinksOutliveWhatTheyName)
         check(c.after);
         run(c.end);
     }
+}
+
+// The library world of a world made in Lua.
+struct LibraryWorld : Physics3DWorld {
+    static btDiscreteDynamicsWorld* of(Physics3DWorld* w) { return w->*(&LibraryWorld::_btPhysicsWorld); }
+};
+
+// A constraint taken off its bodies' lists by the script leaves the library
+// world with its last reference: the body it pinned falls.
+TEST_F(Physics3DBindings, RemoveConstraintOnTheBodiesTakesItOutOfTheLibraryWorld)
+{
+    run("ps = cc.Scene:createWithPhysics() ps:retain() world = ps:getPhysics3DWorld()\n"
+        "function body(x, mass)\n"
+        "  local rb = cc.Physics3DRigidBody:create({mass = mass or 1, shape = cc.Physics3DShape:createBox({x = 1, y = 1, z = 1}),\n"
+        "      originalTransform = {1,0,0,0, 0,1,0,0, 0,0,1,0, x,0,0,1}})\n"
+        "  world:addPhysics3DObject(rb)\n"
+        "  return rb\n"
+        "end\n"
+        "function fall(rb) for i = 1, 60 do world:stepSimulate(1 / 60) end return rb:getWorldTransform()[14] end\n");
+    btDiscreteDynamicsWorld* library = LibraryWorld::of(peek<Physics3DWorld>("world"));
+    ASSERT_NE(library, nullptr);
+    const struct {
+        const char* make;
+        const char* remove;
+    } cases[] = {
+        {"b = body(0) c = cc.Physics3DPointToPointConstraint:create(b, {x = 0, y = 0.5, z = 0})", "b:removeConstraint(c)"},
+        {"b = body(0) c = cc.Physics3DPointToPointConstraint:create(b, {x = 0, y = 0.5, z = 0})", "b:removeConstraint(0)"},
+        {"a, b = body(4, 0), body(6)\n"
+         "c = cc.Physics3DPointToPointConstraint:create(a, b, {x = 1, y = 0, z = 0}, {x = -1, y = 0, z = 0})",
+         "a:removeConstraint(c) b:removeConstraint(0)"},
+        {"a, b = body(4, 0), body(6)\n"
+         "c = cc.Physics3DPointToPointConstraint:create(a, b, {x = 1, y = 0, z = 0}, {x = -1, y = 0, z = 0})",
+         "b:removeConstraint(c) a:removeConstraint(c)"},
+    };
+    for (const auto& c : cases) {
+        run(std::string(c.make) + "\nworld:addPhysics3DConstraint(c) fall(b)");
+        ASSERT_EQ(library->getNumConstraints(), 1) << c.remove;
+        EXPECT_EQ("true", eval("b:getWorldTransform()[14] > -1.5")) << "hangs from its pivot";
+        run(std::string(c.remove) + " c = nil collectgarbage()");
+        frame();
+        EXPECT_EQ(library->getNumConstraints(), 0) << c.remove;
+        check({{"fall(b) < -2", "true"}});
+        run("world:removeAllPhysics3DObjects()");
+    }
+    run("ps:release()");
+}
+
+// The defaults of the limits and of addPhysics3DConstraint, read from the
+// library constraints and the bodies' constraint references.
+TEST_F(Physics3DBindings, LimitAndCollisionFlagDefaults)
+{
+    run("ps = cc.Scene:createWithPhysics() world = ps:getPhysics3DWorld()\n"
+        "function body(x)\n"
+        "  local rb = cc.Physics3DRigidBody:create({mass = 1, shape = cc.Physics3DShape:createBox({x = 1, y = 1, z = 1}),\n"
+        "      originalTransform = {1,0,0,0, 0,1,0,0, 0,0,1,0, x,0,0,1}})\n"
+        "  world:addPhysics3DObject(rb)\n"
+        "  return rb\n"
+        "end\n"
+        "a, b, d = body(0), body(3), body(6)\n"
+        "m = {1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0.5,0,1}\n"
+        "hinge = cc.Physics3DHingeConstraint:create(a, m, true) hinge:setLimit(-0.5, 0.5)\n"
+        "cone = cc.Physics3DConeTwistConstraint:create(b, m) cone:setLimit(0.4, 0.5, 0.6)\n"
+        "linked = cc.Physics3DPointToPointConstraint:create(a, b, {x = 1, y = 0, z = 0}, {x = -1, y = 0, z = 0})\n"
+        "apart = cc.Physics3DPointToPointConstraint:create(b, d, {x = 1, y = 0, z = 0}, {x = -1, y = 0, z = 0})\n"
+        "world:addPhysics3DConstraint(linked) world:addPhysics3DConstraint(apart, false)");
+    auto* hinge = static_cast<btHingeConstraint*>(peek<Physics3DConstraint>("hinge")->getbtContraint());
+    ASSERT_NE(hinge, nullptr);
+    EXPECT_FLOAT_EQ(hinge->getLimitSoftness(), 0.9f);
+    EXPECT_FLOAT_EQ(hinge->getLimitBiasFactor(), 0.3f);
+    EXPECT_FLOAT_EQ(hinge->getLimitRelaxationFactor(), 1.0f);
+    auto* cone = static_cast<btConeTwistConstraint*>(peek<Physics3DConstraint>("cone")->getbtContraint());
+    ASSERT_NE(cone, nullptr);
+    EXPECT_FLOAT_EQ(cone->getLimitSoftness(), 1.0f);
+    EXPECT_FLOAT_EQ(cone->getBiasFactor(), 0.3f);
+    EXPECT_FLOAT_EQ(cone->getRelaxationFactor(), 1.0f);
+    // Linked bodies stop colliding by default: the library keeps a reference
+    // to the constraint on each body.
+    btRigidBody* a = peek<Physics3DRigidBody>("a")->getRigidBody();
+    btRigidBody* b = peek<Physics3DRigidBody>("b")->getRigidBody();
+    btRigidBody* d = peek<Physics3DRigidBody>("d")->getRigidBody();
+    EXPECT_EQ(a->getNumConstraintRefs(), 1);
+    EXPECT_EQ(b->getNumConstraintRefs(), 1);
+    EXPECT_EQ(d->getNumConstraintRefs(), 0);
+    EXPECT_FALSE(a->checkCollideWith(b));
+    EXPECT_TRUE(b->checkCollideWith(d));
 }
 
 // The world's debug lines drawn through a debug camera set from Lua.

@@ -3,6 +3,7 @@
 
 #include "support/LuaSceneFixture.h"
 #include "support/LuaFunctionIds.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,41 @@ TEST_F(PhysicsScenes, QueriesDeliverShapesAndRays)
            {"added:getPhysicsBody():getWorld() == world", "true"},
            {"b:getPhysicsBody():getWorld()", "nil"},
            {"#world:getAllBodies()", "3"}});
+}
+
+// The library cannot step from inside its own step: a step asked for from a
+// begin handler, by hand or through the scene, is dropped with a log line.
+TEST_F(PhysicsScenes, AStepInsideABeginHandlerIsDropped)
+{
+    const struct {
+        const char* autoStep;
+        const char* inner;
+        const char* outer;
+    } cases[] = {
+        {"false", "world:step(1 / 60)", "steps(60)"},
+        {"true", "ps:stepPhysicsAndNavigation(1 / 60)", "for i = 1, 60 do ps:stepPhysicsAndNavigation(1 / 60) end"},
+    };
+    for (const auto& c : cases) {
+        const std::string log = testsupport::logOf([&] {
+            run(std::string("world:setAutoStep(") + c.autoStep + ") inner = 0\n"
+                "l = cc.EventListenerPhysicsContact:create()\n"
+                "l:registerScriptHandler(function() inner = inner + 1 " + c.inner + " return true end, 53)\n"
+                "cc.Director:getInstance():getEventDispatcher():addEventListenerWithFixedPriority(l, 1)\n"
+                "box = drop(0, -185) " + c.outer);
+        });
+        EXPECT_NE(log.find("PhysicsWorld::update: a step asked for while the space is locked"), std::string::npos)
+            << c.inner;
+        check({{"inner >= 1", "true"}, {"box:getPositionY() > -192 and box:getPositionY() < -188", "true"}});
+        run("cc.Director:getInstance():getEventDispatcher():removeEventListener(l) box:removeFromParent()");
+    }
+    // The library locks the space inside a query too.
+    const std::string log = testsupport::logOf([&] {
+        run("world:setAutoStep(false) box = drop(0, 0) steps(1) queried = false\n"
+            "world:queryPoint(function() world:step(1 / 60) queried = true return true end,"
+            " box:getPhysicsBody():getPosition())");
+    });
+    EXPECT_NE(log.find("while the space is locked"), std::string::npos);
+    check({{"queried", "true"}});
 }
 
 // Inside a step the world queues joint removals: a deletion asked for there
