@@ -24,6 +24,19 @@ TEST_F(TweenTest, HalfwayPose)
     EXPECT_FLOAT_EQ(bone->getTweenData()->x, 5.0f);
 }
 
+// The movement may let its bone data go while a tween plays it.
+TEST_F(TweenTest, KeepsTheKeyFramesItPlays)
+{
+    Bone* bone = addBone("b");
+    vevedstudio::MovementData* played = movement("m", 11, true, {{"b", {{0, 0.0f}, {10, 10.0f}}}});
+    addMovement(played);
+    animation()->play("m", 0);
+    played->addMovementBoneData(movement("n", 11, true, {{"b", {{0, 0.0f}}}})->getMovementBoneData("b"));
+    frame();
+    animation()->gotoAndPause(5);
+    EXPECT_FLOAT_EQ(bone->getTweenData()->x, 5.0f);
+}
+
 TEST_F(TweenTest, PassedKeyFrameRaisesItsEventOnceAlsoAcrossTheWrap)
 {
     addBone("b");
