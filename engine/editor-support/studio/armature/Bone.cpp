@@ -46,9 +46,10 @@ Bone::~Bone()
             auto* nested = dynamic_cast<Armature*>(display->getDisplay());
             if (nested && nested->getParentBone() == this)
                 nested->setParentBone(nullptr);
-            // So may skins, which then belong to no bone.
+            // So may skins: one whose bone link is already cleared (this
+            // bone took it last) keeps no armature either.
             auto* skin = dynamic_cast<Skin*>(display->getDisplay());
-            if (skin && skin->getBone() == this)
+            if (skin && !skin->getBone())
                 skin->dropBoneLinks();
         }
         _displayManager->setBone(nullptr);
