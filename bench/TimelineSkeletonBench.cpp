@@ -4,7 +4,9 @@
 //   bone order, against the same 100 sprites as plain children at the same
 //   places;
 // - the debug shapes of 100 bones in the skeleton's one batched command,
-//   against 100 lone bones drawing their own kites.
+//   against 100 lone bones drawing their own kites;
+// - the visit of one bone of a skeleton holding 2,000 skins, which it
+//   leaves to the skeleton (visit only, no render).
 // Needs a GL window (run under xvfb-run with LIBGL_ALWAYS_SOFTWARE=1).
 
 #include "bench/BenchWindow.h"
@@ -154,6 +156,27 @@ void BM_LoneBoneKites(benchmark::State& state)
     runFrames(state, root, bones);
 }
 BENCHMARK(BM_LoneBoneKites)->Unit(benchmark::kMicrosecond);
+
+void BM_BoneVisitSkipping2000Skins(benchmark::State& state)
+{
+    veved2d::Director* director = benchDirector();
+    if (!director) {
+        state.SkipWithError("no GL window");
+        return;
+    }
+    SkeletonNode* skeleton = SkeletonNode::create();
+    skeleton->retain();
+    BoneNode* bone = BoneNode::create();
+    skeleton->addChild(bone);
+    for (int i = 0; i < 2000; ++i)
+        bone->addSkin(skinSprite(director), true);
+    veved2d::Renderer* renderer = director->getRenderer();
+    // Inside the skeleton the bone queues no command of its own.
+    for (auto _ : state)
+        bone->visit(renderer, veved2d::Mat4::IDENTITY, 0);
+    skeleton->release();
+}
+BENCHMARK(BM_BoneVisitSkipping2000Skins)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

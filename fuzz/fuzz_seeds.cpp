@@ -600,13 +600,14 @@ void modelSeeds()
 // byte-order mark, listed sheets and a scaled copy; each loaded at once and
 // through the loader thread.
 // The skeleton and atlas of the tests: the skeleton alone, both, and a
-// skeleton whose atlas is broken.
+// skeleton whose atlas is broken; 100,000 nested arrays (200 KB).
 void skeletonSeeds()
 {
     const std::string json = spinetest::skeletonJson();
     seed("fuzz_skeleton", "hero.json", 0, bytesOf(json));
     seed("fuzz_skeleton", "hero-atlas", 1, bytesOf(std::string(spinetest::atlasText()) + '\0' + json));
     seed("fuzz_skeleton", "bad-atlas", 1, bytesOf(std::string("region a\n") + '\0' + json));
+    seed("fuzz_skeleton", "nested", 0, bytesOf(std::string(100000, '[') + std::string(100000, ']')));
 }
 
 void armatureJsonSeeds()

@@ -64,6 +64,8 @@ for t in "${targets[@]}"; do
   # Font faces are larger than the other inputs.
   maxlen=20000
   [ "$t" = fuzz_ttf ] && maxlen=800000
+  # Skeletons as deep as the nested seed.
+  [ "$t" = fuzz_skeleton ] && maxlen=210000
   # The Lua API reaches the system font and GL libraries, whose allocations
   # (the same 288 bytes each run) have no frame a suppression could name:
   # no leak check there, per input or at exit (the sweep test checks for

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace spine {
 
@@ -282,7 +283,12 @@ void SkeletonAnimation::clearTrack(int trackIndex)
     if (it == _tracks.end())
         return;
     sweep();
-    Track& track = it->second;
+    endTrack(it->second);
+    deliver();
+}
+
+void SkeletonAnimation::endTrack(Track& track)
+{
     for (TrackEntry* queued : track.queue)
         post(EventType::Dispose, queued);
     track.queue.clear();
@@ -290,7 +296,23 @@ void SkeletonAnimation::clearTrack(int trackIndex)
         track.current = nullptr;
         finish(current);
     }
-    deliver();
+}
+
+void SkeletonAnimation::dropDataUsers()
+{
+    sweep();
+    for (auto& item : _tracks)
+        endTrack(item.second);
+    deliver(true);
+    _tracks.clear();
+    _pending.clear();
+    // Entries stay valid until the next call, pointing at nothing of the data.
+    for (const auto& entry : _entries) {
+        entry->disposed = true;
+        entry->animation = nullptr;
+        entry->mixingFrom = nullptr;
+    }
+    _mixes.clear();
 }
 
 void SkeletonAnimation::clearTracks()
@@ -466,13 +488,14 @@ void SkeletonAnimation::applyPose()
     _skeleton->updateWorldTransform();
 }
 
-void SkeletonAnimation::deliver()
+void SkeletonAnimation::deliver(bool onlyPending)
 {
     if (_delivering || _dying || _pending.empty())
         return;
     _delivering = true;
     retain();
-    for (size_t i = 0; i < _pending.size() && !_dying; ++i) {
+    const size_t end = onlyPending ? _pending.size() : SIZE_MAX;
+    for (size_t i = 0; i < _pending.size() && i < end && !_dying; ++i) {
         const Pending p = _pending[i];
         TrackEntry* e = p.entry;
         Event* event = const_cast<Event*>(p.event);

@@ -130,10 +130,15 @@ private:
     float startAfter(const TrackEntry* previous, float delay) const;
     void sweep();
     void finish(TrackEntry* entry); // end, dispose (and its mixing-from)
+    void endTrack(Track& track);    // its queue disposed, its current entry finished
     void advance(TrackEntry* entry, float step);
     void applyPose();
     void post(EventType type, TrackEntry* entry, const Event* event = nullptr);
-    void deliver();
+    // Delivers the pending events; only those already pending when asked.
+    void deliver(bool onlyPending = false);
+    // Before new data: the tracks end as clearTracks ends them; what their
+    // handlers add meanwhile is dropped undelivered, and so are the mixes.
+    void dropDataUsers() override;
     bool validTrack(int trackIndex) const;
 
     std::map<int, Track> _tracks;

@@ -14,6 +14,34 @@ namespace {
 
 using Json = rapidjson::Value;
 
+// Deeper skeleton files are refused.
+constexpr int kMaxDepth = 256;
+
+// Whether the text's arrays and objects nest at most kMaxDepth deep
+// (brackets inside strings do not count).
+bool shallowEnough(const std::string& text)
+{
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth)
+                return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
 bool optNumber(const Json& object, const char* key, float& out)
 {
     auto it = object.FindMember(key);
@@ -175,9 +203,11 @@ bool SkeletonData::hasSkin(const std::string& name) const
 SkeletonData* SkeletonData::createFromJson(const std::string& text, float scale, const std::string& fileName)
 {
     rapidjson::Document doc;
-    doc.Parse(text.data(), text.size());
+    const bool shallow = shallowEnough(text);
+    if (shallow)
+        doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     auto* data = new SkeletonData();
-    bool ok = !doc.HasParseError() && doc.IsObject() && readBones(doc, data->_bones, *data);
+    bool ok = shallow && !doc.HasParseError() && doc.IsObject() && readBones(doc, data->_bones, *data);
     if (ok && doc.HasMember("skins")) {
         const Json& skins = doc["skins"];
         ok = skins.IsArray();

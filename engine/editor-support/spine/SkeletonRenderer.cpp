@@ -113,6 +113,7 @@ SkeletonRenderer::~SkeletonRenderer()
 
 void SkeletonRenderer::setData(SkeletonData* data, Atlas* atlas)
 {
+    dropDataUsers();
     delete _skeleton;
     _skeleton = nullptr;
     veved2d::replaceRetained(_data, data);

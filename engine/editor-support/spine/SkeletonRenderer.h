@@ -97,6 +97,8 @@ public:
 
 protected:
     void setData(SkeletonData* data, Atlas* atlas);
+    // Runs first in setData, while the old data is still held.
+    virtual void dropDataUsers() {}
 
     SkeletonData* _data = nullptr;
     Atlas* _atlas = nullptr;

@@ -1,6 +1,6 @@
 // The skeleton nodes. The runtime's types without a Lua form (atlas,
 // track entry, animation, skeleton, vertex effect, listeners) never
-// convert from Lua; results of them push nothing. The skeleton data is
+// convert from Lua; results of them give nil. The skeleton data is
 // its own class with no functions, accepted back only by
 // createWithAtlasData.
 
@@ -15,6 +15,18 @@ VEVED_LUA_CLASS(spine::SkeletonAnimation, "sp.SkeletonAnimation")
 VEVED_LUA_CLASS(spine::SkeletonData, "sp.SkeletonData")
 
 namespace veved2d {
+
+namespace luaspine {
+// The call's result has no Lua form: nil after the call.
+struct NilResult {};
+} // namespace luaspine
+
+namespace binder {
+template <>
+struct Push<luaspine::NilResult> {
+    static void push(lua_State* L, const luaspine::NilResult&) { lua_pushnil(L); }
+};
+} // namespace binder
 
 namespace luaspine {
 using namespace binder;
@@ -39,6 +51,13 @@ using Scale = Opt<Float, 1>;
 using Listener = Callback<std::function<void(spine::TrackEntry*)>>;
 using EventListener = Callback<spine::EventListener>;
 using NoEntry = NoLuaObject<spine::TrackEntry>;
+
+template <auto Fn, class T, class... P>
+NilResult thenNil(T* self, P... args)
+{
+    (self->*Fn)(args...);
+    return {};
+}
 
 using AtlasFile = void (R::*)(const std::string&, Atlas*, float);
 using NamedFile = void (R::*)(const std::string&, const std::string&, float);
@@ -138,7 +157,7 @@ const Row kRendererRows[] = {
     method<R, Member<&R::setBlendFunc, BlendFuncT>>("setBlendFunc"),
     method<R, Member<&R::setVertexEffect, NoLuaObject<spine::VertexEffect>>>("setVertexEffect"),
     custom("setSkin", RowKind::Method, rendererSetSkin, 1, LuaErrorText::CountMethod),
-    method<R, Unpushed<Member<&R::getSkeleton>>>("getSkeleton"),
+    method<R, Func<&thenNil<&R::getSkeleton, R>>>("getSkeleton"),
     function<R, Static<overload<R*(const std::string&, Atlas*, float)>(&R::createWithFile), Str, NoAtlas, Scale>,
              Static<overload<R*(const std::string&, const std::string&, float)>(&R::createWithFile), Str, Str,
                     Scale>>("createWithFile"),
@@ -153,17 +172,17 @@ const Row kRendererRows[] = {
 
 const Row kAnimationRows[] = {
     VEVED_SPINE_TRACK_LISTENER(setTrackCompleteListener, Listener),
-    method<A, Unpushed<Member<&A::findAnimation, Str>>>("findAnimation"),
+    method<A, Func<&thenNil<&A::findAnimation, A, const std::string&>, Str>>("findAnimation"),
     VEVED_SPINE_LISTENER(setCompleteListener, Listener),
     method<A, Member<&A::setMix, Str, Str, Float>>("setMix"),
     VEVED_SPINE_TRACK_LISTENER(setTrackStartListener, Listener),
-    method<A, Unpushed<Member<&A::addEmptyAnimation, Int, Float, Opt<Float, 0>>>>("addEmptyAnimation"),
+    method<A, Func<&thenNil<&A::addEmptyAnimation, A, int, float, float>, Int, Float, Opt<Float, 0>>>("addEmptyAnimation"),
     VEVED_SPINE_LISTENER(setDisposeListener, Listener),
     VEVED_SPINE_TRACK_LISTENER(setTrackInterruptListener, Listener),
     VEVED_SPINE_LISTENER(setEndListener, Listener),
     VEVED_SPINE_TRACK_LISTENER(setTrackDisposeListener, Listener),
     VEVED_SPINE_LISTENER(setEventListener, EventListener),
-    method<A, Unpushed<Member<&A::setEmptyAnimation, Int, Float>>>("setEmptyAnimation"),
+    method<A, Func<&thenNil<&A::setEmptyAnimation, A, int, float>, Int, Float>>("setEmptyAnimation"),
     VEVED_SPINE_TRACK_LISTENER(setTrackEventListener, EventListener),
     method<A, Member<&A::clearTrack, Opt<Int, 0>>>("clearTrack"),
     VEVED_SPINE_LISTENER(setInterruptListener, Listener),

@@ -1,11 +1,14 @@
 #include "engine/editor-support/studio/armature/Armature.h"
 
 #include "engine/base/Director.h"
+#include "engine/base/InitAutoreleased.h"
+#include "engine/base/Log.h"
 #include "engine/base/ScriptSupport.h"
 #include "engine/base/math/AffineTransform.h"
 #include "engine/editor-support/studio/armature/ArmatureAnimation.h"
 #include "engine/editor-support/studio/armature/ArmatureDataManager.h"
 #include "engine/editor-support/studio/armature/Bone.h"
+#include "engine/editor-support/studio/armature/BoundsUnion.h"
 #include "engine/editor-support/studio/armature/ColliderDetector.h"
 #include "engine/editor-support/studio/armature/DisplayManager.h"
 #include "engine/editor-support/studio/armature/Skin.h"
@@ -26,33 +29,23 @@ const char kProgramName[] = "ShaderPositionTextureColor";
 constexpr veved2d::BlendFunc kBlendDefault{1, 771};
 constexpr veved2d::BlendFunc kBlendAlpha{770, 771};
 
-template <class Init>
-Armature* makeArmature(Init init)
-{
-    auto* armature = new (std::nothrow) Armature();
-    if (armature && init(armature)) {
-        armature->autorelease();
-        return armature;
-    }
-    delete armature;
-    return nullptr;
-}
-
 } // namespace
 
 Armature* Armature::create()
 {
-    return makeArmature([](Armature* armature) { return armature->init(); });
+    return veved2d::initAutoreleased(new (std::nothrow) Armature());
 }
 
 Armature* Armature::create(const std::string& name)
 {
-    return makeArmature([&](Armature* armature) { return armature->init(name); });
+    return veved2d::initAutoreleased(new (std::nothrow) Armature(),
+                                     [&](Armature* armature) { return armature->init(name); });
 }
 
 Armature* Armature::create(const std::string& name, Bone* parentBone)
 {
-    return makeArmature([&](Armature* armature) { return armature->init(name, parentBone); });
+    return veved2d::initAutoreleased(new (std::nothrow) Armature(),
+                                     [&](Armature* armature) { return armature->init(name, parentBone); });
 }
 
 Armature::~Armature()
@@ -77,8 +70,14 @@ void Armature::forgetBone(Bone* bone)
     }
     if (DisplayManager* manager = bone->getDisplayManager()) {
         for (DecorativeDisplay* display : manager->getDecorativeDisplayList()) {
-            if (veved2d::Node* node = display->getDisplay())
-                DisplayManager::dropBorrowedParent(node);
+            veved2d::Node* node = display->getDisplay();
+            if (!node)
+                continue;
+            DisplayManager::dropBorrowedParent(node);
+            // A skin that this bone took last belongs to no bone now.
+            auto* skin = dynamic_cast<Skin*>(node);
+            if (skin && skin->getBone() == bone)
+                skin->dropBoneLinks();
         }
     }
 }
@@ -166,7 +165,16 @@ void Armature::setArmatureData(ArmatureData* armatureData)
 
 void Armature::setAnimation(ArmatureAnimation* animation)
 {
+    if (animation == _animation)
+        return;
+    // The old one, if a script keeps it, drives nothing.
+    if (_animation && _animation->getArmature() == this)
+        _animation->init(nullptr);
     veved2d::replaceRetained(_animation, animation);
+    for (const auto& entry : _boneDic) {
+        if (Tween* tween = entry.second->getTween())
+            tween->setAnimation(_animation);
+    }
 }
 
 Bone* Armature::createBone(const std::string& boneName)
@@ -202,6 +210,14 @@ void Armature::addBone(Bone* bone, const std::string& parentName)
 {
     if (!bone)
         return;
+    if (!bone->getTween() || !bone->getDisplayManager()) {
+        veved2d::log("Armature: bone '%s' was never initialised; not added", bone->getName().c_str());
+        return;
+    }
+    // A bone of the same name leaves first: the dictionary keeps one.
+    Bone* old = getBone(bone->getName());
+    if (old && old != bone)
+        removeBone(old, true);
     Bone* parent = parentName.empty() ? nullptr : getBone(parentName);
     if (parent && parent != bone)
         parent->addChildBone(bone);
@@ -222,8 +238,9 @@ void Armature::changeBoneParent(Bone* bone, const std::string& parentName)
 {
     if (!bone)
         return;
+    // Only the parent changes: the bone keeps its display.
     if (Bone* parent = bone->getParentBone())
-        parent->removeChildBone(bone, false);
+        parent->detachChildBone(bone);
     if (parentName.empty())
         return;
     Bone* newParent = getBone(parentName);
@@ -324,33 +341,16 @@ const veved2d::Mat4& Armature::getNodeToParentTransform() const
 
 veved2d::Rect Armature::getBoundingBox() const
 {
-    float minX = 0.0f;
-    float minY = 0.0f;
-    float maxX = 0.0f;
-    float maxY = 0.0f;
-    bool first = true;
+    BoundsUnion bounds;
     for (Node* child : _children) {
         auto* bone = dynamic_cast<Bone*>(child);
         if (!bone || !bone->getDisplayManager())
             continue;
         const veved2d::Rect r = bone->getDisplayManager()->getBoundingBox();
-        if (r.origin.x == 0.0f && r.origin.y == 0.0f && r.size.width == 0.0f && r.size.height == 0.0f)
-            continue;
-        if (first) {
-            minX = r.getMinX();
-            minY = r.getMinY();
-            maxX = r.getMaxX();
-            maxY = r.getMaxY();
-            first = false;
-        } else {
-            minX = std::min(minX, r.getMinX());
-            minY = std::min(minY, r.getMinY());
-            maxX = std::max(maxX, r.getMaxX());
-            maxY = std::max(maxY, r.getMaxY());
-        }
+        if (!r.equals(veved2d::Rect::ZERO))
+            bounds.add(r);
     }
-    return veved2d::applyTransformToRect(veved2d::Rect(minX, minY, maxX - minX, maxY - minY),
-                                         getNodeToParentTransform());
+    return veved2d::applyTransformToRect(bounds.rect(), getNodeToParentTransform());
 }
 
 void Armature::visit(veved2d::Renderer* renderer, const veved2d::Mat4& parentTransform, std::uint32_t parentFlags)

@@ -1,5 +1,6 @@
 #include "engine/editor-support/studio/armature/ArmatureAnimation.h"
 
+#include "engine/base/InitAutoreleased.h"
 #include "engine/editor-support/studio/armature/Armature.h"
 #include "engine/editor-support/studio/armature/Bone.h"
 #include "engine/editor-support/studio/armature/DisplayManager.h"
@@ -11,13 +12,8 @@ namespace vevedstudio {
 
 ArmatureAnimation* ArmatureAnimation::create(Armature* armature)
 {
-    auto* animation = new (std::nothrow) ArmatureAnimation();
-    if (animation && animation->init(armature)) {
-        animation->autorelease();
-        return animation;
-    }
-    delete animation;
-    return nullptr;
+    return veved2d::initAutoreleased(new (std::nothrow) ArmatureAnimation(),
+                                     [armature](ArmatureAnimation* animation) { return animation->init(armature); });
 }
 
 ArmatureAnimation::~ArmatureAnimation()

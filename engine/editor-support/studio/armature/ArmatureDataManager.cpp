@@ -307,8 +307,10 @@ bool ArmatureDataManager::copyBoneParents(const std::string& armatureName,
         return false;
     if (parents) {
         parents->clear();
-        for (const auto& bone : armature->bones)
-            (*parents)[bone.first] = bone.second->parentName;
+        armature->readBones([parents](const veved2d::Map<std::string, BoneData*>& bones) {
+            for (const auto& bone : bones)
+                (*parents)[bone.first] = bone.second->parentName;
+        });
     }
     return true;
 }

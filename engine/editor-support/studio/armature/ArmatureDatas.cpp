@@ -173,8 +173,10 @@ ArmatureData* ArmatureData::create()
 
 void ArmatureData::addBoneData(BoneData* boneData)
 {
-    if (boneData)
-        bones.insert(boneData->name, boneData);
+    if (!boneData)
+        return;
+    std::lock_guard<std::mutex> lock(_bonesMutex);
+    bones.insert(boneData->name, boneData);
 }
 
 BoneData* ArmatureData::getBoneData(const std::string& boneName)

@@ -12,6 +12,7 @@
 #include "engine/base/math/Vec2.h"
 #include "engine/renderer/RenderTypes.h"
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -124,13 +125,24 @@ public:
 
     bool init() { return true; }
 
-    // Replaces (and releases) a bone of the same name.
+    // Replaces (and releases) a bone of the same name. Changes the map under
+    // its lock: the loader thread reads the map of a registered armature.
     void addBoneData(BoneData* boneData);
     BoneData* getBoneData(const std::string& boneName);
+    // Runs read with the bone map, under that lock (for other threads).
+    template <class Read>
+    void readBones(Read&& read) const
+    {
+        std::lock_guard<std::mutex> lock(_bonesMutex);
+        read(bones);
+    }
 
     std::string name;
     veved2d::Map<std::string, BoneData*> bones;
     float version = 0.1f;
+
+private:
+    mutable std::mutex _bonesMutex;
 };
 
 class FrameData : public BaseData {

@@ -1,6 +1,7 @@
 #include "engine/editor-support/studio/armature/BatchNode.h"
 
 #include "engine/base/Director.h"
+#include "engine/base/InitAutoreleased.h"
 #include "engine/editor-support/studio/armature/Armature.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GroupCommand.h"
@@ -10,13 +11,7 @@ namespace vevedstudio {
 
 BatchNode* BatchNode::create()
 {
-    auto* node = new (std::nothrow) BatchNode();
-    if (node && node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return veved2d::initAutoreleased(new (std::nothrow) BatchNode());
 }
 
 BatchNode::~BatchNode()
@@ -75,6 +70,16 @@ void BatchNode::removeChild(veved2d::Node* child, bool cleanup)
             armature->setBatchNode(nullptr);
     }
     Node::removeChild(child, cleanup);
+}
+
+void BatchNode::removeAllChildrenWithCleanup(bool cleanup)
+{
+    for (Node* child : _children) {
+        auto* armature = dynamic_cast<Armature*>(child);
+        if (armature && armature->getParent() == this)
+            armature->setBatchNode(nullptr);
+    }
+    Node::removeAllChildrenWithCleanup(cleanup);
 }
 
 void BatchNode::visit(veved2d::Renderer* renderer, const veved2d::Mat4& parentTransform, std::uint32_t parentFlags)

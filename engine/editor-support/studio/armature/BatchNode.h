@@ -28,6 +28,7 @@ public:
     void addChild(veved2d::Node* child, int localZOrder, int tag) override;
     void addChild(veved2d::Node* child, int localZOrder, const std::string& name) override;
     void removeChild(veved2d::Node* child, bool cleanup = true) override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
     void visit(veved2d::Renderer* renderer, const veved2d::Mat4& parentTransform, std::uint32_t parentFlags) override;
     void draw(veved2d::Renderer* renderer, const veved2d::Mat4& transform, std::uint32_t flags) override;
 

@@ -1,5 +1,6 @@
 #include "engine/editor-support/studio/armature/Bone.h"
 
+#include "engine/base/InitAutoreleased.h"
 #include "engine/base/math/AffineTransform.h"
 #include "engine/editor-support/studio/armature/Armature.h"
 #include "engine/editor-support/studio/armature/ArmatureAnimation.h"
@@ -7,6 +8,7 @@
 #include "engine/editor-support/studio/armature/DataReaderHelper.h"
 #include "engine/editor-support/studio/armature/DisplayFactory.h"
 #include "engine/editor-support/studio/armature/DisplayManager.h"
+#include "engine/editor-support/studio/armature/Skin.h"
 #include "engine/editor-support/studio/armature/TransformHelper.h"
 #include "engine/editor-support/studio/armature/Tween.h"
 
@@ -33,13 +35,7 @@ Bone* Bone::create()
 
 Bone* Bone::create(const std::string& name)
 {
-    auto* bone = new (std::nothrow) Bone();
-    if (bone && bone->init(name)) {
-        bone->autorelease();
-        return bone;
-    }
-    delete bone;
-    return nullptr;
+    return veved2d::initAutoreleased(new (std::nothrow) Bone(), [&](Bone* bone) { return bone->init(name); });
 }
 
 Bone::~Bone()
@@ -50,6 +46,11 @@ Bone::~Bone()
             auto* nested = dynamic_cast<Armature*>(display->getDisplay());
             if (nested && nested->getParentBone() == this)
                 nested->setParentBone(nullptr);
+            // So may skins: one whose bone link is already cleared (this
+            // bone took it last) keeps no armature either.
+            auto* skin = dynamic_cast<Skin*>(display->getDisplay());
+            if (skin && !skin->getBone())
+                skin->dropBoneLinks();
         }
         _displayManager->setBone(nullptr);
         veved2d::releaseAndClear(_displayManager);
@@ -147,11 +148,19 @@ void Bone::removeChildBone(Bone* bone, bool recursion)
         for (Bone* grandChild : grandChildren)
             bone->removeChildBone(grandChild, recursion);
     }
-    bone->setParentBone(nullptr);
+    detachChildBone(bone);
+    // A later key frame shows a display again.
     if (bone->getDisplayManager())
-        bone->getDisplayManager()->setCurrentDecorativeDisplay(nullptr);
-    _childBones.eraseObject(bone);
+        bone->getDisplayManager()->dropShownDisplay();
     bone->release();
+}
+
+void Bone::detachChildBone(Bone* bone)
+{
+    if (!bone || !_childBones.contains(bone))
+        return;
+    bone->setParentBone(nullptr);
+    _childBones.eraseObject(bone);
 }
 
 void Bone::removeFromParent(bool recursion)

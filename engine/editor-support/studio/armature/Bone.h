@@ -70,7 +70,10 @@ public:
     // The child bones, updated after this one (not scene-graph children).
     const veved2d::Vector<Bone*>& getChildBones() const { return _childBones; }
     void addChildBone(Bone* child);
+    // Also drops the child's shown display.
     void removeChildBone(Bone* bone, bool recursion);
+    // Only unlinks the child: it keeps its display.
+    void detachChildBone(Bone* bone);
     using Node::removeFromParent;
     void removeFromParent(bool recursion);
 

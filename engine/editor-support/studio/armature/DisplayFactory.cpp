@@ -1,5 +1,6 @@
 #include "engine/editor-support/studio/armature/DisplayFactory.h"
 
+#include "engine/base/Log.h"
 #include "engine/base/math/AffineTransform.h"
 #include "engine/editor-support/studio/armature/Armature.h"
 #include "engine/editor-support/studio/armature/ArmatureDataManager.h"
@@ -11,6 +12,9 @@
 #include "engine/editor-support/studio/armature/TransformHelper.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene2d/particles/ParticleSystemQuad.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace vevedstudio {
 
@@ -82,13 +86,27 @@ void DisplayFactory::initSpriteDisplay(Bone* bone, DecorativeDisplay* decoDispla
 void DisplayFactory::createArmatureDisplay(Bone* bone, DecorativeDisplay* decoDisplay)
 {
     const std::string& name = decoDisplay->getDisplayData()->displayName;
-    // An armature shown inside itself would build without end.
-    for (Bone* owner = bone; owner; owner = owner->getArmature() ? owner->getArmature()->getParentBone() : nullptr) {
-        Armature* armature = owner->getArmature();
-        if (armature && armature->getName() == name)
-            return;
+    if (!showsOwnChain(bone, nullptr, name))
+        decoDisplay->setDisplay(Armature::create(name, bone));
+}
+
+bool DisplayFactory::showsOwnChain(Bone* bone, Armature* armature, const std::string& name)
+{
+    // The armatures from the bone's own up through the bones showing them;
+    // a chain that comes back to one already seen ends there.
+    std::vector<Armature*> seen;
+    for (Bone* owner = bone; owner;) {
+        Armature* own = owner->getArmature();
+        if (!own || std::find(seen.begin(), seen.end(), own) != seen.end())
+            break;
+        if (armature ? own == armature : own->getName() == name) {
+            veved2d::log("Armature: %s is shown by one of its own bones; no display added", name.c_str());
+            return true;
+        }
+        seen.push_back(own);
+        owner = own->getParentBone();
     }
-    decoDisplay->setDisplay(Armature::create(name, bone));
+    return false;
 }
 
 void DisplayFactory::createParticleDisplay(Bone* bone, DecorativeDisplay* decoDisplay)

@@ -8,6 +8,7 @@
 
 namespace vevedstudio {
 
+class Armature;
 class Bone;
 class DecorativeDisplay;
 class DisplayData;
@@ -25,6 +26,10 @@ public:
     // No display for an armature that names one of the bone's own armature
     // chain.
     static void createArmatureDisplay(Bone* bone, DecorativeDisplay* decoDisplay);
+    // Whether the armature (by identity, or by name without one) is the
+    // bone's own or one further up the chain of bones showing them: such a
+    // display would contain itself. Logs the refusal.
+    static bool showsOwnChain(Bone* bone, Armature* armature, const std::string& name);
     // No display when the particle file does not load.
     static void createParticleDisplay(Bone* bone, DecorativeDisplay* decoDisplay);
 };

@@ -1,5 +1,6 @@
 #include "engine/editor-support/studio/armature/DisplayManager.h"
 
+#include "engine/base/InitAutoreleased.h"
 #include "engine/editor-support/studio/armature/Armature.h"
 #include "engine/editor-support/studio/armature/Bone.h"
 #include "engine/editor-support/studio/armature/ColliderDetector.h"
@@ -11,13 +12,7 @@ namespace vevedstudio {
 
 DecorativeDisplay* DecorativeDisplay::create()
 {
-    auto* display = new (std::nothrow) DecorativeDisplay();
-    if (display && display->init()) {
-        display->autorelease();
-        return display;
-    }
-    delete display;
-    return nullptr;
+    return veved2d::initAutoreleased(new (std::nothrow) DecorativeDisplay());
 }
 
 DecorativeDisplay::~DecorativeDisplay()
@@ -44,13 +39,8 @@ void DecorativeDisplay::setColliderDetector(ColliderDetector* detector)
 
 DisplayManager* DisplayManager::create(Bone* bone)
 {
-    auto* manager = new (std::nothrow) DisplayManager();
-    if (manager && manager->init(bone)) {
-        manager->autorelease();
-        return manager;
-    }
-    delete manager;
-    return nullptr;
+    return veved2d::initAutoreleased(new (std::nothrow) DisplayManager(),
+                                     [bone](DisplayManager* manager) { return manager->init(bone); });
 }
 
 DisplayManager::~DisplayManager()
@@ -98,15 +88,29 @@ bool DisplayManager::init(Bone* bone)
 
 void DisplayManager::initDisplayList(BoneData* boneData)
 {
+    // The shown display goes with the old list; the same index of the new
+    // one is shown in its place.
+    const int shown = _displayIndex;
+    dropShownDisplay();
     _decoDisplayList.clear();
-    if (!boneData)
-        return;
-    for (DisplayData* displayData : boneData->displays) {
-        DecorativeDisplay* decoDisplay = DecorativeDisplay::create();
-        decoDisplay->setDisplayData(displayData);
-        DisplayFactory::createDisplay(_bone, decoDisplay);
-        _decoDisplayList.pushBack(decoDisplay);
+    if (boneData) {
+        for (DisplayData* displayData : boneData->displays) {
+            DecorativeDisplay* decoDisplay = DecorativeDisplay::create();
+            decoDisplay->setDisplayData(displayData);
+            DisplayFactory::createDisplay(_bone, decoDisplay);
+            _decoDisplayList.pushBack(decoDisplay);
+        }
     }
+    if (shown >= 0 && shown < _decoDisplayList.size())
+        changeDisplayWithIndex(shown, _forceChangeDisplay);
+}
+
+void DisplayManager::dropShownDisplay()
+{
+    if (_displayIndex < 0 && !_displayRenderNode)
+        return;
+    setCurrentDecorativeDisplay(nullptr);
+    _displayIndex = -1;
 }
 
 DecorativeDisplay* DisplayManager::displayAtOrAppended(int index)
@@ -133,6 +137,9 @@ void DisplayManager::addDisplay(DisplayData* displayData, int index)
 void DisplayManager::addDisplay(veved2d::Node* display, int index)
 {
     if (!display)
+        return;
+    auto* shownArmature = dynamic_cast<Armature*>(display);
+    if (shownArmature && DisplayFactory::showsOwnChain(_bone, shownArmature, shownArmature->getName()))
         return;
     DecorativeDisplay* decoDisplay = displayAtOrAppended(index);
     DisplayData* displayData = nullptr;
@@ -176,10 +183,8 @@ void DisplayManager::removeDisplay(int index)
 {
     if (index < 0 || index >= _decoDisplayList.size())
         return;
-    if (index == _displayIndex) {
-        setCurrentDecorativeDisplay(nullptr);
-        _displayIndex = -1;
-    }
+    if (index == _displayIndex)
+        dropShownDisplay();
     DecorativeDisplay* removed = _decoDisplayList.at(index);
     if (veved2d::Node* node = removed->getDisplay()) {
         if (node != _displayRenderNode)

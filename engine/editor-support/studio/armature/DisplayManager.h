@@ -69,6 +69,9 @@ public:
     void addDisplay(veved2d::Node* display, int index);
     // Nothing outside the list.
     void removeDisplay(int index);
+    // Hides the shown display and forgets its index, so that any later
+    // choice shows one again.
+    void dropShownDisplay();
     // An index past the list stores only the force flag; a negative one
     // hides the display.
     void changeDisplayWithIndex(int index, bool force);

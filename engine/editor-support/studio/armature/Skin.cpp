@@ -1,6 +1,7 @@
 #include "engine/editor-support/studio/armature/Skin.h"
 
 #include "engine/base/Director.h"
+#include "engine/base/InitAutoreleased.h"
 #include "engine/base/math/AffineTransform.h"
 #include "engine/editor-support/studio/armature/Armature.h"
 #include "engine/editor-support/studio/armature/Bone.h"
@@ -14,33 +15,22 @@ namespace {
 
 constexpr float kDegreesPerRadian = 57.29578f;
 
-template <class Init>
-Skin* makeSkin(Init init)
-{
-    auto* skin = new (std::nothrow) Skin();
-    if (skin && init(skin)) {
-        skin->autorelease();
-        return skin;
-    }
-    delete skin;
-    return nullptr;
-}
-
 } // namespace
 
 Skin* Skin::create()
 {
-    return makeSkin([](Skin* skin) { return skin->init(); });
+    return veved2d::initAutoreleased(new (std::nothrow) Skin());
 }
 
 Skin* Skin::create(const std::string& fileName)
 {
-    return makeSkin([&](Skin* skin) { return skin->initWithFile(fileName); });
+    return veved2d::initAutoreleased(new (std::nothrow) Skin(), [&](Skin* skin) { return skin->initWithFile(fileName); });
 }
 
 Skin* Skin::createWithSpriteFrameName(const std::string& spriteFrameName)
 {
-    return makeSkin([&](Skin* skin) { return skin->initWithSpriteFrameName(spriteFrameName); });
+    return veved2d::initAutoreleased(new (std::nothrow) Skin(),
+                                     [&](Skin* skin) { return skin->initWithSpriteFrameName(spriteFrameName); });
 }
 
 bool Skin::initWithSpriteFrameName(const std::string& spriteFrameName)
@@ -75,6 +65,12 @@ void Skin::setBone(Bone* bone)
     _bone = bone;
     if (bone && bone->getArmature())
         _armature = bone->getArmature();
+}
+
+void Skin::dropBoneLinks()
+{
+    _bone = nullptr;
+    _armature = nullptr;
 }
 
 void Skin::updateArmatureTransform()

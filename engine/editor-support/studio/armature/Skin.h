@@ -42,6 +42,8 @@ public:
 
     void updateArmatureTransform();
     Armature* getArmature() const { return _armature; }
+    // The bone that took it last, or its armature, went: no bone, no armature.
+    void dropBoneLinks();
 
 protected:
     BaseData _skinData;

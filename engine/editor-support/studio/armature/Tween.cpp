@@ -1,5 +1,6 @@
 #include "engine/editor-support/studio/armature/Tween.h"
 
+#include "engine/base/InitAutoreleased.h"
 #include "engine/editor-support/studio/armature/Armature.h"
 #include "engine/editor-support/studio/armature/ArmatureAnimation.h"
 #include "engine/editor-support/studio/armature/Bone.h"
@@ -31,19 +32,19 @@ const float* easingParamsFor(int type, const FrameData* frame)
 
 Tween* Tween::create(Bone* bone)
 {
-    auto* tween = new (std::nothrow) Tween();
-    if (tween && tween->init(bone)) {
-        tween->autorelease();
-        return tween;
-    }
-    delete tween;
-    return nullptr;
+    return veved2d::initAutoreleased(new (std::nothrow) Tween(), [bone](Tween* tween) { return tween->init(bone); });
 }
 
 Tween::~Tween()
 {
     veved2d::releaseAndClear(_from);
     veved2d::releaseAndClear(_between);
+    veved2d::releaseAndClear(_movementBoneData);
+}
+
+void Tween::setMovementBoneData(MovementBoneData* data)
+{
+    veved2d::replaceRetained(_movementBoneData, data);
 }
 
 bool Tween::init(Bone* bone)

@@ -28,7 +28,7 @@ public:
     virtual void gotoAndPlay(int frameIndex);
     virtual void gotoAndPause(int frameIndex);
 
-    virtual void setMovementBoneData(MovementBoneData* data) { _movementBoneData = data; }
+    virtual void setMovementBoneData(MovementBoneData* data);
     virtual MovementBoneData* getMovementBoneData() const { return _movementBoneData; }
 
     virtual void setAnimation(ArmatureAnimation* animation) { _animation = animation; }
@@ -53,9 +53,9 @@ protected:
     void resetSearch();
     float delay() const;
 
-    // The animation's movement data and the bone's tween data hold these:
-    // weak, as the tween may outlive both.
-    veved2d::WeakRef<MovementBoneData> _movementBoneData;
+    // The key frames played: data, retained.
+    MovementBoneData* _movementBoneData = nullptr;
+    // The bone's tween data holds it: weak, as the tween may outlive it.
     veved2d::WeakRef<FrameData> _tweenData;
     FrameData* _from = nullptr;
     FrameData* _between = nullptr;

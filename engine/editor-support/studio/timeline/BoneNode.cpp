@@ -4,6 +4,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/math/AffineTransform.h"
 #include "engine/base/math/Vec4.h"
+#include "engine/editor-support/studio/armature/BoundsUnion.h"
 #include "engine/editor-support/studio/timeline/SkeletonNode.h"
 #include "engine/platform/GL.h"
 #include "engine/renderer/GLProgram.h"
@@ -472,8 +473,10 @@ void BoneNode::visit(Renderer* renderer, const Mat4& parentTransform, std::uint3
     const bool drawSelf = isVisitableByVisitingCamera() && _debugDrawEnabled && !_rootSkeleton;
     if (!_children.empty()) {
         sortAllChildren();
-        // Inside a skeleton the skeleton visits the skins.
-        const auto skipped = [this](Node* child) { return _rootSkeleton && _skins.contains(child); };
+        // Inside a skeleton the skeleton visits the skins: the children that
+        // are not bones, as addChild sorts them.
+        const bool inSkeleton = _rootSkeleton;
+        const auto skipped = [inSkeleton](Node* child) { return inSkeleton && !dynamic_cast<BoneNode*>(child); };
         // The count is read on every step: a child may remove siblings.
         ssize_t i = 0;
         for (; i < _children.size(); ++i) {
@@ -579,33 +582,19 @@ void BoneNode::visitSkins(Renderer* renderer, BoneNode* bone) const
 
 Rect BoneNode::getVisibleSkinsRect() const
 {
-    Rect result = Rect::ZERO;
-    float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;
-    bool first = true;
-    if (_debugDrawEnabled && _rootSkeleton && _rootSkeleton->isDebugDrawEnabled()) {
-        maxX = static_cast<float>(_debugDrawLength);
-        maxY = static_cast<float>(_debugDrawWidth);
-        first = false;
-    }
+    BoundsUnion bounds;
+    if (_debugDrawEnabled && _rootSkeleton && _rootSkeleton->isDebugDrawEnabled())
+        bounds.add(Rect(0.0f, 0.0f, static_cast<float>(_debugDrawLength), static_cast<float>(_debugDrawWidth)));
+    // The shape widens the rectangle of the skins, but alone gives none.
+    bool anySkin = false;
     for (Node* skin : _skins) {
         const Rect box = skin->getBoundingBox();
         if (!skin->isVisible() || box.equals(Rect::ZERO))
             continue;
-        if (first) {
-            minX = box.getMinX();
-            minY = box.getMinY();
-            maxX = box.getMaxX();
-            maxY = box.getMaxY();
-            first = false;
-        } else {
-            minX = std::min(minX, box.getMinX());
-            minY = std::min(minY, box.getMinY());
-            maxX = std::max(maxX, box.getMaxX());
-            maxY = std::max(maxY, box.getMaxY());
-        }
-        result.setRect(minX, minY, maxX - minX, maxY - minY);
+        bounds.add(box);
+        anySkin = true;
     }
-    return result;
+    return anySkin ? bounds.rect() : Rect::ZERO;
 }
 
 Rect BoneNode::getBoundingBox() const

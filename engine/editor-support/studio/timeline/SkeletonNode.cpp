@@ -1,5 +1,7 @@
 #include "engine/editor-support/studio/timeline/SkeletonNode.h"
 
+#include "engine/editor-support/studio/armature/BoundsUnion.h"
+
 #include "engine/base/Director.h"
 #include "engine/base/math/AffineTransform.h"
 #include "engine/platform/GL.h"
@@ -229,35 +231,19 @@ void SkeletonNode::batchDrawAllSubBones(const Mat4& transform)
 
 Rect SkeletonNode::getBoundingBox() const
 {
-    float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;
-    bool first = true;
-    const auto widen = [&](const Rect& box) {
-        if (first) {
-            minX = box.getMinX();
-            minY = box.getMinY();
-            maxX = box.getMaxX();
-            maxY = box.getMaxY();
-            first = false;
-        } else {
-            minX = std::min(minX, box.getMinX());
-            minY = std::min(minY, box.getMinY());
-            maxX = std::max(maxX, box.getMaxX());
-            maxY = std::max(maxY, box.getMaxY());
-        }
-    };
+    BoundsUnion bounds;
     const Rect own = getVisibleSkinsRect();
     if (!own.equals(Rect::ZERO))
-        widen(own);
+        bounds.add(own);
     for (BoneNode* bone : getAllSubBones()) {
         const Rect skins = bone->getVisibleSkinsRect();
         if (skins.equals(Rect::ZERO))
             continue;
         // In this skeleton's space, also for the bones of a nested skeleton.
-        widen(veved2d::applyAffineTransformToRect(
+        bounds.add(veved2d::applyAffineTransformToRect(
             skins, bone->getNodeToParentAffineTransform(const_cast<SkeletonNode*>(this))));
     }
-    return veved2d::applyAffineTransformToRect(
-        Rect(minX, minY, maxX - minX, maxY - minY), getNodeToParentAffineTransform());
+    return veved2d::applyAffineTransformToRect(bounds.rect(), getNodeToParentAffineTransform());
 }
 
 } // namespace timeline

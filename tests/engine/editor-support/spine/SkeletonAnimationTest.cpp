@@ -153,6 +153,39 @@ TEST_F(SkeletonAnimationTest, SetReplaceAndClearFireInOrder)
     EXPECT_EQ(node->getCurrent(0), nullptr);
 }
 
+// New data ends the tracks with the old data still held; what their
+// handlers start meanwhile is dropped.
+TEST_F(SkeletonAnimationTest, NewDataEndsTheTracksFirst)
+{
+    node->setMix("wave", "idle", 0.5f);
+    node->setAnimation(0, "wave", true);
+    node->addAnimation(0, "idle", false, 0);
+    node->setAnimation(1, "idle", true);
+    node->update(0.3f);
+    record();
+    node->setEndListener([this](TrackEntry* e) {
+        log.push_back("end:" + e->getAnimation()->getName());
+        node->setAnimation(2, "wave", true);
+        node->addAnimation(0, "idle", true);
+    });
+    const std::string small =
+        files.dir.write("small.json", R"({"bones":[{"name":"root"}],"animations":[{"name":"idle","duration":1}]})");
+    node->initWithJsonFile(small, files.atlas);
+    const std::vector<std::string> expected = {"dispose:idle", "end:wave", "dispose:wave", "end:idle",
+                                               "dispose:idle"};
+    EXPECT_EQ(log, expected);
+    for (int track = 0; track < 3; ++track)
+        EXPECT_EQ(node->getCurrent(track), nullptr) << track;
+    log.clear();
+    node->update(0.5f);
+    EXPECT_TRUE(log.empty());
+    expectBone("root", 0, 0);
+    ASSERT_NE(node->setAnimation(0, "idle", false), nullptr);
+    // files that fail change nothing
+    node->initWithJsonFile(files.dir.write("bad.json", "{"), files.atlas);
+    EXPECT_NE(node->getCurrent(0), nullptr);
+}
+
 TEST_F(SkeletonAnimationTest, TimeScaleScalesTheUpdate)
 {
     node->setTimeScale(2.0f);
@@ -242,7 +275,15 @@ struct BadFile {
 
 TEST(SkeletonFiles, MalformedFilesGiveNullWithOneLogLine)
 {
+    // Nesting past 256 levels, in a 200 KB file and just past the limit.
+    const std::string brackets = std::string(100000, '[') + std::string(100000, ']');
+    const auto nested = [](int arrays) {
+        return R"({"bones":[{"name":"a"}],"x":)" + std::string(arrays, '[') + std::string(arrays, ']') + "}";
+    };
+    const std::string justTooDeep = nested(256);
     const BadFile cases[] = {
+        {"deeply nested", brackets.c_str(), nullptr},
+        {"nested past the limit", justTooDeep.c_str(), nullptr},
         {"not json", "{", nullptr},
         {"no bones", "{}", nullptr},
         {"unknown parent", R"({"bones":[{"name":"a","parent":"b"}]})", nullptr},
@@ -271,6 +312,15 @@ TEST(SkeletonFiles, MalformedFilesGiveNullWithOneLogLine)
         EXPECT_NE(out.find(c.json ? json : atlas), std::string::npos) << c.name << ": " << out;
     }
     testsupport::TempDir dir;
+    // At the limit it reads; brackets in strings do not count.
+    {
+        const std::string deepest = dir.write("deep.json", nested(255));
+        const std::string atlas = dir.write("s.atlas", spinetest::atlasText());
+        EXPECT_NE(SkeletonAnimation::createWithJsonFile(deepest, atlas), nullptr);
+        const std::string quoted =
+            dir.write("quoted.json", R"({"bones":[{"name":")" + std::string(300, '[') + R"("}]})");
+        EXPECT_NE(SkeletonAnimation::createWithJsonFile(quoted, atlas), nullptr);
+    }
     const std::string missing = dir / "missing.json";
     const std::string atlas = dir.write("s.atlas", spinetest::atlasText());
     std::string out = testsupport::logOf([&] { EXPECT_EQ(SkeletonAnimation::createWithJsonFile(missing, atlas), nullptr); });

@@ -155,11 +155,14 @@ TEST_F(SpineLua, EveryRowGivesItsResultOrText)
         {"a:getBonePosition(1).x", "0"},
         {"a:setSkin('red')", "true"},
         {"a:setSkin('blue')", "false"},
-        {"a:findAnimation('wave')", "wave"},
-        {"a:setEmptyAnimation(0, 0.25)", "0.25"},
-        {"a:addEmptyAnimation(0, 0.25)", "0.25"},
-        {"a:getSkeleton() == a", "true"},
-        {"r:getSkeleton() == r", "true"},
+        // results without a Lua form are nil, never the stack's top
+        {"a:findAnimation('wave')", "nil"},
+        {"select('#', a:findAnimation('wave'))", "1"},
+        {"a:setEmptyAnimation(0, 0.25)", "nil"},
+        {"a:addEmptyAnimation(0, 0.25)", "nil"},
+        {"a:getSkeleton()", "nil"},
+        {"r:getSkeleton()", "nil"},
+        {"sp.SkeletonRenderer:new():getSkeleton()", "nil"},
         {"a:clearTrack() == a", "true"},
         {"sp.SkeletonAnimation:createWithJsonFile('hero.json', 'hero.atlas'):getBonePosition('arm').x", "10"},
         {"sp.SkeletonAnimation:createWithJsonFile('hero.json', 'hero.atlas', 0.5):getBonePosition('arm').x", "5"},
@@ -271,6 +274,40 @@ TEST_F(SpineLua, ARunningNodeMovesItsBonesAndCallsItsHandlers)
     for (int i = 0; i < 60; ++i)
         frame();
     EXPECT_EQ(eval("table.concat(got, ' ')"), "complete:wave:0:3");
+}
+
+// The empty animation's rows give nil, yet the call still takes effect.
+TEST_F(SpineLua, EmptyAnimationRowsStillMixBackToTheSetupPose)
+{
+    run("a = sp.SkeletonAnimation:create('hero.json', 'hero.atlas') scene:addChild(a) "
+        "a:setAnimation(0, 'wave', true)");
+    for (int i = 0; i < 15; ++i)
+        frame();
+    ASSERT_GT(std::stof(eval("a:getBonePosition('root').x")), 5);
+    EXPECT_EQ(eval("a:setEmptyAnimation(0, 0)"), "nil");
+    for (int i = 0; i < 3; ++i)
+        frame();
+    EXPECT_EQ(eval("a:getBonePosition('root').x"), "0");
+    EXPECT_EQ(eval("a:getBonePosition('arm').x"), "10");
+}
+
+// A node given other files while it plays ends its tracks first; the next
+// frames sample only the new skeleton (one bone here).
+TEST_F(SpineLua, ReinitialisingAPlayingNodeEndsItsTracks)
+{
+    root->tmp.write("small.json", R"({"bones":[{"name":"root","x":4}]})");
+    run("got = {} a = sp.SkeletonAnimation:create('hero.json', 'hero.atlas') scene:addChild(a) "
+        "for kind = 0, 5 do a:registerSpineEventHandler(function(e) got[#got + 1] = e.type .. ':' .. e.animation end, "
+        "kind) end a:setMix('wave', 'idle', 0.5) a:setAnimation(0, 'wave', true) a:addAnimation(0, 'idle', true)");
+    for (int i = 0; i < 10; ++i)
+        frame();
+    run("got = {} a:initWithJsonFile('small.json', 'hero.atlas')");
+    EXPECT_EQ(eval("table.concat(got, ' ')"), "dispose:idle end:wave dispose:wave");
+    for (int i = 0; i < 5; ++i)
+        frame();
+    EXPECT_EQ(eval("#got"), "3");
+    EXPECT_EQ(eval("a:getBonePosition('root').x"), "4");
+    EXPECT_EQ(eval("a:getBonePosition('arm').x"), "0");
 }
 
 TEST_F(SpineLua, HandlersMayReplayOrRemoveTheNode)

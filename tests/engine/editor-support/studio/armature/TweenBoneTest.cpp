@@ -24,6 +24,22 @@ TEST_F(TweenTest, HalfwayPose)
     EXPECT_FLOAT_EQ(bone->getTweenData()->x, 5.0f);
 }
 
+// The key frames may lose their other owners while a tween plays them.
+TEST_F(TweenTest, KeepsTheKeyFramesItPlays)
+{
+    Bone* bone = addBone("b");
+    auto* frames = new MovementBoneData();
+    frames->duration = 11.0f;
+    frames->addFrameData(keyFrame({0, 0.0f}));
+    frames->addFrameData(keyFrame({10, 10.0f}));
+    Tween* tween = bone->getTween();
+    tween->play(frames, 0, 11, 1, 0);
+    frames->release();
+    tween->gotoAndPlay(5);
+    tween->update(0.0f);
+    EXPECT_FLOAT_EQ(bone->getTweenData()->x, 5.0f);
+}
+
 TEST_F(TweenTest, PassedKeyFrameRaisesItsEventOnceAlsoAcrossTheWrap)
 {
     addBone("b");
