@@ -421,9 +421,13 @@ TEST_F(SimpleAssets, StoragePathsBelowTheWritablePathAndNeverTheRoot)
     publish("/version", "2");
     publishZip("/pkg.zip", {{"a.txt", "a"}});
     const std::string writable = root.fs->getWritablePath();
-    for (const char* refused : {"", "/", "//", "/./"}) {
+    // The delegates outlive the managers, whatever a check started.
+    const char* const refusedPaths[] = {"", "/", "//", "/./"};
+    Recorder delegates[4];
+    for (int i = 0; i < 4; ++i) {
+        const char* refused = refusedPaths[i];
+        Recorder& delegate = delegates[i];
         SCOPED_TRACE(std::string("\"") + refused + "\"");
-        Recorder delegate;
         AssetsManager* m = make(server.url("/pkg.zip"), server.url("/version"), delegate, "x");
         m->setStoragePath(refused);
         bool started = true;
