@@ -101,10 +101,15 @@ foreach(_table ROTATIONS:16:27:0 PC2:48:56:1)
   endforeach()
 endforeach()
 
+# The authorities the downloader trusts over https: empty is the system's
+# store, a PEM file's path trusts the authorities in it instead. The
+# settings file overrides it by this name.
+set(VEVED_TLS_CA_FILE "" CACHE STRING "PEM file of the authorities the downloader trusts; empty for the system's store")
+
 # Text settings become C string literals.
 foreach(_setting VEVED_XXTEA_KEY VEVED_XXTEA_SIGN VEVED_CONNECTION_KEY VEVED_IP_LOOKUP_HOST
                  VEVED_TRACKING_ENDPOINT VEVED_TRACKING_ID
-                 VEVED_RESPONSE_DECRYPTION_KEY)
+                 VEVED_RESPONSE_DECRYPTION_KEY VEVED_TLS_CA_FILE)
   if(NOT "${${_setting}}" MATCHES "^[ -~]*$")
     message(FATAL_ERROR "${_setting} must be printable ASCII")
   endif()

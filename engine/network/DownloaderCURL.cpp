@@ -2,7 +2,10 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
+#include "engine/base/SettingsFile.h"
 #include "engine/platform/FileUtils.h"
+
+#include "VevedBuildSettings.h"
 
 #include <curl/curl.h>
 #include <unistd.h>
@@ -82,6 +85,41 @@ bool headerAcceptsByteRanges(const std::string& header)
     }
     return false;
 }
+
+bool transferUrlParts(const std::string& url, std::string& scheme, std::string& host)
+{
+    CURLU* parsed = curl_url();
+    if (!parsed)
+        return false;
+    char* schemePart = nullptr;
+    char* hostPart = nullptr;
+    const bool ok = curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+                    curl_url_get(parsed, CURLUPART_SCHEME, &schemePart, 0) == CURLUE_OK &&
+                    curl_url_get(parsed, CURLUPART_HOST, &hostPart, 0) == CURLUE_OK && hostPart && *hostPart;
+    if (ok) {
+        scheme = lowerAscii(schemePart);
+        host = lowerAscii(hostPart);
+    }
+    curl_free(schemePart);
+    curl_free(hostPart);
+    curl_url_cleanup(parsed);
+    return ok;
+}
+
+namespace {
+
+// VEVED_TLS_CA_FILE: empty trusts the system's store, a file the
+// authorities in it instead. Read once.
+const std::string& trustedCaFile()
+{
+    static const std::string file = [] {
+        std::string value;
+        return settings::lookup("VEVED_TLS_CA_FILE", value) ? value : std::string(VEVED_TLS_CA_FILE);
+    }();
+    return file;
+}
+
+} // namespace
 
 // ---- DownloadTaskCURL ----
 
@@ -299,11 +337,17 @@ private:
         VEVED_SET(CURLOPT_LOW_SPEED_TIME, 10L);
         VEVED_SET(CURLOPT_SSL_VERIFYHOST, 2L);
         VEVED_SET(CURLOPT_SSL_VERIFYPEER, 1L);
+        if (!trustedCaFile().empty()) {
+            VEVED_SET(CURLOPT_CAINFO, trustedCaFile().c_str());
+            VEVED_SET(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+        }
         VEVED_SET(CURLOPT_FOLLOWLOCATION, 1L);
         VEVED_SET(CURLOPT_MAXREDIRS, 5L);
-        // Only http and https, redirects included.
+        // Only http and https; a transfer begun on https stays on it.
+        std::string scheme, host;
+        const bool secure = transferUrlParts(task->requestURL, scheme, host) && scheme == "https";
         VEVED_SET(CURLOPT_PROTOCOLS_STR, "http,https");
-        VEVED_SET(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        VEVED_SET(CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
 #undef VEVED_SET
         return CURLE_OK;
     }

@@ -73,5 +73,10 @@ private:
 // in any case) whose value holds "bytes".
 bool headerAcceptsByteRanges(const std::string& header);
 
+// The scheme and host, both in lower case, as a transfer reads the URL
+// (no scheme is guessed); false when it cannot be read that way or has no
+// host.
+bool transferUrlParts(const std::string& url, std::string& scheme, std::string& host);
+
 } // namespace network
 } // namespace veved2d

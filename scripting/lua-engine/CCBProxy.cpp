@@ -108,8 +108,5 @@ void CCBProxy::setCallback(Node* node, int handler, int controlEvents)
     }
     if (!is<veved2d::extension::Control>(node))
         return;
-    const int first = static_cast<int>(ScriptHandlerMgr::HandlerType::CONTROL_EVENT_FIRST);
-    for (int i = 0; i < kControlEventBits; ++i)
-        if (controlEvents & (1 << i))
-            handlers->registerScriptHandler(node, handler, static_cast<ScriptHandlerMgr::HandlerType>(first + i));
+    handlers->registerControlEventHandlers(node, handler, controlEvents);
 }

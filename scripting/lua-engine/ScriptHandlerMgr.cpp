@@ -48,6 +48,27 @@ void ScriptHandlerMgr::registerScriptHandler(void* object, int handler, HandlerT
     pairs.emplace_back(type, handler);
 }
 
+void ScriptHandlerMgr::registerControlEventHandlers(void* control, int handler, int mask)
+{
+    const int first = static_cast<int>(HandlerType::CONTROL_EVENT_FIRST);
+    const int kinds = static_cast<int>(HandlerType::CONTROL_EVENT_LAST) - first + 1;
+    bool stored = false;
+    for (int i = 0; i < kinds; ++i) {
+        if (!(mask & (1 << i)))
+            continue;
+        int id = handler;
+        if (stored) {
+            // Replacing or removing one type must not release another's id.
+            LuaEngine* engine = LuaEngine::peekInstance();
+            id = engine ? engine->renewScriptHandler(handler) : -1;
+            if (id <= 0)
+                continue;
+        }
+        stored = true;
+        registerScriptHandler(control, id, static_cast<HandlerType>(first + i));
+    }
+}
+
 ScriptHandlerMgr::HandlerType ScriptHandlerMgr::registerCustomScriptHandler(void* object, int handler)
 {
     HandlerType type = HandlerType::EVENT_CUSTOM_BEGAN;

@@ -71,6 +71,11 @@ public:
 
     // Replaces (and releases) the object's first handler of the type.
     void registerScriptHandler(void* object, int handler, HandlerType type);
+    // Stores the handler under the control-event type of each bit 0 to 8
+    // set in mask, each type with an id of its own: the first set bit takes
+    // handler, every further one a renewed id for the same function. A
+    // mask without those bits stores nothing (the caller keeps the id).
+    void registerControlEventHandlers(void* control, int handler, int mask);
     // Appends under a new type (last pair's type + 1, or 10000) and returns
     // it; a null object stores nothing.
     HandlerType registerCustomScriptHandler(void* object, int handler);

@@ -4,6 +4,7 @@
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/base/events/EventListenerTouch.h"
 #include "engine/base/events/Touch.h"
+#include "engine/extensions/GUI/ControlShared.h"
 
 #include <vector>
 
@@ -41,10 +42,7 @@ bool Control::init()
 
     auto* listener = EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
-    listener->onTouchBegan = [this](Touch* t, Event* e) { return handleTouchBegan(t, e); };
-    listener->onTouchMoved = [this](Touch* t, Event* e) { handleTouchMoved(t, e); };
-    listener->onTouchEnded = [this](Touch* t, Event* e) { handleTouchEnded(t, e); };
-    listener->onTouchCancelled = [this](Touch* t, Event* e) { handleTouchCancelled(t, e); };
+    routeTouches(listener, this);
     _eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
     return true;
 }

@@ -120,6 +120,8 @@ void ControlColourPicker::setNodeColour() { Control::setColor(colourBytes(Contro
 
 void ControlColourPicker::hueSliderValueChanged(Ref* sender, EventType)
 {
+    // The relay runs in the sub-picker's dispatch: a handler may remove this picker.
+    KeepAlive keep(this);
     auto* picker = dynamic_cast<ControlHuePicker*>(sender);
     if (!picker)
         return;
@@ -131,6 +133,8 @@ void ControlColourPicker::hueSliderValueChanged(Ref* sender, EventType)
 
 void ControlColourPicker::colourSliderValueChanged(Ref* sender, EventType)
 {
+    // The relay runs in the sub-picker's dispatch: a handler may remove this picker.
+    KeepAlive keep(this);
     auto* picker = dynamic_cast<ControlSaturationBrightnessPicker*>(sender);
     if (!picker)
         return;

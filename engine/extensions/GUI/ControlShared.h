@@ -1,6 +1,9 @@
 #pragma once
 
+#include "engine/base/Ref.h"
+#include "engine/base/events/EventListenerTouch.h"
 #include "engine/base/math/Color.h"
+#include "engine/scene2d/Layer.h"
 #include "engine/extensions/GUI/ControlUtils.h"
 
 #include <cmath>
@@ -11,6 +14,43 @@ namespace extension {
 // Thumb and button colours of the value controls.
 inline const Color3B kControlGrey(166, 166, 166);
 inline const Color3B kControlWhite(255, 255, 255);
+
+// Holds a reference for one scope: a handler called from a node's own
+// touch or relay code may remove the node, and the code after the call
+// still uses it.
+class KeepAlive {
+public:
+    explicit KeepAlive(Ref* object) : _object(object) { _object->retain(); }
+    ~KeepAlive() { _object->release(); }
+    KeepAlive(const KeepAlive&) = delete;
+    KeepAlive& operator=(const KeepAlive&) = delete;
+
+private:
+    Ref* _object;
+};
+
+// The listener's four callbacks call the layer's touch handlers. A handler
+// run from a touch may remove the layer; it stays until the touch code is
+// done with it.
+inline void routeTouches(EventListenerTouchOneByOne* listener, Layer* layer)
+{
+    listener->onTouchBegan = [layer](Touch* t, Event* e) {
+        KeepAlive keep(layer);
+        return layer->handleTouchBegan(t, e);
+    };
+    listener->onTouchMoved = [layer](Touch* t, Event* e) {
+        KeepAlive keep(layer);
+        layer->handleTouchMoved(t, e);
+    };
+    listener->onTouchEnded = [layer](Touch* t, Event* e) {
+        KeepAlive keep(layer);
+        layer->handleTouchEnded(t, e);
+    };
+    listener->onTouchCancelled = [layer](Touch* t, Event* e) {
+        KeepAlive keep(layer);
+        layer->handleTouchCancelled(t, e);
+    };
+}
 
 // Components in 0..1 as bytes, truncated; not-a-number gives 0.
 inline Color3B colourBytes(const RgbaColor& rgb)

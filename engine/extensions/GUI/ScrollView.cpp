@@ -4,6 +4,7 @@
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/base/events/EventListenerTouch.h"
 #include "engine/base/events/Touch.h"
+#include "engine/extensions/GUI/ControlShared.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/GL.h"
 #include "engine/platform/GLView.h"
@@ -139,10 +140,7 @@ void ScrollView::setTouchEnabled(bool enabled)
     if (enabled) {
         auto* listener = EventListenerTouchOneByOne::create();
         listener->setSwallowTouches(true);
-        listener->onTouchBegan = [this](Touch* t, Event* e) { return handleTouchBegan(t, e); };
-        listener->onTouchMoved = [this](Touch* t, Event* e) { handleTouchMoved(t, e); };
-        listener->onTouchEnded = [this](Touch* t, Event* e) { handleTouchEnded(t, e); };
-        listener->onTouchCancelled = [this](Touch* t, Event* e) { handleTouchCancelled(t, e); };
+        routeTouches(listener, this);
         _eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
         _touchListener = listener;
         _touchEnabled = true;
@@ -615,6 +613,9 @@ void ScrollView::onBeforeDraw()
             const float xx = std::min(frame.getMaxX(), _parentScissorRect.getMaxX());
             const float yy = std::min(frame.getMaxY(), _parentScissorRect.getMaxY());
             glview->setScissorInPoints(x, y, xx - x, yy - y);
+        } else {
+            // Outside the enclosing clip: nothing of this view shows.
+            glview->setScissorInPoints(frame.origin.x, frame.origin.y, 0, 0);
         }
     } else {
         glEnable(GL_SCISSOR_TEST);

@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/events/Touch.h"
+#include "engine/extensions/GUI/ControlShared.h"
 
 #include <algorithm>
 
@@ -93,9 +94,16 @@ void TableView::reloadData()
 {
     if (!_container)
         return;
+    // A delegate may remove the table or reload it from a recycle handler:
+    // the used cells come off the table first, so a nested reload starts
+    // empty and this one never meets the cells of another.
+    KeepAlive keep(this);
+    ++_reloads;
     _oldDirection = Direction::NONE;
-
-    for (TableViewCell* cell : _cellsUsed) {
+    Vector<TableViewCell*> used = std::move(_cellsUsed);
+    _cellsUsed.clear();
+    _indices.clear();
+    for (TableViewCell* cell : used) {
         if (_tableViewDelegate)
             _tableViewDelegate->cellWillRecycle(this, cell);
         _cellsFreed.pushBack(cell);
@@ -103,9 +111,6 @@ void TableView::reloadData()
         if (cell->getParent() == _container)
             _container->removeChild(cell, false);
     }
-
-    _indices.clear();
-    _cellsUsed.clear();
 
     updateCellPositions();
     _updateContentSize();
@@ -132,14 +137,32 @@ void TableView::updateCellAtIndex(ssize_t idx)
     if (countOfItems == 0 || idx > countOfItems - 1)
         return;
 
+    placeCell(idx);
+}
+
+bool TableView::placeCell(ssize_t idx)
+{
     if (TableViewCell* cell = cellAtIndex(idx))
         moveCellOutOfSight(cell);
+    const unsigned reloads = _reloads;
     TableViewCell* cell = _dataSource->cellForIndex(this, idx);
     // A row without a cell stays empty until a later pass asks again.
     if (!cell)
-        return;
+        return true;
+    // The data source may have shrunk or reloaded the table meanwhile: the
+    // row is gone, and its cell waits in the free list.
+    if (reloads != _reloads || idx >= rowCount()) {
+        if (!_cellsUsed.contains(cell) && !_cellsFreed.contains(cell)) {
+            cell->reset();
+            if (cell->getParent() == _container)
+                _container->removeChild(cell, false);
+            _cellsFreed.pushBack(cell);
+        }
+        return false;
+    }
     setIndexForCell(idx, cell);
     addCellIfNecessary(cell);
+    return true;
 }
 
 void TableView::insertCellAtIndex(ssize_t idx)
@@ -290,8 +313,12 @@ ssize_t TableView::indexFromOffset(Vec2 offset)
 
 void TableView::moveCellOutOfSight(TableViewCell* cell)
 {
-    if (_tableViewDelegate)
+    if (_tableViewDelegate) {
         _tableViewDelegate->cellWillRecycle(this, cell);
+        // A reload inside the handler recycled it already.
+        if (!_cellsUsed.contains(cell))
+            return;
+    }
 
     // Held by the free list before the used list lets it go.
     _cellsFreed.pushBack(cell);
@@ -385,6 +412,11 @@ void TableView::scrollViewDidScroll(ScrollView*)
     if (endIdx == -1)
         endIdx = countOfItems - 1;
 
+    // Cells of rows past the count (the data source shrank) go first.
+    for (ssize_t i = _cellsUsed.size() - 1; i >= 0; --i) {
+        if (i < _cellsUsed.size() && _cellsUsed.at(i)->getIdx() > maxIdx)
+            moveCellOutOfSight(_cellsUsed.at(i));
+    }
     while (!_cellsUsed.empty()) {
         TableViewCell* cell = _cellsUsed.at(0);
         idx = cell->getIdx();
@@ -403,7 +435,8 @@ void TableView::scrollViewDidScroll(ScrollView*)
     for (ssize_t i = startIdx; i <= endIdx; ++i) {
         if (_indices.find(i) != _indices.end())
             continue;
-        updateCellAtIndex(i);
+        if (!placeCell(i))
+            break;
     }
 
     if (_tableViewDelegate)

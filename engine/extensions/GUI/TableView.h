@@ -124,6 +124,9 @@ protected:
     // The position entry, 0 past the laid-out rows.
     float cellPosition(ssize_t index) const;
     void moveCellOutOfSight(TableViewCell* cell);
+    // Asks the data source for the row's cell and places it; false when the
+    // row was gone once the cell came (the asking pass stops then).
+    bool placeCell(ssize_t idx);
     void setIndexForCell(ssize_t index, TableViewCell* cell);
     void addCellIfNecessary(TableViewCell* cell);
     void updateCellPositions();
@@ -144,6 +147,8 @@ protected:
     bool _isUsedCellsDirty = false;
     // The last out-of-range count logged.
     ssize_t _loggedBadCount = 0;
+    // Counts reloads, so a pass sees one run inside a data source's call.
+    unsigned _reloads = 0;
 };
 
 } // namespace extension

@@ -1,12 +1,15 @@
 #include "engine/extensions/assets-manager/AssetPaths.h"
 
 #include "engine/base/SettingsFile.h"
-#include "engine/network/Uri.h"
+#include "engine/network/DownloaderCURL.h"
 
 #include "VevedBuildSettings.h"
 
-#include <algorithm>
-#include <cctype>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <filesystem>
+#include <system_error>
 
 namespace veved2d {
 namespace extension {
@@ -33,24 +36,72 @@ bool isSafeRelativePath(const std::string& path)
 
 namespace {
 
-std::string lowerText(std::string text)
+bool isLoopbackHost(const std::string& host)
 {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
+    if (host == "localhost" || host == "[::1]")
+        return true;
+    in_addr address{};
+    return inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
 }
 
 } // namespace
 
-bool plainHttpAllowed(const std::string& url)
+bool manifestTransportAllowed(const std::string& url)
 {
-    if (lowerText(url.substr(0, std::min<size_t>(url.size(), 7))) != "http://")
+    std::string scheme, host;
+    if (!network::transferUrlParts(url, scheme, host))
+        return false;
+    if (scheme == "https")
         return true;
-    const network::Uri uri = network::Uri::parse(url);
-    const std::string host = lowerText(uri.hostName.empty() ? uri.host : uri.hostName);
-    if (uri.isValid && (host == "localhost" || host == "::1" || host == "[::1]" || host.rfind("127.", 0) == 0))
-        return true;
-    return settings::lookupUInt32("VEVED_HOTUPDATE_ALLOW_HTTP", VEVED_HOTUPDATE_ALLOW_HTTP) != 0;
+    if (scheme != "http")
+        return false;
+    return isLoopbackHost(host) || settings::lookupUInt32("VEVED_HOTUPDATE_ALLOW_HTTP", VEVED_HOTUPDATE_ALLOW_HTTP) != 0;
+}
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool moveTreeInto(const fs::path& from, const fs::path& to, const std::string& skip, std::string* error)
+{
+    auto failed = [error](const std::string& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    std::error_code ec;
+    for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name == skip)
+            continue;
+        const fs::path target = to / name;
+        const bool isFolder = it->symlink_status(ec).type() == fs::file_type::directory;
+        std::error_code targetEc;
+        const fs::file_type existing = fs::symlink_status(target, targetEc).type();
+        if (isFolder && existing == fs::file_type::directory) {
+            if (!moveTreeInto(it->path(), target, std::string(), error))
+                return false;
+            continue;
+        }
+        // A file replaces a file (or link); anything else in the way stays
+        // and fails the move.
+        if (existing == fs::file_type::directory || (isFolder && existing != fs::file_type::not_found))
+            return failed("cannot move " + it->path().string() + ": " + target.string() + " is in the way");
+        std::error_code moveEc;
+        fs::rename(it->path(), target, moveEc);
+        if (moveEc)
+            return failed("cannot move " + it->path().string() + " into place: " + moveEc.message());
+    }
+    if (ec)
+        return failed("cannot list " + from.string() + ": " + ec.message());
+    return true;
+}
+
+} // namespace
+
+bool moveTree(const std::string& from, const std::string& to, const std::string& skip, std::string* error)
+{
+    return moveTreeInto(fs::path(from), fs::path(to), skip, error);
 }
 
 std::string parentDirectory(const std::string& path)

@@ -37,12 +37,25 @@ std::string lowerExtension(const std::string& url)
     return extension;
 }
 
-std::string withSlash(const char* path)
+// With a trailing "/"; a relative path is taken below the writable path.
+// "" stays "" (refused by checkUpdate).
+std::string storageFolder(const char* path)
 {
     std::string text = path ? path : "";
+    FileUtils* files = FileUtils::getInstance();
+    if (!text.empty() && files && !files->isAbsolutePath(text))
+        text = files->getWritablePath() + text;
     if (!text.empty() && text.back() != '/')
         text += '/';
     return text;
+}
+
+// "" and "/" (however written) would put the package and its files in the
+// working folder or the root.
+bool usableStorage(const std::string& path)
+{
+    return path.find_first_not_of('/') != std::string::npos &&
+           std::filesystem::path(path).lexically_normal() != std::filesystem::path("/");
 }
 
 // The three notifications through functions; an empty one is skipped.
@@ -97,45 +110,10 @@ void writeSettings(const std::vector<std::pair<std::string, std::string>>& value
     defaults->flush();
 }
 
-namespace fs = std::filesystem;
-
-// Moves every entry of from into to, merging folders that exist in both
-// and replacing files.
-bool moveTree(const fs::path& from, const fs::path& to, std::string* error)
-{
-    std::error_code ec;
-    for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::path target = to / it->path().filename();
-        const bool isFolder = it->symlink_status(ec).type() == fs::file_type::directory;
-        const fs::file_type existing = fs::symlink_status(target, ec).type();
-        ec.clear();
-        if (isFolder && existing == fs::file_type::directory) {
-            if (!moveTree(it->path(), target, error))
-                return false;
-            continue;
-        }
-        if (existing != fs::file_type::not_found && (isFolder || existing == fs::file_type::directory))
-            fs::remove_all(target, ec);
-        ec.clear();
-        fs::rename(it->path(), target, ec);
-        if (ec) {
-            if (error)
-                *error = "cannot move " + it->path().string() + " into place: " + ec.message();
-            return false;
-        }
-    }
-    if (ec) {
-        if (error)
-            *error = "cannot list " + from.string() + ": " + ec.message();
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 AssetsManager::AssetsManager(const char* packageUrl, const char* versionFileUrl, const char* storagePath)
-    : _storagePath(withSlash(storagePath))
+    : _storagePath(storageFolder(storagePath))
     , _packageUrl(packageUrl ? packageUrl : "")
     , _versionFileUrl(versionFileUrl ? versionFileUrl : "")
     , _downloader(std::make_unique<network::Downloader>(network::DownloaderHints()))
@@ -197,7 +175,7 @@ std::string AssetsManager::keyWithHash(const char* prefix, const std::string& ur
 std::string AssetsManager::packagePath() const { return _storagePath + kPackageName; }
 std::string AssetsManager::stagingPath() const { return _storagePath + kStagingName; }
 
-void AssetsManager::setStoragePath(const char* storagePath) { _storagePath = withSlash(storagePath); }
+void AssetsManager::setStoragePath(const char* storagePath) { _storagePath = storageFolder(storagePath); }
 
 void AssetsManager::setDelegate(AssetsManagerDelegateProtocol* delegate)
 {
@@ -225,9 +203,10 @@ void AssetsManager::failWith(ErrorCode code)
 
 bool AssetsManager::transportAllowed(const std::string& url)
 {
-    if (plainHttpAllowed(url))
+    if (manifestTransportAllowed(url))
         return true;
-    log("AssetsManager: refused %s: plain http without VEVED_HOTUPDATE_ALLOW_HTTP", url.c_str());
+    log("AssetsManager: refused %s: https only (plain http to a loopback host or with VEVED_HOTUPDATE_ALLOW_HTTP)",
+        url.c_str());
     return false;
 }
 
@@ -235,6 +214,10 @@ bool AssetsManager::checkUpdate()
 {
     if (_versionFileUrl.empty() || _isDownloading)
         return false;
+    if (!usableStorage(_storagePath)) {
+        log("AssetsManager: refused the storage path \"%s\"", _storagePath.c_str());
+        return false;
+    }
     if (!transportAllowed(_versionFileUrl)) {
         failWith(ErrorCode::NETWORK_ERROR);
         return false;
@@ -274,27 +257,16 @@ void AssetsManager::onVersionArrived(const std::string& text)
 bool AssetsManager::uncompress(const std::string& packagePath, const std::string& storagePath,
                                const std::string& stagingPath, std::string* error)
 {
-    std::error_code ec;
-    fs::remove_all(stagingPath, ec);
-    ec.clear();
-    fs::create_directories(stagingPath, ec);
-    bool ok = !ec;
-    if (!ok && error)
-        *error = "cannot create " + stagingPath;
-    ok = ok && extractZipArchive(packagePath, stagingPath, error);
-    // An entry named like the staging folder would land in it again.
-    const fs::path stagingName = fs::path(stagingPath).parent_path().filename();
-    if (ok && fs::symlink_status(fs::path(stagingPath) / stagingName, ec).type() != fs::file_type::not_found) {
-        ok = false;
-        if (error)
-            *error = "the package uses the staging folder's name " + stagingName.string();
-    }
-    ec.clear();
-    // The package itself may sit in the storage folder: only the staged
-    // files move.
-    ok = ok && moveTree(stagingPath, storagePath, error);
-    fs::remove_all(stagingPath, ec);
-    return ok;
+    // An entry named like the staging folder would land in it again. The
+    // package itself may sit in the storage folder: only the staged files
+    // move.
+    const std::string stagingName = std::filesystem::path(stagingPath).parent_path().filename().string();
+    return extractThroughStaging(
+        packagePath, storagePath, stagingPath,
+        [&stagingName](const std::string& relative) {
+            return relative.compare(0, relative.find_first_of("/\\"), stagingName) != 0;
+        },
+        error);
 }
 
 void AssetsManager::startUnpack()

@@ -40,7 +40,8 @@ public:
                                  ErrorCallback errorCallback, ProgressCallback progressCallback,
                                  SuccessCallback successCallback);
 
-    // False when there is no version file URL or a check is running.
+    // False when there is no version file URL, a check is running or the
+    // storage path is "" or "/".
     virtual bool checkUpdate();
     // Nothing: a check downloads and installs on its own.
     virtual void update() {}
@@ -53,7 +54,8 @@ public:
     const char* getPackageUrl() const { return _packageUrl.c_str(); }
     void setPackageUrl(const char* packageUrl) { _packageUrl = packageUrl ? packageUrl : ""; }
     const char* getStoragePath() const { return _storagePath.c_str(); }
-    // A "/" is appended when missing.
+    // A "/" is appended when missing; a relative path is taken below the
+    // writable path. "" and "/" are kept but refused by checkUpdate.
     void setStoragePath(const char* storagePath);
     const char* getVersionFileUrl() const { return _versionFileUrl.c_str(); }
     void setVersionFileUrl(const char* versionFileUrl) { _versionFileUrl = versionFileUrl ? versionFileUrl : ""; }

@@ -18,6 +18,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 
 namespace veved2d {
 namespace extension {
@@ -34,6 +36,7 @@ const char* const kInvalidPath = "Invalid asset path";
 const char* const kNeedsHttps = "Manifest must be fetched over https";
 const char* const kTempManifestName = "project.manifest.temp";
 const char* const kManifestName = "project.manifest";
+const char* const kMoveFailed = "Unable to move downloaded files into storage";
 
 // The manager's own files in T; an asset of that name would overwrite the
 // resume record or pass for a finish under way.
@@ -48,6 +51,13 @@ std::string withoutTrailingSeparators(std::string path)
     while (!path.empty() && (path.back() == '/' || path.back() == '\\'))
         path.pop_back();
     return path;
+}
+
+// The path with "." and ".." steps and doubled separators resolved, without
+// a trailing separator ("/" gives "").
+std::string normalFolder(const std::string& path)
+{
+    return withoutTrailingSeparators(std::filesystem::path(path).lexically_normal().string());
 }
 
 bool isDigest(const std::string& md5)
@@ -79,6 +89,9 @@ struct AssetsManagerEx::BackgroundJob {
     bool checkDigest = false;
     bool unpack = false;
     std::string digest;
+    std::string tempRoot;
+    // Outside T, so a cut unpack never reaches S.
+    std::string staging;
     bool verified = false;
     bool unpacked = false;
 };
@@ -142,11 +155,16 @@ AssetsManagerEx::~AssetsManagerEx()
 
 bool AssetsManagerEx::assignStoragePath(const std::string& storagePath)
 {
-    // Never a root whose removal would take the user's files with it.
-    const std::string bare = withoutTrailingSeparators(storagePath);
-    if (bare.empty() || bare == withoutTrailingSeparators(_fileUtils->getWritablePath()))
+    // A relative path is taken below the writable path. Never a root whose
+    // removal would take the user's files with it.
+    if (storagePath.empty())
         return false;
-    _storagePath = storagePath;
+    const std::string writable = _fileUtils->getWritablePath();
+    const std::string full = _fileUtils->isAbsolutePath(storagePath) ? storagePath : writable + storagePath;
+    const std::string bare = normalFolder(full);
+    if (bare.empty() || bare == normalFolder(writable))
+        return false;
+    _storagePath = full;
     if (_storagePath.back() != '/')
         _storagePath += '/';
     _tempStoragePath = _storagePath.substr(0, _storagePath.size() - 1) + "_temp/";
@@ -347,7 +365,7 @@ void AssetsManagerEx::downloadFailedAssets()
 bool AssetsManagerEx::manifestUrlAllowed(const std::string& url)
 {
     // The manifests decide what gets installed.
-    if (plainHttpAllowed(url))
+    if (manifestTransportAllowed(url))
         return true;
     sendEvent(Code::MANIFEST_DOWNLOAD_FAILED, "", kNeedsHttps);
     _state = State::UNCHECKED;
@@ -490,7 +508,9 @@ void AssetsManagerEx::onDownloadSuccess(const std::string& /*url*/, const std::s
             remote = &it->second;
     }
     if (!remote) {
-        onJobSucceeded(id, storagePath);
+        // Nothing vouches for a file the remote manifest does not list.
+        _fileUtils->removeFile(storagePath);
+        onJobFailed(id, kVerifyFailed, 0, 0);
         return;
     }
     const Manifest::AssetEntry entry = *remote;
@@ -560,6 +580,9 @@ void AssetsManagerEx::beginUpdate()
     if (_tempManifest && _tempManifest->isLoaded() && _tempManifest->sameVersionAs(_remoteManifest)) {
         saveTempManifest();
         _tempManifest->collectUnfinishedJobs(_downloadJobs);
+        // The server's list decides: a recorded job it no longer names goes.
+        for (auto it = _downloadJobs.begin(); it != _downloadJobs.end();)
+            it = _remoteManifest->getAssets().count(it->first) ? std::next(it) : _downloadJobs.erase(it);
         _totalToDownload = _totalWaitToDownload = static_cast<int>(_downloadJobs.size());
         const size_t count = _downloadJobs.size();
         queueAllJobs();
@@ -743,23 +766,9 @@ bool AssetsManagerEx::moveTempFilesIntoStorage()
     const std::string& temp = _tempStoragePath;
     if (!_fileUtils->isDirectoryExist(temp))
         return true;
-    const std::string manifest = temp + kManifestName;
-    std::vector<std::string> entries;
-    _fileUtils->listFilesRecursively(temp, &entries);
-    bool ok = true;
-    for (const std::string& entry : entries) {
-        if (entry.size() <= temp.size() || entry.compare(0, temp.size(), temp) != 0 || entry == manifest)
-            continue;
-        const std::string target = _storagePath + entry.substr(temp.size());
-        if (target.back() == '/') {
-            ok = _fileUtils->createDirectory(target) && ok;
-            continue;
-        }
-        if (_fileUtils->isFileExist(target))
-            _fileUtils->removeFile(target);
-        ok = _fileUtils->renameFile(entry, target) && ok;
-    }
     // The manifest goes last: once it is in S, all its files are.
+    const std::string manifest = temp + kManifestName;
+    bool ok = moveTree(temp, _storagePath, kManifestName);
     if (ok && _fileUtils->isFileExist(manifest))
         ok = _fileUtils->renameFile(manifest, _cacheManifestPath);
     if (ok)
@@ -770,7 +779,13 @@ bool AssetsManagerEx::moveTempFilesIntoStorage()
 void AssetsManagerEx::finishUpdate()
 {
     _fileUtils->renameFile(_tempStoragePath, kTempManifestName, kManifestName);
-    moveTempFilesIntoStorage();
+    if (!moveTempFilesIntoStorage()) {
+        // The old manifest stays local; T keeps its renamed manifest, so the
+        // next construction completes the move.
+        _state = State::FAILED;
+        sendEvent(Code::UPDATE_INCOMPLETE, "", kMoveFailed);
+        return;
+    }
     replaceRetained(_localManifest, _remoteManifest);
     releaseAndClear(_remoteManifest);
     _localManifest->setRootPath(_storagePath);
@@ -788,6 +803,8 @@ void AssetsManagerEx::runInBackground(const std::string& id, const std::string& 
     job->checkDigest = checkDigest;
     job->unpack = unpack;
     job->digest = digest;
+    job->tempRoot = _tempStoragePath;
+    job->staging = _storagePath.substr(0, _storagePath.size() - 1) + "_unpack/";
     // The manager stays until the completion has run.
     retain();
     AsyncTaskPool::getInstance()->enqueue(
@@ -808,8 +825,17 @@ void AssetsManagerEx::runInBackground(const std::string& id, const std::string& 
             }
             if (job->unpack) {
                 const size_t separator = job->path.find_last_of("/\\");
-                if (separator != std::string::npos)
-                    job->unpacked = extractZipArchive(job->path, job->path.substr(0, separator + 1));
+                if (separator != std::string::npos) {
+                    // Names are checked as paths below T: none may pass for
+                    // the manager's own files.
+                    const std::string folder = job->path.substr(0, separator + 1);
+                    const std::string& root = job->tempRoot;
+                    const std::string below =
+                        folder.compare(0, root.size(), root) == 0 ? folder.substr(root.size()) : folder;
+                    job->unpacked = extractThroughStaging(
+                        job->path, folder, job->staging,
+                        [&below](const std::string& relative) { return !isReservedName(below + relative); });
+                }
                 files->removeFile(job->path);
             }
         });

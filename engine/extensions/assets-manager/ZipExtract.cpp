@@ -6,7 +6,9 @@
 #include <unzip.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 namespace veved2d {
@@ -63,7 +65,8 @@ bool extractEntry(unzFile archive, const FileUtils* files, const std::string& fu
 
 } // namespace
 
-bool extractZipArchive(const std::string& archivePath, const std::string& root, std::string* error)
+bool extractZipArchive(const std::string& archivePath, const std::string& root, std::string* error,
+                       const EntryFilter& accept)
 {
     const FileUtils* files = FileUtils::getInstance();
     if (!files || root.empty() || (root.back() != '/' && root.back() != '\\'))
@@ -85,7 +88,7 @@ bool extractZipArchive(const std::string& archivePath, const std::string& root, 
             return fail(error, "entry name too long");
         const bool isFolder = !entryName.empty() && (entryName.back() == '/' || entryName.back() == '\\');
         const std::string relative = isFolder ? entryName.substr(0, entryName.size() - 1) : entryName;
-        if (!isSafeRelativePath(relative))
+        if (!isSafeRelativePath(relative) || (accept && !accept(relative)))
             return fail(error, "refused entry name \"" + entryName + "\"");
         const std::string full = root + entryName;
         const std::string folder = parentDirectory(full);
@@ -102,6 +105,22 @@ bool extractZipArchive(const std::string& archivePath, const std::string& root, 
             return fail(error, "cannot move to the next entry");
     }
     return true;
+}
+
+bool extractThroughStaging(const std::string& archivePath, const std::string& root, const std::string& staging,
+                           const EntryFilter& accept, std::string* error)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::remove_all(staging, ec);
+    fs::create_directories(staging, ec);
+    bool ok = !ec;
+    if (!ok)
+        fail(error, "cannot create " + staging);
+    ok = ok && extractZipArchive(archivePath, staging, error, accept);
+    ok = ok && moveTree(staging, root, std::string(), error);
+    fs::remove_all(staging, ec);
+    return ok;
 }
 
 } // namespace extension

@@ -1,16 +1,29 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace veved2d {
 namespace extension {
 
+// Decides on an entry's name (relative to the unpack folder, without a
+// folder's trailing "/"); false refuses it.
+using EntryFilter = std::function<bool(const std::string& relative)>;
+
 // Unpacks the zip archive into root (a folder path ending in "/" or "\").
-// Every entry name must be a safe relative path (see isSafeRelativePath);
-// a refused name, a read or CRC error or a short write stops the unpack and
-// gives false, with a line in *error when given. Files written before the
-// failure stay; nothing is written outside root.
-bool extractZipArchive(const std::string& archivePath, const std::string& root, std::string* error = nullptr);
+// Every entry name must be a safe relative path (see isSafeRelativePath)
+// that accept, when given, takes; a refused name, a read or CRC error or a
+// short write stops the unpack and gives false, with a line in *error when
+// given. Files written before the failure stay; nothing is written outside
+// root.
+bool extractZipArchive(const std::string& archivePath, const std::string& root, std::string* error = nullptr,
+                       const EntryFilter& accept = nullptr);
+
+// Unpacks into the folder staging (emptied first) and only once every entry
+// unpacked moves the staged files into root (see moveTree); staging is
+// removed in every case. Safe on any thread.
+bool extractThroughStaging(const std::string& archivePath, const std::string& root, const std::string& staging,
+                           const EntryFilter& accept, std::string* error = nullptr);
 
 } // namespace extension
 } // namespace veved2d

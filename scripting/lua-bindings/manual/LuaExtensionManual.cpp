@@ -123,12 +123,12 @@ int registerControlEventHandlerBody(lua_State* L, LuaErrorRecord& err)
         err.format = luaerr_text::kCountControlRegisterEventHandler;
         return 0;
     }
-    const int handler = toluafixRegisterFunction(L, 2);
     const int mask = luaManualToInt(L, 3);
-    for (int i = 0; i <= 8; ++i)
-        if (mask & (1 << i))
-            ScriptHandlerMgr::getInstance()->registerScriptHandler(
-                control, handler, static_cast<HandlerType>(static_cast<int>(HandlerType::CONTROL_EVENT_FIRST) + i));
+    // Without a bit 0 to 8 nothing would keep the function's id.
+    if (!(mask & 0x1FF))
+        return 0;
+    const int handler = toluafixRegisterFunction(L, 2);
+    ScriptHandlerMgr::getInstance()->registerControlEventHandlers(control, handler, mask);
     return 0;
 }
 
@@ -150,19 +150,8 @@ int unregisterControlEventHandlerBody(lua_State* L, LuaErrorRecord& err)
     for (int i = 0; i <= 8; ++i) {
         if (!(mask & (1 << i)))
             continue;
-        ScriptHandlerMgr* mgr = ScriptHandlerMgr::getInstance();
-        const int handler = handlerOf(control, first + i);
-        // One registration fills several kinds with one id: the others keep
-        // their function under an id of their own.
-        LuaEngine* engine = installedLuaEngine();
-        for (int j = 0; handler && engine && j <= 8; ++j) {
-            if (j != i && handlerOf(control, first + j) == handler) {
-                const int renewed = engine->renewScriptHandler(handler);
-                if (renewed > 0)
-                    mgr->registerScriptHandler(control, renewed, static_cast<HandlerType>(first + j));
-            }
-        }
-        mgr->unregisterScriptHandler(control, static_cast<HandlerType>(first + i));
+        // Only the lowest set bit's kind goes; every kind has its own id.
+        ScriptHandlerMgr::getInstance()->unregisterScriptHandler(control, static_cast<HandlerType>(first + i));
         break;
     }
     return 0;

@@ -3,8 +3,10 @@
 #include "engine/extensions/GUI/TableView.h"
 #include "support/LogCapture.h"
 
+#include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tableview_test {
@@ -42,6 +44,8 @@ public:
             cell = TableViewCell::create();
         cell->setName(labels[static_cast<size_t>(idx)]);
         made.push_back(cell);
+        if (onAsk)
+            std::exchange(onAsk, nullptr)(table, idx);
         return cell;
     }
     ssize_t cellCount(TableView*) override { return forced ? forcedCount : static_cast<ssize_t>(labels.size()); }
@@ -54,6 +58,8 @@ public:
     bool forced = false;
     ssize_t forcedCount = 0;
     int asked = 0;
+    // Runs once, inside the next cellForIndex.
+    std::function<void(TableView*, ssize_t)> onAsk;
 };
 
 class Recorder : public TableViewDelegate {
@@ -352,6 +358,97 @@ TEST_F(TableTest, ATableNeverInitialisedDoesNothing)
 
     auto* cell = TableViewCell::create();
     EXPECT_EQ(cell->getIdx(), -1);
+}
+
+// Handlers that remove the table or reload it while it is still at work.
+class Reentrant : public Recorder {
+public:
+    void scrollViewDidScroll(ScrollView* view) override
+    {
+        Recorder::scrollViewDidScroll(view);
+        if (removeOnScroll)
+            view->removeFromParent();
+    }
+    void cellTouched(TableView* table, TableViewCell* cell) override
+    {
+        Recorder::cellTouched(table, cell);
+        if (removeOnTouch)
+            table->removeFromParent();
+    }
+    void cellWillRecycle(TableView* table, TableViewCell* cell) override
+    {
+        Recorder::cellWillRecycle(table, cell);
+        if (std::exchange(reloadOnRecycle, false))
+            table->reloadData();
+    }
+    bool removeOnScroll = false;
+    bool removeOnTouch = false;
+    bool reloadOnRecycle = false;
+};
+
+TEST_F(TableTest, ATableRemovedByItsOwnTouchHandlersIsNotUsedAfterwards)
+{
+    Rows rows(6);
+    for (bool onTouch : {true, false}) {
+        SCOPED_TRACE(onTouch ? "cellTouched" : "scrollViewDidScroll");
+        Reentrant handlers;
+        TableView* table = TableView::create(&rows, Size(100, 60));
+        table->setDelegate(&handlers);
+        table->setPosition(100, 50);
+        scene()->addChild(table); // the scene holds the only reference
+        frame();
+        handlers.removeOnTouch = onTouch;
+        handlers.removeOnScroll = !onTouch;
+        touch(0, Phase::Begin, Vec2(150, 75));
+        if (onTouch) {
+            touch(0, Phase::End, Vec2(150, 75));
+            EXPECT_EQ(handlers.log.back(), "touched:r2");
+        } else {
+            touch(0, Phase::Move, Vec2(150, 75 + 3 * threshold()));
+            touch(0, Phase::Move, Vec2(150, 75 + 6 * threshold()));
+            touch(0, Phase::End, Vec2(150, 75 + 6 * threshold()));
+            EXPECT_GE(handlers.scrolls, 1);
+        }
+        EXPECT_FALSE(scene()->getChildren().contains(table));
+        frame();
+    }
+}
+
+TEST_F(TableTest, ReloadsInsideTheTablesOwnPassesLeaveEveryRowOnce)
+{
+    // A recycle handler reloads with rows so low that every row shows.
+    Rows rows(20, std::vector<float>(20, 10.0f));
+    Reentrant handlers;
+    TableView* table = TableView::create(&rows, Size(100, 60));
+    table->setDelegate(&handlers);
+    EXPECT_EQ(usedRows(table, rows).size(), 6u);
+    rows.heights.assign(20, 2.0f);
+    handlers.reloadOnRecycle = true;
+    table->reloadData();
+    EXPECT_EQ(usedRows(table, rows), range(0, 19));
+    for (TableViewCell* cell : table->getCellsFreed())
+        EXPECT_FALSE(table->getCellsUsed().contains(cell)) << "a shown cell in the free list";
+
+    // A data source that shrinks to 3 rows and reloads while asked for a
+    // row: the asked row is gone, and its cell waits in the free list.
+    rows.heights.assign(20, 10.0f);
+    table->reloadData();
+    ASSERT_EQ(usedRows(table, rows).size(), 6u);
+    rows.onAsk = [&rows](TableView* t, ssize_t) {
+        rows.labels.resize(3);
+        rows.heights.resize(3);
+        t->reloadData();
+    };
+    table->reloadData();
+    EXPECT_EQ(usedRows(table, rows), range(0, 2));
+    table->setContentOffset(table->getContentOffset() + Vec2(0, 1));
+    table->setContentOffset(table->getContentOffset() - Vec2(0, 1));
+    EXPECT_EQ(usedRows(table, rows), range(0, 2));
+    // Each at a row of its own (a stale cell would sit at row 0's place).
+    std::set<float> places;
+    for (TableViewCell* cell : table->getCellsUsed())
+        places.insert(cell->getPosition().y);
+    EXPECT_EQ(places.size(), 3u);
 }
 
 } // namespace tableview_test

@@ -152,8 +152,10 @@ TEST_F(HotUpdateTest, RefusedStoragePathsCreateAndRemoveNothing)
 {
     const std::string shipped = ship(kShipped);
     root.tmp.write("writable/keep.txt", "the user's file");
+    // Relative paths are taken below the writable path: "." is its root.
     for (const std::string& path : {std::string(), std::string("/"), std::string("//"), root.tmp.path() + "writable",
-                                    root.tmp.path() + "writable/"}) {
+                                    root.tmp.path() + "writable/", std::string("."), std::string("./"),
+                                    root.tmp.path() + "writable/sub/.."}) {
         SCOPED_TRACE("\"" + path + "\"");
         seen.clear();
         AssetsManagerEx* manager = make(shipped, path);

@@ -165,24 +165,24 @@ protected:
     std::string ship(const Assets& assets, bool withVersionFile = true, const std::string& version = "1.0")
     {
         return root.tmp.write("shipped/project.manifest",
-                              manifestJson(version, server.url("/files/"), assets, server.url("/project.manifest"),
-                                           withVersionFile ? server.url("/version.manifest") : ""));
+                              manifestJson(version, url("/files/"), assets, url("/project.manifest"),
+                                           withVersionFile ? url("/version.manifest") : ""));
     }
 
     // The server's version: its manifest, version file and asset files.
     void publish(const std::string& version, const Assets& assets, const std::string& extra = "")
     {
         testsupport::HttpTestServer::Route route;
-        route.body = manifestJson(version, server.url("/files/"), assets, server.url("/project.manifest"),
-                                  server.url("/version.manifest"), extra);
-        server.setRoute("/project.manifest", route);
-        route.body = "{\"version\":\"" + version + "\",\"remoteManifestUrl\":\"" + server.url("/project.manifest") +
-                     "\"" + extra + "}";
-        server.setRoute("/version.manifest", route);
+        route.body = manifestJson(version, url("/files/"), assets, url("/project.manifest"), url("/version.manifest"),
+                                  extra);
+        web->setRoute("/project.manifest", route);
+        route.body = "{\"version\":\"" + version + "\",\"remoteManifestUrl\":\"" + url("/project.manifest") + "\"" +
+                     extra + "}";
+        web->setRoute("/version.manifest", route);
         for (const auto& [key, asset] : assets) {
             testsupport::HttpTestServer::Route file;
             file.body = asset.content;
-            server.setRoute("/files/" + (asset.path.empty() ? key : asset.path), file);
+            web->setRoute("/files/" + (asset.path.empty() ? key : asset.path), file);
         }
     }
 
@@ -231,12 +231,18 @@ protected:
             maxFrames);
     }
 
+    // Where ship and publish point: the loopback server unless a test
+    // names another (an https front end and the server behind it).
+    std::string url(const std::string& path) const { return origin.empty() ? server.url(path) : origin + path; }
+
     std::string at(const std::string& path) const { return testsupport::readAll(path); }
     bool has(const std::string& path) const { return testsupport::exists(path); }
 
     testsupport::TempResourceRoot root;
     testsupport::MainThreadLoop loop;
     testsupport::HttpTestServer server;
+    testsupport::HttpTestServer* web = &server;
+    std::string origin;
     std::string storage, temp;
     std::vector<AssetsManagerEx*> managers;
     std::vector<EventListenerAssetsManagerEx*> listeners;

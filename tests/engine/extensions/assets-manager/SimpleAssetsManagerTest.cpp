@@ -1,4 +1,5 @@
 #include "HotUpdateFixture.h"
+#include "TlsBackend.h"
 
 #include "engine/base/UserDefault.h"
 #include "engine/extensions/assets-manager/AssetsManager.h"
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <cstdint>
 #include <atomic>
 #include <string>
@@ -366,6 +368,102 @@ TEST_F(SimpleAssets, CreateSkipsEmptyCallbacks)
     ASSERT_TRUE(n->checkUpdate());
     ASSERT_TRUE(loop.runUntil([&] { return !n->isDownloading(); }, 8000));
     EXPECT_EQ(errors, 1) << "an empty version file equals no installed version";
+}
+
+TEST_F(SimpleAssets, OverTlsACheckAndItsPackageInstallAndARedirectToHttpIsRefused)
+{
+    const std::string origin = hotupdatetest::tlsOrigin();
+    testsupport::HttpTestServer& secure = hotupdatetest::tlsServer();
+    testsupport::HttpTestServer::Route route;
+    route.body = "7";
+    secure.setRoute("/simple/version", route);
+    route.body = zipOf(root.tmp, {{"tls.txt", "over tls"}});
+    secure.setRoute("/simple/pkg.zip", route);
+    Recorder delegate;
+    AssetsManager* m = make(origin + "/simple/pkg.zip", origin + "/simple/version", delegate);
+    check(m, delegate);
+    EXPECT_EQ(delegate.successes, 1);
+    EXPECT_TRUE(delegate.errors.empty());
+    EXPECT_EQ(testsupport::readAll(storage + "tls.txt"), "over tls");
+    EXPECT_EQ(m->getVersion(), "7");
+
+    // https that answers with a way to plain http ends there.
+    publish("/version", "8");
+    secure.setRedirect("/simple/moved", server.url("/version"));
+    Recorder moved;
+    AssetsManager* n = make(origin + "/simple/pkg2.zip", origin + "/simple/moved", moved);
+    check(n, moved);
+    EXPECT_EQ(moved.errors, std::vector<int>{static_cast<int>(Code::NETWORK_ERROR)});
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(SimpleAssets, SchemelessUrlsMakeNoRequest)
+{
+    const std::string bare = "localhost:" + std::to_string(server.port());
+    publish("/version", "2");
+    publishZip("/pkg.zip", {{"a.txt", "a"}});
+    Recorder version;
+    AssetsManager* m = make(bare + "/pkg.zip", bare + "/version", version);
+    EXPECT_FALSE(m->checkUpdate());
+    EXPECT_EQ(version.errors, std::vector<int>{static_cast<int>(Code::NETWORK_ERROR)});
+    EXPECT_EQ(server.requestCount(), 0u);
+
+    Recorder package;
+    AssetsManager* n = make(bare + "/pkg.zip", server.url("/version"), package);
+    check(n, package);
+    EXPECT_EQ(package.errors, std::vector<int>{static_cast<int>(Code::NETWORK_ERROR)});
+    for (const auto& request : server.requests())
+        EXPECT_EQ(request.target, "/version");
+}
+
+TEST_F(SimpleAssets, StoragePathsBelowTheWritablePathAndNeverTheRoot)
+{
+    publish("/version", "2");
+    publishZip("/pkg.zip", {{"a.txt", "a"}});
+    const std::string writable = root.fs->getWritablePath();
+    // The delegates outlive the managers, whatever a check started.
+    const char* const refusedPaths[] = {"", "/", "//", "/./"};
+    Recorder delegates[4];
+    for (int i = 0; i < 4; ++i) {
+        const char* refused = refusedPaths[i];
+        Recorder& delegate = delegates[i];
+        SCOPED_TRACE(std::string("\"") + refused + "\"");
+        AssetsManager* m = make(server.url("/pkg.zip"), server.url("/version"), delegate, "x");
+        m->setStoragePath(refused);
+        bool started = true;
+        const std::string log = testsupport::logOf([&] { started = m->checkUpdate(); });
+        EXPECT_FALSE(started);
+        EXPECT_EQ(testsupport::lineCount(log), 1);
+        EXPECT_EQ(delegate.heard(), 0);
+    }
+    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_FALSE(testsupport::exists("veved2er-update-temp-package.zip"));
+
+    // Relative: below the writable path.
+    Recorder relative;
+    AssetsManager* r = make(server.url("/pkg.zip"), server.url("/version"), relative, "rel");
+    EXPECT_EQ(std::string(r->getStoragePath()), writable + "rel/");
+    check(r, relative);
+    EXPECT_EQ(relative.successes, 1);
+    EXPECT_EQ(testsupport::readAll(writable + "rel/a.txt"), "a");
+
+    // The writable root itself: only the package and the staging folder go.
+    root.fs->setSearchPaths({});
+    publishZip("/pkg2.zip", {{"b.txt", "b"}});
+    const std::string userFile = writable + "keep.txt";
+    { std::ofstream(userFile) << "the user's"; }
+    Recorder atRoot;
+    AssetsManager* w = make(server.url("/pkg2.zip"), server.url("/version"), atRoot, writable);
+    check(w, atRoot);
+    EXPECT_EQ(atRoot.successes, 1);
+    EXPECT_EQ(testsupport::readAll(writable + "b.txt"), "b");
+    EXPECT_EQ(testsupport::readAll(userFile), "the user's");
+    EXPECT_TRUE(testsupport::exists(writable + "rel/a.txt"));
+    EXPECT_FALSE(testsupport::exists(w->packagePath()));
+    EXPECT_FALSE(testsupport::exists(w->stagingPath()));
+    ::unlink(userFile.c_str());
+    ::unlink((writable + "b.txt").c_str());
+    root.fs->removeDirectory(writable + "rel/");
 }
 
 } // namespace simpleassets_test

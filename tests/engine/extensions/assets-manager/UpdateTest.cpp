@@ -344,4 +344,114 @@ TEST_F(HotUpdateTest, AFinishCutShortIsCompletedByTheNextConstruction)
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
+TEST_F(HotUpdateTest, ARelativeStoragePathLivesBelowTheWritablePath)
+{
+    const Assets remote = {{"a.txt", {"alpha"}}, {"b.txt", {"beta", "sub/b.txt"}}, {"c.txt", {"gamma"}}};
+    publish("1.1", remote);
+    AssetsManagerEx* manager = make(ship({}), "rel_store/");
+    const std::string full = root.tmp.path() + "writable/rel_store/";
+    EXPECT_EQ(manager->getStoragePath(), full);
+    manager->update();
+    ASSERT_TRUE(runUntilCode({8, 9}));
+    EXPECT_EQ(codes(), (std::vector<int>{3, 3, 6, 6, 6, 8}));
+    EXPECT_EQ(manager->getLocalManifest()->getVersion(), "1.1");
+    EXPECT_EQ(at(full + "a.txt"), "alpha");
+    EXPECT_EQ(at(full + "sub/b.txt"), "beta");
+    EXPECT_EQ(at(full + "c.txt"), "gamma");
+    EXPECT_FALSE(has(root.tmp.path() + "writable/rel_store_temp"));
+}
+
+TEST_F(HotUpdateTest, AMoveThatFailsKeepsTheOldManifestUntilTheNextConstructionFinishesIt)
+{
+    publish("1.1", {{"a.txt", {"alpha"}}, {"b.txt", {"beta"}}});
+    const std::string shipped = ship({});
+    // A folder with a file in it where b.txt must go: no rename replaces it.
+    root.tmp.write("upd/b.txt/inside.txt", "in the way");
+    AssetsManagerEx* manager = make(shipped);
+    manager->update();
+    ASSERT_TRUE(runUntilCode({8, 9}));
+    EXPECT_EQ(codes(), (std::vector<int>{3, 3, 6, 6, 9}));
+    EXPECT_EQ(seen.back().message, "Unable to move downloaded files into storage");
+    EXPECT_EQ(manager->getState(), State::FAILED);
+    EXPECT_EQ(manager->getLocalManifest()->getVersion(), "1.0");
+    EXPECT_FALSE(has(storage + "project.manifest"));
+    EXPECT_TRUE(has(temp + "project.manifest"));
+    EXPECT_EQ(at(storage + "b.txt/inside.txt"), "in the way");
+    releaseAll();
+
+    root.fs->removeDirectory(storage + "b.txt/");
+    manager = make(shipped);
+    EXPECT_EQ(manager->getLocalManifest()->getVersion(), "1.1");
+    EXPECT_EQ(at(storage + "a.txt"), "alpha");
+    EXPECT_EQ(at(storage + "b.txt"), "beta");
+    EXPECT_FALSE(has(temp));
+}
+
+TEST_F(HotUpdateTest, ABadArchiveLeavesNothingInTheTemporaryFolder)
+{
+    testsupport::TempDir scratch;
+    struct Case {
+        const char* name;
+        std::vector<ZipEntry> entries;
+    };
+    const std::vector<Case> cases = {
+        {"an entry named like the manifest",
+         {{"x.txt", "x"}, {"project.manifest", manifestJson("9.9", server.url("/files/"), {})}}},
+        {"an entry named like the resume record", {{"x.txt", "x"}, {"project.manifest.temp", "{}"}}},
+        {"a CRC error after a good entry", {{"x.txt", "x"}, {"crc.txt", "content", true}}},
+    };
+    const std::string shipped = ship({});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seen.clear();
+        publish("1.1", {{"pack.zip", {zipOf(scratch, c.entries), "pack.zip", true}}});
+        AssetsManagerEx* manager = make(shipped);
+        manager->update();
+        ASSERT_TRUE(runUntilCode({8, 9}));
+        EXPECT_EQ(codes(), (std::vector<int>{3, 3, 10, 7, 9}));
+        for (const ZipEntry& e : c.entries) {
+            EXPECT_FALSE(has(temp + e.name) && e.name != "project.manifest.temp") << e.name;
+            EXPECT_FALSE(has(storage + e.name)) << e.name;
+        }
+        EXPECT_FALSE(has(temp + "project.manifest"));
+        releaseAll();
+        // Nothing there passes for a finish under way.
+        manager = make(shipped);
+        EXPECT_EQ(manager->getLocalManifest()->getVersion(), "1.0");
+        EXPECT_FALSE(has(storage + "x.txt"));
+        releaseAll();
+        root.fs->removeDirectory(storage);
+        root.fs->removeDirectory(temp);
+    }
+}
+
+TEST_F(HotUpdateTest, AResumeDropsJobsTheRemoteManifestNoLongerLists)
+{
+    publish("1.1", {{"a.txt", {"alpha"}}, {"b.txt", {"beta"}}});
+    testsupport::HttpTestServer::Route held;
+    held.body = "beta";
+    held.hold = true;
+    server.setRoute("/files/b.txt", held);
+    const std::string shipped = ship({});
+    make(shipped)->update();
+    ASSERT_TRUE(loop.runUntil([&] { return sawCode(6) && server.heldCount() == 1; }));
+    releaseAll();
+    server.releaseHeld();
+    // The same version without b.txt; its old file still answers.
+    publish("1.1", {{"a.txt", {"alpha"}}});
+    testsupport::HttpTestServer::Route stale;
+    stale.body = "stale";
+    server.setRoute("/files/b.txt", stale);
+
+    seen.clear();
+    const size_t before = server.requestCount();
+    AssetsManagerEx* manager = make(shipped);
+    manager->update();
+    ASSERT_TRUE(runUntilCode({8, 9}));
+    EXPECT_EQ(codes(), (std::vector<int>{3, 3, 8}));
+    EXPECT_EQ(at(storage + "a.txt"), "alpha");
+    EXPECT_FALSE(has(storage + "b.txt"));
+    EXPECT_EQ(getTargets(server, before), (std::vector<std::string>{"/version.manifest", "/project.manifest"}));
+}
+
 } // namespace hotupdatetest

@@ -188,11 +188,16 @@ TEST_F(BuilderTexts, SetCallbackStoresWhereTheNodeTakesIt)
     const int id = handlers->getScriptHandler(button, kind(7));
     EXPECT_NE(0, id);
     EXPECT_TRUE(handlerAlive(id));
-    EXPECT_EQ(id, handlers->getScriptHandler(button, kind(8)));
+    // Each kind keeps an id of its own.
+    const int second = handlers->getScriptHandler(button, kind(8));
+    EXPECT_NE(0, second);
+    EXPECT_NE(id, second);
+    EXPECT_TRUE(handlerAlive(second));
     EXPECT_EQ(0, handlers->getScriptHandler(button, kind(9)));
 
     ASSERT_NO_FATAL_FAILURE(run("proxy:setCallback(item, function() end)"));
-    EXPECT_NE(0, handlers->getScriptHandler(item, HandlerType::MENU_ITEM_TAP));
+    const int itemId = handlers->getScriptHandler(item, HandlerType::MENU_ITEM_TAP);
+    EXPECT_NE(0, itemId);
 
     // nothing stored, and no id given to the function
     ASSERT_NO_FATAL_FAILURE(run("proxy:setCallback(plain, function() end, 511)"
@@ -202,7 +207,7 @@ TEST_F(BuilderTexts, SetCallbackStoresWhereTheNodeTakesIt)
     lua_pushcfunction(L, [](lua_State*) { return 0; });
     const int after = toluafixRegisterFunction(L, -1);
     lua_pop(L, 1);
-    EXPECT_EQ(after, id + 2) << "ids were used up by nodes that keep nothing";
+    EXPECT_EQ(after, itemId + 1) << "ids were used up by nodes that keep nothing";
     toluafixUnregisterFunction(L, after);
     EXPECT_EQ(id, handlers->getScriptHandler(button, kind(7)));
     EXPECT_EQ(0, handlers->getScriptHandler(plain, kind(7)));

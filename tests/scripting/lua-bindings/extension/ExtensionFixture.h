@@ -3,6 +3,7 @@
 // Lua extension tests: the Lua widget fixture with the extension module
 // registered (classes, then extras).
 
+#include "engine/platform/FileUtils.h"
 #include "scripting/lua-bindings/extension/ExtensionHost.h"
 #include "support/LuaWidgetFixture.h"
 
@@ -13,6 +14,8 @@ protected:
     void SetUp() override
     {
         LuaWidgetFixture::SetUp();
+        // Managers take relative storage paths below the writable path.
+        veved2d::FileUtils::getInstance()->setWritablePath(dir.path() + "writable/");
         extensionhost::registerModule(L);
         run("f = function() end");
     }

@@ -1,10 +1,13 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/extensions/GUI/Control.h"
 #include "engine/scene3d/particles/system/PUParticleSystem3D.h"
+#include "scripting/lua-engine/CCBProxy.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
+#include "scripting/lua-engine/ToluaFix.h"
 
 #include "scripting/lua-bindings/extension/ExtensionFixture.h"
 #include "support/LuaBindingTexts.h"
+#include "support/LuaFunctionIds.h"
 
 #include <gtest/gtest.h>
 
@@ -90,14 +93,15 @@ TEST_F(ExtensionTexts, GeneratedTextsAndConstructors)
         {"cc.AssetsManager:new('a', 'b', 'c', 'd')", methodCount("cc.AssetsManager:AssetsManager", 4, 0)},
         {"cc.AssetsManager:new('a', {})", invalidArgs("extension_AssetsManager_constructor")},
         {"cc.AssetsManager:new():getPackageUrl() .. '|' .. cc.AssetsManager:new():getStoragePath()", "|"},
-        {"am:getPackageUrl() .. am:getVersionFileUrl() .. am:getStoragePath()", "pvs/"},
+        {"am:getPackageUrl() .. am:getVersionFileUrl()", "pv"},
+        {"am:getStoragePath() == cc.FileUtils:getInstance():getWritablePath() .. 's/'", "true"},
         {"tolua.type(cc.AssetsManager:create('p', 'v', 's', f, f, f))", "cc.AssetsManager"},
         {"mgr:setVerifyCallback()", methodCount("cc.AssetsManagerEx:setVerifyCallback", 0, 1)},
         {"mgr:setVerifyCallback(function() end) == mgr", "true"},
         {"mgr:setVersionCompareHandle(nil, nil)", methodCount("cc.AssetsManagerEx:setVersionCompareHandle", 2, 1)},
         {"mgr:setMaxConcurrentTask('x')", invalidArgs("extension_AssetsManagerEx_setMaxConcurrentTask")},
         {"mgr:setMaxConcurrentTask(3):getMaxConcurrentTask()", "3"},
-        {"mgr:getStoragePath()", "store/"},
+        {"mgr:getStoragePath() == cc.FileUtils:getInstance():getWritablePath() .. 'store/'", "true"},
         {"cc.EventAssetsManagerEx:new('e')", methodCount("cc.EventAssetsManagerEx:EventAssetsManagerEx", 1, 3)},
         {"cc.EventAssetsManagerEx:new('e', mgr, {})", invalidArgs("extension_EventAssetsManagerEx_constructor")},
         {"cc.EventAssetsManagerEx:new('e', mgr, {}, 1, 2, 3, 4, 5, 6, 7)",
@@ -143,7 +147,9 @@ TEST_F(ExtensionTexts, ControlHandlersByMaskBit)
     run("ctl:registerControlEventHandler(record('h'), 5)");
     const int id = mgr->getScriptHandler(control, kind(7));
     ASSERT_NE(0, id);
-    EXPECT_EQ(id, mgr->getScriptHandler(control, kind(9)));
+    // Every kind keeps an id of its own.
+    EXPECT_NE(0, mgr->getScriptHandler(control, kind(9)));
+    EXPECT_NE(id, mgr->getScriptHandler(control, kind(9)));
     EXPECT_EQ(0, mgr->getScriptHandler(control, kind(8)));
 
     control->sendActionsForControlEvents(static_cast<extension::Control::EventType>(4));
@@ -162,6 +168,37 @@ TEST_F(ExtensionTexts, ControlHandlersByMaskBit)
     run("ctl:registerControlEventHandler(record('z'), 0)");
     for (int k = 7; k <= 15; ++k)
         EXPECT_EQ(k == 9 ? kept : 0, mgr->getScriptHandler(control, kind(k))) << k;
+}
+
+TEST_F(ExtensionTexts, ControlHandlersKeepTheirOwnIdsAndMasksWithoutKindsKeepNone)
+{
+    // B on bit 0 replaces A there only: A still answers bit 1.
+    run(R"lua(
+        ctl:registerControlEventHandler(record('A'), 3)
+        ctl:registerControlEventHandler(record('B'), 1))lua");
+    auto* control = peek<extension::Control>("ctl");
+    control->sendActionsForControlEvents(static_cast<extension::Control::EventType>(2));
+    EXPECT_EQ("A(cc.Control, 2)", calls());
+    control->sendActionsForControlEvents(static_cast<extension::Control::EventType>(1));
+    EXPECT_EQ("B(cc.Control, 1)", calls());
+
+    // The builder proxy stores a document's handler the same way.
+    auto* other = extension::Control::create();
+    global("other", other);
+    CCBProxy* proxy = CCBProxy::create();
+    run("proxied = record('P')");
+    lua_getglobal(L, "proxied");
+    const int handler = toluafixRegisterFunction(L, lua_gettop(L));
+    lua_pop(L, 1);
+    proxy->setCallback(other, handler, 3);
+    run("other:registerControlEventHandler(record('Q'), 1)");
+    other->sendActionsForControlEvents(static_cast<extension::Control::EventType>(2));
+    EXPECT_EQ("P(cc.Control, 2)", calls());
+
+    // A mask without bits 0 to 8 leaves the function-id map as it was.
+    const int before = testsupport::storedLuaFunctions(L);
+    run("for i = 1, 100 do ctl:registerControlEventHandler(function() end, 1024) end");
+    EXPECT_EQ(before, testsupport::storedLuaFunctions(L));
 }
 
 TEST_F(ExtensionTexts, LuaDelegateAndListenerHandlersGoWithTheirOwners)

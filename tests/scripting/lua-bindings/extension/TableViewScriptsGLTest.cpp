@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 
 namespace tableviewscripts_test {
@@ -102,6 +103,30 @@ TEST_F(TableViewScripts, LuaDataSourceDelegateAndReuse)
     // reloadData asks again
     run("rows = 2 tv:reloadData()");
     EXPECT_EQ(2u, tv->getCellsUsed().size());
+}
+
+TEST_F(TableViewScripts, ARecycleHandlerThatReloadsLeavesEveryRowOnce)
+{
+    TableView* tv = table(20);
+    ASSERT_NE(nullptr, tv);
+    // Rows 5 high bring every row into view in the nested reload.
+    run(R"lua(
+        tv:registerScriptHandler(function(view, i) return 100, 5 end, 6)
+        reloading = true
+        tv:registerScriptHandler(function(view, cell)
+            if reloading then
+                reloading = false
+                view:reloadData()
+            end
+        end, 5)
+        tv:reloadData())lua");
+    EXPECT_EQ("false", eval("reloading"));
+    std::set<ssize_t> rows;
+    for (TableViewCell* cell : tv->getCellsUsed())
+        EXPECT_TRUE(rows.insert(cell->getIdx()).second) << "row " << cell->getIdx() << " twice";
+    EXPECT_EQ(rows.size(), 20u);
+    EXPECT_EQ(std::set<ssize_t>(tv->getIndices().begin(), tv->getIndices().end()), rows);
+    frame();
 }
 
 TEST_F(TableViewScripts, HandlerResultsAsTheDataSourceReadsThem)

@@ -1,3 +1,4 @@
+#include "ColourPickerSheet.h"
 #include "GuiGLSupport.h"
 
 #include "engine/extensions/GUI/ControlColourPicker.h"
@@ -45,30 +46,7 @@ protected:
         veved2d::SpriteFrameCache::getInstance()->removeSpriteFrames();
         GuiGL::TearDown();
     }
-    void writeSheet(const std::string& skip = "")
-    {
-        const imagetest::Bytes rgba(256 * 256 * 4, 255);
-        const imagetest::Bytes png = imagetest::encodeRGBAPNG(256, 256, rgba);
-        root.tmp.write("extensions/CCControlColourPickerSpriteSheet.png", std::string(png.begin(), png.end()));
-        const std::pair<const char*, const char*> frames[] = {
-            {"menuColourPanelBackground.png", "{{0,0},{100,100}}"}, {"huePickerBackground.png", "{{100,0},{80,80}}"},
-            {"colourPicker.png", "{{180,0},{8,8}}"},                {"colourPickerBackground.png", "{{100,80},{60,60}}"},
-            {"colourPickerOverlay.png", "{{160,80},{60,60}}"},      {"colourPickerShadow.png", "{{0,100},{60,60}}"},
-        };
-        std::string plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
-                            "<key>frames</key><dict>";
-        for (const auto& [name, rect] : frames) {
-            if (name == skip)
-                continue;
-            const std::string r = rect;
-            const std::string size = r.substr(r.find("},{") + 2, r.size() - r.find("},{") - 3);
-            plist += std::string("<key>") + name + "</key><dict><key>frame</key><string>" + r +
-                     "</string><key>offset</key><string>{0,0}</string><key>sourceSize</key><string>" + size +
-                     "</string></dict>";
-        }
-        plist += "</dict><key>metadata</key><dict><key>format</key><integer>1</integer></dict></dict></plist>";
-        root.tmp.write(ControlColourPicker::kSheetFile, plist);
-    }
+    void writeSheet(const std::string& skip = "") { guigltest::writeColourPickerSheet(root.tmp, skip); }
 
     testsupport::TempResourceRoot root;
 };

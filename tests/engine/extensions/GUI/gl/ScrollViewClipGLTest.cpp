@@ -81,12 +81,14 @@ TEST_F(ScrollViewClipGL, NestedViewsDrawInTheIntersectionAndTheOuterRectangleIsR
     EXPECT_TRUE(near(pixel(20, 80), 0, 0, 0));
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
 
-    // No overlap: the outer scissor stays in force, so the inner content
-    // shows within the outer view only.
+    // No overlap: nothing of the inner view shows, not even inside the
+    // outer one, and the outer rectangle is back for what follows.
     inner->setPosition(120, 30);
     frame();
-    EXPECT_TRUE(near(pixel(105, 45), 0, 0, 255));
+    EXPECT_TRUE(near(pixel(105, 45), 255, 0, 0));
     EXPECT_TRUE(near(pixel(135, 45), 0, 0, 0));
+    EXPECT_TRUE(near(pixel(20, 30), 0, 255, 0));
+    EXPECT_TRUE(near(pixel(20, 80), 0, 0, 0));
 }
 
 TEST_F(ScrollViewClipGL, ScaledAndMirroredAncestorsGiveTheScreenRectangle)
