@@ -5,8 +5,17 @@
 // same work; and the binder's getter, two-number setter and Vec2-table
 // setter on a node against raw lua_CFunctions doing the same engine work;
 // the getter also on receivers of four classes derived from cc.Node in turn.
+// Then calls as scripts write them, `b.s:setPosition(b.x, b.y)` over 10,000
+// receivers of a derived class (cc.Sprite, ccui.Button) calling rows that
+// cc.Node declares, the method looked up on every call: against raw
+// lua_CFunctions doing the same engine work stored in the receiver's own
+// class (the first table the lookup reads), and against the same loop
+// calling the Lua library's rawequal(b.s, b.x, b.y). Each of these rows
+// runs its loop and the baseline's back to back per iteration and reports
+// both (counters ns and base_ns, per receiver) and their ratio.
 
 #include "engine/base/Ref.h"
+#include "engine/base/ScriptSupport.h"
 #include "engine/scene2d/Layer.h"
 #include "engine/scene2d/Node.h"
 #include "engine/scene2d/ParallaxNode.h"
@@ -19,11 +28,17 @@
 #include "scripting/lua-engine/LuaEngine.h"
 #include "scripting/lua-engine/ToluaFix.h"
 
+#include "BenchWindow.h"
 #include "LuaLoop.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 #include <tolua++.h>
+
+#include <algorithm>
+#include <ctime>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -225,6 +240,144 @@ BENCHMARK_CAPTURE(runNodeLoop, BinderTwoNumberSetter, "benchSetXY", "nodeLoopXY"
 BENCHMARK_CAPTURE(runNodeLoop, RawTwoNumberSetter, "rawSetXY", "nodeLoopXY");
 BENCHMARK_CAPTURE(runNodeLoop, BinderVec2Setter, "benchSetVec2", "nodeLoopVec2");
 BENCHMARK_CAPTURE(runNodeLoop, RawVec2Setter, "rawSetVec2", "nodeLoopVec2");
+
+// ---- as scripts write it: the lookup on every call ----
+
+constexpr int kScriptReceivers = 10000;
+
+int rawGetLocalZOrder(lua_State* L)
+{
+    lua_pushinteger(L, rawNode(L)->getLocalZOrder());
+    return 1;
+}
+
+int rawSetPosition(lua_State* L)
+{
+    if (lua_type(L, 2) == LUA_TTABLE)
+        return rawSetVec2(L);
+    return rawSetXY(L);
+}
+
+// Receivers in the global table `receivers`: {s = object, x, y, p = {x, y}}
+// for kScriptReceivers objects of the Lua class, made by its create(); the
+// raw functions stored in that class's own table. False without a window.
+bool scriptReceivers(lua_State* L, const char* luaClass)
+{
+    static veved2d::Director* director = [L] {
+        veved2d::Director* d = benchsupport::directorOnWindow("veved-lua-call-bench", 160, 120);
+        veved2d::ScriptEngineRegistry::getInstance()->setScriptEngine(veved2d::LuaEngine::getInstance());
+        veved2d::lua_register_all_modules(L);
+        return d;
+    }();
+    if (!director)
+        return false;
+    static std::string made;
+    if (made == luaClass)
+        return true;
+    luaclass_extend(L, luaClass, "rawGetLocalZOrder", rawGetLocalZOrder);
+    luaclass_extend(L, luaClass, "rawSetPosition", rawSetPosition);
+    const std::string chunk = std::string("local class = ") + luaClass
+        + "\n"
+          "if receivers then for _, b in ipairs(receivers) do b.s:release() end end\n"
+          "receivers = {}\n"
+          "for i = 1, " + std::to_string(kScriptReceivers)
+        + " do\n"
+          "    local s = class:create() s:retain()\n"
+          "    receivers[i] = {s = s, x = i % 640, y = i % 480, p = {x = i % 640, y = i % 480}}\n"
+          "end";
+    if (luaL_dostring(L, chunk.c_str()) != 0) {
+        lua_settop(L, 0);
+        return false;
+    }
+    made = luaClass;
+    return true;
+}
+
+// A compiled loop running `statement` on each receiver `b`, e.g.
+// "b.s:getLocalZOrder()", as a registry reference; LUA_NOREF on an error.
+int scriptLoop(lua_State* L, const char* statement)
+{
+    const std::string chunk = std::string("return function() local bs = receivers for i = 1, #bs do local b = bs[i] ")
+        + statement + " end end";
+    if (luaL_loadstring(L, chunk.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
+        lua_settop(L, 0);
+        return LUA_NOREF;
+    }
+    return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+// Thread CPU time of one run of the loop in ns, or -1 on a Lua error.
+double timeScriptLoop(lua_State* L, int loop)
+{
+    timespec start{}, end{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, loop);
+    const int error = lua_pcall(L, 0, 0, 0);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+    lua_settop(L, 0);
+    if (error)
+        return -1;
+    return static_cast<double>(end.tv_sec - start.tv_sec) * 1e9 + static_cast<double>(end.tv_nsec - start.tv_nsec);
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Per iteration one pass over the receivers running `statement` and one
+// running the baseline, back to back, in turn first (the machine's other
+// load falls on both alike). Counters: the median ns per receiver of each (thread CPU
+// time) and their ratio.
+void runScriptLoop(benchmark::State& state, const char* luaClass, const char* statement, const char* baseline)
+{
+    lua_State* L = benchStack()->getLuaState();
+    if (!scriptReceivers(L, luaClass)) {
+        state.SkipWithError("no GL window");
+        return;
+    }
+    const int loop = scriptLoop(L, statement);
+    const int base = scriptLoop(L, baseline);
+    std::vector<double> loopTimes, baseTimes;
+    bool baseFirst = false;
+    for (auto _ : state) {
+        // in turn first: neither gains from the caches the other filled
+        baseFirst = !baseFirst;
+        const double b0 = baseFirst ? timeScriptLoop(L, base) : 0;
+        const double t = timeScriptLoop(L, loop);
+        const double b = baseFirst ? b0 : timeScriptLoop(L, base);
+        if (t < 0 || b < 0) {
+            state.SkipWithError("the loop raised a Lua error");
+            break;
+        }
+        loopTimes.push_back(t / kScriptReceivers);
+        baseTimes.push_back(b / kScriptReceivers);
+    }
+    luaL_unref(L, LUA_REGISTRYINDEX, loop);
+    luaL_unref(L, LUA_REGISTRYINDEX, base);
+    const double t = median(loopTimes), b = median(baseTimes);
+    state.counters["ns"] = t;
+    state.counters["base_ns"] = b;
+    state.counters["ratio"] = b > 0 ? t / b : 0;
+    state.SetItemsProcessed(state.iterations() * kScriptReceivers);
+}
+
+#define VEVED_SCRIPT_LOOP(Name, luaClass, statement, baseline)                                                      \
+    BENCHMARK_CAPTURE(runScriptLoop, Name, luaClass, statement, baseline)->MinTime(0.5)
+
+// Against the raw function stored in the receiver's own class.
+VEVED_SCRIPT_LOOP(SpriteGetter, "cc.Sprite", "b.s:getLocalZOrder()", "b.s:rawGetLocalZOrder()");
+VEVED_SCRIPT_LOOP(SpriteTwoNumberSetter, "cc.Sprite", "b.s:setPosition(b.x, b.y)", "b.s:rawSetPosition(b.x, b.y)");
+VEVED_SCRIPT_LOOP(SpriteTableSetter, "cc.Sprite", "b.s:setPosition(b.p)", "b.s:rawSetPosition(b.p)");
+// Against the same loop calling the Lua library's rawequal.
+VEVED_SCRIPT_LOOP(SpriteGetterOverRawequal, "cc.Sprite", "b.s:getLocalZOrder()", "rawequal(b.s, b.x, b.y)");
+VEVED_SCRIPT_LOOP(SpriteTwoNumberSetterOverRawequal, "cc.Sprite", "b.s:setPosition(b.x, b.y)",
+                  "rawequal(b.s, b.x, b.y)");
+VEVED_SCRIPT_LOOP(ButtonGetter, "ccui.Button", "b.s:getLocalZOrder()", "b.s:rawGetLocalZOrder()");
+VEVED_SCRIPT_LOOP(ButtonTwoNumberSetter, "ccui.Button", "b.s:setPosition(b.x, b.y)", "b.s:rawSetPosition(b.x, b.y)");
+VEVED_SCRIPT_LOOP(ButtonTableSetter, "ccui.Button", "b.s:setPosition(b.p)", "b.s:rawSetPosition(b.p)");
+VEVED_SCRIPT_LOOP(ButtonGetterOverRawequal, "ccui.Button", "b.s:getLocalZOrder()", "rawequal(b.s, b.x, b.y)");
 
 } // namespace
 

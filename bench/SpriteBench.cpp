@@ -3,6 +3,12 @@
 // iteration is one director frame (update, visit, render, swap) followed
 // by glFinish; 300 frames per size. Needs a GL window (run under xvfb-run
 // with LIBGL_ALWAYS_SOFTWARE=1).
+//
+// BM_MovingSpritesLua is the Lua bunnymark's frame in the same process and
+// window: the same sprites, moved by the bunnymark's Lua loop
+// (`sprites[i + 1]:setPosition(x, y)`, one pcall per frame), then the same
+// director frame and glFinish, timed by the same clock (the benchmark's
+// wall time per iteration) over the same 300 frames.
 
 #include "engine/base/Director.h"
 #include "engine/platform/GL.h"
@@ -12,8 +18,12 @@
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene2d/Sprite.h"
+#include "scripting/lua-engine/LuaEngine.h"
+#include "scripting/lua-engine/LuaStack.h"
 
 #include <benchmark/benchmark.h>
+
+#include <lua.hpp>
 
 #include <cmath>
 #include <vector>
@@ -53,7 +63,69 @@ veved2d::Texture2D* spriteTexture(veved2d::Director* director)
     return texture;
 }
 
-void BM_MovingSprites(benchmark::State& state)
+// The bunnymark's per-frame move, as its script writes it.
+const char kLuaMove[] = "local sin, cos = math.sin, math.cos\n"
+                        "return function(sprites, count, frameNumber)\n"
+                        "    for i = 0, count - 1 do\n"
+                        "        local phase = i * 0.37 + frameNumber * 0.05\n"
+                        "        sprites[i + 1]:setPosition(480 + 440 * sin(phase + i % 97),\n"
+                        "                                   320 + 300 * cos(phase * 1.3 + i % 89))\n"
+                        "    end\n"
+                        "end";
+
+// Moves the sprites for one frame, from C++ or through Lua.
+struct Mover {
+    lua_State* L = nullptr;
+    int move = LUA_NOREF;    // the Lua loop
+    int sprites = LUA_NOREF; // the sprites as a Lua array
+
+    bool startLua(const std::vector<veved2d::Sprite*>& all)
+    {
+        veved2d::LuaStack* stack = veved2d::LuaEngine::getInstance()->getLuaStack();
+        L = stack->getLuaState();
+        if (luaL_loadstring(L, kLuaMove) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
+            lua_settop(L, 0);
+            return false;
+        }
+        move = luaL_ref(L, LUA_REGISTRYINDEX);
+        lua_createtable(L, static_cast<int>(all.size()), 0);
+        for (size_t i = 0; i < all.size(); ++i) {
+            stack->pushRefObject(all[i], "cc.Sprite");
+            lua_rawseti(L, -2, static_cast<int>(i + 1));
+        }
+        sprites = luaL_ref(L, LUA_REGISTRYINDEX);
+        return true;
+    }
+    ~Mover()
+    {
+        if (L) {
+            luaL_unref(L, LUA_REGISTRYINDEX, move);
+            luaL_unref(L, LUA_REGISTRYINDEX, sprites);
+        }
+    }
+    bool step(const std::vector<veved2d::Sprite*>& all, int frameNumber)
+    {
+        const int count = static_cast<int>(all.size());
+        if (L) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, move);
+            lua_rawgeti(L, LUA_REGISTRYINDEX, sprites);
+            lua_pushinteger(L, count);
+            lua_pushinteger(L, frameNumber);
+            const bool ok = lua_pcall(L, 3, 0, 0) == 0;
+            lua_settop(L, 0);
+            return ok;
+        }
+        for (int i = 0; i < count; ++i) {
+            const float phase = static_cast<float>(i) * 0.37f + static_cast<float>(frameNumber) * 0.05f;
+            all[static_cast<size_t>(i)]->setPosition(
+                480.0f + 440.0f * std::sin(phase + static_cast<float>(i % 97)),
+                320.0f + 300.0f * std::cos(phase * 1.3f + static_cast<float>(i % 89)));
+        }
+        return true;
+    }
+};
+
+void movingSprites(benchmark::State& state, bool lua)
 {
     veved2d::Director* director = startDirector();
     if (!director) {
@@ -70,6 +142,11 @@ void BM_MovingSprites(benchmark::State& state)
         scene->addChild(sprite);
         sprites.push_back(sprite);
     }
+    Mover mover;
+    if (lua && !mover.startLua(sprites)) {
+        state.SkipWithError("the Lua loop did not load");
+        return;
+    }
     if (director->getRunningScene())
         director->replaceScene(scene);
     else
@@ -79,11 +156,9 @@ void BM_MovingSprites(benchmark::State& state)
     int frameNumber = 0;
     for (auto _ : state) {
         ++frameNumber;
-        for (int i = 0; i < count; ++i) {
-            const float phase = static_cast<float>(i) * 0.37f + static_cast<float>(frameNumber) * 0.05f;
-            sprites[static_cast<size_t>(i)]->setPosition(
-                480.0f + 440.0f * std::sin(phase + static_cast<float>(i % 97)),
-                320.0f + 300.0f * std::cos(phase * 1.3f + static_cast<float>(i % 89)));
+        if (!mover.step(sprites, frameNumber)) {
+            state.SkipWithError("the Lua loop raised an error");
+            break;
         }
         director->mainLoop();
         glFinish();
@@ -91,7 +166,18 @@ void BM_MovingSprites(benchmark::State& state)
     state.counters["sprites"] = count;
     state.SetItemsProcessed(state.iterations() * count);
 }
+
+void BM_MovingSprites(benchmark::State& state)
+{
+    movingSprites(state, false);
+}
 BENCHMARK(BM_MovingSprites)->Arg(1000)->Arg(10000)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+void BM_MovingSpritesLua(benchmark::State& state)
+{
+    movingSprites(state, true);
+}
+BENCHMARK(BM_MovingSpritesLua)->Arg(1000)->Arg(10000)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -28,31 +28,66 @@ int callWrappedEvent(lua_State* L, int args, int results)
     return results;
 }
 
+// Per state, the lookup tables that hold entries (a set): a change to a
+// function table empties them.
+const char kFilledLookupsKey = 0;
+
+// With a value found along the function tables at `found`: remembers it
+// under the name in the lookup table of this function table (upvalue 2).
+void rememberLookup(lua_State* L, int found)
+{
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, found);
+    lua_rawset(L, lua_upvalueindex(2));
+    lua_pushlightuserdata(L, const_cast<char*>(&kFilledLookupsKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushlightuserdata(L, const_cast<char*>(&kFilledLookupsKey));
+        lua_pushvalue(L, -2);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+    lua_pushvalue(L, lua_upvalueindex(2));
+    lua_pushboolean(L, 1);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
 // __index of every function table: the name is looked up in the
 // receiver's peer table (userdata), then in the function table and those
 // of its Lua bases. Names not found there go to tolua++'s own handler
 // (upvalue 1) for userdata, which also serves its properties; a class
-// table gets nil.
+// table gets nil. What a userdata's lookup of a string name finds along
+// the function tables is remembered in the lookup table (upvalue 2), so
+// that the next lookup of a method reads one table instead of one per class.
 int classIndex(lua_State* L)
 {
     const bool isUserdata = lua_type(L, 1) == LUA_TUSERDATA;
     if (isUserdata) {
         lua_getfenv(L, 1);
-        if (lua_istable(L, -1) && !lua_rawequal(L, -1, LUA_REGISTRYINDEX)) {
+        if (!lua_rawequal(L, -1, LUA_REGISTRYINDEX) && lua_istable(L, -1)) {
             lua_pushvalue(L, 2);
             lua_rawget(L, -2);
             if (!lua_isnil(L, -1))
                 return 1;
             lua_pop(L, 1);
         }
-        lua_pop(L, 1);
+        lua_pushvalue(L, 2);
+        lua_rawget(L, lua_upvalueindex(2));
+        if (!lua_isnil(L, -1))
+            return 1;
+        lua_pop(L, 2);
     }
     if (lua_getmetatable(L, 1)) {
         for (;;) {
             lua_pushvalue(L, 2);
             lua_rawget(L, -2);
-            if (!lua_isnil(L, -1))
+            if (!lua_isnil(L, -1)) {
+                if (isUserdata && lua_type(L, 2) == LUA_TSTRING)
+                    rememberLookup(L, lua_gettop(L));
                 return 1;
+            }
             lua_pop(L, 1);
             if (!lua_getmetatable(L, -1))
                 break;
@@ -77,13 +112,14 @@ int classNewIndex(lua_State* L)
         lua_pushvalue(L, 2);
         lua_pushvalue(L, 3);
         lua_rawset(L, -3);
+        luaclass_forget_lookups(L);
         return 0;
     }
     return callWrappedEvent(L, 3, 0);
 }
 
 // With a function table on top: replaces its handler `event` by the
-// closure of fn over tolua++'s, once.
+// closure of fn over tolua++'s (and, for __index, a new lookup table), once.
 void wrapEvent(lua_State* L, const char* event, lua_CFunction fn)
 {
     lua_pushstring(L, event);
@@ -94,7 +130,12 @@ void wrapEvent(lua_State* L, const char* event, lua_CFunction fn)
     }
     lua_pushstring(L, event);
     lua_insert(L, -2);
-    lua_pushcclosure(L, fn, 1);
+    int upvalues = 1;
+    if (fn == classIndex) {
+        lua_newtable(L);
+        upvalues = 2;
+    }
+    lua_pushcclosure(L, fn, upvalues);
     lua_rawset(L, -3);
 }
 
@@ -120,6 +161,8 @@ void luaclass_declare(lua_State* L, const char* shortName, const char* luaType, 
     }
     lua_insert(L, -2); // kept module
 
+    // A new base changes what the lookups find.
+    luaclass_forget_lookups(L);
     tolua_usertype(L, luaType);
     tolua_cclass(L, shortName, luaType, luaBase ? luaBase : "", collector);
 
@@ -174,6 +217,33 @@ void luaclass_function(lua_State* L, const char* name, lua_CFunction fn)
     lua_pushstring(L, name);
     lua_pushcfunction(L, fn);
     lua_rawset(L, -3);
+    luaclass_forget_lookups(L);
+}
+
+void luaclass_forget_lookups(lua_State* L)
+{
+    lua_pushlightuserdata(L, const_cast<char*>(&kFilledLookupsKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+        lua_pop(L, 1);
+        // every entry of the lookup table (the key), cleared in place
+        lua_pushnil(L);
+        while (lua_next(L, -2)) {
+            lua_pop(L, 1);
+            lua_pushvalue(L, -1);
+            lua_pushnil(L);
+            lua_rawset(L, -4);
+        }
+    }
+    lua_pop(L, 1);
+    lua_pushlightuserdata(L, const_cast<char*>(&kFilledLookupsKey));
+    lua_pushnil(L);
+    lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
 void luaclass_functions(lua_State* L, const luaL_Reg* functions, size_t count)

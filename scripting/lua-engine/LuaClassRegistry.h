@@ -59,6 +59,14 @@ bool luaclass_push_function_table(lua_State* L, const char* luaType);
 // does not exist. Stack unchanged.
 bool luaclass_extend(lua_State* L, const char* luaType, const char* name, lua_CFunction fn);
 
+// A userdata's lookup of a name found along the function tables is
+// remembered per function table; this forgets all of it. The helpers here
+// call it whenever they change a function table, as does a store from Lua
+// through a class table (or of a new name through a function table); code
+// that changes one otherwise (tolua_function after scripts ran) calls it.
+// A raw store from Lua into a function table is not seen. Stack unchanged.
+void luaclass_forget_lookups(lua_State* L);
+
 // True when the class luaType is ancestorType or has it among its Lua
 // ancestors; false when either is not a class.
 bool luaclass_derives(lua_State* L, const char* luaType, const char* ancestorType);

@@ -7,6 +7,7 @@
 #include "engine/base/deprecated/__NotificationCenter.h"
 #include "engine/scene2d/Node.h"
 #include "scripting/lua-engine/LuaPlainObjects.h"
+#include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/LuaRegistrars.h"
 
 #include <sys/types.h>
@@ -594,6 +595,8 @@ int lua_register_all_modules(lua_State* L)
             kLuaModuleRegistrars[i].registrar(L);
         }
     }
+    // Registrars may store functions with tolua_function.
+    luaclass_forget_lookups(L);
     return 1;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/base/xxtea.h"
 #include "engine/platform/FileUtils.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
+#include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "scripting/lua-engine/LuaRegistrars.h"
 #include "scripting/lua-engine/ScriptScramble.h"
@@ -175,6 +176,8 @@ bool LuaStack::init()
             lua_settop(_state, 0);
         }
     }
+    // Registrars may store functions with tolua_function.
+    luaclass_forget_lookups(_state);
 
     insertPackageLoader(lua_script_loader);
     return true;

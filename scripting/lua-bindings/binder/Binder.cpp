@@ -366,6 +366,7 @@ bool extendClass(lua_State* L, const ModuleTable& module, const ClassTable& cls)
     if (found)
         storeRows(L, module, cls);
     lua_pop(L, 1);
+    luaclass_forget_lookups(L);
     return found;
 }
 

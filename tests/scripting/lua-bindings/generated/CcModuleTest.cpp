@@ -420,6 +420,54 @@ TEST_F(CcModule, BasesAncestorsAndEmptyClasses)
     EXPECT_EQ("cc.Director", luaconv_class_to_lua_type["Director"]);
 }
 
+// An object's lookups are remembered per class; every change to a function
+// table made through the class tables or the registry shows at once, and
+// fields set on one object stay its own.
+TEST_F(CcModule, ObjectLookupsFollowChangesOfTheirClasses)
+{
+    registerModule();
+    veved2d::Node* nodes[2] = {veved2d::Node::create(), veved2d::Node::create()};
+    for (int i = 0; i < 2; ++i) {
+        nodes[i]->retain();
+        luaconv_push_object(L, "cc.Node", nodes[i]);
+        lua_setglobal(L, i == 0 ? "n" : "m");
+    }
+    const struct {
+        const char* script; // run first
+        const char* expression;
+        const char* expected;
+    } cases[] = {
+        // rows of the class and of its base, looked up twice
+        {"", "type(n.getReferenceCount) .. type(n.getReferenceCount) .. m:getTag() .. m:getTag()", "functionfunction-1-1"},
+        {"", "n.retain == cc.Ref.retain", "true"},
+        // a class entry replacing a row, and one shadowing its base's row
+        {"cc.Node.getTag = function() return 'tag' end", "n:getTag()", "tag"},
+        {"cc.Node.getReferenceCount = function() return 'count' end", "n:getReferenceCount()", "count"},
+        {"", "rawget(cc.Node, 'getReferenceCount')", "nil"},
+        // a name added to the base after a miss
+        {"local _ = n.later cc.Ref.later = function() return 'later' end", "n:later()", "later"},
+        // a new name stored through a function table goes into its base's
+        {"getmetatable(n).viaTable = function() return 'via' end", "m:viaTable() .. tostring(rawget(getmetatable(n), 'viaTable'))", "vianil"},
+        // a field set on one object: its own, before its class's row
+        {"n.getTag = 5", "n.getTag .. m:getTag()", "5tag"},
+        {"", "tolua.type(n) .. tolua.type(m)", "cc.Nodecc.Node"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(0, luaL_dostring(L, c.script)) << c.script << ": " << lua_tostring(L, -1);
+        EXPECT_EQ(c.expected, eval(c.expression)) << c.script << " / " << c.expression;
+    }
+    // an entry stored from C replaces what lookups remembered
+    ASSERT_TRUE(luaclass_extend(L, "cc.Node", "viaTable", [](lua_State* S) {
+        lua_pushstring(S, "extended");
+        return 1;
+    }));
+    EXPECT_EQ("extended", eval("m:viaTable()"));
+    lua_settop(L, 0);
+    for (veved2d::Node* node : nodes)
+        node->release();
+    veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+}
+
 TEST_F(CcModule, ObjectTestsFollowLuaBases)
 {
     registerModule();
