@@ -581,6 +581,11 @@ void Director::stopAnimation()
 
 void Director::setAnimationInterval(float interval)
 {
+    if (!(interval >= 0.0f && interval <= Application::kLongestAnimationInterval)) {
+        log("Director::setAnimationInterval: %g seconds is outside 0 to %g", static_cast<double>(interval),
+            static_cast<double>(Application::kLongestAnimationInterval));
+        return;
+    }
     _animationInterval = interval;
     if (!_invalid) {
         stopAnimation();
@@ -948,6 +953,13 @@ void Director::resetMatrixStack()
 
 void Director::initProjectionMatrixStack(size_t stackCount)
 {
+    // One stack per view drawn at once: a handful in any real use.
+    constexpr size_t kMostProjectionStacks = 64;
+    if (stackCount > kMostProjectionStacks) {
+        log("Director::initProjectionMatrixStack: %zu stacks is more than the %zu allowed", stackCount,
+            kMostProjectionStacks);
+        return;
+    }
     _projectionMatrixStackList.clear();
     for (size_t i = 0; i < stackCount; ++i) {
         _projectionMatrixStackList.emplace_back();
