@@ -817,6 +817,14 @@ Rect Director::getSafeAreaRect() const
 
 void Director::setContentScaleFactor(float scaleFactor)
 {
+    // Screens have a few pixels a point; far larger factors make the sizes
+    // in pixels (and the textures made at them) overflow.
+    constexpr float kMostContentScale = 16.0f;
+    if (!(scaleFactor > 0.0f && scaleFactor <= kMostContentScale)) {
+        log("Director::setContentScaleFactor: %g is outside 0 to %g", static_cast<double>(scaleFactor),
+            static_cast<double>(kMostContentScale));
+        return;
+    }
     if (scaleFactor != _contentScaleFactor) {
         _contentScaleFactor = scaleFactor;
         _isStatusLabelUpdated = true;

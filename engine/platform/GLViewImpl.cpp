@@ -10,6 +10,7 @@
 #include "engine/base/Utils.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/GL.h"
+#include "engine/platform/GLCoordinates.h"
 #include "engine/platform/Image.h"
 #include "engine/platform/win32/MessageBox.h"
 #include "engine/renderer/FrameBuffer.h"
@@ -607,9 +608,9 @@ void GLViewImpl::setViewPortInPoints(float x, float y, float w, float h)
 void GLViewImpl::setScissorInPoints(float x, float y, float w, float h)
 {
     const float factor = _retinaFactor * _frameZoomFactor;
-    glScissor(static_cast<GLint>(x * _scaleX * factor + _viewPortRect.origin.x * factor),
-              static_cast<GLint>(y * _scaleY * factor + _viewPortRect.origin.y * factor),
-              static_cast<GLsizei>(w * _scaleX * factor), static_cast<GLsizei>(h * _scaleY * factor));
+    glScissor(clampedGLint(x * _scaleX * factor + _viewPortRect.origin.x * factor),
+              clampedGLint(y * _scaleY * factor + _viewPortRect.origin.y * factor),
+              std::max(0, clampedGLint(w * _scaleX * factor)), std::max(0, clampedGLint(h * _scaleY * factor)));
 }
 
 Rect GLViewImpl::getScissorRect() const

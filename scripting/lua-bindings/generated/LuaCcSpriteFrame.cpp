@@ -8,6 +8,8 @@
 #include "engine/scene2d/SpriteFrame.h"
 #include "engine/scene2d/SpriteFrameCache.h"
 
+#include <stdexcept>
+
 namespace veved2d {
 
 namespace lua_cc_spriteframe {
@@ -16,10 +18,22 @@ using namespace binder;
 using SBN = SpriteBatchNode;
 using Capacity = Opt<SSize, SBN::DEFAULT_CAPACITY>;
 
+// The batch lists its descendants without keeping them (their parents do):
+// a script may append only a sprite that is already in the batch's tree.
+void appendChildForScript(SBN* batch, Sprite* sprite)
+{
+    Node* up = sprite ? sprite->getParent() : nullptr;
+    while (up && up != batch)
+        up = up->getParent();
+    if (!up)
+        throw std::runtime_error("cc.SpriteBatchNode:appendChild: the sprite is not in the batch (addChild adds it)");
+    batch->appendChild(sprite);
+}
+
 const Row kSpriteBatchNodeRows[] = {
     constructor<SBN, New<>>(),
     method<SBN, Member<&SBN::addSpriteWithoutQuad, Obj<Sprite>, Int, Int>>("addSpriteWithoutQuad"),
-    method<SBN, Member<&SBN::appendChild, Obj<Sprite>>>("appendChild"),
+    method<SBN, Func<&appendChildForScript, Obj<Sprite>>>("appendChild"),
     method<SBN, Member<&SBN::atlasIndexForChild, NeedObj<Sprite>, Int>>("atlasIndexForChild"),
     function<SBN, Static<&SBN::create, Str, Capacity>>("create"),
     function<SBN, Static<&SBN::createWithTexture, Obj<Texture2D>, Capacity>>("createWithTexture"),
