@@ -8,8 +8,6 @@
 #include "engine/scene2d/SpriteFrame.h"
 #include "engine/scene2d/SpriteFrameCache.h"
 
-#include <stdexcept>
-
 namespace veved2d {
 
 namespace lua_cc_spriteframe {
@@ -19,15 +17,16 @@ using SBN = SpriteBatchNode;
 using Capacity = Opt<SSize, SBN::DEFAULT_CAPACITY>;
 
 // The batch lists its descendants without keeping them (their parents do):
-// a script may append only a sprite that is already in the batch's tree.
+// a sprite outside the batch's tree is added as its child, which keeps it.
 void appendChildForScript(SBN* batch, Sprite* sprite)
 {
     Node* up = sprite ? sprite->getParent() : nullptr;
     while (up && up != batch)
         up = up->getParent();
-    if (!up)
-        throw std::runtime_error("cc.SpriteBatchNode:appendChild: the sprite is not in the batch (addChild adds it)");
-    batch->appendChild(sprite);
+    if (up)
+        batch->appendChild(sprite);
+    else if (sprite && !sprite->getParent())
+        batch->addChild(sprite);
 }
 
 const Row kSpriteBatchNodeRows[] = {

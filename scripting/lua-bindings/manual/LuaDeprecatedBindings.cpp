@@ -235,15 +235,27 @@ int arrayRemoveLastObject(lua_State* L, LuaErrorRecord& err)
 int arrayRemoveObject(lua_State* L, LuaErrorRecord& err)
 {
     __Array* a = arraySelf(L, err, "removeObject", {object(kRefType), optBoolean()});
-    if (a)
-        a->removeObject(refAt(L, 2), toBoolean(L, 3, true));
+    if (a) {
+        Ref* object = refAt(L, 2);
+        const bool release = toBoolean(L, 3, true);
+        // Kept unreleased, the array's reference is the script's to give back.
+        const bool handed = !release && object && a->containsObject(object);
+        a->removeObject(object, release);
+        if (handed)
+            toluafixGrantReference(object);
+    }
     return 0;
 }
 int arrayRemoveObjectAtIndex(lua_State* L, LuaErrorRecord& err)
 {
     __Array* a = arraySelf(L, err, "removeObjectAtIndex", {number(), optBoolean()});
-    if (a && inside(a, toInt(L, 2), "removeObjectAtIndex"))
-        a->removeObjectAtIndex(toInt(L, 2), toBoolean(L, 3, true));
+    if (a && inside(a, toInt(L, 2), "removeObjectAtIndex")) {
+        Ref* object = a->getObjectAtIndex(toInt(L, 2));
+        const bool release = toBoolean(L, 3, true);
+        a->removeObjectAtIndex(toInt(L, 2), release);
+        if (!release && object)
+            toluafixGrantReference(object);
+    }
     return 0;
 }
 int arrayRemoveObjectsInArray(lua_State* L, LuaErrorRecord& err)
@@ -550,6 +562,15 @@ void pushCheckedCast(lua_State* L, int slot, const char* type)
     void* object = lua_type(L, slot) == LUA_TUSERDATA ? tolua_tousertype(L, slot, nullptr) : nullptr;
     if (!object || !registered) {
         lua_pushnil(L);
+        return;
+    }
+    // The older containers have no Lua form of their own dynamic class:
+    // their casts are checked against the C++ class.
+    if (luaconv_is_usertype(L, slot, kRefType) && std::strcmp(type, kStringType) == 0) {
+        if (dynamic_cast<__String*>(static_cast<Ref*>(object)))
+            tolua_pushusertype(L, object, kStringType);
+        else
+            lua_pushnil(L);
         return;
     }
     if (luaconv_is_usertype(L, slot, kRefType)) {
