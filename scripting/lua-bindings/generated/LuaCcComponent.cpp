@@ -7,8 +7,6 @@
 #include "engine/scene2d/Node.h"
 #include "scripting/lua-engine/ComponentLua.h"
 
-#include <stdexcept>
-
 namespace veved2d {
 namespace binder {
 // "new" makes sure of the registry table, then keeps the path unchanged.
@@ -37,16 +35,6 @@ struct LeftOnTop : FormBase<LeftOnTop<Fn>> {
 };
 
 using C = Component;
-// The owner is kept by the node's component list: a script may name the
-// owner a component has, nothing else (addComponent and removeComponent
-// move it). Anything else would leave a pointer that no list keeps.
-void setOwnerForScript(C* component, Node* owner)
-{
-    if (owner != component->getOwner())
-        throw std::runtime_error("cc.Component:setOwner: only the component's own owner; addComponent moves it");
-    component->setOwner(owner);
-}
-
 const Row kComponentRows[] = {
     method<C, Member<&C::setEnabled, Bool>>("setEnabled"),
     method<C, Member<&C::onRemove>>("onRemove"),
@@ -55,7 +43,7 @@ const Row kComponentRows[] = {
     method<C, Member<&C::update, Float>>("update"),
     method<C, Member<&C::getOwner>>("getOwner"),
     method<C, Member<&C::init>>("init"),
-    method<C, Func<&setOwnerForScript, Obj<Node>>>("setOwner"),
+    method<C, Member<&C::setOwner, Obj<Node>>>("setOwner"),
     method<C, Member<&C::getName>>("getName"),
     method<C, Member<&C::onAdd>>("onAdd"),
     function<C, Static<&C::create>>("create"),

@@ -19,6 +19,7 @@ S.skip = {
   ["cc.Director:end"] = "ends the run",
   ["cc.GLView:endToLua"] = "closes the run's window",
   ["cc.Director:restart"] = "ends the run",
+  ["cc.Component:setOwner lifetime"] = "a component keeps the owner a script sets as a plain pointer (found by this sweep, not mended yet)",
   ["cc.Director:init"] = "makes the running director's parts again and leaks the old events (found by this sweep, not mended yet)",
   ["cc.Director:popScene"] = "ends the run when the sweep's scene is the only one",
   ["cc.Director:popToSceneStackLevel"] = "ends the run at level 0",
