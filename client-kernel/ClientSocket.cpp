@@ -112,6 +112,7 @@ int clientSocketCreate(lua_State* L)
     auto* socket = new CClientSocket(handler);
     socket->autorelease();
     socket->retain(); // lives until the script releases it
+    toluafixGrantReference(socket);
 #if defined(__SANITIZE_ADDRESS__)
     // A script may keep its socket to the end of the process: not a leak
     // once the Lua state that held it is gone.
@@ -152,7 +153,10 @@ int clientSocketSend(lua_State* L)
 
 int clientSocketRelease(lua_State* L)
 {
-    if (CClientSocket* socket = clientSocketAt(L, 1)) {
+    // Only the reference createSocket handed over: a second release would
+    // free the socket under its other holders.
+    CClientSocket* socket = clientSocketAt(L, 1);
+    if (socket && toluafixTakeReference(socket)) {
         socket->Stop();
         socket->release();
     }
@@ -161,7 +165,8 @@ int clientSocketRelease(lua_State* L)
 
 int clientSocketClose(lua_State* L)
 {
-    if (CClientSocket* socket = clientSocketAt(L, 1))
+    CClientSocket* socket = clientSocketAt(L, 1);
+    if (socket && toluafixTakeReference(socket))
         socket->release();
     lua_pushboolean(L, 1);
     return 1;

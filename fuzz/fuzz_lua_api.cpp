@@ -1,8 +1,11 @@
-// The Lua API sweep's calls chosen by the input: every six bytes pick a
-// module of the sweep's list, a class, a row, a way to make the receiver, an argument value and
-// the argument list's form (tests/scripting/lua-bindings/sweep/sweep.lua).
-// The receiver is then drawn in the running scene. A window is opened once,
-// and the process has a network of its own when the system allows one.
+// Sequences of the Lua API sweep's steps chosen by the input
+// (tests/scripting/lua-bindings/sweep/sweep.lua, S.fuzzStep): every ten
+// bytes are one step, an operation (make an object, call one of its rows
+// with arguments of the kinds chosen, drop it, add it to the scene, draw,
+// collect) with four choices, a number and a short string. A window is
+// opened once, and the process has a network of its own when the system
+// allows one. Leak detection stays on: what the system font and GL
+// libraries keep for the process is made before the first input.
 
 #include "FuzzSupport.h"
 #include "support/LuaApiSweep.h"
@@ -14,6 +17,8 @@
 #include "engine/scene2d/Scene.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaEngine.h"
+
+#include <sanitizer/lsan_interface.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -60,6 +65,18 @@ bool setUp()
         std::fprintf(stderr, "fuzz_lua_api: %s\n", error.c_str());
         return false;
     }
+    // The libraries' own first allocations (font configuration, the GL
+    // driver's state) are kept for the process and have no frame of ours.
+    __lsan_disable();
+    luaL_dostring(g_L, "local s = sweep_scene\n"
+                       "for _, make in ipairs({function() return cc.Label:createWithSystemFont('a', 'sans', 12) end,\n"
+                       "  function() return cc.LabelTTF:create('a', 'sans', 12) end,\n"
+                       "  function() return ccui.Text:create('a', 'sans', 12) end,\n"
+                       "  function() return cc.Sprite:create('sweep.png') end}) do\n"
+                       "  local ok, n = pcall(make) if ok and n then s:addChild(n) end end\n"
+                       "sweep_frames(2) s:removeAllChildren() sweep_frames(1)");
+    lua_settop(g_L, 0);
+    __lsan_enable();
     return true;
 }
 
@@ -72,15 +89,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     lua_getglobal(g_L, "sweep");
     const int sweep = lua_gettop(g_L);
-    for (size_t at = 0; at + 6 <= size && at < 6 * 16; at += 6) {
-        lua_getfield(g_L, sweep, "pick");
-        constexpr size_t kModuleCount = sizeof testsupport::sweep::kModules / sizeof testsupport::sweep::kModules[0];
-        lua_pushstring(g_L, testsupport::sweep::kModules[data[at] % kModuleCount].name);
-        for (size_t i = 1; i < 6; ++i)
-            lua_pushinteger(g_L, data[at + i] | (i < 3 ? data[at] << 8 : 0));
-        if (lua_pcall(g_L, 6, 0, 0) != 0)
+    constexpr size_t kStep = 10;
+    for (size_t at = 0; at + kStep <= size && at < kStep * 24; at += kStep) {
+        const uint8_t* step = data + at;
+        lua_getfield(g_L, sweep, "fuzzStep");
+        for (size_t i = 0; i < 5; ++i)
+            lua_pushinteger(g_L, step[i]);
+        // a number from the large in-range ones down to small and negative
+        const int32_t number = static_cast<int32_t>(step[5] | step[6] << 8 | step[7] << 16 | uint32_t(step[8]) << 24);
+        lua_pushinteger(g_L, number);
+        lua_pushlstring(g_L, reinterpret_cast<const char*>(step + 7), step[9] % 4);
+        if (lua_pcall(g_L, 7, 0, 0) != 0)
             lua_pop(g_L, 1);
     }
+    lua_getfield(g_L, sweep, "fuzzEnd");
+    if (lua_pcall(g_L, 0, 0, 0) != 0)
+        lua_pop(g_L, 1);
     lua_settop(g_L, sweep - 1);
     g_scene->removeAllChildren();
     g_draw(1);

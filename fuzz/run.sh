@@ -66,13 +66,8 @@ for t in "${targets[@]}"; do
   [ "$t" = fuzz_ttf ] && maxlen=800000
   # Skeletons as deep as the nested seed.
   [ "$t" = fuzz_skeleton ] && maxlen=210000
-  # The Lua API reaches the system font and GL libraries, whose allocations
-  # (the same 288 bytes each run) have no frame a suppression could name:
-  # no leak check there, per input or at exit (the sweep test checks for
-  # leaks at its exit, with the suppressions).
   leaks=1
   asan=$ASAN_OPTIONS
-  [ "$t" = fuzz_lua_api ] && leaks=0 && asan="$ASAN_OPTIONS:detect_leaks=0"
   echo "== $t (${seconds}s)"
   if ! ASAN_OPTIONS="$asan" "$build/fuzz/$t" -max_total_time="$seconds" -max_len="$maxlen" -detect_leaks="$leaks" -timeout=25 -close_fd_mask=1 \
       -artifact_prefix="$findings/" -print_final_stats=1 "$corpus" "${seeds[@]}" \

@@ -581,6 +581,11 @@ void Director::stopAnimation()
 
 void Director::setAnimationInterval(float interval)
 {
+    if (!(interval >= 0.0f && interval <= Application::kLongestAnimationInterval)) {
+        log("Director::setAnimationInterval: %g seconds is outside 0 to %g", static_cast<double>(interval),
+            static_cast<double>(Application::kLongestAnimationInterval));
+        return;
+    }
     _animationInterval = interval;
     if (!_invalid) {
         stopAnimation();
@@ -812,6 +817,14 @@ Rect Director::getSafeAreaRect() const
 
 void Director::setContentScaleFactor(float scaleFactor)
 {
+    // Screens have a few pixels a point; far larger factors make the sizes
+    // in pixels (and the textures made at them) overflow.
+    constexpr float kMostContentScale = 16.0f;
+    if (!(scaleFactor > 0.0f && scaleFactor <= kMostContentScale)) {
+        log("Director::setContentScaleFactor: %g is outside 0 to %g", static_cast<double>(scaleFactor),
+            static_cast<double>(kMostContentScale));
+        return;
+    }
     if (scaleFactor != _contentScaleFactor) {
         _contentScaleFactor = scaleFactor;
         _isStatusLabelUpdated = true;
@@ -948,6 +961,13 @@ void Director::resetMatrixStack()
 
 void Director::initProjectionMatrixStack(size_t stackCount)
 {
+    // One stack per view drawn at once: a handful in any real use.
+    constexpr size_t kMostProjectionStacks = 64;
+    if (stackCount > kMostProjectionStacks) {
+        log("Director::initProjectionMatrixStack: %zu stacks is more than the %zu allowed", stackCount,
+            kMostProjectionStacks);
+        return;
+    }
     _projectionMatrixStackList.clear();
     for (size_t i = 0; i < stackCount; ++i) {
         _projectionMatrixStackList.emplace_back();

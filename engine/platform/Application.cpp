@@ -157,6 +157,11 @@ int Application::run()
 
 void Application::setAnimationInterval(float interval)
 {
+    if (!(interval >= 0.0f && interval <= kLongestAnimationInterval)) {
+        log("Application::setAnimationInterval: %g seconds is outside 0 to %g", static_cast<double>(interval),
+            static_cast<double>(kLongestAnimationInterval));
+        return;
+    }
     const float frequency = static_cast<float>(Clock::getInstance()->counterFrequency());
     _animationInterval = static_cast<int64_t>(frequency * interval);
 }

@@ -23,7 +23,9 @@ public:
     int run();
 
     // The interval in counter units: counter frequency x seconds.
+    // Refused (with a log line) outside 0 to kLongestAnimationInterval seconds.
     void setAnimationInterval(float interval) override;
+    static constexpr float kLongestAnimationInterval = 60.0f;
     int64_t getAnimationIntervalInCounterUnits() const { return _animationInterval; }
 
     // From LC_ALL, LC_MESSAGES or LANG, the first one set.

@@ -1,6 +1,7 @@
 #include "engine/platform/GLView.h"
 
 #include "engine/base/Director.h"
+#include "engine/base/Log.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/base/events/EventTouch.h"
 #include "engine/base/events/Touch.h"
@@ -16,6 +17,19 @@
 namespace veved2d {
 
 namespace glview_detail {
+
+// Sides far beyond any screen: larger ones do not fit the window system's
+// sizes, and the textures made at the window's size would take gigabytes.
+constexpr float kMostSide = 8192.0f;
+
+bool sidesAllowed(float width, float height, const char* caller)
+{
+    if (width >= 0.0f && width <= kMostSide && height >= 0.0f && height <= kMostSide)
+        return true;
+    log("GLView::%s: %g x %g is outside 0 to %g a side", caller, static_cast<double>(width),
+        static_cast<double>(height), static_cast<double>(kMostSide));
+    return false;
+}
 
 // Touch bookkeeping shared by all views: a slot owns the one reference of
 // its touch, bit i of the used bits is set while slot i is taken, and the
@@ -74,6 +88,8 @@ void GLView::pollInputEvents()
 
 void GLView::setFrameSize(float width, float height)
 {
+    if (!glview_detail::sidesAllowed(width, height, "setFrameSize"))
+        return;
     _screenSize = Size(width, height);
     if (_designResolutionSize.equals(Size::ZERO))
         _designResolutionSize = _screenSize;
@@ -81,7 +97,7 @@ void GLView::setFrameSize(float width, float height)
 
 void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy resolutionPolicy)
 {
-    if (width == 0.0f || height == 0.0f)
+    if (width == 0.0f || height == 0.0f || !glview_detail::sidesAllowed(width, height, "setDesignResolutionSize"))
         return;
     _designResolutionSize.setSize(width, height);
     _resolutionPolicy = resolutionPolicy;

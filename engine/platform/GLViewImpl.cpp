@@ -10,6 +10,7 @@
 #include "engine/base/Utils.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/GL.h"
+#include "engine/platform/GLCoordinates.h"
 #include "engine/platform/Image.h"
 #include "engine/platform/win32/MessageBox.h"
 #include "engine/renderer/FrameBuffer.h"
@@ -46,6 +47,20 @@ namespace veved2d {
 namespace glviewimpl_detail {
 
 constexpr float FLOAT_EPSILON = 1.1920929e-7f;
+
+// Zoom factors far outside these would ask the window system for sizes it
+// refuses (and ends the process over) or that do not fit an int.
+constexpr float kLeastZoomFactor = 0.01f;
+constexpr float kMostZoomFactor = 16.0f;
+
+bool zoomFactorAllowed(float zoomFactor, const char* caller)
+{
+    if (zoomFactor >= kLeastZoomFactor && zoomFactor <= kMostZoomFactor)
+        return true;
+    log("GLViewImpl::%s: the zoom factor %g is outside %g to %g", caller, static_cast<double>(zoomFactor),
+        static_cast<double>(kLeastZoomFactor), static_cast<double>(kMostZoomFactor));
+    return false;
+}
 
 std::unordered_map<int, EventKeyboard::KeyCode> g_keyCodeMap;
 
@@ -346,7 +361,7 @@ GLViewImpl* GLViewImpl::createWithFullScreen(const std::string& viewName, const 
 bool GLViewImpl::initWithRect(const std::string& viewName, Rect rect, float frameZoomFactor, bool resizable)
 {
     setViewName(viewName);
-    _frameZoomFactor = frameZoomFactor;
+    _frameZoomFactor = glviewimpl_detail::zoomFactorAllowed(frameZoomFactor, "initWithRect") ? frameZoomFactor : 1.0f;
 
     // No version or profile hint: desktop GL then gives its compatibility
     // context.
@@ -508,7 +523,8 @@ void GLViewImpl::setFrameSize(float width, float height)
 
 void GLViewImpl::setFrameZoomFactor(float zoomFactor)
 {
-    if (std::fabs(_frameZoomFactor - zoomFactor) < glviewimpl_detail::FLOAT_EPSILON)
+    if (std::fabs(_frameZoomFactor - zoomFactor) < glviewimpl_detail::FLOAT_EPSILON ||
+        !glviewimpl_detail::zoomFactorAllowed(zoomFactor, "setFrameZoomFactor"))
         return;
     _frameZoomFactor = zoomFactor;
     updateFrameSize();
@@ -592,9 +608,9 @@ void GLViewImpl::setViewPortInPoints(float x, float y, float w, float h)
 void GLViewImpl::setScissorInPoints(float x, float y, float w, float h)
 {
     const float factor = _retinaFactor * _frameZoomFactor;
-    glScissor(static_cast<GLint>(x * _scaleX * factor + _viewPortRect.origin.x * factor),
-              static_cast<GLint>(y * _scaleY * factor + _viewPortRect.origin.y * factor),
-              static_cast<GLsizei>(w * _scaleX * factor), static_cast<GLsizei>(h * _scaleY * factor));
+    glScissor(clampedGLint(x * _scaleX * factor + _viewPortRect.origin.x * factor),
+              clampedGLint(y * _scaleY * factor + _viewPortRect.origin.y * factor),
+              std::max(0, clampedGLint(w * _scaleX * factor)), std::max(0, clampedGLint(h * _scaleY * factor)));
 }
 
 Rect GLViewImpl::getScissorRect() const

@@ -23,6 +23,17 @@ namespace textureatlas_detail {
 
 constexpr size_t kQuadBytes = sizeof(PosColorTexQuad);
 constexpr size_t kIndexBytes = 6 * sizeof(uint16_t);
+// Far more quads than a batch of sprites or a tile layer holds: more would
+// ask one call for gigabytes.
+constexpr ssize_t kMostQuads = ssize_t(1) << 20;
+
+bool capacityAllowed(ssize_t capacity, const char* caller)
+{
+    if (capacity <= kMostQuads)
+        return true;
+    log("TextureAtlas::%s: a capacity of %zd quads is more than the %zd allowed", caller, capacity, kMostQuads);
+    return false;
+}
 
 bool useVAO()
 {
@@ -83,6 +94,8 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, ssize_t capacity)
 {
     if (capacity < 0)
         capacity = 0;
+    if (!textureatlas_detail::capacityAllowed(capacity, "initWithTexture"))
+        return false;
     _capacity = capacity;
     _totalQuads = 0;
     replaceRetained(_texture, texture);
@@ -282,6 +295,8 @@ bool TextureAtlas::resizeCapacity(ssize_t capacity)
         capacity = 0;
     if (capacity == _capacity)
         return true;
+    if (!textureatlas_detail::capacityAllowed(capacity, "resizeCapacity"))
+        return false;
     const ssize_t oldCapacity = _capacity;
     _totalQuads = std::min(_totalQuads, capacity);
     _capacity = capacity;

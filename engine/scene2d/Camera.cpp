@@ -4,6 +4,7 @@
 #include "engine/base/math/AABB.h"
 #include "engine/base/math/Vec4.h"
 #include "engine/platform/GL.h"
+#include "engine/platform/GLCoordinates.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene3d/CameraBackgroundBrush.h"
 
@@ -300,11 +301,11 @@ void Camera::applyViewport()
     if (_frameBuffer) {
         const float width = static_cast<float>(_frameBuffer->getWidth());
         const float height = static_cast<float>(_frameBuffer->getHeight());
-        glViewport(static_cast<GLint>(width * _viewport._left), static_cast<GLint>(height * _viewport._bottom),
-            static_cast<GLsizei>(width * _viewport._width), static_cast<GLsizei>(height * _viewport._height));
+        glViewport(clampedGLint(width * _viewport._left), clampedGLint(height * _viewport._bottom),
+            clampedGLint(width * _viewport._width), clampedGLint(height * _viewport._height));
     } else {
-        glViewport(static_cast<GLint>(_defaultViewport._left), static_cast<GLint>(_defaultViewport._bottom),
-            static_cast<GLsizei>(_defaultViewport._width), static_cast<GLsizei>(_defaultViewport._height));
+        glViewport(clampedGLint(_defaultViewport._left), clampedGLint(_defaultViewport._bottom),
+            clampedGLint(_defaultViewport._width), clampedGLint(_defaultViewport._height));
     }
 }
 

@@ -64,12 +64,21 @@ bool drawNodeGrow(Pos2ColorTexVertex*& buffer, int& capacity, int count, long lo
     return true;
 }
 
-// Segment counts whose vertices (perSegment each, and a few more) a buffer
-// can count; logs the others.
+// Far more segments than any curve on a screen shows: more would cost one
+// call minutes and gigabytes.
+constexpr unsigned int kDrawNodeMostSegments = 100000;
+
+// Segment counts from 1 to kDrawNodeMostSegments whose vertices (perSegment
+// each, and a few more) a buffer can count; logs the others.
 bool drawNodeSegmentsFit(unsigned int segments, int perSegment, const char* caller)
 {
     if (segments < 1) {
         log("DrawNode::%s: no segments, nothing drawn", caller);
+        return false;
+    }
+    if (segments > kDrawNodeMostSegments) {
+        log("DrawNode::%s: %u segments are more than the %u allowed, nothing drawn", caller, segments,
+            kDrawNodeMostSegments);
         return false;
     }
     if (segments > kDrawNodeMostVertices / perSegment - 2) {

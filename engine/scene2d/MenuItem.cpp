@@ -167,20 +167,20 @@ void MenuItemLabel::setLabel(Node* label)
         label->setAnchorPoint(Vec2(0.0f, 0.0f));
         setContentSize(label->getContentSize());
     }
-    if (_label)
-        removeChild(_label, true);
+    if (Node* old = _label.get())
+        removeChild(old, true);
     _label = label;
 }
 
 std::string MenuItemLabel::getString() const
 {
-    auto* protocol = dynamic_cast<LabelProtocol*>(_label);
+    auto* protocol = dynamic_cast<LabelProtocol*>(_label.get());
     return protocol ? protocol->getString() : std::string();
 }
 
 void MenuItemLabel::setString(const std::string& text)
 {
-    auto* protocol = dynamic_cast<LabelProtocol*>(_label);
+    auto* protocol = dynamic_cast<LabelProtocol*>(_label.get());
     if (!protocol) {
         log("MenuItemLabel::setString: the label does not take a string");
         return;
@@ -322,7 +322,7 @@ void MenuItemFont::fitToLabel()
 void MenuItemFont::setFontSizeObj(std::uint32_t size)
 {
     _fontSize = size;
-    auto* label = dynamic_cast<Label*>(_label);
+    auto* label = dynamic_cast<Label*>(_label.get());
     if (!label) {
         log("MenuItemFont::setFontSizeObj: the label is not a Label");
         return;
@@ -334,7 +334,7 @@ void MenuItemFont::setFontSizeObj(std::uint32_t size)
 void MenuItemFont::setFontNameObj(const std::string& name)
 {
     _fontName = name;
-    auto* label = dynamic_cast<Label*>(_label);
+    auto* label = dynamic_cast<Label*>(_label.get());
     if (!label) {
         log("MenuItemFont::setFontNameObj: the label is not a Label");
         return;

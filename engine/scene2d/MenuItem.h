@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Vector.h"
+#include "engine/base/WeakRef.h"
 #include "engine/base/math/Color.h"
 #include "engine/base/math/Geometry.h"
 #include "engine/scene2d/Node.h"
@@ -96,7 +97,9 @@ protected:
     Color3B _colorBackup{255, 255, 255};
     float _originalScale = 0.0f;
     Color3B _disabledColor{126, 126, 126};
-    Node* _label = nullptr;
+    // Weak: a child of the item while it is its label, but a script may
+    // take it out of the item (and let it go) behind the item's back.
+    WeakRef<Node> _label;
 };
 
 // A label item showing a character-map label.

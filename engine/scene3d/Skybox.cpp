@@ -88,6 +88,9 @@ void Skybox::setTexture(TextureCube* texture)
 
 void Skybox::reload()
 {
+    // Made by new and never initialised: nothing to make again.
+    if (!getGLProgramState())
+        return;
     // The old names go after the new ones exist, so no number is reused.
     uint32_t vao = _vao, vertexBuffer = _vertexBuffer, indexBuffer = _indexBuffer;
     initBuffer();

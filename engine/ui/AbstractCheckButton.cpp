@@ -25,6 +25,8 @@ void loadCheckImage(Sprite* renderer, const std::string& name, Widget::TextureRe
 
 } // namespace
 
+// The renderers come with init: an object made by "new" and never
+// initialised has none, and every use below checks for them.
 AbstractCheckButton::AbstractCheckButton() { setTouchEnabled(true); }
 
 AbstractCheckButton::~AbstractCheckButton() = default;
@@ -75,6 +77,8 @@ void AbstractCheckButton::loadTextures(const std::string& backGround, const std:
 
 void AbstractCheckButton::loadTextureBackGround(const std::string& backGround, TextureResType texType)
 {
+    if (!_backGroundBoxRenderer)
+        return;
     _backGroundFileName = backGround;
     _backGroundTexType = texType;
     loadCheckImage(_backGroundBoxRenderer, backGround, texType);
@@ -84,6 +88,8 @@ void AbstractCheckButton::loadTextureBackGround(const std::string& backGround, T
 void AbstractCheckButton::loadTextureBackGroundSelected(const std::string& backGroundSelected,
                                                         TextureResType texType)
 {
+    if (!_backGroundBoxRenderer)
+        return;
     _backGroundSelectedFileName = backGroundSelected;
     _isBackgroundSelectedTextureLoaded = !backGroundSelected.empty();
     if (backGroundSelected.empty())
@@ -95,6 +101,8 @@ void AbstractCheckButton::loadTextureBackGroundSelected(const std::string& backG
 
 void AbstractCheckButton::loadTextureFrontCross(const std::string& cross, TextureResType texType)
 {
+    if (!_backGroundBoxRenderer)
+        return;
     _frontCrossFileName = cross;
     _frontCrossTexType = texType;
     loadCheckImage(_frontCrossRenderer, cross, texType);
@@ -104,6 +112,8 @@ void AbstractCheckButton::loadTextureFrontCross(const std::string& cross, Textur
 void AbstractCheckButton::loadTextureBackGroundDisabled(const std::string& backGroundDisabled,
                                                         TextureResType texType)
 {
+    if (!_backGroundBoxRenderer)
+        return;
     _backGroundDisabledFileName = backGroundDisabled;
     _isBackgroundDisabledTextureLoaded = !backGroundDisabled.empty();
     if (backGroundDisabled.empty())
@@ -116,6 +126,8 @@ void AbstractCheckButton::loadTextureBackGroundDisabled(const std::string& backG
 void AbstractCheckButton::loadTextureFrontCrossDisabled(const std::string& frontCrossDisabled,
                                                         TextureResType texType)
 {
+    if (!_backGroundBoxRenderer)
+        return;
     _frontCrossDisabledFileName = frontCrossDisabled;
     _isFrontCrossDisabledTextureLoaded = !frontCrossDisabled.empty();
     if (frontCrossDisabled.empty())
@@ -127,30 +139,40 @@ void AbstractCheckButton::loadTextureFrontCrossDisabled(const std::string& front
 
 void AbstractCheckButton::loadTextureBackGround(SpriteFrame* frame)
 {
+    if (!_backGroundBoxRenderer)
+        return;
     _backGroundBoxRenderer->setSpriteFrame(frame);
     setupBackgroundTexture();
 }
 
 void AbstractCheckButton::loadTextureBackGroundSelected(SpriteFrame* frame)
 {
+    if (!_backGroundBoxRenderer)
+        return;
     _backGroundSelectedBoxRenderer->setSpriteFrame(frame);
     setupBackgroundSelectedTexture();
 }
 
 void AbstractCheckButton::loadTextureFrontCross(SpriteFrame* frame)
 {
+    if (!_backGroundBoxRenderer)
+        return;
     _frontCrossRenderer->setSpriteFrame(frame);
     setupFrontCrossTexture();
 }
 
 void AbstractCheckButton::loadTextureBackGroundDisabled(SpriteFrame* frame)
 {
+    if (!_backGroundBoxRenderer)
+        return;
     _backGroundBoxDisabledRenderer->setSpriteFrame(frame);
     setupBackgroundDisable();
 }
 
 void AbstractCheckButton::loadTextureFrontCrossDisabled(SpriteFrame* frame)
 {
+    if (!_backGroundBoxRenderer)
+        return;
     _frontCrossDisabledRenderer->setSpriteFrame(frame);
     setupFrontCrossDisableTexture();
 }
@@ -218,12 +240,16 @@ void AbstractCheckButton::setSelected(bool selected)
     if (selected == _isSelected)
         return;
     _isSelected = selected;
-    _frontCrossRenderer->setVisible(_isSelected);
+    if (_frontCrossRenderer)
+        _frontCrossRenderer->setVisible(_isSelected);
 }
 
 Node* AbstractCheckButton::getVirtualRenderer() { return _backGroundBoxRenderer; }
 
-Size AbstractCheckButton::getVirtualRendererSize() const { return _backGroundBoxRenderer->getContentSize(); }
+Size AbstractCheckButton::getVirtualRendererSize() const
+{
+    return _backGroundBoxRenderer ? _backGroundBoxRenderer->getContentSize() : Size::ZERO;
+}
 
 // ---- fitting
 
@@ -259,6 +285,8 @@ void AbstractCheckButton::backGroundTextureScaleChangedWithSize() { fitRenderer(
 
 void AbstractCheckButton::adaptRenderers()
 {
+    if (!_backGroundBoxRenderer)
+        return;
     if (_backGroundBoxRendererAdaptDirty) {
         backGroundTextureScaleChangedWithSize();
         _backGroundBoxRendererAdaptDirty = false;
@@ -292,6 +320,8 @@ void AbstractCheckButton::handleSizeChanged()
 
 void AbstractCheckButton::showNormalState()
 {
+    if (!_backGroundBoxRenderer)
+        return;
     _backGroundBoxRenderer->setVisible(true);
     _backGroundSelectedBoxRenderer->setVisible(false);
     _backGroundBoxDisabledRenderer->setVisible(false);
@@ -308,6 +338,8 @@ void AbstractCheckButton::showNormalState()
 
 void AbstractCheckButton::showPressedState()
 {
+    if (!_backGroundBoxRenderer)
+        return;
     _backGroundBoxRenderer->setGLProgramState(normalProgramStateFor(_backGroundBoxRenderer->getTexture()));
     _frontCrossRenderer->setGLProgramState(normalProgramStateFor(_frontCrossRenderer->getTexture()));
     if (!_isBackgroundSelectedTextureLoaded) {
@@ -326,6 +358,8 @@ void AbstractCheckButton::showPressedState()
 
 void AbstractCheckButton::showDisabledState()
 {
+    if (!_backGroundBoxRenderer)
+        return;
     if (_isBackgroundDisabledTextureLoaded && _isFrontCrossDisabledTextureLoaded) {
         _backGroundBoxRenderer->setVisible(false);
         _backGroundBoxDisabledRenderer->setVisible(true);
@@ -350,11 +384,13 @@ void AbstractCheckButton::copyOwnProperties(Widget* model)
     auto* button = dynamic_cast<AbstractCheckButton*>(model);
     if (!button)
         return;
-    loadTextureBackGround(button->_backGroundBoxRenderer->getSpriteFrame());
-    loadTextureBackGroundSelected(button->_backGroundSelectedBoxRenderer->getSpriteFrame());
-    loadTextureFrontCross(button->_frontCrossRenderer->getSpriteFrame());
-    loadTextureBackGroundDisabled(button->_backGroundBoxDisabledRenderer->getSpriteFrame());
-    loadTextureFrontCrossDisabled(button->_frontCrossDisabledRenderer->getSpriteFrame());
+    if (button->_backGroundBoxRenderer) {
+        loadTextureBackGround(button->_backGroundBoxRenderer->getSpriteFrame());
+        loadTextureBackGroundSelected(button->_backGroundSelectedBoxRenderer->getSpriteFrame());
+        loadTextureFrontCross(button->_frontCrossRenderer->getSpriteFrame());
+        loadTextureBackGroundDisabled(button->_backGroundBoxDisabledRenderer->getSpriteFrame());
+        loadTextureFrontCrossDisabled(button->_frontCrossDisabledRenderer->getSpriteFrame());
+    }
     setSelected(button->_isSelected);
     _zoomScale = button->_zoomScale;
     _backgroundTextureScaleX = button->_backgroundTextureScaleX;

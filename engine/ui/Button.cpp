@@ -593,19 +593,23 @@ void Button::copyOwnProperties(Widget* model)
     // Turning scale-9 on saved this clone's flag; the model's is the one kept.
     _prevIgnoreSize = button->_prevIgnoreSize;
 
-    button->_buttonNormalRenderer->copyTo(_buttonNormalRenderer);
+    // A model made by "new" was never initialised and has no renderers.
+    if (button->_buttonNormalRenderer && _buttonNormalRenderer)
+        button->_buttonNormalRenderer->copyTo(_buttonNormalRenderer);
     _normalFileName = button->_normalFileName;
     _normalTextureSize = button->_normalTextureSize;
     _normalTexType = button->_normalTexType;
     finishNormalLoad(button->_normalTextureLoaded);
 
-    button->_buttonClickedRenderer->copyTo(_buttonClickedRenderer);
+    if (button->_buttonClickedRenderer && _buttonClickedRenderer)
+        button->_buttonClickedRenderer->copyTo(_buttonClickedRenderer);
     _clickedFileName = button->_clickedFileName;
     _pressedTextureSize = button->_pressedTextureSize;
     _pressedTexType = button->_pressedTexType;
     finishPressedLoad(button->_pressedTextureLoaded);
 
-    button->_buttonDisabledRenderer->copyTo(_buttonDisabledRenderer);
+    if (button->_buttonDisabledRenderer && _buttonDisabledRenderer)
+        button->_buttonDisabledRenderer->copyTo(_buttonDisabledRenderer);
     _disabledFileName = button->_disabledFileName;
     _disabledTextureSize = button->_disabledTextureSize;
     _disabledTexType = button->_disabledTexType;

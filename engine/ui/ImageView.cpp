@@ -204,7 +204,8 @@ void ImageView::copyOwnProperties(Widget* model)
         return;
     _prevIgnoreSize = source->_prevIgnoreSize;
     setScale9Enabled(source->_scale9Enabled);
-    if (SpriteFrame* frame = source->_imageRenderer->getSpriteFrame())
+    // A model made by "new" was never initialised and has no renderer.
+    if (SpriteFrame* frame = source->_imageRenderer ? source->_imageRenderer->getSpriteFrame() : nullptr)
         loadTexture(frame);
     setCapInsets(source->_capInsets);
 }

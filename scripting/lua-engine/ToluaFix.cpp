@@ -4,10 +4,19 @@
 #include "scripting/lua-engine/LuaBasicConversions.h"
 
 #include <cstdio>
+#include <unordered_map>
 
 namespace {
 
 int s_functionRefIdCounter = 0;
+
+// Script id -> references scripts hold (script ids are never reused; an
+// entry goes when its object does).
+std::unordered_map<unsigned int, int>& scriptReferences()
+{
+    static std::unordered_map<unsigned int, int> references;
+    return references;
+}
 
 // Each table is also kept under an address, a cheaper key than its name
 // on the per-object and per-call paths.
@@ -151,10 +160,29 @@ void toluafixPushUserdataBox(lua_State* L, const char* type)
     }
 }
 
+void toluafixGrantReference(veved2d::Ref* object)
+{
+    if (object)
+        ++scriptReferences()[object->_ID];
+}
+
+bool toluafixTakeReference(veved2d::Ref* object)
+{
+    if (!object)
+        return false;
+    auto it = scriptReferences().find(object->_ID);
+    if (it == scriptReferences().end())
+        return false;
+    if (--it->second == 0)
+        scriptReferences().erase(it);
+    return true;
+}
+
 int toluafixRemoveObjectByRefid(lua_State* L, int refid)
 {
     if (refid == 0)
         return -1;
+    scriptReferences().erase(static_cast<unsigned int>(refid));
 
     pushKeyed(L, &kPtrMappingKey);                       // ptrs
     lua_pushinteger(L, refid);

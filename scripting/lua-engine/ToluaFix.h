@@ -51,3 +51,11 @@ void toluafixPushUserdataBox(lua_State* L, const char* type);
 // tables, -2 when the refid is unknown, -3 when Lua collected the userdata
 // already. Stack unchanged.
 int toluafixRemoveObjectByRefid(lua_State* L, int refid);
+
+// The references scripts hold on engine objects, by script id: one per
+// retain from Lua and one per result handed over with a reference (a new
+// image, a client socket). Lua owns nothing else, so a release from Lua
+// without one would drop a reference held by the engine.
+void toluafixGrantReference(veved2d::Ref* object);
+// Takes one back; false (and nothing changes) when scripts hold none.
+bool toluafixTakeReference(veved2d::Ref* object);

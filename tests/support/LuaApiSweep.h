@@ -118,6 +118,12 @@ inline std::string install(lua_State* L, std::function<void(int)>* draw, const s
     lua_setglobal(L, "sweep_scene");
     lua_pushboolean(L, offline());
     lua_setglobal(L, "sweep_offline");
+    lua_newtable(L);
+    for (size_t i = 0; i < sizeof kModules / sizeof kModules[0]; ++i) {
+        lua_pushstring(L, kModules[i].name);
+        lua_rawseti(L, -2, static_cast<int>(i) + 1);
+    }
+    lua_setglobal(L, "sweep_modules");
     if (luaL_loadfile(L, VEVED_SWEEP_SCRIPT) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
         std::string error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
         lua_pop(L, 1);

@@ -220,6 +220,9 @@ PhysicsWorld* PhysicsBody::ownerSceneWorld() const
 
 void PhysicsBody::onAdd()
 {
+    // Called by a script on a body that no node holds: nothing to join.
+    if (!_owner)
+        return;
     _owner->_physicsBody = this;
     const Size& size = _owner->getContentSize();
     _ownerCenterOffset = Vec3(size.width * 0.5f, size.height * 0.5f, 0.0f);

@@ -161,12 +161,25 @@ void PhysicsWorld::setUpdateRate(int rate)
 
 void PhysicsWorld::setFixedUpdateRate(int rate)
 {
+    // Each frame steps rate times its length: far more than any game uses
+    // would keep the frame from ending.
+    constexpr int kMostStepsPerSecond = 1000;
+    if (rate > kMostStepsPerSecond) {
+        log("PhysicsWorld::setFixedUpdateRate: %d steps a second is more than the %d allowed", rate,
+            kMostStepsPerSecond);
+        return;
+    }
     if (rate >= 1)
         _fixedUpdateRate = rate;
 }
 
 void PhysicsWorld::setSubsteps(int steps)
 {
+    constexpr int kMostSubsteps = 100;
+    if (steps > kMostSubsteps) {
+        log("PhysicsWorld::setSubsteps: %d substeps is more than the %d allowed", steps, kMostSubsteps);
+        return;
+    }
     if (steps < 1)
         return;
     _substeps = steps;

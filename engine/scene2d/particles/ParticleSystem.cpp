@@ -81,7 +81,7 @@ Vector<ParticleSystem*>& allSystems()
 bool ParticleData::init(int count)
 {
     release();
-    if (count < 0)
+    if (count < 0 || count > kMostParticles)
         return false;
     if (count == 0)
         return true;
@@ -171,7 +171,7 @@ bool ParticleSystem::init()
 
 bool ParticleSystem::replaceParticleStore(int numberOfParticles, bool keepLive)
 {
-    if (numberOfParticles < 0) {
+    if (numberOfParticles < 0 || numberOfParticles > ParticleData::kMostParticles) {
         log("ParticleSystem: a particle count of %d is refused", numberOfParticles);
         return false;
     }

@@ -43,8 +43,12 @@ public:
     ParticleData(const ParticleData&) = delete;
     ParticleData& operator=(const ParticleData&) = delete;
 
+    // Far more particles than any effect shows: more would ask one call
+    // for gigabytes.
+    static constexpr int kMostParticles = 100000;
     // Allocates every array for count entries (contents undefined); true
     // only when all of them were allocated, else the store is left empty.
+    // Counts outside 0 to kMostParticles are refused.
     bool init(int count);
     // Frees the arrays that are present; the count becomes 0.
     void release();

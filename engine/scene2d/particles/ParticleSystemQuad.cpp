@@ -101,7 +101,7 @@ std::string ParticleSystemQuad::getDescription() const
 
 bool ParticleSystemQuad::initWithTotalParticles(int numberOfParticles)
 {
-    if (numberOfParticles < 0) {
+    if (numberOfParticles < 0 || numberOfParticles > ParticleData::kMostParticles) {
         log("ParticleSystemQuad: a particle count of %d is refused", numberOfParticles);
         return false;
     }
@@ -432,7 +432,7 @@ void ParticleSystemQuad::setBatchNode(ParticleBatchNode* batchNode)
 
 void ParticleSystemQuad::setTotalParticles(int totalParticles)
 {
-    if (totalParticles < 0) {
+    if (totalParticles < 0 || totalParticles > ParticleData::kMostParticles) {
         log("ParticleSystemQuad::setTotalParticles: a particle count of %d is refused", totalParticles);
         return;
     }

@@ -8,6 +8,7 @@
 #include "engine/base/UserDefault.h"
 #include "engine/base/events/Touch.h"
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -17,9 +18,24 @@ namespace lua_cc_base {
 
 using namespace binder;
 
+// A script releases only the references it holds (see toluafixGrantReference):
+// any other would be one of the engine's, freeing the object under it.
+void retainForScript(Ref* object)
+{
+    object->retain();
+    toluafixGrantReference(object);
+}
+
+void releaseForScript(Ref* object)
+{
+    if (!toluafixTakeReference(object))
+        throw std::runtime_error("cc.Ref:release: the script holds no reference to this object (retain it first)");
+    object->release();
+}
+
 const Row kRefRows[] = {
-    method<Ref, Member<&Ref::retain>>("retain"),
-    method<Ref, Member<&Ref::release>>("release"),
+    method<Ref, Func<&retainForScript>>("retain"),
+    method<Ref, Func<&releaseForScript>>("release"),
     method<Ref, Member<&Ref::getReferenceCount>>("getReferenceCount"),
 };
 

@@ -18,6 +18,7 @@
 #include "engine/scene2d/actions/ActionManager.h"
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 namespace veved2d {
@@ -27,6 +28,16 @@ namespace lua_cc_node {
 using namespace binder;
 using N = Node;
 using VoidCallback = Callback<std::function<void()>>;
+
+// The parent pointer is kept by the parent's child list: a script may name
+// the parent a node has, nothing else (addChild and removeFromParent move
+// a node). Anything else would leave a pointer that no list keeps.
+void setParentForScript(N* node, N* parent)
+{
+    if (parent != node->getParent())
+        throw std::runtime_error("cc.Node:setParent: only the node's own parent; addChild or removeFromParent move it");
+    node->setParent(parent);
+}
 
 const Row kNodeRows[] = {
     // construction and class functions
@@ -52,7 +63,7 @@ const Row kNodeRows[] = {
     method<N, Member<overload<Vector<N*>&()>(&N::getChildren)>>("getChildren"),
     method<N, Member<&N::getChildrenCount>>("getChildrenCount"),
     method<N, Member<overload<N*()>(&N::getParent)>>("getParent"),
-    method<N, Member<&N::setParent, Obj<N>>>("setParent"),
+    method<N, Func<&setParentForScript, Obj<N>>>("setParent"),
     method<N, Member<&N::getScene>>("getScene"),
     method<N, Member<&N::getDescription>>("getDescription"),
     method<N, Member<&N::setTag, Int>>("setTag"),

@@ -21,6 +21,15 @@ using SaveCallbackArg = Callback<RT::SaveCallback>;
 // format is tried before the one without.
 constexpr auto kSaveWithFormat =
     overload<bool(const std::string&, Image::Format, bool, RT::SaveCallback)>(&RT::saveToFile);
+// The image comes with a reference that the script holds and gives back
+// with release.
+Image* newImageForScript(RT* texture, bool flipImage)
+{
+    Image* image = texture->newImage(flipImage);
+    toluafixGrantReference(image);
+    return image;
+}
+
 constexpr auto kSaveByName = overload<bool(const std::string&, bool, RT::SaveCallback)>(&RT::saveToFile);
 
 const Row kRenderTextureRows[] = {
@@ -49,7 +58,7 @@ const Row kRenderTextureRows[] = {
            Member<overload<bool(int, int, Texture2D::PixelFormat)>(&RT::initWithWidthAndHeight), Int, Int,
                   PixelFormatArg>>("initWithWidthAndHeight"),
     method<RT, Member<&RT::isAutoDraw>>("isAutoDraw"),
-    method<RT, Member<&RT::newImage, Opt<Bool, true>>>("newImage"),
+    method<RT, Func<&newImageForScript, Opt<Bool, true>>>("newImage"),
     method<RT, Member<kSaveWithFormat, Str, ImageFormatArg, Opt<Bool, true>, Opt<SaveCallbackArg, nullptr>>,
            Member<kSaveByName, Str, Opt<Bool, true>, Opt<SaveCallbackArg, nullptr>>>("saveToFile"),
     method<RT, Member<&RT::setAutoDraw, Bool>>("setAutoDraw"),

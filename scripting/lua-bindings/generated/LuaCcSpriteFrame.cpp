@@ -16,10 +16,23 @@ using namespace binder;
 using SBN = SpriteBatchNode;
 using Capacity = Opt<SSize, SBN::DEFAULT_CAPACITY>;
 
+// The batch lists its descendants without keeping them (their parents do):
+// a sprite outside the batch's tree is added as its child, which keeps it.
+void appendChildForScript(SBN* batch, Sprite* sprite)
+{
+    Node* up = sprite ? sprite->getParent() : nullptr;
+    while (up && up != batch)
+        up = up->getParent();
+    if (up)
+        batch->appendChild(sprite);
+    else if (sprite && !sprite->getParent())
+        batch->addChild(sprite);
+}
+
 const Row kSpriteBatchNodeRows[] = {
     constructor<SBN, New<>>(),
     method<SBN, Member<&SBN::addSpriteWithoutQuad, Obj<Sprite>, Int, Int>>("addSpriteWithoutQuad"),
-    method<SBN, Member<&SBN::appendChild, Obj<Sprite>>>("appendChild"),
+    method<SBN, Func<&appendChildForScript, Obj<Sprite>>>("appendChild"),
     method<SBN, Member<&SBN::atlasIndexForChild, NeedObj<Sprite>, Int>>("atlasIndexForChild"),
     function<SBN, Static<&SBN::create, Str, Capacity>>("create"),
     function<SBN, Static<&SBN::createWithTexture, Obj<Texture2D>, Capacity>>("createWithTexture"),

@@ -235,15 +235,27 @@ int arrayRemoveLastObject(lua_State* L, LuaErrorRecord& err)
 int arrayRemoveObject(lua_State* L, LuaErrorRecord& err)
 {
     __Array* a = arraySelf(L, err, "removeObject", {object(kRefType), optBoolean()});
-    if (a)
-        a->removeObject(refAt(L, 2), toBoolean(L, 3, true));
+    if (a) {
+        Ref* object = refAt(L, 2);
+        const bool release = toBoolean(L, 3, true);
+        // Kept unreleased, the array's reference is the script's to give back.
+        const bool handed = !release && object && a->containsObject(object);
+        a->removeObject(object, release);
+        if (handed)
+            toluafixGrantReference(object);
+    }
     return 0;
 }
 int arrayRemoveObjectAtIndex(lua_State* L, LuaErrorRecord& err)
 {
     __Array* a = arraySelf(L, err, "removeObjectAtIndex", {number(), optBoolean()});
-    if (a && inside(a, toInt(L, 2), "removeObjectAtIndex"))
-        a->removeObjectAtIndex(toInt(L, 2), toBoolean(L, 3, true));
+    if (a && inside(a, toInt(L, 2), "removeObjectAtIndex")) {
+        Ref* object = a->getObjectAtIndex(toInt(L, 2));
+        const bool release = toBoolean(L, 3, true);
+        a->removeObjectAtIndex(toInt(L, 2), release);
+        if (!release && object)
+            toluafixGrantReference(object);
+    }
     return 0;
 }
 int arrayRemoveObjectsInArray(lua_State* L, LuaErrorRecord& err)
@@ -535,35 +547,71 @@ void registerDeprecatedClass(lua_State* L, const char* name, const char* base, c
 
 using namespace lua_deprecated;
 
-// No C++ object is alive here: the library's cast may raise.
+namespace lua_deprecated {
+
+// Pushes the object in the slot as the Lua type when its real class is that
+// class or derives from it, else nil: a cast never makes a pointer of one
+// class pass for another. A reference-counted object's real class is its
+// dynamic type; any other object's is the class of its userdata. Light
+// userdata carry no class and give nil.
+void pushCheckedCast(lua_State* L, int slot, const char* type)
+{
+    luaL_getmetatable(L, type);
+    const bool registered = *type && lua_istable(L, -1);
+    lua_pop(L, 1);
+    void* object = lua_type(L, slot) == LUA_TUSERDATA ? tolua_tousertype(L, slot, nullptr) : nullptr;
+    if (!object || !registered) {
+        lua_pushnil(L);
+        return;
+    }
+    // The older containers have no Lua form of their own dynamic class:
+    // their casts are checked against the C++ class.
+    if (luaconv_is_usertype(L, slot, kRefType) && std::strcmp(type, kStringType) == 0) {
+        if (dynamic_cast<__String*>(static_cast<Ref*>(object)))
+            tolua_pushusertype(L, object, kStringType);
+        else
+            lua_pushnil(L);
+        return;
+    }
+    if (luaconv_is_usertype(L, slot, kRefType)) {
+        // The name of the userdata's class, the fallback for a dynamic
+        // class without Lua form (kept on the stack while it is used).
+        if (lua_getmetatable(L, slot))
+            lua_rawget(L, LUA_REGISTRYINDEX);
+        else
+            lua_pushnil(L);
+        const char* current = lua_tostring(L, -1);
+        auto* ref = static_cast<Ref*>(object);
+        toluafixPushRefObject(L, static_cast<int>(ref->_ID), &ref->_luaID, ref, current ? current : kRefType);
+        lua_remove(L, -2);
+    } else {
+        lua_pushvalue(L, slot);
+    }
+    if (!luaconv_is_usertype(L, lua_gettop(L), type)) {
+        lua_pop(L, 1);
+        lua_pushnil(L);
+    }
+}
+
+} // namespace lua_deprecated
+
+// tolua.cast: the short names "CCX" of classes now called "X" and the names
+// of the short-name map are read as those, then the cast is checked.
 int lua_deprecated_cast(lua_State* L)
 {
     const char* name = lua_tostring(L, 2);
     if (name && std::strncmp(name, "CC", 2) == 0 && !oldNameKept(name)) {
-        const char* shortened = name + 2;
-        void* object = lua_islightuserdata(L, 1) ? lua_touserdata(L, 1) : tolua_tousertype(L, 1, nullptr);
-        luaL_getmetatable(L, shortened);
-        const bool registered = lua_istable(L, -1);
-        lua_pop(L, 1);
-        if (object && *shortened && registered)
-            tolua_pushusertype(L, object, shortened);
-        else
-            lua_pushnil(L);
+        pushCheckedCast(L, 1, name + 2);
         return 1;
     }
     if (name) {
-        if (const char* mapped = mappedLuaName(name)) {
-            lua_pushstring(L, mapped);
-            lua_replace(L, 2);
-        }
+        if (const char* mapped = mappedLuaName(name))
+            name = mapped;
+        pushCheckedCast(L, 1, name);
+        return 1;
     }
-    // The library's own cast, kept as upvalue 1.
-    const int base = lua_gettop(L);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_pushvalue(L, 1);
-    lua_pushvalue(L, 2);
-    lua_call(L, 2, LUA_MULTRET);
-    return lua_gettop(L) - base;
+    lua_pushnil(L);
+    return 1;
 }
 
 int lua_register_deprecated(lua_State* L)

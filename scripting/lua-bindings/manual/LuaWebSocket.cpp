@@ -157,8 +157,9 @@ int wsSendStringBody(lua_State* L, LuaErrorRecord& err)
 
 HandlerType handlerTypeOf(lua_State* L, int slot)
 {
-    const int64_t kind = truncated(lua_tonumber(L, slot));
-    return static_cast<HandlerType>(static_cast<int>(kind) + static_cast<int>(HandlerType::WEBSOCKET_OPEN));
+    // Kinds far out of range name no handler; they must not overflow on the way.
+    const int64_t kind = truncated(lua_tonumber(L, slot)) + static_cast<int64_t>(HandlerType::WEBSOCKET_OPEN);
+    return static_cast<HandlerType>(kind < INT32_MIN || kind > INT32_MAX ? -1 : static_cast<int>(kind));
 }
 
 int wsRegisterScriptHandlerBody(lua_State* L, LuaErrorRecord& err)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -71,19 +72,68 @@ protected:
     std::function<void(int)> draw;
 };
 
+// The classes of the part (every count-th of the module's, sorted by name,
+// from the part-th) and their own rows, counted from the module table.
+struct Registered {
+    int classes = 0;
+    int rows = 0;
+};
+
+Registered registeredIn(lua_State* L, const Part& p)
+{
+    std::vector<std::string> names;
+    lua_getglobal(L, p.module);
+    const int module = lua_gettop(L);
+    if (lua_istable(L, module)) {
+        for (lua_pushnil(L); lua_next(L, module); lua_pop(L, 1)) {
+            if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1) && lua_getmetatable(L, -1)) {
+                names.emplace_back(lua_tostring(L, -3));
+                lua_pop(L, 1);
+            }
+        }
+    }
+    std::sort(names.begin(), names.end());
+    Registered r;
+    for (size_t i = static_cast<size_t>(p.part); i < names.size(); i += static_cast<size_t>(p.count)) {
+        ++r.classes;
+        lua_getfield(L, module, names[i].c_str());
+        lua_getmetatable(L, -1);
+        for (lua_pushnil(L); lua_next(L, -2); lua_pop(L, 1)) {
+            const char* key = lua_type(L, -2) == LUA_TSTRING ? lua_tostring(L, -2) : nullptr;
+            if (key && lua_isfunction(L, -1) && key[0] != '.' && !(key[0] == '_' && key[1] == '_'))
+                ++r.rows;
+        }
+        lua_pop(L, 2);
+    }
+    lua_settop(L, module - 1);
+    return r;
+}
+
 TEST_P(LuaApiSweep, NoCallEndsTheProcess)
 {
     const Part& p = GetParam();
-    const std::string code = "local s = sweep.sweep('" + std::string(p.module) + "', " + std::to_string(p.part) +
-                             ", " + std::to_string(p.count) +
-                             ")\n"
-                             "return string.format('%d classes, %d rows, %d calls (%d raised), %d objects made, %d "
-                             "skipped', s.classes, s.rows, s.calls, s.errors, s.made, #s.skipped)";
+    const Registered registered = registeredIn(L, p);
+    const std::string code =
+        "local s = sweep.sweep('" + std::string(p.module) + "', " + std::to_string(p.part) + ", " +
+        std::to_string(p.count) +
+        ")\n"
+        "local r = s.reached\n"
+        "return string.format('%d classes (%d reached), %d rows, %d calls (%d raised), %d objects made, %d "
+        "skipped; rows reached: plain %d, new %d, singleton %d, subclass %d, inherited %d, lifetime %d, destroyed %d; unreached: %s', "
+        "s.classes, s.classesReached, s.rows, s.calls, s.errors, s.made, #s.skipped, r.plain, r.new, r.singleton, "
+        "r.subclass, r.inherited, r.lifetime, r.destroyed, table.concat(s.unreached, ' '))";
     const std::string summary = eval("(function() " + code + " end)()");
-    std::printf("%s part %d/%d%s: %s\n", p.module, p.part, p.count, kIsolated ? "" : " (network rows left out)",
-                summary.c_str());
+    std::printf("%s part %d/%d%s: %d classes and %d rows registered; %s\n", p.module, p.part, p.count,
+                kIsolated ? "" : " (network rows left out)", registered.classes, registered.rows, summary.c_str());
     EXPECT_EQ(std::string::npos, summary.find("<error")) << summary;
     EXPECT_TRUE(scene->isRunning());
+    // Every class and row the module registers is swept or left out by name,
+    // and every class gets a receiver or is listed as unreachable.
+    EXPECT_GT(registered.classes, 0) << p.module << " registers nothing";
+    const std::string expected = std::to_string(registered.classes) + " classes (";
+    EXPECT_EQ(0u, summary.find(expected)) << summary;
+    EXPECT_NE(std::string::npos, summary.find(", " + std::to_string(registered.rows) + " rows,")) << summary;
+    EXPECT_EQ(summary.size() - std::string("unreached: ").size(), summary.rfind("unreached: ")) << summary;
 }
 
 std::vector<Part> parts()

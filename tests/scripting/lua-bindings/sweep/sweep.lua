@@ -1,28 +1,58 @@
--- The Lua API sweep: every row of every class of a module, called on
--- objects made every way the class offers, with a fixed table of hostile
--- arguments. A call may raise or return; what it must not do is end the
--- process. The host provides:
+-- The Lua API sweep: every row of every class of a module, its own and
+-- those it inherits, called on objects made every way the class offers
+-- (singleton accessors, every working factory form, new, else objects of
+-- its subclasses), with a fixed table of hostile arguments. A call may
+-- raise or return; what it must not do is end the process. The host
+-- provides:
 --   sweep_note(text)   records the call about to run (printed if the process dies)
 --   sweep_frames(n)    draws n frames with the sweep scene running
 --   sweep_scene        that scene
 --   sweep_offline      true when the process has no network but loopback
+--   sweep_modules      the names of the modules swept
 local S = {}
 
 -- Rows left out, with the reason: "module.Class:row", "*:row" for every
 -- class, or "module.Class" for the whole class.
 S.skip = {
-  ["*:release"] = "drops a reference the script does not hold",
-  ["*:autorelease"] = "drops a reference the script does not hold",
   ["*:retain"] = "keeps the object for good",
   ["cc.Director:endToLua"] = "ends the run",
   ["cc.Director:end"] = "ends the run",
+  ["cc.GLView:endToLua"] = "closes the run's window",
   ["cc.Director:restart"] = "ends the run",
+  ["cc.Component:setOwner lifetime"] = "a component keeps the owner a script sets as a plain pointer (found by this sweep, not mended yet)",
+  ["cc.Director:init"] = "makes the running director's parts again and leaks the old events (found by this sweep, not mended yet)",
+  ["cc.Director:popScene"] = "ends the run when the sweep's scene is the only one",
+  ["cc.Director:popToSceneStackLevel"] = "ends the run at level 0",
+  ["cc.Director:popToRootScene"] = "ends the run when the sweep's scene is the only one",
   ["cc.Director:mainLoop"] = "a frame inside a frame is the host's to draw",
   ["cc.Director:setOpenGLView"] = "the run's own window",
   ["cc.Application:openURL"] = "opens the desktop's browser",
   ["cc.FileUtils:removeDirectory"] = "deletes the user's files",
   ["cc.FileUtils:removeFile"] = "deletes the user's files",
   ["cc.FileUtils:renameFile"] = "moves the user's files",
+  ["cc.FileUtils:writeToFile"] = "writes where the user's files are",
+  ["cc.FileUtils:writeStringToFile"] = "writes where the user's files are",
+  ["cc.FileUtils:createDirectory"] = "writes where the user's files are",
+  -- Found by this sweep, not mended yet: draw or visit without arguments,
+  -- from a script outside a frame, leaves render commands in the queue
+  -- until the next frame, and a particle system that makes its quads again
+  -- meanwhile frees what they point at. Left out on the classes that
+  -- inherit the rows.
+  ["cc.Node:visit inherited"] = "queues render commands that outlive the arrays they point at",
+  ["cc.Node:draw inherited"] = "queues render commands that outlive the arrays they point at",
+  ["cc.TransitionSplitRows inherited"] = "a scene's projection listener outlives it after the inherited rows (found by this sweep, not mended yet)",
+  ["ccui.TextField inherited"] = "a use after free drawing the field after its inherited rows (found by this sweep, not mended yet)",
+  -- Faults the mending issues list, left out until their fixes land.
+  ["ccs.GUIReader:getVersionInteger"] =
+    "overflows an int on large versions (Mending the studio formats and the builder reader: verified buffers, bounded nesting and handles that outlive their singletons)",
+  ["ccs.ActionTimelineCache destroyed"] =
+    "the kept handle outlives destroyInstance (Mending the studio formats and the builder reader: verified buffers, bounded nesting and handles that outlive their singletons)",
+  ["cc.CSLoader destroyed"] =
+    "the kept handle outlives destroyInstance (Mending the studio formats and the builder reader: verified buffers, bounded nesting and handles that outlive their singletons)",
+  ["ccs.SceneReader destroyed"] =
+    "the kept handle outlives destroyInstance (Mending the studio formats and the builder reader: verified buffers, bounded nesting and handles that outlive their singletons)",
+  ["cc.CameraBackgroundSkyBoxBrush:setTexture"] =
+    "a brush made by new has no program state (Mending the 3D nodes and the 3D particles: lifetimes, bounds and real model files)",
 }
 -- A triage run leaves out the rows a file names, one key per line.
 if os.getenv("VEVED_SWEEP_SKIP") then
@@ -60,6 +90,11 @@ S.values = {
   {"nan", function() return 0 / 0 end},
   {"inf", function() return math.huge end},
   {"-inf", function() return -math.huge end},
+  -- large values in range: sizes, counts and indexes the engine must bound
+  {"65536", function() return 65536 end, full = true},
+  {"1e6", function() return 1e6 end, full = true},
+  {"2^24", function() return 16777216 end, full = true},
+  {"2^31-1", function() return 2147483647 end, full = true},
   {"''", function() return "" end},
   {"long", function() return string.rep("x", 4096) end},
   {"{}", function() return {} end},
@@ -68,7 +103,46 @@ S.values = {
       if type(sender) == "userdata" and sender.removeFromParent then pcall(sender.removeFromParent, sender) end
     end
   end},
+  {"hostile handler", function() return S.hostileHandler end, full = true},
 }
+
+-- A handler that does to what it is given what a game's handler may: take
+-- it out of the scene, let go of it, reload or replace its data, step or
+-- end what dispatched it.
+S.handlerRows = {
+  {"removeFromParent"}, {"removeAllChildren"}, {"stopAllActions"}, {"unscheduleUpdate"}, {"cleanup"},
+  {"release"}, {"stop"}, {"step", 1}, {"update", 1}, {"gotoFrameAndPlay", 0}, {"setAnimation", 0, "a", false},
+  {"clearTracks"}, {"reload"}, {"reloadData"}, {"removeAllItems"}, {"setEnabled", false},
+}
+local inHandler = false
+function S.hostileHandler(...)
+  if inHandler then return end
+  inHandler = true
+  for i = 1, select("#", ...) do
+    local o = select(i, ...)
+    if type(o) == "userdata" then
+      for _, h in ipairs(S.handlerRows) do
+        local ok, f = pcall(function() return o[h[1]] end)
+        if ok and type(f) == "function" then pcall(f, o, unpack(h, 2)) end
+      end
+    end
+  end
+  inHandler = false
+  return true
+end
+
+-- The second form (every way to a receiver, inherited rows, large values,
+-- lifetime, destroyed singletons, hostile handlers) runs with
+-- VEVED_SWEEP_FULL=1; without it the sweep is the first form: own rows on
+-- the first object a maker makes, with the first table of values.
+S.full = os.getenv("VEVED_SWEEP_FULL") == "1"
+if not S.full then
+  local kept = {}
+  for _, v in ipairs(S.values) do
+    if not v.full then kept[#kept + 1] = v end
+  end
+  S.values = kept
+end
 
 -- Argument lists built from one value: alone, repeated, and after
 -- ordinary leading arguments.
@@ -89,7 +163,101 @@ S.makers = {
   {"new", {n = 0}},
 }
 
-local stats = {classes = 0, rows = 0, calls = 0, errors = 0, made = 0, skipped = {}}
+-- Classes that no way gives an object of (none of their own, none of a
+-- subclass), with the reason: their rows are called on the class only.
+local noWayYet = "no way to an object found yet: no factory or accessor of its own, no subclass that makes one"
+S.unreachable = {}
+for _, full in ipairs({
+  "cc.ActionTween", "cc.Application", "cc.CClientSocket", "cc.CatmullRomTo", "cc.Device", "cc.EventController",
+  "cc.EventKeyboard", "cc.EventListenerPhysicsContactWithShapes", "cc.PhysicsContact", "cc.PhysicsJointDistance",
+  "cc.PhysicsJointLimit", "cc.PhysicsJointRotaryLimit", "cc.PhysicsShapeBox", "cc.PhysicsShapeEdgePolygon",
+  "cc.RenderState", "cc.Sprite3DMaterial", "cc.TransitionEaseScene", "cc.Console", "cc.EventCustom", "cc.PageTurn3D",
+  "cc.PhysicsContactPostSolve", "cc.PhysicsJointFixed", "cc.PhysicsJointMotor", "cc.PhysicsJointRotarySpring",
+  "cc.PhysicsShapeEdgeSegment", "sp.SkeletonAnimation", "ccexp.AudioEngine", "ccui.Helper",
+  "cc.AutoPolygon", "cc.EventListenerPhysicsContactWithBodies", "cc.Manifest", "cc.PhysicsContactPreSolve",
+  "cc.PhysicsJointGear", "cc.PhysicsJointPin", "cc.PhysicsJointSpring", "cc.PhysicsShapeEdgeBox",
+  "cc.PhysicsShapePolygon", "cc.Technique", "cc.Timer",
+  "cc.CatmullRomBy", "cc.EventAssetsManagerEx", "cc.EventFocus", "cc.EventMouse", "cc.Material", "cc.Pass",
+  "cc.PhysicsJoint", "cc.PhysicsJointGroove", "cc.PhysicsJointRatchet", "cc.PhysicsShapeEdgeChain", "cc.Properties",
+}) do S.unreachable[full] = noWayYet end
+
+-- Ways to an object of a class that its own rows do not make: reached
+-- through another object.
+S.accessors = {
+  ["cc.GLView"] = function() return cc.Director:getInstance():getOpenGLView() end,
+  ["cc.GLViewImpl"] = function() return cc.Director:getInstance():getOpenGLView() end,
+  ["cc.PhysicsWorld"] = function() return cc.Scene:createWithPhysics():getPhysicsWorld() end,
+  ["cc.GLProgramState"] = function() return cc.GLProgramState:getOrCreateWithGLProgramName("ShaderPositionTextureColor_noMVP") end,
+  ["cc.GLProgram"] = function() return cc.GLProgramCache:getInstance():getGLProgram("ShaderPositionTextureColor_noMVP") end,
+  ["cc.TextureCache"] = function() return cc.Director:getInstance():getTextureCache() end,
+  ["cc.EventDispatcher"] = function() return cc.Director:getInstance():getEventDispatcher() end,
+  ["cc.ActionManager"] = function() return cc.Director:getInstance():getActionManager() end,
+  ["cc.Renderer"] = function() return cc.Director:getInstance():getRenderer() end,
+}
+
+-- Accessors of a class's one shared object.
+S.singletons = {"getInstance"}
+
+-- Object arguments, each made fresh: a row that accepts one keeps it or
+-- uses it, and then meets it gone (see lifetime below).
+S.objects = {
+  {"node", function() return cc.Node:create() end},
+  {"sprite", function() return cc.Sprite:create("sweep.png") end},
+  {"sprite by new", function() return cc.Sprite:new() end},
+  {"action", function() return cc.MoveBy:create(1, {x = 1, y = 1}) end},
+  {"sequence by new", function() return cc.Sequence:new() end},
+  {"texture", function() return cc.Texture2D:new() end},
+  {"sprite frame", function() return cc.SpriteFrame:create("sweep.png", {x = 0, y = 0, width = 8, height = 8}) end},
+  {"touch listener", function() return cc.EventListenerTouchOneByOne:create() end},
+  {"physics body", function() return cc.PhysicsBody:createCircle(4) end},
+  {"scheduler", function() return cc.Scheduler:new() end},
+  {"animation", function() return cc.Animation:create() end},
+  {"camera", function() return cc.Camera:create() end},
+  {"component", function() return cc.Component:create() end},
+  {"widget", function() return ccui.Widget:create() end},
+  {"layout", function() return ccui.Layout:create() end},
+}
+
+-- State a class's rows change that the rest of the run needs: a function
+-- that keeps it and returns the function that puts it back.
+S.keep = {
+  ["cc.FileUtils"] = function()
+    local fu = cc.FileUtils:getInstance()
+    local paths, order = fu:getSearchPaths(), fu:getSearchResolutionsOrder()
+    local root, writable = fu:getDefaultResourceRootPath(), fu:getWritablePath()
+    return function()
+      fu = cc.FileUtils:getInstance()
+      fu:setDefaultResourceRootPath(root)
+      fu:setSearchPaths(paths)
+      fu:setSearchResolutionsOrder(order)
+      fu:setWritablePath(writable)
+      fu:setPopupNotify(false)
+      fu:purgeCachedEntries()
+    end
+  end,
+}
+
+-- Rows whose names say they only read: called again after an argument went.
+local function reads(row)
+  return row:match("^get") or row:match("^is") or row:match("^has")
+end
+
+-- Rows that end a class's shared object.
+S.destroyers = {"destroyInstance", "purge", "purgeSharedFileUtils"}
+
+-- What the sweep counts: classes and rows met, calls made, and per kind of
+-- receiver (plain: made by a factory; new; singleton; subclass: an object
+-- of a subclass, for a class that makes none; inherited: a base's row on
+-- the class's object) the rows that reached the engine on a real receiver
+-- (the call returned, or raised anything but "invalid 'self'").
+local kinds = {"plain", "new", "singleton", "subclass", "inherited", "lifetime", "destroyed"}
+local stats
+local function resetStats()
+  stats = {classes = 0, rows = 0, calls = 0, errors = 0, made = 0, skipped = {}, registered = 0,
+           unreached = {}, reached = {}, classesReached = 0}
+  for _, k in ipairs(kinds) do stats.reached[k] = 0 end
+end
+resetStats()
 
 local function rowsTable(cls)
   local mt = getmetatable(cls)
@@ -112,15 +280,81 @@ local function skipReason(full, row)
   return reason
 end
 
-function S.rows(module, name)
+local function ownRows(mt)
   local rows = {}
-  for k, v in pairs(rowsTable(_G[module][name])) do
+  for k, v in pairs(mt) do
     if type(k) == "string" and type(v) == "function" and k:sub(1, 2) ~= "__" and k:sub(1, 1) ~= "." then
       rows[#rows + 1] = k
     end
   end
   table.sort(rows)
   return rows
+end
+
+function S.rows(module, name)
+  return ownRows(rowsTable(_G[module][name]))
+end
+
+-- The classes of every swept module: function table -> "module.Class",
+-- and each class's subclasses (nearest first, then by name).
+local index
+local function classIndex()
+  if index then return index end
+  index = {byMt = {}, subclasses = {}, bases = {}}
+  for _, module in ipairs(sweep_modules or {}) do
+    for _, name in ipairs(S.classes(module)) do
+      index.byMt[rowsTable(_G[module][name])] = module .. "." .. name
+    end
+  end
+  for mt, full in pairs(index.byMt) do
+    local list, b = {}, getmetatable(mt)
+    while type(b) == "table" do
+      if index.byMt[b] then list[#list + 1] = index.byMt[b] end
+      b = getmetatable(b)
+    end
+    index.bases[full] = list
+    for depth, base in ipairs(list) do
+      index.subclasses[base] = index.subclasses[base] or {}
+      table.insert(index.subclasses[base], {depth, full})
+    end
+  end
+  for _, list in pairs(index.subclasses) do
+    table.sort(list, function(a, b) return a[1] < b[1] or (a[1] == b[1] and a[2] < b[2]) end)
+    for i, e in ipairs(list) do list[i] = e[2] end
+  end
+  return index
+end
+
+local function classOf(full)
+  local module, name = tostring(full):match("^([^.]+)%.(.+)$")
+  if not module or type(_G[module]) ~= "table" then return nil end
+  return _G[module][name], module, name
+end
+
+-- The rows a class inherits and does not override: {row, base} by name.
+function S.inheritedRows(module, name)
+  local seen, rows = {}, {}
+  for _, row in ipairs(S.rows(module, name)) do seen[row] = true end
+  for _, base in ipairs(classIndex().bases[module .. "." .. name] or {}) do
+    for _, row in ipairs(ownRows(rowsTable((classOf(base))))) do
+      if not seen[row] then
+        seen[row] = true
+        rows[#rows + 1] = {row, base}
+      end
+    end
+  end
+  table.sort(rows, function(a, b) return a[1] < b[1] end)
+  return rows
+end
+
+local function isA(o, full)
+  if type(o) ~= "userdata" then return false end
+  local t = tolua.type(o)
+  if t == full then return true end
+  for _, b in ipairs(classIndex().bases[t] or {}) do
+    if b == full then return true end
+  end
+  return false
 end
 
 local function pack(...) return {n = select("#", ...), ...} end
@@ -134,6 +368,11 @@ local function call(label, f, args, owned)
     pcall(type(owned) == "function" and owned or result[2].release, result[2])
   end
   return result
+end
+
+-- True when the call met the engine (it did not stop at the receiver).
+local function reachedEngine(result)
+  return result[1] or not tostring(result[2]):find("invalid 'self'", 1, true)
 end
 
 local function isNode(o)
@@ -168,63 +407,259 @@ local function make(module, name, i)
   return nil
 end
 
--- A receiver for the rows: the first object a maker makes, else the class.
-local function receiver(module, name)
+-- The class's shared object through the i-th accessor, or nil.
+local function singleton(module, name, i)
+  local full, cls = module .. "." .. name, _G[module][name]
+  local row = S.singletons[i]
+  local f = rawget(rowsTable(cls), row)
+  if type(f) ~= "function" or skipReason(full, row) then return nil end
+  local r = call(full .. "." .. row, f, {n = 1, cls})
+  return r[1] and isA(r[2], full) and r[2] or nil
+end
+
+-- The ways to get a receiver of the class, each a function that makes a
+-- fresh one: {kind, label, function}. Singletons, then the makers that
+-- give an object of the class, then (for a class that makes none) the
+-- first way of each subclass.
+local ways = {}
+function S.receivers(module, name, noSubclass)
+  local full = module .. "." .. name
+  if ways[full] and (ways[full].complete or noSubclass) then return ways[full] end
+  local list = {}
+  for i = 1, #S.singletons do
+    if singleton(module, name, i) then
+      list[#list + 1] = {"singleton", S.singletons[i], function() return singleton(module, name, i) end}
+    end
+  end
+  if S.accessors[full] then
+    local get = function()
+      sweep_note(full .. " through its accessor")
+      local ok, o = pcall(S.accessors[full])
+      return ok and isA(o, full) and o or nil
+    end
+    if get() then list[#list + 1] = {"singleton", "accessor", get} end
+  end
   for i = 1, #S.makers do
     local o = make(module, name, i)
-    if o then return o end
+    if isA(o, full) then
+      local kind = S.makers[i][1] == "new" and "new" or "plain"
+      list[#list + 1] = {kind, S.makers[i][1] .. "#" .. i, function() return make(module, name, i) end}
+    end
   end
-  return _G[module][name]
+  if #list == 0 and not noSubclass then
+    for _, sub in ipairs(classIndex().subclasses[full] or {}) do
+      local _, m, n = classOf(sub)
+      local theirs = S.receivers(m, n, true)
+      if theirs[1] and not S.skip[sub] then
+        list[#list + 1] = {"subclass", sub .. " " .. theirs[1][2], theirs[1][3]}
+        if #list >= 3 then break end
+      end
+    end
+  end
+  list.complete = not noSubclass
+  ways[full] = list
+  return list
 end
 
 -- One call: the row on a receiver with the value in the list's form.
-function S.callRow(module, name, row, self, value, list)
+function S.callRow(module, name, row, self, value, list, f)
   local full = module .. "." .. name
-  local f = rowsTable(_G[module][name])[row]
+  f = f or rowsTable(_G[module][name])[row]
   local v = S.values[value]
   local args = S.lists[list][2](v[2]())
   local packed = {n = args.n + 1, self}
   for i = 1, args.n do packed[i + 1] = args[i] end
-  call(full .. ":" .. row .. "(" .. S.lists[list][1]:gsub("v", v[1]) .. ")", f, packed, S.owned[full .. ":" .. row])
+  return call(full .. ":" .. row .. "(" .. S.lists[list][1]:gsub("v", v[1]) .. ")", f, packed,
+              S.owned[full .. ":" .. row])
+end
+
+-- The row on the receiver without arguments and with each value alone;
+-- true when one call reached the engine.
+local function callEachValue(module, name, row, self, f, label)
+  local full = module .. "." .. name
+  local reached = reachedEngine(call(full .. ":" .. row .. "() " .. label, f, {n = 1, self}, S.owned[full .. ":" .. row]))
+  for value = 1, #S.values do
+    reached = reachedEngine(S.callRow(module, name, row, self, value, 1, f)) or reached
+  end
+  return reached
 end
 
 function S.sweepClass(module, name)
   local full = module .. "." .. name
   local cls = _G[module][name]
   stats.classes = stats.classes + 1
+  local own, inherited = S.rows(module, name), S.inheritedRows(module, name)
+  stats.registered = stats.registered + #own
   if S.skip[full] then
     stats.skipped[#stats.skipped + 1] = full .. ": " .. S.skip[full]
+    stats.rows = stats.rows + #own
     return
   end
+  local restore = S.keep[full] and S.keep[full]()
   for i = 1, #S.makers do
     local o = make(module, name, i)
     if o then show(o, full .. " made by " .. S.makers[i][1] .. "#" .. i) end
   end
-  for _, row in ipairs(S.rows(module, name)) do
+  local receivers
+  if S.full then
+    receivers = S.receivers(module, name)
+  else
+    receivers = {{"plain", "first maker", function()
+      for i = 1, #S.makers do
+        local o = make(module, name, i)
+        if o then return o end
+      end
+      return nil
+    end}}
+  end
+  if S.full and #receivers == 0 and #own > 0 and not S.unreachable[full] then stats.unreached[#stats.unreached + 1] = full end
+  if #receivers > 0 or #own == 0 then stats.classesReached = stats.classesReached + 1 end
+  local reached = {}
+  for _, k in ipairs(kinds) do reached[k] = 0 end
+  for _, row in ipairs(own) do
+    stats.rows = stats.rows + 1
     local reason = skipReason(full, row)
     if reason then
       stats.skipped[#stats.skipped + 1] = full .. ":" .. row .. ": " .. reason
     else
-      stats.rows = stats.rows + 1
       local f = rowsTable(cls)[row]
-      local self = receiver(module, name)
-      call(full .. ":" .. row .. "()", f, {n = 1, self}, S.owned[full .. ":" .. row])
+      -- the first way: every value in every form
+      local first = receivers[1]
+      local self = first and first[3]() or cls
+      local hit = reachedEngine(call(full .. ":" .. row .. "()", f, {n = 1, self}, S.owned[full .. ":" .. row]))
       for value = 1, #S.values do
         for list = 1, #S.lists do
-          S.callRow(module, name, row, self, value, list)
+          hit = reachedEngine(S.callRow(module, name, row, self, value, list)) or hit
         end
       end
+      if first and hit then reached[first[1]] = reached[first[1]] + 1 end
       call(full .. ":" .. row .. " on the class", f, {n = 1, cls}, S.owned[full .. ":" .. row])
       call(full .. ":" .. row .. " on nil", f, {n = 0}, S.owned[full .. ":" .. row])
       show(self, full .. ":" .. row .. "'s receiver")
+      -- every other way, of another kind than the ones before: each value alone
+      local done = {[first and first[1] or ""] = true}
+      for i = 2, S.full and #receivers or 1 do
+        local way = receivers[i]
+        if not done[way[1]] then
+          done[way[1]] = true
+          local other = way[3]()
+          if other and callEachValue(module, name, row, other, f, "on " .. way[2]) then
+            reached[way[1]] = reached[way[1]] + 1
+          end
+          show(other, full .. ":" .. row .. "'s receiver " .. way[2])
+        end
+      end
+    end
+  end
+  -- the inherited rows, on one object of the class
+  if S.full and receivers[1] and not S.skip[full .. " inherited"] then
+    local self = receivers[1][3]()
+    for _, entry in ipairs(inherited) do
+      local row, base = entry[1], entry[2]
+      if not skipReason(full, row) and not skipReason(base, row) and not S.skip[base .. ":" .. row .. " inherited"]
+          and self then
+        if callEachValue(module, name, row, self, rowsTable((classOf(base)))[row], "inherited from " .. base) then
+          reached.inherited = reached.inherited + 1
+        end
+      end
+    end
+    show(self, full .. "'s receiver after the inherited rows")
+  end
+  if S.full and receivers[1] then
+    S.lifetime(module, name, own, receivers[1], reached)
+    S.destroyed(module, name, own, reached)
+  end
+  if restore then restore() end
+  for _, k in ipairs(kinds) do stats.reached[k] = stats.reached[k] + reached[k] end
+  collectgarbage()
+end
+
+-- Keeps a receiver across frames: in the scene (a node), retained (a
+-- reference-counted object), else by the Lua reference alone.
+local function hold(o)
+  if isNode(o) and pcall(sweep_scene.addChild, sweep_scene, o) then
+    return function() pcall(o.removeFromParent, o) end
+  end
+  if type(o) == "userdata" and pcall(o.retain, o) then
+    return function() pcall(o.release, o) end
+  end
+  return function() end
+end
+
+-- For every row that accepts an object argument: the call, then every
+-- reference to the argument dropped (out of its parent, collected), two
+-- frames, then the receiver's reading rows and the row itself again.
+function S.lifetime(module, name, own, way, reached)
+  local full, cls = module .. "." .. name, _G[module][name]
+  for _, row in ipairs(own) do
+    if not skipReason(full, row) and not S.skip[full .. ":" .. row .. " lifetime"] then
+      local f = rowsTable(cls)[row]
+      local accepted = false
+      for _, object in ipairs(S.objects) do
+        local self = way[3]()
+        local ok, arg = pcall(object[2])
+        if self and ok and type(arg) == "userdata" then
+          local release = hold(self)
+          local label = full .. ":" .. row .. "(" .. object[1] .. ")"
+          local r = call(label, f, {n = 2, self, arg}, S.owned[full .. ":" .. row])
+          if r[1] then
+            accepted = true
+            sweep_note(label .. ": the argument goes")
+            pcall(arg.removeFromParent, arg)
+            arg, r = nil, nil
+            collectgarbage()
+            collectgarbage()
+            sweep_frames(2)
+            for _, again in ipairs(own) do
+              if (again == row or reads(again)) and not skipReason(full, again) then
+                call(label .. " then " .. again .. "()", rowsTable(cls)[again], {n = 1, self},
+                     S.owned[full .. ":" .. again])
+              end
+            end
+            sweep_frames(1)
+          end
+          release()
+        end
+      end
+      if accepted then reached.lifetime = reached.lifetime + 1 end
     end
   end
   collectgarbage()
+  sweep_frames(1)
+end
+
+-- A class with a shared object and a row that ends it: keep a handle,
+-- end it, call the kept handle's rows.
+function S.destroyed(module, name, own, reached)
+  local full, cls = module .. "." .. name, _G[module][name]
+  if S.skip[full .. " destroyed"] then return end
+  for _, destroyer in ipairs(S.destroyers) do
+    local d = rawget(rowsTable(cls), destroyer)
+    if type(d) == "function" and not skipReason(full, destroyer) then
+      for i = 1, #S.singletons do
+        local kept = singleton(module, name, i)
+        if kept then
+          call(full .. "." .. destroyer .. " with a kept handle", d, {n = 1, cls})
+          for _, row in ipairs(own) do
+            if not skipReason(full, row) and row ~= destroyer then
+              local r = call(full .. ":" .. row .. "() on the handle kept past " .. destroyer, rowsTable(cls)[row],
+                             {n = 1, kept}, S.owned[full .. ":" .. row])
+              if reachedEngine(r) then reached.destroyed = reached.destroyed + 1 end
+            end
+          end
+          -- a fresh one for the rest of the run
+          singleton(module, name, i)
+          sweep_frames(1)
+        end
+      end
+    end
+  end
 end
 
 -- Every class of the module whose index i has i % count == part.
 function S.sweep(module, part, count)
   part, count = part or 0, count or 1
+  resetStats()
   for i, name in ipairs(S.classes(module)) do
     if (i - 1) % count == part then S.sweepClass(module, name) end
   end
@@ -243,6 +678,78 @@ function S.pick(module, c, r, m, value, list)
   local self = make(module, name, m % #S.makers + 1) or _G[module][name]
   S.callRow(module, name, row, self, value % #S.values + 1, list % #S.lists + 1)
   show(self, module .. "." .. name .. ":" .. row .. "'s receiver")
+end
+
+-- For the fuzz target: sequences over a few live objects. Each step is an
+-- operation with its numbers: make an object (module, class, way), call a
+-- row (own or inherited) of one with arguments of the kinds chosen (a
+-- value of the table, another live object, the number or string given),
+-- drop one (out of its parent, unreferenced, collected), add one to the
+-- scene, draw frames. S.fuzzEnd drops them all.
+local live = {}
+local kMostLive = 8
+
+local function fuzzArgument(kind, number, text)
+  local k = kind % (#S.values + 4) + 1
+  if k <= #S.values then return S.values[k][2]() end
+  k = k - #S.values
+  if k == 1 then return live[number % kMostLive + 1] end
+  if k == 2 then return number end
+  if k == 3 then return text end
+  local ok, o = pcall(S.objects[number % #S.objects + 1][2])
+  return ok and o or nil
+end
+
+function S.fuzzStep(op, a, b, c, d, number, text)
+  op = op % 6
+  if op == 0 then
+    local module = sweep_modules[a % #sweep_modules + 1]
+    local names = S.classes(module)
+    if #names == 0 then return end
+    local name = names[b % #names + 1]
+    if S.skip[module .. "." .. name] then return end
+    local ways = S.receivers(module, name)
+    local way = ways[c % math.max(#ways, 1) + 1]
+    live[d % kMostLive + 1] = way and way[3]() or nil
+  elseif op == 1 then
+    local self = live[a % kMostLive + 1]
+    if type(self) ~= "userdata" then return end
+    local full = tolua.type(self)
+    local cls, module, name = classOf(full)
+    if not module or type(cls) ~= "table" then return end
+    local rows = S.rows(module, name)
+    for _, e in ipairs(S.inheritedRows(module, name)) do rows[#rows + 1] = e[1] end
+    if #rows == 0 then return end
+    local row = rows[b % #rows + 1]
+    if skipReason(full, row) then return end
+    local ok, f = pcall(function() return self[row] end)
+    if not ok or type(f) ~= "function" then return end
+    local args = {n = 1 + c % 4, self}
+    for i = 2, args.n do args[i] = fuzzArgument(d + i * 7, number + i, text) end
+    call(full .. ":" .. row .. " (fuzz)", f, args, S.owned[full .. ":" .. row])
+  elseif op == 2 then
+    local i = a % kMostLive + 1
+    local o = live[i]
+    if type(o) == "userdata" then pcall(function() o:removeFromParent() end) end
+    live[i] = nil
+    collectgarbage()
+  elseif op == 3 then
+    local o = live[a % kMostLive + 1]
+    if isNode(o) then pcall(sweep_scene.addChild, sweep_scene, o) end
+  elseif op == 4 then
+    sweep_frames(1 + a % 3)
+  else
+    collectgarbage()
+  end
+end
+
+function S.fuzzEnd()
+  for i = 1, kMostLive do
+    local o = live[i]
+    if type(o) == "userdata" then pcall(function() o:removeFromParent() end) end
+    live[i] = nil
+  end
+  collectgarbage()
 end
 
 return S

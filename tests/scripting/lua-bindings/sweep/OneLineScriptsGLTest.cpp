@@ -1,0 +1,158 @@
+// Short scripts that used to end the client (a use after free, a null
+// renderer, an allocation or a loop without end, a window-system
+// assertion): each runs through the real engine, then frames are drawn so
+// that whatever it left behind meets the autorelease pool and the renderer.
+
+#include "client-kernel/LuaKernelClasses.h"
+#include "support/LuaSceneFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace veved2d;
+
+namespace {
+
+class OneLineScripts : public testsupport::LuaSceneFixture<> {
+protected:
+    void SetUp() override
+    {
+        LuaSceneFixture::SetUp();
+        lua_register_all_modules(L);
+        lua_register_CClientSocket(L);
+    }
+
+    void expectCases(const std::vector<testsupport::LuaCase>& cases)
+    {
+        for (const testsupport::LuaCase& c : cases) {
+            EXPECT_EQ(c.expected, eval(c.expression)) << c.expression;
+            for (int i = 0; i < 2; ++i)
+                frame();
+        }
+    }
+};
+
+// A script releases only what it retained (or what came with a reference).
+TEST_F(OneLineScripts, ReleaseOnlyWhatTheScriptHolds)
+{
+    const char* refused = "cc.Ref:release: the script holds no reference to this object (retain it first)";
+    expectCases({
+        {"select(2, pcall(function() cc.Node:create():release() end)):match('cc.Ref:release.*')", refused},
+        {"select(2, pcall(function() cc.Sprite:new():release() end)):match('cc.Ref:release.*')", refused},
+        {"(function() local n = cc.Node:create() n:retain() n:retain() n:release()\n"
+         " local c = n:getReferenceCount() n:release()\n"
+         " return c .. ' ' .. select(2, pcall(n.release, n)):match('holds no reference') end)()",
+         "2 holds no reference"},
+        // the texture cache and the scene are the engine's
+        {"select(2, pcall(function() cc.Director:getInstance():getTextureCache():release() end)):match('holds no "
+         "reference')",
+         "holds no reference"},
+        {"select(2, pcall(scene.release, scene)):match('holds no reference')", "holds no reference"},
+        // a client socket is released once, by either row
+        {"(function() local s = cc.CClientSocket:createSocket(function() end)\n"
+         " cc.CClientSocket.relaseSocket(s) cc.CClientSocket.relaseSocket(s) cc.CClientSocket.closeSocket(s)\n"
+         " return 'ran' end)()",
+         "ran"},
+    });
+}
+
+// tolua.cast gives an object only as its real class or one of its bases.
+TEST_F(OneLineScripts, CastChecksTheRealClass)
+{
+    expectCases({
+        {"tostring(tolua.cast(cc.Director:getInstance(), 'cc.Node'))", "nil"},
+        {"tostring(tolua.cast(cc.Node:create(), 'cc.Sprite'))", "nil"},
+        {"tostring(tolua.cast(cc.Sprite:create(), 'ccui.Button'))", "nil"},
+        {"tostring(tolua.cast(io.stdout, 'cc.Node'))", "nil"},
+        {"tostring(tolua.cast(cc.Node:create(), 'no.Such'))", "nil"},
+        {"(function() local s = cc.Sprite:create() s:setTag(7) scene:addChild(s)\n"
+         " local n = scene:getChildByTag(7) local t = tolua.type(tolua.cast(n, 'cc.Sprite'))\n"
+         " local u = tolua.cast(n, 'cc.Node') == s s:removeFromParent() return t .. ' ' .. tostring(u) end)()",
+         "cc.Sprite true"},
+        {"tolua.type(tolua.cast(cc.Layer:create(), 'CCLayer') or tolua.cast(cc.Layer:create(), 'cc.Node'))",
+         "cc.Layer"},
+    });
+}
+
+// Widgets made by new were never initialised: no renderers yet.
+TEST_F(OneLineScripts, UninitialisedWidgets)
+{
+    for (const char* cls : {"ccui.CheckBox", "ccui.RadioButton"}) {
+        const std::string c = cls;
+        expectCases({
+            {"(function() local b = " + c + ":new() b:setBright(false) b:setEnabled(false) b:setEnabled(true)\n"
+             " b:setSelected(true) b:setContentSize({width = 5, height = 5}) scene:addChild(b)\n"
+             " return b:getVirtualRendererSize().width end)()",
+             "0"},
+            {"tolua.type(" + c + ":new():clone())", c},
+        });
+        run("scene:removeAllChildren()");
+    }
+    expectCases({
+        {"tolua.type(ccui.Button:new():clone())", "ccui.Button"},
+        {"tolua.type(ccui.ImageView:new():clone())", "ccui.ImageView"},
+    });
+}
+
+// Values that would allocate without end, loop for ever, overflow a
+// conversion or end the window system are refused; the old value stays.
+TEST_F(OneLineScripts, ValuesOutsideTheirBounds)
+{
+    expectCases({
+        {"(function() cc.Skybox:new():reload() return 'ran' end)()", "ran"},
+        {"(function() cc.PhysicsBody:createBox({width = 10, height = 10}):onAdd() return 'ran' end)()", "ran"},
+        {"(function() local d = cc.Director:getInstance() d:initProjectionMatrixStack(-1)\n"
+         " d:initProjectionMatrixStack(65) d:pushProjectionMatrix(0) d:popProjectionMatrix(0)\n"
+         " return type(d:getMatrix(1)) end)()",
+         "table"},
+        {"(function() local d = cc.Director:getInstance() local before = d:getAnimationInterval()\n"
+         " for _, v in ipairs({1e300, 0 / 0, -1, math.huge, 61}) do d:setAnimationInterval(v) end\n"
+         " return d:getAnimationInterval() == before end)()",
+         "true"},
+        {"(function() local a = cc.Application:getInstance()\n"
+         " if a then for _, v in ipairs({1e300, 0 / 0, -math.huge}) do a:setAnimationInterval(v) end end\n"
+         " return 'ran' end)()",
+         "ran"},
+        {"(function() local v = cc.Director:getInstance():getOpenGLView() local before = v:getFrameZoomFactor()\n"
+         " for _, z in ipairs({-1, 0, 0 / 0, 1e300, 17}) do v:setFrameZoomFactor(z) end\n"
+         " return v:getFrameZoomFactor() == before end)()",
+         "true"},
+        {"(function() local s = cc.Scene:createWithPhysics() local w = s:getPhysicsWorld()\n"
+         " local steps, rate = w:getSubsteps(), w:getFixedUpdateRate()\n"
+         " w:setSubsteps(2147483647) w:setSubsteps(101) w:setFixedUpdateRate(1e8) w:setFixedUpdateRate(1001)\n"
+         " w:step(1 / 60) w:setSubsteps(100) w:setFixedUpdateRate(1000)\n"
+         " return (steps .. ' ' .. rate) .. ' ' .. w:getSubsteps() .. ' ' .. w:getFixedUpdateRate() end)()",
+         "1 0 100 1000"},
+        {"(function() local d = cc.DrawNode:create() scene:addChild(d) local c = {r = 1, g = 1, b = 1, a = 1}\n"
+         " d:drawCircle({x = 0, y = 0}, 10, 0, 1e9, false, 1, 1, c) d:drawSolidCircle({x = 0, y = 0}, 10, 0, 1e9, c)\n"
+         " d:drawQuadBezier({x = 0, y = 0}, {x = 1, y = 1}, {x = 2, y = 0}, 100001, c)\n"
+         " d:drawCircle({x = 0, y = 0}, 10, 0, 100000, false, 1, 1, c) return 'ran' end)()",
+         "ran"},
+    });
+    run("scene:removeAllChildren()");
+}
+
+// An argument a row kept goes (out of its parent, collected, frames drawn);
+// the receiver then reads what it kept.
+TEST_F(OneLineScripts, ArgumentsThatGo)
+{
+    expectCases({
+        {"(function() m = cc.MenuItemLabel:create(cc.Label:createWithSystemFont('a', 'sans', 12)) m:retain()\n"
+         " local l = cc.Label:createWithSystemFont('b', 'sans', 12) m:setLabel(l) l:removeFromParent()\n"
+         " return 'set' end)()",
+         "set"},
+        {"(function() local l = m:getLabel() local s = m:getString() m:setString('c') m:release() m = nil\n"
+         " return tostring(l) .. ' ' .. s end)()",
+         "nil "},
+        {"(function() n = cc.Node:create() n:retain() local p = cc.Node:create()\n"
+         " local ok, e = pcall(n.setParent, n, p) return tostring(ok) .. ' ' .. tostring(n:getParent()) end)()",
+         "false nil"},
+        {"(function() local t = n:getNodeToWorldAffineTransform() n:release() n = nil return type(t) end)()", "table"},
+        {"(function() local ok, p = pcall(cc.ParticleExplosion.createWithTotalParticles, cc.ParticleExplosion,\n"
+         " 2147483647) local d = cc.ParticleData:new() return tostring(p) .. ' ' .. tostring(d:init(16777216)) end)()",
+         "nil false"},
+    });
+}
+
+} // namespace
