@@ -1,0 +1,80 @@
+#pragma once
+
+// The work of one top-level read of files that name further files (nested
+// scenes, prefabs): each node built costs a unit, each file read a unit and
+// one more per 256 of its bytes, and every distinct file read adds units in
+// proportion to its bytes. A read
+// past the budget is refused with one log line per top-level read, so the
+// whole read stays within a fixed multiple of the bytes it was given.
+
+#include "engine/base/Log.h"
+
+#include <cstddef>
+#include <set>
+#include <string>
+
+namespace veved2d {
+
+class ReadBudget {
+public:
+    // Units per byte of distinct input, and the units any read starts with.
+    static constexpr size_t kUnitsPerByte = 8;
+    static constexpr size_t kBaseUnits = 256;
+
+    // Brackets a read; the outermost one starts a new budget.
+    void begin()
+    {
+        if (_depth++ == 0) {
+            _allowed = kBaseUnits;
+            _used = 0;
+            _files.clear();
+            _logged = false;
+        }
+    }
+    void end() { --_depth; }
+    bool inRead() const { return _depth > 0; }
+
+    // A file (or buffer, when `name` is empty) of `bytes` about to be read:
+    // false, with the log line, when the budget is spent.
+    bool admitFile(const std::string& name, size_t bytes, const char* who)
+    {
+        if (name.empty() || _files.insert(name).second)
+            _allowed += kUnitsPerByte * bytes;
+        if (_used >= _allowed) {
+            if (!_logged)
+                log("%s: the nested files of this read ask for more work than their size allows; "
+                    "\"%s\" and any further nested files are left empty",
+                    who, name.c_str());
+            _logged = true;
+            return false;
+        }
+        _used += 1 + bytes / 256;
+        return true;
+    }
+    void spend(size_t units = 1) { _used += units; }
+
+    size_t used() const { return _used; }
+    size_t allowed() const { return _allowed; }
+    bool refused() const { return _logged; }
+
+private:
+    int _depth = 0;
+    size_t _allowed = 0;
+    size_t _used = 0;
+    bool _logged = false;
+    std::set<std::string> _files;
+};
+
+// A particle count read from a file goes to an allocation of that many
+// quads: counts above this are cut to it, with a log line.
+constexpr int kMostParticlesFromFile = 10000;
+
+inline int particlesFromFile(int count, const char* who)
+{
+    if (count <= kMostParticlesFromFile)
+        return count;
+    log("%s: %d particles asked, %d given", who, count, kMostParticlesFromFile);
+    return kMostParticlesFromFile;
+}
+
+} // namespace veved2d
