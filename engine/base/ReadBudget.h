@@ -21,6 +21,9 @@ public:
     static constexpr size_t kUnitsPerByte = 8;
     static constexpr size_t kBaseUnits = 256;
 
+    // Units per byte from the next top-level read on (tests lower it).
+    void setUnitsPerByte(size_t units) { _unitsPerByte = units; }
+
     // Brackets a read; the outermost one starts a new budget.
     void begin()
     {
@@ -39,7 +42,7 @@ public:
     bool admitFile(const std::string& name, size_t bytes, const char* who)
     {
         if (name.empty() || _files.insert(name).second)
-            _allowed += kUnitsPerByte * bytes;
+            _allowed += _unitsPerByte * bytes;
         if (_used >= _allowed) {
             if (!_logged)
                 log("%s: the nested files of this read ask for more work than their size allows; "
@@ -59,6 +62,7 @@ public:
 
 private:
     int _depth = 0;
+    size_t _unitsPerByte = kUnitsPerByte;
     size_t _allowed = 0;
     size_t _used = 0;
     bool _logged = false;

@@ -114,8 +114,10 @@ public:
     // Nested scene files deeper than this give an empty node.
     static constexpr int kMaxNesting = 32;
 
-    // The work of the current top-level read (nested files included).
+    // The work of the current top-level read (nested files included), and
+    // its units per byte of input (ReadBudget::kUnitsPerByte).
     const ReadBudget& budget() const { return _budget; }
+    void setBudgetUnitsPerByte(size_t units) { _budget.setUnitsPerByte(units); }
 
 private:
     // Brackets every public load: the outermost starts the read's budget

@@ -125,46 +125,54 @@ int countNodes(Node* node)
     return n;
 }
 
+// Nested files as `times` project entries naming `file`.
+std::string projects(const std::string& file, int times)
+{
+    std::string entries;
+    for (int i = 0; i < times; ++i)
+        entries += "<AbstractNodeData Name=\"p\" ctype=\"ProjectNodeObjectData\"><FileData Type=\"Normal\" "
+                   "Path=\"" + file + "\"/></AbstractNodeData>";
+    return "<ObjectData Name=\"root\" ctype=\"GameNodeObjectData\"><Children>" + entries + "</Children></ObjectData>";
+}
+
 TEST_F(CSLoaderTest, NestedFilesStayWithinTheBudgetOfTheirBytes)
 {
-    auto projects = [this](const std::string& file, int times) {
-        std::string entries;
-        for (int i = 0; i < times; ++i)
-            entries += "<AbstractNodeData Name=\"p\" ctype=\"ProjectNodeObjectData\"><FileData Type=\"Normal\" "
-                       "Path=\"" + dir / file + "\"/></AbstractNodeData>";
-        return "<ObjectData Name=\"root\" ctype=\"GameNodeObjectData\"><Children>" + entries +
-               "</Children></ObjectData>";
-    };
     auto bytesOf = [](const std::string& path) {
         return static_cast<size_t>(veved2d::FileUtils::getInstance()->getDataFromFile(path).getSize());
     };
-    // 16 files, each naming the next twice: 2^16 reads unbounded.
-    constexpr int kLevels = 16;
+    // 12 files, each naming the next twice: 2^12 reads unbounded, which a
+    // budget of 1 unit per byte cannot hold.
+    constexpr int kLevels = 12;
     size_t bytes = 0;
     for (int i = kLevels - 1; i >= 0; --i)
-        bytes += bytesOf(csb("chain" + std::to_string(i),
-                             i + 1 < kLevels ? projects("chain" + std::to_string(i + 1) + ".csb", 2) : kScene));
+        bytes += bytesOf(csb("chain" + std::to_string(i), i + 1 < kLevels
+                                                              ? projects(dir / ("chain" + std::to_string(i + 1) + ".csb"), 2)
+                                                              : kScene));
+    CSLoader* loader = CSLoader::getInstance();
+    loader->setBudgetUnitsPerByte(1);
     Node* root = nullptr;
     const std::string log = testsupport::logOf([&] { root = CSLoader::createNode(dir / "chain0.csb"); });
     ASSERT_NE(root, nullptr);
-    const veved2d::ReadBudget& budget = CSLoader::getInstance()->budget();
+    const veved2d::ReadBudget& budget = loader->budget();
     EXPECT_TRUE(budget.refused());
-    EXPECT_EQ(budget.allowed(), veved2d::ReadBudget::kBaseUnits + veved2d::ReadBudget::kUnitsPerByte * bytes);
+    EXPECT_EQ(budget.allowed(), veved2d::ReadBudget::kBaseUnits + bytes);
     EXPECT_LE(static_cast<size_t>(countNodes(root)), budget.allowed());
-    EXPECT_GT(countNodes(root), 1000) << "nested files are read up to the budget";
+    EXPECT_GT(countNodes(root), 100) << "nested files are read up to the budget";
     size_t lines = 0;
     for (size_t at = log.find("ask for more work"); at != std::string::npos; at = log.find("ask for more work", at + 1))
         ++lines;
     EXPECT_EQ(lines, 1u) << log.substr(0, 300);
 
-    // A prefab used a hundred times, in a part used a hundred times: all of
-    // it is read.
+    // The default budget: a prefab used a hundred times, in a part used ten
+    // times, is read whole, and uses little of it.
+    loader->setBudgetUnitsPerByte(veved2d::ReadBudget::kUnitsPerByte);
     csb("prefab", kScene);
-    csb("part", projects("prefab.csb", 100));
-    Node* scene = CSLoader::createNode(csb("big", projects("part.csb", 100)));
+    csb("part", projects(dir / "prefab.csb", 10));
+    Node* scene = CSLoader::createNode(csb("big", projects(dir / "part.csb", 100)));
     ASSERT_NE(scene, nullptr);
-    EXPECT_FALSE(CSLoader::getInstance()->budget().refused());
-    EXPECT_EQ(countNodes(scene), 1 + 100 * (1 + 100 * 3));
+    EXPECT_FALSE(loader->budget().refused());
+    EXPECT_EQ(countNodes(scene), 1 + 100 * (1 + 10 * 3));
+    EXPECT_LT(loader->budget().used() * 4, loader->budget().allowed());
 }
 
 using HandlerNode = testsupport::CallbackHandlerNode;
