@@ -2,16 +2,18 @@
 
 // The work of one top-level read of files that name further files (nested
 // scenes, prefabs): each node built costs a unit, each file read a unit and
-// one more per 256 of its bytes, and every distinct file read adds units in
-// proportion to its bytes. A read
+// one more per 256 of its bytes, and every distinct file read (by content)
+// adds units in proportion to its bytes. A read
 // past the budget is refused with one log line per top-level read, so the
 // whole read stays within a fixed multiple of the bytes it was given.
 
 #include "engine/base/Log.h"
 
 #include <cstddef>
+#include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace veved2d {
 
@@ -37,12 +39,14 @@ public:
     void end() { --_depth; }
     bool inRead() const { return _depth > 0; }
 
-    // A file (or buffer, when `name` is empty) of `bytes` about to be read:
-    // false, with the log line, when the budget is spent.
-    bool admitFile(const std::string& name, size_t bytes, const char* who)
+    // The bytes of a file (or buffer) about to be read, `name` for the log:
+    // false, with the log line, when the budget is spent. Files are distinct
+    // by their content: copies of one file under many names add nothing.
+    bool admitFile(const std::string& name, const void* data, size_t bytes, const char* who)
     {
-        if (name.empty() || _files.insert(name).second)
-            _allowed += _unitsPerByte * bytes;
+        const std::string_view content(static_cast<const char*>(data), data ? bytes : 0);
+        if (_files.insert(std::hash<std::string_view>()(content) ^ (content.size() * 0x9E3779B97F4A7C15ull)).second)
+            _allowed += _unitsPerByte * content.size();
         if (_used >= _allowed) {
             if (!_logged)
                 log("%s: the nested files of this read ask for more work than their size allows; "
@@ -51,7 +55,7 @@ public:
             _logged = true;
             return false;
         }
-        _used += 1 + bytes / 256;
+        _used += 1 + content.size() / 256;
         return true;
     }
     void spend(size_t units = 1) { _used += units; }
@@ -66,7 +70,7 @@ private:
     size_t _allowed = 0;
     size_t _used = 0;
     bool _logged = false;
-    std::set<std::string> _files;
+    std::set<size_t> _files;
 };
 
 // A particle count read from a file goes to an allocation of that many

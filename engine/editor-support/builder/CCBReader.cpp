@@ -199,7 +199,8 @@ Node* CCBReader::readTopLevel(std::shared_ptr<veved2d::Data> data, veved2d::Ref*
     _readState = std::make_shared<ReadState>();
     std::shared_ptr<ReadState> state = _readState;
     state->budget.begin();
-    state->budget.admitFile(path, data ? static_cast<size_t>(std::max<ssize_t>(data->getSize(), 0)) : 0, "CCBReader");
+    state->budget.admitFile(path, data ? data->getBytes() : nullptr,
+                            data ? static_cast<size_t>(std::max<ssize_t>(data->getSize(), 0)) : 0, "CCBReader");
     if (!path.empty())
         state->loading.push_back(path);
     Node* root = readOwnDocument(std::move(data), owner, parentSize);

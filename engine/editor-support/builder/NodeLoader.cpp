@@ -640,7 +640,8 @@ Node* NodeLoader::readPropNestedFile(Node*, Node* parent, CCBReader* ccbReader)
         return nullptr;
     }
     auto data = std::make_shared<veved2d::Data>(files->getDataFromFile(path));
-    if (!state.budget.admitFile(path, static_cast<size_t>(std::max<ssize_t>(data->getSize(), 0)), "CCBReader"))
+    if (!state.budget.admitFile(path, data->getBytes(), static_cast<size_t>(std::max<ssize_t>(data->getSize(), 0)),
+                                "CCBReader"))
         return nullptr;
 
     auto* reader = new CCBReader(ccbReader);

@@ -135,7 +135,7 @@ Node* CSLoader::createNode(const Data& data, const ccNodeLoadCallback& callback)
         loader->popCallbackHandler(nullptr);
         return nullptr;
     }
-    if (!loader->_budget.admitFile(std::string(), static_cast<size_t>(data.getSize()), "CSLoader"))
+    if (!loader->_budget.admitFile("a buffer", data.getBytes(), static_cast<size_t>(data.getSize()), "CSLoader"))
         return nullptr;
     return loader->loadBuffer(data.getBytes(), data.getSize(), callback);
 }
@@ -169,7 +169,7 @@ Node* CSLoader::createNodeWithFlatBuffersFile(const std::string& filename, const
         return nullptr;
     const Data data = files->getDataFromFile(fullPath);
     if (data.isNull() || data.getSize() <= 0 ||
-        !_budget.admitFile(fullPath, static_cast<size_t>(data.getSize()), "CSLoader"))
+        !_budget.admitFile(fullPath, data.getBytes(), static_cast<size_t>(data.getSize()), "CSLoader"))
         return nullptr;
     _loading.insert(fullPath);
     Node* node = loadBuffer(data.getBytes(), data.getSize(), callback);
@@ -303,7 +303,7 @@ Node* CSLoader::projectNode(const std::string& path, const ccNodeLoadCallback& c
         return nullptr;
     const Data data = files->getDataFromFile(fullPath);
     if (data.isNull() || data.getSize() <= 0 ||
-        !_budget.admitFile(fullPath, static_cast<size_t>(data.getSize()), "CSLoader"))
+        !_budget.admitFile(fullPath, data.getBytes(), static_cast<size_t>(data.getSize()), "CSLoader"))
         return nullptr;
     _loading.insert(fullPath);
     ++_nesting;
@@ -403,7 +403,7 @@ Node* CSLoader::createNodeWithFlatBuffersForSimulator(const std::string& filenam
     if (!builder)
         return nullptr;
     Node* node = nullptr;
-    if (_budget.admitFile(fullPath, builder->GetSize(), "CSLoader") &&
+    if (_budget.admitFile(fullPath, builder->GetBufferPointer(), builder->GetSize(), "CSLoader") &&
         csb::verifyCsbFile(builder->GetBufferPointer(), builder->GetSize(), false)) {
         const auto* file = flatbuffers::GetRoot<csb::CsbFile>(builder->GetBufferPointer());
         addTextures(file);

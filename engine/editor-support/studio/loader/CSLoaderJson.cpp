@@ -126,7 +126,7 @@ Node* CSLoader::loadNodeWithFile(const std::string& fileName)
     if (_loading.count(key) || _nesting >= kMaxNesting)
         return nullptr;
     const std::string content = files->getStringFromFile(fileName);
-    if (!_budget.admitFile(key, content.size(), "CSLoader"))
+    if (!_budget.admitFile(key, content.data(), content.size(), "CSLoader"))
         return nullptr;
     Node* node = nullptr;
     {
