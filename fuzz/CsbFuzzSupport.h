@@ -87,11 +87,14 @@ inline void runAction(const std::string& bytes, veved2d::Node* root)
 }
 
 // A scene buffer: refused, or walked and applied; the search paths and the
-// frame cache are put back afterwards.
+// frame cache are put back afterwards. Its "ProjectNode" entries find the
+// buffer itself as "doc0.csb" to "doc7.csb".
 inline void runScene(const std::string& bytes)
 {
     auto* files = veved2d::FileUtils::getInstance();
     const std::vector<std::string> paths = files->getSearchPaths();
+    fuzzsupport::writeNestedCopies(".csb", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    files->addSearchPath(fuzzsupport::scratch().path(), true);
     std::vector<uint32_t> words(bytes.size() / 4 + 1);
     std::memcpy(words.data(), bytes.data(), bytes.size());
     const auto* data = reinterpret_cast<const uint8_t*>(words.data());

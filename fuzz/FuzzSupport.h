@@ -34,6 +34,14 @@ inline std::string writeScratch(const std::string& name, const uint8_t* data, si
     return path;
 }
 
+// The input saved under "doc0" to "doc7" with the suffix as well, so that
+// nested-file entries (which name those) find files to read.
+inline void writeNestedCopies(const std::string& suffix, const uint8_t* data, size_t size)
+{
+    for (int i = 0; i < 8; ++i)
+        writeScratch("doc" + std::to_string(i) + suffix, data, size);
+}
+
 // The names in a directory, without "." and "..".
 inline std::set<std::string> entriesOf(const std::string& dir)
 {

@@ -1,6 +1,7 @@
-// Builder documents: the input is saved as "doc.ccbi" on the search path of
-// the scratch directory and read by name with an owner, through the default
-// loaders (nested records naming "doc" read it again). Every sequence of the
+// Builder documents: the input is saved as "doc.ccbi" and "doc0.ccbi" to
+// "doc7.ccbi" on the search path of the scratch directory and read by name
+// with an owner, through the default loaders (nested records naming those
+// read it again, within the reader's budget). Every sequence of the
 // document is then run with tween durations 0 and 0.5 over a few steps of
 // the scheduler, inside an entered scene that is never drawn. A window is
 // opened once, for the textures.
@@ -22,7 +23,6 @@
 #include "engine/scene2d/SpriteFrameCache.h"
 #include "engine/scene2d/actions/AnimationCache.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -33,26 +33,6 @@ using namespace veved2d;
 using namespace vevedbuilder;
 
 namespace {
-
-// What a file may ask of the particle store is bounded here, as the plist
-// target bounds it: the engine allocates what it is told.
-constexpr int kMostParticles = 2000;
-
-class BoundedParticleLoader : public ParticleSystemQuadLoader {
-public:
-    static BoundedParticleLoader* create()
-    {
-        auto* loader = new BoundedParticleLoader();
-        loader->autorelease();
-        return loader;
-    }
-
-protected:
-    void applyPropInteger(Node* node, Node* parent, const char* propertyName, int value, CCBReader* reader) override
-    {
-        ParticleSystemQuadLoader::applyPropInteger(node, parent, propertyName, std::min(value, kMostParticles), reader);
-    }
-};
 
 Scene* g_stage = nullptr;
 NodeLoaderLibrary* g_library = nullptr;
@@ -75,7 +55,6 @@ bool setUp()
 
     g_library = NodeLoaderLibrary::create();
     g_library->retain();
-    g_library->registerLoader("CCParticleSystemQuad", BoundedParticleLoader::create());
     g_library->registerDefaultLoaders();
 
     g_stage = Scene::create();
@@ -107,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!ready)
         return 0;
     fuzzsupport::writeScratch("doc.ccbi", data, size);
+    fuzzsupport::writeNestedCopies(".ccbi", data, size);
 
     auto* owner = Node::create();
     auto* reader = new CCBReader(g_library);

@@ -56,6 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     }
     case 1: {
+        // Nested editor files of the simulator walk name these.
+        fuzzsupport::writeNestedCopies(".csd", data, size);
         const std::string csd = fuzzsupport::writeScratch("in.csd", data, size);
         if (flatbuffers::FlatBufferBuilder* b = converter->buildFromCsdForSimulator(csd)) {
             const std::string bytes(reinterpret_cast<const char*>(b->GetBufferPointer()), b->GetSize());
@@ -73,7 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::vector<uint32_t> words(bytes.size() / 4 + 1);
         std::memcpy(words.data(), bytes.data(), bytes.size());
         FUZZ_CHECK(vevedstudio::csb::verifyCsbLanguageSet(reinterpret_cast<const uint8_t*>(words.data()), bytes.size()));
-        converter->releaseBuilder();
         break;
     }
     }

@@ -15,8 +15,15 @@
 
 namespace {
 
+// "SubGraph" entries find the text itself as "doc0.json" to "doc7.json".
 void runJsonScene(const std::string& text)
 {
+    static const bool onPath = [] {
+        veved2d::FileUtils::getInstance()->addSearchPath(fuzzsupport::scratch().path(), true);
+        return true;
+    }();
+    (void)onPath;
+    fuzzsupport::writeNestedCopies(".json", reinterpret_cast<const uint8_t*>(text.data()), text.size());
     veved2d::CSLoader* loader = veved2d::CSLoader::getInstance();
     loader->setJsonPath("");
     veved2d::Node* root = loader->loadNodeWithContent(text);

@@ -6,6 +6,7 @@
 
 #include "engine/base/Base64.h"
 #include "engine/editor-support/studio/format/CsbConverter.h"
+#include "engine/editor-support/studio/format/CsbFile_generated.h"
 #include "engine/platform/ETC1.h"
 #include "client-kernel/Protocal.h"
 #include "scripting/lua-bindings/manual/DesCipher.h"
@@ -842,6 +843,21 @@ void ccbiSeeds()
     testsupport::CcbiDocument small;
     small.root.child(testsupport::CcbiNode());
     write("small", small.encode());
+    // A document naming itself, and one naming each copy of itself twice.
+    testsupport::CcbiDocument self;
+    testsupport::CcbiNode file;
+    file.className = "CCBFile";
+    file.add(ccbi::nestedFile("ccbFile", "doc"));
+    self.root.child(file).child(file);
+    write("self-nesting", self.encode());
+    testsupport::CcbiDocument fan;
+    for (int i = 0; i < 8; ++i) {
+        testsupport::CcbiNode copy;
+        copy.className = "CCBFile";
+        copy.add(ccbi::nestedFile("ccbFile", "doc" + std::to_string(i)));
+        fan.root.child(copy).child(copy);
+    }
+    write("fan-out", fan.encode());
 }
 
 // Studio scenes: the sample .csd converted in memory (fuzz_csb takes the
@@ -859,10 +875,57 @@ void csbSeed(const std::string& csd, const std::string& name)
     }
 }
 
+// A scene of two shared levels of `fanOut` nodes (fanOut^2 nodes from a
+// few kilobytes), or, with `projects`, a root naming the target's copies of
+// its input ("doc0.csb" to "doc7.csb") twice each.
+std::string sharedScene(int fanOut, bool projects)
+{
+    using namespace vevedstudio::csb;
+    flatbuffers::FlatBufferBuilder b(1024);
+    auto node = [&b](const char* cls, flatbuffers::Offset<void> data,
+                     const std::vector<flatbuffers::Offset<CsbNodeTree>>& kids) {
+        auto name = b.CreateString(cls);
+        auto children = b.CreateVector(kids);
+        auto options = CreateCsbOptions(b, flatbuffers::Offset<CsbOptionsData>(data.o));
+        return CreateCsbNodeTree(b, name, children, options);
+    };
+    auto props = [&b] {
+        auto name = b.CreateString("n");
+        return CreateCsbNodeProps(b, name).Union();
+    };
+    flatbuffers::Offset<CsbNodeTree> root;
+    if (projects) {
+        std::vector<flatbuffers::Offset<CsbNodeTree>> kids;
+        for (int i = 0; i < 16; ++i) {
+            auto file = b.CreateString("doc" + std::to_string(i / 2) + ".csb");
+            kids.push_back(node("ProjectNode", CreateCsbProjectNodeProps(b, 0, file, 1).Union(), {}));
+        }
+        root = node("Node", props(), kids);
+    } else {
+        auto leaf = node("Node", props(), {});
+        auto mid = node("Node", props(), std::vector<flatbuffers::Offset<CsbNodeTree>>(size_t(fanOut), leaf));
+        root = node("Node", props(), std::vector<flatbuffers::Offset<CsbNodeTree>>(size_t(fanOut), mid));
+    }
+    b.Finish(CreateCsbFile(b, 0, 0, 0, root));
+    return std::string(reinterpret_cast<const char*>(b.GetBufferPointer()), b.GetSize());
+}
+
 void csbSeeds(const std::string& fixtures)
 {
     csbSeed(fixtures + "/studio/widgets.csd", "widget-fixture.csb");
     csbSeed(fixtures + "/studio/sample.csd", "sample.csb");
+    {
+        // The sample with its first "Sprite" class named "Widget".
+        std::ifstream in(g_root + "/fuzz_csb/sample.csb", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t at = bytes.find("Sprite");
+        if (at != std::string::npos) {
+            bytes.replace(at, 6, "Widget");
+            std::ofstream(g_root + "/fuzz_csb/widget-rename.csb", std::ios::binary | std::ios::trunc) << bytes;
+        }
+    }
+    std::ofstream(g_root + "/fuzz_csb/shared-subtree.csb", std::ios::binary | std::ios::trunc) << sharedScene(300, false);
+    std::ofstream(g_root + "/fuzz_csb/nested-copies.csb", std::ios::binary | std::ios::trunc) << sharedScene(0, true);
     csbSeed(fixtures + "/studio/scene3d.csd", "scene3d.csb");
     seed("fuzz_csd", "language.xml", 2,
          bytesOf("<root><language><key>hi</key><zh>ni hao</zh></language><language><key>k</key><zh/></language>"
@@ -977,6 +1040,13 @@ void studioPeripherySeeds()
 // files (3).
 void jsonFileSeeds()
 {
+    // A scene naming the target's copies of its input, "doc0.json" to "doc7.json".
+    std::string subGraphs;
+    for (int i = 0; i < 16; ++i)
+        subGraphs += std::string(i ? "," : "") + R"({"classname":"SubGraph","options":{"fileName":"doc)" +
+                     std::to_string(i / 2) + R"(.json"}})";
+    seed("fuzz_json_files", "nested-copies.json", 0,
+         bytesOf(R"({"nodeTree":{"classname":"Node","options":{},"children":[)" + subGraphs + "]}}"));
     seed("fuzz_json_files", "scene.json", 0,
          bytesOf(R"({"veved2dVersion":"1.0","textures":["a.plist"],"nodeTree":{"classname":"Node","options":)"
                  R"({"visible":true,"x":3,"opacity":300,"colorR":7,"actionTag":4,"components":[{"componentType":)"

@@ -68,8 +68,17 @@ for t in "${targets[@]}"; do
   [ "$t" = fuzz_skeleton ] && maxlen=210000
   leaks=1
   asan=$ASAN_OPTIONS
+  # Per-input limits of the studio and builder readers, far above their
+  # largest seed's time and peak: an input whose work outgrows its bytes is
+  # a finding. Their class names come as a dictionary.
+  limits=(-timeout=25)
+  case "$t" in
+    fuzz_csb|fuzz_csd|fuzz_json_files|fuzz_binary_scenes|fuzz_ui_files|fuzz_language_tables|fuzz_triggers|fuzz_ui_action_nodes|fuzz_ccbi)
+      limits=(-timeout=10 -rss_limit_mb=1536 -malloc_limit_mb=1024);;
+  esac
+  [ -f "$here/dict/$t.dict" ] && limits+=(-dict="$here/dict/$t.dict")
   echo "== $t (${seconds}s)"
-  if ! ASAN_OPTIONS="$asan" "$build/fuzz/$t" -max_total_time="$seconds" -max_len="$maxlen" -detect_leaks="$leaks" -timeout=25 -close_fd_mask=1 \
+  if ! ASAN_OPTIONS="$asan" "$build/fuzz/$t" -max_total_time="$seconds" -max_len="$maxlen" -detect_leaks="$leaks" "${limits[@]}" -close_fd_mask=1 \
       -artifact_prefix="$findings/" -print_final_stats=1 "$corpus" "${seeds[@]}" \
       2>"$build/fuzz/$t.log"; then
     failed+=("$t")

@@ -59,7 +59,11 @@ void ObjectFactory::registerType(const TInfo& t)
 
 Ref* ObjectFactory::createObject(const std::string& name)
 {
-    const TInfo t = _typeMap[name];
+    // A copy: a creator may register further types.
+    const auto it = _typeMap.find(name);
+    if (it == _typeMap.end())
+        return nullptr;
+    const TInfo t = it->second;
     if (t._fun)
         return t._fun();
     if (t._func)

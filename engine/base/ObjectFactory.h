@@ -37,8 +37,7 @@ public:
     void registerType(const TInfo& t);
 
     // A new object from the creator registered under name; null when the
-    // name has no creator (an unknown name is kept with an empty record, so
-    // a later registration under it is ignored). The object is returned as
+    // name has no creator (the lookup records nothing). The object is returned as
     // the creator made it: the factory neither retains nor releases it.
     Ref* createObject(const std::string& name);
 

@@ -12,6 +12,7 @@
 #include "engine/scene2d/SpriteFrame.h"
 #include "engine/scene2d/SpriteFrameCache.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -102,6 +103,7 @@ CCBReader::CCBReader(CCBReader* ccbReader)
         _ccbRootPath = ccbReader->_ccbRootPath;
         _nestingDepth = ccbReader->_nestingDepth + 1;
         _nodeDepth = ccbReader->_nodeDepth;
+        _readState = ccbReader->_readState;
     }
     init();
 }
@@ -168,11 +170,46 @@ Node* CCBReader::readNodeGraphFromFile(const char* ccbFileName, veved2d::Ref* ow
     veved2d::FileUtils* files = veved2d::FileUtils::getInstance();
     const std::string path = files->fullPathForFilename(name);
     auto data = std::make_shared<veved2d::Data>(files->getDataFromFile(path));
-    return readNodeGraphFromData(data, owner, parentSize);
+    return readTopLevel(data, owner, parentSize, path);
 }
 
 Node* CCBReader::readNodeGraphFromData(std::shared_ptr<veved2d::Data> data, veved2d::Ref* owner,
                                        const veved2d::Size& parentSize)
+{
+    return readTopLevel(std::move(data), owner, parentSize, std::string());
+}
+
+Node* CCBReader::readTopLevel(std::shared_ptr<veved2d::Data> data, veved2d::Ref* owner,
+                              const veved2d::Size& parentSize, const std::string& path)
+{
+    if (_readOnce) {
+        // The first document keeps its manager through its root's user object.
+        init();
+        _ownerOutletNames.clear();
+        _ownerOutletNodes.clear();
+        _ownerCallbackNames.clear();
+        _ownerCallbackNodes.clear();
+        _ownerCallbackControlEvents.clear();
+        _nodesWithAnimationManagers.clear();
+        _animationManagersForNodes.clear();
+    }
+    _readOnce = true;
+    // A new read state, so that the budget and the nesting stack are this
+    // read's alone, even while a script reads from a callback.
+    _readState = std::make_shared<ReadState>();
+    std::shared_ptr<ReadState> state = _readState;
+    state->budget.begin();
+    state->budget.admitFile(path, data ? data->getBytes() : nullptr,
+                            data ? static_cast<size_t>(std::max<ssize_t>(data->getSize(), 0)) : 0, "CCBReader");
+    if (!path.empty())
+        state->loading.push_back(path);
+    Node* root = readOwnDocument(std::move(data), owner, parentSize);
+    state->budget.end();
+    return root;
+}
+
+Node* CCBReader::readOwnDocument(std::shared_ptr<veved2d::Data> data, veved2d::Ref* owner,
+                                 const veved2d::Size& parentSize)
 {
     setDocument(std::move(data), owner);
     _animationManager->setRootContainerSize(parentSize);
@@ -484,6 +521,7 @@ Node* CCBReader::readNode(Node* parent)
     Node* node = loader->buildNode(parent, this);
     if (!node)
         return nullptr;
+    _readState->budget.spend();
 
     if (!_animationManager->getRootNode())
         _animationManager->setRootNode(node);

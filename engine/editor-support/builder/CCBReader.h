@@ -6,6 +6,7 @@
 // a corrupt or truncated document gives null with one log line.
 
 #include "engine/base/Data.h"
+#include "engine/base/ReadBudget.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Value.h"
 #include "engine/base/Vector.h"
@@ -137,6 +138,13 @@ public:
     const std::string& getCCBRootPath() const { return _ccbRootPath; }
     void setCCBRootPath(const char* ccbRootPath) { _ccbRootPath = ccbRootPath ? ccbRootPath : ""; }
     int getNestingDepth() const { return _nestingDepth; }
+    // What the current top-level read and its nested documents share: the
+    // files being read, outermost first, and the read's budget.
+    struct ReadState {
+        std::vector<std::string> loading;
+        veved2d::ReadBudget budget;
+    };
+    std::shared_ptr<ReadState> getReadState() const { return _readState; }
 
     static float getResolutionScale();
     static void setResolutionScale(float scale);
@@ -171,6 +179,11 @@ public:
     veved2d::SpriteFrame* loadSpriteFrame(const std::string& spriteSheet, const std::string& spriteFile);
 
 private:
+    // A top-level read: its own read state, a new manager from the second on.
+    veved2d::Node* readTopLevel(std::shared_ptr<veved2d::Data> data, veved2d::Ref* owner,
+                                const veved2d::Size& parentSize, const std::string& path);
+    veved2d::Node* readOwnDocument(std::shared_ptr<veved2d::Data> data, veved2d::Ref* owner,
+                                   const veved2d::Size& parentSize);
     bool readHeader();
     bool readStringCache();
     bool readSequences();
@@ -190,6 +203,9 @@ private:
     bool _corrupt = false;
     int _nestingDepth = 0;
     int _nodeDepth = 0;
+    std::shared_ptr<ReadState> _readState = std::make_shared<ReadState>();
+    // A second top-level read starts with a new manager and empty lists.
+    bool _readOnce = false;
     std::vector<std::string> _stringCache;
     std::set<std::string> _loadedSpriteSheets;
     veved2d::Ref* _owner = nullptr;

@@ -13,6 +13,7 @@
 #include "engine/scene2d/actions/Animation.h"
 #include "engine/scene2d/actions/AnimationCache.h"
 
+#include <algorithm>
 #include <cmath>
 
 using veved2d::Node;
@@ -631,7 +632,17 @@ Node* NodeLoader::readPropNestedFile(Node*, Node* parent, CCBReader* ccbReader)
     ccbFileName = CCBReader::removeExtension(ccbFileName) + ".ccbi";
     veved2d::FileUtils* files = veved2d::FileUtils::getInstance();
     const std::string path = files->fullPathForFilename(ccbFileName);
+    const std::shared_ptr<CCBReader::ReadState> read = ccbReader->getReadState();
+    CCBReader::ReadState& state = *read;
+    // A document already being read would read itself again without end.
+    if (!path.empty() && std::find(state.loading.begin(), state.loading.end(), path) != state.loading.end()) {
+        veved2d::log("CCBReader: \"%s\" names itself through its nested documents; not read again", path.c_str());
+        return nullptr;
+    }
     auto data = std::make_shared<veved2d::Data>(files->getDataFromFile(path));
+    if (!state.budget.admitFile(path, data->getBytes(), static_cast<size_t>(std::max<ssize_t>(data->getSize(), 0)),
+                                "CCBReader"))
+        return nullptr;
 
     auto* reader = new CCBReader(ccbReader);
     reader->autorelease();
@@ -639,7 +650,9 @@ Node* NodeLoader::readPropNestedFile(Node*, Node* parent, CCBReader* ccbReader)
     reader->setDocument(data, ccbReader->getOwner());
     reader->getAnimationManager()->setOwner(reader->getOwner());
 
+    state.loading.push_back(path);
     Node* ccbFileNode = reader->readDocument(false, ccbReader->getAnimationManagerMap());
+    state.loading.pop_back();
     if (ccbFileNode && reader->getAnimationManager()->getAutoPlaySequenceId() != -1)
         reader->getAnimationManager()->runAnimationsForSequenceIdTweenDuration(
             reader->getAnimationManager()->getAutoPlaySequenceId(), 0);

@@ -1,6 +1,7 @@
 #include "engine/editor-support/builder/NodeLoaders.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/ReadBudget.h"
 #include "engine/base/WeakRef.h"
 #include "engine/editor-support/builder/CCBReader.h"
 #include "engine/extensions/GUI/ControlButton.h"
@@ -739,7 +740,7 @@ void ParticleSystemQuadLoader::applyPropInteger(Node* node, Node* parent, const 
                                                 CCBReader* ccbReader)
 {
     if (is(propertyName, "totalParticles"))
-        static_cast<veved2d::ParticleSystem*>(node)->setTotalParticles(value);
+        static_cast<veved2d::ParticleSystem*>(node)->setTotalParticles(veved2d::particlesFromFile(value, "CCBReader"));
     else
         NodeLoader::applyPropInteger(node, parent, propertyName, value, ccbReader);
 }

@@ -16,6 +16,7 @@
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/LuaEngine.h"
+#include "scripting/lua-engine/LuaPlainObjects.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 #include "scripting/lua-engine/ToluaFix.h"
 
@@ -171,7 +172,8 @@ int timelineCacheGetInstanceBody(lua_State* L, LuaErrorRecord& err)
         err.count(LuaErrorText::CountStatic, "ccs.ActionTimelineCache:getInstance", argc, 0);
         return 0;
     }
-    tolua_pushusertype(L, vevedstudio::timeline::ActionTimelineCache::getInstance(), "ccs.ActionTimelineCache");
+    // Recorded, so that either destroyInstance row cuts a kept handle loose.
+    luaconv_push_plain_object(L, "ccs.ActionTimelineCache", vevedstudio::timeline::ActionTimelineCache::getInstance());
     return 1;
 }
 

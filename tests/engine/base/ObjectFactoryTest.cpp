@@ -60,11 +60,12 @@ TEST(ObjectFactory, StaticRecordsOutliveADirector)
     EXPECT_EQ(makerOf("FactoryTestFunction"), 3);
 }
 
-TEST(ObjectFactory, UnknownNameIsKeptSoALaterRegistrationIsIgnored)
+TEST(ObjectFactory, ANameLookedUpBeforeItsRegistrationWorksAfterIt)
 {
     EXPECT_EQ(makerOf("FactoryTestLate"), 0);
-    const ObjectFactory::TInfo late("FactoryTestLate", &createSecond);
     EXPECT_EQ(makerOf("FactoryTestLate"), 0);
+    const ObjectFactory::TInfo late("FactoryTestLate", &createSecond);
+    EXPECT_EQ(makerOf("FactoryTestLate"), 2);
 
     const ObjectFactory::TInfo fresh("FactoryTestFresh", &createSecond);
     EXPECT_EQ(makerOf("FactoryTestFresh"), 2);

@@ -152,6 +152,8 @@ bool BinaryFileLoader::loadBuffer(const void* data, size_t size)
         return false;
     if (compressedSize == 0 ? bodySize > available : compressedSize > available)
         return false;
+    if (compressedSize != 0 && bodySize > uint64_t(compressedSize) * kMaxInflateRatio)
+        return false;
 
     std::unique_ptr<char[]> body(new (std::nothrow) char[bodySize]);
     if (!body)

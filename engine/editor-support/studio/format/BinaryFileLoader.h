@@ -52,6 +52,9 @@ class BinaryFileLoader {
 public:
     static constexpr size_t kHeaderSize = 88;
     static constexpr size_t kMaxBodySize = 256u << 20;
+    // zlib inflates at most about this many bytes from one compressed byte:
+    // a larger body is refused before its memory is taken.
+    static constexpr uint64_t kMaxInflateRatio = 1032;
     static constexpr int kMaxDepth = 256;
     static constexpr size_t kObjectDescriptionSize = 12;
     static constexpr size_t kAttributeDescriptionSize = 8;

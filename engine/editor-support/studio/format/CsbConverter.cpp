@@ -478,8 +478,9 @@ std::string CsbConverter::convertLanguageXmlToCsb(const std::string& xmlFile, co
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     doc.Parse(text.data(), text.size());
 
-    auto* b = new flatbuffers::FlatBufferBuilder(1024);
-    _builders.push_back(b);
+    // A builder of its own: nothing reads it after the file is written.
+    flatbuffers::FlatBufferBuilder builder(1024);
+    flatbuffers::FlatBufferBuilder* b = &builder;
     std::vector<flatbuffers::Offset<CsbLanguageItem>> items;
     if (const tinyxml2::XMLElement* root = doc.Error() ? nullptr : doc.RootElement()) {
         for (auto* entry = root->FirstChildElement("language"); entry;

@@ -26,8 +26,10 @@ struct ClassTable {
     VerifyFn verify;
 };
 
+// One entry for every reader of readers/WidgetReaders.cpp's records.
 const ClassTable kClassTables[] = {
     {"Node", verifyAs<CsbNodeProps>},
+    {"Widget", verifyAs<CsbNodeProps>},
     {"SingleNode", verifyAs<CsbSingleNodeProps>},
     {"Sprite", verifyAs<CsbSpriteProps>},
     {"Particle", verifyAs<CsbParticleProps>},
@@ -72,20 +74,20 @@ std::string text(const flatbuffers::String* s)
     return s ? s->str() : std::string();
 }
 
-bool verifyTree(const CsbNodeTree* tree, flatbuffers::Verifier& v, int depth);
+bool verifyTree(const CsbNodeTree* tree, flatbuffers::Verifier& v, int depth, bool customClasses);
 
-bool verifyTabs(const CsbTabControlProps* tabs, flatbuffers::Verifier& v, int depth)
+bool verifyTabs(const CsbTabControlProps* tabs, flatbuffers::Verifier& v, int depth, bool customClasses)
 {
     if (!tabs->tabItems())
         return true;
     for (const CsbTabItem* item : *tabs->tabItems()) {
-        if (item->container() && !verifyTree(item->container(), v, depth + 1))
+        if (item->container() && !verifyTree(item->container(), v, depth + 1, customClasses))
             return false;
     }
     return true;
 }
 
-bool verifyTree(const CsbNodeTree* tree, flatbuffers::Verifier& v, int depth)
+bool verifyTree(const CsbNodeTree* tree, flatbuffers::Verifier& v, int depth, bool customClasses)
 {
     if (depth > kMaxNodeDepth)
         return false;
@@ -100,17 +102,18 @@ bool verifyTree(const CsbNodeTree* tree, flatbuffers::Verifier& v, int depth)
             if (!verifierOf(className)(data, v))
                 return false;
         }
-        const std::string picked = aliasClassName(custom.empty() ? className : custom);
+        const std::string picked = readerClassOf(className, custom, customClasses);
         if (VerifyFn fn = verifierOf(picked)) {
             if (!fn(data, v))
                 return false;
-            if (picked == "TabControl" && !verifyTabs(reinterpret_cast<const CsbTabControlProps*>(data), v, depth))
+            if (picked == "TabControl" &&
+                !verifyTabs(reinterpret_cast<const CsbTabControlProps*>(data), v, depth, customClasses))
                 return false;
         }
     }
     if (tree->children()) {
         for (const CsbNodeTree* child : *tree->children())
-            if (!verifyTree(child, v, depth + 1))
+            if (!verifyTree(child, v, depth + 1, customClasses))
                 return false;
     }
     return true;
@@ -130,22 +133,38 @@ std::string aliasClassName(const std::string& name)
     return name;
 }
 
-bool verifyCsbFile(const uint8_t* data, size_t size)
+std::string readerClassOf(const std::string& className, const std::string& customClassName, bool customClasses)
+{
+    return aliasClassName(customClasses && !customClassName.empty() ? customClassName : className);
+}
+
+namespace {
+
+// Shared tables make the walks' work grow past the buffer's size: the
+// visits the verifier allows follow the size.
+size_t maxTableVisits(size_t size)
+{
+    return kTableVisits * (size / 4) + 8;
+}
+
+} // namespace
+
+bool verifyCsbFile(const uint8_t* data, size_t size, bool customClasses)
 {
     if (!data || size < sizeof(flatbuffers::uoffset_t))
         return false;
-    flatbuffers::Verifier v(data, size, kMaxTableDepth);
+    flatbuffers::Verifier v(data, size, kMaxTableDepth, static_cast<flatbuffers::uoffset_t>(maxTableVisits(size)));
     if (!v.VerifyBuffer<CsbFile>(nullptr))
         return false;
     const CsbFile* file = flatbuffers::GetRoot<CsbFile>(data);
-    return !file->nodeTree() || verifyTree(file->nodeTree(), v, 1);
+    return !file->nodeTree() || verifyTree(file->nodeTree(), v, 1, customClasses);
 }
 
 bool verifyCsbLanguageSet(const uint8_t* data, size_t size)
 {
     if (!data || size < sizeof(flatbuffers::uoffset_t))
         return false;
-    flatbuffers::Verifier v(data, size, kMaxTableDepth);
+    flatbuffers::Verifier v(data, size, kMaxTableDepth, static_cast<flatbuffers::uoffset_t>(maxTableVisits(size)));
     return v.VerifyBuffer<CsbLanguageSet>(nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include "engine/editor-support/studio/format/CsbVerifier.h"
 #include "engine/editor-support/studio/readers/NodeReaderProtocol.h"
 #include "engine/editor-support/studio/readers/ProjectNodeReader.h"
+#include "engine/editor-support/studio/readers/WidgetReaders.h"
 #include "engine/editor-support/studio/timeline/ActionTimeline.h"
 #include "engine/editor-support/studio/timeline/ActionTimelineCache.h"
 #include "engine/platform/FileUtils.h"
@@ -42,12 +43,39 @@ CSLoader* CSLoader::getInstance()
 
 void CSLoader::destroyInstance()
 {
-    delete sharedLoader;
+    CSLoader* loader = sharedLoader;
     sharedLoader = nullptr;
+    // A script's callback may end the loader in the middle of its walk: the
+    // outermost load deletes it when it returns.
+    if (loader && loader->_loads > 0)
+        loader->_deleteAfterLoad = true;
+    else
+        delete loader;
     ActionTimelineCache::destroyInstance();
 }
 
+CSLoader::CSLoader()
+{
+    vevedstudio::registerNodeReaders();
+}
+
 CSLoader::~CSLoader() = default;
+
+CSLoader::LoadScope::LoadScope(CSLoader* loader)
+    : _loader(loader)
+{
+    if (_loader->_loads++ == 0)
+        _loader->_budget.begin();
+}
+
+CSLoader::LoadScope::~LoadScope()
+{
+    if (--_loader->_loads > 0)
+        return;
+    _loader->_budget.end();
+    if (_loader->_deleteAfterLoad)
+        delete _loader;
+}
 
 std::string CSLoader::getFileSuffix(const std::string& filename)
 {
@@ -71,11 +99,16 @@ bool isJsonSuffix(const std::string& suffix)
 
 Node* CSLoader::createNode(const std::string& filename)
 {
+    return getInstance()->loadFile(filename);
+}
+
+Node* CSLoader::loadFile(const std::string& filename)
+{
     const std::string suffix = getFileSuffix(filename);
     if (suffix == "csb")
-        return getInstance()->createNodeWithFlatBuffersFile(filename);
+        return createNodeWithFlatBuffersFile(filename);
     if (isJsonSuffix(suffix))
-        return getInstance()->createNodeFromJson(filename);
+        return createNodeFromJson(filename);
     return nullptr;
 }
 
@@ -97,11 +130,14 @@ Node* CSLoader::createNode(const Data& data)
 Node* CSLoader::createNode(const Data& data, const ccNodeLoadCallback& callback)
 {
     CSLoader* loader = getInstance();
-    Node* node = nullptr;
-    if (!data.isNull() && data.getSize() > 0)
-        node = loader->nodeFromBuffer(data.getBytes(), data.getSize(), callback);
-    loader->popCallbackHandler(node);
-    return node;
+    LoadScope scope(loader);
+    if (data.isNull() || data.getSize() <= 0) {
+        loader->popCallbackHandler(nullptr);
+        return nullptr;
+    }
+    if (!loader->_budget.admitFile("a buffer", data.getBytes(), static_cast<size_t>(data.getSize()), "CSLoader"))
+        return nullptr;
+    return loader->loadBuffer(data.getBytes(), data.getSize(), callback);
 }
 
 Node* CSLoader::createNodeWithVisibleSize(const std::string& filename)
@@ -126,17 +162,18 @@ Node* CSLoader::createNodeWithFlatBuffersFile(const std::string& filename)
 
 Node* CSLoader::createNodeWithFlatBuffersFile(const std::string& filename, const ccNodeLoadCallback& callback)
 {
+    LoadScope scope(this);
     auto* files = FileUtils::getInstance();
     const std::string fullPath = files->fullPathForFilename(filename);
     if (fullPath.empty() || !files->isFileExist(fullPath))
         return nullptr;
     const Data data = files->getDataFromFile(fullPath);
-    if (data.isNull() || data.getSize() <= 0)
+    if (data.isNull() || data.getSize() <= 0 ||
+        !_budget.admitFile(fullPath, data.getBytes(), static_cast<size_t>(data.getSize()), "CSLoader"))
         return nullptr;
     _loading.insert(fullPath);
-    Node* node = nodeFromBuffer(data.getBytes(), data.getSize(), callback);
+    Node* node = loadBuffer(data.getBytes(), data.getSize(), callback);
     _loading.erase(_loading.find(fullPath));
-    popCallbackHandler(node);
     return node;
 }
 
@@ -149,12 +186,24 @@ Node* CSLoader::nodeFromBuffer(const unsigned char* bytes, ssize_t size, const c
     if (!csb::verifyCsbFile(data, static_cast<size_t>(size)))
         return nullptr;
     const auto* file = flatbuffers::GetRoot<csb::CsbFile>(data);
-    if (file->textures()) {
-        for (const flatbuffers::String* plist : *file->textures())
-            if (plist && plist->size())
-                SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist->str());
-    }
-    return buildNodeFromTable(file->nodeTree(), callback);
+    addTextures(file);
+    return walkTable(file->nodeTree(), callback, false);
+}
+
+void CSLoader::addTextures(const csb::CsbFile* file)
+{
+    if (!file->textures())
+        return;
+    for (const flatbuffers::String* plist : *file->textures())
+        if (plist && plist->size())
+            SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist->str());
+}
+
+Node* CSLoader::loadBuffer(const unsigned char* bytes, ssize_t size, const ccNodeLoadCallback& callback)
+{
+    Node* node = nodeFromBuffer(bytes, size, callback);
+    popCallbackHandler(node);
+    return node;
 }
 
 ActionTimeline* CSLoader::createTimeline(const std::string& filename)
@@ -229,20 +278,36 @@ Node* CSLoader::buildNodeFromTable(const csb::CsbNodeTree* tree)
     return buildNodeFromTable(tree, nullptr);
 }
 
-Node* CSLoader::projectNode(const std::string& path, const ccNodeLoadCallback& callback, ActionTimeline** action)
+Node* CSLoader::buildNodeFromTable(const csb::CsbNodeTree* tree, const ccNodeLoadCallback& callback)
+{
+    LoadScope scope(this);
+    return walkTable(tree, callback, false);
+}
+
+Node* CSLoader::projectNode(const std::string& path, const ccNodeLoadCallback& callback, bool simulator,
+                            ActionTimeline** action)
 {
     *action = nullptr;
     auto* files = FileUtils::getInstance();
-    const std::string fullPath = path.empty() ? std::string() : files->fullPathForFilename(path);
+    if (path.empty() || !files->isFileExist(path))
+        return nullptr;
+    if (simulator) {
+        Node* node = createNodeWithFlatBuffersForSimulator(path);
+        if (node)
+            *action = ActionTimelineCache::getInstance()->createActionWithFlatBuffersForSimulator(path);
+        return node;
+    }
+    const std::string fullPath = files->fullPathForFilename(path);
     // A file nesting itself, or nesting too deep, gives the empty node.
-    if (fullPath.empty() || _loading.count(fullPath) || _nesting >= kMaxNesting || !files->isFileExist(fullPath))
+    if (fullPath.empty() || _loading.count(fullPath) || _nesting >= kMaxNesting)
         return nullptr;
     const Data data = files->getDataFromFile(fullPath);
-    if (data.isNull() || data.getSize() <= 0)
+    if (data.isNull() || data.getSize() <= 0 ||
+        !_budget.admitFile(fullPath, data.getBytes(), static_cast<size_t>(data.getSize()), "CSLoader"))
         return nullptr;
     _loading.insert(fullPath);
     ++_nesting;
-    Node* node = createNode(data, callback);
+    Node* node = loadBuffer(data.getBytes(), data.getSize(), callback);
     --_nesting;
     _loading.erase(_loading.find(fullPath));
     if (node)
@@ -250,7 +315,7 @@ Node* CSLoader::projectNode(const std::string& path, const ccNodeLoadCallback& c
     return node;
 }
 
-Node* CSLoader::buildNodeFromTable(const csb::CsbNodeTree* tree, const ccNodeLoadCallback& callback)
+Node* CSLoader::walkTable(const csb::CsbNodeTree* tree, const ccNodeLoadCallback& callback, bool simulator)
 {
     if (!tree)
         return nullptr;
@@ -263,7 +328,7 @@ Node* CSLoader::buildNodeFromTable(const csb::CsbNodeTree* tree, const ccNodeLoa
         const auto* props = reinterpret_cast<const csb::CsbProjectNodeProps*>(data);
         const std::string path = props && props->fileName() ? props->fileName()->str() : std::string();
         ActionTimeline* action = nullptr;
-        node = projectNode(path, callback, &action);
+        node = projectNode(path, callback, simulator, &action);
         if (!node)
             node = Node::create();
         vevedstudio::ProjectNodeReader::getInstance()->setPropsFromTable(node, data);
@@ -276,41 +341,37 @@ Node* CSLoader::buildNodeFromTable(const csb::CsbNodeTree* tree, const ccNodeLoa
         node = Node::create();
         auto* reader = vevedstudio::ComAudioReader::getInstance();
         if (vevedstudio::ComAudio* audio = reader->createComAudio(data)) {
-            audio->setName("playable_extension");
+            if (!simulator)
+                audio->setName("playable_extension");
             node->addComponent(audio);
             reader->setPropsFromTable(node, data);
         }
     } else {
         const std::string custom = tree->customClassName() ? tree->customClassName()->str() : std::string();
-        const std::string readerName = mapEditorClassName(custom.empty() ? className : custom) + "Reader";
+        const std::string readerName = csb::readerClassOf(className, custom, !simulator) + "Reader";
         auto* reader =
             dynamic_cast<vevedstudio::NodeReaderProtocol*>(ObjectFactory::getInstance()->createObject(readerName));
         if (reader)
             node = reader->createNodeFromTable(data);
         if (auto* widget = dynamic_cast<ui::Widget*>(node))
             bindCallback(widget->getCallbackName(), widget->getCallbackType(), widget, _rootNode);
-        if (node && dynamic_cast<vevedstudio::WidgetCallBackHandlerProtocol*>(node)) {
+        if (simulator) {
+            // The first node of a simulator read handles the whole file.
+            if (node && !_rootNode)
+                _rootNode = node;
+        } else if (node && dynamic_cast<vevedstudio::WidgetCallBackHandlerProtocol*>(node)) {
             _callbackHandlers.pushBack(node);
             _rootNode = node;
         }
     }
     if (!node)
         return nullptr;
+    _budget.spend();
 
-    attachChildren(
-        node, tree, [this, &callback](const csb::CsbNodeTree* child) { return buildNodeFromTable(child, callback); },
-        callback);
-    return node;
-}
-
-template <class Build>
-void CSLoader::attachChildren(Node* node, const csb::CsbNodeTree* tree, const Build& build,
-                              const ccNodeLoadCallback& callback)
-{
     if (!tree->children())
-        return;
+        return node;
     for (const csb::CsbNodeTree* childTree : *tree->children()) {
-        Node* child = build(childTree);
+        Node* child = walkTable(childTree, callback, simulator);
         if (!child)
             continue;
         if (auto* pages = dynamic_cast<ui::PageView*>(node)) {
@@ -325,10 +386,12 @@ void CSLoader::attachChildren(Node* node, const csb::CsbNodeTree* tree, const Bu
         if (callback)
             callback(child);
     }
+    return node;
 }
 
 Node* CSLoader::createNodeWithFlatBuffersForSimulator(const std::string& filename)
 {
+    LoadScope scope(this);
     auto* files = FileUtils::getInstance();
     const std::string fullPath = files->fullPathForFilename(filename);
     // A file nesting itself, or nesting too deep, gives no node.
@@ -340,72 +403,18 @@ Node* CSLoader::createNodeWithFlatBuffersForSimulator(const std::string& filenam
     if (!builder)
         return nullptr;
     Node* node = nullptr;
-    if (csb::verifyCsbFile(builder->GetBufferPointer(), builder->GetSize())) {
+    if (_budget.admitFile(fullPath, builder->GetBufferPointer(), builder->GetSize(), "CSLoader") &&
+        csb::verifyCsbFile(builder->GetBufferPointer(), builder->GetSize(), false)) {
         const auto* file = flatbuffers::GetRoot<csb::CsbFile>(builder->GetBufferPointer());
-        if (file->textures()) {
-            for (const flatbuffers::String* plist : *file->textures())
-                if (plist && plist->size())
-                    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist->str());
-        }
+        addTextures(file);
         _loading.insert(fullPath);
         ++_nesting;
-        node = buildNodeFromTableForSimulator(file->nodeTree());
+        node = walkTable(file->nodeTree(), nullptr, true);
         --_nesting;
         _loading.erase(_loading.find(fullPath));
     }
     _rootNode = nullptr;
     converter->releaseBuilder();
-    return node;
-}
-
-Node* CSLoader::buildNodeFromTableForSimulator(const csb::CsbNodeTree* tree)
-{
-    if (!tree)
-        return nullptr;
-    const std::string className = tree->className() ? tree->className()->str() : std::string();
-    const auto* options = tree->options();
-    const auto* data = options ? reinterpret_cast<const flatbuffers::Table*>(options->data()) : nullptr;
-
-    Node* node = nullptr;
-    if (className == "ProjectNode") {
-        const auto* props = reinterpret_cast<const csb::CsbProjectNodeProps*>(data);
-        const std::string path = props && props->fileName() ? props->fileName()->str() : std::string();
-        ActionTimeline* action = nullptr;
-        if (!path.empty() && FileUtils::getInstance()->isFileExist(path)) {
-            node = createNodeWithFlatBuffersForSimulator(path);
-            if (node)
-                action = ActionTimelineCache::getInstance()->createActionWithFlatBuffersForSimulator(path);
-        }
-        if (!node)
-            node = Node::create();
-        vevedstudio::ProjectNodeReader::getInstance()->setPropsFromTable(node, data);
-        if (action) {
-            action->setTimeSpeed(props ? props->innerActionSpeed() : 0.0f);
-            node->runAction(action);
-            action->gotoFrameAndPause(0);
-        }
-    } else if (className == "SimpleAudio") {
-        node = Node::create();
-        auto* reader = vevedstudio::ComAudioReader::getInstance();
-        if (vevedstudio::ComAudio* audio = reader->createComAudio(data)) {
-            node->addComponent(audio);
-            reader->setPropsFromTable(node, data);
-        }
-    } else {
-        const std::string readerName = mapEditorClassName(className) + "Reader";
-        auto* reader =
-            dynamic_cast<vevedstudio::NodeReaderProtocol*>(ObjectFactory::getInstance()->createObject(readerName));
-        if (reader)
-            node = reader->createNodeFromTable(data);
-        if (auto* widget = dynamic_cast<ui::Widget*>(node))
-            bindCallback(widget->getCallbackName(), widget->getCallbackType(), widget, _rootNode);
-        if (node && !_rootNode)
-            _rootNode = node;
-    }
-    if (!node)
-        return nullptr;
-    attachChildren(
-        node, tree, [this](const csb::CsbNodeTree* child) { return buildNodeFromTableForSimulator(child); }, nullptr);
     return node;
 }
 

@@ -5,6 +5,7 @@
 // their paused timelines, widget callbacks bound through handler nodes.
 
 #include "engine/base/Data.h"
+#include "engine/base/ReadBudget.h"
 #include "engine/base/Vector.h"
 #include "engine/base/WeakRef.h"
 #include "engine/ui/Widget.h"
@@ -18,6 +19,7 @@
 
 namespace vevedstudio {
 namespace csb {
+struct CsbFile;
 struct CsbNodeTree;
 }
 namespace timeline {
@@ -45,11 +47,14 @@ class CSLoader {
 public:
     using ccNodeLoadCallback = std::function<void(Ref*)>;
 
-    // Loaders of their own (scripts make them) besides the shared one.
-    CSLoader() = default;
+    // Loaders of their own (scripts make them) besides the shared one; each
+    // registers the studio's node readers (a name keeps its first creator).
+    CSLoader();
     ~CSLoader();
 
     static CSLoader* getInstance();
+    // During a load (a node callback may call it) the loader is deleted when
+    // the outermost load returns.
     static void destroyInstance();
 
     // Fills the JSON walk's node and component loader tables.
@@ -109,19 +114,40 @@ public:
     // Nested scene files deeper than this give an empty node.
     static constexpr int kMaxNesting = 32;
 
+    // The work of the current top-level read (nested files included), and
+    // its units per byte of input (ReadBudget::kUnitsPerByte).
+    const ReadBudget& budget() const { return _budget; }
+    void setBudgetUnitsPerByte(size_t units) { _budget.setUnitsPerByte(units); }
+
 private:
+    // Brackets every public load: the outermost starts the read's budget
+    // and deletes a loader destroyed during the load.
+    class LoadScope {
+    public:
+        explicit LoadScope(CSLoader* loader);
+        ~LoadScope();
+        LoadScope(const LoadScope&) = delete;
+        LoadScope& operator=(const LoadScope&) = delete;
+
+    private:
+        CSLoader* _loader;
+    };
 
     // A verified buffer's tree; null for anything else.
     Node* nodeFromBuffer(const unsigned char* bytes, ssize_t size, const ccNodeLoadCallback& callback);
-    // A nested scene file with its timeline paused at 0, or an empty node.
-    Node* projectNode(const std::string& path, const ccNodeLoadCallback& callback,
+    // nodeFromBuffer, then the handler scope of the file.
+    Node* loadBuffer(const unsigned char* bytes, ssize_t size, const ccNodeLoadCallback& callback);
+    void addTextures(const vevedstudio::csb::CsbFile* file);
+    // A nested scene file (a converted editor file in the simulator walk)
+    // with its timeline, or null for the empty node.
+    Node* projectNode(const std::string& path, const ccNodeLoadCallback& callback, bool simulator,
                       vevedstudio::timeline::ActionTimeline** action);
     void popCallbackHandler(Node* node);
-    Node* buildNodeFromTableForSimulator(const vevedstudio::csb::CsbNodeTree* tree);
-    // Reads the child entries of `tree` into `node`.
-    template <class Build>
-    void attachChildren(Node* node, const vevedstudio::csb::CsbNodeTree* tree, const Build& build,
-                        const ccNodeLoadCallback& callback);
+    // The table walk; the simulator walk ignores custom classes, keeps the
+    // first node as the handler and opens nested editor files.
+    Node* walkTable(const vevedstudio::csb::CsbNodeTree* tree, const ccNodeLoadCallback& callback, bool simulator);
+    // The node of a file by its suffix, for nested JSON entries.
+    Node* loadFile(const std::string& filename);
 
     using NodeLoader = Node* (CSLoader::*)(const rapidjson::Value&);
     using ComponentLoader = Component* (CSLoader::*)(const rapidjson::Value&);
@@ -140,6 +166,9 @@ private:
     // Files being loaded, outermost first.
     std::multiset<std::string> _loading;
     int _nesting = 0;
+    ReadBudget _budget;
+    int _loads = 0;
+    bool _deleteAfterLoad = false;
 };
 
 } // namespace veved2d

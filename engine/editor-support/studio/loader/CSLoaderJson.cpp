@@ -118,6 +118,7 @@ Node* CSLoader::createNodeFromJson(const std::string& filename)
 
 Node* CSLoader::loadNodeWithFile(const std::string& fileName)
 {
+    LoadScope read(this);
     auto* files = FileUtils::getInstance();
     const std::string fullPath = files->fullPathForFilename(fileName);
     // A file nesting itself, or nesting too deep, gives no node.
@@ -125,6 +126,8 @@ Node* CSLoader::loadNodeWithFile(const std::string& fileName)
     if (_loading.count(key) || _nesting >= kMaxNesting)
         return nullptr;
     const std::string content = files->getStringFromFile(fileName);
+    if (!_budget.admitFile(key, content.data(), content.size(), "CSLoader"))
+        return nullptr;
     Node* node = nullptr;
     {
         LoadingScope scope(_loading, _nesting, key);
@@ -136,6 +139,7 @@ Node* CSLoader::loadNodeWithFile(const std::string& fileName)
 
 Node* CSLoader::loadNodeWithContent(const std::string& content)
 {
+    LoadScope read(this);
     rapidjson::Document doc(nullptr, 1024);
     vevedstudio::parseStudioJson(doc, content);
     _jsonEditorVersion = sceneText(doc, "veved2dVersion");
@@ -163,6 +167,7 @@ Node* CSLoader::loadNodeFromJson(const rapidjson::Value& entry)
     Node* node = (this->*(loader->second))(options);
     if (!node)
         return nullptr;
+    _budget.spend();
 
     const int components = sceneJson().getArrayCount(options, "components");
     for (int i = 0; i < components; ++i)
@@ -285,7 +290,7 @@ Node* CSLoader::loadPlainNode(const rapidjson::Value& options)
 Node* CSLoader::loadNestedScene(const rapidjson::Value& options)
 {
     const std::string fileName = sceneText(options, "fileName");
-    Node* node = fileName.empty() ? Node::create() : createNode(fileName);
+    Node* node = fileName.empty() ? Node::create() : loadFile(fileName);
     if (!node)
         return nullptr;
     applyCommonNodeProperties(node, options);
@@ -318,7 +323,7 @@ Node* CSLoader::loadParticleNode(const rapidjson::Value& options)
     ParticleSystemQuad* particles = ParticleSystemQuad::create(sceneText(options, "plistFile"));
     if (!particles)
         return nullptr;
-    particles->setTotalParticles(sceneJson().getIntValue(options, "particleNum", 0));
+    particles->setTotalParticles(particlesFromFile(sceneJson().getIntValue(options, "particleNum", 0), "CSLoader"));
     applyCommonNodeProperties(particles, options);
     return particles;
 }

@@ -25,6 +25,8 @@
 #include "engine/ui/TextBMFont.h"
 #include "engine/ui/TextField.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -108,8 +110,14 @@ int GUIReader::getVersionInteger(const char* str)
             rest = rest.substr(dot + 1);
     }
     parts[3] = rest.substr(0, rest.find('.'));
-    return std::atoi(parts[0].c_str()) * 1000 + std::atoi(parts[1].c_str()) * 100 +
-           std::atoi(parts[2].c_str()) * 10 + std::atoi(parts[3].c_str());
+    // In 64 bits from parts cut to the int range, then clamped: a huge
+    // version still reads as the newest.
+    auto part = [&parts](int i) {
+        const long long v = std::strtoll(parts[i].c_str(), nullptr, 10);
+        return std::min<long long>(std::max<long long>(v, INT_MIN), INT_MAX);
+    };
+    const long long sum = part(0) * 1000 + part(1) * 100 + part(2) * 10 + part(3);
+    return static_cast<int>(std::min<long long>(std::max<long long>(sum, INT_MIN), INT_MAX));
 }
 
 void GUIReader::storeFileDesignSize(const char* fileName, const Size& size)

@@ -24,6 +24,18 @@ using veved2d::ui::Widget;
 
 namespace {
 
+// A "direction" read as a number: one outside the int range (or NaN) gives
+// the default.
+ScrollView::Direction directionOf(float value, int fallback)
+{
+    const bool fits = value > -2147483648.0f && value < 2147483648.0f;
+    return static_cast<ScrollView::Direction>(fits ? static_cast<int>(value) : fallback);
+}
+
+} // namespace
+
+namespace {
+
 const veved2d::ObjectFactory::TInfo pageViewReaderFactoryRecord("PageViewReader", &PageViewReader::createInstance);
 const veved2d::ObjectFactory::TInfo scrollViewReaderFactoryRecord("ScrollViewReader",
                                                                   &ScrollViewReader::createInstance);
@@ -137,7 +149,7 @@ void ScrollViewReader::setPropsFromJson(Widget* widget, const rapidjson::Value& 
     const JsonValueReader* json = JsonValueReader::getInstance();
     view->setInnerContainerSize(veved2d::Size(json->getFloatValue(options, "innerWidth", 200),
                                               json->getFloatValue(options, "innerHeight", 200)));
-    view->setDirection(static_cast<ScrollView::Direction>(static_cast<int>(json->getFloatValue(options, "direction", 1))));
+    view->setDirection(directionOf(json->getFloatValue(options, "direction", 1), 1));
     view->setBounceEnabled(json->getBoolValue(options, "bounceEnable", false));
     setColorPropsFromJson(view, options);
 }
@@ -234,7 +246,7 @@ void ListViewReader::setPropsFromJson(Widget* widget, const rapidjson::Value& op
     if (!list)
         return;
     const JsonValueReader* json = JsonValueReader::getInstance();
-    list->setDirection(static_cast<ScrollView::Direction>(static_cast<int>(json->getFloatValue(options, "direction", 2))));
+    list->setDirection(directionOf(json->getFloatValue(options, "direction", 2), 2));
     list->setGravity(static_cast<ListView::Gravity>(json->getIntValue(options, "gravity", 3)));
     list->setItemsMargin(json->getFloatValue(options, "itemMargin", 0));
 }

@@ -1,42 +1,118 @@
 #include "engine/editor-support/studio/readers/WidgetReaders.h"
 
 #include "engine/base/ObjectFactory.h"
+#include "engine/editor-support/studio/readers/ArmatureNodeReader.h"
+#include "engine/editor-support/studio/readers/BoneNodeReader.h"
 #include "engine/editor-support/studio/readers/ButtonReader.h"
 #include "engine/editor-support/studio/readers/CheckBoxReader.h"
+#include "engine/editor-support/studio/readers/GameMapReader.h"
+#include "engine/editor-support/studio/readers/GameNode3DReader.h"
 #include "engine/editor-support/studio/readers/ImageViewReader.h"
 #include "engine/editor-support/studio/readers/LayoutReader.h"
+#include "engine/editor-support/studio/readers/Light3DReader.h"
 #include "engine/editor-support/studio/readers/ListViewReader.h"
 #include "engine/editor-support/studio/readers/LoadingBarReader.h"
+#include "engine/editor-support/studio/readers/Node3DReader.h"
+#include "engine/editor-support/studio/readers/NodeReader.h"
 #include "engine/editor-support/studio/readers/PageViewReader.h"
+#include "engine/editor-support/studio/readers/Particle3DReader.h"
+#include "engine/editor-support/studio/readers/ParticleReader.h"
 #include "engine/editor-support/studio/readers/ScrollViewReader.h"
+#include "engine/editor-support/studio/readers/SingleNodeReader.h"
 #include "engine/editor-support/studio/readers/SliderReader.h"
+#include "engine/editor-support/studio/readers/Sprite3DReader.h"
+#include "engine/editor-support/studio/readers/SpriteReader.h"
 #include "engine/editor-support/studio/readers/TabControlReader.h"
 #include "engine/editor-support/studio/readers/TextAtlasReader.h"
 #include "engine/editor-support/studio/readers/TextBMFontReader.h"
 #include "engine/editor-support/studio/readers/TextFieldReader.h"
 #include "engine/editor-support/studio/readers/TextReader.h"
+#include "engine/editor-support/studio/readers/UserCameraReader.h"
 #include "engine/editor-support/studio/readers/WidgetReader.h"
+#include "engine/editor-support/studio/readers/WidgetReaders.h"
 
 namespace vevedstudio {
 
+const std::vector<ReaderRecord>& nodeReaderRecords()
+{
+    static const std::vector<ReaderRecord> records = {
+        {"NodeReader", &NodeReader::createInstance},
+        {"SingleNodeReader", &SingleNodeReader::createInstance},
+        {"SpriteReader", &SpriteReader::createInstance},
+        {"ParticleReader", &ParticleReader::createInstance},
+        {"GameMapReader", &GameMapReader::createInstance},
+        {"ButtonReader", &ButtonReader::createInstance},
+        {"CheckBoxReader", &CheckBoxReader::createInstance},
+        {"ImageViewReader", &ImageViewReader::createInstance},
+        {"TextBMFontReader", &TextBMFontReader::createInstance},
+        {"TextReader", &TextReader::createInstance},
+        {"TextFieldReader", &TextFieldReader::createInstance},
+        {"TextAtlasReader", &TextAtlasReader::createInstance},
+        {"LoadingBarReader", &LoadingBarReader::createInstance},
+        {"SliderReader", &SliderReader::createInstance},
+        {"LayoutReader", &LayoutReader::createInstance},
+        {"ScrollViewReader", &ScrollViewReader::createInstance},
+        {"PageViewReader", &PageViewReader::createInstance},
+        {"ListViewReader", &ListViewReader::createInstance},
+        {"ArmatureNodeReader", &ArmatureNodeReader::createInstance},
+        {"Node3DReader", &Node3DReader::createInstance},
+        {"Sprite3DReader", &Sprite3DReader::createInstance},
+        {"UserCameraReader", &UserCameraReader::createInstance},
+        {"Particle3DReader", &Particle3DReader::createInstance},
+        {"GameNode3DReader", &GameNode3DReader::createInstance},
+        {"Light3DReader", &Light3DReader::createInstance},
+        {"TabControlReader", &TabControlReader::createInstance},
+        {"BoneNodeReader", &BoneNodeReader::createInstance},
+        {"SkeletonNodeReader", &SkeletonNodeReader::createInstance},
+    };
+    return records;
+}
+
+const std::vector<ReaderRecord>& widgetReaderRecords()
+{
+    static const std::vector<ReaderRecord> records = {
+        {"WidgetReader", &WidgetReader::createInstance},
+        {"ButtonReader", &ButtonReader::createInstance},
+        {"CheckBoxReader", &CheckBoxReader::createInstance},
+        {"SliderReader", &SliderReader::createInstance},
+        {"ImageViewReader", &ImageViewReader::createInstance},
+        {"LoadingBarReader", &LoadingBarReader::createInstance},
+        {"TextAtlasReader", &TextAtlasReader::createInstance},
+        {"TextReader", &TextReader::createInstance},
+        {"TextBMFontReader", &TextBMFontReader::createInstance},
+        {"TextFieldReader", &TextFieldReader::createInstance},
+        {"LayoutReader", &LayoutReader::createInstance},
+        {"PageViewReader", &PageViewReader::createInstance},
+        {"ScrollViewReader", &ScrollViewReader::createInstance},
+        {"ListViewReader", &ListViewReader::createInstance},
+        {"TabControlReader", &TabControlReader::createInstance},
+    };
+    return records;
+}
+
+namespace {
+
+void registerAll(const std::vector<ReaderRecord>& records)
+{
+    auto* factory = veved2d::ObjectFactory::getInstance();
+    for (const ReaderRecord& r : records) {
+        veved2d::ObjectFactory::TInfo info;
+        info._class = r.name;
+        info._fun = r.create;
+        factory->registerType(info);
+    }
+}
+
+} // namespace
+
+void registerNodeReaders()
+{
+    registerAll(nodeReaderRecords());
+}
+
 void registerWidgetReaders()
 {
-    using veved2d::ObjectFactory;
-    ObjectFactory::TInfo("WidgetReader", &WidgetReader::createInstance);
-    ObjectFactory::TInfo("ButtonReader", &ButtonReader::createInstance);
-    ObjectFactory::TInfo("CheckBoxReader", &CheckBoxReader::createInstance);
-    ObjectFactory::TInfo("SliderReader", &SliderReader::createInstance);
-    ObjectFactory::TInfo("ImageViewReader", &ImageViewReader::createInstance);
-    ObjectFactory::TInfo("LoadingBarReader", &LoadingBarReader::createInstance);
-    ObjectFactory::TInfo("TextAtlasReader", &TextAtlasReader::createInstance);
-    ObjectFactory::TInfo("TextReader", &TextReader::createInstance);
-    ObjectFactory::TInfo("TextBMFontReader", &TextBMFontReader::createInstance);
-    ObjectFactory::TInfo("TextFieldReader", &TextFieldReader::createInstance);
-    ObjectFactory::TInfo("LayoutReader", &LayoutReader::createInstance);
-    ObjectFactory::TInfo("PageViewReader", &PageViewReader::createInstance);
-    ObjectFactory::TInfo("ScrollViewReader", &ScrollViewReader::createInstance);
-    ObjectFactory::TInfo("ListViewReader", &ListViewReader::createInstance);
-    ObjectFactory::TInfo("TabControlReader", &TabControlReader::createInstance);
+    registerAll(widgetReaderRecords());
 }
 
 } // namespace vevedstudio

@@ -11,7 +11,9 @@
 using namespace vevedstudio;
 using namespace vevedstudio::timeline;
 
-namespace {
+// Named: in the unity build an anonymous fixture would give its tests
+// internal-linkage bases.
+namespace timeline_cache_test {
 
 struct TimelineSpec {
     std::string property;
@@ -93,7 +95,9 @@ protected:
     ActionTimelineCache* cache = ActionTimelineCache::getInstance();
 };
 
-} // namespace
+} // namespace timeline_cache_test
+
+using namespace timeline_cache_test;
 
 TEST_F(ActionTimelineCacheTest, TimelinesInPropertyOrderWithFrameDefaults)
 {

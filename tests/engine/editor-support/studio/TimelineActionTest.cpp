@@ -15,7 +15,9 @@ using namespace vevedstudio::timeline;
 using veved2d::Node;
 using veved2d::Vec2;
 
-namespace {
+// Named: in the unity build an anonymous fixture would give its tests
+// internal-linkage bases.
+namespace timeline_action_test {
 
 // Logs "index@current" whenever it is entered and each applied percent.
 class LogFrame : public Frame {
@@ -85,7 +87,9 @@ protected:
     std::vector<ActionTimeline*> actions;
 };
 
-} // namespace
+} // namespace timeline_action_test
+
+using namespace timeline_action_test;
 
 using TimelineTest = ActionFixture;
 
@@ -238,8 +242,9 @@ TEST_F(TimelineTest, InnerActionRangesAndClips)
         t->setNode(innerNode);
         f->onEnter(f, 90);
         EXPECT_EQ(inner->getStartFrame(), c.wantStart);
-        if (c.wantEnd >= 0)
+        if (c.wantEnd >= 0) {
             EXPECT_EQ(inner->getEndFrame(), c.wantEnd);
+        }
         EXPECT_EQ(inner->isPlaying(), c.wantPlaying);
         t->setNode(nullptr);
     }

@@ -16,7 +16,9 @@ using namespace vevedstudio::timeline;
 using veved2d::Node;
 using veved2d::Vec2;
 
-namespace {
+// Named: in the unity build an anonymous fixture would give its tests
+// internal-linkage bases.
+namespace timeline_frame_test {
 
 class TimelineTestBase : public ::testing::Test {
 protected:
@@ -70,7 +72,9 @@ void enterApply(Frame* frame, Frame* next, Node* n, float percent)
     frame->apply(percent);
 }
 
-} // namespace
+} // namespace timeline_frame_test
+
+using namespace timeline_frame_test;
 
 using FrameTest = TimelineTestBase;
 

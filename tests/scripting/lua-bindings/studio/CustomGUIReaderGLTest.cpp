@@ -2,7 +2,9 @@
 
 #include "StudioFixture.h"
 
+#include "engine/editor-support/studio/format/CsbConverter.h"
 #include "engine/editor-support/studio/older/GUIReader.h"
+#include "engine/editor-support/studio/readers/SingleNodeReader.h"
 #include "scripting/lua-bindings/generated/ModuleCatalogue.h"
 #include "support/LuaBindingTexts.h"
 #include "support/LuaFunctionIds.h"
@@ -85,6 +87,35 @@ TEST_F(CustomGUIReaderTest, ResultsThatAreNoWidgetMakeNone)
     run("ccs.CustomGUIReader:create('LuaBare', function() return ccui.Text:create() end, nil) "
         "tree = ccs.GUIReader:getInstance():widgetFromJsonFile(path)");
     check({{"tolua.type(tree:getChildByName('custom'))", "ccui.Text"}});
+}
+
+// A class name the object factory was asked for before its registration
+// works once registered, through each path that registers late.
+TEST_F(CustomGUIReaderTest, AClassAskedForBeforeItsRegistrationWorksAfterIt)
+{
+    // A GUI file's custom widget class, its reader made from Lua.
+    load("LuaLate");
+    run("tree = ccs.GUIReader:getInstance():widgetFromJsonFile(path)");
+    check({{"tolua.type(tree)", "ccui.Layout"}, {"tree:getChildByName('custom')", "nil"}});
+    run("ccs.CustomGUIReader:create('LuaLate', function() return ccui.Text:create() end, nil) "
+        "tree = ccs.GUIReader:getInstance():widgetFromJsonFile(path)");
+    check({{"tolua.type(tree:getChildByName('custom'))", "ccui.Text"}});
+
+    // A scene file's custom class, its reader registered with the loader.
+    const std::string source = root->tmp.write(
+        "late.csd",
+        "<GameFile><PropertyGroup Name=\"s\" Type=\"Node\" Version=\"3.10.0.0\"/><Content "
+        "ctype=\"GameProjectContent\"><Content><Animation Duration=\"0\" Speed=\"1.0\"/>"
+        "<ObjectData Name=\"root\" ctype=\"GameNodeObjectData\"><Children>"
+        "<AbstractNodeData Name=\"late\" CustomClassName=\"LateThing\" ctype=\"SingleNodeObjectData\"/>"
+        "</Children></ObjectData></Content></Content></GameFile>");
+    const std::string scene = root->tmp.path() + "/late.csb";
+    ASSERT_EQ("", vevedstudio::CsbConverter::getInstance()->convertCsdToCsbFile(source, scene));
+    lua_pushstring(L, scene.c_str());
+    lua_setglobal(L, "scene");
+    check({{"#cc.CSLoader:createNode(scene):getChildren()", "0"}});
+    veved2d::CSLoader::registerReaderCreator("LateThingReader", &vevedstudio::SingleNodeReader::createInstance);
+    check({{"cc.CSLoader:createNode(scene):getChildByName('late') ~= nil", "true"}});
 }
 
 TEST_F(CustomGUIReaderTest, CreateTexts)

@@ -38,6 +38,10 @@ TEST_F(StudioComponents, ExtensionDataAndGUIReaderRows)
         {"g == ccs.GUIReader:getInstance()", "true"},
         {"g:getVersionInteger('1.6.0.0')", "1600"},
         {"g:getVersionInteger('1.6')", "0"},
+        // clamped, not overflowing: a huge version picks the newer reader
+        {"g:getVersionInteger('9999999.0.0.0')", "2147483647"},
+        {"g:getVersionInteger('-9999999.0.0.0')", "-2147483648"},
+        {"g:getVersionInteger('1.99999999999999999999.0.0')", "2147483647"},
         {"g:getVersionInteger()", methodCount("ccs.GUIReader:getVersionInteger", 0, 1)},
         {"g:getVersionInteger({})", invalidArgs("studio_GUIReader_getVersionInteger")},
         // the stored path, zero bytes included

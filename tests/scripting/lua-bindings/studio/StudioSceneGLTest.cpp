@@ -86,6 +86,60 @@ TEST_F(StudioScene, CreateNodeCallsTheFunctionForEveryNode)
     EXPECT_EQ(0, idsOf("f"));
 }
 
+TEST_F(StudioScene, AWidgetClassGetsItsTableVerified)
+{
+    // A sprite renamed "Widget" (6 bytes): its table is not a widget's.
+    const std::string source = root->tmp.write(
+        "sprite.csd",
+        "<GameFile><PropertyGroup Name=\"s\" Type=\"Node\" Version=\"3.10.0.0\"/><Content "
+        "ctype=\"GameProjectContent\"><Content><Animation Duration=\"0\" Speed=\"1.0\"/>"
+        "<ObjectData Name=\"root\" ctype=\"GameNodeObjectData\"><Children>"
+        "<AbstractNodeData Name=\"s\" ctype=\"SpriteObjectData\"><FileData Type=\"Normal\" Path=\"no.png\"/>"
+        "</AbstractNodeData></Children></ObjectData></Content></Content></GameFile>");
+    const std::string sprite = root->tmp.path() + "/sprite.csb";
+    ASSERT_EQ("", vevedstudio::CsbConverter::getInstance()->convertCsdToCsbFile(source, sprite));
+    std::string bytes;
+    {
+        std::ifstream in(sprite, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const size_t at = bytes.find("Sprite");
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 6, "Widget");
+    lua_pushstring(L, root->tmp.write("widget.csb", bytes).c_str());
+    lua_setglobal(L, "renamed");
+    check({{"cc.CSLoader:createNode(renamed)", "nil"}});
+}
+
+TEST_F(StudioScene, KeptCacheHandlesAreRefusedAfterEitherDestroyRow)
+{
+    const char* const rows[] = {
+        "createActionFromJson('a.json')", "createActionWithFlatBuffersFile(path)",
+        "loadAnimationActionWithFlatBuffersFile(path)", "createActionFromContent('a.json', '{}')",
+        "purge()", "init()", "loadAnimationActionWithContent('a.json', '{}')",
+        "loadAnimationActionWithFile('a.json')", "removeAction('a.json')",
+        "createActionWithFlatBuffersForSimulator('a.csd')"};
+    for (const char* destroy : {"ccs.ActionTimelineCache:destroyInstance()", "cc.CSLoader:destroyInstance()"}) {
+        run(std::string("c = ccs.ActionTimelineCache:getInstance() l = cc.CSLoader:getInstance() ") + destroy);
+        for (const char* row : rows)
+            check({{std::string("pcall(function() return c:") + row + " end)", "false"}});
+        if (std::string(destroy).find("CSLoader") != std::string::npos)
+            check({{"pcall(function() return l:getJsonPath() end)", "false"}});
+        // A new handle works.
+        check({{"pcall(function() ccs.ActionTimelineCache:getInstance():purge() end)", "true"}});
+    }
+}
+
+TEST_F(StudioScene, DestroyingTheLoaderFromANodeCallbackEndsItAfterTheLoad)
+{
+    run("l = cc.CSLoader:getInstance() calls = 0 "
+        "node = cc.CSLoader:createNode(path, function() calls = calls + 1 cc.CSLoader:destroyInstance() end)");
+    check({{"calls", "2"},
+           {"#node:getChildren()", "2"},
+           {"pcall(function() return l:getJsonPath() end)", "false"},
+           {"#cc.CSLoader:createNode(path):getChildren()", "2"}});
+}
+
 TEST_F(StudioScene, BrokenSceneBytesGiveNil)
 {
     std::string bytes;

@@ -4,6 +4,7 @@
 
 #include "BuilderGLSupport.h"
 
+#include "engine/base/ReadBudget.h"
 #include "engine/base/deprecated/__Array.h"
 #include "engine/editor-support/builder/NodeLoader.h"
 #include "engine/editor-support/builder/NodeLoaders.h"
@@ -322,7 +323,7 @@ TEST_F(BuilderReader, NestedDocumentsTakeTheNodesPlace)
     EXPECT_EQ(managerOf(unwrapped)->getRootNode(), unwrapped) << "not the nested-file node that went away";
 }
 
-TEST_F(BuilderReader, ANestedRootNoNodeKeepsOutlivesNoManager)
+TEST_F(BuilderReader, ANestedFileOnAPlainNodeIsAnUnknownPropertyAndLeavesNoManagerBehind)
 {
     CcbiDocument inner;
     CcbiSequence seq;
@@ -346,22 +347,136 @@ TEST_F(BuilderReader, ANestedRootNoNodeKeepsOutlivesNoManager)
     frames(1);
 }
 
-TEST_F(BuilderReader, ASelfNestingFileStopsAtTheLimit)
+TEST_F(BuilderReader, ADocumentNamingItselfIsNotReadAgain)
 {
+    // Directly and through a second document.
     CcbiDocument self;
     CcbiNode file;
     file.className = "CCBFile";
     file.add(ccbi::nestedFile("ccbFile", "self"));
     self.root.child(file);
     save("self.ccbi", self);
+    CcbiDocument a, b;
+    CcbiNode toB, toA;
+    toB.className = toA.className = "CCBFile";
+    toB.add(ccbi::nestedFile("ccbFile", "b"));
+    toA.add(ccbi::nestedFile("ccbFile", "a"));
+    a.root.child(toB);
+    b.root.child(toA);
+    save("a.ccbi", a);
+    save("b.ccbi", b);
+    const struct {
+        const char* file;
+        int depth; // node levels below the root
+    } cases[] = {{"self", 1}, {"a", 2}};
+    for (const auto& c : cases) {
+        Node* node = nullptr;
+        const std::string log = testsupport::logOf([&] { node = load(newReader(), c.file); });
+        ASSERT_NE(node, nullptr) << c.file;
+        EXPECT_EQ(occurrences(log, "names itself through its nested documents"), 1) << log;
+        int depth = 0;
+        Node* n = node;
+        for (; n->getChildrenCount() > 0; n = n->getChildren().at(0))
+            ++depth;
+        EXPECT_EQ(depth, c.depth) << c.file;
+        EXPECT_NE(dynamic_cast<vevedbuilder::CCBFile*>(n), nullptr) << "the refused file leaves its empty node";
+    }
+}
+
+int countNodes(Node* node)
+{
+    int n = 1;
+    for (Node* child : node->getChildren())
+        n += countNodes(child);
+    return n;
+}
+
+TEST_F(BuilderReader, NestedFilesFanningOutStayWithinTheBudgetOfTheirBytes)
+{
+    // Each of 12 documents names the next one twice: 2^12 reads unbounded.
+    constexpr int kLevels = 12;
+    size_t bytes = 0;
+    for (int i = 0; i < kLevels; ++i) {
+        CcbiDocument doc;
+        for (int k = 0; k < 2 && i + 1 < kLevels; ++k) {
+            CcbiNode file;
+            file.className = "CCBFile";
+            file.add(ccbi::nestedFile("ccbFile", "d" + std::to_string(i + 1)));
+            doc.root.child(file);
+        }
+        const std::string encoded = doc.encode();
+        bytes += encoded.size();
+        root.tmp.write("d" + std::to_string(i) + ".ccbi", encoded);
+    }
+    CCBReader* reader = newReader();
     Node* node = nullptr;
-    const std::string log = testsupport::logOf([&] { node = load(newReader(), "self"); });
+    const std::string log = testsupport::logOf([&] { node = load(reader, "d0"); });
     ASSERT_NE(node, nullptr);
-    EXPECT_EQ(occurrences(log, "CCBReader: nested documents deeper than 32 levels are not read"), 1) << log;
-    int depth = 0;
-    for (Node* n = node; n->getChildrenCount() > 0; n = n->getChildren().at(0))
-        ++depth;
-    EXPECT_EQ(depth, 33);
+    EXPECT_EQ(occurrences(log, "ask for more work than their size allows"), 1) << log.substr(0, 400);
+    const size_t allowed = veved2d::ReadBudget::kBaseUnits + veved2d::ReadBudget::kUnitsPerByte * bytes;
+    EXPECT_EQ(reader->getReadState()->budget.allowed(), allowed);
+    // Each node and each file read costs a unit; a file read may pass the
+    // budget by its own nodes.
+    EXPECT_LE(static_cast<size_t>(countNodes(node)), allowed + 64);
+    EXPECT_GT(countNodes(node), 100) << "nested files are read up to the budget";
+
+    // Within budget, a second read of the same reader gets it all again.
+    CcbiDocument small;
+    CcbiNode file;
+    file.className = "CCBFile";
+    file.add(ccbi::nestedFile("ccbFile", "d10"));
+    small.root.child(file).child(file);
+    save("small.ccbi", small);
+    Node* second = nullptr;
+    const std::string quiet = testsupport::logOf([&] { second = load(reader, "small"); });
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(occurrences(quiet, "ask for more work"), 0) << quiet;
+    EXPECT_EQ(countNodes(second), 1 + 2 * (1 + 2));
+}
+
+TEST_F(BuilderReader, ASecondReadStartsWithANewManager)
+{
+    auto document = [](const char* sequence, int tag) {
+        CcbiDocument doc;
+        CcbiSequence seq;
+        seq.name = sequence;
+        doc.sequences.push_back(seq);
+        doc.root.add(ccbi::integer("tag", tag));
+        return doc;
+    };
+    save("one.ccbi", document("first", 1));
+    save("two.ccbi", document("second", 2));
+    CCBReader* reader = newReader();
+    Node* one = load(reader, "one");
+    Node* two = load(reader, "two");
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    CCBAnimationManager* first = managerOf(one);
+    CCBAnimationManager* second = managerOf(two);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(reader->getAnimationManager(), second);
+    EXPECT_EQ(first->getRootNode(), one);
+    EXPECT_EQ(second->getRootNode(), two);
+    ASSERT_EQ(first->getSequences().size(), 1);
+    ASSERT_EQ(second->getSequences().size(), 1);
+    EXPECT_STREQ(first->getSequences().at(0)->getName(), "first");
+    EXPECT_STREQ(second->getSequences().at(0)->getName(), "second");
+    frames(2);
+}
+
+TEST_F(BuilderReader, AParticleCountIsCapped)
+{
+    CcbiDocument doc;
+    doc.root.className = "CCParticleSystemQuad";
+    doc.root.add(ccbi::integer("totalParticles", 2000000000));
+    Node* node = nullptr;
+    const std::string log = testsupport::logOf([&] { node = load(doc); });
+    auto* particles = dynamic_cast<veved2d::ParticleSystem*>(node);
+    ASSERT_NE(particles, nullptr);
+    EXPECT_EQ(particles->getTotalParticles(), veved2d::kMostParticlesFromFile);
+    EXPECT_EQ(occurrences(log, "2000000000 particles asked"), 1) << log;
 }
 
 TEST_F(BuilderReader, LoadersApplyTheirNames)

@@ -103,8 +103,9 @@ TEST(UiActionFrameTest, EasingWrapperPerType)
         veved2d::ActionInterval* action = frame.getAction(1);
         ASSERT_NE(nullptr, action) << row.first;
         EXPECT_EQ(*row.second, typeid(*action)) << row.first;
-        if (auto* elastic = dynamic_cast<veved2d::EaseElastic*>(action))
+        if (auto* elastic = dynamic_cast<veved2d::EaseElastic*>(action)) {
             EXPECT_FLOAT_EQ(0.3f, elastic->getPeriod()) << row.first;
+        }
     }
     for (int type : {0, 31, -2}) {
         ActionScaleFrame frame;

@@ -250,6 +250,43 @@ TEST(BinaryFileLoaderTest, CorruptFilesFailAndLeaveTheTreeEmpty)
     }
 }
 
+// The largest allocation while `recording`, through the sanitizer's hooks.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*)) __attribute__((weak));
+bool recording = false;
+size_t largest = 0;
+
+TEST(BinaryFileLoaderTest, ABodyZlibCouldNotInflateFromItsDataIsNotAllocated)
+{
+    if (!__sanitizer_install_malloc_and_free_hooks)
+        GTEST_SKIP() << "needs the sanitizer's allocation hooks";
+    static const int installed = __sanitizer_install_malloc_and_free_hooks(
+        [](const volatile void*, size_t size) {
+            if (recording && size > largest)
+                largest = size;
+        },
+        [](const volatile void*) {});
+    ASSERT_NE(installed, 0);
+    rapidjson::Document doc;
+    doc.Parse(R"({"a":1})");
+    const std::string valid = binarytree::fileOf(binarytree::encode(doc), true);
+    // 100 MiB from what the file holds (under 100 bytes), and from 1 byte.
+    for (uint32_t compressed : {uint32_t(valid.size() - BinaryFileLoader::kHeaderSize), 1u}) {
+        std::string file = valid;
+        binarytree::patchU32(file, 64, 100u << 20);
+        binarytree::patchU32(file, 68, compressed);
+        BinaryFileLoader tree;
+        largest = 0;
+        recording = true;
+        const bool loaded = tree.loadBuffer(file.data(), file.size());
+        recording = false;
+        EXPECT_FALSE(loaded);
+        EXPECT_LT(largest, size_t(1) << 20) << compressed;
+    }
+    BinaryFileLoader tree;
+    EXPECT_TRUE(tree.loadBuffer(valid.data(), valid.size()));
+}
+
 TEST(BinaryFileLoaderTest, DepthIsLimited)
 {
     auto nested = [](int levels) {

@@ -272,6 +272,7 @@ TEST_F(CsbConverterTest, LanguageXml)
     EXPECT_EQ("Language XML file does not exist.", converter->convertLanguageXmlToCsb(dir / "no.xml", dir / "x", "zh"));
     EXPECT_EQ("Failed to save language .csb file.",
               converter->convertLanguageXmlToCsb(xml, dir / "no/such/dir/l.csb", "zh"));
+    EXPECT_EQ(nullptr, converter->getBuilder()) << "no builder is left behind";
 }
 
 TEST_F(CsbConverterTest, ResourceTypesAliasesAndWidgetReaders)

@@ -1,8 +1,10 @@
 #include "engine/editor-support/studio/format/CsbFile_generated.h"
 #include "engine/editor-support/studio/format/CsbVerifier.h"
+#include "engine/editor-support/studio/readers/WidgetReaders.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -180,20 +182,67 @@ TEST(CsbVerifierTest, ReadsEachTableAsTheClassTheLoaderPicks)
 {
     // A table whose slot 4 is a large integer: fine as an unknown class's
     // table, out of range where slot 4 is the common table's offset.
-    auto build = [](const char* className, const char* custom) {
+    auto build = [](const std::string& className, const std::string& custom) {
         SceneBuilder s;
         CsbIntFrameBuilder f(s.b);
         f.add_frameIndex(0x7FFFFFF0);
         auto data = f.Finish().Union();
-        return s.finish(s.node("Node", s.nodeProps(), {s.node(className, data, {}, custom)}));
+        return s.finish(s.node("Node", s.nodeProps(), {s.node(className.c_str(), data, {}, custom.c_str())}));
     };
     EXPECT_TRUE(verify(build("Foo", "")));
-    EXPECT_FALSE(verify(build("Sprite", "")));
     EXPECT_FALSE(verify(build("Panel", "")));      // aliased to Layout
     EXPECT_FALSE(verify(build("Foo", "Sprite")));  // the custom class wins
     EXPECT_FALSE(verify(build("ProjectNode", ""))); // fixed classes by name
     EXPECT_FALSE(verify(build("SimpleAudio", "Foo")));
-    EXPECT_FALSE(verify(build("SkeletonNode", "")));
+    // Every reader the loaders register, by class and by custom class.
+    std::vector<vevedstudio::ReaderRecord> records = vevedstudio::nodeReaderRecords();
+    const auto& widgets = vevedstudio::widgetReaderRecords();
+    records.insert(records.end(), widgets.begin(), widgets.end());
+    ASSERT_EQ(28u + 15u, records.size());
+    for (const auto& r : records) {
+        std::string name = r.name;
+        ASSERT_EQ(name.substr(name.size() - 6), "Reader");
+        name.resize(name.size() - 6);
+        EXPECT_FALSE(verify(build(name, ""))) << name;
+        EXPECT_FALSE(verify(build("Foo", name))) << name;
+    }
+    // The simulator walk picks by class only: its verification follows.
+    const std::string custom = build("Foo", "Sprite");
+    std::vector<uint32_t> words(custom.size() / 4 + 1);
+    std::memcpy(words.data(), custom.data(), custom.size());
+    EXPECT_TRUE(verifyCsbFile(reinterpret_cast<const uint8_t*>(words.data()), custom.size(), false));
+}
+
+TEST(CsbVerifierTest, RefusesTablesReachedOverAndOver)
+{
+    // Two shared levels of 300: 90,301 nodes from a few kilobytes.
+    auto shared = [](int fanOut) {
+        SceneBuilder s;
+        auto leaf = s.node("Node", s.nodeProps());
+        auto mid = s.node("Node", s.nodeProps(), std::vector<Offset<CsbNodeTree>>(size_t(fanOut), leaf));
+        return s.finish(s.node("Node", s.nodeProps(), std::vector<Offset<CsbNodeTree>>(size_t(fanOut), mid)));
+    };
+    const std::string bomb = shared(300);
+    EXPECT_LT(bomb.size(), 4000u);
+    EXPECT_FALSE(verify(bomb));
+    EXPECT_TRUE(verify(shared(1)));
+    // As many distinct nodes as the bomb's bytes could hold pass.
+    SceneBuilder s;
+    std::vector<Offset<CsbNodeTree>> kids;
+    for (int i = 0; i < 3000; ++i)
+        kids.push_back(s.node("Node", s.nodeProps()));
+    EXPECT_TRUE(verify(s.finish(s.node("Node", s.nodeProps(), kids))));
+
+    // The timeline: one timeline of one frame listed 300 times each.
+    FlatBufferBuilder b(1024);
+    auto frame = CreateCsbFrame(b, 0, 0, 0, 0, 0, 0, CreateCsbBoolFrame(b, 0));
+    auto timeline = CreateCsbTimeline(b, b.CreateString("VisibleForFrame"), 1,
+                                      b.CreateVector(std::vector<Offset<CsbFrame>>(300, frame)));
+    auto action = CreateCsbNodeAction(b, 10, 1, b.CreateVector(std::vector<Offset<CsbTimeline>>(300, timeline)));
+    b.Finish(CreateCsbFile(b, 0, 0, 0, 0, action));
+    const std::string frames(reinterpret_cast<const char*>(b.GetBufferPointer()), b.GetSize());
+    EXPECT_LT(frames.size(), 4000u);
+    EXPECT_FALSE(verify(frames));
 }
 
 TEST(CsbVerifierTest, RefusesTreesDeeperThanTheLimit)

@@ -7,6 +7,7 @@
 #include "engine/scene2d/Node.h"
 #include "engine/ui/Widget.h"
 #include "support/CallbackHandlerNode.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,9 @@
 using veved2d::CSLoader;
 using veved2d::Node;
 
-namespace {
+// Named: in the unity build an anonymous fixture would give its tests
+// internal-linkage bases.
+namespace csloader_test {
 
 std::string csd(const std::string& content)
 {
@@ -56,7 +59,9 @@ const char* const kScene =
     "<AbstractNodeData Name=\"a1\" ctype=\"SingleNodeObjectData\"/></Children></AbstractNodeData>"
     "</Children></ObjectData>";
 
-} // namespace
+} // namespace csloader_test
+
+using namespace csloader_test;
 
 TEST_F(CSLoaderTest, SuffixesPostOrderCallbackAndTimeline)
 {
@@ -110,6 +115,64 @@ TEST_F(CSLoaderTest, HostileBuffersAndSelfNestingProjects)
     for (Node* n = root; n && !n->getChildren().empty(); n = n->getChildren().at(0))
         ++depth;
     EXPECT_EQ(depth, 1);
+}
+
+int countNodes(Node* node)
+{
+    int n = 1;
+    for (Node* child : node->getChildren())
+        n += countNodes(child);
+    return n;
+}
+
+// Nested files as `times` project entries naming `file`.
+std::string projects(const std::string& file, int times)
+{
+    std::string entries;
+    for (int i = 0; i < times; ++i)
+        entries += "<AbstractNodeData Name=\"p\" ctype=\"ProjectNodeObjectData\"><FileData Type=\"Normal\" "
+                   "Path=\"" + file + "\"/></AbstractNodeData>";
+    return "<ObjectData Name=\"root\" ctype=\"GameNodeObjectData\"><Children>" + entries + "</Children></ObjectData>";
+}
+
+TEST_F(CSLoaderTest, NestedFilesStayWithinTheBudgetOfTheirBytes)
+{
+    auto bytesOf = [](const std::string& path) {
+        return static_cast<size_t>(veved2d::FileUtils::getInstance()->getDataFromFile(path).getSize());
+    };
+    // 12 files, each naming the next twice: 2^12 reads unbounded, which a
+    // budget of 1 unit per byte cannot hold.
+    constexpr int kLevels = 12;
+    size_t bytes = 0;
+    for (int i = kLevels - 1; i >= 0; --i)
+        bytes += bytesOf(csb("chain" + std::to_string(i), i + 1 < kLevels
+                                                              ? projects(dir / ("chain" + std::to_string(i + 1) + ".csb"), 2)
+                                                              : kScene));
+    CSLoader* loader = CSLoader::getInstance();
+    loader->setBudgetUnitsPerByte(1);
+    Node* root = nullptr;
+    const std::string log = testsupport::logOf([&] { root = CSLoader::createNode(dir / "chain0.csb"); });
+    ASSERT_NE(root, nullptr);
+    const veved2d::ReadBudget& budget = loader->budget();
+    EXPECT_TRUE(budget.refused());
+    EXPECT_EQ(budget.allowed(), veved2d::ReadBudget::kBaseUnits + bytes);
+    EXPECT_LE(static_cast<size_t>(countNodes(root)), budget.allowed());
+    EXPECT_GT(countNodes(root), 100) << "nested files are read up to the budget";
+    size_t lines = 0;
+    for (size_t at = log.find("ask for more work"); at != std::string::npos; at = log.find("ask for more work", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << log.substr(0, 300);
+
+    // The default budget: a prefab used a hundred times, in a part used ten
+    // times, is read whole, and uses little of it.
+    loader->setBudgetUnitsPerByte(veved2d::ReadBudget::kUnitsPerByte);
+    csb("prefab", kScene);
+    csb("part", projects(dir / "prefab.csb", 10));
+    Node* scene = CSLoader::createNode(csb("big", projects(dir / "part.csb", 100)));
+    ASSERT_NE(scene, nullptr);
+    EXPECT_FALSE(loader->budget().refused());
+    EXPECT_EQ(countNodes(scene), 1 + 100 * (1 + 10 * 3));
+    EXPECT_LT(loader->budget().used() * 4, loader->budget().allowed());
 }
 
 using HandlerNode = testsupport::CallbackHandlerNode;

@@ -48,8 +48,9 @@ TEST_F(ReadersTest, TextFieldFirstLinePasswordAndMaximumLength)
         EXPECT_EQ(c.text, field->getString()) << c.xml;
         EXPECT_EQ(c.maxLength, field->getMaxLength()) << c.xml;
         EXPECT_EQ(c.password, field->isPasswordEnabled()) << c.xml;
-        if (c.password)
+        if (c.password) {
             EXPECT_STREQ(c.style, field->getPasswordStyleText()) << c.xml;
+        }
         EXPECT_EQ("Text Field", field->getPlaceHolder()) << c.xml;
     }
     BinLocalizationManager::destroyInstance();

@@ -1,5 +1,6 @@
 #include "ReadersFixture.h"
 
+#include "engine/base/ObjectFactory.h"
 #include "engine/editor-support/studio/format/CsbConverter.h"
 #include "engine/editor-support/studio/loader/CSLoader.h"
 #include "engine/editor-support/studio/timeline/BoneNode.h"
@@ -54,6 +55,27 @@ TEST_F(ReadersTest, SampleSceneConvertsToDiskAndDrawsEachSpriteInPlace)
     // Green tinted to half its green, drawn at half opacity over black.
     EXPECT_TRUE(near(tinted, 0, 64, 0)) << int(tinted.r) << "," << int(tinted.g) << "," << int(tinted.b);
     EXPECT_TRUE(near(pixel(135, 60), 255, 0, 0)) << "the bone's skin";
+}
+
+// The loader registers the readers it walks with: the static records are
+// not needed (a process of its own: the factory's records are gone after).
+TEST_F(ReadersTest, SampleSceneLoadsAfterTheObjectFactoryIsDestroyed)
+{
+    auto* files = veved2d::FileUtils::getInstance();
+    const std::vector<std::string> paths = files->getSearchPaths();
+    files->addSearchPath(VEVED_TEST_FIXTURES, true);
+    ASSERT_EQ("", vevedstudio::CsbConverter::getInstance()->convertCsdToCsbFile("studio/sample.csd",
+                                                                               dir / "sample.json"));
+    veved2d::CSLoader::destroyInstance();
+    veved2d::ObjectFactory::destroyInstance();
+    int below = 0;
+    veved2d::Node* root = veved2d::CSLoader::createNode(dir / "sample.csb", [&](veved2d::Ref*) { ++below; });
+    veved2d::CSLoader::destroyInstance();
+    files->setSearchPaths(paths);
+    ASSERT_NE(nullptr, root);
+    EXPECT_EQ(7, below);
+    EXPECT_NE(nullptr, root->getChildByName("picture"));
+    EXPECT_NE(nullptr, dynamic_cast<vevedstudio::timeline::SkeletonNode*>(root->getChildByName("skeleton")));
 }
 
 } // namespace

@@ -45,6 +45,17 @@ TEST_F(ReadersTest, ScrollViewInnerSizeDirectionAndBars)
     reader->setPropsFromJson(view, json);
     EXPECT_EQ(veved2d::Size(200, 200), view->getInnerContainerSize());
     EXPECT_EQ(ScrollView::Direction::VERTICAL, view->getDirection());
+    // A direction past the int range reads as the default (it was cast).
+    for (const char* huge : {R"({"direction":1.1e33})", R"({"direction":-1e20})"}) {
+        Json far(huge);
+        view = keep(ScrollView::create());
+        view->setDirection(ScrollView::Direction::BOTH);
+        reader->setPropsFromJson(view, far);
+        EXPECT_EQ(ScrollView::Direction::VERTICAL, view->getDirection()) << huge;
+        auto* list = keep(ListView::create());
+        ListViewReader::getInstance()->setPropsFromJson(list, far);
+        EXPECT_EQ(ScrollView::Direction::HORIZONTAL, list->getDirection()) << huge;
+    }
 
     Binary bin(R"({"ignoreSize":"0","width":"50","height":"50","innerHeight":"600","direction":"2"})");
     view = keep(ScrollView::create());

@@ -110,8 +110,9 @@ TEST_F(ReadersTest, WidgetJsonDefaultsColourAndLayoutParameters)
         EXPECT_EQ(c.anchor, widget->getAnchorPoint()) << c.json;
         auto* lp = widget->getLayoutParameter();
         EXPECT_EQ(c.parameter, lp ? lp->getLayoutType() : T::NONE) << c.json;
-        if (c.parameter == T::LINEAR)
+        if (c.parameter == T::LINEAR) {
             EXPECT_EQ(3.0f, lp->getMargin().left);
+        }
     }
 }
 
