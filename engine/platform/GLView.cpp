@@ -18,9 +18,10 @@ namespace veved2d {
 
 namespace glview_detail {
 
-// Sides far beyond any screen: larger ones do not fit the window system's
-// sizes, and the textures made at the window's size would take gigabytes.
-constexpr float kMostSide = 8192.0f;
+// Sides far beyond any screen (and beyond any GL texture, so a texture made
+// at such a size is refused by the driver): larger ones do not fit the
+// window system's sizes.
+constexpr float kMostSide = 65536.0f;
 
 bool sidesAllowed(float width, float height, const char* caller)
 {

@@ -42,17 +42,6 @@ S.skip = {
   ["cc.Node:draw inherited"] = "queues render commands that outlive the arrays they point at",
   ["cc.TransitionSplitRows inherited"] = "a scene's projection listener outlives it after the inherited rows (found by this sweep, not mended yet)",
   ["ccui.TextField inherited"] = "a use after free drawing the field after its inherited rows (found by this sweep, not mended yet)",
-  -- Faults the mending issues list, left out until their fixes land.
-  ["ccs.GUIReader:getVersionInteger"] =
-    "overflows an int on large versions (Mending the studio formats and the builder reader: verified buffers, bounded nesting and handles that outlive their singletons)",
-  ["ccs.ActionTimelineCache destroyed"] =
-    "the kept handle outlives destroyInstance (Mending the studio formats and the builder reader: verified buffers, bounded nesting and handles that outlive their singletons)",
-  ["cc.CSLoader destroyed"] =
-    "the kept handle outlives destroyInstance (Mending the studio formats and the builder reader: verified buffers, bounded nesting and handles that outlive their singletons)",
-  ["ccs.SceneReader destroyed"] =
-    "the kept handle outlives destroyInstance (Mending the studio formats and the builder reader: verified buffers, bounded nesting and handles that outlive their singletons)",
-  ["cc.CameraBackgroundSkyBoxBrush:setTexture"] =
-    "a brush made by new has no program state (Mending the 3D nodes and the 3D particles: lifetimes, bounds and real model files)",
 }
 -- A triage run leaves out the rows a file names, one key per line.
 if os.getenv("VEVED_SWEEP_SKIP") then
