@@ -26,6 +26,7 @@ public:
     KeepAlive& operator=(const KeepAlive&) = delete;
 
 private:
+    // Owned: retained by the constructor, released by the destructor.
     Ref* _object;
 };
 

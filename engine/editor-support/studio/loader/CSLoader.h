@@ -130,6 +130,8 @@ private:
         LoadScope& operator=(const LoadScope&) = delete;
 
     private:
+        // Plain: the scope lives inside a call on that loader, and a loader
+        // destroyed during the load is deleted only by the outermost scope.
         CSLoader* _loader;
     };
 
