@@ -157,8 +157,7 @@ Node* SceneReader::readSceneFile(const std::string& fileName, AttachComponentTyp
         rapidjson::Document doc;
         if (!parseStudioJson(doc, text) || !_files.budget().admitFile(fullPath, text.data(), text.size(), "SceneReader"))
             return nullptr;
-        // The root is kept here: a read started from the target replaces
-        // the current node.
+        // Kept here: a read started from the target replaces the current node.
         Node* root = createObject(doc, nullptr, attachType);
         setCurrentNode(root);
         TriggerMng::getInstance()->parse(doc);
@@ -173,7 +172,10 @@ Node* SceneReader::readSceneFile(const std::string& fileName, AttachComponentTyp
         BinaryNode* top = loader.rootNode();
         if (!top || top->getType(&loader) != BinaryNode::kObject || top->getChildCount() == 0)
             return nullptr;
+        // Current from the start (a target may look it up); kept here, as a
+        // read started from the target replaces the current node.
         Node* root = Node::create();
+        setCurrentNode(root);
         _files.budget().spend();
         std::vector<Component*> components;
         ComRender* render = nullptr;
