@@ -152,6 +152,43 @@ TEST_F(OneLineScripts, ArgumentsThatGo)
         {"(function() local ok, p = pcall(cc.ParticleExplosion.createWithTotalParticles, cc.ParticleExplosion,\n"
          " 2147483647) local d = cc.ParticleData:new() return tostring(p) .. ' ' .. tostring(d:init(16777216)) end)()",
          "nil false"},
+        // a free component pointed at a node that then goes
+        {"(function() c = ccui.LayoutComponent:create() c:retain() local p = cc.Node:create() local o = cc.Node:create()\n"
+         " p:addChild(o) c:setOwner(o) return tostring(c:getOwner() == o) end)()",
+         "true"},
+        {"(function() c:setPosition({x = 1, y = 2}) c:setSize({width = 3, height = 4}) c:refreshLayout()\n"
+         " local o = c:getOwner() c:release() c = nil return tostring(o) end)()",
+         "nil"},
+        // a body pointed at a node that does not hold it stays out of it
+        {"(function() b = cc.PhysicsBody:createBox({width = 10, height = 10}) b:retain() n = cc.Node:create()\n"
+         " n:retain() b:setOwner(n) b:onAdd() b:release() b = nil return 'added' end)()",
+         "added"},
+        {"(function() local body = n:getPhysicsBody() n:release() n = nil return tostring(body) end)()", "nil"},
+    });
+}
+
+// What a script draws between frames is drawn at once: nothing it queued
+// waits for the next frame while the node's arrays, or the node, go.
+TEST_F(OneLineScripts, DrawnOutsideAFrame)
+{
+    expectCases({
+        {"(function() p = cc.ParticleSun:create() p:retain() scene:addChild(p) return 'added' end)()", "added"},
+        {"(function() p:visit() p:draw() p:setTotalParticles(400) p:initWithTotalParticles(30)\n"
+         " local rt = cc.RenderTexture:create(16, 16) rt:begin() p:visit() rt:endToLua()\n"
+         " p:removeFromParent() p:release() p = nil return 'ran' end)()",
+         "ran"},
+    });
+}
+
+// The director's parts are made once; a script cannot make them again.
+TEST_F(OneLineScripts, DirectorPartsStay)
+{
+    expectCases({
+        {"(function() local d = cc.Director:getInstance() local s, e = d:getScheduler(), d:getEventDispatcher()\n"
+         " local a, t = d:getActionManager(), d:getTextureCache() local ok = d:init()\n"
+         " return tostring(ok) .. ' ' .. tostring(d:getScheduler() == s and d:getEventDispatcher() == e\n"
+         " and d:getActionManager() == a and d:getTextureCache() == t) end)()",
+         "false true"},
     });
 }
 
