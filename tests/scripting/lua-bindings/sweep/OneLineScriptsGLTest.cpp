@@ -118,6 +118,11 @@ TEST_F(OneLineScripts, ValuesOutsideTheirBounds)
          " for _, z in ipairs({-1, 0, 0 / 0, 1e300, 17}) do v:setFrameZoomFactor(z) end\n"
          " return v:getFrameZoomFactor() == before end)()",
          "true"},
+        // a frame side times the zoom factor below one pixel
+        {"(function() local v = cc.Director:getInstance():getOpenGLView() local s, z = v:getFrameSize(), v:getFrameZoomFactor()\n"
+         " v:setFrameZoomFactor(0.01) v:setFrameSize(1, 1) v:setFrameSize(0.5, 0) v:setFrameZoomFactor(z)\n"
+         " v:setFrameSize(s.width, s.height) return 'ran' end)()",
+         "ran"},
         {"(function() local s = cc.Scene:createWithPhysics() local w = s:getPhysicsWorld()\n"
          " local steps, rate = w:getSubsteps(), w:getFixedUpdateRate()\n"
          " w:setSubsteps(2147483647) w:setSubsteps(101) w:setFixedUpdateRate(1e8) w:setFixedUpdateRate(1001)\n"
@@ -165,6 +170,33 @@ TEST_F(OneLineScripts, ArgumentsThatGo)
          "added"},
         {"(function() local body = n:getPhysicsBody() n:release() n = nil return tostring(body) end)()", "nil"},
     });
+}
+
+// A script that takes a widget's renderers out of it (they are its
+// protected children) leaves the widget detached ones, not freed ones.
+TEST_F(OneLineScripts, RenderersTakenOutOfTheirWidget)
+{
+    const char* widgets[] = {"ccui.Button", "ccui.CheckBox", "ccui.RadioButton", "ccui.ImageView",
+                             "ccui.LoadingBar", "ccui.Slider", "ccui.Text", "ccui.TextAtlas", "ccui.TextBMFont",
+                             "ccui.TextField", "ccui.Layout", "ccui.ScrollView", "ccui.ListView", "ccui.PageView",
+                             "ccui.TabHeader", "ccui.EditBox"};
+    for (const char* widget : widgets) {
+        const std::string make = std::string("(function() local c = ") + widget + " local ok, o = pcall(c.create, c)\n"
+            " if not (ok and o) then ok, o = pcall(c.create, c, {width = 8, height = 8}, 'none.png') end\n"
+            " w = o w:retain() scene:addChild(w)\n"
+            " if w.setBackGroundColorType then w:setBackGroundColorType(1) w:setBackGroundImage('none.png') end\n"
+            " if w.setIndicatorEnabled then w:setIndicatorEnabled(true) end\n"
+            " w:removeAllProtectedChildren() return 'out' end)()";
+        expectCases({
+            {make, "out"},
+            {"(function() for _, r in ipairs({'setBright', 'setEnabled', 'setHighlighted', 'setSelected',\n"
+             " 'setContentSize', 'setFlippedX', 'setPercent', 'setString', 'setPlaceHolder', 'setTitleText',\n"
+             " 'setBackGroundColorType', 'setIndicatorEnabled', 'getVirtualRendererSize', 'clone'}) do\n"
+             " if w[r] then pcall(w[r], w, false) pcall(w[r], w, {width = 4, height = 4}) pcall(w[r], w, 'a') end end\n"
+             " w:removeFromParent() w:release() w = nil return 'used' end)()",
+             "used"},
+        });
+    }
 }
 
 // What a script draws between frames is drawn at once: nothing it queued

@@ -31,8 +31,6 @@ S.skip = {
   ["cc.FileUtils:writeToFile"] = "writes where the user's files are",
   ["cc.FileUtils:writeStringToFile"] = "writes where the user's files are",
   ["cc.FileUtils:createDirectory"] = "writes where the user's files are",
-  ["cc.TransitionSplitRows inherited"] = "a scene's projection listener outlives it after the inherited rows (found by this sweep, not mended yet)",
-  ["ccui.TextField inherited"] = "a use after free drawing the field after its inherited rows (found by this sweep, not mended yet)",
 }
 -- A triage run leaves out the rows a file names, one key per line.
 if os.getenv("VEVED_SWEEP_SKIP") then
