@@ -199,6 +199,20 @@ TEST_F(OneLineScripts, RenderersTakenOutOfTheirWidget)
     }
 }
 
+// A scene's default camera is a child like any other; once a script took it
+// out and it went, a change of projection finds none.
+TEST_F(OneLineScripts, DefaultCameraTakenOut)
+{
+    expectCases({
+        {"(function() s = cc.TransitionSplitRows:create(1, cc.Scene:create()) s:retain()\n"
+         " s:removeAllChildren(true) return 'out' end)()",
+         "out"},
+        {"(function() local d = cc.Director:getInstance() d:setProjection(0) d:setProjection(1)\n"
+         " local c = s:getDefaultCamera() s:release() s = nil return tostring(c) end)()",
+         "nil"},
+    });
+}
+
 // What a script draws between frames is drawn at once: nothing it queued
 // waits for the next frame while the node's arrays, or the node, go.
 TEST_F(OneLineScripts, DrawnOutsideAFrame)
