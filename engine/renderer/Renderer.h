@@ -61,10 +61,10 @@ public:
     void clean();
 
     // The director opens a frame while it draws one: commands queued inside
-    // wait for the frame's render. A script or a render texture that queues
-    // outside a frame calls renderOutsideFrame, which draws them at once
-    // (once no group is open), so that no command waits across frames for
-    // what it points at to go.
+    // wait for the frame's render. A script that draws outside a frame calls
+    // renderOutsideFrame, which draws what is queued at once (unless a group
+    // is open: a render texture's commands wait for the frame), so that no
+    // command waits across frames for what it points at to go.
     void setFrameOpen(bool open) { _frameOpen = open; }
     bool isFrameOpen() const { return _frameOpen; }
     void renderOutsideFrame();

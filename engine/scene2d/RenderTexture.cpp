@@ -312,7 +312,6 @@ void RenderTexture::end()
     renderer->popGroup();
     _director->popMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     _director->popMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
-    renderer->renderOutsideFrame();
 }
 
 void RenderTexture::clear(float r, float g, float b, float a)

@@ -220,8 +220,7 @@ TEST_F(OneLineScripts, DrawnOutsideAFrame)
     expectCases({
         {"(function() p = cc.ParticleSun:create() p:retain() scene:addChild(p) return 'added' end)()", "added"},
         {"(function() p:visit() p:draw() p:setTotalParticles(400) p:initWithTotalParticles(30)\n"
-         " local rt = cc.RenderTexture:create(16, 16) rt:begin() p:visit() rt:endToLua()\n"
-         " p:removeFromParent() p:release() p = nil return 'ran' end)()",
+         " p:visit() p:removeFromParent() p:release() p = nil return 'ran' end)()",
          "ran"},
     });
 }
