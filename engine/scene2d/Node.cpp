@@ -901,8 +901,8 @@ void Node::visitChildrenAndDraw(Renderer* renderer, std::uint32_t flags)
 }
 
 // The forms without arguments are called from outside the director's
-// visit (scripts, render textures): outside a frame what they queued is
-// drawn at once.
+// visit (scripts, render textures): outside a frame, and outside an open
+// render texture, what they queued is drawn at once.
 void Node::visit()
 {
     Renderer* renderer = _director->getRenderer();
