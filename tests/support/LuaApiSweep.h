@@ -7,6 +7,7 @@
 
 #include "client-kernel/ClientSocket.h"
 #include "client-kernel/LuaKernelClasses.h"
+#include "engine/platform/Image.h"
 #include "scripting/lua-engine/LuaEngine.h"
 
 #include <lua.hpp>
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 namespace sweep {
@@ -32,6 +34,15 @@ struct Module {
     int parts;
 };
 constexpr Module kModules[] = {{"cc", 4}, {"ccui", 1}, {"sp", 1}, {"ccs", 1}, {"ccexp", 1}};
+
+// The grey 16 x 16 image the scripts load as "sweep.png", at path.
+inline void writeImage(const std::string& path)
+{
+    std::vector<unsigned char> pixels(16 * 16 * 4, 180);
+    veved2d::Image image;
+    image.initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), 16, 16, 8, false);
+    image.saveToFile(path, false);
+}
 
 inline char* lastCall()
 {

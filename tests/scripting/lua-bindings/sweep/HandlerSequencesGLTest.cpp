@@ -1,0 +1,184 @@
+// For every kind of handler a script can register: handlers that take
+// their sender out of the scene, let go of it, reload its data or end what
+// dispatched them, with the real event driven (touches through the view,
+// physics steps, frames, transfers from a loopback server); see
+// handlers.lua. The process must not end, and every kind's handlers must
+// have been called.
+
+#include "engine/base/UserDefault.h"
+#include "engine/extensions/assets-manager/HotUpdateFixture.h"
+#include "support/Finger.h"
+#include "support/HttpTestServer.h"
+#include "support/LuaApiSweep.h"
+#include "support/NavMeshFiles.h"
+#include "support/SpineFiles.h"
+#include "tests/scripting/lua-bindings/armature/ArmatureLuaFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+using namespace veved2d;
+
+namespace {
+
+// The kinds handlers.lua drives, each a case.
+const char* const kKinds[] = {"touch",      "widget",   "control",  "table",          "action",
+                              "physics contact", "navigation", "armature", "timeline", "assets manager",
+                              "skeleton",   "menu",     "node event", "scheduler"};
+
+struct Manifests : hotupdatetest::HotUpdateTest {
+    using HotUpdateTest::publishOn;
+};
+
+// A library's own assertion aborts without the sanitizer's report: the run
+// that was going on is printed all the same.
+void printRunOnAbort(int)
+{
+    testsupport::sweep::printLastCall();
+    std::signal(SIGABRT, SIG_DFL);
+    std::raise(SIGABRT);
+}
+
+std::string handlersScript()
+{
+    std::string path = VEVED_SWEEP_SCRIPT;
+    return path.substr(0, path.rfind('/') + 1) + "handlers.lua";
+}
+
+class HandlerSequences : public armaturelua_test::ArmatureLua, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        ArmatureLua::SetUp();
+        UserDefault::destroyInstance();
+        testsupport::sweep::writeImage(root->tmp / "sweep.png");
+        root->fs->setWritablePath(root->tmp.path());
+        draw = [this](int n) {
+            for (int i = 0; i < n; ++i)
+                frame();
+        };
+        ASSERT_EQ("", testsupport::sweep::install(L, &draw, [this] { luaconv_push_object(L, "cc.Scene", scene); }));
+        lua_pushlightuserdata(L, this);
+        lua_pushcclosure(L, &touchFromLua, 1);
+        lua_setglobal(L, "sweep_touch");
+        lua_pushcfunction(L, &waitFromLua);
+        lua_setglobal(L, "sweep_wait");
+        ASSERT_NO_FATAL_FAILURE(writeFiles());
+        ASSERT_EQ(0, luaL_loadfile(L, handlersScript().c_str())) << lua_tostring(L, -1);
+        ASSERT_EQ(0, lua_pcall(L, 0, 1, 0)) << lua_tostring(L, -1);
+        lua_setglobal(L, "handlers");
+        std::signal(SIGABRT, &printRunOnAbort);
+    }
+
+    void TearDown() override
+    {
+        std::signal(SIGABRT, SIG_DFL);
+        finger.lift(view, director);
+        scene->removeAllChildren();
+        testsupport::pendingGLErrors();
+        ArmatureLua::TearDown();
+        UserDefault::destroyInstance();
+    }
+
+    void writeFiles()
+    {
+        armatureFile("hero");
+        static const std::string nav = testsupport::navmesh::buildTileCacheFile().bytes;
+        // An update of two files from the server, and a shipped manifest
+        // that is not there.
+        const std::string shipped =
+            root->tmp.write("shipped.manifest", Manifests::publishOn(server, {{"a.txt", {"alpha"}}, {"b.txt", {"beta"}}}));
+        const std::pair<const char*, std::string> files[] = {
+            {"armature", "hero.ExportJson"},
+            {"skeleton", spine.json},
+            {"atlas", spine.atlas},
+            {"navMesh", root->tmp.write("scene.bin", nav)},
+            {"navGeometry", root->tmp.write("scene.gset", testsupport::navmesh::offMeshText())},
+            {"manifest", shipped},
+            {"missingManifest", root->tmp.path() + "missing.manifest"},
+            {"storage", root->tmp.path() + "store"},
+        };
+        lua_newtable(L);
+        for (const auto& [name, path] : files) {
+            lua_pushstring(L, path.c_str());
+            lua_setfield(L, -2, name);
+        }
+        lua_setglobal(L, "sweep_files");
+    }
+
+    static int touchFromLua(lua_State* L)
+    {
+        auto* self = static_cast<HandlerSequences*>(lua_touserdata(L, lua_upvalueindex(1)));
+        const char* name = luaL_checkstring(L, 1);
+        const Vec2 world(static_cast<float>(luaL_checknumber(L, 2)), static_cast<float>(luaL_checknumber(L, 3)));
+        static const struct {
+            const char* name;
+            testsupport::Finger::Phase phase;
+        } kPhases[] = {{"began", testsupport::Finger::Phase::Begin},
+                       {"moved", testsupport::Finger::Phase::Move},
+                       {"ended", testsupport::Finger::Phase::End},
+                       {"cancelled", testsupport::Finger::Phase::Cancel}};
+        for (const auto& p : kPhases) {
+            if (std::strcmp(name, p.name) == 0) {
+                self->finger.send(self->view, self->director, p.phase, world);
+                return 0;
+            }
+        }
+        return luaL_error(L, "sweep_touch: unknown phase '%s'", name);
+    }
+
+    static int waitFromLua(lua_State* L)
+    {
+        const lua_Integer ms = luaL_optinteger(L, 1, 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms < 0 ? 0 : (ms > 50 ? 50 : ms)));
+        return 0;
+    }
+
+    std::function<void(int)> draw;
+    testsupport::Finger finger;
+    testsupport::HttpTestServer server;
+    spinetest::SpineFiles spine;
+};
+
+TEST_P(HandlerSequences, TheEventReachesHandlersThatUndoTheirSender)
+{
+    const std::string kind = GetParam();
+    const std::string result =
+        eval("(function() local n, problems = handlers.run('" + kind + "') return n .. '|' .. problems end)()");
+    std::printf("handlers of kind %s: %s\n", kind.c_str(), result.c_str());
+    const size_t bar = result.find('|');
+    ASSERT_NE(std::string::npos, bar) << result;
+    EXPECT_GT(std::atoi(result.c_str()), 0) << "no handler of kind " << kind << " was called";
+    EXPECT_EQ("", result.substr(bar + 1)) << "runs that never reached the event";
+    EXPECT_TRUE(scene->isRunning());
+}
+
+// Every kind the script drives is a case here.
+class HandlerKinds : public HandlerSequences {};
+
+TEST_F(HandlerKinds, EveryKindIsACase)
+{
+    std::string expected;
+    for (const char* kind : kKinds)
+        expected += std::string(expected.empty() ? "" : ",") + kind;
+    EXPECT_EQ(expected, eval("table.concat(handlers.kinds(), ',')"));
+}
+
+std::string kindName(const ::testing::TestParamInfo<const char*>& info)
+{
+    std::string name = info.param;
+    for (char& c : name)
+        if (c == ' ')
+            c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, HandlerSequences, ::testing::ValuesIn(kKinds), kindName);
+
+} // namespace

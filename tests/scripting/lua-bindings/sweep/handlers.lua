@@ -1,0 +1,793 @@
+-- Handler sequences: for every kind of handler a script can register, a
+-- sender built the way a game builds it, one handler per hostile act (take
+-- the sender out of the scene; let go of every reference and collect;
+-- reload or replace the sender's data; step or end what dispatched the
+-- event), then the real event driven and frames drawn. A handler may raise
+-- or return; the process must not end. The host provides, besides what the
+-- sweep's host gives (sweep_note, sweep_frames, sweep_scene):
+--   sweep_touch(phase, x, y)  one finger at a world point ("began", "moved",
+--                             "ended", "cancelled")
+--   sweep_wait(ms)            sleeps, for the transfer threads
+--   sweep_files               paths of the files the senders load
+local H = {}
+
+-- The hostile acts, in order; each kind says what each one is for its sender.
+H.acts = {"remove", "drop", "reload", "stop"}
+
+-- Calls per kind of the handlers the events reached.
+H.called = {}
+
+-- A triage run drives only the runs whose label holds this text.
+H.only = os.getenv("VEVED_HANDLERS_ONLY")
+
+local function director() return cc.Director:getInstance() end
+local function dispatcher() return director():getEventDispatcher() end
+local function try(f, ...) return pcall(f, ...) end
+
+-- Objects a run retains for the script; the "drop" act and the run's end
+-- give them back.
+local held = {}
+local function hold(o)
+  if type(o) == "userdata" and pcall(o.retain, o) then held[#held + 1] = o end
+  return o
+end
+local function releaseHeld()
+  for i = #held, 1, -1 do
+    local o = held[i]
+    held[i] = nil
+    pcall(o.release, o)
+  end
+end
+
+-- The acts every kind shares: out of the scene, and every reference gone.
+local function remove(o)
+  if type(o) == "userdata" then try(function() o:removeFromParent() end) end
+end
+local function drop(ctx)
+  releaseHeld()
+  remove(ctx.sender)
+  for k in pairs(ctx) do ctx[k] = nil end
+  collectgarbage()
+  collectgarbage()
+end
+
+-- Frames until the run's handler was called and n frames more, at most max.
+local function pump(ctx, max, after)
+  for _ = 1, max do
+    sweep_frames(1)
+    if ctx.fired then break end
+  end
+  sweep_frames(after or 2)
+end
+
+local function tap(x, y)
+  sweep_touch("began", x, y)
+  sweep_touch("moved", x + 2, y + 1)
+  sweep_touch("moved", x + 4, y + 2)
+  sweep_touch("ended", x + 4, y + 2)
+end
+-- A drag across the point, then a touch that is cancelled.
+local function drag(x, y0, y1)
+  sweep_touch("began", x, y0)
+  for i = 1, 6 do sweep_touch("moved", x, y0 + (y1 - y0) * i / 6) end
+  sweep_touch("ended", x, y1)
+  sweep_touch("began", x, y1)
+  sweep_touch("cancelled", x, y1)
+end
+
+local function inScene(node, x, y)
+  node:setPosition(x or 80, y or 60)
+  sweep_scene:addChild(node)
+  return node
+end
+
+-- Each case: kind, name, make() -> ctx (ctx.sender is what the acts act
+-- on), register(ctx, handler), drive(ctx), acts[act](ctx, ...), and end
+-- (ctx) when the run leaves something behind outside the sender.
+H.cases = {}
+local function case(c) H.cases[#H.cases + 1] = c end
+
+-- touch: listeners on a sprite (one by one) and on a layer (all at once)
+local touchTypes = {40, 41, 42, 43}
+case {kind = "touch", name = "one by one on a sprite",
+  make = function()
+    local s = inScene(cc.Sprite:create("sweep.png"))
+    return {sender = s, listener = cc.EventListenerTouchOneByOne:create()}
+  end,
+  register = function(ctx, h)
+    for _, t in ipairs(touchTypes) do ctx.listener:registerScriptHandler(h, t) end
+    dispatcher():addEventListenerWithSceneGraphPriority(ctx.listener, ctx.sender)
+  end,
+  drive = function() tap(80, 60) tap(80, 60) end,
+  acts = {
+    reload = function(ctx)
+      ctx.sender:setTexture(cc.Texture2D:new())
+      ctx.sender:setTexture("sweep.png")
+      -- the running function replaced from inside its call
+      ctx.listener:registerScriptHandler(function() return true end, 40)
+      ctx.listener:registerScriptHandler(function() end, 42)
+    end,
+    stop = function(ctx)
+      dispatcher():removeEventListener(ctx.listener)
+      dispatcher():removeEventListenersForTarget(ctx.sender)
+    end,
+  },
+  result = true}
+
+case {kind = "touch", name = "all at once on a layer",
+  make = function()
+    return {sender = inScene(cc.Layer:create(), 0, 0), listener = cc.EventListenerTouchAllAtOnce:create()}
+  end,
+  register = function(ctx, h)
+    for t = 44, 47 do ctx.listener:registerScriptHandler(h, t) end
+    dispatcher():addEventListenerWithSceneGraphPriority(ctx.listener, ctx.sender)
+  end,
+  drive = function() tap(80, 60) drag(80, 20, 100) end,
+  acts = {
+    reload = function(ctx)
+      ctx.sender:removeAllChildren()
+      ctx.listener:registerScriptHandler(function() end, 45)
+    end,
+    stop = function(ctx)
+      dispatcher():pauseEventListenersForTarget(ctx.sender, true)
+      dispatcher():removeEventListener(ctx.listener)
+    end,
+  }}
+
+case {kind = "touch", name = "a layer's script touch handler",
+  make = function()
+    local l = inScene(cc.Layer:create(), 0, 0)
+    return {sender = l}
+  end,
+  register = function(ctx, h)
+    ctx.sender:registerScriptTouchHandler(h)
+    ctx.sender:setTouchEnabled(true)
+  end,
+  drive = function() tap(80, 60) end,
+  acts = {
+    reload = function(ctx) ctx.sender:registerScriptTouchHandler(function() return true end) end,
+    stop = function(ctx)
+      ctx.sender:setTouchEnabled(false)
+      ctx.sender:unregisterScriptTouchHandler()
+    end,
+  },
+  result = true}
+
+-- widget: a button's touch and click listeners, a check box, a slider, a
+-- list view's item and scroll events
+local function widgetStop(ctx)
+  ctx.sender:setTouchEnabled(false)
+  ctx.sender:setEnabled(false)
+end
+case {kind = "widget", name = "button touch and click",
+  make = function()
+    local b = ccui.Button:create("sweep.png", "sweep.png")
+    b:setScale9Enabled(true)
+    b:setContentSize({width = 40, height = 30})
+    return {sender = inScene(b)}
+  end,
+  register = function(ctx, h)
+    ctx.sender:addTouchEventListener(h)
+    ctx.sender:addClickEventListener(h)
+  end,
+  drive = function() tap(80, 60) tap(80, 60) end,
+  acts = {
+    reload = function(ctx)
+      ctx.sender:loadTextures("sweep.png", "", "")
+      ctx.sender:addTouchEventListener(function() end)
+      ctx.sender:addClickEventListener(function() end)
+    end,
+    stop = widgetStop,
+  }}
+
+case {kind = "widget", name = "check box",
+  make = function()
+    local c = ccui.CheckBox:create("sweep.png", "sweep.png")
+    c:ignoreContentAdaptWithSize(false)
+    c:setContentSize({width = 40, height = 30})
+    return {sender = inScene(c)}
+  end,
+  register = function(ctx, h) ctx.sender:addEventListener(h) end,
+  drive = function() tap(80, 60) tap(80, 60) end,
+  acts = {
+    reload = function(ctx)
+      ctx.sender:setSelected(not ctx.sender:isSelected())
+      ctx.sender:loadTextures("sweep.png", "", "sweep.png", "", "")
+      ctx.sender:addEventListener(function() end)
+    end,
+    stop = widgetStop,
+  }}
+
+case {kind = "widget", name = "slider",
+  make = function()
+    local s = ccui.Slider:create()
+    s:loadBarTexture("sweep.png")
+    s:loadSlidBallTextures("sweep.png", "sweep.png", "")
+    s:loadProgressBarTexture("sweep.png")
+    s:setScale9Enabled(true)
+    s:setContentSize({width = 100, height = 16})
+    return {sender = inScene(s)}
+  end,
+  register = function(ctx, h) ctx.sender:addEventListener(h) end,
+  drive = function()
+    sweep_touch("began", 32, 60)
+    for x = 40, 120, 10 do sweep_touch("moved", x, 60) end
+    sweep_touch("ended", 120, 60)
+    tap(80, 60)
+  end,
+  acts = {
+    reload = function(ctx)
+      ctx.sender:setPercent(10)
+      ctx.sender:setMaxPercent(1)
+      ctx.sender:loadBarTexture("sweep.png")
+    end,
+    stop = widgetStop,
+  }}
+
+case {kind = "widget", name = "list view items and scrolling",
+  make = function()
+    local l = ccui.ListView:create()
+    l:setContentSize({width = 60, height = 60})
+    l:setDirection(1)
+    local item = ccui.Button:create("sweep.png")
+    item:setScale9Enabled(true)
+    item:setContentSize({width = 60, height = 20})
+    l:setItemModel(item)
+    for _ = 1, 8 do l:pushBackDefaultItem() end
+    return {sender = inScene(l, 50, 30)}
+  end,
+  register = function(ctx, h)
+    ctx.sender:addEventListener(h)
+    ctx.sender:addScrollViewEventListener(h)
+  end,
+  drive = function() tap(80, 50) drag(80, 40, 85) end,
+  acts = {
+    reload = function(ctx)
+      ctx.sender:removeAllItems()
+      ctx.sender:pushBackDefaultItem()
+      ctx.sender:refreshView()
+    end,
+    stop = function(ctx)
+      ctx.sender:stopAutoScroll()
+      widgetStop(ctx)
+    end,
+  }}
+
+-- control: a button (every control event), a slider and a stepper whose
+-- value changes on the scheduler while held
+local allControlEvents = 511
+local function controlStop(ctx)
+  ctx.sender:unregisterControlEventHandler(allControlEvents)
+  ctx.sender:setEnabled(false)
+end
+case {kind = "control", name = "button",
+  make = function()
+    local b = cc.ControlButton:create(ccui.Scale9Sprite:create("sweep.png"))
+    b:setPreferredSize({width = 40, height = 30})
+    return {sender = inScene(b)}
+  end,
+  register = function(ctx, h) ctx.sender:registerControlEventHandler(h, allControlEvents) end,
+  drive = function() tap(80, 60) drag(80, 60, 110) end,
+  acts = {
+    reload = function(ctx)
+      ctx.sender:setTitleForState("x", 1)
+      ctx.sender:setBackgroundSpriteForState(ccui.Scale9Sprite:create("sweep.png"), 1)
+      ctx.sender:registerControlEventHandler(function() end, allControlEvents)
+    end,
+    stop = controlStop,
+  }}
+
+case {kind = "control", name = "slider",
+  make = function()
+    local s = cc.ControlSlider:create("sweep.png", "sweep.png", "sweep.png")
+    s:setScaleX(4)
+    return {sender = inScene(s)}
+  end,
+  register = function(ctx, h) ctx.sender:registerControlEventHandler(h, allControlEvents) end,
+  drive = function()
+    sweep_touch("began", 74, 60)
+    for x = 74, 100, 4 do sweep_touch("moved", x, 60) end
+    sweep_touch("ended", 100, 60)
+  end,
+  acts = {
+    reload = function(ctx)
+      -- a value set from inside its own value-changed handler
+      ctx.sender:setValue(0.9)
+      ctx.sender:setMaximumValue(0.5)
+    end,
+    stop = controlStop,
+  }}
+
+case {kind = "control", name = "stepper held down",
+  make = function()
+    local s = cc.ControlStepper:create(cc.Sprite:create("sweep.png"), cc.Sprite:create("sweep.png"))
+    return {sender = inScene(s)}
+  end,
+  register = function(ctx, h) ctx.sender:registerControlEventHandler(h, allControlEvents) end,
+  drive = function(ctx)
+    local b = ctx.sender:getBoundingBox()
+    local x, y = b.x + b.width * 0.9, b.y + b.height * 0.5
+    sweep_touch("began", x, y)
+    sweep_frames(8)
+    sweep_touch("ended", x, y)
+  end,
+  acts = {
+    reload = function(ctx)
+      ctx.sender:setValue(3)
+      ctx.sender:startAutorepeat()
+    end,
+    stop = function(ctx)
+      ctx.sender:stopAutorepeat()
+      controlStop(ctx)
+    end,
+  }}
+
+-- table: a table view with its data source and delegate handlers
+local function tableSource(view, rows, h)
+  view:registerScriptHandler(function() return 60, 20 end, 6)
+  view:registerScriptHandler(function(v, i)
+    if h then h(v, i) end
+    local cell = v:dequeueCell()
+    if not cell then
+      cell = cc.TableViewCell:new()
+      local label = cc.Label:createWithSystemFont("", "", 10)
+      label:setTag(1)
+      cell:addChild(label)
+    end
+    local label = cell:getChildByTag(1)
+    if label then label:setString("row " .. i) end
+    return cell
+  end, 7)
+  view:registerScriptHandler(function() return rows end, 8)
+end
+case {kind = "table", name = "table view",
+  make = function()
+    local tv = cc.TableView:create({width = 60, height = 60})
+    tv:setDelegate()
+    return {sender = inScene(tv, 50, 30)}
+  end,
+  register = function(ctx, h)
+    local tv = ctx.sender
+    tableSource(tv, 30, h)
+    for _, t in ipairs({0, 1, 2, 3, 4, 5}) do tv:registerScriptHandler(h, t) end
+    tv:reloadData()
+  end,
+  drive = function(ctx)
+    sweep_frames(1)
+    tap(80, 50)
+    drag(80, 35, 85)
+    pcall(function() ctx.sender:setContentOffset({x = 0, y = 0}) end)
+  end,
+  acts = {
+    reload = function(ctx)
+      -- a new data source with fewer rows, then a reload, from inside
+      tableSource(ctx.sender, 2)
+      ctx.sender:reloadData()
+      ctx.sender:removeCellAtIndex(0)
+      ctx.sender:insertCellAtIndex(0)
+      ctx.sender:updateCellAtIndex(1)
+    end,
+    stop = function(ctx)
+      for t = 0, 8 do ctx.sender:unregisterScriptHandler(t) end
+      ctx.sender:setTouchEnabled(false)
+      ctx.sender:stopAllActions()
+    end,
+  }}
+
+-- action: call functions in a sequence, a repeated sequence and a spawn
+case {kind = "action", name = "call functions in sequences",
+  make = function()
+    return {sender = inScene(cc.Sprite:create("sweep.png"))}
+  end,
+  register = function(ctx, h)
+    local n = ctx.sender
+    ctx.sequence = cc.Sequence:create(cc.DelayTime:create(0.01), cc.CallFunc:create(h),
+                                      cc.MoveBy:create(0.05, {x = 5, y = 0}), cc.CallFunc:create(h))
+    n:runAction(ctx.sequence)
+    n:runAction(cc.RepeatForever:create(cc.Sequence:create(cc.CallFunc:create(h), cc.DelayTime:create(0.02))))
+    n:runAction(cc.Spawn:create(cc.CallFunc:create(h), cc.RotateBy:create(0.05, 30)))
+  end,
+  drive = function(ctx) pump(ctx, 10, 6) end,
+  acts = {
+    reload = function(ctx)
+      ctx.sender:runAction(cc.Sequence:create(cc.CallFunc:create(function() end), cc.ScaleTo:create(0.02, 2)))
+      ctx.sender:setSpriteFrame(cc.SpriteFrame:create("sweep.png", {x = 0, y = 0, width = 8, height = 8}))
+    end,
+    stop = function(ctx)
+      ctx.sender:stopAction(ctx.sequence)
+      ctx.sender:stopAllActions()
+      director():getActionManager():removeAllActionsFromTarget(ctx.sender)
+    end,
+  }}
+
+-- physics: boxes falling onto a floor and onto each other, a contact
+-- listener with every contact handler
+local function physicsScene()
+  local ps = cc.Scene:createWithPhysics()
+  local world = ps:getPhysicsWorld()
+  world:setAutoStep(false)
+  local floor = cc.Node:create()
+  floor:setPhysicsBody(cc.PhysicsBody:createEdgeBox({width = 200, height = 200}))
+  floor:getPhysicsBody():setContactTestBitmask(-1)
+  ps:addChild(floor)
+  return ps, world
+end
+local function box(ps, x, y)
+  local n = cc.Node:create()
+  n:setPhysicsBody(cc.PhysicsBody:createBox({width = 10, height = 10}))
+  n:getPhysicsBody():setContactTestBitmask(-1)
+  n:setPosition(x, y)
+  ps:addChild(n)
+  return n
+end
+case {kind = "physics contact", name = "falling boxes",
+  make = function()
+    local ps, world = physicsScene()
+    hold(ps)
+    local a = box(ps, 0, -90)
+    box(ps, 0, -70)
+    box(ps, 30, -90)
+    return {sender = a, scene = ps, world = world, listener = cc.EventListenerPhysicsContact:create()}
+  end,
+  register = function(ctx, h)
+    for t = 53, 56 do ctx.listener:registerScriptHandler(h, t) end
+    dispatcher():addEventListenerWithFixedPriority(ctx.listener, 1)
+  end,
+  drive = function(ctx)
+    local ps, world, listener = ctx.scene, ctx.world, ctx.listener
+    director():replaceScene(ps)
+    sweep_frames(2)
+    for _ = 1, 40 do pcall(world.step, world, 1 / 60) end
+    sweep_frames(1)
+    pcall(function() dispatcher():removeEventListener(listener) end)
+    director():replaceScene(sweep_scene)
+    sweep_frames(2)
+  end,
+  acts = {
+    reload = function(ctx, contact)
+      ctx.sender:setPhysicsBody(cc.PhysicsBody:createCircle(4))
+      local shape = contact and contact:getShapeB()
+      local body = shape and shape:getBody()
+      if body then body:removeAllShapes() body:addShape(cc.PhysicsShapeCircle:create(3)) end
+    end,
+    stop = function(ctx)
+      ctx.world:step(1 / 60)
+      ctx.world:removeAllBodies()
+      dispatcher():removeEventListener(ctx.listener)
+      ctx.scene:removeAllChildren()
+    end,
+  },
+  result = true}
+
+-- navigation: an agent on a node walking to a point of a mesh
+case {kind = "navigation", name = "an agent's move",
+  make = function()
+    local mesh = cc.NavMesh:create(sweep_files.navMesh, sweep_files.navGeometry)
+    sweep_scene:setNavMesh(mesh)
+    local node = cc.Node:create()
+    node:setPosition3D({x = 2, y = 0, z = 2})
+    local agent = cc.NavMeshAgent:create({})
+    node:addComponent(agent)
+    sweep_scene:addChild(node)
+    return {sender = node, agent = agent}
+  end,
+  register = function(ctx, h) ctx.agent:move({x = 8, y = 0, z = 2}, h) end,
+  drive = function(ctx) pump(ctx, 10, 4) end,
+  acts = {
+    reload = function(ctx)
+      sweep_scene:setNavMesh(cc.NavMesh:create(sweep_files.navMesh, sweep_files.navGeometry))
+      -- the running function replaced from inside its call
+      ctx.agent:move({x = 3, y = 0, z = 3}, function() end)
+    end,
+    stop = function(ctx)
+      ctx.agent:stop()
+      ctx.sender:removeComponent(ctx.agent)
+      sweep_scene:setNavMesh(nil)
+    end,
+  },
+  finish = function() sweep_scene:setNavMesh(nil) end}
+
+-- armature: movement and frame events of a playing armature
+case {kind = "armature", name = "movement and frame events",
+  make = function()
+    ccs.ArmatureDataManager:getInstance():addArmatureFileInfo(sweep_files.armature)
+    local arm = inScene(ccs.Armature:create("hero"))
+    return {sender = arm}
+  end,
+  register = function(ctx, h)
+    local anim = ctx.sender:getAnimation()
+    anim:setMovementEventCallFunc(h)
+    anim:setFrameEventCallFunc(h)
+    anim:setSpeedScale(4)
+    anim:play("move0", -1, 1)
+  end,
+  drive = function(ctx) pump(ctx, 40, 6) end,
+  acts = {
+    reload = function(ctx)
+      local anim = ctx.sender:getAnimation()
+      anim:play("move1", -1, 0)
+      anim:setMovementEventCallFunc(function() end)
+      anim:setFrameEventCallFunc(function() end)
+      -- the armature made again from its data, animation included
+      ctx.sender:init("hero")
+      ctx.sender:getAnimation():playWithIndex(0, -1, 1)
+    end,
+    stop = function(ctx)
+      local anim = ctx.sender:getAnimation()
+      anim:stop()
+      anim:pause()
+      ctx.sender:stopAllActions()
+    end,
+  }}
+
+-- timeline: an action timeline with an event frame, the last frame's,
+-- a frame end's and a named animation's end functions
+case {kind = "timeline", name = "frame, last frame and animation end",
+  make = function()
+    local node = inScene(cc.Node:create())
+    local tl = ccs.ActionTimeline:create()
+    tl:setDuration(6)
+    local line = ccs.Timeline:create()
+    for i, index in ipairs({1, 3}) do
+      local e = ccs.EventFrame:create()
+      e:setEvent("event" .. i)
+      e:setFrameIndex(index)
+      line:addFrame(e)
+    end
+    tl:addTimeline(line)
+    tl:addAnimationInfo({name = "all", startIndex = 0, endIndex = 5})
+    return {sender = node, timeline = tl, line = line}
+  end,
+  register = function(ctx, h)
+    local tl = ctx.timeline
+    tl:setFrameEventCallFunc(h)
+    tl:setLastFrameCallFunc(h)
+    tl:addFrameEndCallFunc(4, "four", h)
+    tl:setAnimationEndCallFunc("all", h)
+    ctx.sender:runAction(tl)
+    tl:gotoFrameAndPlay(0, true)
+  end,
+  drive = function(ctx) pump(ctx, 12, 8) end,
+  acts = {
+    reload = function(ctx)
+      local tl = ctx.timeline
+      tl:removeTimeline(ctx.line)
+      tl:clearFrameEventCallFunc()
+      tl:clearLastFrameCallFunc()
+      tl:clearFrameEndCallFuncs()
+      tl:removeAnimationInfo("all")
+      tl:gotoFrameAndPlay(0, false)
+    end,
+    stop = function(ctx)
+      ctx.timeline:pause()
+      ctx.sender:stopAllActions()
+    end,
+  }}
+
+-- assets manager: an update from the test's server, and a manifest that
+-- fails at once
+local storageRun = 0
+local function assetsCase(name, manifest)
+  case {kind = "assets manager", name = name,
+    make = function()
+      storageRun = storageRun + 1
+      local mgr = hold(cc.AssetsManagerEx:create(sweep_files[manifest], sweep_files.storage .. storageRun .. "/"))
+      return {sender = mgr}
+    end,
+    register = function(ctx, h)
+      ctx.listener = cc.EventListenerAssetsManagerEx:create(ctx.sender, h)
+      dispatcher():addEventListenerWithFixedPriority(ctx.listener, 1)
+      ctx.sender:update()
+    end,
+    drive = function(ctx)
+      for _ = 1, 200 do
+        sweep_frames(1)
+        sweep_wait(2)
+        local ok, state = pcall(function() return ctx.sender:getState() end)
+        if ctx.fired and (not ok or state >= 8) then break end
+      end
+      sweep_frames(2)
+    end,
+    acts = {
+      remove = function(ctx) dispatcher():removeEventListener(ctx.listener) end,
+      reload = function(ctx)
+        ctx.sender:checkUpdate()
+        ctx.sender:update()
+        ctx.sender:downloadFailedAssets()
+      end,
+      stop = function(ctx)
+        -- the manager ends inside its own event
+        dispatcher():removeEventListener(ctx.listener)
+        releaseHeld()
+        ctx.sender = nil
+        collectgarbage()
+      end,
+    },
+    finish = function(ctx)
+      if ctx.listener then pcall(function() dispatcher():removeEventListener(ctx.listener) end) end
+    end}
+end
+assetsCase("update from a server", "manifest")
+assetsCase("a manifest that is not there", "missingManifest")
+
+-- skeleton: every listener of a skeleton animation
+case {kind = "skeleton", name = "start, interrupt, end, complete, dispose and event",
+  make = function()
+    local a = sp.SkeletonAnimation:create(sweep_files.skeleton, sweep_files.atlas)
+    return {sender = inScene(a)}
+  end,
+  register = function(ctx, h)
+    -- the start listener runs inside setAnimation, its act with it
+    local a = ctx.sender
+    for k = 0, 5 do a:registerSpineEventHandler(h, k) end
+    a:setTimeScale(4)
+    a:setAnimation(0, "wave", false)
+    a:addAnimation(0, "idle", false, 0.1)
+  end,
+  drive = function(ctx) pump(ctx, 20, 12) end,
+  acts = {
+    reload = function(ctx)
+      -- the track's entry replaced from inside its own listener
+      ctx.sender:setAnimation(0, "idle", false)
+      ctx.sender:setAnimation(1, "wave", true)
+      ctx.sender:setSkin("red")
+      ctx.sender:setToSetupPose()
+    end,
+    stop = function(ctx)
+      ctx.sender:clearTracks()
+      for k = 0, 5 do ctx.sender:unregisterSpineEventHandler(k) end
+      ctx.sender:setTimeScale(0)
+    end,
+  }}
+
+-- menu: an item's tap handler
+case {kind = "menu", name = "item tap",
+  make = function()
+    local item = cc.MenuItemSprite:create(cc.Sprite:create("sweep.png"), cc.Sprite:create("sweep.png"))
+    local menu = cc.Menu:create(item)
+    menu:setPosition(0, 0)
+    item:setPosition(80, 60)
+    sweep_scene:addChild(menu)
+    return {sender = item, menu = menu}
+  end,
+  register = function(ctx, h) ctx.sender:registerScriptTapHandler(h) end,
+  drive = function() tap(80, 60) tap(80, 60) end,
+  acts = {
+    remove = function(ctx) ctx.menu:removeFromParent() end,
+    reload = function(ctx)
+      ctx.sender:setNormalImage(cc.Sprite:create("sweep.png"))
+      ctx.sender:registerScriptTapHandler(function() end)
+      ctx.menu:alignItemsVertically()
+    end,
+    stop = function(ctx)
+      ctx.sender:setEnabled(false)
+      ctx.menu:setEnabled(false)
+      ctx.sender:unregisterScriptTapHandler()
+    end,
+  },
+  finish = function(ctx) remove(ctx.menu) end}
+
+-- node events and the scheduler: enter and exit, a scheduled function
+case {kind = "node event", name = "enter and exit",
+  make = function() return {sender = cc.Node:create()} end,
+  register = function(ctx, h)
+    ctx.sender:registerScriptHandler(h)
+    inScene(ctx.sender)
+  end,
+  drive = function(ctx)
+    sweep_frames(1)
+    pcall(function()
+      local n = ctx.sender
+      n:removeFromParent()
+      sweep_scene:addChild(n)
+    end)
+  end,
+  acts = {
+    reload = function(ctx)
+      ctx.sender:registerScriptHandler(function() end)
+      ctx.sender:removeAllChildren()
+    end,
+    stop = function(ctx)
+      ctx.sender:unregisterScriptHandler()
+      ctx.sender:cleanup()
+    end,
+  }}
+
+case {kind = "scheduler", name = "a scheduled function",
+  make = function() return {sender = inScene(cc.Node:create()), scheduler = director():getScheduler()} end,
+  register = function(ctx, h)
+    ctx.entry = ctx.scheduler:scheduleScriptFunc(h, 0, false)
+    ctx.sender:scheduleUpdateWithPriorityLua(h, 0)
+  end,
+  drive = function(ctx) pump(ctx, 4, 3) end,
+  acts = {
+    reload = function(ctx)
+      ctx.scheduler:unscheduleScriptEntry(ctx.entry)
+      ctx.entry = ctx.scheduler:scheduleScriptFunc(function() end, 0, false)
+      ctx.sender:scheduleUpdateWithPriorityLua(function() end, 1)
+    end,
+    stop = function(ctx)
+      ctx.scheduler:unscheduleScriptEntry(ctx.entry)
+      ctx.sender:unscheduleUpdate()
+      ctx.scheduler:setTimeScale(1)
+    end,
+  },
+  finish = function(ctx)
+    if ctx.entry then pcall(function() ctx.scheduler:unscheduleScriptEntry(ctx.entry) end) end
+  end}
+
+-- The kinds, in the order of the cases.
+function H.kinds()
+  local seen, list = {}, {}
+  for _, c in ipairs(H.cases) do
+    if not seen[c.kind] then
+      seen[c.kind] = true
+      list[#list + 1] = c.kind
+    end
+  end
+  return list
+end
+
+-- One run: the case's sender, a handler doing the act on its first call
+-- (and counting every call), the event driven, frames drawn, all gone.
+local function runOnce(c, act)
+  local label = c.kind .. " (" .. c.name .. "), a handler that does " .. act
+  if H.only and not label:find(H.only, 1, true) then return nil end
+  sweep_note(label .. ": made")
+  local ok, ctx = pcall(c.make)
+  if not ok or type(ctx) ~= "table" then return label .. ": not made: " .. tostring(ctx) end
+  -- what the run made, for its end; weak, so that "drop" lets go of all
+  local keep = setmetatable({}, {__mode = "v"})
+  for k, v in pairs(ctx) do keep[k] = v end
+  local calls = 0
+  local handler = function(...)
+    H.called[c.kind] = (H.called[c.kind] or 0) + 1
+    calls = calls + 1
+    if not ctx.fired then
+      ctx.fired = true
+      sweep_note(label .. ": the act")
+      local f = (c.acts and c.acts[act]) or (act == "remove" and function() remove(ctx.sender) end) or
+                (act == "drop" and drop)
+      if f then pcall(f, ctx, ...) end
+      ctx.fired = true
+      sweep_note(label .. ": after the act")
+    end
+    return c.result
+  end
+  sweep_note(label .. ": registered")
+  local registered, err = pcall(c.register, ctx, handler)
+  sweep_note(label .. ": the event")
+  pcall(c.drive, ctx)
+  sweep_frames(2)
+  sweep_note(label .. ": the end")
+  if c.finish then pcall(c.finish, keep) end
+  remove(keep.sender)
+  releaseHeld()
+  keep, ctx, handler = nil, nil, nil
+  collectgarbage()
+  collectgarbage()
+  sweep_frames(2)
+  if not registered then return label .. ": not registered: " .. tostring(err) end
+  if calls == 0 then return label .. ": its handler was never called" end
+  return nil
+end
+
+-- Every case of the kind, once per act. Returns the calls the kind's
+-- handlers got and the runs that did not get as far as their handler.
+function H.run(kind)
+  local problems = {}
+  H.called[kind] = 0
+  for _, c in ipairs(H.cases) do
+    if c.kind == kind then
+      for _, act in ipairs(H.acts) do
+        local p = runOnce(c, act)
+        if p then problems[#problems + 1] = p end
+      end
+    end
+  end
+  if director():getRunningScene() ~= sweep_scene then director():replaceScene(sweep_scene) end
+  sweep_frames(1)
+  return H.called[kind], table.concat(problems, "; ")
+end
+
+return H
