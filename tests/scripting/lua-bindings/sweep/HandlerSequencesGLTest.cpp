@@ -6,6 +6,9 @@
 // have been called.
 
 #include "engine/base/UserDefault.h"
+#include "engine/base/events/EventAcceleration.h"
+#include "engine/base/events/EventKeyboard.h"
+#include "engine/base/events/EventMouse.h"
 #include "engine/extensions/assets-manager/HotUpdateFixture.h"
 #include "support/Finger.h"
 #include "support/HttpTestServer.h"
@@ -30,7 +33,7 @@ namespace {
 // The kinds handlers.lua drives, each a case.
 const char* const kKinds[] = {"touch",      "widget",   "control",  "table",          "action",
                               "physics contact", "navigation", "armature", "timeline", "assets manager",
-                              "skeleton",   "menu",     "node event", "scheduler"};
+                              "skeleton",   "event listener", "menu", "node event", "scheduler"};
 
 struct Manifests : hotupdatetest::HotUpdateTest {
     using HotUpdateTest::publishOn;
@@ -69,6 +72,9 @@ protected:
         lua_setglobal(L, "sweep_touch");
         lua_pushcfunction(L, &waitFromLua);
         lua_setglobal(L, "sweep_wait");
+        lua_pushlightuserdata(L, this);
+        lua_pushcclosure(L, &eventFromLua, 1);
+        lua_setglobal(L, "sweep_event");
         ASSERT_NO_FATAL_FAILURE(writeFiles());
         ASSERT_EQ(0, luaL_loadfile(L, handlersScript().c_str())) << lua_tostring(L, -1);
         ASSERT_EQ(0, lua_pcall(L, 0, 1, 0)) << lua_tostring(L, -1);
@@ -112,11 +118,9 @@ protected:
         lua_setglobal(L, "sweep_files");
     }
 
+    // Raise no Lua error while a C++ object lives in these frames.
     static int touchFromLua(lua_State* L)
     {
-        auto* self = static_cast<HandlerSequences*>(lua_touserdata(L, lua_upvalueindex(1)));
-        const char* name = luaL_checkstring(L, 1);
-        const Vec2 world(static_cast<float>(luaL_checknumber(L, 2)), static_cast<float>(luaL_checknumber(L, 3)));
         static const struct {
             const char* name;
             testsupport::Finger::Phase phase;
@@ -124,13 +128,50 @@ protected:
                        {"moved", testsupport::Finger::Phase::Move},
                        {"ended", testsupport::Finger::Phase::End},
                        {"cancelled", testsupport::Finger::Phase::Cancel}};
+        const char* name = luaL_checkstring(L, 1);
+        const float x = static_cast<float>(luaL_checknumber(L, 2));
+        const float y = static_cast<float>(luaL_checknumber(L, 3));
         for (const auto& p : kPhases) {
             if (std::strcmp(name, p.name) == 0) {
-                self->finger.send(self->view, self->director, p.phase, world);
+                auto* self = static_cast<HandlerSequences*>(lua_touserdata(L, lua_upvalueindex(1)));
+                self->finger.send(self->view, self->director, p.phase, Vec2(x, y));
                 return 0;
             }
         }
         return luaL_error(L, "sweep_touch: unknown phase '%s'", name);
+    }
+
+    static int eventFromLua(lua_State* L)
+    {
+        const char* kind = luaL_checkstring(L, 1);
+        if (std::strcmp(kind, "key") != 0 && std::strcmp(kind, "mouse") != 0 && std::strcmp(kind, "acceleration") != 0)
+            return luaL_error(L, "sweep_event: unknown kind '%s'", kind);
+        auto* self = static_cast<HandlerSequences*>(lua_touserdata(L, lua_upvalueindex(1)));
+        self->dispatchEvent(kind);
+        return 0;
+    }
+
+    void dispatchEvent(const char* kind)
+    {
+        EventDispatcher* dispatcher = director->getEventDispatcher();
+        if (std::strcmp(kind, "key") == 0) {
+            EventKeyboard down(EventKeyboard::KeyCode::KEY_ESCAPE, true);
+            EventKeyboard up(EventKeyboard::KeyCode::KEY_ESCAPE, false);
+            dispatcher->dispatchEvent(&down);
+            dispatcher->dispatchEvent(&up);
+        } else if (std::strcmp(kind, "mouse") == 0) {
+            for (auto type : {EventMouse::MouseEventType::MOUSE_DOWN, EventMouse::MouseEventType::MOUSE_MOVE,
+                              EventMouse::MouseEventType::MOUSE_UP, EventMouse::MouseEventType::MOUSE_SCROLL}) {
+                EventMouse event(type);
+                event.setCursorPosition(80, 60);
+                dispatcher->dispatchEvent(&event);
+            }
+        } else {
+            Acceleration sample;
+            sample.x = 0.5;
+            EventAcceleration event(sample);
+            dispatcher->dispatchEvent(&event);
+        }
     }
 
     static int waitFromLua(lua_State* L)

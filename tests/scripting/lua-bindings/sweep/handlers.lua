@@ -8,11 +8,15 @@
 --   sweep_touch(phase, x, y)  one finger at a world point ("began", "moved",
 --                             "ended", "cancelled")
 --   sweep_wait(ms)            sleeps, for the transfer threads
+--   sweep_event(kind)         a key pressed and released ("key"), the mouse
+--                             down, moved, up and scrolled ("mouse"), or an
+--                             accelerometer sample ("acceleration")
 --   sweep_files               paths of the files the senders load
 local H = {}
 
--- The hostile acts, in order; each kind says what each one is for its sender.
-H.acts = {"remove", "drop", "reload", "stop"}
+-- The hostile acts, in order; each kind says what each one is for its
+-- sender. "all" does them all in one handler: reload, stop, remove, drop.
+H.acts = {"remove", "drop", "reload", "stop", "all"}
 
 -- Calls per kind of the handlers the events reached.
 H.called = {}
@@ -245,10 +249,122 @@ case {kind = "widget", name = "list view items and scrolling",
     reload = function(ctx)
       ctx.sender:removeAllItems()
       ctx.sender:pushBackDefaultItem()
-      ctx.sender:refreshView()
+      ctx.sender:doLayout()
     end,
     stop = function(ctx)
       ctx.sender:stopAutoScroll()
+      widgetStop(ctx)
+    end,
+  }}
+
+case {kind = "widget", name = "page view turned",
+  make = function()
+    local p = ccui.PageView:create()
+    p:setContentSize({width = 80, height = 60})
+    for _ = 1, 3 do
+      local page = ccui.Layout:create()
+      page:setContentSize({width = 80, height = 60})
+      page:addChild(ccui.ImageView:create("sweep.png"))
+      p:addPage(page)
+    end
+    return {sender = inScene(p, 40, 30)}
+  end,
+  register = function(ctx, h) ctx.sender:addEventListener(h) end,
+  drive = function(ctx)
+    -- a swipe: moves a frame apart, so that it has a speed
+    sweep_touch("began", 110, 60)
+    for x = 100, 50, -10 do
+      sweep_frames(1)
+      sweep_touch("moved", x, 60)
+    end
+    sweep_touch("ended", 50, 60)
+    pump(ctx, 40, 2)
+  end,
+  acts = {
+    reload = function(ctx)
+      ctx.sender:removeAllPages()
+      ctx.sender:addPage(ccui.Layout:create())
+      ctx.sender:scrollToPage(0)
+    end,
+    stop = function(ctx)
+      ctx.sender:stopAutoScroll()
+      widgetStop(ctx)
+    end,
+  }}
+
+case {kind = "widget", name = "radio button group",
+  make = function()
+    local group = ccui.RadioButtonGroup:create()
+    sweep_scene:addChild(group)
+    local buttons = {}
+    for i = 1, 2 do
+      local b = ccui.RadioButton:create("sweep.png", "sweep.png")
+      b:ignoreContentAdaptWithSize(false)
+      b:setContentSize({width = 30, height = 30})
+      inScene(b, 40 + 40 * i, 60)
+      group:addRadioButton(b)
+      buttons[i] = b
+    end
+    return {sender = group, buttons = buttons}
+  end,
+  register = function(ctx, h)
+    ctx.sender:addEventListener(h)
+    for _, b in ipairs(ctx.buttons) do b:addEventListener(h) end
+  end,
+  drive = function() tap(80, 60) tap(120, 60) tap(80, 60) end,
+  acts = {
+    remove = function(ctx)
+      for _, b in ipairs(ctx.buttons) do b:removeFromParent() end
+      ctx.sender:removeFromParent()
+    end,
+    reload = function(ctx)
+      ctx.sender:removeAllRadioButtons()
+      ctx.sender:addRadioButton(ccui.RadioButton:create("sweep.png", "sweep.png"))
+      ctx.sender:setSelectedButton(0)
+    end,
+    stop = function(ctx)
+      for _, b in ipairs(ctx.buttons) do b:setEnabled(false) end
+      ctx.sender:removeRadioButton(ctx.buttons[1])
+    end,
+  },
+  finish = function(ctx)
+    for _, b in ipairs(ctx.buttons or {}) do remove(b) end
+  end}
+
+case {kind = "widget", name = "tab control",
+  make = function()
+    local t = ccui.TabControl:create()
+    t:setContentSize({width = 120, height = 80})
+    t:setHeaderWidth(40)
+    t:setHeaderHeight(20)
+    for i = 0, 1 do
+      local header = ccui.TabHeader:create("tab" .. i, "sweep.png", "sweep.png")
+      local container = ccui.Layout:create()
+      container:setContentSize({width = 120, height = 60})
+      t:insertTab(i, header, container)
+    end
+    return {sender = inScene(t, 20, 10)}
+  end,
+  register = function(ctx, h) ctx.sender:setTabChangedEventListener(h) end,
+  drive = function(ctx)
+    for _, i in ipairs({1, 0, 1}) do
+      local ok, header = pcall(ctx.sender.getTabHeader, ctx.sender, i)
+      if ok and header then
+        local b = header:getBoundingBox()
+        local p = header:getParent():convertToWorldSpace({x = b.x + b.width / 2, y = b.y + b.height / 2})
+        tap(p.x - 2, p.y - 1)
+      end
+    end
+  end,
+  acts = {
+    reload = function(ctx)
+      ctx.sender:removeTab(0)
+      ctx.sender:insertTab(0, ccui.TabHeader:create(), ccui.Layout:create())
+      ctx.sender:setSelectTab(1)
+    end,
+    stop = function(ctx)
+      ctx.sender:removeTab(1)
+      ctx.sender:removeTab(0)
       widgetStop(ctx)
     end,
   }}
@@ -514,9 +630,10 @@ case {kind = "armature", name = "movement and frame events",
     end,
     stop = function(ctx)
       local anim = ctx.sender:getAnimation()
-      anim:stop()
-      anim:pause()
-      ctx.sender:stopAllActions()
+      anim:gotoAndPause(0)
+      anim:setSpeedScale(0)
+      -- the animation that dispatched the event replaced by a new one
+      ctx.sender:setAnimation(ccs.ArmatureAnimation:create(ctx.sender))
     end,
   }}
 
@@ -640,6 +757,70 @@ case {kind = "skeleton", name = "start, interrupt, end, complete, dispose and ev
     end,
   }}
 
+-- event listeners: keys, the mouse, custom events, the accelerometer and
+-- a layer's keypad handler
+local function listenerCase(name, make, types, drive)
+  case {kind = "event listener", name = name,
+    make = function()
+      return {sender = inScene(cc.Node:create()), listener = make()}
+    end,
+    register = function(ctx, h)
+      if types then
+        for _, t in ipairs(types) do ctx.listener:registerScriptHandler(h, t) end
+      else
+        ctx.listener = ctx.listener(h)
+      end
+      dispatcher():addEventListenerWithSceneGraphPriority(ctx.listener, ctx.sender)
+    end,
+    drive = function() drive() drive() end,
+    acts = {
+      reload = function(ctx)
+        for _, t in ipairs(types or {}) do ctx.listener:registerScriptHandler(function() end, t) end
+        ctx.sender:addChild(cc.Node:create())
+      end,
+      stop = function(ctx)
+        dispatcher():removeEventListener(ctx.listener)
+        dispatcher():removeCustomEventListeners("sweep")
+        dispatcher():setEnabled(false)
+      end,
+    },
+    finish = function() dispatcher():setEnabled(true) end}
+end
+listenerCase("keyboard", function() return cc.EventListenerKeyboard:create() end, {38, 39},
+             function() sweep_event("key") end)
+listenerCase("mouse", function() return cc.EventListenerMouse:create() end, {48, 49, 50, 51},
+             function() sweep_event("mouse") end)
+listenerCase("custom", function() return function(h) return cc.EventListenerCustom:create("sweep", h) end end, nil,
+             function() dispatcher():dispatchCustomEvent("sweep") end)
+listenerCase("accelerometer", function() return function(h) return cc.EventListenerAcceleration:create(h) end end,
+             nil, function() sweep_event("acceleration") end)
+
+case {kind = "event listener", name = "a layer's keypad and accelerometer handlers",
+  make = function() return {sender = inScene(cc.Layer:create(), 0, 0)} end,
+  register = function(ctx, h)
+    ctx.sender:registerScriptKeypadHandler(h)
+    ctx.sender:setKeyboardEnabled(true)
+    ctx.sender:registerScriptAccelerateHandler(h)
+    ctx.sender:setAccelerometerEnabled(true)
+  end,
+  drive = function()
+    sweep_event("key")
+    sweep_event("acceleration")
+    sweep_event("key")
+  end,
+  acts = {
+    reload = function(ctx)
+      ctx.sender:registerScriptKeypadHandler(function() end)
+      ctx.sender:registerScriptAccelerateHandler(function() end)
+    end,
+    stop = function(ctx)
+      ctx.sender:setKeyboardEnabled(false)
+      ctx.sender:setAccelerometerEnabled(false)
+      ctx.sender:unregisterScriptKeypadHandler()
+      ctx.sender:unregisterScriptAccelerateHandler()
+    end,
+  }}
+
 -- menu: an item's tap handler
 case {kind = "menu", name = "item tap",
   make = function()
@@ -693,10 +874,13 @@ case {kind = "node event", name = "enter and exit",
     end,
   }}
 
+-- entries a run scheduled, ended with the run whatever its handler did
+local entries = {}
 case {kind = "scheduler", name = "a scheduled function",
   make = function() return {sender = inScene(cc.Node:create()), scheduler = director():getScheduler()} end,
   register = function(ctx, h)
     ctx.entry = ctx.scheduler:scheduleScriptFunc(h, 0, false)
+    entries[#entries + 1] = ctx.entry
     ctx.sender:scheduleUpdateWithPriorityLua(h, 0)
   end,
   drive = function(ctx) pump(ctx, 4, 3) end,
@@ -704,16 +888,22 @@ case {kind = "scheduler", name = "a scheduled function",
     reload = function(ctx)
       ctx.scheduler:unscheduleScriptEntry(ctx.entry)
       ctx.entry = ctx.scheduler:scheduleScriptFunc(function() end, 0, false)
+      entries[#entries + 1] = ctx.entry
       ctx.sender:scheduleUpdateWithPriorityLua(function() end, 1)
     end,
     stop = function(ctx)
       ctx.scheduler:unscheduleScriptEntry(ctx.entry)
       ctx.sender:unscheduleUpdate()
-      ctx.scheduler:setTimeScale(1)
+      ctx.scheduler:setTimeScale(0)
     end,
   },
-  finish = function(ctx)
-    if ctx.entry then pcall(function() ctx.scheduler:unscheduleScriptEntry(ctx.entry) end) end
+  finish = function()
+    local scheduler = director():getScheduler()
+    scheduler:setTimeScale(1)
+    for i = #entries, 1, -1 do
+      pcall(scheduler.unscheduleScriptEntry, scheduler, entries[i])
+      entries[i] = nil
+    end
   end}
 
 -- The kinds, in the order of the cases.
@@ -739,16 +929,23 @@ local function runOnce(c, act)
   -- what the run made, for its end; weak, so that "drop" lets go of all
   local keep = setmetatable({}, {__mode = "v"})
   for k, v in pairs(ctx) do keep[k] = v end
-  local calls = 0
+  local calls, actErrors = 0, {}
   local handler = function(...)
     H.called[c.kind] = (H.called[c.kind] or 0) + 1
     calls = calls + 1
-    if not ctx.fired then
+    if ctx and not ctx.fired then
       ctx.fired = true
       sweep_note(label .. ": the act")
-      local f = (c.acts and c.acts[act]) or (act == "remove" and function() remove(ctx.sender) end) or
-                (act == "drop" and drop)
-      if f then pcall(f, ctx, ...) end
+      local function actOf(name)
+        return (c.acts and c.acts[name]) or (name == "remove" and function() remove(ctx.sender) end) or
+               (name == "drop" and drop)
+      end
+      for _, name in ipairs(act == "all" and {"reload", "stop", "remove", "drop"} or {act}) do
+        local f = actOf(name)
+        local done, err = true, nil
+        if f then done, err = pcall(f, ctx, ...) end
+        if not done then actErrors[#actErrors + 1] = name .. ": " .. tostring(err) end
+      end
       ctx.fired = true
       sweep_note(label .. ": after the act")
     end
@@ -769,6 +966,8 @@ local function runOnce(c, act)
   sweep_frames(2)
   if not registered then return label .. ": not registered: " .. tostring(err) end
   if calls == 0 then return label .. ": its handler was never called" end
+  -- an act that raises did not do what it stands for
+  if #actErrors > 0 then return label .. ": the act raised: " .. table.concat(actErrors, ", ") end
   return nil
 end
 
