@@ -15,6 +15,7 @@
 #include "support/LuaApiSweep.h"
 #include "support/NavMeshFiles.h"
 #include "support/SpineFiles.h"
+#include "support/WebSocketTestServer.h"
 #include "tests/scripting/lua-bindings/armature/ArmatureLuaFixture.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ namespace {
 // The kinds handlers.lua drives, each a case.
 const char* const kKinds[] = {"touch",      "widget",   "control",  "table",          "action",
                               "physics contact", "navigation", "armature", "timeline", "assets manager",
-                              "skeleton",   "event listener", "menu", "node event", "scheduler"};
+                              "network",    "skeleton", "event listener", "menu", "node event", "scheduler"};
 
 struct Manifests : hotupdatetest::HotUpdateTest {
     using HotUpdateTest::publishOn;
@@ -95,6 +96,7 @@ protected:
     void writeFiles()
     {
         armatureFile("hero");
+        webSockets.setEcho(true);
         static const std::string nav = testsupport::navmesh::buildTileCacheFile().bytes;
         // An update of two files from the server, and a shipped manifest
         // that is not there.
@@ -109,6 +111,8 @@ protected:
             {"manifest", shipped},
             {"missingManifest", root->tmp.path() + "missing.manifest"},
             {"storage", root->tmp.path() + "store"},
+            {"http", server.url("/files/a.txt")},
+            {"webSocket", "ws://127.0.0.1:" + std::to_string(webSockets.port()) + "/"},
         };
         lua_newtable(L);
         for (const auto& [name, path] : files) {
@@ -184,6 +188,7 @@ protected:
     std::function<void(int)> draw;
     testsupport::Finger finger;
     testsupport::HttpTestServer server;
+    testsupport::WebSocketTestServer webSockets;
     spinetest::SpineFiles spine;
 };
 

@@ -15,8 +15,9 @@
 local H = {}
 
 -- The hostile acts, in order; each kind says what each one is for its
--- sender. "all" does them all in one handler: reload, stop, remove, drop.
-H.acts = {"remove", "drop", "reload", "stop", "all"}
+-- sender. "clear" empties the whole scene; "all" does the rest in one
+-- handler: reload, stop, remove, drop.
+H.acts = {"remove", "drop", "reload", "stop", "clear", "all"}
 
 -- Calls per kind of the handlers the events reached.
 H.called = {}
@@ -46,6 +47,10 @@ end
 -- The acts every kind shares: out of the scene, and every reference gone.
 local function remove(o)
   if type(o) == "userdata" then try(function() o:removeFromParent() end) end
+end
+local function clear()
+  sweep_scene:removeAllChildren()
+  collectgarbage()
 end
 local function drop(ctx)
   releaseHeld()
@@ -114,6 +119,8 @@ case {kind = "touch", name = "one by one on a sprite",
     stop = function(ctx)
       dispatcher():removeEventListener(ctx.listener)
       dispatcher():removeEventListenersForTarget(ctx.sender)
+      -- the touch being dispatched ends from inside its own handler
+      sweep_touch("cancelled", 80, 60)
     end,
   },
   result = true}
@@ -162,6 +169,7 @@ case {kind = "touch", name = "a layer's script touch handler",
 local function widgetStop(ctx)
   ctx.sender:setTouchEnabled(false)
   ctx.sender:setEnabled(false)
+  sweep_touch("cancelled", 80, 60)
 end
 case {kind = "widget", name = "button touch and click",
   make = function()
@@ -246,6 +254,11 @@ case {kind = "widget", name = "list view items and scrolling",
   end,
   drive = function() tap(80, 50) drag(80, 40, 85) end,
   acts = {
+    remove = function(ctx)
+      local l = ctx.sender
+      l:removeItem(math.max(l:getCurSelectedIndex(), 0))
+      l:removeFromParent()
+    end,
     reload = function(ctx)
       ctx.sender:removeAllItems()
       ctx.sender:pushBackDefaultItem()
@@ -375,6 +388,7 @@ local allControlEvents = 511
 local function controlStop(ctx)
   ctx.sender:unregisterControlEventHandler(allControlEvents)
   ctx.sender:setEnabled(false)
+  sweep_touch("cancelled", 80, 60)
 end
 case {kind = "control", name = "button",
   make = function()
@@ -475,6 +489,13 @@ case {kind = "table", name = "table view",
     pcall(function() ctx.sender:setContentOffset({x = 0, y = 0}) end)
   end,
   acts = {
+    remove = function(ctx, view, cell)
+      if tolua.type(cell) == "cc.TableViewCell" then
+        view:removeCellAtIndex(cell:getIdx())
+        cell:removeFromParent()
+      end
+      ctx.sender:removeFromParent()
+    end,
     reload = function(ctx)
       -- a new data source with fewer rows, then a reload, from inside
       tableSource(ctx.sender, 2)
@@ -560,6 +581,15 @@ case {kind = "physics contact", name = "falling boxes",
     sweep_frames(2)
   end,
   acts = {
+    remove = function(ctx, contact)
+      for _, get in ipairs({"getShapeA", "getShapeB"}) do
+        local shape = contact and contact[get](contact)
+        local body = shape and shape:getBody()
+        local node = body and body:getNode()
+        if node then node:removeFromParent() end
+      end
+      ctx.sender:removeFromParent()
+    end,
     reload = function(ctx, contact)
       ctx.sender:setPhysicsBody(cc.PhysicsBody:createCircle(4))
       local shape = contact and contact:getShapeB()
@@ -619,7 +649,13 @@ case {kind = "armature", name = "movement and frame events",
   end,
   drive = function(ctx) pump(ctx, 40, 6) end,
   acts = {
-    reload = function(ctx)
+    remove = function(ctx, first)
+      -- a frame event's bone goes from inside its event
+      if tolua.type(first) == "ccs.Bone" then ctx.sender:removeBone(first, true) end
+      ctx.sender:removeFromParent()
+    end,
+    reload = function(ctx, first)
+      if tolua.type(first) == "ccs.Bone" then ctx.sender:changeBoneParent(first, "bone0") end
       local anim = ctx.sender:getAnimation()
       anim:play("move1", -1, 0)
       anim:setMovementEventCallFunc(function() end)
@@ -727,6 +763,75 @@ end
 assetsCase("update from a server", "manifest")
 assetsCase("a manifest that is not there", "missingManifest")
 
+-- network: an http request's state changes, a web socket's open, message,
+-- close and error, against the test's loopback servers
+local function waitForTransfer(ctx, done)
+  local after = nil
+  for i = 1, 400 do
+    sweep_frames(1)
+    sweep_wait(2)
+    if ctx.fired and not after then after = i end
+    local ok, finished = pcall(done)
+    if after and (i - after > 10) and (not ok or finished) then break end
+  end
+  sweep_frames(2)
+end
+case {kind = "network", name = "an http request",
+  make = function() return {sender = cc.XMLHttpRequest:new()} end,
+  register = function(ctx, h)
+    local x = ctx.sender
+    x:registerScriptHandler(h)
+    x:open("GET", sweep_files.http)
+    x:send()
+  end,
+  drive = function(ctx)
+    local x = ctx.sender
+    waitForTransfer(ctx, function() return x.readyState == 4 end)
+  end,
+  acts = {
+    reload = function(ctx)
+      -- a new request from inside the answer to the last
+      ctx.sender:open("GET", sweep_files.http)
+      ctx.sender:setRequestHeader("X-Again", "1")
+      ctx.sender:send()
+    end,
+    stop = function(ctx)
+      ctx.sender:abort()
+      ctx.sender:unregisterScriptHandler()
+    end,
+  }}
+
+case {kind = "network", name = "a web socket",
+  make = function() return {sender = cc.WebSocket:create(sweep_files.webSocket)} end,
+  register = function(ctx, h)
+    local ws = ctx.sender
+    for t = 0, 3 do ws:registerScriptHandler(h, t) end
+  end,
+  drive = function(ctx)
+    local ws = ctx.sender
+    for _ = 1, 400 do
+      sweep_frames(1)
+      sweep_wait(2)
+      local ok, state = pcall(ws.getReadyState, ws)
+      if not ok or state ~= 0 then break end
+    end
+    pcall(ws.sendString, ws, "echo")
+    waitForTransfer(ctx, function() return true end)
+    pcall(ws.close, ws)
+    waitForTransfer(ctx, function() return ws:getReadyState() == 3 end)
+  end,
+  acts = {
+    reload = function(ctx)
+      ctx.sender:sendString("again")
+      ctx.sender:registerScriptHandler(function() end, 1)
+    end,
+    stop = function(ctx)
+      ctx.sender:close()
+      for t = 0, 3 do ctx.sender:unregisterScriptHandler(t) end
+    end,
+  },
+  finish = function(ctx) if ctx.sender then pcall(ctx.sender.close, ctx.sender) end end}
+
 -- skeleton: every listener of a skeleton animation
 case {kind = "skeleton", name = "start, interrupt, end, complete, dispose and event",
   make = function()
@@ -777,6 +882,8 @@ local function listenerCase(name, make, types, drive)
       reload = function(ctx)
         for _, t in ipairs(types or {}) do ctx.listener:registerScriptHandler(function() end, t) end
         ctx.sender:addChild(cc.Node:create())
+        -- the event dispatched again from inside its handler
+        drive()
       end,
       stop = function(ctx)
         dispatcher():removeEventListener(ctx.listener)
@@ -834,8 +941,8 @@ case {kind = "menu", name = "item tap",
   register = function(ctx, h) ctx.sender:registerScriptTapHandler(h) end,
   drive = function() tap(80, 60) tap(80, 60) end,
   acts = {
-    remove = function(ctx) ctx.menu:removeFromParent() end,
     reload = function(ctx)
+      ctx.menu:removeFromParent()
       ctx.sender:setNormalImage(cc.Sprite:create("sweep.png"))
       ctx.sender:registerScriptTapHandler(function() end)
       ctx.menu:alignItemsVertically()
@@ -926,28 +1033,47 @@ local function runOnce(c, act)
   sweep_note(label .. ": made")
   local ok, ctx = pcall(c.make)
   if not ok or type(ctx) ~= "table" then return label .. ": not made: " .. tostring(ctx) end
+  -- the script holds the sender as a game that keeps it would: "drop"
+  -- gives it back, the others leave it alive after it went
+  hold(ctx.sender)
   -- what the run made, for its end; weak, so that "drop" lets go of all
   local keep = setmetatable({}, {__mode = "v"})
   for k, v in pairs(ctx) do keep[k] = v end
-  local calls, actErrors = 0, {}
+  -- The act runs on the first call of each kind of event (told apart by
+  -- the types of its arguments); only the first act must not raise, unless
+  -- an act nested in it (an event it caused) went first: the later ones
+  -- meet what those left.
+  local calls, actErrors, acted, acting, nested = 0, {}, {}, false, false
   local handler = function(...)
     H.called[c.kind] = (H.called[c.kind] or 0) + 1
     calls = calls + 1
-    if ctx and not ctx.fired then
+    local signature = {}
+    for i = 1, math.min(select("#", ...), 3) do
+      local v = select(i, ...)
+      signature[i] = type(v) == "userdata" and tolua.type(v) or type(v)
+    end
+    signature = table.concat(signature, ",")
+    if acting then nested = true end
+    if ctx and not acted[signature] then
+      local first = next(acted) == nil
+      local outer = not acting
+      acting = true
+      acted[signature] = true
       ctx.fired = true
-      sweep_note(label .. ": the act")
+      sweep_note(label .. ": the act on " .. signature)
       local function actOf(name)
         return (c.acts and c.acts[name]) or (name == "remove" and function() remove(ctx.sender) end) or
-               (name == "drop" and drop)
+               (name == "drop" and drop) or (name == "clear" and clear)
       end
       for _, name in ipairs(act == "all" and {"reload", "stop", "remove", "drop"} or {act}) do
         local f = actOf(name)
         local done, err = true, nil
         if f then done, err = pcall(f, ctx, ...) end
-        if not done then actErrors[#actErrors + 1] = name .. ": " .. tostring(err) end
+        if first and not nested and not done then actErrors[#actErrors + 1] = name .. ": " .. tostring(err) end
       end
+      if outer then acting = false end
       ctx.fired = true
-      sweep_note(label .. ": after the act")
+      sweep_note(label .. ": after the act on " .. signature)
     end
     return c.result
   end
