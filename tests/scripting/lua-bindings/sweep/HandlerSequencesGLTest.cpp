@@ -34,7 +34,7 @@ namespace {
 // The kinds handlers.lua drives, each a case.
 const char* const kKinds[] = {"touch",      "widget",   "control",  "table",          "action",
                               "physics contact", "navigation", "armature", "timeline", "assets manager",
-                              "network",    "skeleton", "event listener", "menu", "node event", "scheduler"};
+                              "network",    "skeleton", "event listener", "draw", "async load", "menu", "node event", "scheduler"};
 
 struct Manifests : hotupdatetest::HotUpdateTest {
     using HotUpdateTest::publishOn;
@@ -76,6 +76,8 @@ protected:
         lua_pushlightuserdata(L, this);
         lua_pushcclosure(L, &eventFromLua, 1);
         lua_setglobal(L, "sweep_event");
+        lua_pushcfunction(L, &clearPoolFromLua);
+        lua_setglobal(L, "sweep_clear_pool");
         ASSERT_NO_FATAL_FAILURE(writeFiles());
         ASSERT_EQ(0, luaL_loadfile(L, handlersScript().c_str())) << lua_tostring(L, -1);
         ASSERT_EQ(0, lua_pcall(L, 0, 1, 0)) << lua_tostring(L, -1);
@@ -104,6 +106,7 @@ protected:
             root->tmp.write("shipped.manifest", Manifests::publishOn(server, {{"a.txt", {"alpha"}}, {"b.txt", {"beta"}}}));
         const std::pair<const char*, std::string> files[] = {
             {"armature", "hero.ExportJson"},
+            {"image", root->tmp / "sweep.png"},
             {"skeleton", spine.json},
             {"atlas", spine.atlas},
             {"navMesh", root->tmp.write("scene.bin", nav)},
@@ -176,6 +179,13 @@ protected:
             EventAcceleration event(sample);
             dispatcher->dispatchEvent(&event);
         }
+    }
+
+    static int clearPoolFromLua(lua_State*)
+    {
+        if (AutoreleasePool* pool = AutoreleasePoolStack::getInstance()->getCurrentPool())
+            pool->clear();
+        return 0;
     }
 
     static int waitFromLua(lua_State* L)

@@ -8,6 +8,7 @@
 --   sweep_touch(phase, x, y)  one finger at a world point ("began", "moved",
 --                             "ended", "cancelled")
 --   sweep_wait(ms)            sleeps, for the transfer threads
+--   sweep_clear_pool()        empties the autorelease pool
 --   sweep_event(kind)         a key pressed and released ("key"), the mouse
 --                             down, moved, up and scrolled ("mouse"), or an
 --                             accelerometer sample ("acceleration")
@@ -605,6 +606,47 @@ case {kind = "physics contact", name = "falling boxes",
   },
   result = true}
 
+case {kind = "physics contact", name = "queries of the world",
+  make = function()
+    local ps, world = physicsScene()
+    hold(ps)
+    local a = box(ps, 0, 0)
+    box(ps, 5, 5)
+    box(ps, -5, 0)
+    return {sender = a, scene = ps, world = world}
+  end,
+  register = function(ctx, h) ctx.handler = h end,
+  drive = function(ctx)
+    local ps, world, h = ctx.scene, ctx.world, ctx.handler
+    director():replaceScene(ps)
+    sweep_frames(2)
+    local handler = function(...) h(...) return true end
+    pcall(world.queryRect, world, handler, {x = -20, y = -20, width = 40, height = 40})
+    pcall(world.queryPoint, world, handler, {x = 0, y = 0})
+    pcall(world.rayCast, world, handler, {x = -50, y = 1}, {x = 50, y = 1})
+    pcall(world.step, world, 1 / 60)
+    director():replaceScene(sweep_scene)
+    sweep_frames(2)
+  end,
+  acts = {
+    remove = function(ctx, world, found)
+      -- the shape reported goes with its node
+      local shape = tolua.type(found) == "table" and found.shape or found
+      local body = shape and shape.getBody and shape:getBody()
+      local node = body and body:getNode()
+      if node then node:removeFromParent() end
+      ctx.sender:removeFromParent()
+    end,
+    reload = function(ctx)
+      ctx.sender:setPhysicsBody(cc.PhysicsBody:createCircle(4))
+      box(ctx.scene, 0, 0)
+    end,
+    stop = function(ctx)
+      ctx.world:removeAllBodies()
+      ctx.scene:removeAllChildren()
+    end,
+  }}
+
 -- navigation: an agent on a node walking to a point of a mesh
 case {kind = "navigation", name = "an agent's move",
   make = function()
@@ -762,6 +804,39 @@ local function assetsCase(name, manifest)
 end
 assetsCase("update from a server", "manifest")
 assetsCase("a manifest that is not there", "missingManifest")
+
+case {kind = "assets manager", name = "the older manager's delegate, no server",
+  make = function()
+    storageRun = storageRun + 1
+    local am = cc.AssetsManager:new("http://127.0.0.1:1/pkg.zip", "http://127.0.0.1:1/version",
+                                    sweep_files.storage .. storageRun .. "/")
+    return {sender = am}
+  end,
+  register = function(ctx, h)
+    for k = 0, 2 do ctx.sender:setDelegate(h, k) end
+    ctx.sender:checkUpdate()
+  end,
+  drive = function(ctx)
+    for _ = 1, 300 do
+      sweep_frames(1)
+      sweep_wait(2)
+      if ctx.fired then break end
+    end
+    sweep_frames(4)
+  end,
+  acts = {
+    reload = function(ctx)
+      ctx.sender:setPackageUrl("http://127.0.0.1:1/other.zip")
+      ctx.sender:checkUpdate()
+      ctx.sender:update()
+    end,
+    stop = function(ctx)
+      ctx.sender:setDelegate(function() end, 2)
+      releaseHeld()
+      ctx.sender = nil
+      collectgarbage()
+    end,
+  }}
 
 -- network: an http request's state changes, a web socket's open, message,
 -- close and error, against the test's loopback servers
@@ -928,6 +1003,91 @@ case {kind = "event listener", name = "a layer's keypad and accelerometer handle
     end,
   }}
 
+-- draw: the draw handlers of two nodes, called while the renderer runs
+-- the frame's commands
+case {kind = "draw", name = "two nodes' draw handlers",
+  make = function()
+    local a, b = inScene(cc.GLNode:create()), inScene(cc.GLNode:create())
+    return {sender = a, other = b}
+  end,
+  register = function(ctx, h)
+    ctx.sender:registerScriptDrawHandler(h)
+    ctx.other:registerScriptDrawHandler(h)
+  end,
+  drive = function(ctx) pump(ctx, 3, 3) end,
+  acts = {
+    remove = function(ctx)
+      ctx.sender:removeFromParent()
+      ctx.other:removeFromParent()
+    end,
+    reload = function(ctx)
+      ctx.sender:registerScriptDrawHandler(function() end)
+      ctx.other:setLocalZOrder(-1)
+      ctx.sender:addChild(cc.GLNode:create())
+    end,
+    stop = function(ctx)
+      ctx.sender:unregisterScriptDrawHandler()
+      ctx.other:unregisterScriptDrawHandler()
+      ctx.sender:setVisible(false)
+    end,
+  },
+  finish = function(ctx) remove(ctx.other) end}
+
+-- async loads: a texture's and an armature's, their functions called on
+-- a later frame
+case {kind = "async load", name = "a texture",
+  make = function() return {sender = inScene(cc.Sprite:create("sweep.png")), cache = director():getTextureCache()} end,
+  register = function(ctx, h)
+    -- one loaded before calls its function at once, the act with it
+    local cache = ctx.cache
+    cache:addImageAsync(sweep_files.image, h)
+    cache:addImageAsync("sweep.png", h)
+  end,
+  drive = function(ctx)
+    for _ = 1, 200 do
+      sweep_frames(1)
+      sweep_wait(2)
+      if ctx.fired then break end
+    end
+    sweep_frames(4)
+  end,
+  acts = {
+    reload = function(ctx, texture)
+      ctx.cache:removeTexture(texture)
+      ctx.cache:reloadTexture("sweep.png")
+      ctx.cache:addImageAsync("sweep.png", function() end)
+    end,
+    stop = function(ctx)
+      ctx.cache:unbindAllImageAsync()
+      ctx.cache:removeAllTextures()
+    end,
+  }}
+
+case {kind = "async load", name = "an armature",
+  make = function()
+    ccs.ArmatureDataManager:destroyInstance()
+    return {sender = inScene(cc.Node:create()), manager = ccs.ArmatureDataManager:getInstance()}
+  end,
+  register = function(ctx, h) ctx.manager:addArmatureFileInfoAsync(sweep_files.armature, h) end,
+  drive = function(ctx)
+    for _ = 1, 200 do
+      sweep_frames(1)
+      sweep_wait(2)
+      if ctx.fired then break end
+    end
+    sweep_frames(2)
+  end,
+  acts = {
+    reload = function(ctx)
+      ctx.manager:removeArmatureFileInfo(sweep_files.armature)
+      ctx.manager:addArmatureFileInfo(sweep_files.armature)
+      ctx.manager:addArmatureFileInfoAsync(sweep_files.armature, function() end)
+    end,
+    stop = function()
+      ccs.ArmatureDataManager:destroyInstance()
+    end,
+  }}
+
 -- menu: an item's tap handler
 case {kind = "menu", name = "item tap",
   make = function()
@@ -1040,7 +1200,8 @@ local function runOnce(c, act)
   local keep = setmetatable({}, {__mode = "v"})
   for k, v in pairs(ctx) do keep[k] = v end
   -- The act runs on the first call of each kind of event (told apart by
-  -- the types of its arguments); only the first act must not raise, unless
+  -- the types of its arguments, small whole numbers among them, and the
+  -- type field of a table); only the first act must not raise, unless
   -- an act nested in it (an event it caused) went first: the later ones
   -- meet what those left.
   local calls, actErrors, acted, acting, nested = 0, {}, {}, false, false
@@ -1051,6 +1212,8 @@ local function runOnce(c, act)
     for i = 1, math.min(select("#", ...), 3) do
       local v = select(i, ...)
       signature[i] = type(v) == "userdata" and tolua.type(v) or type(v)
+      if type(v) == "number" and v == math.floor(v) and v >= 0 and v < 64 then signature[i] = tostring(v) end
+      if type(v) == "table" and type(v.type) == "string" then signature[i] = v.type end
     end
     signature = table.concat(signature, ",")
     if acting then nested = true end
@@ -1079,6 +1242,10 @@ local function runOnce(c, act)
   end
   sweep_note(label .. ": registered")
   local registered, err = pcall(c.register, ctx, handler)
+  -- what the run made is no longer the autorelease pool's: only its
+  -- parents and the script hold it, as on any later frame
+  sweep_note(label .. ": the pool cleared")
+  sweep_clear_pool()
   sweep_note(label .. ": the event")
   pcall(c.drive, ctx)
   sweep_frames(2)
