@@ -1,6 +1,7 @@
 #include "engine/ui/RadioButton.h"
 
 #include "engine/base/InitAutoreleased.h"
+#include "engine/base/KeepAlive.h"
 #include "engine/base/ObjectFactory.h"
 
 #include <algorithm>
@@ -12,23 +13,6 @@ namespace ui {
 namespace {
 
 ObjectFactory::TInfo s_radioButtonType("RadioButton", &RadioButton::createInstance);
-
-// Keeps a group alive through a change that calls out to the buttons' and
-// its own callbacks, which may release it.
-class KeepGroup {
-public:
-    explicit KeepGroup(RadioButtonGroup* group)
-        : _group(group)
-    {
-        _group->retain();
-    }
-    ~KeepGroup() { _group->release(); }
-    KeepGroup(const KeepGroup&) = delete;
-    KeepGroup& operator=(const KeepGroup&) = delete;
-
-private:
-    RadioButtonGroup* _group; // plain: retained by this guard for its scope
-};
 
 } // namespace
 
@@ -163,7 +147,8 @@ void RadioButtonGroup::setSelectedButtonWithoutEvent(RadioButton* radioButton)
 {
     if (!_allowedNoSelection && !radioButton)
         return;
-    KeepGroup keep(this);
+    // The buttons' and the group's callbacks may release the group.
+    const KeepAlive keep(this);
     if (radioButton == _selectedRadioButton)
         return;
     if (radioButton && !_radioButtons.contains(radioButton))
@@ -182,7 +167,8 @@ void RadioButtonGroup::setSelectedButtonWithoutEvent(int index)
 
 void RadioButtonGroup::setSelectedButton(RadioButton* radioButton)
 {
-    KeepGroup keep(this);
+    // The buttons' and the group's callbacks may release the group.
+    const KeepAlive keep(this);
     setSelectedButtonWithoutEvent(radioButton);
     onChangedRadioButtonSelect(_selectedRadioButton);
 }
@@ -207,7 +193,8 @@ void RadioButtonGroup::removeRadioButton(RadioButton* radioButton)
 {
     if (!radioButton || !_radioButtons.contains(radioButton))
         return;
-    KeepGroup keep(this);
+    // The buttons' and the group's callbacks may release the group.
+    const KeepAlive keep(this);
     // Kept alive until the list lets it go, whatever its callbacks do.
     radioButton->retain();
     // A clone's list holds the model's buttons, which stay linked to it.
@@ -223,14 +210,16 @@ void RadioButtonGroup::removeRadioButton(RadioButton* radioButton)
 
 void RadioButtonGroup::removeAllRadioButtons()
 {
-    KeepGroup keep(this);
+    // The buttons' and the group's callbacks may release the group.
+    const KeepAlive keep(this);
     while (!_radioButtons.empty())
         removeRadioButton(_radioButtons.at(0));
 }
 
 void RadioButtonGroup::setAllowedNoSelection(bool allowedNoSelection)
 {
-    KeepGroup keep(this);
+    // The buttons' and the group's callbacks may release the group.
+    const KeepAlive keep(this);
     _allowedNoSelection = allowedNoSelection;
     if (!_allowedNoSelection && !_selectedRadioButton && !_radioButtons.empty())
         setSelectedButton(_radioButtons.at(0));

@@ -70,6 +70,17 @@ local function pump(ctx, max, after)
   sweep_frames(after or 2)
 end
 
+-- Frames, a pause for the transfer threads after each, until done() holds
+-- (at most max).
+local function waitUntil(max, done)
+  for _ = 1, max do
+    sweep_frames(1)
+    sweep_wait(2)
+    local ok, finished = pcall(done)
+    if not ok or finished then return end
+  end
+end
+
 local function tap(x, y)
   sweep_touch("began", x, y)
   sweep_touch("moved", x + 2, y + 1)
@@ -775,12 +786,10 @@ local function assetsCase(name, manifest)
       ctx.sender:update()
     end,
     drive = function(ctx)
-      for _ = 1, 200 do
-        sweep_frames(1)
-        sweep_wait(2)
+      waitUntil(200, function()
         local ok, state = pcall(function() return ctx.sender:getState() end)
-        if ctx.fired and (not ok or state >= 8) then break end
-      end
+        return ctx.fired and (not ok or state >= 8)
+      end)
       sweep_frames(2)
     end,
     acts = {
@@ -817,11 +826,7 @@ case {kind = "assets manager", name = "the older manager's delegate, no server",
     ctx.sender:checkUpdate()
   end,
   drive = function(ctx)
-    for _ = 1, 300 do
-      sweep_frames(1)
-      sweep_wait(2)
-      if ctx.fired then break end
-    end
+    waitUntil(300, function() return ctx.fired end)
     sweep_frames(4)
   end,
   acts = {
@@ -884,12 +889,7 @@ case {kind = "network", name = "a web socket",
   end,
   drive = function(ctx)
     local ws = ctx.sender
-    for _ = 1, 400 do
-      sweep_frames(1)
-      sweep_wait(2)
-      local ok, state = pcall(ws.getReadyState, ws)
-      if not ok or state ~= 0 then break end
-    end
+    waitUntil(400, function() return ws:getReadyState() ~= 0 end)
     pcall(ws.sendString, ws, "echo")
     waitForTransfer(ctx, function() return true end)
     pcall(ws.close, ws)
@@ -1044,11 +1044,7 @@ case {kind = "async load", name = "a texture",
     cache:addImageAsync("sweep.png", h)
   end,
   drive = function(ctx)
-    for _ = 1, 200 do
-      sweep_frames(1)
-      sweep_wait(2)
-      if ctx.fired then break end
-    end
+    waitUntil(200, function() return ctx.fired end)
     sweep_frames(4)
   end,
   acts = {
@@ -1070,11 +1066,7 @@ case {kind = "async load", name = "an armature",
   end,
   register = function(ctx, h) ctx.manager:addArmatureFileInfoAsync(sweep_files.armature, h) end,
   drive = function(ctx)
-    for _ = 1, 200 do
-      sweep_frames(1)
-      sweep_wait(2)
-      if ctx.fired then break end
-    end
+    waitUntil(200, function() return ctx.fired end)
     sweep_frames(2)
   end,
   acts = {
