@@ -23,18 +23,22 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 using namespace veved2d;
 
 namespace {
 
 // The kinds handlers.lua drives, each a case.
-const char* const kKinds[] = {"touch",      "widget",   "control",  "table",          "action",
+const char* const kKinds[] = {"touch",      "widget",     "control",        "table",      "action",
                               "physics contact", "navigation", "armature", "timeline", "assets manager",
-                              "network",    "skeleton", "event listener", "draw", "async load", "menu", "node event", "scheduler"};
+                              "network",    "skeleton",   "event listener", "draw",       "async load",
+                              "menu",       "node event", "scheduler"};
 
 struct Manifests : hotupdatetest::HotUpdateTest {
     using HotUpdateTest::publishOn;
@@ -100,8 +104,7 @@ protected:
         armatureFile("hero");
         webSockets.setEcho(true);
         static const std::string nav = testsupport::navmesh::buildTileCacheFile().bytes;
-        // An update of two files from the server, and a shipped manifest
-        // that is not there.
+        // The server's update of two files; "missingManifest" names no file.
         const std::string shipped =
             root->tmp.write("shipped.manifest", Manifests::publishOn(server, {{"a.txt", {"alpha"}}, {"b.txt", {"beta"}}}));
         const std::pair<const char*, std::string> files[] = {
@@ -211,7 +214,7 @@ TEST_P(HandlerSequences, TheEventReachesHandlersThatUndoTheirSender)
     const size_t bar = result.find('|');
     ASSERT_NE(std::string::npos, bar) << result;
     EXPECT_GT(std::atoi(result.c_str()), 0) << "no handler of kind " << kind << " was called";
-    EXPECT_EQ("", result.substr(bar + 1)) << "runs that never reached the event";
+    EXPECT_EQ("", result.substr(bar + 1)) << "runs whose handler was never called or whose act raised";
     EXPECT_TRUE(scene->isRunning());
 }
 

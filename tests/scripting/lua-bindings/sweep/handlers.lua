@@ -2,8 +2,9 @@
 -- sender built the way a game builds it, one handler per hostile act (take
 -- the sender out of the scene; let go of every reference and collect;
 -- reload or replace the sender's data; step or end what dispatched the
--- event), then the real event driven and frames drawn. A handler may raise
--- or return; the process must not end. The host provides, besides what the
+-- event; empty the scene; all of them at once), then the real event driven
+-- and frames drawn. A handler may raise or return; the process must not
+-- end. The host provides, besides what the
 -- sweep's host gives (sweep_note, sweep_frames, sweep_scene):
 --   sweep_touch(phase, x, y)  one finger at a world point ("began", "moved",
 --                             "ended", "cancelled")
@@ -28,7 +29,6 @@ H.only = os.getenv("VEVED_HANDLERS_ONLY")
 
 local function director() return cc.Director:getInstance() end
 local function dispatcher() return director():getEventDispatcher() end
-local function try(f, ...) return pcall(f, ...) end
 
 -- Objects a run retains for the script; the "drop" act and the run's end
 -- give them back.
@@ -47,7 +47,7 @@ end
 
 -- The acts every kind shares: out of the scene, and every reference gone.
 local function remove(o)
-  if type(o) == "userdata" then try(function() o:removeFromParent() end) end
+  if type(o) == "userdata" then pcall(function() o:removeFromParent() end) end
 end
 local function clear()
   sweep_scene:removeAllChildren()
@@ -103,8 +103,10 @@ local function inScene(node, x, y)
 end
 
 -- Each case: kind, name, make() -> ctx (ctx.sender is what the acts act
--- on), register(ctx, handler), drive(ctx), acts[act](ctx, ...), and end
--- (ctx) when the run leaves something behind outside the sender.
+-- on), register(ctx, handler), drive(ctx), acts[act](ctx, handler's
+-- arguments...) where the shared ones do not fit, finish(ctx) when the
+-- run leaves something behind outside the sender, and result, what the
+-- handler returns.
 H.cases = {}
 local function case(c) H.cases[#H.cases + 1] = c end
 
