@@ -139,6 +139,38 @@ case {kind = "touch", name = "one by one on a sprite",
   },
   result = true}
 
+case {kind = "touch", name = "two sprites one over the other",
+  make = function()
+    local under, over = inScene(cc.Sprite:create("sweep.png")), inScene(cc.Sprite:create("sweep.png"))
+    return {sender = over, other = under, listeners = {cc.EventListenerTouchOneByOne:create(),
+                                                       cc.EventListenerTouchOneByOne:create()}}
+  end,
+  register = function(ctx, h)
+    for i, node in ipairs({ctx.sender, ctx.other}) do
+      local l = ctx.listeners[i]
+      for _, t in ipairs(touchTypes) do l:registerScriptHandler(h, t) end
+      dispatcher():addEventListenerWithSceneGraphPriority(l, node)
+    end
+  end,
+  drive = function() tap(80, 60) tap(80, 60) end,
+  acts = {
+    remove = function(ctx)
+      -- the one under, whose listener comes next, goes first
+      ctx.other:removeFromParent()
+      ctx.sender:removeFromParent()
+    end,
+    reload = function(ctx)
+      ctx.other:setLocalZOrder(5)
+      ctx.listeners[2]:registerScriptHandler(function() return true end, 40)
+    end,
+    stop = function(ctx)
+      dispatcher():removeEventListener(ctx.listeners[2])
+      dispatcher():removeEventListener(ctx.listeners[1])
+      sweep_touch("cancelled", 80, 60)
+    end,
+  },
+  finish = function(ctx) remove(ctx.other) end}
+
 case {kind = "touch", name = "all at once on a layer",
   make = function()
     return {sender = inScene(cc.Layer:create(), 0, 0), listener = cc.EventListenerTouchAllAtOnce:create()}
@@ -205,6 +237,36 @@ case {kind = "widget", name = "button touch and click",
     end,
     stop = widgetStop,
   }}
+
+case {kind = "widget", name = "two buttons one over the other",
+  make = function()
+    local function button()
+      local b = ccui.Button:create("sweep.png")
+      b:setScale9Enabled(true)
+      b:setContentSize({width = 40, height = 30})
+      b:setSwallowTouches(false)
+      return inScene(b)
+    end
+    local under = button()
+    return {sender = button(), other = under}
+  end,
+  register = function(ctx, h)
+    ctx.sender:addTouchEventListener(h)
+    ctx.other:addTouchEventListener(h)
+  end,
+  drive = function() tap(80, 60) tap(80, 60) end,
+  acts = {
+    remove = function(ctx)
+      ctx.other:removeFromParent()
+      ctx.sender:removeFromParent()
+    end,
+    reload = function(ctx) ctx.other:addTouchEventListener(function() end) end,
+    stop = function(ctx)
+      ctx.other:setTouchEnabled(false)
+      widgetStop(ctx)
+    end,
+  },
+  finish = function(ctx) remove(ctx.other) end}
 
 case {kind = "widget", name = "check box",
   make = function()
@@ -520,6 +582,40 @@ case {kind = "table", name = "table view",
     end,
     stop = function(ctx)
       for t = 0, 8 do ctx.sender:unregisterScriptHandler(t) end
+      ctx.sender:setTouchEnabled(false)
+      ctx.sender:stopAllActions()
+    end,
+  }}
+
+case {kind = "table", name = "scroll view scrolled and zoomed",
+  make = function()
+    local content = cc.Layer:create()
+    content:setContentSize({width = 60, height = 200})
+    content:addChild(cc.Sprite:create("sweep.png"))
+    local sv = cc.ScrollView:create({width = 60, height = 60}, content)
+    sv:setDirection(1)
+    return {sender = inScene(sv, 50, 30), content = content}
+  end,
+  register = function(ctx, h)
+    ctx.sender:setDelegate()
+    ctx.sender:registerScriptHandler(h, 0)
+    ctx.sender:registerScriptHandler(h, 1)
+  end,
+  drive = function(ctx)
+    drag(80, 35, 85)
+    pcall(function() ctx.sender:setZoomScale(1.5) ctx.sender:setContentOffset({x = 0, y = -20}, true) end)
+    pump(ctx, 20, 2)
+  end,
+  acts = {
+    reload = function(ctx)
+      local content = cc.Layer:create()
+      content:setContentSize({width = 60, height = 100})
+      ctx.sender:setContainer(content)
+      ctx.sender:setContentOffset({x = 0, y = 0})
+    end,
+    stop = function(ctx)
+      ctx.sender:unregisterScriptHandler(0)
+      ctx.sender:unregisterScriptHandler(1)
       ctx.sender:setTouchEnabled(false)
       ctx.sender:stopAllActions()
     end,
