@@ -3,6 +3,7 @@
 #include "engine/base/Configuration.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/base/Ref.h"
 #include "engine/platform/GL.h"
 #include "engine/renderer/GLCapability.h"
 #include "engine/renderer/BatchCommand.h"
@@ -48,6 +49,8 @@ Renderer::Renderer()
 
 Renderer::~Renderer()
 {
+    // What they hand back on their way out still finds the group manager.
+    clean();
     _renderGroups.clear();
     _groupCommandManager->release();
 
@@ -155,6 +158,17 @@ void Renderer::clean()
     _filledVertex = 0;
     _filledIndex = 0;
     _lastBatchedMeshCommand = nullptr;
+    // Last: a destructor may queue nothing but may hand ids back.
+    std::vector<Ref*> kept;
+    kept.swap(_keptUntilRendered);
+    for (Ref* owner : kept)
+        owner->release();
+}
+
+void Renderer::keepUntilRendered(Ref* owner)
+{
+    if (owner)
+        _keptUntilRendered.push_back(owner);
 }
 
 void Renderer::clear()

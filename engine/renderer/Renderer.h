@@ -17,6 +17,7 @@ namespace veved2d {
 
 class GroupCommandManager;
 class MeshCommand;
+class Ref;
 class RenderCommand;
 class TrianglesCommand;
 
@@ -53,6 +54,11 @@ public:
 
     // A new empty queue; its id is its index.
     int createRenderQueue();
+
+    // Takes over one reference to an object whose commands are queued (a
+    // visited node): it goes only after the queues are drawn or emptied,
+    // whatever removes it in between.
+    void keepUntilRendered(Ref* owner);
 
     // Draws everything queued, then empties the queues. Before initGLView
     // nothing is drawn.
@@ -149,6 +155,8 @@ protected:
     bool _isDepthTestFor2D = false;
 
     GroupCommandManager* _groupCommandManager = nullptr;
+    // Owned: one reference each, given back when the queues are emptied.
+    std::vector<Ref*> _keptUntilRendered;
 };
 
 // Points attributes 0, 1 and 2 at the position, colour and texture

@@ -731,7 +731,13 @@ void Node::update(float delta)
         if (ScriptEngineProtocol* engine = node_detail::scriptEngine()) {
             ScheduleEventScriptData data{_updateScriptHandler, delta, nullptr};
             ScriptEvent event(kScriptScheduleEvent, &data);
+            // The handler may remove this node and let go of it.
+            retain();
             engine->sendScriptEvent(&event);
+            const bool gone = getReferenceCount() == 1;
+            release();
+            if (gone)
+                return;
         }
     }
     if (_componentContainer && !_componentContainer->isEmpty())
@@ -873,6 +879,16 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t 
     visitChildrenAndDraw(renderer, flags);
 
     _director->popMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+}
+
+void Node::visitChild(Node* child, Renderer* renderer, std::uint32_t flags)
+{
+    child->retain();
+    child->visit(renderer, _modelViewTransform, flags);
+    if (renderer)
+        renderer->keepUntilRendered(child);
+    else
+        child->release();
 }
 
 void Node::visitChildrenAndDraw(Renderer* renderer, std::uint32_t flags)

@@ -389,13 +389,9 @@ protected:
     // The children with a negative local z order, the node's own draw (when
     // the visiting camera sees it), then the other children.
     void visitChildrenAndDraw(Renderer* renderer, std::uint32_t flags);
-    // Visits a child, kept alive in case it removes itself or this node.
-    void visitChild(Node* child, Renderer* renderer, std::uint32_t flags)
-    {
-        child->retain();
-        child->visit(renderer, _modelViewTransform, flags);
-        child->release();
-    }
+    // Visits a child, kept alive in case it removes itself or this node,
+    // until the renderer has drawn the commands it queued.
+    void visitChild(Node* child, Renderer* renderer, std::uint32_t flags);
     void markTransformDirty();
     void updateRotationQuat();
     void updateRotation3D();

@@ -1,6 +1,7 @@
 #include "engine/ui/RadioButton.h"
 
 #include "engine/base/InitAutoreleased.h"
+#include "engine/base/KeepAlive.h"
 #include "engine/base/ObjectFactory.h"
 
 #include <algorithm>
@@ -146,6 +147,8 @@ void RadioButtonGroup::setSelectedButtonWithoutEvent(RadioButton* radioButton)
 {
     if (!_allowedNoSelection && !radioButton)
         return;
+    // The buttons' and the group's callbacks may release the group.
+    const KeepAlive keep(this);
     if (radioButton == _selectedRadioButton)
         return;
     if (radioButton && !_radioButtons.contains(radioButton))
@@ -164,6 +167,8 @@ void RadioButtonGroup::setSelectedButtonWithoutEvent(int index)
 
 void RadioButtonGroup::setSelectedButton(RadioButton* radioButton)
 {
+    // The buttons' and the group's callbacks may release the group.
+    const KeepAlive keep(this);
     setSelectedButtonWithoutEvent(radioButton);
     onChangedRadioButtonSelect(_selectedRadioButton);
 }
@@ -188,6 +193,8 @@ void RadioButtonGroup::removeRadioButton(RadioButton* radioButton)
 {
     if (!radioButton || !_radioButtons.contains(radioButton))
         return;
+    // The buttons' and the group's callbacks may release the group.
+    const KeepAlive keep(this);
     // Kept alive until the list lets it go, whatever its callbacks do.
     radioButton->retain();
     // A clone's list holds the model's buttons, which stay linked to it.
@@ -203,12 +210,16 @@ void RadioButtonGroup::removeRadioButton(RadioButton* radioButton)
 
 void RadioButtonGroup::removeAllRadioButtons()
 {
+    // The buttons' and the group's callbacks may release the group.
+    const KeepAlive keep(this);
     while (!_radioButtons.empty())
         removeRadioButton(_radioButtons.at(0));
 }
 
 void RadioButtonGroup::setAllowedNoSelection(bool allowedNoSelection)
 {
+    // The buttons' and the group's callbacks may release the group.
+    const KeepAlive keep(this);
     _allowedNoSelection = allowedNoSelection;
     if (!_allowedNoSelection && !_selectedRadioButton && !_radioButtons.empty())
         setSelectedButton(_radioButtons.at(0));

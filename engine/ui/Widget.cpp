@@ -2,6 +2,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/InitAutoreleased.h"
+#include "engine/base/KeepAlive.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/base/events/EventFocus.h"
 #include "engine/base/events/EventListenerKeyboard.h"
@@ -16,26 +17,6 @@
 
 namespace veved2d {
 namespace ui {
-
-namespace {
-
-// One reference for the scope.
-class Hold {
-public:
-    explicit Hold(Ref* ref)
-        : _ref(ref)
-    {
-        _ref->retain();
-    }
-    ~Hold() { _ref->release(); }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-
-private:
-    Ref* _ref;
-};
-
-} // namespace
 
 Widget* Widget::_focusedWidget = nullptr;
 Widget::FocusNavigationController* Widget::_focusNavigationController = nullptr;
@@ -168,19 +149,19 @@ void Widget::setTouchEnabled(bool enabled)
         // The handlers run user callbacks, which may let go of every other
         // reference: the widget lives until its handler is done with it.
         _touchListener->onTouchBegan = [this](Touch* touch, Event* event) {
-            const Hold hold(this);
+            const KeepAlive hold(this);
             return handleTouchBegan(touch, event);
         };
         _touchListener->onTouchMoved = [this](Touch* touch, Event* event) {
-            const Hold hold(this);
+            const KeepAlive hold(this);
             handleTouchMoved(touch, event);
         };
         _touchListener->onTouchEnded = [this](Touch* touch, Event* event) {
-            const Hold hold(this);
+            const KeepAlive hold(this);
             handleTouchEnded(touch, event);
         };
         _touchListener->onTouchCancelled = [this](Touch* touch, Event* event) {
-            const Hold hold(this);
+            const KeepAlive hold(this);
             handleTouchCancelled(touch, event);
         };
         _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
@@ -555,7 +536,7 @@ void Widget::propagateTouchEvent(TouchEventType event, Widget* sender, Touch* to
     if (!parent)
         return;
     // The parent's callbacks may remove it.
-    const Hold hold(parent);
+    const KeepAlive hold(parent);
     parent->_hittedByCamera = _hittedByCamera;
     parent->interceptTouchEvent(event, sender, touch);
     parent->_hittedByCamera = nullptr;

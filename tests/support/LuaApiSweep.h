@@ -8,6 +8,7 @@
 #include "client-kernel/ClientSocket.h"
 #include "client-kernel/LuaKernelClasses.h"
 #include "scripting/lua-engine/LuaEngine.h"
+#include "engine/platform/Image.h"
 
 #include <lua.hpp>
 
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 namespace sweep {
@@ -131,6 +133,15 @@ inline std::string install(lua_State* L, std::function<void(int)>* draw, const s
     }
     lua_setglobal(L, "sweep");
     return "";
+}
+
+// The grey 16 x 16 image the scripts load as "sweep.png", at path.
+inline void writeImage(const std::string& path)
+{
+    std::vector<unsigned char> pixels(16 * 16 * 4, 180);
+    veved2d::Image image;
+    image.initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), 16, 16, 8, false);
+    image.saveToFile(path, false);
 }
 
 } // namespace sweep

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/KeepAlive.h"
 #include "engine/base/Ref.h"
 #include "engine/base/events/EventListenerTouch.h"
 #include "engine/base/math/Color.h"
@@ -14,21 +15,6 @@ namespace extension {
 // Thumb and button colours of the value controls.
 inline const Color3B kControlGrey(166, 166, 166);
 inline const Color3B kControlWhite(255, 255, 255);
-
-// Holds a reference for one scope: a handler called from a node's own
-// touch or relay code may remove the node, and the code after the call
-// still uses it.
-class KeepAlive {
-public:
-    explicit KeepAlive(Ref* object) : _object(object) { _object->retain(); }
-    ~KeepAlive() { _object->release(); }
-    KeepAlive(const KeepAlive&) = delete;
-    KeepAlive& operator=(const KeepAlive&) = delete;
-
-private:
-    // Owned: retained by the constructor, released by the destructor.
-    Ref* _object;
-};
 
 // The listener's four callbacks call the layer's touch handlers. A handler
 // run from a touch may remove the layer; it stays until the touch code is

@@ -224,8 +224,13 @@ void PhysicsShape::setGroup(int group)
 void PhysicsShape::moveLibraryShapes(cpBody* body)
 {
     auto move = [this, body]() {
-        for (cpShape* shape : _libraryShapes)
+        for (cpShape* shape : _libraryShapes) {
+            // Still in a space when its body left the world while the space
+            // was locked: nothing else takes it out.
+            if (cpSpace* in = cpShapeGetSpace(shape))
+                cpSpaceRemoveShape(in, shape);
             cpShapeSetBody(shape, body);
+        }
     };
     cpSpace* space = _libraryShapes.empty() ? nullptr : cpShapeGetSpace(_libraryShapes.front());
     if (space && cpSpaceIsLocked(space)) {

@@ -160,6 +160,25 @@ protected:
         return json + "}}";
     }
 
+    // Version 1.1 of the assets on the server, at its own URLs (manifest,
+    // version file, files); the text of the shipped 1.0 without any.
+    static std::string publishOn(testsupport::HttpTestServer& server, const Assets& assets)
+    {
+        testsupport::HttpTestServer::Route route;
+        route.body = manifestJson("1.1", server.url("/files/"), assets, server.url("/project.manifest"),
+                                  server.url("/version.manifest"));
+        server.setRoute("/project.manifest", route);
+        route.body = "{\"version\":\"1.1\",\"remoteManifestUrl\":\"" + server.url("/project.manifest") + "\"}";
+        server.setRoute("/version.manifest", route);
+        for (const auto& [key, asset] : assets) {
+            testsupport::HttpTestServer::Route file;
+            file.body = asset.content;
+            server.setRoute("/files/" + key, file);
+        }
+        return manifestJson("1.0", server.url("/files/"), {}, server.url("/project.manifest"),
+                            server.url("/version.manifest"));
+    }
+
     // The shipped manifest (version 1.0 unless given) naming the server's
     // manifest, and its version file when withVersionFile.
     std::string ship(const Assets& assets, bool withVersionFile = true, const std::string& version = "1.0")

@@ -159,6 +159,39 @@ TEST_F(PhysicsTest, ChangesMadeInAListenerApplyAfterTheStep)
     scene->getEventDispatcher()->removeEventListener(listener);
 }
 
+// A body that leaves the world inside a step and then loses its shapes:
+// they leave the space too, before they move to no body.
+TEST_F(PhysicsTest, ShapesOfABodyThatLeftTheWorldInAStepLeaveTheSpace)
+{
+    PhysicsBody* a = PhysicsBody::createCircle(10);
+    PhysicsBody* b = PhysicsBody::createCircle(10);
+    nodeWith(a, Vec2(0, 0));
+    nodeWith(b, Vec2(5, 0));
+    a->setContactTestBitmask(-1);
+    b->setContactTestBitmask(-1);
+    PhysicsShape* shape = a->getFirstShape();
+    shape->retain();
+    auto* listener = EventListenerPhysicsContact::create();
+    int begins = 0;
+    listener->onContactBegin = [&](PhysicsContact&) {
+        if (++begins == 1) {
+            a->removeFromWorld();
+            a->removeAllShapes();
+        }
+        return true;
+    };
+    scene->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+    frame(0.0f);
+    frame(0.1f);
+    frame(0.1f);
+    EXPECT_GE(begins, 1);
+    EXPECT_FALSE(inSpace(shape));
+    EXPECT_EQ(shape->getBody(), nullptr);
+    EXPECT_EQ(cpShapeGetBody(shape->getLibraryShapes().front()), PhysicsShape::sharedStaticBody());
+    scene->getEventDispatcher()->removeEventListener(listener);
+    shape->release();
+}
+
 // ---- contacts ----
 
 struct FilterCase {

@@ -20,7 +20,7 @@ using hotupdatetest::Assets;
 
 // The manifest text of the engine's hot-update tests.
 struct Manifests : hotupdatetest::HotUpdateTest {
-    using HotUpdateTest::manifestJson;
+    using HotUpdateTest::publishOn;
 };
 
 class AssetsManagerScripts : public extensiontest::ExtensionFixture {
@@ -46,20 +46,7 @@ protected:
     // The server's version 1.1 of the assets, the shipped 1.0 without any.
     std::string publish(const Assets& assets)
     {
-        testsupport::HttpTestServer::Route route;
-        route.body = Manifests::manifestJson("1.1", server.url("/files/"), assets, server.url("/project.manifest"),
-                                             server.url("/version.manifest"));
-        server.setRoute("/project.manifest", route);
-        route.body = "{\"version\":\"1.1\",\"remoteManifestUrl\":\"" + server.url("/project.manifest") + "\"}";
-        server.setRoute("/version.manifest", route);
-        for (const auto& [key, asset] : assets) {
-            testsupport::HttpTestServer::Route file;
-            file.body = asset.content;
-            server.setRoute("/files/" + key, file);
-        }
-        return tmp.write("shipped.manifest",
-                         Manifests::manifestJson("1.0", server.url("/files/"), {}, server.url("/project.manifest"),
-                                                 server.url("/version.manifest")));
+        return tmp.write("shipped.manifest", Manifests::publishOn(server, assets));
     }
 
     // A manager of the shipped manifest with a Lua listener that appends

@@ -95,6 +95,61 @@ TEST_F(OneLineScripts, UninitialisedWidgets)
     });
 }
 
+// A node removed by a handler while it is visited (a list view's layout
+// moves its container and reports it) or while the frame is drawn stays
+// alive until the frame's commands it queued are drawn.
+TEST_F(OneLineScripts, NodesGoneInTheirVisitLiveUntilDrawn)
+{
+    expectCases({
+        {"(function() l = ccui.ListView:create() l:setContentSize({width = 60, height = 60})\n"
+         " local item = ccui.Button:create() item:ignoreContentAdaptWithSize(false)\n"
+         " item:setContentSize({width = 60, height = 20}) l:setItemModel(item) scene:addChild(l) return 'added' end)()",
+         "added"},
+        {"(function() local list = l l = nil\n"
+         " list:addScrollViewEventListener(function() list:removeFromParent() end)\n"
+         " for i = 1, 8 do list:pushBackDefaultItem() end return 'listening' end)()",
+         "listening"},
+        // a draw handler, run while the frame's commands are drawn, empties the scene
+        {"(function() local g = cc.GLNode:create() scene:addChild(g)\n"
+         " scene:addChild(cc.LayerColor:create({r = 255, g = 0, b = 0, a = 255}, 20, 20))\n"
+         " g:registerScriptDrawHandler(function() if clearing then clearing = false scene:removeAllChildren() end end)\n"
+         " return 'drawing' end)()",
+         "drawing"},
+        {"(function() clearing = true return 'clearing' end)()", "clearing"},
+        {"(function() local n = 0 for _, c in ipairs(scene:getChildren()) do\n"
+         " if tolua.type(c) ~= 'cc.Camera' then n = n + 1 end end return n end)()",
+         "0"},
+    });
+}
+
+// A radio button group that a button's handler takes out of the scene
+// while the group deselects that button.
+TEST_F(OneLineScripts, ARadioGroupGoneInItsButtonsHandler)
+{
+    expectCases({
+        {"(function() g = ccui.RadioButtonGroup:create() scene:addChild(g)\n"
+         " for i = 1, 2 do local b = ccui.RadioButton:create() scene:addChild(b) g:addRadioButton(b) end\n"
+         " return g:getSelectedButtonIndex() end)()",
+         "0"},
+        {"(function() local group = g g = nil\n"
+         " group:getRadioButtonByIndex(0):addEventListener(function() group:removeFromParent() end)\n"
+         " group:removeAllRadioButtons() return 'removed' end)()",
+         "removed"},
+    });
+    run("scene:removeAllChildren()");
+}
+
+// A node's scheduled update function takes the node out of the scene.
+TEST_F(OneLineScripts, ANodeGoneInItsUpdateFunction)
+{
+    expectCases({
+        {"(function() local n, calls = cc.Node:create(), 0 scene:addChild(n) n:addComponent(cc.Component:create())\n"
+         " n:scheduleUpdateWithPriorityLua(function() calls = calls + 1 if calls == 2 then n:removeFromParent() end end, 0)\n"
+         " return 'scheduled' end)()",
+         "scheduled"},
+    });
+}
+
 // Values that would allocate without end, loop for ever, overflow a
 // conversion or end the window system are refused; the old value stays.
 TEST_F(OneLineScripts, ValuesOutsideTheirBounds)

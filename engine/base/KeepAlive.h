@@ -1,0 +1,26 @@
+#pragma once
+
+#include "engine/base/Ref.h"
+
+namespace veved2d {
+
+// Holds a reference for one scope: code that calls out (to a handler, a
+// script, a callback) and uses the object after the call keeps it alive
+// whatever the call releases.
+class KeepAlive {
+public:
+    explicit KeepAlive(Ref* object)
+        : _object(object)
+    {
+        _object->retain();
+    }
+    ~KeepAlive() { _object->release(); }
+    KeepAlive(const KeepAlive&) = delete;
+    KeepAlive& operator=(const KeepAlive&) = delete;
+
+private:
+    // Owned: retained by the constructor, released by the destructor.
+    Ref* _object;
+};
+
+} // namespace veved2d
