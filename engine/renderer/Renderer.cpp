@@ -159,10 +159,14 @@ void Renderer::clean()
     _filledIndex = 0;
     _lastBatchedMeshCommand = nullptr;
     // Last: a destructor may queue nothing but may hand ids back.
+    // The list's storage is kept for the next frame.
     std::vector<Ref*> kept;
     kept.swap(_keptUntilRendered);
     for (Ref* owner : kept)
         owner->release();
+    kept.clear();
+    if (_keptUntilRendered.empty())
+        _keptUntilRendered.swap(kept);
 }
 
 void Renderer::keepUntilRendered(Ref* owner)
