@@ -62,6 +62,21 @@ bool zoomFactorAllowed(float zoomFactor, const char* caller)
     return false;
 }
 
+// The window system takes sides of at least one pixel that fit its 16-bit
+// sizes: a larger one wraps around (65536 to a width of 0) and the window
+// system ends the process over it.
+constexpr float kMostWindowSide = 32768.0f;
+
+void resizeWindow(GLFWwindow* window, float width, float height)
+{
+    if (!(width >= 1.0f && width <= kMostWindowSide && height >= 1.0f && height <= kMostWindowSide)) {
+        log("GLViewImpl: a window of %g x %g is outside 1 to %g a side; it keeps its size",
+            static_cast<double>(width), static_cast<double>(height), static_cast<double>(kMostWindowSide));
+        return;
+    }
+    glfwSetWindowSize(window, static_cast<int>(width), static_cast<int>(height));
+}
+
 std::unordered_map<int, EventKeyboard::KeyCode> g_keyCodeMap;
 
 struct KeyRange {
@@ -374,10 +389,10 @@ bool GLViewImpl::initWithRect(const std::string& viewName, Rect rect, float fram
     glfwWindowHint(GLFW_STENCIL_BITS, _glContextAttrs.stencilBits);
     glfwWindowHint(GLFW_SAMPLES, _glContextAttrs.multisamplingCount);
 
-    // The window system takes sizes of at least one pixel that fit an int.
     const double wantedWidth = static_cast<double>(rect.size.width) * _frameZoomFactor;
     const double wantedHeight = static_cast<double>(rect.size.height) * _frameZoomFactor;
-    if (!(wantedWidth >= 1.0 && wantedWidth <= 32768.0 && wantedHeight >= 1.0 && wantedHeight <= 32768.0)) {
+    const double most = glviewimpl_detail::kMostWindowSide;
+    if (!(wantedWidth >= 1.0 && wantedWidth <= most && wantedHeight >= 1.0 && wantedHeight <= most)) {
         log("GLViewImpl: a window of %g x %g pixels is refused", wantedWidth, wantedHeight);
         return false;
     }
@@ -543,15 +558,14 @@ void GLViewImpl::updateFrameSize()
 
     if (frameBufferWidth == 2 * windowWidth && frameBufferHeight == 2 * windowHeight) {
         _retinaFactor = 2;
-        glfwSetWindowSize(_mainWindow,
-                          static_cast<int>(_screenSize.width * 0.5f * _retinaFactor * _frameZoomFactor),
-                          static_cast<int>(_screenSize.height * 0.5f * _retinaFactor * _frameZoomFactor));
+        glviewimpl_detail::resizeWindow(_mainWindow, _screenSize.width * 0.5f * _retinaFactor * _frameZoomFactor,
+                                        _screenSize.height * 0.5f * _retinaFactor * _frameZoomFactor);
         _isInRetinaMonitor = true;
     } else {
         if (_isInRetinaMonitor)
             _retinaFactor = 1;
-        glfwSetWindowSize(_mainWindow, static_cast<int>(_screenSize.width * _retinaFactor * _frameZoomFactor),
-                          static_cast<int>(_screenSize.height * _retinaFactor * _frameZoomFactor));
+        glviewimpl_detail::resizeWindow(_mainWindow, _screenSize.width * _retinaFactor * _frameZoomFactor,
+                                        _screenSize.height * _retinaFactor * _frameZoomFactor);
         _isInRetinaMonitor = false;
     }
 }
@@ -879,13 +893,12 @@ void GLViewImpl::onGLFWframebuffersize(GLFWwindow* window, int w, int h)
     if (std::fabs(factorX - 0.5f) < epsilon && std::fabs(factorY - 0.5f) < epsilon) {
         _isInRetinaMonitor = true;
         _retinaFactor = 2;
-        glfwSetWindowSize(window, static_cast<int>(frameWidth * 0.5f * _retinaFactor * _frameZoomFactor),
-                          static_cast<int>(frameHeight * 0.5f * _retinaFactor * _frameZoomFactor));
+        glviewimpl_detail::resizeWindow(window, frameWidth * 0.5f * _retinaFactor * _frameZoomFactor,
+                                        frameHeight * 0.5f * _retinaFactor * _frameZoomFactor);
     } else if (std::fabs(factorX - 2.0f) < epsilon && std::fabs(factorY - 2.0f) < epsilon) {
         _isInRetinaMonitor = false;
         _retinaFactor = 1;
-        glfwSetWindowSize(window, static_cast<int>(frameWidth * _frameZoomFactor),
-                          static_cast<int>(frameHeight * _frameZoomFactor));
+        glviewimpl_detail::resizeWindow(window, frameWidth * _frameZoomFactor, frameHeight * _frameZoomFactor);
     }
 }
 

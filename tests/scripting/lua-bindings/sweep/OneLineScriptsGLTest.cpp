@@ -102,6 +102,8 @@ TEST_F(OneLineScripts, ValuesOutsideTheirBounds)
     expectCases({
         {"(function() cc.Skybox:new():reload() return 'ran' end)()", "ran"},
         {"(function() cc.PhysicsBody:createBox({width = 10, height = 10}):onAdd() return 'ran' end)()", "ran"},
+        // a body made once (a leak check at exit tells)
+        {"(function() local b = cc.PhysicsBody:create() b:init() return tostring(b:init()) end)()", "true"},
         {"(function() local d = cc.Director:getInstance() d:initProjectionMatrixStack(-1)\n"
          " d:initProjectionMatrixStack(65) d:pushProjectionMatrix(0) d:popProjectionMatrix(0)\n"
          " return type(d:getMatrix(1)) end)()",
@@ -118,6 +120,11 @@ TEST_F(OneLineScripts, ValuesOutsideTheirBounds)
          " for _, z in ipairs({-1, 0, 0 / 0, 1e300, 17}) do v:setFrameZoomFactor(z) end\n"
          " return v:getFrameZoomFactor() == before end)()",
          "true"},
+        // the window keeps its size past the window system's 16-bit sides
+        {"(function() local v = cc.Director:getInstance():getOpenGLView() local s = v:getFrameSize()\n"
+         " v:setFrameSize(65536, 65536) v:setFrameSize(4096, 4096) v:setFrameZoomFactor(16)\n"
+         " v:setFrameZoomFactor(1) v:setFrameSize(s.width, s.height) return 'ran' end)()",
+         "ran"},
         {"(function() local s = cc.Scene:createWithPhysics() local w = s:getPhysicsWorld()\n"
          " local steps, rate = w:getSubsteps(), w:getFixedUpdateRate()\n"
          " w:setSubsteps(2147483647) w:setSubsteps(101) w:setFixedUpdateRate(1e8) w:setFixedUpdateRate(1001)\n"
@@ -152,6 +159,22 @@ TEST_F(OneLineScripts, ArgumentsThatGo)
         {"(function() local ok, p = pcall(cc.ParticleExplosion.createWithTotalParticles, cc.ParticleExplosion,\n"
          " 2147483647) local d = cc.ParticleData:new() return tostring(p) .. ' ' .. tostring(d:init(16777216)) end)()",
          "nil false"},
+    });
+}
+
+// The director's scheduler replaced: actions still step (a node left
+// running one would be kept for good otherwise).
+TEST_F(OneLineScripts, ActionsStepOnAReplacedScheduler)
+{
+    expectCases({
+        {"(function() local d = cc.Director:getInstance() old = d:getScheduler() old:retain()\n"
+         " d:setScheduler(cc.Scheduler:new())\n"
+         " moved = cc.Node:create() scene:addChild(moved) moved:runAction(cc.MoveBy:create(0.01, {x = 5, y = 0}))\n"
+         " return 'set' end)()",
+         "set"},
+        {"(function() local x = moved:getPositionX() cc.Director:getInstance():setScheduler(old) old:release()\n"
+         " old = nil moved:removeFromParent() moved = nil return x end)()",
+         "5"},
     });
 }
 
