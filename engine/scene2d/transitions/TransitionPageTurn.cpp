@@ -74,10 +74,6 @@ void TransitionPageTurn::onEnter()
 
 void TransitionPageTurn::onExit()
 {
-    // The turn belongs to this entering: left paused, it and its proxies
-    // would keep each other (and the action manager) for good.
-    _outSceneProxy->stopAllActions();
-    _inSceneProxy->stopAllActions();
     _outSceneProxy->setTarget(nullptr);
     _inSceneProxy->setTarget(nullptr);
     _outSceneProxy->onExit();

@@ -42,11 +42,8 @@ void runOnGridProxy(NodeGrid* proxy, Node* outScene, ActionInterval* action, Fin
     proxy->runAction(Sequence::create(action, finish, StopGrid::create(), nullptr));
 }
 
-// The proxy's action belongs to one entering: left paused, it and the
-// proxy would keep each other (and the action manager) for good.
 void stopGridProxy(NodeGrid* proxy)
 {
-    proxy->stopAllActions();
     proxy->setTarget(nullptr);
     proxy->onExit();
 }

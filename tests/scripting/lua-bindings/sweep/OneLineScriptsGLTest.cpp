@@ -152,6 +152,16 @@ TEST_F(OneLineScripts, ArgumentsThatGo)
         {"(function() local l = m:getLabel() local s = m:getString() m:setString('c') m:release() m = nil\n"
          " return tostring(l) .. ' ' .. s end)()",
          "nil "},
+        {"(function() mi = cc.MenuItemSprite:create(cc.Node:create(), cc.Node:create()) mi:retain()\n"
+         " local d = cc.Node:create() mi:setDisabledImage(d) d:removeFromParent() return 'set' end)()",
+         "set"},
+        {"(function() local d = mi:getDisabledImage() mi:setEnabled(false) mi:selected() mi:release() mi = nil\n"
+         " return tostring(d) end)()",
+         "nil"},
+        {"(function() gs = cc.GLProgramState:getOrCreateWithGLProgramName('ShaderPositionTextureColor_noMVP')\n"
+         " gs:retain() gs:setNodeBinding(cc.Node:create()) return 'set' end)()",
+         "set"},
+        {"(function() local n = gs:getNodeBinding() gs:release() gs = nil return tostring(n) end)()", "nil"},
         {"(function() n = cc.Node:create() n:retain() local p = cc.Node:create()\n"
          " local ok, e = pcall(n.setParent, n, p) return tostring(ok) .. ' ' .. tostring(n:getParent()) end)()",
          "false nil"},
