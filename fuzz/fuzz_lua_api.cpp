@@ -56,6 +56,10 @@ bool setUp()
                 director->replaceScene(g_scene);
             if (director->isPaused())
                 director->resume();
+            // A stopped animation draws nothing and keeps every
+            // autoreleased object until it starts again.
+            if (!director->isValid())
+                director->startAnimation();
             director->mainLoop(1.0f / 60.0f);
         }
     };

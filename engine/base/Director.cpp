@@ -155,6 +155,10 @@ Director::~Director()
     if (_console)
         _console->stop();
     AsyncTaskPool::destroyInstance();
+    // Completions no frame will run: what they hold (a node, which holds
+    // the scheduler) would keep the scheduler for good.
+    if (_scheduler)
+        _scheduler->removeAllFunctionsToBePerformedInVevedThread();
 
     releaseStatsLabels();
     destroyTextureCache();
@@ -763,9 +767,18 @@ void Director::setNotificationNode(Node* node)
 
 // ---- services ----
 
+// The action manager's update goes with it: left on a scheduler no frame
+// updates, no action would step again, and every node that runs one would
+// be kept by it for good.
 void Director::setScheduler(Scheduler* scheduler)
 {
+    if (scheduler == _scheduler)
+        return;
+    if (_scheduler && _actionManager)
+        _scheduler->unscheduleUpdate(_actionManager);
     replaceRetained(_scheduler, scheduler);
+    if (_scheduler && _actionManager)
+        _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
 }
 
 void Director::setActionManager(ActionManager* actionManager)

@@ -600,8 +600,12 @@ void Scheduler::performFunctionInVevedThread(std::function<void()> function)
 
 void Scheduler::removeAllFunctionsToBePerformedInVevedThread()
 {
-    std::lock_guard<std::mutex> lock(_performMutex);
-    _functionsToPerform.clear();
+    // Destroyed outside the lock: what they hold may queue or remove more.
+    std::vector<std::function<void()>> functions;
+    {
+        std::lock_guard<std::mutex> lock(_performMutex);
+        functions.swap(_functionsToPerform);
+    }
 }
 
 void Scheduler::update(float dt)

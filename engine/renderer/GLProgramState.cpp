@@ -6,6 +6,7 @@
 #include "engine/renderer/GLProgramStateCache.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/scene2d/Node.h"
 
 #include <algorithm>
 
@@ -116,7 +117,7 @@ void GLProgramState::resetGLProgram()
     _uniforms.clear();
     _attributes.clear();
     releaseAndClear(_glprogram);
-    _nodeBinding = nullptr;
+    _nodeBinding.reset();
     // Sampler names keep their units and new names go on counting from
     // where the old program stopped, so no two names ever share a unit.
 }
@@ -430,6 +431,11 @@ void GLProgramState::setUniformTexture(int32_t uniformLocation, uint32_t texture
     UniformValue* v = getUniformValue(uniformLocation);
     if (v && v->getUniform())
         v->setTexture(textureId, textureUnitFor(v->getUniform()->name));
+}
+
+Node* GLProgramState::getNodeBinding() const
+{
+    return _nodeBinding;
 }
 
 void GLProgramState::setNodeBinding(Node* target)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/WeakRef.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/Vec2.h"
 #include "engine/base/math/Vec3.h"
@@ -129,7 +130,7 @@ public:
 
     // Not owning; runs every stored auto binding for the node.
     void setNodeBinding(Node* target);
-    Node* getNodeBinding() const { return _nodeBinding; }
+    Node* getNodeBinding() const;
     // Stores or replaces the binding and, with a bound node, applies it.
     void setParameterAutoBinding(const std::string& uniformName, const std::string& autoBinding);
     // Offers the pair to the registered resolvers in order.
@@ -154,7 +155,8 @@ protected:
     uint32_t _vertexAttribsFlags = 0;
     // Retained.
     GLProgram* _glprogram = nullptr;
-    Node* _nodeBinding = nullptr;
+    // Weak: the state outlives the node that a script bound it to.
+    WeakRef<Node> _nodeBinding;
     std::unordered_map<std::string, std::string> _autoBindings;
 
     static std::vector<AutoBindingResolver*> _customAutoBindingResolvers;

@@ -388,7 +388,7 @@ bool MenuItemSprite::initWithNormalSprite(Node* normalSprite, Node* selectedSpri
     return true;
 }
 
-bool MenuItemSprite::replaceImage(Node*& slot, Node* image)
+bool MenuItemSprite::replaceImage(WeakRef<Node>& slot, Node* image)
 {
     if (image == slot)
         return false;

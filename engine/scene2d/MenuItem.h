@@ -189,11 +189,12 @@ protected:
     // Puts the node in the slot: added as a child anchored at its origin,
     // the previous one removed with cleanup. False when the slot already
     // holds it.
-    bool replaceImage(Node*& slot, Node* image);
+    bool replaceImage(WeakRef<Node>& slot, Node* image);
 
-    Node* _normalImage = nullptr;
-    Node* _selectedImage = nullptr;
-    Node* _disabledImage = nullptr;
+    // Weak: each is a child, which a script may remove and let go.
+    WeakRef<Node> _normalImage;
+    WeakRef<Node> _selectedImage;
+    WeakRef<Node> _disabledImage;
 };
 
 // A sprite item built from image files or sprite frames.

@@ -152,25 +152,29 @@ void Sprite3D::createAsync(const std::string& modelPath, const std::string& text
     param.meshdatas = new MeshDatas();
     param.nodeDatas = new NodeDatas();
 
-    // A task the pool drops (a stopping queue) is destroyed unrun on the
-    // thread that drops it; the sprite and its records go with it.
-    struct DropGuard {
-        // Holds the sprite's first reference until the task runs.
+    // The load holds the sprite's first reference until its completion runs.
+    // A task the pool drops (a stopping queue), or a completion its
+    // scheduler drops (a director that ends first), is destroyed unrun on
+    // the thread that drops it; the sprite and its records go with it.
+    struct FirstReference {
         Sprite3D* sprite;
-        bool ran = false;
-        ~DropGuard()
+        bool handedOver = false;
+        ~FirstReference()
         {
-            if (!ran)
+            if (!handedOver)
                 sprite->release();
         }
     };
-    std::shared_ptr<DropGuard> guard(new DropGuard{sprite});
+    std::shared_ptr<FirstReference> first(new FirstReference{sprite});
     AsyncLoadParam* record = &param;
     AsyncTaskPool::getInstance()->enqueue(
         AsyncTaskPool::TaskType::TASK_IO,
-        [sprite](void* loadParam) { sprite->afterAsyncLoad(loadParam); }, record,
-        [guard, record]() {
-            guard->ran = true;
+        [first](void* loadParam) {
+            first->handedOver = true;
+            first->sprite->afterAsyncLoad(loadParam);
+        },
+        record,
+        [record]() {
             record->result = loadFromFile(record->modelPath, record->nodeDatas, record->meshdatas,
                                           record->materialdatas);
         });

@@ -33,7 +33,7 @@ struct Module {
     const char* name;
     int parts;
 };
-constexpr Module kModules[] = {{"cc", 4}, {"ccui", 1}, {"sp", 1}, {"ccs", 1}, {"ccexp", 1}};
+constexpr Module kModules[] = {{"cc", 6}, {"ccui", 1}, {"sp", 1}, {"ccs", 1}, {"ccexp", 1}};
 
 inline char* lastCall()
 {

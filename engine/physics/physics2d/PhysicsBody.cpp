@@ -182,6 +182,10 @@ PhysicsBody::~PhysicsBody()
 
 bool PhysicsBody::init()
 {
+    // Made once: a second library body would leave the first (and the
+    // space that may hold it) behind.
+    if (_cpBody)
+        return true;
     _cpBody = cpBodyNew(_mass, _moment);
     if (!_cpBody)
         return false;

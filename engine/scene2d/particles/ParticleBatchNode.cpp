@@ -43,7 +43,9 @@ bool ParticleBatchNode::initWithTexture(Texture2D* texture, int capacity)
     if (_textureAtlas)
         _textureAtlas->release();
     _textureAtlas = atlas;
-    _children.reserve(capacity);
+    // As many children as the atlas took quads for (it refuses a capacity
+    // beyond its bound, which the child list would reserve anyway).
+    _children.reserve(atlas->getCapacity());
     _blendFunc = BlendFunc{1, 771};
     setGLProgramState(GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor", texture));
     return true;

@@ -1,8 +1,8 @@
 #include "engine/renderer/GLProgramState.h"
+#include "engine/scene2d/Node.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,8 +38,9 @@ TEST(GLProgramStateAutoBinding, ResolversAreAskedInOrderOnceANodeIsBound)
 {
     std::vector<std::string> log;
     auto* state = new GLProgramState();
-    // Nodes are identities here; the state never dereferences them.
-    auto* node = reinterpret_cast<Node*>(uintptr_t{0x40});
+    // The state keeps the node weak: a real one, kept here.
+    Node* node = Node::create();
+    node->retain();
     {
         RecordingResolver first(&log, "first", "WORLD");
         RecordingResolver second(&log, "second", "TIME");
@@ -63,6 +64,7 @@ TEST(GLProgramStateAutoBinding, ResolversAreAskedInOrderOnceANodeIsBound)
     state->setNodeBinding(node);
     EXPECT_TRUE(log.empty());
     state->release();
+    node->release();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TrianglesCommand.h"
+#include "engine/scene2d/Node.h"
 
 #include "support/GLTestFixture.h"
 #include "support/TempDir.h"
@@ -254,7 +255,7 @@ TEST_F(GLProgramStateGL, AnotherProgramReplacesTheValuesButNotTheSamplerUnits)
     GLProgram* tint = keep(GLProgram::createWithByteArrays(kTintVertex, kTintFragment));
     GLProgramState* state = keep(GLProgramState::create(sampler));
     state->setUniformTexture("u_first", makeTexture());
-    state->setNodeBinding(reinterpret_cast<veved2d::Node*>(uintptr_t{0x40}));
+    state->setNodeBinding(keep(veved2d::Node::create()));
 
     state->setGLProgram(tint);
     EXPECT_EQ(state->getGLProgram(), tint);

@@ -226,5 +226,21 @@ TEST_F(Sprite3DBuildGL, ALoadDroppedByAStoppingPoolReleasesItsSprite)
     // The sprite and its records are gone: the leak check at exit tells.
 }
 
+// The load ran and its completion waits for a frame that never comes: the
+// director ends first and drops it (the sprite holds the scheduler that
+// holds the completion).
+TEST_F(Sprite3DBuildGL, ACompletionTheDirectorNeverRunsReleasesItsSprite)
+{
+    testsupport::Gate loaded;
+    int calls = 0;
+    Sprite3D::createAsync("missing.c3b", [&calls](Sprite3D*, void*) { ++calls; }, nullptr);
+    veved2d::AsyncTaskPool::getInstance()->enqueue(veved2d::AsyncTaskPool::TaskType::TASK_IO,
+                                                   [&loaded] { loaded.open(); });
+    ASSERT_TRUE(loaded.pass());
+    stopDirector();
+    EXPECT_EQ(calls, 0);
+    // The sprite and its records are gone: the leak check at exit tells.
+}
+
 } // namespace
 } // namespace modeltest

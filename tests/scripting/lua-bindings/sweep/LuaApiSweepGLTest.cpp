@@ -56,6 +56,10 @@ protected:
                     director->replaceScene(scene);
                 if (director->isPaused())
                     director->resume();
+                // A stopped animation draws nothing and keeps every
+                // autoreleased object until it starts again.
+                if (!director->isValid())
+                    director->startAnimation();
                 frame();
             }
         };

@@ -157,6 +157,8 @@ TEST_F(OneLineScripts, ValuesOutsideTheirBounds)
     expectCases({
         {"(function() cc.Skybox:new():reload() return 'ran' end)()", "ran"},
         {"(function() cc.PhysicsBody:createBox({width = 10, height = 10}):onAdd() return 'ran' end)()", "ran"},
+        // a body made once (a leak check at exit tells)
+        {"(function() local b = cc.PhysicsBody:create() b:init() return tostring(b:init()) end)()", "true"},
         {"(function() local d = cc.Director:getInstance() d:initProjectionMatrixStack(-1)\n"
          " d:initProjectionMatrixStack(65) d:pushProjectionMatrix(0) d:popProjectionMatrix(0)\n"
          " return type(d:getMatrix(1)) end)()",
@@ -177,6 +179,11 @@ TEST_F(OneLineScripts, ValuesOutsideTheirBounds)
         {"(function() local v = cc.Director:getInstance():getOpenGLView() local s, z = v:getFrameSize(), v:getFrameZoomFactor()\n"
          " v:setFrameZoomFactor(0.01) v:setFrameSize(1, 1) v:setFrameSize(0.5, 0) v:setFrameZoomFactor(z)\n"
          " v:setFrameSize(s.width, s.height) return 'ran' end)()",
+         "ran"},
+        // sides past the window system's 16-bit range
+        {"(function() local v = cc.Director:getInstance():getOpenGLView() local s = v:getFrameSize()\n"
+         " v:setFrameSize(65536, 65536) v:setFrameSize(4096, 4096) v:setFrameZoomFactor(16)\n"
+         " v:setFrameZoomFactor(1) v:setFrameSize(s.width, s.height) return 'ran' end)()",
          "ran"},
         {"(function() local s = cc.Scene:createWithPhysics() local w = s:getPhysicsWorld()\n"
          " local steps, rate = w:getSubsteps(), w:getFixedUpdateRate()\n"
@@ -205,6 +212,16 @@ TEST_F(OneLineScripts, ArgumentsThatGo)
         {"(function() local l = m:getLabel() local s = m:getString() m:setString('c') m:release() m = nil\n"
          " return tostring(l) .. ' ' .. s end)()",
          "nil "},
+        {"(function() mi = cc.MenuItemSprite:create(cc.Node:create(), cc.Node:create()) mi:retain()\n"
+         " local d = cc.Node:create() mi:setDisabledImage(d) d:removeFromParent() return 'set' end)()",
+         "set"},
+        {"(function() local d = mi:getDisabledImage() mi:setEnabled(false) mi:selected() mi:release() mi = nil\n"
+         " return tostring(d) end)()",
+         "nil"},
+        {"(function() gs = cc.GLProgramState:getOrCreateWithGLProgramName('ShaderPositionTextureColor_noMVP')\n"
+         " gs:retain() gs:setNodeBinding(cc.Node:create()) return 'set' end)()",
+         "set"},
+        {"(function() local n = gs:getNodeBinding() gs:release() gs = nil return tostring(n) end)()", "nil"},
         {"(function() n = cc.Node:create() n:retain() local p = cc.Node:create()\n"
          " local ok, e = pcall(n.setParent, n, p) return tostring(ok) .. ' ' .. tostring(n:getParent()) end)()",
          "false nil"},
@@ -289,6 +306,22 @@ TEST_F(OneLineScripts, DirectorPartsStay)
          " return tostring(ok) .. ' ' .. tostring(d:getScheduler() == s and d:getEventDispatcher() == e\n"
          " and d:getActionManager() == a and d:getTextureCache() == t) end)()",
          "false true"},
+    });
+}
+
+// The director's scheduler replaced: actions still step (a node left
+// running one would be kept for good otherwise).
+TEST_F(OneLineScripts, ActionsStepOnAReplacedScheduler)
+{
+    expectCases({
+        {"(function() local d = cc.Director:getInstance() old = d:getScheduler() old:retain()\n"
+         " d:setScheduler(cc.Scheduler:new())\n"
+         " moved = cc.Node:create() scene:addChild(moved) moved:runAction(cc.MoveBy:create(0.01, {x = 5, y = 0}))\n"
+         " return 'set' end)()",
+         "set"},
+        {"(function() local x = moved:getPositionX() cc.Director:getInstance():setScheduler(old) old:release()\n"
+         " old = nil moved:removeFromParent() moved = nil return x end)()",
+         "5"},
     });
 }
 

@@ -69,10 +69,10 @@ S.values = {
   {"inf", function() return math.huge end},
   {"-inf", function() return -math.huge end},
   -- large values in range: sizes, counts and indexes the engine must bound
-  {"65536", function() return 65536 end, full = true},
-  {"1e6", function() return 1e6 end, full = true},
-  {"2^24", function() return 16777216 end, full = true},
-  {"2^31-1", function() return 2147483647 end, full = true},
+  {"65536", function() return 65536 end},
+  {"1e6", function() return 1e6 end},
+  {"2^24", function() return 16777216 end},
+  {"2^31-1", function() return 2147483647 end},
   {"''", function() return "" end},
   {"long", function() return string.rep("x", 4096) end},
   {"{}", function() return {} end},
@@ -81,7 +81,7 @@ S.values = {
       if type(sender) == "userdata" and sender.removeFromParent then pcall(sender.removeFromParent, sender) end
     end
   end},
-  {"hostile handler", function() return S.hostileHandler end, full = true},
+  {"hostile handler", function() return S.hostileHandler end},
 }
 
 -- A handler that does to what it is given what a game's handler may: take
@@ -107,19 +107,6 @@ function S.hostileHandler(...)
   end
   inHandler = false
   return true
-end
-
--- The second form (every way to a receiver, inherited rows, large values,
--- lifetime, destroyed singletons, hostile handlers) runs with
--- VEVED_SWEEP_FULL=1; without it the sweep is the first form: own rows on
--- the first object a maker makes, with the first table of values.
-S.full = os.getenv("VEVED_SWEEP_FULL") == "1"
-if not S.full then
-  local kept = {}
-  for _, v in ipairs(S.values) do
-    if not v.full then kept[#kept + 1] = v end
-  end
-  S.values = kept
 end
 
 -- Argument lists built from one value: alone, repeated, and after
@@ -478,19 +465,8 @@ function S.sweepClass(module, name)
     local o = make(module, name, i)
     if o then show(o, full .. " made by " .. S.makers[i][1] .. "#" .. i) end
   end
-  local receivers
-  if S.full then
-    receivers = S.receivers(module, name)
-  else
-    receivers = {{"plain", "first maker", function()
-      for i = 1, #S.makers do
-        local o = make(module, name, i)
-        if o then return o end
-      end
-      return nil
-    end}}
-  end
-  if S.full and #receivers == 0 and #own > 0 and not S.unreachable[full] then stats.unreached[#stats.unreached + 1] = full end
+  local receivers = S.receivers(module, name)
+  if #receivers == 0 and #own > 0 and not S.unreachable[full] then stats.unreached[#stats.unreached + 1] = full end
   if #receivers > 0 or #own == 0 then stats.classesReached = stats.classesReached + 1 end
   local reached = {}
   for _, k in ipairs(kinds) do reached[k] = 0 end
@@ -516,7 +492,7 @@ function S.sweepClass(module, name)
       show(self, full .. ":" .. row .. "'s receiver")
       -- every other way, of another kind than the ones before: each value alone
       local done = {[first and first[1] or ""] = true}
-      for i = 2, S.full and #receivers or 1 do
+      for i = 2, #receivers do
         local way = receivers[i]
         if not done[way[1]] then
           done[way[1]] = true
@@ -530,7 +506,7 @@ function S.sweepClass(module, name)
     end
   end
   -- the inherited rows, on one object of the class
-  if S.full and receivers[1] and not S.skip[full .. " inherited"] then
+  if receivers[1] and not S.skip[full .. " inherited"] then
     local self = receivers[1][3]()
     for _, entry in ipairs(inherited) do
       local row, base = entry[1], entry[2]
@@ -543,7 +519,7 @@ function S.sweepClass(module, name)
     end
     show(self, full .. "'s receiver after the inherited rows")
   end
-  if S.full and receivers[1] then
+  if receivers[1] then
     S.lifetime(module, name, own, receivers[1], reached)
     S.destroyed(module, name, own, reached)
   end

@@ -282,6 +282,17 @@ TEST_F(ParticleGL, BatchNodeWithoutAtlasIsInert)
     EXPECT_EQ(GLCallCounter::count("glDrawElements"), 0);
 }
 
+// A capacity the atlas refuses reserves nothing for the children either
+// (2^31 - 1 of them would take 16 GB).
+TEST_F(ParticleGL, BatchNodeReservesOnlyWhatItsAtlasTook)
+{
+    ParticleBatchNode* huge = ParticleBatchNode::createWithTexture(whiteTexture(), 2147483647);
+    ASSERT_NE(huge, nullptr);
+    EXPECT_EQ(huge->getTextureAtlas()->getCapacity(), 0);
+    EXPECT_EQ(huge->getChildren().capacity(), 0);
+    EXPECT_EQ(ParticleBatchNode::createWithTexture(whiteTexture(), 4)->getChildren().capacity(), 4);
+}
+
 TEST_F(ParticleGL, LeavingTheBatchNodeGivesQuadsForTheWholeStore)
 {
     ParticleBatchNode* batch = ParticleBatchNode::createWithTexture(whiteTexture(), 4);
