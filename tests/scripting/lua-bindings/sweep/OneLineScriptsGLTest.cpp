@@ -75,6 +75,28 @@ TEST_F(OneLineScripts, CastChecksTheRealClass)
     });
 }
 
+// The tolua table's functions run only on objects of bound classes, and
+// never hand an engine object to Lua's collector.
+TEST_F(OneLineScripts, ToluaFunctionsCheckTheirArguments)
+{
+    const std::string refused = "must be an object of a bound class";
+    expectCases({
+        {"select(2, pcall(tolua.inherit)):match('must be an object of a bound class')", refused},
+        {"select(2, pcall(tolua.inherit, {}, io.stdout)):match('must be an object of a bound class')", refused},
+        {"select(2, pcall(tolua.setpeer, io.stdout, {})):match('must be an object of a bound class')", refused},
+        {"select(2, pcall(tolua.getpeer, io.stdout)):match('must be an object of a bound class')", refused},
+        {"select(2, pcall(tolua.setpeer, cc.Node:create(), 1)):match('a table or nil')", "a table or nil"},
+        {"select(2, pcall(tolua.releaseownership, 1)):match('must be an object of a bound class')", refused},
+        {"(function() local n = cc.Node:create() scene:addChild(n) local ok, e = pcall(tolua.takeownership, n)\n"
+         " n = nil collectgarbage() return tostring(ok) .. ' ' .. e:match('the engine keeps its objects') end)()",
+         "false the engine keeps its objects"},
+        {"(function() local n = cc.Node:create() tolua.setpeer(n, {x = 1}) local x = tolua.getpeer(n).x\n"
+         " tolua.setpeer(n, nil) local t = {} tolua.inherit(t, n) return x .. ' ' .. tolua.type(n) end)()",
+         "1 cc.Node"},
+    });
+    run("scene:removeAllChildren()");
+}
+
 // Widgets made by new were never initialised: no renderers yet.
 TEST_F(OneLineScripts, UninitialisedWidgets)
 {
@@ -129,6 +151,9 @@ TEST_F(OneLineScripts, ValuesOutsideTheirBounds)
          " d:drawQuadBezier({x = 0, y = 0}, {x = 1, y = 1}, {x = 2, y = 0}, 100001, c)\n"
          " d:drawCircle({x = 0, y = 0}, 10, 0, 100000, false, 1, 1, c) return 'ran' end)()",
          "ran"},
+        {"(function() local c, t = cc.Director:getInstance():getConsole(), os.time()\n"
+         " c:wait(61) c:wait(65536) c:wait(2147483647) c:wait(-1) return tostring(os.time() - t < 2) end)()",
+         "true"},
     });
     run("scene:removeAllChildren()");
 }
@@ -152,6 +177,23 @@ TEST_F(OneLineScripts, ArgumentsThatGo)
         {"(function() local ok, p = pcall(cc.ParticleExplosion.createWithTotalParticles, cc.ParticleExplosion,\n"
          " 2147483647) local d = cc.ParticleData:new() return tostring(p) .. ' ' .. tostring(d:init(16777216)) end)()",
          "nil false"},
+    });
+}
+
+// A transition a script adds inside the scene it leaves or the one it
+// enters draws that scene once, not itself within itself, and leaves the
+// running scene running.
+TEST_F(OneLineScripts, TransitionInsideItsOwnScenes)
+{
+    expectCases({
+        {"(function() t = cc.TransitionSlideInL:create(1, cc.Scene:create()) scene:addChild(t) return 'out' end)()",
+         "out"},
+        {"(function() t:removeFromParent() local s = cc.Scene:create() t = cc.TransitionFade:create(1, s)\n"
+         " s:addChild(t) scene:addChild(s) return 'in' end)()",
+         "in"},
+        // the transition holds its in scene: out of it again, neither keeps the other
+        {"(function() t:removeFromParent() scene:removeAllChildren() t = nil return tostring(scene:isRunning()) end)()",
+         "true"},
     });
 }
 
