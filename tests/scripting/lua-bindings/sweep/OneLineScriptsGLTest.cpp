@@ -54,6 +54,10 @@ TEST_F(OneLineScripts, ReleaseOnlyWhatTheScriptHolds)
          " cc.CClientSocket.relaseSocket(s) cc.CClientSocket.relaseSocket(s) cc.CClientSocket.closeSocket(s)\n"
          " return 'ran' end)()",
          "ran"},
+        // closed before it connected: its service goes with it
+        {"(function() local s = cc.CClientSocket:createSocket(function() end)\n"
+         " return tostring(cc.CClientSocket.closeSocket(s)) end)()",
+         "true"},
     });
 }
 
