@@ -62,6 +62,21 @@ bool zoomFactorAllowed(float zoomFactor, const char* caller)
     return false;
 }
 
+// The window system's sides are 16 bits and never 0: a frame size times
+// the zoom factor outside them ends the process there. The window takes
+// the nearest side it can have (a log line says so); the frame size stays.
+constexpr float kMostWindowSide = 32768.0f;
+
+int windowSide(float side)
+{
+    if (side >= 1.0f && side <= kMostWindowSide)
+        return static_cast<int>(side);
+    const float kept = side > kMostWindowSide ? kMostWindowSide : 1.0f;
+    log("GLViewImpl: a window side of %g is outside 1 to %g, the window takes %g", static_cast<double>(side),
+        static_cast<double>(kMostWindowSide), static_cast<double>(kept));
+    return static_cast<int>(kept);
+}
+
 std::unordered_map<int, EventKeyboard::KeyCode> g_keyCodeMap;
 
 struct KeyRange {
@@ -544,14 +559,14 @@ void GLViewImpl::updateFrameSize()
     if (frameBufferWidth == 2 * windowWidth && frameBufferHeight == 2 * windowHeight) {
         _retinaFactor = 2;
         glfwSetWindowSize(_mainWindow,
-                          static_cast<int>(_screenSize.width * 0.5f * _retinaFactor * _frameZoomFactor),
-                          static_cast<int>(_screenSize.height * 0.5f * _retinaFactor * _frameZoomFactor));
+                          glviewimpl_detail::windowSide(_screenSize.width * 0.5f * _retinaFactor * _frameZoomFactor),
+                          glviewimpl_detail::windowSide(_screenSize.height * 0.5f * _retinaFactor * _frameZoomFactor));
         _isInRetinaMonitor = true;
     } else {
         if (_isInRetinaMonitor)
             _retinaFactor = 1;
-        glfwSetWindowSize(_mainWindow, static_cast<int>(_screenSize.width * _retinaFactor * _frameZoomFactor),
-                          static_cast<int>(_screenSize.height * _retinaFactor * _frameZoomFactor));
+        glfwSetWindowSize(_mainWindow, glviewimpl_detail::windowSide(_screenSize.width * _retinaFactor * _frameZoomFactor),
+                          glviewimpl_detail::windowSide(_screenSize.height * _retinaFactor * _frameZoomFactor));
         _isInRetinaMonitor = false;
     }
 }
@@ -879,13 +894,13 @@ void GLViewImpl::onGLFWframebuffersize(GLFWwindow* window, int w, int h)
     if (std::fabs(factorX - 0.5f) < epsilon && std::fabs(factorY - 0.5f) < epsilon) {
         _isInRetinaMonitor = true;
         _retinaFactor = 2;
-        glfwSetWindowSize(window, static_cast<int>(frameWidth * 0.5f * _retinaFactor * _frameZoomFactor),
-                          static_cast<int>(frameHeight * 0.5f * _retinaFactor * _frameZoomFactor));
+        glfwSetWindowSize(window, glviewimpl_detail::windowSide(frameWidth * 0.5f * _retinaFactor * _frameZoomFactor),
+                          glviewimpl_detail::windowSide(frameHeight * 0.5f * _retinaFactor * _frameZoomFactor));
     } else if (std::fabs(factorX - 2.0f) < epsilon && std::fabs(factorY - 2.0f) < epsilon) {
         _isInRetinaMonitor = false;
         _retinaFactor = 1;
-        glfwSetWindowSize(window, static_cast<int>(frameWidth * _frameZoomFactor),
-                          static_cast<int>(frameHeight * _frameZoomFactor));
+        glfwSetWindowSize(window, glviewimpl_detail::windowSide(frameWidth * _frameZoomFactor),
+                          glviewimpl_detail::windowSide(frameHeight * _frameZoomFactor));
     }
 }
 

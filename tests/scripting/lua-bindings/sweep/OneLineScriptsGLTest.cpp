@@ -155,6 +155,12 @@ TEST_F(OneLineScripts, ValuesOutsideTheirBounds)
          " d:drawQuadBezier({x = 0, y = 0}, {x = 1, y = 1}, {x = 2, y = 0}, 100001, c)\n"
          " d:drawCircle({x = 0, y = 0}, 10, 0, 100000, false, 1, 1, c) return 'ran' end)()",
          "ran"},
+        // a frame size the window system's 16-bit sides cannot take, alone or with the zoom factor
+        {"(function() local v = cc.Director:getInstance():getOpenGLView() local s = v:getFrameSize()\n"
+         " v:setFrameSize(65536, 65536) v:setFrameZoomFactor(16) v:setFrameSize(4096, 4096)\n"
+         " v:setFrameZoomFactor(0.01) v:setFrameSize(1, 1) v:setFrameZoomFactor(1) v:setFrameSize(s.width, s.height)\n"
+         " return v:getFrameSize().width == s.width end)()",
+         "true"},
         {"(function() local c, t = cc.Director:getInstance():getConsole(), os.time()\n"
          " c:wait(61) c:wait(65536) c:wait(2147483647) c:wait(-1) return tostring(os.time() - t < 2) end)()",
          "true"},
