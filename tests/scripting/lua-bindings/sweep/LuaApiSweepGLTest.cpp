@@ -119,10 +119,10 @@ TEST_P(LuaApiSweep, NoCallEndsTheProcess)
         ")\n"
         "local r = s.reached\n"
         "return string.format('%d classes (%d reached), %d rows, %d calls (%d raised), %d objects made, %d "
-        "skipped; rows reached: plain %d, new %d, singleton %d, subclass %d, inherited %d, lifetime %d, destroyed %d, "
-        "static %d, within %d; unreached: %s', "
+        "skipped; rows reached: plain %d, new %d, singleton %d, accessor %d, subclass %d, inherited %d, lifetime %d, "
+        "destroyed %d, static %d, within %d; unreached: %s', "
         "s.classes, s.classesReached, s.rows, s.calls, s.errors, s.made, #s.skipped, r.plain, r.new, r.singleton, "
-        "r.subclass, r.inherited, r.lifetime, r.destroyed, r.static, r.within, table.concat(s.unreached, ' '))";
+        "r.accessor, r.subclass, r.inherited, r.lifetime, r.destroyed, r.static, r.within, table.concat(s.unreached, ' '))";
     const std::string summary = eval("(function() " + code + " end)()");
     std::printf("%s part %d/%d%s: %d classes and %d rows registered; %s\n", p.module, p.part, p.count,
                 kIsolated ? "" : " (network rows left out)", registered.classes, registered.rows, summary.c_str());

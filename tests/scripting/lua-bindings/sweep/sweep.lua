@@ -269,11 +269,15 @@ end
 S.destroyers = {"destroyInstance", "purge", "purgeSharedFileUtils"}
 
 -- What the sweep counts: classes and rows met, calls made, and per kind of
--- receiver (plain: made by a factory; new; singleton; subclass: an object
--- of a subclass, for a class that makes none; inherited: a base's row on
--- the class's object) the rows that reached the engine on a real receiver
--- (the call returned, or raised anything but "invalid 'self'").
-local kinds = {"plain", "new", "singleton", "subclass", "inherited", "lifetime", "destroyed", "static", "within"}
+-- receiver (plain: made by a factory; new; singleton; accessor: reached
+-- through another object; subclass: an object of a subclass, for a class
+-- that makes none; inherited: a base's row on the class's object; static:
+-- a row of a class without objects, on the class table with valid
+-- arguments; within: on an object inside the handler it came to) the rows
+-- that reached the engine on a real receiver (the call returned, or raised
+-- anything but "invalid 'self'").
+local kinds = {"plain", "new", "singleton", "accessor", "subclass", "inherited", "lifetime", "destroyed", "static",
+               "within"}
 local stats
 local function resetStats()
   stats = {classes = 0, rows = 0, calls = 0, errors = 0, made = 0, skipped = {}, registered = 0,
@@ -460,7 +464,7 @@ function S.receivers(module, name, noSubclass)
       local ok, o = pcall(S.accessors[full])
       return ok and isA(o, full) and o or nil
     end
-    if get() then list[#list + 1] = {"singleton", "accessor", get} end
+    if get() then list[#list + 1] = {"accessor", "accessor", get} end
   end
   for i = 1, #S.makers do
     local o = make(module, name, i)
