@@ -161,6 +161,9 @@ TEST_F(OneLineScripts, ValuesOutsideTheirBounds)
          " v:setFrameZoomFactor(0.01) v:setFrameSize(1, 1) v:setFrameZoomFactor(1) v:setFrameSize(s.width, s.height)\n"
          " return v:getFrameSize().width == s.width end)()",
          "true"},
+        {"(function() local t = os.clock() gl.drawArrays(0, 0, 2147483647) gl.drawArrays(0, 0, 16777217)\n"
+         " gl.drawElements(0, 2147483647, 0x1405, 1, {0}) return tostring(os.clock() - t < 5) end)()",
+         "true"},
         {"(function() local c, t = cc.Director:getInstance():getConsole(), os.time()\n"
          " c:wait(61) c:wait(65536) c:wait(2147483647) c:wait(-1) return tostring(os.time() - t < 2) end)()",
          "true"},
