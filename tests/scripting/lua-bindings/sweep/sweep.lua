@@ -54,7 +54,7 @@ end
 S.online = {
   ["cc.WebSocket"] = "connects to the network",
   ["cc.XMLHttpRequest:send"] = "connects to the network",
-  ["cc.CClientSocket:connect"] = "connects to the network",
+  ["cc.CClientSocket:connectSocket"] = "connects to the network",
   ["cc.Console:listenOnTCP"] = "listens on a port",
 }
 
