@@ -62,10 +62,11 @@ bool zoomFactorAllowed(float zoomFactor, const char* caller)
     return false;
 }
 
-// The window system's sides are 16 bits and never 0: a frame size times
-// the zoom factor outside them ends the process there. The window takes
-// the nearest side it can have (a log line says so); the frame size stays.
-constexpr float kMostWindowSide = 32768.0f;
+// A window side is never 0 and, beyond any screen, its framebuffer would
+// take gigabytes: the window system ends the process over the first, the
+// GL driver over the second. The window takes the nearest side it can
+// have (a log line says so); the frame size follows the window's.
+constexpr float kMostWindowSide = 8192.0f;
 
 int windowSide(float side)
 {
@@ -547,7 +548,7 @@ void GLViewImpl::setFrameZoomFactor(float zoomFactor)
 
 void GLViewImpl::updateFrameSize()
 {
-    if (!_mainWindow || !(_screenSize.width > 0 && _screenSize.height > 0))
+    if (!_mainWindow || _sizedByWindow || !(_screenSize.width > 0 && _screenSize.height > 0))
         return;
     int windowWidth = 0;
     int windowHeight = 0;
@@ -910,8 +911,13 @@ void GLViewImpl::onGLFWWindowSizeFunCallback(GLFWwindow* /*window*/, int width, 
         return;
     const Size designSize = _designResolutionSize;
     const ResolutionPolicy policy = _resolutionPolicy;
+    // The window has its size already: sized again from the truncated
+    // frame size, it would shrink by a pixel per round, each one calling
+    // back here.
+    _sizedByWindow = true;
     setFrameSize(static_cast<float>(static_cast<int>(width / _frameZoomFactor)),
                  static_cast<float>(static_cast<int>(height / _frameZoomFactor)));
+    _sizedByWindow = false;
     setDesignResolutionSize(designSize.width, designSize.height, policy);
     Director* director = Director::getInstance();
     director->setViewport();

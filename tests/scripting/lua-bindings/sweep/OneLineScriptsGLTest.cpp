@@ -161,6 +161,15 @@ TEST_F(OneLineScripts, ValuesOutsideTheirBounds)
          " v:setFrameZoomFactor(0.01) v:setFrameSize(1, 1) v:setFrameZoomFactor(1) v:setFrameSize(s.width, s.height)\n"
          " return v:getFrameSize().width == s.width end)()",
          "true"},
+        // a zoom factor whose frame size truncates: the window keeps the size it was given
+        {"(function() local v = cc.Director:getInstance():getOpenGLView() s = v:getFrameSize()\n"
+         " d, p = v:getDesignResolutionSize(), v:getResolutionPolicy() v:setDesignResolutionSize(480, 320, 0)\n"
+         " v:setFrameZoomFactor(0.3) v:setFrameSize(1001, 777) return 'zoomed' end)()",
+         "zoomed"},
+        {"(function() local v = cc.Director:getInstance():getOpenGLView() local f = v:getFrameSize()\n"
+         " v:setFrameZoomFactor(1) v:setFrameSize(s.width, s.height) v:setDesignResolutionSize(d.width, d.height, p)\n"
+         " s, d, p = nil return tostring(f.width > 990) .. ' ' .. v:getResolutionPolicy() end)()",
+         "true 5"},
         {"(function() local t = os.clock() gl.drawArrays(0, 0, 2147483647) gl.drawArrays(0, 0, 16777217)\n"
          " gl.drawElements(0, 2147483647, 0x1405, 1, {0}) return tostring(os.clock() - t < 5) end)()",
          "true"},
