@@ -17,6 +17,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/scene2d/actions/ActionManager.h"
 
 #include <cstdio>
 #include <cstring>
@@ -34,6 +35,14 @@ inline bool openWindow(const char* name)
     }
     veved2d::Director::getInstance()->setOpenGLView(view);
     return true;
+}
+
+// Nested project nodes run their timelines through the director's action
+// manager, which keeps each target: without this every input's trees would
+// stay for the whole run.
+inline void dropActions()
+{
+    veved2d::Director::getInstance()->getActionManager()->removeAllActions();
 }
 
 // Every table of a verified tree applied by its reader to a plain node (the
@@ -114,6 +123,7 @@ inline void runScene(const std::string& bytes)
             applyTables(file->nodeTree());
     }
     files->setSearchPaths(paths);
+    dropActions();
     veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
 }
 

@@ -73,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return fuzzOlderEditorJson(selector % 4, data, size);
     }
     vevedstudio::timeline::ActionTimelineCache::getInstance()->purge();
+    csbfuzz::dropActions();
     veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
     return 0;
 }

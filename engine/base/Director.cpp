@@ -110,6 +110,12 @@ Director::Director() = default;
 
 bool Director::init()
 {
+    // Only the first call builds the director's parts: a second one would
+    // drop the live scheduler, dispatcher and renderer.
+    if (_renderer) {
+        log("Director::init: the director is already initialised");
+        return false;
+    }
     setDefaultValues();
 
     _scenesStack.reserve(director_detail::kScenesStackReserve);
@@ -266,6 +272,9 @@ void Director::dispatch(EventCustom* event)
 
 void Director::drawScene()
 {
+    // Open until the frame's last render: what scripts queue after it is
+    // drawn at once.
+    _renderer->setFrameOpen(true);
     calculateDeltaTime();
 
     if (_openGLView)
@@ -303,6 +312,7 @@ void Director::drawScene()
         showStats();
 
     _renderer->render();
+    _renderer->setFrameOpen(false);
 
     dispatch(_eventAfterDraw);
 

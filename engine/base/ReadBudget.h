@@ -44,9 +44,19 @@ public:
     // by their content: copies of one file under many names add nothing.
     bool admitFile(const std::string& name, const void* data, size_t bytes, const char* who)
     {
+        return admitKnownFile(name, contentKey(data, bytes), data ? bytes : 0, who);
+    }
+    // What tells files apart: their content.
+    static size_t contentKey(const void* data, size_t bytes)
+    {
         const std::string_view content(static_cast<const char*>(data), data ? bytes : 0);
-        if (_files.insert(std::hash<std::string_view>()(content) ^ (content.size() * 0x9E3779B97F4A7C15ull)).second)
-            _allowed += _unitsPerByte * content.size();
+        return std::hash<std::string_view>()(content) ^ (content.size() * 0x9E3779B97F4A7C15ull);
+    }
+    // admitFile for a file whose key and size were taken when it was read.
+    bool admitKnownFile(const std::string& name, size_t key, size_t bytes, const char* who)
+    {
+        if (_files.insert(key).second)
+            _allowed += _unitsPerByte * bytes;
         if (_used >= _allowed) {
             if (!_logged)
                 log("%s: the nested files of this read ask for more work than their size allows; "
@@ -55,7 +65,7 @@ public:
             _logged = true;
             return false;
         }
-        _used += 1 + content.size() / 256;
+        _used += 1 + bytes / 256;
         return true;
     }
     void spend(size_t units = 1) { _used += units; }

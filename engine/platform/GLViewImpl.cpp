@@ -62,10 +62,9 @@ bool zoomFactorAllowed(float zoomFactor, const char* caller)
     return false;
 }
 
-// A window side is never 0 and, beyond any screen, its framebuffer would
-// take gigabytes: the window system ends the process over the first, the
-// GL driver over the second. The window takes the nearest side it can
-// have (a log line says so); the frame size follows the window's.
+// The window system ends the process over a side below one pixel or past
+// its range, and a huge window is a huge frame buffer: a frame size times
+// the zoom factor is kept to 1 to 8192 pixels a side (beyond any monitor).
 constexpr float kMostWindowSide = 8192.0f;
 
 int windowSide(float side)
@@ -73,8 +72,7 @@ int windowSide(float side)
     if (side >= 1.0f && side <= kMostWindowSide)
         return static_cast<int>(side);
     const float kept = side > kMostWindowSide ? kMostWindowSide : 1.0f;
-    log("GLViewImpl: a window side of %g is outside 1 to %g, the window takes %g", static_cast<double>(side),
-        static_cast<double>(kMostWindowSide), static_cast<double>(kept));
+    log("GLViewImpl: a window side of %g pixels is kept to %g", static_cast<double>(side), static_cast<double>(kept));
     return static_cast<int>(kept);
 }
 
@@ -566,7 +564,8 @@ void GLViewImpl::updateFrameSize()
     } else {
         if (_isInRetinaMonitor)
             _retinaFactor = 1;
-        glfwSetWindowSize(_mainWindow, glviewimpl_detail::windowSide(_screenSize.width * _retinaFactor * _frameZoomFactor),
+        glfwSetWindowSize(_mainWindow,
+                          glviewimpl_detail::windowSide(_screenSize.width * _retinaFactor * _frameZoomFactor),
                           glviewimpl_detail::windowSide(_screenSize.height * _retinaFactor * _frameZoomFactor));
         _isInRetinaMonitor = false;
     }

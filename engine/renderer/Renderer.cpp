@@ -138,6 +138,15 @@ void Renderer::render()
     _isRendering = false;
 }
 
+void Renderer::renderOutsideFrame()
+{
+    // An open group (a render texture between begin and end) is drawn when
+    // it ends.
+    if (_frameOpen || _isRendering || _commandGroupStack.size() > 1)
+        return;
+    render();
+}
+
 void Renderer::clean()
 {
     for (auto& queue : _renderGroups)

@@ -60,6 +60,15 @@ public:
     // Empties every queue and forgets the open batches.
     void clean();
 
+    // The director opens a frame while it draws one: commands queued inside
+    // wait for the frame's render. A script that draws outside a frame calls
+    // renderOutsideFrame, which draws what is queued at once (unless a group
+    // is open: a render texture's commands wait for the frame), so that no
+    // command waits across frames for what it points at to go.
+    void setFrameOpen(bool open) { _frameOpen = open; }
+    bool isFrameOpen() const { return _frameOpen; }
+    void renderOutsideFrame();
+
     // Clears colour and depth with the clear colour.
     void clear();
     void setClearColor(const Color4F& clearColor) { _clearColor = clearColor; }
@@ -136,6 +145,7 @@ protected:
     ssize_t _drawnBatches = 0;
     ssize_t _drawnVertices = 0;
     bool _isRendering = false;
+    bool _frameOpen = false;
     bool _isDepthTestFor2D = false;
 
     GroupCommandManager* _groupCommandManager = nullptr;

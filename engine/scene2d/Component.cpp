@@ -1,6 +1,7 @@
 #include "engine/scene2d/Component.h"
 
 #include "engine/base/ScriptSupport.h"
+#include "engine/scene2d/Node.h"
 
 namespace veved2d {
 
@@ -29,6 +30,16 @@ Component::Component()
 }
 
 Component::~Component() = default;
+
+void Component::setOwner(Node* owner)
+{
+    _owner = owner;
+}
+
+Node* Component::getOwner() const
+{
+    return _owner;
+}
 
 bool Component::init()
 {

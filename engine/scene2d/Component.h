@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/WeakRef.h"
 
 #include <string>
 
@@ -28,7 +29,8 @@ public:
     virtual bool init();
     virtual void setEnabled(bool enabled) { _enabled = enabled; }
     virtual void setName(const std::string& name) { _name = name; }
-    virtual void setOwner(Node* owner) { _owner = owner; }
+    // Any node, or null; the component does not keep it alive.
+    virtual void setOwner(Node* owner);
     virtual void update(float delta);
     virtual bool serialize(void* data);
     virtual void onEnter();
@@ -37,7 +39,7 @@ public:
     virtual void onRemove();
 
     const std::string& getName() const { return _name; }
-    Node* getOwner() const { return _owner; }
+    Node* getOwner() const;
     bool isEnabled() const { return _enabled; }
 
     // Sends nothing and returns false when the current call comes from a
@@ -47,7 +49,9 @@ public:
 protected:
     Component();
 
-    Node* _owner = nullptr;
+    // Weak: the container of the node that holds the component sets and
+    // clears it, but a script may point a free component at any node.
+    WeakRef<Node> _owner;
     std::string _name;
     bool _enabled = true;
     int _scriptType = 0;

@@ -9,6 +9,7 @@
 #include "engine/base/events/Touch.h"
 #include "engine/physics/physics2d/PhysicsBody.h"
 #include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/scene2d/Camera.h"
 #include "engine/scene2d/Component.h"
 #include "engine/scene2d/ComponentContainer.h"
@@ -899,14 +900,21 @@ void Node::visitChildrenAndDraw(Renderer* renderer, std::uint32_t flags)
     }
 }
 
+// The forms without arguments are called from outside the director's
+// visit (scripts, render textures): outside a frame, and outside an open
+// render texture, what they queued is drawn at once.
 void Node::visit()
 {
-    visit(_director->getRenderer(), _director->getMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW), 1);
+    Renderer* renderer = _director->getRenderer();
+    visit(renderer, _director->getMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW), 1);
+    renderer->renderOutsideFrame();
 }
 
 void Node::draw()
 {
-    draw(_director->getRenderer(), _modelViewTransform, 1);
+    Renderer* renderer = _director->getRenderer();
+    draw(renderer, _modelViewTransform, 1);
+    renderer->renderOutsideFrame();
 }
 
 std::uint32_t Node::processParentFlags(const Mat4& parentTransform, std::uint32_t parentFlags)

@@ -462,6 +462,8 @@ protected:
     int _updateScriptHandler = 0;
     int _scriptType = 0;
     ComponentContainer* _componentContainer = nullptr;
+    // Plain: set by the body's onAdd only while the node's components keep
+    // the body, cleared by its onRemove.
     PhysicsBody* _physicsBody = nullptr;
 
     std::uint8_t _displayedOpacity = 255;

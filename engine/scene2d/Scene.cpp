@@ -84,6 +84,11 @@ Scene::~Scene()
     }
 }
 
+Camera* Scene::getDefaultCamera() const
+{
+    return _defaultCamera;
+}
+
 std::string Scene::getDescription() const
 {
     char text[64];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/WeakRef.h"
 #include "engine/scene2d/Node.h"
 
 #include <string>
@@ -57,7 +58,8 @@ public:
     // Sorted by render order first when the order changed; cameras of equal
     // order keep the order in which they joined. Not retained.
     const std::vector<Camera*>& getCameras();
-    Camera* getDefaultCamera() const { return _defaultCamera; }
+    // Null once a script has taken it out of the scene and it went.
+    Camera* getDefaultCamera() const;
     // Owned by the scene; null unless the scene was made with physics.
     PhysicsWorld* getPhysicsWorld() const { return _physicsWorld; }
     // Retained; null unless the scene was made with physics.
@@ -89,7 +91,8 @@ protected:
     friend class Camera;
 
     std::vector<Camera*> _cameras;
-    Camera* _defaultCamera = nullptr;
+    // Weak: a child, which a script may remove like any other.
+    WeakRef<Camera> _defaultCamera;
     bool _cameraOrderDirty = true;
     EventListenerCustom* _projectionListener = nullptr;
     std::vector<BaseLight*> _lights;

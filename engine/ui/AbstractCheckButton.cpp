@@ -29,7 +29,14 @@ void loadCheckImage(Sprite* renderer, const std::string& name, Widget::TextureRe
 // initialised has none, and every use below checks for them.
 AbstractCheckButton::AbstractCheckButton() { setTouchEnabled(true); }
 
-AbstractCheckButton::~AbstractCheckButton() = default;
+AbstractCheckButton::~AbstractCheckButton()
+{
+    releaseAndClear(_backGroundBoxRenderer);
+    releaseAndClear(_backGroundSelectedBoxRenderer);
+    releaseAndClear(_frontCrossRenderer);
+    releaseAndClear(_backGroundBoxDisabledRenderer);
+    releaseAndClear(_frontCrossDisabledRenderer);
+}
 
 bool AbstractCheckButton::init()
 {
@@ -52,11 +59,11 @@ bool AbstractCheckButton::init(const std::string& backGround, const std::string&
 
 void AbstractCheckButton::createRenderers()
 {
-    _backGroundBoxRenderer = Sprite::create();
-    _backGroundSelectedBoxRenderer = Sprite::create();
-    _frontCrossRenderer = Sprite::create();
-    _backGroundBoxDisabledRenderer = Sprite::create();
-    _frontCrossDisabledRenderer = Sprite::create();
+    ownRenderer(_backGroundBoxRenderer, Sprite::create());
+    ownRenderer(_backGroundSelectedBoxRenderer, Sprite::create());
+    ownRenderer(_frontCrossRenderer, Sprite::create());
+    ownRenderer(_backGroundBoxDisabledRenderer, Sprite::create());
+    ownRenderer(_frontCrossDisabledRenderer, Sprite::create());
     for (Sprite* renderer : {_backGroundBoxRenderer, _backGroundSelectedBoxRenderer, _frontCrossRenderer,
                              _backGroundBoxDisabledRenderer, _frontCrossDisabledRenderer})
         addProtectedChild(renderer, kCheckRendererZ, kCheckRendererTag);

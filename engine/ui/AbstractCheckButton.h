@@ -88,6 +88,7 @@ protected:
     // also the one stored for press looks.
     void fitRenderer(Sprite* renderer, bool background);
 
+    // Owned (ownRenderer), and protected children.
     Sprite* _backGroundBoxRenderer = nullptr;
     Sprite* _backGroundSelectedBoxRenderer = nullptr;
     Sprite* _frontCrossRenderer = nullptr;

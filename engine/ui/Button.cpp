@@ -46,8 +46,10 @@ Button::Button() { setTouchEnabled(true); }
 
 Button::~Button()
 {
-    if (_titleRenderer)
-        _titleRenderer->release();
+    releaseAndClear(_titleRenderer);
+    releaseAndClear(_buttonNormalRenderer);
+    releaseAndClear(_buttonClickedRenderer);
+    releaseAndClear(_buttonDisabledRenderer);
 }
 
 bool Button::init() { return Widget::init(); }
@@ -63,9 +65,9 @@ bool Button::init(const std::string& normalImage, const std::string& selectedIma
 
 void Button::createRenderers()
 {
-    _buttonNormalRenderer = Scale9Sprite::create();
-    _buttonClickedRenderer = Scale9Sprite::create();
-    _buttonDisabledRenderer = Scale9Sprite::create();
+    ownRenderer(_buttonNormalRenderer, Scale9Sprite::create());
+    ownRenderer(_buttonClickedRenderer, Scale9Sprite::create());
+    ownRenderer(_buttonDisabledRenderer, Scale9Sprite::create());
     _buttonClickedRenderer->setRenderingType(Scale9Sprite::RenderingType::SIMPLE);
     _buttonNormalRenderer->setRenderingType(Scale9Sprite::RenderingType::SIMPLE);
     _buttonDisabledRenderer->setRenderingType(Scale9Sprite::RenderingType::SIMPLE);

@@ -118,6 +118,7 @@ protected:
     void finishPressedLoad(bool loaded);
     void finishDisabledLoad(bool loaded);
 
+    // Owned (ownRenderer), and protected children.
     Scale9Sprite* _buttonNormalRenderer = nullptr;
     Scale9Sprite* _buttonClickedRenderer = nullptr;
     Scale9Sprite* _buttonDisabledRenderer = nullptr;

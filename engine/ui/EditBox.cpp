@@ -58,6 +58,9 @@ EditBox::~EditBox()
     delete _impl;
     _impl = nullptr;
     unregisterScriptEditBoxHandler();
+    releaseAndClear(_normalRenderer);
+    releaseAndClear(_pressedRenderer);
+    releaseAndClear(_disabledRenderer);
 }
 
 void EditBox::createImpl(const Size& size)
@@ -121,9 +124,9 @@ bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, const std::strin
 
 void EditBox::createRenderers()
 {
-    _normalRenderer = Scale9Sprite::create();
-    _pressedRenderer = Scale9Sprite::create();
-    _disabledRenderer = Scale9Sprite::create();
+    ownRenderer(_normalRenderer, Scale9Sprite::create());
+    ownRenderer(_pressedRenderer, Scale9Sprite::create());
+    ownRenderer(_disabledRenderer, Scale9Sprite::create());
     for (Scale9Sprite* renderer : {_normalRenderer, _pressedRenderer, _disabledRenderer}) {
         renderer->setRenderingType(Scale9Sprite::RenderingType::SLICE);
         addProtectedChild(renderer);

@@ -164,6 +164,7 @@ protected:
     void finishPressedSetup(bool loaded);
     void finishDisabledSetup(bool loaded);
 
+    // Owned (ownRenderer), and protected children.
     Scale9Sprite* _normalRenderer = nullptr;
     Scale9Sprite* _pressedRenderer = nullptr;
     Scale9Sprite* _disabledRenderer = nullptr;

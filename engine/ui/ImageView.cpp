@@ -27,7 +27,10 @@ Ref* ImageView::createInstance() { return create(); }
 
 ImageView::ImageView() = default;
 
-ImageView::~ImageView() = default;
+ImageView::~ImageView()
+{
+    releaseAndClear(_imageRenderer);
+}
 
 bool ImageView::init()
 {
@@ -49,7 +52,7 @@ std::string ImageView::getDescription() const { return "ImageView"; }
 
 void ImageView::createRenderers()
 {
-    _imageRenderer = Scale9Sprite::create();
+    ownRenderer(_imageRenderer, Scale9Sprite::create());
     _imageRenderer->setRenderingType(Scale9Sprite::RenderingType::SIMPLE);
     addProtectedChild(_imageRenderer, -1, -1);
 }

@@ -67,6 +67,7 @@ protected:
     bool _scale9Enabled = false;
     bool _prevIgnoreSize = true;
     Rect _capInsets;
+    // Owned (ownRenderer), and a protected child.
     Scale9Sprite* _imageRenderer = nullptr;
     TextureResType _imageTexType = TextureResType::LOCAL;
     Size _imageTextureSize;

@@ -48,6 +48,9 @@ Layout::~Layout()
 {
     if (_clippingStencil)
         _clippingStencil->release();
+    releaseAndClear(_backGroundImage);
+    releaseAndClear(_colorRender);
+    releaseAndClear(_gradientRender);
     delete _stencilStateManager;
 }
 
@@ -228,7 +231,7 @@ void Layout::handleSizeChanged()
 
 void Layout::createBackGroundImage()
 {
-    _backGroundImage = Scale9Sprite::create();
+    ownRenderer(_backGroundImage, Scale9Sprite::create());
     _backGroundImage->setRenderingType(Scale9Sprite::RenderingType::SIMPLE);
     addProtectedChild(_backGroundImage, -1, -1);
     _backGroundImage->setPosition(_contentSize.width / 2.0f, _contentSize.height / 2.0f);
@@ -265,7 +268,7 @@ void Layout::removeBackGroundImage()
     if (!_backGroundImage)
         return;
     removeProtectedChild(_backGroundImage, true);
-    _backGroundImage = nullptr;
+    releaseAndClear(_backGroundImage);
     _backGroundImageFileName.clear();
     _backGroundImageTextureSize = Size::ZERO;
 }
@@ -321,11 +324,11 @@ void Layout::setBackGroundColorType(BackGroundColorType type)
     const bool dropGradient = _colorType != BackGroundColorType::SOLID;
     if (dropColor && _colorRender) {
         removeProtectedChild(_colorRender, true);
-        _colorRender = nullptr;
+        releaseAndClear(_colorRender);
     }
     if (dropGradient && _gradientRender) {
         removeProtectedChild(_gradientRender, true);
-        _gradientRender = nullptr;
+        releaseAndClear(_gradientRender);
     }
     _colorType = type;
     addBackGroundColorRenderer();
@@ -334,13 +337,13 @@ void Layout::setBackGroundColorType(BackGroundColorType type)
 void Layout::addBackGroundColorRenderer()
 {
     if (_colorType == BackGroundColorType::SOLID) {
-        _colorRender = LayerColor::create();
+        ownRenderer(_colorRender, LayerColor::create());
         _colorRender->setContentSize(_contentSize);
         _colorRender->setOpacity(_colorOpacity);
         _colorRender->setColor(_color);
         addProtectedChild(_colorRender, -2, -1);
     } else if (_colorType == BackGroundColorType::GRADIENT) {
-        _gradientRender = LayerGradient::create();
+        ownRenderer(_gradientRender, LayerGradient::create());
         _gradientRender->setContentSize(_contentSize);
         _gradientRender->setOpacity(_colorOpacity);
         _gradientRender->setStartColor(_startColor);

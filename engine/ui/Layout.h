@@ -172,6 +172,7 @@ protected:
 
     bool _backGroundScale9Enabled = false;
     // Protected child at z -1; not owned beyond that.
+    // Owned (ownRenderer) while shown, and a protected child.
     Scale9Sprite* _backGroundImage = nullptr;
     std::string _backGroundImageFileName;
     Rect _backGroundImageCapInsets;
@@ -182,6 +183,7 @@ protected:
     std::uint8_t _backGroundImageOpacity = 255;
 
     // Protected children at z -2 while their colour type is on.
+    // Owned (ownRenderer) while shown, and protected children.
     LayerColor* _colorRender = nullptr;
     LayerGradient* _gradientRender = nullptr;
     Color3B _color = Color3B(255, 255, 255);

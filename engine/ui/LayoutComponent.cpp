@@ -393,14 +393,14 @@ void LayoutComponent::refreshLayout()
 
     _owner->setPosition(position);
     _owner->setContentSize(size);
-    if (_owner && typeid(*_owner) == typeid(PageView)) {
-        auto* pageView = static_cast<PageView*>(_owner);
+    if (_owner && typeid(*_owner.get()) == typeid(PageView)) {
+        auto* pageView = static_cast<PageView*>(_owner.get());
         pageView->forceDoLayout();
         for (Widget* page : pageView->getItems())
             Helper::doLayout(page);
         return;
     }
-    Helper::doLayout(_owner);
+    Helper::doLayout(_owner.get());
 }
 
 } // namespace ui

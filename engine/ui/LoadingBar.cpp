@@ -39,13 +39,16 @@ Ref* LoadingBar::createInstance() { return create(); }
 
 LoadingBar::LoadingBar() = default;
 
-LoadingBar::~LoadingBar() = default;
+LoadingBar::~LoadingBar()
+{
+    releaseAndClear(_barRenderer);
+}
 
 std::string LoadingBar::getDescription() const { return "LoadingBar"; }
 
 void LoadingBar::createRenderers()
 {
-    _barRenderer = Scale9Sprite::create();
+    ownRenderer(_barRenderer, Scale9Sprite::create());
     _barRenderer->setScale9Enabled(false);
     addProtectedChild(_barRenderer, -1, -1);
     _barRenderer->setAnchorPoint(Vec2(0.0f, 0.5f));

@@ -69,6 +69,7 @@ protected:
     Direction _direction = Direction::LEFT;
     float _percent = 100.0f;
     float _totalLength = 0.0f;
+    // Owned (ownRenderer), and a protected child.
     Scale9Sprite* _barRenderer = nullptr;
     TextureResType _renderBarTexType = TextureResType::LOCAL;
     Size _barRendererTextureSize;

@@ -30,13 +30,14 @@ PageViewIndicator* PageViewIndicator::create() { return initAutoreleased(new (st
 
 PageViewIndicator::~PageViewIndicator()
 {
+    releaseAndClear(_currentIndexNode);
     for (Sprite* node : _indexNodes)
         node->release();
 }
 
 bool PageViewIndicator::init()
 {
-    _currentIndexNode = utils::createSpriteFromBase64Cached(kCircleImage, "/__circleImage");
+    replaceRetained(_currentIndexNode, utils::createSpriteFromBase64Cached(kCircleImage, "/__circleImage"));
     if (!_currentIndexNode)
         return false;
     _currentIndexNode->setVisible(false);
@@ -188,6 +189,11 @@ void PageViewIndicator::setIndexNodesTexture(const std::string& texName, Widget:
 PageView* PageView::create() { return initAutoreleased(new (std::nothrow) PageView()); }
 
 Ref* PageView::createInstance() { return create(); }
+
+PageView::~PageView()
+{
+    releaseAndClear(_indicator);
+}
 
 bool PageView::init()
 {
@@ -354,10 +360,10 @@ void PageView::setIndicatorEnabled(bool enabled)
         return;
     if (!enabled) {
         removeProtectedChild(_indicator, true);
-        _indicator = nullptr;
+        releaseAndClear(_indicator);
         return;
     }
-    _indicator = PageViewIndicator::create();
+    ownRenderer(_indicator, PageViewIndicator::create());
     if (!_indicator)
         return;
     _indicator->setDirection(getDirection());

@@ -50,6 +50,7 @@ protected:
     ScrollView::Direction _direction = ScrollView::Direction::HORIZONTAL;
     // Retained.
     std::vector<Sprite*> _indexNodes;
+    // Owned, and a protected child.
     Sprite* _currentIndexNode = nullptr;
     Sprite* _currentOverlappingIndexNode = nullptr;
     float _spaceBetweenIndexNodes = 23.0f;
@@ -71,6 +72,7 @@ public:
 
     static PageView* create();
     static Ref* createInstance();
+    ~PageView() override;
 
     std::string getDescription() const override { return "PageView"; }
     bool init() override;
@@ -143,6 +145,7 @@ protected:
     // currentPageIndex from the centre item, marked on the indicator.
     void refreshCurrentPage();
 
+    // Owned while shown, and a protected child.
     PageViewIndicator* _indicator = nullptr;
     Vec2 _indicatorPositionAsAnchorPoint{0.5f, 0.1f};
     ssize_t _currentPageIndex = -1;

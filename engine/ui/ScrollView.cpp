@@ -58,8 +58,9 @@ ScrollView::ScrollView()
 
 ScrollView::~ScrollView()
 {
-    _verticalScrollBar = nullptr;
-    _horizontalScrollBar = nullptr;
+    releaseAndClear(_innerContainer);
+    releaseAndClear(_verticalScrollBar);
+    releaseAndClear(_horizontalScrollBar);
     _scrollViewEventListener = nullptr;
     _scrollViewEventSelector = nullptr;
 }
@@ -78,7 +79,7 @@ bool ScrollView::init()
 void ScrollView::createRenderers()
 {
     Layout::createRenderers();
-    _innerContainer = Layout::create();
+    ownRenderer(_innerContainer, Layout::create());
     _innerContainer->setColor(kScrollWhite);
     _innerContainer->setOpacity(255);
     _innerContainer->setCascadeColorEnabled(true);
@@ -881,12 +882,12 @@ void ScrollView::setDirection(Direction direction)
 void ScrollView::createScrollBars()
 {
     if (_direction != Direction::HORIZONTAL && !_verticalScrollBar) {
-        _verticalScrollBar = ScrollViewBar::create(this, Direction::VERTICAL);
+        ownRenderer(_verticalScrollBar, ScrollViewBar::create(this, Direction::VERTICAL));
         if (_verticalScrollBar)
             addProtectedChild(_verticalScrollBar, 2);
     }
     if (_direction != Direction::VERTICAL && !_horizontalScrollBar) {
-        _horizontalScrollBar = ScrollViewBar::create(this, Direction::HORIZONTAL);
+        ownRenderer(_horizontalScrollBar, ScrollViewBar::create(this, Direction::HORIZONTAL));
         if (_horizontalScrollBar)
             addProtectedChild(_horizontalScrollBar, 2);
     }
@@ -896,11 +897,11 @@ void ScrollView::removeScrollBars()
 {
     if (_verticalScrollBar) {
         removeProtectedChild(_verticalScrollBar, true);
-        _verticalScrollBar = nullptr;
+        releaseAndClear(_verticalScrollBar);
     }
     if (_horizontalScrollBar) {
         removeProtectedChild(_horizontalScrollBar, true);
-        _horizontalScrollBar = nullptr;
+        releaseAndClear(_horizontalScrollBar);
     }
 }
 

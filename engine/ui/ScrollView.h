@@ -211,6 +211,7 @@ protected:
     Vec2 destinationPercent(const Vec2& percent) const;
 
     // A protected child, local z 1, tag 1.
+    // Owned (ownRenderer), and a protected child.
     Layout* _innerContainer = nullptr;
 
     Direction _direction = Direction::VERTICAL;
@@ -250,6 +251,7 @@ protected:
 
     bool _scrollBarEnabled = true;
     // Protected children, local z 2.
+    // Owned (ownRenderer) while shown, and protected children.
     ScrollViewBar* _verticalScrollBar = nullptr;
     ScrollViewBar* _horizontalScrollBar = nullptr;
 

@@ -58,7 +58,15 @@ Ref* Slider::createInstance() { return create(); }
 
 Slider::Slider() { setTouchEnabled(true); }
 
-Slider::~Slider() = default;
+Slider::~Slider()
+{
+    releaseAndClear(_barRenderer);
+    releaseAndClear(_progressBarRenderer);
+    releaseAndClear(_slidBallNormalRenderer);
+    releaseAndClear(_slidBallPressedRenderer);
+    releaseAndClear(_slidBallDisabledRenderer);
+    releaseAndClear(_slidBallRenderer);
+}
 
 std::string Slider::getDescription() const { return "Slider"; }
 
@@ -66,20 +74,20 @@ bool Slider::init() { return Widget::init(); }
 
 void Slider::createRenderers()
 {
-    _barRenderer = Scale9Sprite::create();
-    _progressBarRenderer = Scale9Sprite::create();
+    ownRenderer(_barRenderer, Scale9Sprite::create());
+    ownRenderer(_progressBarRenderer, Scale9Sprite::create());
     _barRenderer->setScale9Enabled(false);
     _progressBarRenderer->setScale9Enabled(false);
     _progressBarRenderer->setAnchorPoint(Vec2(0.0f, 0.5f));
     addProtectedChild(_barRenderer, kSliderBarZ, kSliderRendererTag);
     addProtectedChild(_progressBarRenderer, kSliderBarZ, kSliderRendererTag);
 
-    _slidBallNormalRenderer = Sprite::create();
-    _slidBallPressedRenderer = Sprite::create();
+    ownRenderer(_slidBallNormalRenderer, Sprite::create());
+    ownRenderer(_slidBallPressedRenderer, Sprite::create());
     _slidBallPressedRenderer->setVisible(false);
-    _slidBallDisabledRenderer = Sprite::create();
+    ownRenderer(_slidBallDisabledRenderer, Sprite::create());
     _slidBallDisabledRenderer->setVisible(false);
-    _slidBallRenderer = Node::create();
+    ownRenderer(_slidBallRenderer, Node::create());
     _slidBallRenderer->addChild(_slidBallNormalRenderer);
     _slidBallRenderer->addChild(_slidBallPressedRenderer);
     _slidBallRenderer->addChild(_slidBallDisabledRenderer);

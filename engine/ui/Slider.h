@@ -113,6 +113,8 @@ protected:
     void barRendererScaleChangedWithSize();
     void progressBarRendererScaleChangedWithSize();
 
+    // Owned (ownRenderer); the bars and the ball node are protected
+    // children, the ball images children of the ball node.
     Scale9Sprite* _barRenderer = nullptr;
     Scale9Sprite* _progressBarRenderer = nullptr;
     Size _barTextureSize;

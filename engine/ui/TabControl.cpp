@@ -31,7 +31,10 @@ constexpr int kTabContainerZ = -3;
 
 TabHeader::TabHeader() = default;
 
-TabHeader::~TabHeader() = default;
+TabHeader::~TabHeader()
+{
+    releaseAndClear(_tabLabelRender);
+}
 
 TabHeader* TabHeader::create()
 {
@@ -71,7 +74,7 @@ void TabHeader::createRenderers()
     for (Sprite* renderer : {_backGroundBoxRenderer, _backGroundSelectedBoxRenderer, _frontCrossRenderer,
                              _backGroundBoxDisabledRenderer, _frontCrossDisabledRenderer})
         reorderProtectedChild(renderer, kTabImageZ);
-    _tabLabelRender = Label::create();
+    ownRenderer(_tabLabelRender, Label::create());
     addProtectedChild(_tabLabelRender, kTabTitleZ, kTabRendererTag);
 }
 
@@ -189,6 +192,20 @@ void TabHeader::copyOwnProperties(Widget* model)
 
 // ---- control
 
+TabControl::TabItem::TabItem(TabHeader* tabHeader, Layout* tabContainer)
+    : header(tabHeader)
+    , container(tabContainer)
+{
+    header->retain();
+    container->retain();
+}
+
+TabControl::TabItem::~TabItem()
+{
+    header->release();
+    container->release();
+}
+
 TabControl::TabControl() { setContentSize(Size(200.0f, 200.0f)); }
 
 TabControl::~TabControl()
@@ -257,11 +274,11 @@ void TabControl::removeTab(int index)
         _selectedItem = nullptr;
     TabHeader* header = item->header;
     Layout* container = item->container;
-    delete item;
     header->_tabSelectedEvent = nullptr;
     header->_tabView = nullptr;
     removeProtectedChild(header, true);
     removeProtectedChild(container, true);
+    delete item;
     placeHeaders(index);
 }
 

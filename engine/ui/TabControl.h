@@ -63,6 +63,7 @@ protected:
 
     void refreshContentSize();
 
+    // Owned, and a protected child.
     Label* _tabLabelRender = nullptr;
     float _tabLabelFontSize = 12.0f;
     // Not retained.
@@ -124,9 +125,15 @@ protected:
     void copyOwnProperties(Widget* model) override;
 
 private:
+    // Owns its header and container, which are also protected children: a
+    // script that removes those leaves the item detached ones.
     struct TabItem {
-        TabHeader* header = nullptr;
-        Layout* container = nullptr;
+        TabItem(TabHeader* tabHeader, Layout* tabContainer);
+        ~TabItem();
+        TabItem(const TabItem&) = delete;
+        TabItem& operator=(const TabItem&) = delete;
+        TabHeader* header;
+        Layout* container;
     };
 
     void changeSelectedTab(int tabIndex, TabHeader::EventType eventType);

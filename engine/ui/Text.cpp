@@ -55,7 +55,10 @@ Ref* Text::createInstance() { return create(); }
 // The label exists from the start, so a text made without init is usable.
 Text::Text() { Text::createRenderers(); }
 
-Text::~Text() = default;
+Text::~Text()
+{
+    releaseAndClear(_labelRenderer);
+}
 
 bool Text::init() { return Widget::init(); }
 
@@ -75,7 +78,7 @@ void Text::createRenderers()
 {
     if (_labelRenderer)
         return;
-    _labelRenderer = Label::create();
+    ownRenderer(_labelRenderer, Label::create());
     addProtectedChild(_labelRenderer, -1, -1);
 }
 

@@ -104,6 +104,7 @@ protected:
     std::string _fontName = "Thonburi";
     float _fontSize = 10.0f;
     float _onSelectedScaleOffset = 0.5f;
+    // Owned (ownRenderer), and a protected child.
     Label* _labelRenderer = nullptr;
     bool _labelRendererAdaptDirty = true;
     Type _type = Type::SYSTEM;

@@ -30,13 +30,16 @@ Ref* TextAtlas::createInstance() { return create(); }
 
 TextAtlas::TextAtlas() = default;
 
-TextAtlas::~TextAtlas() = default;
+TextAtlas::~TextAtlas()
+{
+    releaseAndClear(_labelAtlasRenderer);
+}
 
 std::string TextAtlas::getDescription() const { return "TextAtlas"; }
 
 void TextAtlas::createRenderers()
 {
-    _labelAtlasRenderer = Label::create();
+    ownRenderer(_labelAtlasRenderer, Label::create());
     _labelAtlasRenderer->setAnchorPoint(Vec2(0.5f, 0.5f));
     addProtectedChild(_labelAtlasRenderer, -1, -1);
 }

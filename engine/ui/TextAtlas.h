@@ -45,6 +45,7 @@ protected:
     Widget* createCloneInstance() override;
     void copyOwnProperties(Widget* model) override;
 
+    // Owned (ownRenderer), and a protected child.
     Label* _labelAtlasRenderer = nullptr;
     std::string _stringValue;
     std::string _charMapFileName;

@@ -31,13 +31,16 @@ Ref* TextBMFont::createInstance() { return create(); }
 
 TextBMFont::TextBMFont() = default;
 
-TextBMFont::~TextBMFont() = default;
+TextBMFont::~TextBMFont()
+{
+    releaseAndClear(_labelBMFontRenderer);
+}
 
 std::string TextBMFont::getDescription() const { return "TextBMFont"; }
 
 void TextBMFont::createRenderers()
 {
-    _labelBMFontRenderer = Label::create();
+    ownRenderer(_labelBMFontRenderer, Label::create());
     addProtectedChild(_labelBMFontRenderer, -1, -1);
 }
 

@@ -45,6 +45,7 @@ protected:
     Widget* createCloneInstance() override;
     void copyOwnProperties(Widget* model) override;
 
+    // Owned (ownRenderer), and a protected child.
     Label* _labelBMFontRenderer = nullptr;
     std::string _fntFileName;
     std::string _stringValue;

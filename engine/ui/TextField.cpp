@@ -136,7 +136,10 @@ Ref* TextField::createInstance() { return create(); }
 // The field exists from the start, so a widget made without init is usable.
 TextField::TextField() { TextField::createRenderers(); }
 
-TextField::~TextField() = default;
+TextField::~TextField()
+{
+    releaseAndClear(_textFieldRenderer);
+}
 
 std::string TextField::getDescription() const { return "TextField"; }
 
@@ -158,7 +161,7 @@ void TextField::createRenderers()
 {
     if (_textFieldRenderer)
         return;
-    _textFieldRenderer = UICCTextField::create();
+    ownRenderer(_textFieldRenderer, UICCTextField::create());
     addProtectedChild(_textFieldRenderer, -1, -1);
 }
 

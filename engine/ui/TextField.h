@@ -165,6 +165,7 @@ protected:
 
     enum class FontType { SYSTEM = 0, TTF = 1, BMFONT = 2 };
 
+    // Owned (ownRenderer), and a protected child.
     UICCTextField* _textFieldRenderer = nullptr;
     float _touchWidth = 0.0f;
     float _touchHeight = 0.0f;

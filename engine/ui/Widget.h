@@ -218,6 +218,16 @@ protected:
     friend struct binder::Construct;
     Widget();
 
+    // A renderer the widget makes is held by its member as well as by the
+    // protected child list: a script that removes the widget's protected
+    // children leaves it a detached renderer, never a freed one. The
+    // destructor releases the member (releaseAndClear).
+    template <class T, class U>
+    static void ownRenderer(T*& slot, U* renderer)
+    {
+        replaceRetained(slot, renderer);
+    }
+
     void notifyTouchBegan();
     void notifyTouchMoved();
     void copyProperties(Widget* model);

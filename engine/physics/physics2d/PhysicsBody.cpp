@@ -220,8 +220,10 @@ PhysicsWorld* PhysicsBody::ownerSceneWorld() const
 
 void PhysicsBody::onAdd()
 {
-    // Called by a script on a body that no node holds: nothing to join.
-    if (!_owner)
+    // Called by a script on a body that no node holds, or on one pointed at
+    // a node that does not hold it: nothing to join (the node keeps a plain
+    // pointer to its body, safe only while its components keep the body).
+    if (!_owner || _owner->getComponent(_name) != this)
         return;
     _owner->_physicsBody = this;
     const Size& size = _owner->getContentSize();

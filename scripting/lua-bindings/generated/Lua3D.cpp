@@ -157,6 +157,8 @@ void drawMesh(M* mesh, Renderer* renderer, float z, const Mat4& transform, unsig
               const Vec4& color, bool forceDepthWrite)
 {
     mesh->draw(renderer, z, transform, flags, lightMask, color, forceDepthWrite);
+    // Outside a frame what the script queued is drawn at once.
+    renderer->renderOutsideFrame();
 }
 const Row kMeshRows[] = {
     constructor<M, New<>>(),

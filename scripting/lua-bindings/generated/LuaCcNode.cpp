@@ -39,6 +39,20 @@ void setParentForScript(N* node, N* parent)
     node->setParent(parent);
 }
 
+// A script draws outside the director's visit: outside a frame what it
+// queued is drawn at once, as by the forms without arguments.
+void drawForScript(N* node, Renderer* renderer, const Mat4& transform, std::uint32_t flags)
+{
+    node->draw(renderer, transform, flags);
+    renderer->renderOutsideFrame();
+}
+
+void visitForScript(N* node, Renderer* renderer, const Mat4& transform, std::uint32_t flags)
+{
+    node->visit(renderer, transform, flags);
+    renderer->renderOutsideFrame();
+}
+
 const Row kNodeRows[] = {
     // construction and class functions
     constructor<N, New<>>(),
@@ -196,12 +210,8 @@ const Row kNodeRows[] = {
     method<N, Member<&N::setGLProgramState, Obj<GLProgramState>>>("setGLProgramState"),
     method<N, Member<&N::getGLProgramState>>("getGLProgramState"),
     // A renderer is never given (no Lua class yet): nil calls nothing.
-    method<N, Member<overload<void()>(&N::draw)>,
-           Member<overload<void(Renderer*, const Mat4&, std::uint32_t)>(&N::draw), NeedObj<Renderer>, Mat4T,
-                  UInt>>("draw"),
-    method<N, Member<overload<void()>(&N::visit)>,
-           Member<overload<void(Renderer*, const Mat4&, std::uint32_t)>(&N::visit), NeedObj<Renderer>, Mat4T,
-                  UInt>>("visit"),
+    method<N, Member<overload<void()>(&N::draw)>, Func<&drawForScript, NeedObj<Renderer>, Mat4T, UInt>>("draw"),
+    method<N, Member<overload<void()>(&N::visit)>, Func<&visitForScript, NeedObj<Renderer>, Mat4T, UInt>>("visit"),
     method<N, Member<&N::setOnEnterCallback, VoidCallback>>("setOnEnterCallback"),
     method<N, Member<&N::setOnExitCallback, VoidCallback>>("setOnExitCallback"),
     method<N, Member<&N::setonEnterTransitionDidFinishCallback, VoidCallback>>(

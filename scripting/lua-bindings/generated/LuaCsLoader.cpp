@@ -19,11 +19,12 @@ namespace studio_csloader {
 using namespace binder;
 using L_ = CSLoader;
 
-// The shared loader destroys the shared timeline cache with it.
+// The shared loader destroys the shared timeline cache with it; neither is
+// made only to be destroyed.
 void destroyLoader(lua_State* L)
 {
-    luaconv_forget_plain_object(L, CSLoader::getInstance());
-    luaconv_forget_plain_object(L, vevedstudio::timeline::ActionTimelineCache::getInstance());
+    luaconv_forget_plain_object(L, CSLoader::peekInstance());
+    luaconv_forget_plain_object(L, vevedstudio::timeline::ActionTimelineCache::peekInstance());
     CSLoader::destroyInstance();
 }
 

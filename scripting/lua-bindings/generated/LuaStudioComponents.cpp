@@ -128,7 +128,7 @@ Node* createNodeWithSceneFile(SR* reader, const std::string& file, int attachTyp
 // Userdata kept across the destruction are refused as receivers afterwards.
 void destroySceneReader(lua_State* L)
 {
-    luaconv_forget_plain_object(L, SR::getInstance());
+    luaconv_forget_plain_object(L, SR::peekInstance());
     SR::destroyInstance();
 }
 

@@ -61,7 +61,7 @@ Clip clipOf(AT* timeline, const std::string& name)
 
 void destroyCache(lua_State* L)
 {
-    luaconv_forget_plain_object(L, Cache::getInstance());
+    luaconv_forget_plain_object(L, Cache::peekInstance());
     Cache::destroyInstance();
 }
 

@@ -118,7 +118,8 @@ bool ComAttribute::serialize(void* r)
     if (!file.present || !file.path || file.resourceType != 0)
         return false;
     setName(name);
-    return parse(veved2d::FileUtils::getInstance()->fullPathForFilename(file.path));
+    const std::string path = veved2d::FileUtils::getInstance()->fullPathForFilename(file.path);
+    return serDataAdmitFile(data, path) && parse(path);
 }
 
 } // namespace vevedstudio

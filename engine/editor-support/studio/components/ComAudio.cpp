@@ -66,6 +66,8 @@ bool ComAudio::serialize(void* r)
     if (*file.path == '\0')
         return result;
     const std::string path = veved2d::FileUtils::getInstance()->fullPathForFilename(file.path);
+    if ((className == "CCBackgroundAudio" || className == COMPONENT_NAME) && !serDataAdmitFile(data, path))
+        return false;
     if (className == "CCBackgroundAudio") {
         preloadBackgroundMusic(path.c_str());
         setLoop(loop);

@@ -1,5 +1,6 @@
 #include "engine/editor-support/studio/components/ComRender.h"
 
+#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/ObjectFactory.h"
 #include "engine/editor-support/studio/armature/Armature.h"
@@ -10,6 +11,7 @@
 #include "engine/editor-support/studio/older/SerData.h"
 #include "engine/editor-support/studio/older/StudioJson.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/renderer/TextureCache.h"
 #include "engine/scene2d/Sprite.h"
 #include "engine/scene2d/SpriteFrameCache.h"
 #include "engine/scene2d/particles/ParticleSystemQuad.h"
@@ -153,23 +155,30 @@ bool ComRender::serialize(void* r)
     const std::string plistPath = file.plist ? files->fullPathForFilename(file.plist) : "";
     veved2d::Node* node = nullptr;
     if (file.resourceType == 0) {
+        // Each reader's file counts in the scene's budget; a sprite's
+        // texture the cache holds is not read again.
+        const auto admitted = [&](bool cached) { return serDataAdmitFile(data, filePath, cached); };
         const std::string ext = files->getFileExtension(filePath);
         if (className == "CCSprite" && (contains(filePath, ".png") || contains(filePath, ".pvr.ccz"))) {
-            node = veved2d::Sprite::create(filePath);
+            if (admitted(veved2d::Director::getInstance()->getTextureCache()->getTextureForKey(filePath)))
+                node = veved2d::Sprite::create(filePath);
         } else if (className == "CCTMXTiledMap" && contains(filePath, ".tmx")) {
-            node = veved2d::TMXTiledMap::create(filePath);
+            if (admitted(false))
+                node = veved2d::TMXTiledMap::create(filePath);
         } else if (className == "CCParticleSystemQuad" && contains(filePath, ".plist")) {
-            node = veved2d::ParticleSystemQuad::create(filePath);
+            if (admitted(false))
+                node = veved2d::ParticleSystemQuad::create(filePath);
             if (node)
                 node->setPosition(0, 0);
         } else if (className == "CCArmature") {
             const char* action = data->json ? studioJson()->getStringValue(*data->json, "selectedactionname")
                                             : serDataValue(data, 6);
-            node = createArmature(filePath, action);
+            if (admitted(false))
+                node = createArmature(filePath, action);
         } else if (className == "GUIComponent") {
-            if (ext == ".json" || ext == ".exportjson")
+            if ((ext == ".json" || ext == ".exportjson") && admitted(false))
                 node = GUIReader::getInstance()->widgetFromJsonFile(filePath.c_str());
-            else if (ext == ".csb")
+            else if (ext == ".csb" && admitted(false))
                 node = GUIReader::getInstance()->widgetFromBinaryFile(filePath.c_str());
         }
     } else if (file.resourceType == 1) {
@@ -177,6 +186,8 @@ bool ComRender::serialize(void* r)
             return false;
         const std::string texture = plistPath.substr(0, plistPath.find(".plist")) + ".png";
         auto* frames = veved2d::SpriteFrameCache::getInstance();
+        if (!serDataAdmitFile(data, plistPath, frames->isSpriteFramesWithFileLoaded(plistPath)))
+            return false;
         frames->addSpriteFramesWithFile(plistPath, texture);
         // Frames carry the names written in the sheet: the resolved path
         // only when a frame has it, else the path as written.

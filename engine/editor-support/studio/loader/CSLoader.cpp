@@ -41,6 +41,11 @@ CSLoader* CSLoader::getInstance()
     return sharedLoader;
 }
 
+CSLoader* CSLoader::peekInstance()
+{
+    return sharedLoader;
+}
+
 void CSLoader::destroyInstance()
 {
     CSLoader* loader = sharedLoader;

@@ -53,6 +53,8 @@ public:
     ~CSLoader();
 
     static CSLoader* getInstance();
+    // The shared loader when there is one, without making it.
+    static CSLoader* peekInstance();
     // During a load (a node callback may call it) the loader is deleted when
     // the outermost load returns.
     static void destroyInstance();

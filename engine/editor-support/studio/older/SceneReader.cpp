@@ -69,13 +69,22 @@ SceneReader* SceneReader::getInstance()
     return s_sceneReader;
 }
 
+SceneReader* SceneReader::peekInstance()
+{
+    return s_sceneReader;
+}
+
 void SceneReader::destroyInstance()
 {
     JsonValueReader::destroyInstance();
     TriggerMng::destroyInstance();
     VevedAudio::SimpleAudioEngine::end();
-    delete s_sceneReader;
+    SceneReader* reader = s_sceneReader;
     s_sceneReader = nullptr;
+    if (reader && reader->_files.budget().inRead())
+        reader->_deleteAfterRead = true;
+    else
+        delete reader;
 }
 
 SceneReader::SceneReader()
@@ -125,42 +134,80 @@ Component* SceneReader::createComponent(const std::string& classname)
 
 Node* SceneReader::createNodeWithSceneFile(const std::string& fileName, AttachComponentType attachType)
 {
+    // A read started from the target of another shares its budget.
+    _files.begin();
+    Node* root = readSceneFile(fileName, attachType);
+    _files.end();
+    if (_deleteAfterRead && !_files.budget().inRead()) {
+        // Ended from the target while it read: the root stays autoreleased.
+        delete this;
+    }
+    return root;
+}
+
+Node* SceneReader::readSceneFile(const std::string& fileName, AttachComponentType attachType)
+{
     setCurrentNode(nullptr);
     _attachComponentType = attachType;
     auto* files = veved2d::FileUtils::getInstance();
     const std::string ext = files->getFileExtension(fileName);
     if (ext == ".json") {
+        const std::string fullPath = files->fullPathForFilename(fileName);
+        const std::string text = files->getStringFromFile(fullPath);
         rapidjson::Document doc;
-        if (!parseStudioJson(doc, files->getStringFromFile(files->fullPathForFilename(fileName))))
+        if (!parseStudioJson(doc, text) || !_files.budget().admitFile(fullPath, text.data(), text.size(), "SceneReader"))
             return nullptr;
-        setCurrentNode(createObject(doc, nullptr, attachType));
+        // Kept here: a read started from the target replaces the current node.
+        Node* root = createObject(doc, nullptr, attachType);
+        setCurrentNode(root);
         TriggerMng::getInstance()->parse(doc);
-        return _node;
+        return root;
     }
     if (ext == ".csb") {
         veved2d::Data data;
         BinaryFileLoader loader;
-        if (!loadBinaryFile(fileName, data, loader))
+        if (!loadBinaryFile(fileName, data, loader) ||
+            !_files.budget().admitFile(fileName, data.getBytes(), static_cast<size_t>(data.getSize()), "SceneReader"))
             return nullptr;
-        BinaryNode* root = loader.rootNode();
-        if (!root || root->getType(&loader) != BinaryNode::kObject || root->getChildCount() == 0)
+        BinaryNode* top = loader.rootNode();
+        if (!top || top->getType(&loader) != BinaryNode::kObject || top->getChildCount() == 0)
             return nullptr;
-        setCurrentNode(Node::create());
+        // Current from the start (a target may look it up); kept here, as a
+        // read started from the target replaces the current node.
+        Node* root = Node::create();
+        setCurrentNode(root);
+        _files.budget().spend();
         std::vector<Component*> components;
         ComRender* render = nullptr;
-        BinaryNode* list = root->getChild(&loader, 15);
+        BinaryNode* list = top->getChild(&loader, 15);
         if (named(&loader, list, "components"))
             readBinaryComponents(&loader, list, components, render);
-        setPropertyFromBinary(&loader, root, _node);
-        addComponents(_node, components);
-        if (BinaryNode* children = root->getChild(&loader, 11))
+        setPropertyFromBinary(&loader, top, root);
+        addComponents(root, components);
+        if (BinaryNode* children = top->getChild(&loader, 11))
             for (int i = 0; i < children->getChildCount(); ++i)
-                createObject(&loader, children->getChild(&loader, i), _node, attachType);
-        TriggerMng::getInstance()->parse(&loader, root->getChildArray(&loader));
-        return _node;
+                createObject(&loader, children->getChild(&loader, i), root, attachType);
+        setCurrentNode(root);
+        TriggerMng::getInstance()->parse(&loader, top->getChildArray(&loader));
+        return root;
     }
     veved2d::log("read file [%s] error!\n", fileName.c_str());
     return nullptr;
+}
+
+void SceneReader::spendNodes(Node* node)
+{
+    if (!node)
+        return;
+    // Iterative: a render node's tree may be deep.
+    std::vector<Node*> pending{node};
+    while (!pending.empty()) {
+        Node* n = pending.back();
+        pending.pop_back();
+        _files.budget().spend();
+        for (Node* child : n->getChildren())
+            pending.push_back(child);
+    }
 }
 
 void SceneReader::readJsonComponents(const rapidjson::Value& dict, std::vector<Component*>& components,
@@ -173,18 +220,21 @@ void SceneReader::readJsonComponents(const rapidjson::Value& dict, std::vector<C
             break;
         const char* comName = studioJson()->getStringValue(element, "classname");
         Component* com = comName ? createComponent(comName) : nullptr;
+        _files.budget().spend();
         if (com) {
             SerData data;
             data.json = &element;
+            data.files = &_files;
             if (com->serialize(&data)) {
-                if (auto* asRender = dynamic_cast<ComRender*>(com))
+                if (auto* asRender = dynamic_cast<ComRender*>(com)) {
                     render = asRender;
-                else
+                    spendNodes(render->getNode());
+                } else {
                     components.push_back(com);
+                }
             }
         }
-        if (_fnSelector)
-            _fnSelector(com, nullptr);
+        callTarget(com, nullptr);
     }
 }
 
@@ -201,16 +251,19 @@ void SceneReader::readBinaryComponents(BinaryFileLoader* loader, BinaryNode* lis
         data.node = element->getChildArray(loader);
         data.loader = loader;
         data.childCount = element->getChildCount();
+        data.files = &_files;
+        _files.budget().spend();
         if (com) {
-            if (!com->serialize(&data))
+            if (!com->serialize(&data)) {
                 com = nullptr;
-            else if (auto* asRender = dynamic_cast<ComRender*>(com))
+            } else if (auto* asRender = dynamic_cast<ComRender*>(com)) {
                 render = asRender;
-            else
+                spendNodes(render->getNode());
+            } else {
                 components.push_back(com);
+            }
         }
-        if (_fnSelector)
-            _fnSelector(com, &data);
+        callTarget(com, &data);
     }
 }
 
@@ -222,6 +275,7 @@ Node* SceneReader::createObject(const rapidjson::Value& dict, Node* parent, Atta
     std::vector<Component*> components;
     ComRender* render = nullptr;
     Node* node = parent ? nullptr : Node::create();
+    _files.budget().spend();
     readJsonComponents(dict, components, render);
     if (parent)
         node = childNode(parent, render, type, components);
@@ -253,6 +307,7 @@ Node* SceneReader::createObject(BinaryFileLoader* loader, BinaryNode* object, No
         return nullptr;
     std::vector<Component*> components;
     ComRender* render = nullptr;
+    _files.budget().spend();
     BinaryNode* list = object->getChild(loader, 13);
     if (named(loader, list, "components"))
         readBinaryComponents(loader, list, components, render);
@@ -263,6 +318,13 @@ Node* SceneReader::createObject(BinaryFileLoader* loader, BinaryNode* object, No
         for (int i = 0; i < children->getChildCount(); ++i)
             createObject(loader, children->getChild(loader, i), node, type);
     return node;
+}
+
+void SceneReader::callTarget(veved2d::Ref* com, void* data)
+{
+    // A copy: the target may set another target, or none, while it runs.
+    if (const auto target = _fnSelector)
+        target(com, data);
 }
 
 void SceneReader::setPropertyFromJsonDict(const rapidjson::Value& dict, Node* node)

@@ -4,6 +4,8 @@
 // ".csb"): a tree of empty nodes carrying components, and the scene's
 // triggers.
 
+#include "engine/editor-support/studio/older/SerData.h"
+
 #include <rapidjson/document.h>
 
 #include <functional>
@@ -32,7 +34,11 @@ public:
     };
 
     static SceneReader* getInstance();
+    // The reader when there is one, without making it.
+    static SceneReader* peekInstance();
     // Ends the value reader, the trigger manager and the audio engine too.
+    // Called during a read (from the target), the reader goes when the read
+    // returns.
     static void destroyInstance();
     static const char* sceneReaderVersion() { return "1.0.0.0"; }
 
@@ -48,6 +54,13 @@ public:
     // (depth-first).
     veved2d::Node* getNodeByTag(int tag);
     AttachComponentType getAttachComponentType() const { return _attachComponentType; }
+
+    // The work of the last top-level read: its nodes and components, and the
+    // files its components read, within a multiple of its bytes
+    // (veved2d::ReadBudget); past it a component gets no file.
+    const veved2d::ReadBudget& budget() const { return _files.budget(); }
+    // Units per byte from the next top-level read on (tests lower it).
+    void setBudgetUnitsPerByte(size_t units) { _files.budget().setUnitsPerByte(units); }
 
     virtual ~SceneReader();
 
@@ -68,11 +81,17 @@ private:
     static void setPropertyFromBinary(BinaryFileLoader* loader, BinaryNode* object, veved2d::Node* node);
     static veved2d::Node* nodeByTag(veved2d::Node* parent, int tag);
     void setCurrentNode(veved2d::Node* node);
+    veved2d::Node* readSceneFile(const std::string& fileName, AttachComponentType attachType);
+    // The nodes a render component brought, counted in the budget.
+    void spendNodes(veved2d::Node* node);
+    void callTarget(veved2d::Ref* com, void* data);
 
     std::function<void(veved2d::Ref*, void*)> _fnSelector;
     // The last scene's root, retained until the next load.
     veved2d::Node* _node = nullptr;
     AttachComponentType _attachComponentType = AttachComponentType::EMPTY_NODE;
+    ComponentFiles _files;
+    bool _deleteAfterRead = false;
 };
 
 } // namespace vevedstudio

@@ -17,6 +17,26 @@ bool loadBinaryFile(const std::string& fileName, veved2d::Data& data, BinaryFile
     return loader.loadBuffer(data.getBytes(), static_cast<size_t>(data.getSize()));
 }
 
+void ComponentFiles::begin()
+{
+    if (!_budget.inRead())
+        _known.clear();
+    _budget.begin();
+}
+
+bool ComponentFiles::admit(const std::string& fullPath, bool cached)
+{
+    if (cached)
+        return _budget.admitKnownFile(fullPath, veved2d::ReadBudget::contentKey(nullptr, 0), 0, "SceneReader");
+    auto it = _known.find(fullPath);
+    if (it == _known.end()) {
+        const veved2d::Data data = veved2d::FileUtils::getInstance()->getDataFromFile(fullPath);
+        const size_t bytes = data.isNull() ? 0 : static_cast<size_t>(data.getSize());
+        it = _known.emplace(fullPath, Known{veved2d::ReadBudget::contentKey(data.getBytes(), bytes), bytes}).first;
+    }
+    return _budget.admitKnownFile(fullPath, it->second.key, it->second.bytes, "SceneReader");
+}
+
 BinaryNode* serDataChild(const SerData* data, int n)
 {
     if (!data || !data->node || !data->loader || n < 0 || n >= data->childCount)
@@ -38,6 +58,7 @@ SerData serDataChildren(const SerData* data, int n)
         children.node = child->getChildArray(data->loader);
         children.loader = data->loader;
         children.childCount = child->getChildCount();
+        children.files = data->files;
     }
     return children;
 }

@@ -2,6 +2,7 @@
 #include "engine/editor-support/studio/armature/JsonValueReader.h"
 #include "engine/editor-support/studio/older/GUIReader.h"
 #include "engine/editor-support/studio/older/StudioJson.h"
+#include "engine/editor-support/studio/readers/ReaderSupport.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/ImageView.h"
@@ -257,8 +258,8 @@ void WidgetPropertiesReader0250::setPropsForLabelAtlasFromJsonDictionary(Widget*
         has(o, "startCharMap") && !text(o, "charMapFile").empty()) {
         const float scale = veved2d::Director::getInstance()->getContentScaleFactor();
         atlas->setProperty(text(o, "stringValue"), _filePath + text(o, "charMapFile"),
-                           static_cast<int>(studioJson()->getIntValue(o, "itemWidth", 0) / scale),
-                           static_cast<int>(studioJson()->getIntValue(o, "itemHeight", 0) / scale),
+                           readers::intOfNumber(studioJson()->getIntValue(o, "itemWidth", 0) / scale, 0),
+                           readers::intOfNumber(studioJson()->getIntValue(o, "itemHeight", 0) / scale, 0),
                            text(o, "startCharMap"));
     }
     setColorPropsForWidgetFromJsonDictionary(widget, o);
@@ -368,7 +369,7 @@ void WidgetPropertiesReader0250::setPropsForScrollViewFromJsonDictionary(Widget*
     scroll->setInnerContainerSize(
         Size(studioJson()->getFloatValue(o, "innerWidth", 0), studioJson()->getFloatValue(o, "innerHeight", 0)));
     scroll->setDirection(static_cast<veved2d::ui::ScrollView::Direction>(
-        static_cast<int>(studioJson()->getFloatValue(o, "direction", 0))));
+        readers::intOfNumber(studioJson()->getFloatValue(o, "direction", 0), 0)));
     scroll->setBounceEnabled(studioJson()->getBoolValue(o, "bounceEnable", false));
     setColorPropsForWidgetFromJsonDictionary(widget, o);
 }

@@ -18,6 +18,12 @@ int xmlInt(const char* text);
 float xmlFloat(const char* text);
 // True only for the exact text "True".
 bool xmlBool(const char* text);
+// A number of a file taken as an int: truncated, or the fallback when it is
+// NaN or outside the int range.
+inline int intOfNumber(double value, int fallback)
+{
+    return value > -2147483649.0 && value < 2147483648.0 ? static_cast<int>(value) : fallback;
+}
 inline const char* orEmpty(const char* text) { return text ? text : ""; }
 
 // The table a reader reads when its buffer has none: every field absent.

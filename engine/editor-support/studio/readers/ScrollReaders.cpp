@@ -28,8 +28,7 @@ namespace {
 // the default.
 ScrollView::Direction directionOf(float value, int fallback)
 {
-    const bool fits = value > -2147483648.0f && value < 2147483648.0f;
-    return static_cast<ScrollView::Direction>(fits ? static_cast<int>(value) : fallback);
+    return static_cast<ScrollView::Direction>(readers::intOfNumber(value, fallback));
 }
 
 } // namespace

@@ -147,7 +147,7 @@ void TextAtlasReader::setPropsFromBinaryTree(Widget* widget, const BinaryFileLoa
         }
     }
     if (type == 0)
-        atlas->setProperty(value, file, static_cast<int>(itemWidth), static_cast<int>(itemHeight), start);
+        atlas->setProperty(value, file, readers::intOfNumber(itemWidth, 0), readers::intOfNumber(itemHeight, 0), start);
     endBinaryProperties(atlas);
 }
 

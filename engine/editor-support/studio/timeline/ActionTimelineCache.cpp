@@ -35,6 +35,11 @@ ActionTimelineCache* ActionTimelineCache::getInstance()
     return sharedCache;
 }
 
+ActionTimelineCache* ActionTimelineCache::peekInstance()
+{
+    return sharedCache;
+}
+
 void ActionTimelineCache::destroyInstance()
 {
     delete sharedCache;

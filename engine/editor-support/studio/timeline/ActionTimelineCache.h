@@ -36,6 +36,8 @@ public:
     using FrameCreateFunc = std::function<Frame*(const void* json)>;
 
     static ActionTimelineCache* getInstance();
+    // The shared cache when there is one, without making it.
+    static ActionTimelineCache* peekInstance();
     static void destroyInstance();
 
     void init() {}

@@ -144,6 +144,11 @@ TEST_F(OneLineScripts, ValuesOutsideTheirBounds)
          " for _, z in ipairs({-1, 0, 0 / 0, 1e300, 17}) do v:setFrameZoomFactor(z) end\n"
          " return v:getFrameZoomFactor() == before end)()",
          "true"},
+        // a frame side times the zoom factor below one pixel
+        {"(function() local v = cc.Director:getInstance():getOpenGLView() local s, z = v:getFrameSize(), v:getFrameZoomFactor()\n"
+         " v:setFrameZoomFactor(0.01) v:setFrameSize(1, 1) v:setFrameSize(0.5, 0) v:setFrameZoomFactor(z)\n"
+         " v:setFrameSize(s.width, s.height) return 'ran' end)()",
+         "ran"},
         {"(function() local s = cc.Scene:createWithPhysics() local w = s:getPhysicsWorld()\n"
          " local steps, rate = w:getSubsteps(), w:getFixedUpdateRate()\n"
          " w:setSubsteps(2147483647) w:setSubsteps(101) w:setFixedUpdateRate(1e8) w:setFixedUpdateRate(1001)\n"
@@ -155,7 +160,7 @@ TEST_F(OneLineScripts, ValuesOutsideTheirBounds)
          " d:drawQuadBezier({x = 0, y = 0}, {x = 1, y = 1}, {x = 2, y = 0}, 100001, c)\n"
          " d:drawCircle({x = 0, y = 0}, 10, 0, 100000, false, 1, 1, c) return 'ran' end)()",
          "ran"},
-        // a frame size the window system's 16-bit sides cannot take, alone or with the zoom factor
+        // a frame side past the largest window side, alone or times the zoom factor
         {"(function() local v = cc.Director:getInstance():getOpenGLView() local s = v:getFrameSize()\n"
          " v:setFrameSize(65536, 65536) v:setFrameZoomFactor(16) v:setFrameSize(4096, 4096)\n"
          " v:setFrameZoomFactor(0.01) v:setFrameSize(1, 1) v:setFrameZoomFactor(1) v:setFrameSize(s.width, s.height)\n"
@@ -199,6 +204,83 @@ TEST_F(OneLineScripts, ArgumentsThatGo)
         {"(function() local ok, p = pcall(cc.ParticleExplosion.createWithTotalParticles, cc.ParticleExplosion,\n"
          " 2147483647) local d = cc.ParticleData:new() return tostring(p) .. ' ' .. tostring(d:init(16777216)) end)()",
          "nil false"},
+        // a free component pointed at a node that then goes
+        {"(function() c = ccui.LayoutComponent:create() c:retain() local p = cc.Node:create() local o = cc.Node:create()\n"
+         " p:addChild(o) c:setOwner(o) return tostring(c:getOwner() == o) end)()",
+         "true"},
+        {"(function() c:setPosition({x = 1, y = 2}) c:setSize({width = 3, height = 4}) c:refreshLayout()\n"
+         " local o = c:getOwner() c:release() c = nil return tostring(o) end)()",
+         "nil"},
+        // a body pointed at a node that does not hold it stays out of it
+        {"(function() b = cc.PhysicsBody:createBox({width = 10, height = 10}) b:retain() n = cc.Node:create()\n"
+         " n:retain() b:setOwner(n) b:onAdd() b:release() b = nil return 'added' end)()",
+         "added"},
+        {"(function() local body = n:getPhysicsBody() n:release() n = nil return tostring(body) end)()", "nil"},
+    });
+}
+
+// A script that takes a widget's renderers out of it (they are its
+// protected children) leaves the widget detached ones, not freed ones.
+TEST_F(OneLineScripts, RenderersTakenOutOfTheirWidget)
+{
+    const char* widgets[] = {"ccui.Button", "ccui.CheckBox", "ccui.RadioButton", "ccui.ImageView",
+                             "ccui.LoadingBar", "ccui.Slider", "ccui.Text", "ccui.TextAtlas", "ccui.TextBMFont",
+                             "ccui.TextField", "ccui.Layout", "ccui.ScrollView", "ccui.ListView", "ccui.PageView",
+                             "ccui.TabHeader", "ccui.EditBox"};
+    for (const char* widget : widgets) {
+        const std::string make = std::string("(function() local c = ") + widget + " local ok, o = pcall(c.create, c)\n"
+            " if not (ok and o) then ok, o = pcall(c.create, c, {width = 8, height = 8}, 'none.png') end\n"
+            " w = o w:retain() scene:addChild(w)\n"
+            " if w.setBackGroundColorType then w:setBackGroundColorType(1) w:setBackGroundImage('none.png') end\n"
+            " if w.setIndicatorEnabled then w:setIndicatorEnabled(true) end\n"
+            " w:removeAllProtectedChildren() return 'out' end)()";
+        expectCases({
+            {make, "out"},
+            {"(function() for _, r in ipairs({'setBright', 'setEnabled', 'setHighlighted', 'setSelected',\n"
+             " 'setContentSize', 'setFlippedX', 'setPercent', 'setString', 'setPlaceHolder', 'setTitleText',\n"
+             " 'setBackGroundColorType', 'setIndicatorEnabled', 'getVirtualRendererSize', 'clone'}) do\n"
+             " if w[r] then pcall(w[r], w, false) pcall(w[r], w, {width = 4, height = 4}) pcall(w[r], w, 'a') end end\n"
+             " w:removeFromParent() w:release() w = nil return 'used' end)()",
+             "used"},
+        });
+    }
+}
+
+// A scene's default camera is a child like any other; once a script took it
+// out and it went, a change of projection finds none.
+TEST_F(OneLineScripts, DefaultCameraTakenOut)
+{
+    expectCases({
+        {"(function() s = cc.TransitionSplitRows:create(1, cc.Scene:create()) s:retain()\n"
+         " s:removeAllChildren(true) return 'out' end)()",
+         "out"},
+        {"(function() local d = cc.Director:getInstance() d:setProjection(0) d:setProjection(1)\n"
+         " local c = s:getDefaultCamera() s:release() s = nil return tostring(c) end)()",
+         "nil"},
+    });
+}
+
+// What a script draws between frames is drawn at once: nothing it queued
+// waits for the next frame while the node's arrays, or the node, go.
+TEST_F(OneLineScripts, DrawnOutsideAFrame)
+{
+    expectCases({
+        {"(function() p = cc.ParticleSun:create() p:retain() scene:addChild(p) return 'added' end)()", "added"},
+        {"(function() p:visit() p:draw() p:setTotalParticles(400) p:initWithTotalParticles(30)\n"
+         " p:visit() p:removeFromParent() p:release() p = nil return 'ran' end)()",
+         "ran"},
+    });
+}
+
+// The director's parts are made once; a script cannot make them again.
+TEST_F(OneLineScripts, DirectorPartsStay)
+{
+    expectCases({
+        {"(function() local d = cc.Director:getInstance() local s, e = d:getScheduler(), d:getEventDispatcher()\n"
+         " local a, t = d:getActionManager(), d:getTextureCache() local ok = d:init()\n"
+         " return tostring(ok) .. ' ' .. tostring(d:getScheduler() == s and d:getEventDispatcher() == e\n"
+         " and d:getActionManager() == a and d:getTextureCache() == t) end)()",
+         "false true"},
     });
 }
 

@@ -19,8 +19,6 @@ S.skip = {
   ["cc.Director:end"] = "ends the run",
   ["cc.GLView:endToLua"] = "closes the run's window",
   ["cc.Director:restart"] = "ends the run",
-  ["cc.Component:setOwner lifetime"] = "a component keeps the owner a script sets as a plain pointer (found by this sweep, not mended yet)",
-  ["cc.Director:init"] = "makes the running director's parts again and leaks the old events (found by this sweep, not mended yet)",
   ["cc.Director:popScene"] = "ends the run when the sweep's scene is the only one",
   ["cc.Director:popToSceneStackLevel"] = "ends the run at level 0",
   ["cc.Director:popToRootScene"] = "ends the run when the sweep's scene is the only one",
@@ -33,15 +31,6 @@ S.skip = {
   ["cc.FileUtils:writeToFile"] = "writes where the user's files are",
   ["cc.FileUtils:writeStringToFile"] = "writes where the user's files are",
   ["cc.FileUtils:createDirectory"] = "writes where the user's files are",
-  -- Found by this sweep, not mended yet: draw or visit without arguments,
-  -- from a script outside a frame, leaves render commands in the queue
-  -- until the next frame, and a particle system that makes its quads again
-  -- meanwhile frees what they point at. Left out on the classes that
-  -- inherit the rows.
-  ["cc.Node:visit inherited"] = "queues render commands that outlive the arrays they point at",
-  ["cc.Node:draw inherited"] = "queues render commands that outlive the arrays they point at",
-  ["cc.TransitionSplitRows inherited"] = "a scene's projection listener outlives it after the inherited rows (found by this sweep, not mended yet)",
-  ["ccui.TextField inherited"] = "a use after free drawing the field after its inherited rows (found by this sweep, not mended yet)",
 }
 -- A triage run leaves out the rows a file names, one key per line.
 if os.getenv("VEVED_SWEEP_SKIP") then

@@ -105,5 +105,35 @@ TEST_F(EarlyGuiTest, ScrollViewAndDragPanel)
     }
 }
 
+TEST_F(EarlyGuiTest, NumbersPastTheIntRangeReadAsTheDefault)
+{
+    // A direction is truncated; one outside the int range is none (it was cast).
+    struct Case {
+        const char* direction;
+        veved2d::ui::ScrollView::Direction read;
+    };
+    const Case cases[] = {{"2.9", veved2d::ui::ScrollView::Direction::HORIZONTAL},
+                          {"1.1e33", veved2d::ui::ScrollView::Direction::NONE},
+                          {"-1e20", veved2d::ui::ScrollView::Direction::NONE},
+                          {"3e9", veved2d::ui::ScrollView::Direction::NONE}};
+    for (const Case& c : cases) {
+        auto* scroll = dynamic_cast<veved2d::ui::ScrollView*>(
+            load(std::string(R"({"classname":"ScrollView","options":{"direction":)") + c.direction + "}}"));
+        ASSERT_NE(nullptr, scroll) << c.direction;
+        EXPECT_EQ(c.read, scroll->getDirection()) << c.direction;
+    }
+
+    // Atlas cells in points: the largest int at a content scale below 1
+    // leaves the int range.
+    png("ui/digits.png", 250, 32, 255, 255, 255);
+    director->setContentScaleFactor(0.5f);
+    auto* atlas = dynamic_cast<veved2d::ui::TextAtlas*>(load(R"({"classname":"LabelAtlas","options":{
+        "stringValue":"12","charMapFile":"digits.png","itemWidth":2147483647,"itemHeight":2147483647,
+        "startCharMap":"0"}})"));
+    director->setContentScaleFactor(1);
+    ASSERT_NE(nullptr, atlas);
+    EXPECT_EQ("12", atlas->getString());
+}
+
 } // namespace
 } // namespace oldertest

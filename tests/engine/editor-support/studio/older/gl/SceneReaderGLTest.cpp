@@ -216,6 +216,118 @@ TEST_F(OlderFilesTest, UnsupportedHostileAndTruncatedScenes)
     EXPECT_NE(nullptr, reader->createNodeWithSceneFile(shortComponent));
 }
 
+int countNodes(Node* node)
+{
+    int n = 1;
+    for (Node* child : node->getChildren())
+        n += countNodes(child);
+    return n;
+}
+
+int occurrences(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(OlderFilesTest, ComponentFilesStayWithinTheBudgetOfTheSceneBytes)
+{
+    // A GUI file of 300 panels named by 120 game objects: each use builds
+    // its widgets again, more than a budget of 1 unit per byte holds.
+    std::string panels;
+    for (int i = 0; i < 300; ++i)
+        panels += std::string(i ? "," : "") + R"({"classname":"Panel"})";
+    const std::string gui = file("big.json", R"({"version":"0.2.4.0","widgetTree":{"classname":"Panel","children":[)" +
+                                                 panels + "]}}");
+    const std::string record = R"({"classname":"GUIComponent","fileData":{"path":")" + gui + R"(","resourceType":0}})";
+    auto jsonScene = [&](int objects) {
+        std::string children;
+        for (int i = 0; i < objects; ++i)
+            children += std::string(i ? "," : "") + R"({"classname":"CCNode","components":[)" + record + "]}";
+        return R"({"classname":"CCNode","gameobjects":[)" + children + "]}";
+    };
+    const size_t guiBytes = veved2d::FileUtils::getInstance()->getDataFromFile(gui).getSize();
+    SceneReader* reader = SceneReader::getInstance();
+    reader->setBudgetUnitsPerByte(1);
+    const std::string path = file("many.json", jsonScene(120));
+    Node* root = nullptr;
+    const std::string log = testsupport::logOf([&] { root = reader->createNodeWithSceneFile(path); });
+    ASSERT_NE(nullptr, root);
+    const veved2d::ReadBudget& budget = reader->budget();
+    EXPECT_TRUE(budget.refused());
+    EXPECT_EQ(1, occurrences(log, "ask for more work than their size allows")) << log.substr(0, 300);
+    const size_t sceneBytes = veved2d::FileUtils::getInstance()->getDataFromFile(path).getSize();
+    EXPECT_EQ(veved2d::ReadBudget::kBaseUnits + sceneBytes + guiBytes, budget.allowed());
+    // Every object stays; a widget tree hangs under those read.
+    ASSERT_EQ(120u, root->getChildrenCount());
+    int read = 0;
+    for (Node* object : root->getChildren())
+        read += static_cast<int>(object->getChildrenCount());
+    EXPECT_GT(read, 10) << "the file is read up to the budget";
+    EXPECT_LT(read, 120);
+    EXPECT_LE(static_cast<size_t>(countNodes(root)), budget.allowed() + 301);
+
+    // Binary scenes count the same: each use its file and its widgets.
+    std::string children;
+    for (int i = 0; i < 20; ++i)
+        children += std::string(i ? "," : "") + binaryObject("", "", binaryComponent("GUIComponent", gui));
+    root = reader->createNodeWithSceneFile(binary("many.csb", binaryScene("", children, "")));
+    ASSERT_NE(nullptr, root);
+    EXPECT_FALSE(budget.refused());
+    EXPECT_EQ(1 + 20 * (1 + 301), countNodes(root));
+    EXPECT_GE(budget.used(), 20 * (1 + guiBytes / 256 + 301));
+
+    // The default budget: forty uses are read whole, using little of it.
+    reader->setBudgetUnitsPerByte(veved2d::ReadBudget::kUnitsPerByte);
+    root = reader->createNodeWithSceneFile(file("forty.json", jsonScene(40)));
+    ASSERT_NE(nullptr, root);
+    EXPECT_FALSE(budget.refused());
+    EXPECT_EQ(1 + 40 * (1 + 301), countNodes(root));
+    EXPECT_LT(budget.used() * 4, budget.allowed());
+}
+
+TEST_F(OlderFilesTest, TheTargetMayReadAgainOrEndTheReader)
+{
+    const std::string attrs = file("attrs.json", R"({"hp":3})");
+    const std::string attr = R"({"classname":"CCComAttribute","name":"stats","fileData":{"path":")" + attrs +
+                             R"(","resourceType":0}})";
+    const std::string json = file("two.json", R"({"classname":"CCNode","name":"top","gameobjects":[
+        {"classname":"CCNode","components":[)" + attr + R"(]},{"classname":"CCNode","components":[)" + attr + "]}]}");
+    const std::string bin = binary("two.csb", binaryScene(R"("name":"top",)",
+                                                         binaryObject("", "", binaryComponent("CCScene", "")) + "," +
+                                                             binaryObject("", "", binaryComponent("CCScene", "")),
+                                                         binaryComponent("CCScene", "")));
+    for (const std::string& path : {json, bin}) {
+        // A read from the target (of a missing file) leaves the outer one whole.
+        SceneReader* reader = SceneReader::getInstance();
+        int calls = 0;
+        reader->setTarget([&](veved2d::Ref*, void*) {
+            if (++calls == 1) {
+                EXPECT_EQ(nullptr, SceneReader::getInstance()->createNodeWithSceneFile(dir / "missing.csb"));
+            }
+        });
+        Node* root = reader->createNodeWithSceneFile(path);
+        ASSERT_NE(nullptr, root) << path;
+        EXPECT_EQ("top", root->getName()) << path;
+        EXPECT_EQ(2u, root->getChildrenCount()) << path;
+        EXPECT_EQ(root, reader->getNodeByTag(root->getTag())) << path;
+
+        // Ended from its target, the reader finishes the read and goes.
+        calls = 0;
+        reader->setTarget([&](veved2d::Ref*, void*) {
+            ++calls;
+            SceneReader::destroyInstance();
+        });
+        root = reader->createNodeWithSceneFile(path);
+        ASSERT_NE(nullptr, root) << path;
+        EXPECT_EQ(2u, root->getChildrenCount()) << path;
+        EXPECT_GE(calls, 2) << path << ": the target is called for every record still";
+        EXPECT_EQ(nullptr, SceneReader::peekInstance()) << path;
+    }
+}
+
 TEST_F(OlderFilesTest, SceneWithSpriteComponentsShowsItsPixels)
 {
     const std::string red = png("red.png", 20, 20, 255, 0, 0);

@@ -40,6 +40,15 @@ TEST_F(ReadersTest, TextAtlasDefaultsAndPlainResources)
     atlas = keep(TextAtlas::create());
     reader->setPropsFromBinaryTree(atlas, &noMap.tree, noMap.root());
     EXPECT_EQ("", atlas->getString()) << "nothing set without a character map";
+
+    // Cell sizes past the int range (or NaN) read as 0 (they were cast).
+    for (const char* cell : {"1e30", "-1e30", "nan"}) {
+        Binary far(R"({"stringValue":"42","charMapFileData":{"path":")" + png + R"(","plistFile":"","resourceType":"0"},
+            "itemWidth":")" + cell + R"(","itemHeight":")" + cell + R"(","startCharMap":"0"})");
+        atlas = keep(TextAtlas::create());
+        reader->setPropsFromBinaryTree(atlas, &far.tree, far.root());
+        EXPECT_EQ("42", atlas->getString()) << cell;
+    }
 }
 
 TEST_F(ReadersTest, TextTableAlignmentAreaFontColourAndSize)
