@@ -24,7 +24,20 @@ CClientSocket::CClientSocket(int handlerId)
         _service = kernel->CreateSocketService(handlerId);
 }
 
-CClientSocket::~CClientSocket() = default;
+CClientSocket::~CClientSocket()
+{
+    // Released without relaseSocket (closeSocket): a service that never
+    // connected has nothing left to deliver and goes with its socket; a
+    // connected one goes on running for its handler and is never deleted.
+    if (_service && !_connectStarted) {
+        Stop();
+        return;
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    if (_service)
+        __lsan_ignore_object(dynamic_cast<void*>(_service));
+#endif
+}
 
 bool CClientSocket::Connect(const char* host, uint16_t port, const unsigned char* key)
 {

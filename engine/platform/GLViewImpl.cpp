@@ -546,7 +546,7 @@ void GLViewImpl::setFrameZoomFactor(float zoomFactor)
 
 void GLViewImpl::updateFrameSize()
 {
-    if (!_mainWindow || !(_screenSize.width > 0 && _screenSize.height > 0))
+    if (!_mainWindow || _sizedByWindow || !(_screenSize.width > 0 && _screenSize.height > 0))
         return;
     int windowWidth = 0;
     int windowHeight = 0;
@@ -910,8 +910,13 @@ void GLViewImpl::onGLFWWindowSizeFunCallback(GLFWwindow* /*window*/, int width, 
         return;
     const Size designSize = _designResolutionSize;
     const ResolutionPolicy policy = _resolutionPolicy;
+    // The window has its size already: sized again from the truncated
+    // frame size, it would shrink by a pixel per round, each one calling
+    // back here.
+    _sizedByWindow = true;
     setFrameSize(static_cast<float>(static_cast<int>(width / _frameZoomFactor)),
                  static_cast<float>(static_cast<int>(height / _frameZoomFactor)));
+    _sizedByWindow = false;
     setDesignResolutionSize(designSize.width, designSize.height, policy);
     Director* director = Director::getInstance();
     director->setViewport();

@@ -109,6 +109,7 @@ protected:
 
     bool _mouseCaptured = false;
     bool _isInRetinaMonitor = false;
+    bool _sizedByWindow = false; // inside the window size callback
     int _retinaFactor = 1;
     float _frameZoomFactor = 1.0f;
     GLFWwindow* _mainWindow = nullptr;

@@ -7,6 +7,7 @@
 
 #include "client-kernel/ClientSocket.h"
 #include "client-kernel/LuaKernelClasses.h"
+#include "engine/platform/Application.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "engine/platform/Image.h"
 
@@ -89,10 +90,20 @@ inline int frames(lua_State* L)
     return 0;
 }
 
+// The client's application object, as the player has one for scripts to
+// reach; launching and the background are the player's, not the sweep's.
+struct HostApplication : veved2d::Application {
+    bool didFinishLaunching() override { return true; }
+    void didEnterBackground() override {}
+    void willEnterForeground() override {}
+};
+
 // The sweep script's module table, as the global "sweep", with the host
 // functions beside it; scenePush pushes the sweep scene. "" or the error.
 inline std::string install(lua_State* L, std::function<void(int)>* draw, const std::function<void()>& scenePush)
 {
+    static HostApplication application;
+    (void)application;
     // The modules the client registers for a game's scripts.
     veved2d::lua_register_all_modules(L);
     veved2d::lua_register_CCmd_Data(L);
@@ -111,6 +122,19 @@ inline std::string install(lua_State* L, std::function<void(int)>* draw, const s
             ::dlclose(handle);
         }
     }
+    // The globals of a bare state with the standard libraries: what the
+    // registration adds is the rest.
+    lua_State* bare = luaL_newstate();
+    luaL_openlibs(bare);
+    lua_newtable(L);
+    for (lua_pushnil(bare); lua_next(bare, LUA_GLOBALSINDEX); lua_pop(bare, 1)) {
+        if (lua_type(bare, -2) == LUA_TSTRING) {
+            lua_pushboolean(L, 1);
+            lua_setfield(L, -2, lua_tostring(bare, -2));
+        }
+    }
+    lua_close(bare);
+    lua_setglobal(L, "sweep_standard_globals");
     lua_pushcfunction(L, &note);
     lua_setglobal(L, "sweep_note");
     lua_pushlightuserdata(L, draw);

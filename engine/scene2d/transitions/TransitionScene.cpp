@@ -144,6 +144,15 @@ void TransitionScene::hideOutShowIn()
     _outScene->setVisible(false);
 }
 
+void TransitionScene::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags)
+{
+    if (_visiting)
+        return;
+    _visiting = true;
+    Scene::visit(renderer, parentTransform, parentFlags);
+    _visiting = false;
+}
+
 void TransitionScene::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)
 {
     Scene::draw(renderer, transform, flags);
@@ -166,6 +175,8 @@ void TransitionScene::onEnter()
     // hand-over cleans it up too. The hand-over reads the flag again.
     _isSendCleanupToScene = _director->isSendCleanupToScene();
     Scene::onEnter();
+    if (!runsItsScenes())
+        return;
     if (_initialised)
         _eventDispatcher->setEnabled(false);
     _outScene->onExitTransitionDidStart();
@@ -175,13 +186,15 @@ void TransitionScene::onEnter()
 void TransitionScene::onExit()
 {
     Scene::onExit();
-    if (_initialised)
-        _eventDispatcher->setEnabled(true);
-    _outScene->onExit();
-    if (_handedOver)
-        _inScene->onEnterTransitionDidFinish();
-    else
-        _inScene->onExit();
+    if (runsItsScenes()) {
+        if (_initialised)
+            _eventDispatcher->setEnabled(true);
+        _outScene->onExit();
+        if (_handedOver)
+            _inScene->onEnterTransitionDidFinish();
+        else
+            _inScene->onExit();
+    }
     if (ScriptEngineProtocol* engine = ScriptEngineRegistry::getInstance()->getScriptEngine())
         engine->collectGarbage();
 }
@@ -189,6 +202,8 @@ void TransitionScene::onExit()
 void TransitionScene::cleanup()
 {
     Scene::cleanup();
+    if (!runsItsScenes())
+        return;
     if (_isSendCleanupToScene)
         _outScene->cleanup();
     if (!_handedOver)

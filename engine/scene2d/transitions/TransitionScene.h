@@ -52,6 +52,9 @@ public:
     float getDuration() const { return _duration; }
     bool isInSceneOnTop() const { return _isInSceneOnTop; }
 
+    // Reached again while it draws (a script added it inside the scene it
+    // leaves or enters), it draws nothing the second time.
+    void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) override;
     void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) override;
     void onEnter() override;
     void onExit() override;
@@ -96,6 +99,12 @@ protected:
     // before (replaced or reset midway) ends its in scene, which never runs.
     bool _handedOver = false;
     bool _initialised = false;
+    bool _visiting = false;
+
+    // A transition the director runs has no parent. One a script added to
+    // a node leaves the enter, exit and cleanup of its two scenes (one of
+    // them may hold it) to whoever runs them.
+    bool runsItsScenes() const { return _parent == nullptr; }
 
 private:
     void setNewScene(float dt);

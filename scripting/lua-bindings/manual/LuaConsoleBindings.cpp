@@ -95,6 +95,8 @@ int lua_veved2er_Console_send(lua_State* L)
     return 0;
 }
 
+constexpr int kLongestConsoleWait = 60;
+
 int lua_veved2er_Console_wait(lua_State* L)
 {
     auto* console = luaManualSelf<Console>(L, "cc.Console");
@@ -106,7 +108,12 @@ int lua_veved2er_Console_wait(lua_State* L)
     int seconds = 0;
     if (!luaconv_to_int32(L, 2, &seconds, "cc.Console:wait"))
         return 0;
-    // The product wraps in 32 bits; negative returns at once.
+    // The frame stops while it waits: longer than a minute is refused.
+    if (seconds > kLongestConsoleWait) {
+        log("cc.Console:wait: %d s is longer than %d s, not waited", seconds, kLongestConsoleWait);
+        return 0;
+    }
+    // Negative returns at once.
     const int32_t millis = static_cast<int32_t>(static_cast<uint32_t>(seconds) * 1000u);
     if (millis > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(millis));

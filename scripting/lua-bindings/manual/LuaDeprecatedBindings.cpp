@@ -614,6 +614,70 @@ int lua_deprecated_cast(lua_State* L)
     return 1;
 }
 
+// The tolua table's other functions trust their arguments: each runs only
+// on an object of a bound class (the first argument, the second of
+// inherit) and with the table it needs. Handing an object over to Lua's
+// collector is refused: the engine keeps its objects, and a script holds
+// a reference-counted one with retain and release.
+struct ToluaChecked {
+    const char* name;
+    int object; // the argument that must be a bound object
+    int table;  // the argument that must be a table (0: none; setpeer also takes nil)
+};
+constexpr ToluaChecked kToluaChecked[] = {
+    {"inherit", 2, 1}, {"setpeer", 1, 2}, {"getpeer", 1, 0}, {"releaseownership", 1, 0},
+};
+
+bool isBoundObject(lua_State* L, int slot)
+{
+    if (lua_type(L, slot) != LUA_TUSERDATA || !lua_getmetatable(L, slot))
+        return false;
+    // A bound class's metatable is registered under its name.
+    tolua_typename(L, slot);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    const bool bound = lua_rawequal(L, -1, -2) != 0;
+    lua_pop(L, 2);
+    return bound;
+}
+
+int checkedToluaFunction(lua_State* L)
+{
+    const auto* c = static_cast<const ToluaChecked*>(lua_touserdata(L, lua_upvalueindex(2)));
+    const bool nilPeer = std::strcmp(c->name, "setpeer") == 0 && lua_isnoneornil(L, c->table);
+    if (!isBoundObject(L, c->object) || (c->table && !lua_istable(L, c->table) && !nilPeer))
+        return luaL_error(L, "tolua.%s: argument %d must be an object of a bound class%s", c->name, c->object,
+                          c->table ? (c->table == 1 ? ", argument 1 a table" : ", argument 2 a table or nil") : "");
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+int refusedTakeOwnership(lua_State* L)
+{
+    return luaL_error(L, "tolua.takeownership: the engine keeps its objects (a script holds one with retain and "
+                         "gives it back with release)");
+}
+
+// In the tolua table on top of the stack.
+void checkToluaFunctions(lua_State* L)
+{
+    for (const ToluaChecked& c : kToluaChecked) {
+        lua_getfield(L, -1, c.name);
+        lua_CFunction current = lua_tocfunction(L, -1);
+        // Kept when it is no C function or the checked one already.
+        if (!current || current == checkedToluaFunction) {
+            lua_pop(L, 1);
+        } else {
+            lua_pushlightuserdata(L, const_cast<ToluaChecked*>(&c));
+            lua_pushcclosure(L, checkedToluaFunction, 2);
+            lua_setfield(L, -2, c.name);
+        }
+    }
+    lua_pushcfunction(L, refusedTakeOwnership);
+    lua_setfield(L, -2, "takeownership");
+}
+
 int lua_register_deprecated(lua_State* L)
 {
     luaclass_open_module(L, nullptr);
@@ -664,6 +728,7 @@ int lua_register_deprecated_extensions(lua_State* L)
             lua_pushcclosure(L, lua_deprecated_cast, 1);
             lua_rawset(L, -3);
         }
+        checkToluaFunctions(L);
     }
     lua_pop(L, 1);
     return 0;

@@ -346,6 +346,28 @@ GLint boundName(GLenum binding)
     return name;
 }
 
+// Draws of more vertices are refused: no script's arrays come near, and a
+// count far beyond them keeps the frame for minutes.
+constexpr GLsizei kMostDrawnVertices = 1 << 24;
+
+bool drawnCountAllowed(GLsizei count, const char* name)
+{
+    if (count <= kMostDrawnVertices)
+        return true;
+    log("gl.%s: %d vertices is more than %d, nothing drawn", name, count, kMostDrawnVertices);
+    return false;
+}
+
+int drawArraysBody(lua_State* L, LuaErrorRecord& err)
+{
+    if (!check(L, err, "glDrawArrays", {number(), number(), number()}))
+        return 0;
+    const GLsizei count = toInt(L, 3);
+    if (drawnCountAllowed(count, "drawArrays"))
+        glDrawArrays(toUInt(L, 1), toInt(L, 2), count);
+    return 0;
+}
+
 template <class T>
 void drawIndices(lua_State* L, GLenum mode, GLsizei count, GLenum type, int64_t n)
 {
@@ -365,6 +387,8 @@ int drawElementsBody(lua_State* L, LuaErrorRecord& err)
     const GLenum type = toUInt(L, 3);
     const int64_t n = toUInt(L, 4);
     if (type != GL_UNSIGNED_BYTE && type != GL_UNSIGNED_SHORT && type != GL_UNSIGNED_INT)
+        return 0;
+    if (!drawnCountAllowed(count, "drawElements"))
         return 0;
     if (n == 0) {
         // Indices from the bound element buffer; without one the GL would
@@ -784,6 +808,7 @@ VEVED_GL_ENTRY(deleteBuffer, deleteBufferBody)
 VEVED_GL_ENTRY(deleteFramebuffer, deleteFramebufferBody)
 VEVED_GL_ENTRY(deleteRenderbuffer, deleteRenderbufferBody)
 VEVED_GL_ENTRY(deleteTexture, deleteTextureBody)
+VEVED_GL_ENTRY(drawArrays, drawArraysBody)
 VEVED_GL_ENTRY(drawElements, drawElementsBody)
 VEVED_GL_ENTRY(getActiveAttrib, getActiveAttribBody)
 VEVED_GL_ENTRY(getActiveUniform, getActiveUniformBody)

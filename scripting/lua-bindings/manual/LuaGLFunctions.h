@@ -21,6 +21,7 @@ int deleteBuffer(lua_State* L);
 int deleteFramebuffer(lua_State* L);
 int deleteRenderbuffer(lua_State* L);
 int deleteTexture(lua_State* L);
+int drawArrays(lua_State* L);
 int drawElements(lua_State* L);
 int getActiveAttrib(lua_State* L);
 int getActiveUniform(lua_State* L);

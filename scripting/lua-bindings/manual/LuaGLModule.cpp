@@ -60,7 +60,7 @@ const LuaGlFunction kLuaGlFunctions[] = {
     VEVED_GL_FORWARD("detachShader", glDetachShader),
     VEVED_GL_FORWARD("disable", glDisable),
     VEVED_GL_FORWARD("disableVertexAttribArray", glDisableVertexAttribArray),
-    VEVED_GL_FORWARD("drawArrays", glDrawArrays),
+    VEVED_GL_OWN("drawArrays", "glDrawArrays", drawArrays),
     VEVED_GL_OWN("drawElements", "glDrawElements", drawElements),
     VEVED_GL_FORWARD("enable", glEnable),
     VEVED_GL_FORWARD("enableVertexAttribArray", glEnableVertexAttribArray),

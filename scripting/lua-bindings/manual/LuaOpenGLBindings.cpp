@@ -64,8 +64,9 @@ int glNodeUnregisterDrawHandler(lua_State* L, LuaErrorRecord& err)
     return 0;
 }
 
-// Lua owns a node only after tolua.takeownership; a parent may still hold
-// it, so the collector releases Lua's reference rather than deleting.
+// Runs only for userdata Lua owns, which tolua.takeownership refuses to
+// grant; were it to run, a parent may still hold the node, so it releases
+// rather than deletes.
 int glNodeCollect(lua_State* L)
 {
     if (auto* node = static_cast<Ref*>(tolua_tousertype(L, 1, nullptr)))

@@ -123,9 +123,10 @@ TEST_P(LuaApiSweep, NoCallEndsTheProcess)
         ")\n"
         "local r = s.reached\n"
         "return string.format('%d classes (%d reached), %d rows, %d calls (%d raised), %d objects made, %d "
-        "skipped; rows reached: plain %d, new %d, singleton %d, subclass %d, inherited %d, lifetime %d, destroyed %d; unreached: %s', "
+        "skipped; rows reached: plain %d, new %d, singleton %d, accessor %d, subclass %d, inherited %d, lifetime %d, "
+        "destroyed %d, static %d, within %d; unreached: %s', "
         "s.classes, s.classesReached, s.rows, s.calls, s.errors, s.made, #s.skipped, r.plain, r.new, r.singleton, "
-        "r.subclass, r.inherited, r.lifetime, r.destroyed, table.concat(s.unreached, ' '))";
+        "r.accessor, r.subclass, r.inherited, r.lifetime, r.destroyed, r.static, r.within, table.concat(s.unreached, ' '))";
     const std::string summary = eval("(function() " + code + " end)()");
     std::printf("%s part %d/%d%s: %d classes and %d rows registered; %s\n", p.module, p.part, p.count,
                 kIsolated ? "" : " (network rows left out)", registered.classes, registered.rows, summary.c_str());
@@ -150,5 +151,75 @@ std::vector<Part> parts()
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, LuaApiSweep, ::testing::ValuesIn(parts()), nameOf);
+
+// The functions the registration adds besides the swept modules' classes,
+// counted from the global table: global functions; the functions of global
+// tables and their metatables' rows; those of plain tables inside the
+// swept modules. Globals of a bare state and the host's are left out.
+int helperFunctions(lua_State* L)
+{
+    auto rows = [L](int table) {
+        int n = 0;
+        for (lua_pushnil(L); lua_next(L, table); lua_pop(L, 1)) {
+            const char* key = lua_type(L, -2) == LUA_TSTRING ? lua_tostring(L, -2) : nullptr;
+            if (key && lua_isfunction(L, -1) && key[0] != '.' && !(key[0] == '_' && key[1] == '_'))
+                ++n;
+        }
+        return n;
+    };
+    int count = 0;
+    lua_getglobal(L, "sweep_standard_globals");
+    const int standard = lua_gettop(L);
+    for (lua_pushnil(L); lua_next(L, LUA_GLOBALSINDEX); lua_pop(L, 1)) {
+        if (lua_type(L, -2) != LUA_TSTRING)
+            continue;
+        const std::string name = lua_tostring(L, -2);
+        lua_getfield(L, standard, name.c_str());
+        const bool bare = lua_toboolean(L, -1);
+        lua_pop(L, 1);
+        if (bare || name.compare(0, 5, "sweep") == 0 || name == "scene")
+            continue;
+        const int value = lua_gettop(L);
+        const bool module = std::any_of(std::begin(testsupport::sweep::kModules), std::end(testsupport::sweep::kModules),
+                                        [&name](const testsupport::sweep::Module& m) { return name == m.name; });
+        if (lua_isfunction(L, value)) {
+            ++count;
+        } else if (lua_istable(L, value) && module) {
+            for (lua_pushnil(L); lua_next(L, value); lua_pop(L, 1)) {
+                if (lua_type(L, -2) != LUA_TSTRING || !lua_istable(L, -1))
+                    continue;
+                if (lua_getmetatable(L, -1))
+                    lua_pop(L, 1);
+                else
+                    count += rows(lua_gettop(L));
+            }
+        } else if (lua_istable(L, value)) {
+            count += rows(value);
+            if (lua_getmetatable(L, value)) {
+                if (lua_istable(L, -1))
+                    count += rows(lua_gettop(L));
+                lua_pop(L, 1);
+            }
+        }
+    }
+    lua_settop(L, standard - 1);
+    return count;
+}
+
+class LuaApiSweepHelpers : public LuaApiSweep {};
+
+TEST_F(LuaApiSweepHelpers, NoCallEndsTheProcess)
+{
+    const int registered = helperFunctions(L);
+    const std::string summary = eval(
+        "(function() local s = sweep.sweepHelpers()\n"
+        "return string.format('%d functions (%d reached), %d calls (%d raised), %d skipped', s.rows, s.reached.plain, "
+        "s.calls, s.errors, #s.skipped) end)()");
+    std::printf("helpers: %d functions registered; %s\n", registered, summary.c_str());
+    EXPECT_EQ(std::string::npos, summary.find("<error")) << summary;
+    EXPECT_TRUE(scene->isRunning());
+    EXPECT_GT(registered, 0);
+    EXPECT_EQ(0u, summary.find(std::to_string(registered) + " functions (")) << summary;
+}
 
 } // namespace

@@ -54,6 +54,10 @@ TEST_F(OneLineScripts, ReleaseOnlyWhatTheScriptHolds)
          " cc.CClientSocket.relaseSocket(s) cc.CClientSocket.relaseSocket(s) cc.CClientSocket.closeSocket(s)\n"
          " return 'ran' end)()",
          "ran"},
+        // closed before it connected: its service goes with it
+        {"(function() local s = cc.CClientSocket:createSocket(function() end)\n"
+         " return tostring(cc.CClientSocket.closeSocket(s)) end)()",
+         "true"},
     });
 }
 
@@ -73,6 +77,28 @@ TEST_F(OneLineScripts, CastChecksTheRealClass)
         {"tolua.type(tolua.cast(cc.Layer:create(), 'CCLayer') or tolua.cast(cc.Layer:create(), 'cc.Node'))",
          "cc.Layer"},
     });
+}
+
+// The tolua table's functions run only on objects of bound classes, and
+// never hand an engine object to Lua's collector.
+TEST_F(OneLineScripts, ToluaFunctionsCheckTheirArguments)
+{
+    const std::string refused = "must be an object of a bound class";
+    expectCases({
+        {"select(2, pcall(tolua.inherit)):match('must be an object of a bound class')", refused},
+        {"select(2, pcall(tolua.inherit, {}, io.stdout)):match('must be an object of a bound class')", refused},
+        {"select(2, pcall(tolua.setpeer, io.stdout, {})):match('must be an object of a bound class')", refused},
+        {"select(2, pcall(tolua.getpeer, io.stdout)):match('must be an object of a bound class')", refused},
+        {"select(2, pcall(tolua.setpeer, cc.Node:create(), 1)):match('a table or nil')", "a table or nil"},
+        {"select(2, pcall(tolua.releaseownership, 1)):match('must be an object of a bound class')", refused},
+        {"(function() local n = cc.Node:create() scene:addChild(n) local ok, e = pcall(tolua.takeownership, n)\n"
+         " n = nil collectgarbage() return tostring(ok) .. ' ' .. e:match('the engine keeps its objects') end)()",
+         "false the engine keeps its objects"},
+        {"(function() local n = cc.Node:create() tolua.setpeer(n, {x = 1}) local x = tolua.getpeer(n).x\n"
+         " tolua.setpeer(n, nil) local t = {} tolua.inherit(t, n) return x .. ' ' .. tolua.type(n) end)()",
+         "1 cc.Node"},
+    });
+    run("scene:removeAllChildren()");
 }
 
 // Widgets made by new were never initialised: no renderers yet.
@@ -196,6 +222,27 @@ TEST_F(OneLineScripts, ValuesOutsideTheirBounds)
          " d:drawQuadBezier({x = 0, y = 0}, {x = 1, y = 1}, {x = 2, y = 0}, 100001, c)\n"
          " d:drawCircle({x = 0, y = 0}, 10, 0, 100000, false, 1, 1, c) return 'ran' end)()",
          "ran"},
+        // a frame side past the largest window side, alone or times the zoom factor
+        {"(function() local v = cc.Director:getInstance():getOpenGLView() local s = v:getFrameSize()\n"
+         " v:setFrameSize(65536, 65536) v:setFrameZoomFactor(16) v:setFrameSize(4096, 4096)\n"
+         " v:setFrameZoomFactor(0.01) v:setFrameSize(1, 1) v:setFrameZoomFactor(1) v:setFrameSize(s.width, s.height)\n"
+         " return v:getFrameSize().width == s.width end)()",
+         "true"},
+        // a zoom factor whose frame size truncates: the window keeps the size it was given
+        {"(function() local v = cc.Director:getInstance():getOpenGLView() s = v:getFrameSize()\n"
+         " d, p = v:getDesignResolutionSize(), v:getResolutionPolicy() v:setDesignResolutionSize(480, 320, 0)\n"
+         " v:setFrameZoomFactor(0.3) v:setFrameSize(1001, 777) return 'zoomed' end)()",
+         "zoomed"},
+        {"(function() local v = cc.Director:getInstance():getOpenGLView() local f = v:getFrameSize()\n"
+         " v:setFrameZoomFactor(1) v:setFrameSize(s.width, s.height) v:setDesignResolutionSize(d.width, d.height, p)\n"
+         " s, d, p = nil return tostring(f.width > 990) .. ' ' .. v:getResolutionPolicy() end)()",
+         "true 5"},
+        {"(function() local t = os.clock() gl.drawArrays(0, 0, 2147483647) gl.drawArrays(0, 0, 16777217)\n"
+         " gl.drawElements(0, 2147483647, 0x1405, 1, {0}) return tostring(os.clock() - t < 5) end)()",
+         "true"},
+        {"(function() local c, t = cc.Director:getInstance():getConsole(), os.time()\n"
+         " c:wait(61) c:wait(65536) c:wait(2147483647) c:wait(-1) return tostring(os.time() - t < 2) end)()",
+         "true"},
     });
     run("scene:removeAllChildren()");
 }
@@ -322,6 +369,23 @@ TEST_F(OneLineScripts, ActionsStepOnAReplacedScheduler)
         {"(function() local x = moved:getPositionX() cc.Director:getInstance():setScheduler(old) old:release()\n"
          " old = nil moved:removeFromParent() moved = nil return x end)()",
          "5"},
+    });
+}
+
+// A transition a script adds inside the scene it leaves or the one it
+// enters draws that scene once, not itself within itself, and leaves the
+// running scene running.
+TEST_F(OneLineScripts, TransitionInsideItsOwnScenes)
+{
+    expectCases({
+        {"(function() t = cc.TransitionSlideInL:create(1, cc.Scene:create()) scene:addChild(t) return 'out' end)()",
+         "out"},
+        {"(function() t:removeFromParent() local s = cc.Scene:create() t = cc.TransitionFade:create(1, s)\n"
+         " s:addChild(t) scene:addChild(s) return 'in' end)()",
+         "in"},
+        // the transition holds its in scene: out of it again, neither keeps the other
+        {"(function() t:removeFromParent() scene:removeAllChildren() t = nil return tostring(scene:isRunning()) end)()",
+         "true"},
     });
 }
 

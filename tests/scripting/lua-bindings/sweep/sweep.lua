@@ -43,7 +43,7 @@ end
 S.online = {
   ["cc.WebSocket"] = "connects to the network",
   ["cc.XMLHttpRequest:send"] = "connects to the network",
-  ["cc.CClientSocket:connect"] = "connects to the network",
+  ["cc.CClientSocket:connectSocket"] = "connects to the network",
   ["cc.Console:listenOnTCP"] = "listens on a port",
 }
 
@@ -130,21 +130,9 @@ S.makers = {
 
 -- Classes that no way gives an object of (none of their own, none of a
 -- subclass), with the reason: their rows are called on the class only.
-local noWayYet = "no way to an object found yet: no factory or accessor of its own, no subclass that makes one"
-S.unreachable = {}
-for _, full in ipairs({
-  "cc.ActionTween", "cc.Application", "cc.CClientSocket", "cc.CatmullRomTo", "cc.Device", "cc.EventController",
-  "cc.EventKeyboard", "cc.EventListenerPhysicsContactWithShapes", "cc.PhysicsContact", "cc.PhysicsJointDistance",
-  "cc.PhysicsJointLimit", "cc.PhysicsJointRotaryLimit", "cc.PhysicsShapeBox", "cc.PhysicsShapeEdgePolygon",
-  "cc.RenderState", "cc.Sprite3DMaterial", "cc.TransitionEaseScene", "cc.Console", "cc.EventCustom", "cc.PageTurn3D",
-  "cc.PhysicsContactPostSolve", "cc.PhysicsJointFixed", "cc.PhysicsJointMotor", "cc.PhysicsJointRotarySpring",
-  "cc.PhysicsShapeEdgeSegment", "sp.SkeletonAnimation", "ccexp.AudioEngine", "ccui.Helper",
-  "cc.AutoPolygon", "cc.EventListenerPhysicsContactWithBodies", "cc.Manifest", "cc.PhysicsContactPreSolve",
-  "cc.PhysicsJointGear", "cc.PhysicsJointPin", "cc.PhysicsJointSpring", "cc.PhysicsShapeEdgeBox",
-  "cc.PhysicsShapePolygon", "cc.Technique", "cc.Timer",
-  "cc.CatmullRomBy", "cc.EventAssetsManagerEx", "cc.EventFocus", "cc.EventMouse", "cc.Material", "cc.Pass",
-  "cc.PhysicsJoint", "cc.PhysicsJointGroove", "cc.PhysicsJointRatchet", "cc.PhysicsShapeEdgeChain", "cc.Properties",
-}) do S.unreachable[full] = noWayYet end
+S.unreachable = {
+  ["cc.Timer"] = "no row gives one: the scheduler keeps its timers to itself",
+}
 
 -- Ways to an object of a class that its own rows do not make: reached
 -- through another object.
@@ -158,6 +146,52 @@ S.accessors = {
   ["cc.EventDispatcher"] = function() return cc.Director:getInstance():getEventDispatcher() end,
   ["cc.ActionManager"] = function() return cc.Director:getInstance():getActionManager() end,
   ["cc.Renderer"] = function() return cc.Director:getInstance():getRenderer() end,
+  ["cc.Application"] = function() return cc.Application:getInstance() end,
+  ["cc.Console"] = function() return cc.Director:getInstance():getConsole() end,
+  ["cc.ActionTween"] = function() return cc.ActionTween:create(1, "width", 0, 10) end,
+  ["cc.CatmullRomTo"] = function() return cc.CatmullRomTo:create(1, S.path()) end,
+  ["cc.CatmullRomBy"] = function() return cc.CatmullRomBy:create(1, S.path()) end,
+  ["cc.PageTurn3D"] = function() return cc.PageTurn3D:create(1, {width = 4, height = 4}) end,
+  ["cc.TransitionEaseScene"] = function() return cc.TransitionSlideInL:create(1, cc.Scene:create()) end,
+  ["cc.AutoPolygon"] = function() return cc.AutoPolygon:new("sweep.png") end,
+  ["cc.CClientSocket"] = function() return S.clientSocket() end,
+  ["cc.EventController"] = function() return cc.EventController:new(0, nil, false) end,
+  ["cc.EventKeyboard"] = function() return cc.EventKeyboard:new(1, true) end,
+  ["cc.EventCustom"] = function() return cc.EventCustom:new("sweep") end,
+  ["cc.EventFocus"] = function() return cc.EventFocus:new(ccui.Widget:create(), ccui.Widget:create()) end,
+  ["cc.EventMouse"] = function() return cc.EventMouse:new(0) end,
+  ["cc.EventAssetsManagerEx"] = function() return cc.EventAssetsManagerEx:new("sweep", S.assetsManager(), 0) end,
+  ["cc.Manifest"] = function() return S.assetsManager():getLocalManifest() end,
+  ["cc.PhysicsShapeBox"] = function() return cc.PhysicsShapeBox:create({width = 10, height = 10}) end,
+  ["cc.PhysicsShapeEdgeBox"] = function() return cc.PhysicsShapeEdgeBox:create({width = 10, height = 10}) end,
+  ["cc.PhysicsShapeEdgeSegment"] = function() return cc.PhysicsShapeEdgeSegment:create({x = 0, y = 0}, {x = 10, y = 0}) end,
+  ["cc.PhysicsShapePolygon"] = function() return cc.PhysicsShapePolygon:create(S.triangle()) end,
+  ["cc.PhysicsShapeEdgePolygon"] = function() return cc.PhysicsShapeEdgePolygon:create(S.triangle()) end,
+  ["cc.PhysicsShapeEdgeChain"] = function() return cc.PhysicsShapeEdgeChain:create(S.triangle()) end,
+  ["cc.EventListenerPhysicsContactWithBodies"] = function()
+    return cc.EventListenerPhysicsContactWithBodies:create(cc.PhysicsBody:createCircle(4), cc.PhysicsBody:createCircle(4))
+  end,
+  ["cc.EventListenerPhysicsContactWithShapes"] = function()
+    return cc.EventListenerPhysicsContactWithShapes:create(cc.PhysicsShapeCircle:create(4), cc.PhysicsShapeCircle:create(4))
+  end,
+  ["cc.PhysicsContact"] = function() return S.contact("begin") end,
+  ["cc.Sprite3DMaterial"] = function() return cc.Sprite3DMaterial:createBuiltInMaterial(0, false) end,
+  ["cc.Material"] = function() return S.material() end,
+  ["cc.Technique"] = function() return S.material():getTechnique() end,
+  ["cc.Pass"] = function() return S.material():getTechnique():getPassByIndex(0) end,
+  ["cc.Properties"] = function() return cc.Properties:createNonRefCounted(S.fixture("sweep.properties")) end,
+  ["sp.SkeletonAnimation"] = function()
+    return sp.SkeletonAnimation:create(S.fixture("sweep.json"), S.fixture("sweep.atlas"))
+  end,
+}
+for kind in ("Distance Fixed Gear Groove Limit Motor Pin Ratchet RotaryLimit RotarySpring Spring"):gmatch("%S+") do
+  S.accessors["cc.PhysicsJoint" .. kind] = function() return S.joint(kind) end
+end
+
+-- Objects a class's rows accept as their receiver though the class is not
+-- among their bases here: class -> {class of the object = true}.
+S.implementers = {
+  ["cc.TransitionEaseScene"] = {["cc.TransitionSlideInL"] = true},
 }
 
 -- Accessors of a class's one shared object.
@@ -211,11 +245,15 @@ end
 S.destroyers = {"destroyInstance", "purge", "purgeSharedFileUtils"}
 
 -- What the sweep counts: classes and rows met, calls made, and per kind of
--- receiver (plain: made by a factory; new; singleton; subclass: an object
--- of a subclass, for a class that makes none; inherited: a base's row on
--- the class's object) the rows that reached the engine on a real receiver
--- (the call returned, or raised anything but "invalid 'self'").
-local kinds = {"plain", "new", "singleton", "subclass", "inherited", "lifetime", "destroyed"}
+-- receiver (plain: made by a factory; new; singleton; accessor: reached
+-- through another object; subclass: an object of a subclass, for a class
+-- that makes none; inherited: a base's row on the class's object; static:
+-- a row of a class without objects, on the class table with valid
+-- arguments; within: on an object inside the handler it came to) the rows
+-- that reached the engine on a real receiver (the call returned, or raised
+-- anything but "invalid 'self'").
+local kinds = {"plain", "new", "singleton", "accessor", "subclass", "inherited", "lifetime", "destroyed", "static",
+               "within"}
 local stats
 local function resetStats()
   stats = {classes = 0, rows = 0, calls = 0, errors = 0, made = 0, skipped = {}, registered = 0,
@@ -315,7 +353,7 @@ end
 local function isA(o, full)
   if type(o) ~= "userdata" then return false end
   local t = tolua.type(o)
-  if t == full then return true end
+  if t == full or (S.implementers[full] and S.implementers[full][t]) then return true end
   for _, b in ipairs(classIndex().bases[t] or {}) do
     if b == full then return true end
   end
@@ -402,7 +440,7 @@ function S.receivers(module, name, noSubclass)
       local ok, o = pcall(S.accessors[full])
       return ok and isA(o, full) and o or nil
     end
-    if get() then list[#list + 1] = {"singleton", "accessor", get} end
+    if get() then list[#list + 1] = {"accessor", "accessor", get} end
   end
   for i = 1, #S.makers do
     local o = make(module, name, i)
@@ -466,10 +504,14 @@ function S.sweepClass(module, name)
     if o then show(o, full .. " made by " .. S.makers[i][1] .. "#" .. i) end
   end
   local receivers = S.receivers(module, name)
-  if #receivers == 0 and #own > 0 and not S.unreachable[full] then stats.unreached[#stats.unreached + 1] = full end
-  if #receivers > 0 or #own == 0 then stats.classesReached = stats.classesReached + 1 end
+  if #receivers == 0 and #own > 0 and not S.unreachable[full] and not S.statics[full] and not S.within[full] then
+    stats.unreached[#stats.unreached + 1] = full
+  end
   local reached = {}
   for _, k in ipairs(kinds) do reached[k] = 0 end
+  if #receivers > 0 or #own == 0 or S.reachOtherwise(module, name, own, reached) then
+    stats.classesReached = stats.classesReached + 1
+  end
   for _, row in ipairs(own) do
     stats.rows = stats.rows + 1
     local reason = skipReason(full, row)
@@ -704,6 +746,340 @@ function S.fuzzEnd()
     live[i] = nil
   end
   collectgarbage()
+end
+
+-- Small files of the sweep's own, written once to the writable path:
+-- a skeleton and its atlas, a properties file, a short sound.
+local fixtureTexts = {
+  ["sweep.json"] = [[{
+  "bones": [{"name": "root"}, {"name": "arm", "parent": "root", "x": 10}],
+  "skins": ["default"],
+  "animations": [
+    {"name": "a", "duration": 1,
+     "bones": {"root": {"rotate": [{"time": 0, "angle": 0}, {"time": 1, "angle": 90}]}},
+     "events": [{"time": 0.5, "name": "step", "int": 3}]}
+  ]
+}]],
+  ["sweep.atlas"] = "page sweep.png\nregion head\n",
+  ["sweep.properties"] = "name = sweep\nflag = true\nn = 42\nf = 2.5\nv4 = 1,2,3,4\ncolor = #ff8000\n" ..
+    "axis = 0,0,1,90\nmat = 1,0,0,0,0,1,0,0,0,0,1,0,5,6,7,1\nouter one\n{\n    ${v} = 5\n    x = ${v}\n" ..
+    "    inner two\n    {\n        y = 1\n    }\n}\n",
+}
+do
+  -- 8-bit mono PCM at 8000 Hz, a tenth of a second of silence
+  local function le(n, bytes)
+    local t = {}
+    for i = 1, bytes do t[i] = string.char(n % 256) n = math.floor(n / 256) end
+    return table.concat(t)
+  end
+  local n = 800
+  fixtureTexts["sweep.wav"] = "RIFF" .. le(36 + n, 4) .. "WAVEfmt " .. le(16, 4) .. le(1, 2) .. le(1, 2) ..
+    le(8000, 4) .. le(8000, 4) .. le(1, 2) .. le(8, 2) .. "data" .. le(n, 4) .. string.rep(string.char(128), n)
+end
+local fixturePaths = {}
+function S.fixture(name)
+  if not fixturePaths[name] then
+    local path = cc.FileUtils:getInstance():getWritablePath() .. name
+    local file = assert(io.open(path, "wb"))
+    file:write(fixtureTexts[name])
+    file:close()
+    fixturePaths[name] = path
+  end
+  return fixturePaths[name]
+end
+
+function S.path() return {{x = 0, y = 0}, {x = 10, y = 10}, {x = 20, y = 0}, {x = 30, y = 10}} end
+function S.triangle() return {{x = 0, y = 0}, {x = 10, y = 0}, {x = 0, y = 10}} end
+
+function S.material()
+  return cc.Material:createWithGLStateProgram(
+    cc.GLProgramState:getOrCreateWithGLProgramName("ShaderPositionTextureColor_noMVP"))
+end
+
+function S.assetsManager()
+  local fu = cc.FileUtils:getInstance()
+  return cc.AssetsManagerEx:create("sweep.manifest", fu:getWritablePath() .. "sweep-assets")
+end
+
+-- One client socket at a time: the one made before is given back.
+local socket
+function S.clientSocket()
+  if socket then pcall(cc.CClientSocket.relaseSocket, socket) end
+  socket = cc.CClientSocket:createSocket(function() end)
+  return socket
+end
+
+-- Two bodies in a physics scene, as the world keeps them (the scene is
+-- not kept: it goes at the next frame, and what it held with it).
+local function bodyPair()
+  local s = cc.Scene:createWithPhysics()
+  local bodies = {}
+  for i = 1, 2 do
+    local body = cc.PhysicsBody:createBox({width = 20, height = 20})
+    body:setContactTestBitmask(-1)
+    local node = cc.Node:create()
+    node:setPhysicsBody(body)
+    node:setPosition(50 + 5 * i, 50)
+    s:addChild(node)
+    bodies[i] = body
+  end
+  return s, bodies[1], bodies[2]
+end
+
+local jointArgs = {
+  Distance = {{x = 0, y = 0}, {x = 1, y = 1}}, Fixed = {{x = 0, y = 0}}, Gear = {0, 1},
+  Groove = {{x = 0, y = 0}, {x = 10, y = 0}, {x = 1, y = 1}}, Limit = {{x = 0, y = 0}, {x = 1, y = 1}},
+  Motor = {1}, Pin = {{x = 0, y = 0}}, Ratchet = {0, 1}, RotaryLimit = {0, 1}, RotarySpring = {1, 1},
+  Spring = {{x = 0, y = 0}, {x = 1, y = 1}, 1, 1},
+}
+-- A joint of the kind between two bodies of a world, added to it.
+function S.joint(kind)
+  local s, a, b = bodyPair()
+  local joint = cc["PhysicsJoint" .. kind]:construct(a, b, unpack(jointArgs[kind]))
+  if joint then s:getPhysicsWorld():addJoint(joint) end
+  return joint
+end
+
+-- Steps a world whose two bodies overlap, with a contact listener on
+-- them: visit(kind, contact, solve) runs inside each handler, while the
+-- objects it is given are valid.
+local contactKinds = {[53] = "begin", [54] = "preSolve", [55] = "postSolve", [56] = "separate"}
+function S.contacts(visit)
+  local s, a, b = bodyPair()
+  local listener = cc.EventListenerPhysicsContact:create()
+  for code, kind in pairs(contactKinds) do
+    listener:registerScriptHandler(function(contact, solve)
+      visit(kind, contact, solve)
+      return true
+    end, code)
+  end
+  local dispatcher = cc.Director:getInstance():getEventDispatcher()
+  dispatcher:addEventListenerWithFixedPriority(listener, 1)
+  -- the bodies join the world of a scene that is not running
+  a:onAdd()
+  b:onAdd()
+  local world = s:getPhysicsWorld()
+  world:setAutoStep(false)
+  for _ = 1, 3 do world:step(1 / 60) end
+  dispatcher:removeEventListener(listener)
+end
+
+-- The contact of the first handler of that kind, kept past it as a
+-- script may keep it.
+function S.contact(kind)
+  local kept
+  S.contacts(function(k, contact) if k == kind and not kept then kept = contact end end)
+  return kept
+end
+
+-- Classes whose objects are valid only inside the handler that receives
+-- them: class -> function(visit) that calls visit(object) there.
+S.within = {
+  ["cc.PhysicsContactPreSolve"] = function(visit)
+    S.contacts(function(kind, _, solve) if kind == "preSolve" then visit(solve) end end)
+  end,
+  ["cc.PhysicsContactPostSolve"] = function(visit)
+    S.contacts(function(kind, _, solve) if kind == "postSolve" then visit(solve) end end)
+  end,
+}
+
+-- Classes whose rows are all called on the class table: valid arguments
+-- per row (a row not listed gets none).
+local function playing()
+  return ccexp.AudioEngine:play2d(S.fixture("sweep.wav"), false, 0)
+end
+local function widgetTree()
+  local root = ccui.Layout:create()
+  local child = ccui.Button:create()
+  child:setName("a")
+  child:setTag(1)
+  child:setActionTag(1)
+  root:addChild(child)
+  return root
+end
+S.statics = {
+  ["cc.Device"] = {
+    setAccelerometerEnabled = function() return false end, setAccelerometerInterval = function() return 0.5 end,
+    setKeepScreenOn = function() return false end, vibrate = function() return 0.1 end,
+  },
+  ["ccexp.AudioEngine"] = {
+    getCurrentTime = playing, getDuration = playing, getState = playing, getVolume = playing, isLoop = playing,
+    pause = playing, resume = playing, stop = playing,
+    getProfile = function() return "sweep" end,
+    play2d = function() return S.fixture("sweep.wav"), false, 0 end,
+    preload = function() return S.fixture("sweep.wav"), function() end end,
+    uncache = function() return S.fixture("sweep.wav") end,
+    setCurrentTime = function() return playing(), 0.05 end, setLoop = function() return playing(), true end,
+    setVolume = function() return playing(), 0.5 end, setEnabled = function() return true end,
+    setMaxAudioInstance = function() return 16 end,
+    setFinishCallback = function() return playing(), function() end end,
+  },
+  ["ccui.Helper"] = {
+    seekWidgetByTag = function() return widgetTree(), 1 end, seekWidgetByName = function() return widgetTree(), "a" end,
+    seekActionWidgetByActionTag = function() return widgetTree(), 1 end,
+    getSubStringOfUTF8String = function() return "h\195\169llo", 1, 3 end,
+    changeLayoutSystemActiveState = function() return true end, doLayout = function() return widgetTree() end,
+    restrictCapInsetRect = function() return {x = 1, y = 1, width = 4, height = 4}, {width = 8, height = 8} end,
+    convertBoundingBoxToScreen = function() return widgetTree() end,
+  },
+}
+
+-- For a class no receiver reaches: its rows with valid arguments on the
+-- class table, or inside the handler its objects live in. True when a row
+-- reached the engine; counted as "static" and "within".
+function S.reachOtherwise(module, name, own, reached)
+  local full, cls = module .. "." .. name, _G[module][name]
+  local any = false
+  local statics = S.statics[full]
+  for _, row in ipairs(statics and own or {}) do
+    if not skipReason(full, row) then
+      local args = statics[row] and pack(statics[row]()) or {n = 0}
+      local packed = {n = args.n + 1, cls}
+      for i = 1, args.n do packed[i + 1] = args[i] end
+      local r = call(full .. ":" .. row .. " with valid arguments", rowsTable(cls)[row], packed,
+                     S.owned[full .. ":" .. row])
+      if reachedEngine(r) then
+        reached.static = reached.static + 1
+        any = true
+      end
+    end
+  end
+  if S.within[full] then
+    local done = false
+    S.within[full](function(o)
+      if done or not isA(o, full) then return end
+      done = true
+      for _, row in ipairs(own) do
+        if not skipReason(full, row)
+            and callEachValue(module, name, row, o, rowsTable(cls)[row], "inside the handler it came to") then
+          reached.within = reached.within + 1
+          any = true
+        end
+      end
+    end)
+  end
+  return any
+end
+
+-- The functions the client's registration adds besides the classes of
+-- the swept modules: global functions, the functions of global tables and
+-- their metatables' rows (tolua, gl, CCArray, ScriptHandlerMgr, ...), and
+-- the plain tables inside the swept modules (cc.utils, ...). Globals a
+-- bare Lua state has (sweep_standard_globals) and the host's are not
+-- the registration's. Sorted by label: {label, function, table, row}.
+local function hostGlobal(name)
+  return name:sub(1, 5) == "sweep" or name == "scene"
+end
+local function isRowName(k)
+  return type(k) == "string" and k:sub(1, 2) ~= "__" and k:sub(1, 1) ~= "."
+end
+function S.helpers()
+  local list = {}
+  local function addTable(label, t)
+    for k, v in pairs(t) do
+      if isRowName(k) and type(v) == "function" then list[#list + 1] = {label .. "." .. k, v, t, false} end
+    end
+    local mt = getmetatable(t)
+    for k, v in pairs(type(mt) == "table" and mt or {}) do
+      if isRowName(k) and type(v) == "function" then list[#list + 1] = {label .. ":" .. k, v, t, true} end
+    end
+  end
+  local modules = {}
+  for _, m in ipairs(sweep_modules or {}) do modules[m] = true end
+  for name, v in pairs(_G) do
+    if type(name) == "string" and not sweep_standard_globals[name] and not hostGlobal(name) then
+      if type(v) == "function" then
+        list[#list + 1] = {name, v, nil, false}
+      elseif type(v) == "table" and modules[name] then
+        for k, t in pairs(v) do
+          if type(k) == "string" and type(t) == "table" and not getmetatable(t) then addTable(name .. "." .. k, t) end
+        end
+      elseif type(v) == "table" then
+        addTable(name, v)
+      end
+    end
+  end
+  table.sort(list, function(a, b) return a[1] < b[1] end)
+  return list
+end
+
+-- Values for the helpers besides the table: GL objects made and deleted.
+local function glGone(make, delete)
+  return function()
+    local id = gl[make]()
+    gl[delete](id)
+    return id
+  end
+end
+S.helperValues = {
+  {"GL texture gone", glGone("_createTexture", "_deleteTexture")},
+  {"GL buffer gone", glGone("_createBuffer", "_deleteBuffer")},
+  {"GL framebuffer gone", glGone("_createFramebuffer", "_deleteFramebuffer")},
+  {"GL renderbuffer gone", glGone("_createRenderbuffer", "_deleteRenderbuffer")},
+  {"GL program gone", glGone("_createProgram", "_deleteProgram")},
+  {"GL shader gone", function() local id = gl._createShader(0x8B31) gl._deleteShader(id) return id end},
+}
+
+-- Rows of a helper table called on one of its objects too: the first of
+-- these that makes one.
+local helperMakers = {"getInstance", "create", "new"}
+local function helperObject(t)
+  local mt = getmetatable(t)
+  for _, how in ipairs(helperMakers) do
+    local f = type(mt) == "table" and rawget(mt, how)
+    if type(f) == "function" then
+      local ok, o = pcall(f, t)
+      if ok and type(o) == "userdata" then return o end
+    end
+  end
+  return nil
+end
+
+-- Every helper function with no arguments, then every value in every
+-- form; a row of a table also on the table and on an object of it. A
+-- frame after each. Counts as the class sweep does (reached: a call
+-- returned, or raised anything but "invalid 'self'").
+function S.sweepHelpers()
+  resetStats()
+  local values = {}
+  for _, v in ipairs(S.values) do values[#values + 1] = v end
+  for _, v in ipairs(S.helperValues) do values[#values + 1] = v end
+  local list = S.helpers()
+  for _, h in ipairs(list) do
+    local label, f, t, row = h[1], h[2], h[3], h[4]
+    stats.rows = stats.rows + 1
+    local reason = S.skip[label]
+    if reason then
+      stats.skipped[#stats.skipped + 1] = label .. ": " .. reason
+    else
+      local selves = {{"", nil}}
+      if row then
+        selves[#selves + 1] = {"on the table ", t}
+        local o = helperObject(t)
+        if o then selves[#selves + 1] = {"on an object ", o} end
+      end
+      local hit = false
+      for _, self in ipairs(selves) do
+        local lead = self[2] ~= nil and 1 or 0
+        hit = reachedEngine(call(label .. " " .. self[1] .. "()", f, {n = lead, self[2]})) or hit
+        for _, v in ipairs(values) do
+          for _, form in ipairs(S.lists) do
+            local ok, value = pcall(v[2])
+            local args = form[2](ok and value or nil)
+            local packed = {n = args.n + lead, self[2]}
+            for i = 1, args.n do packed[i + lead] = args[i] end
+            hit = reachedEngine(call(label .. " " .. self[1] .. "(" .. form[1]:gsub("v", v[1]) .. ")", f, packed))
+                  or hit
+          end
+        end
+      end
+      if hit then stats.reached.plain = stats.reached.plain + 1 end
+      sweep_frames(1)
+    end
+  end
+  collectgarbage()
+  sweep_frames(2)
+  return stats
 end
 
 return S
