@@ -8,8 +8,8 @@
 #include "client-kernel/ClientSocket.h"
 #include "client-kernel/LuaKernelClasses.h"
 #include "engine/platform/Application.h"
-#include "scripting/lua-engine/LuaEngine.h"
 #include "engine/platform/Image.h"
+#include "scripting/lua-engine/LuaEngine.h"
 
 #include <lua.hpp>
 

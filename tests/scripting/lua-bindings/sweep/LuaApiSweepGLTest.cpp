@@ -4,7 +4,6 @@
 // end. When it does, the sanitizer's report is followed by the call that
 // was running.
 
-#include "engine/platform/Image.h"
 #include "support/LuaApiSweep.h"
 #include "support/LuaSceneFixture.h"
 
@@ -45,10 +44,7 @@ protected:
     void SetUp() override
     {
         LuaSceneFixture::SetUp();
-        std::vector<unsigned char> pixels(16 * 16 * 4, 180);
-        Image image;
-        image.initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), 16, 16, 8, false);
-        image.saveToFile(root->tmp / "sweep.png", false);
+        testsupport::sweep::writeImage(root->tmp / "sweep.png");
         root->fs->setWritablePath(root->tmp.path());
         draw = [this](int n) {
             for (int i = 0; i < n; ++i) {
