@@ -66,6 +66,10 @@ for t in "${targets[@]}"; do
   [ "$t" = fuzz_ttf ] && maxlen=800000
   # Skeletons as deep as the nested seed.
   [ "$t" = fuzz_skeleton ] && maxlen=210000
+  # Sequences of up to 24 steps of 10 bytes, long from the start: one step
+  # alone finds new coverage for hours and would keep the inputs short.
+  lengths=()
+  [ "$t" = fuzz_lua_api ] && maxlen=240 && lengths=(-len_control=0)
   leaks=1
   asan=$ASAN_OPTIONS
   # Per-input limits of the studio and builder readers, far above their
@@ -78,7 +82,7 @@ for t in "${targets[@]}"; do
   esac
   [ -f "$here/dict/$t.dict" ] && limits+=(-dict="$here/dict/$t.dict")
   echo "== $t (${seconds}s)"
-  if ! ASAN_OPTIONS="$asan" "$build/fuzz/$t" -max_total_time="$seconds" -max_len="$maxlen" -detect_leaks="$leaks" "${limits[@]}" -close_fd_mask=1 \
+  if ! ASAN_OPTIONS="$asan" "$build/fuzz/$t" -max_total_time="$seconds" -max_len="$maxlen" "${lengths[@]}" -detect_leaks="$leaks" "${limits[@]}" -close_fd_mask=1 \
       -artifact_prefix="$findings/" -print_final_stats=1 "$corpus" "${seeds[@]}" \
       2>"$build/fuzz/$t.log"; then
     failed+=("$t")
