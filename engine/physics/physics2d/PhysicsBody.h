@@ -137,7 +137,7 @@ public:
     int getContactTestBitmask() const;
     int getGroup() const;
 
-    Node* getNode() const { return _owner; }
+    Node* getNode() const { return getOwner(); }
     PhysicsWorld* getWorld() const { return _world; }
     cpBody* getCPBody() const { return _cpBody; }
     const std::vector<PhysicsJoint*>& getJoints() const { return _joints; }
