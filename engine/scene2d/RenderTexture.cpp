@@ -2,6 +2,7 @@
 
 #include "engine/base/Configuration.h"
 #include "engine/base/Director.h"
+#include "engine/base/KeepAlive.h"
 #include "engine/base/Log.h"
 #include "engine/base/Utils.h"
 #include "engine/platform/FileUtils.h"
@@ -9,6 +10,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/scene2d/Camera.h"
 #include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/TreeWalks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -207,13 +209,27 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
     return ok;
 }
 
+namespace rendertexture_detail {
+
+bool s_reportedCycle = false;
+
+} // namespace rendertexture_detail
+
+// The sprite is a link that the render texture visits: it refuses the
+// render texture's ancestors (see shared/design/ARCHITECTURE.md, "Handlers
+// that change what called them"), and a sprite that leads back to the
+// render texture (put under it later) is not visited again from there.
 void RenderTexture::setSprite(Sprite* sprite)
 {
+    if (node_links::refuses(this, sprite, "RenderTexture::setSprite"))
+        return;
+    // Stored before the old one goes: its last release may free this node.
+    Sprite* old = _sprite;
     if (sprite)
         sprite->retain();
-    if (_sprite)
-        _sprite->release();
     _sprite = sprite;
+    if (old)
+        old->release();
 }
 
 void RenderTexture::setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect, const Rect& fullViewport)
@@ -436,15 +452,18 @@ void RenderTexture::onClearDepth()
 
 void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags)
 {
-    if (!_visible)
+    if (!_visible || node_links::reachedAgain(this, rendertexture_detail::s_reportedCycle, "RenderTexture::visit"))
         return;
 
     const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
     _director->pushMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     _director->loadMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
 
-    if (_sprite)
-        _sprite->visit(renderer, _modelViewTransform, flags);
+    if (Sprite* sprite = _sprite) {
+        const KeepAlive keepSprite(sprite);
+        const node_links::HolderWalk walk(this);
+        sprite->visit(renderer, _modelViewTransform, flags);
+    }
     if (isVisitableByVisitingCamera())
         draw(renderer, _modelViewTransform, flags);
 
