@@ -1503,6 +1503,7 @@ void Node::applyCascadeOpacity()
 
 void Node::updateDisplayedOpacity(std::uint8_t parentOpacity)
 {
+    // Bounded: a product of two bytes over 255 lies in [0, 255].
     _displayedOpacity = static_cast<std::uint8_t>(_realOpacity * parentOpacity / 255.0);
     updateColor();
     if (_cascadeOpacityEnabled) {
@@ -1545,6 +1546,7 @@ void Node::applyCascadeColor()
 
 void Node::updateDisplayedColor(const Color3B& parentColor)
 {
+    // Bounded: a product of two bytes over 255 lies in [0, 255].
     _displayedColor.r = static_cast<std::uint8_t>(_realColor.r * parentColor.r / 255.0);
     _displayedColor.g = static_cast<std::uint8_t>(_realColor.g * parentColor.g / 255.0);
     _displayedColor.b = static_cast<std::uint8_t>(_realColor.b * parentColor.b / 255.0);

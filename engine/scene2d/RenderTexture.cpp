@@ -1,6 +1,7 @@
 #include "engine/scene2d/RenderTexture.h"
 
 #include "engine/base/Configuration.h"
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Director.h"
 #include "engine/base/KeepAlive.h"
 #include "engine/base/Log.h"
@@ -16,6 +17,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace veved2d {
 
@@ -108,6 +110,8 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
             static_cast<int>(limit));
         return false;
     }
+    // Bounded: the director keeps its scale factor in (0, 16], so both sizes
+    // are finite and within [1, limit] here.
     const int pixelsW = static_cast<int>(scaledW);
     const int pixelsH = static_cast<int>(scaledH);
     if (_texture) {
@@ -212,6 +216,17 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
 namespace rendertexture_detail {
 
 bool s_reportedCycle = false;
+
+// The virtual viewport and the view's viewport come from scripts: their
+// pixels are clamped to what GL takes, NaN gives 0.
+void viewport(float x, float y, float width, float height)
+{
+    constexpr GLint kMostPixels = std::numeric_limits<GLint>::max();
+    glViewport(checked::clamp<GLint>(x, -kMostPixels, kMostPixels).value_or(0),
+               checked::clamp<GLint>(y, -kMostPixels, kMostPixels).value_or(0),
+               checked::clamp<GLsizei>(width, 0, kMostPixels).value_or(0),
+               checked::clamp<GLsizei>(height, 0, kMostPixels).value_or(0));
+}
 
 } // namespace rendertexture_detail
 
@@ -386,8 +401,7 @@ void RenderTexture::onBegin()
     const float viewportY = _fullRect.size.height > 0
         ? (_fullRect.origin.y - _rtTextureRect.origin.y) * viewportHeight / _fullRect.size.height
         : 0.0f;
-    glViewport(static_cast<GLint>(viewportX), static_cast<GLint>(viewportY), static_cast<GLsizei>(viewportWidth),
-               static_cast<GLsizei>(viewportHeight));
+    rendertexture_detail::viewport(viewportX, viewportY, viewportWidth, viewportHeight);
 
     GLint oldFBO = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &oldFBO);
@@ -401,8 +415,7 @@ void RenderTexture::onEnd()
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
     _director->setViewport();
     const experimental::Viewport& viewport = Camera::getDefaultViewport();
-    glViewport(static_cast<GLint>(viewport._left), static_cast<GLint>(viewport._bottom),
-               static_cast<GLsizei>(viewport._width), static_cast<GLsizei>(viewport._height));
+    rendertexture_detail::viewport(viewport._left, viewport._bottom, viewport._width, viewport._height);
     _director->loadMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, _oldProjMatrix);
     _director->loadMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _oldTransMatrix);
 }
@@ -495,6 +508,7 @@ Image* RenderTexture::newImage(bool flipImage)
     if (!_texture)
         return nullptr;
 
+    // Bounded: the texture's own size, made by initWithWidthAndHeight.
     const Size size = _texture->getContentSizeInPixels();
     const int width = static_cast<int>(size.width);
     const int height = static_cast<int>(size.height);

@@ -266,4 +266,24 @@ TEST_F(TreeEventHandlers, HolderPutUnderItsTargetLater)
     }
 }
 
+// A render texture drawn with a script's virtual viewport and view port
+// past what GL takes, or NaN: the pixels are clamped, nothing undefined.
+TEST_F(TreeEventHandlers, RenderTextureViewportsFromScripts)
+{
+    const char* viewports[] = {
+        "rt:setVirtualViewport({x = -1e30, y = 0}, {x = 0, y = 0, width = 1e-30, height = 1},"
+        " {x = 0, y = 0, width = 1e30, height = 0 / 0})",
+        "cc.Director:getInstance():getOpenGLView():setViewPortInPoints(-1e30, 0 / 0, 1e30, -1e30)",
+    };
+    for (const char* set : viewports) {
+        SCOPED_TRACE(set);
+        run("rt = cc.RenderTexture:create(8, 8) scene:addChild(rt)");
+        run(set);
+        run("rt:begin() rt:endToLua()");
+        frames(1);
+        run("rt:removeFromParent() rt = nil cc.Director:getInstance():setViewport()");
+    }
+    frames(1);
+}
+
 } // namespace treeeventhandlers_test
