@@ -68,6 +68,13 @@ protected:
         run(kTree);
     }
 
+    // makeTree, then p enters the scene.
+    void enterTree(const std::string& kind, const std::string& event, const std::string& act)
+    {
+        run("makeTree('" + kind + "', '" + event + "', " + act + ")");
+        run("scene:addChild(p)");
+    }
+
     void frames(int count)
     {
         for (int i = 0; i < count; ++i)
@@ -95,8 +102,7 @@ TEST_F(TreeEventHandlers, HandlersThatChangeTheWalkingParent)
         for (const char* event : events) {
             for (const Act& act : acts) {
                 SCOPED_TRACE(std::string(kind) + ", " + event + ": " + act.name);
-                run(std::string("makeTree('") + kind + "', '" + event + "', " + act.code + ")");
-                run("scene:addChild(p)");
+                enterTree(kind, event, act.code);
                 frames(2);
                 EXPECT_EQ("true", eval("allRunning(p, true)"));
                 EXPECT_EQ("true", eval("fxEnters <= 1"));
@@ -117,8 +123,7 @@ TEST_F(TreeEventHandlers, SiblingOfAChildThatLeavesOnEnterRuns)
 {
     for (const char* kind : {"node", "protected"}) {
         SCOPED_TRACE(kind);
-        run(std::string("makeTree('") + kind + "', 'enter', function() remove(c) end)");
-        run("scene:addChild(p)");
+        enterTree(kind, "enter", "function() remove(c) end");
         frames(8);
         EXPECT_EQ("true", eval("c:getParent() == nil and not c:isRunning()"));
         EXPECT_EQ("true", eval("n:isRunning()"));
@@ -131,16 +136,13 @@ TEST_F(TreeEventHandlers, SiblingOfAChildThatLeavesOnEnterRuns)
 // the parent; one added to a running parent enters through addChild, once.
 TEST_F(TreeEventHandlers, ChildAddedDuringTheEnterWalkEntersOnce)
 {
-    run("makeTree('node', 'enter', function() c:getParent():addChild(fx) end)");
-    run("scene:addChild(p)");
-    EXPECT_EQ("1", eval("fxEnters"));
-    EXPECT_EQ("true", eval("fx:isRunning() and fx:getParent() == p"));
-    run("p:removeFromParent() dropTree()");
-    run("makeTree('node', 'enterTransitionFinish', function() c:getParent():addChild(fx) end)");
-    run("scene:addChild(p)");
-    EXPECT_EQ("1", eval("fxEnters"));
-    EXPECT_EQ("true", eval("fx:isRunning()"));
-    run("p:removeFromParent() dropTree()");
+    for (const char* event : {"enter", "enterTransitionFinish"}) {
+        SCOPED_TRACE(event);
+        enterTree("node", event, "function() c:getParent():addChild(fx) end");
+        EXPECT_EQ("1", eval("fxEnters"));
+        EXPECT_EQ("true", eval("fx:isRunning() and fx:getParent() == p"));
+        run("p:removeFromParent() dropTree()");
+    }
 }
 
 // A handler that removes its own node while the node is being removed
