@@ -288,4 +288,21 @@ TEST_F(TreeEventHandlers, RenderTextureViewportsFromScripts)
     frames(1);
 }
 
+// The old stencil's "exit" handler sets another stencil while it is being
+// replaced: that later request stands, entered once, and the old one goes.
+TEST_F(TreeEventHandlers, StencilReplacedByItsOwnExitHandler)
+{
+    run("clip = cc.ClippingNode:create() clip:addChild(cc.Node:create()) scene:addChild(clip)\n"
+        "a = cc.Node:create() clip:setStencil(a)\n"
+        "b = cc.Node:create() bEnters = 0\n"
+        "b:registerScriptHandler(function(e) if e == 'enter' then bEnters = bEnters + 1 end end)\n"
+        "a:registerScriptHandler(function(e) if e == 'exit' then clip:setStencil(b) end end)\n"
+        "a = nil clip:setStencil(cc.Node:create())");
+    frames(2);
+    EXPECT_EQ("true", eval("clip:getStencil() == b and b:isRunning()"));
+    EXPECT_EQ("1", eval("bEnters"));
+    run("clip:removeFromParent() clip, b = nil, nil collectgarbage()");
+    frames(1);
+}
+
 } // namespace treeeventhandlers_test
