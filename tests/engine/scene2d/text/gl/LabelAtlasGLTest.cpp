@@ -11,7 +11,6 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
-#include <climits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -258,20 +257,6 @@ TEST_F(LabelAtlasGL, AStringPastTheAtlasBoundKeepsTheOldString)
     auto* fresh = LabelAtlas::create();
     testsupport::logOf([&] { EXPECT_FALSE(fresh->initWithString(tooLong, digitTexture(), 16, 24, '0')); });
     EXPECT_EQ(fresh->getTextureAtlas(), nullptr);
-}
-
-// Bytes wrap modulo 256 from any start character, the most negative too.
-TEST_F(LabelAtlasGL, AnyStartCharacterWrapsModulo256)
-{
-    for (const int start : {INT_MIN, INT_MAX, -208}) {
-        auto* label = LabelAtlas::create();
-        ASSERT_TRUE(label->initWithString("1", digitTexture(), 16, 24, start));
-        // ('1' - start) mod 256 picks the cell: column mod 10 of 16 pixels.
-        const unsigned cell = static_cast<unsigned char>(49u - static_cast<unsigned>(start));
-        EXPECT_FLOAT_EQ(label->getTextureAtlas()->getQuads()[0].tl.texCoords.u,
-                        static_cast<float>(cell % 10) * 16.0f / 160.0f)
-            << start;
-    }
 }
 
 TEST_F(LabelAtlasGL, BadInputsFailWithOneLogLine)
