@@ -39,6 +39,16 @@ std::vector<unsigned char> digitCells()
     return pixels;
 }
 
+bool saveDigitCells(const std::string& file)
+{
+    auto pixels = digitCells();
+    auto* image = new veved2d::Image();
+    image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), 160, 24, 8, false);
+    const bool saved = image->saveToFile(file, false);
+    image->release();
+    return saved;
+}
+
 veved2d::Texture2D* digitTexture()
 {
     auto pixels = digitCells();
@@ -157,11 +167,7 @@ TEST_F(LabelAtlasGL, OpacityPremultipliesTheVertexColourOnce)
 TEST_F(LabelAtlasGL, TheDescriptionFileGivesCellsInPixels)
 {
     testsupport::TempDir dir;
-    auto pixels = digitCells();
-    auto* image = new veved2d::Image();
-    image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), 160, 24, 8, false);
-    ASSERT_TRUE(image->saveToFile(dir / "digits.png", false));
-    image->release();
+    ASSERT_TRUE(saveDigitCells(dir / "digits.png"));
     const std::string plist = dir.write(
         "digits.plist", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                         "<key>textureFilename</key><string>digits.png</string>"
@@ -189,11 +195,7 @@ TEST_F(LabelAtlasGL, TheDescriptionFileGivesCellsInPixels)
 TEST_F(LabelAtlasGL, DescriptionFieldsThatAreNotSizesOrIntegersRefuseTheFile)
 {
     testsupport::TempDir dir;
-    auto pixels = digitCells();
-    auto* image = new veved2d::Image();
-    image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), 160, 24, 8, false);
-    ASSERT_TRUE(image->saveToFile(dir / "digits.png", false));
-    image->release();
+    ASSERT_TRUE(saveDigitCells(dir / "digits.png"));
     const auto plist = [&](const std::string& field, const std::string& value) {
         std::string body;
         for (const auto& entry : std::vector<std::pair<std::string, std::string>>{
