@@ -31,6 +31,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -474,6 +475,22 @@ TEST_F(GLViewImplFixture, ViewportAndScissorScaleByDesignAndZoom)
     EXPECT_NEAR(back.origin.y, 30, 1e-4);
     EXPECT_NEAR(back.size.width, 60, 1e-4);
     EXPECT_NEAR(back.size.height, 90, 1e-4);
+
+    // Points no GLint holds (a script's, or a far clipping node's): NaN as 0,
+    // the rest at the int range's ends, never an undefined cast.
+    const float nan = std::nanf("");
+    view->setScissorInPoints(nan, 1e30f, INFINITY, 1e30f);
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(box[0], 0);
+    EXPECT_EQ(box[1], 2147483520);
+    EXPECT_EQ(box[2], 2147483520);
+    EXPECT_EQ(box[3], 2147483520);
+    view->setScissorInPoints(-1e30f, -INFINITY, 0, nan);
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(box[0], -2147483520);
+    EXPECT_EQ(box[1], -2147483520);
+    EXPECT_EQ(box[2], 0);
+    EXPECT_EQ(box[3], 0);
 }
 
 TEST_F(GLViewImplFixture, MissingCursorAndIconFilesAreSkipped)
