@@ -23,6 +23,8 @@
 
 #include <X11/Xlib.h>
 
+#include "engine/platform/ImageTestSupport.h"
+#include "support/TempDir.h"
 #include "support/Xdotool.h"
 
 #include <signal.h>
@@ -503,6 +505,21 @@ TEST_F(GLViewImplFixture, MissingCursorAndIconFilesAreSkipped)
     view->setDefaultIcon();
     view->setCursorVisible(false);
     view->setCursorVisible(true);
+    EXPECT_TRUE(view->isOpenGLReady());
+}
+
+// A script's hot spot no int holds: the cursor is made with the top left.
+TEST_F(GLViewImplFixture, CursorHotSpotsNoIntHoldsTakeTheTopLeft)
+{
+    GLViewImpl* view = open();
+    ASSERT_NE(view, nullptr);
+    testsupport::TempDir dir;
+    const imagetest::Bytes png = imagetest::encodeRGBAPNG(4, 4, imagetest::Bytes(4 * 4 * 4, 200));
+    const std::string file = dir.write("cursor.png", std::string(png.begin(), png.end()));
+    const float nan = std::nanf("");
+    for (const Vec2& spot : {Vec2(nan, 0.5f), Vec2(0.5f, 1e30f), Vec2(-INFINITY, INFINITY), Vec2(0.5f, 0.5f)})
+        view->setCursor(file, spot);
+    view->setDefaultCursor();
     EXPECT_TRUE(view->isOpenGLReady());
 }
 
