@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,31 @@ TEST_F(NodeLifecycleTest, RemovalSurvivesExitHooksThatRemoveSiblings)
          [parent] { parent->removeAllChildren(); }, [parent] { return parent->getChildrenCount(); },
          [parent](ssize_t i) { return parent->getChildren().at(i); }});
     parent->onExit();
+}
+
+// A callback that replaces itself while it runs goes on with its own state;
+// the new one runs the next time.
+TEST_F(NodeLifecycleTest, CallbackReplacingItselfRunsToItsEnd)
+{
+    using Setter = void (Node::*)(const std::function<void()>&);
+    const Setter setters[] = {&Node::setOnEnterCallback, &Node::setOnExitCallback,
+                              &Node::setonEnterTransitionDidFinishCallback,
+                              &Node::setonExitTransitionDidStartCallback};
+    for (Setter set : setters) {
+        Node* node = Node::create();
+        std::vector<std::string> calls;
+        (node->*set)([node, set, &calls, label = std::string(64, 'a')] {
+            (node->*set)([&calls] { calls.push_back("second"); });
+            calls.push_back(label);
+        });
+        for (int round = 0; round < 2; ++round) {
+            node->onEnter();
+            node->onEnterTransitionDidFinish();
+            node->onExitTransitionDidStart();
+            node->onExit();
+        }
+        EXPECT_EQ(calls, (std::vector<std::string>{std::string(64, 'a'), "second"}));
+    }
 }
 
 TEST_F(NodeLifecycleTest, AttachedNodeCountIgnoresRepeats)
