@@ -65,6 +65,27 @@ bool isDetaching(const Node* child)
     return std::find(children.begin(), children.end(), child) != children.end();
 }
 
+// The nodes inside their own onExit: a removal from there (a component's or
+// callback's) does not run their exit a second time.
+std::vector<const Node*>& exitingNodes()
+{
+    static std::vector<const Node*> nodes;
+    return nodes;
+}
+
+bool isExiting(const Node* node)
+{
+    const std::vector<const Node*>& nodes = exitingNodes();
+    return std::find(nodes.begin(), nodes.end(), node) != nodes.end();
+}
+
+struct Exiting {
+    explicit Exiting(const Node* node) { exitingNodes().push_back(node); }
+    ~Exiting() { exitingNodes().pop_back(); }
+    Exiting(const Exiting&) = delete;
+    Exiting& operator=(const Exiting&) = delete;
+};
+
 // A user callback may replace or clear itself: a copy runs.
 void callCopy(const std::function<void()>& callback)
 {
@@ -314,8 +335,8 @@ void Node::detachChild(Node* child, bool cleanup)
     node_detail::detachingChildren().push_back(child);
     // Also a running child of a node inside its own enter or exit walk,
     // which is not marked running (a handler removing a sibling): it leaves
-    // as it entered.
-    if (_running || child->isRunning()) {
+    // as it entered, unless it is leaving already.
+    if (_running || (child->isRunning() && !node_detail::isExiting(child))) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
@@ -547,9 +568,17 @@ void Node::onEnter()
         ++node_detail::s_attachedNodeCount;
     if (sendScriptObjectEvent(kNodeOnEnter))
         return;
+    const Node* const parent = _parent;
     node_detail::callCopy(_onEnterCallback);
     if (_componentContainer && !_componentContainer->isEmpty())
         _componentContainer->onEnter();
+    // Removed (or moved, and entered there) by its callback or a component:
+    // this entry ends here.
+    if (_parent != parent) {
+        if (!wasRunning)
+            --node_detail::s_attachedNodeCount;
+        return;
+    }
     _isTransitionFinished = false;
     tree_walk::enter(this, _children, !wasRunning);
     resume();
@@ -582,6 +611,7 @@ void Node::onExit()
         --node_detail::s_attachedNodeCount;
     if (sendScriptObjectEvent(kNodeOnExit))
         return;
+    const node_detail::Exiting exiting(this);
     node_detail::callCopy(_onExitCallback);
     if (_componentContainer && !_componentContainer->isEmpty())
         _componentContainer->onExit();

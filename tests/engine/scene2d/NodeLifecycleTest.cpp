@@ -113,6 +113,40 @@ TEST_F(NodeLifecycleTest, RemovalSurvivesExitHooksThatRemoveSiblings)
     parent->onExit();
 }
 
+// A child added while its parent walks its children to enter them (the
+// parent is not marked running yet) enters once, after the children that
+// were there and before the parent's own event; one that its own callback
+// removes does not enter, and one removed while it exits leaves once.
+TEST_F(NodeLifecycleTest, ChildrenAddedOrRemovedDuringTheWalks)
+{
+    NodeEventScriptEngine* engine = installEngine(kScriptKindLua);
+    const int base = Node::getAttachedNodeCount();
+    Node* parent = namedNode("p");
+    Node* a = namedNode("a");
+    Node* b = namedNode("b");
+    Node* x = namedNode("x");
+    parent->addChild(a);
+    parent->addChild(b);
+    a->setOnEnterCallback([parent, x] { parent->addChild(x); });
+    b->setOnEnterCallback([b] { b->removeFromParentAndCleanup(false); });
+    b->retain();
+
+    parent->onEnter();
+    EXPECT_EQ(engine->events, (std::vector<std::string>{"a:0", "x:0", "p:0"}));
+    EXPECT_TRUE(x->isRunning());
+    EXPECT_FALSE(b->isRunning());
+    EXPECT_EQ(parent->getChildrenCount(), 2);
+    EXPECT_EQ(Node::getAttachedNodeCount(), base + 3);
+
+    engine->events.clear();
+    a->setOnExitCallback([a] { a->removeFromParent(); });
+    parent->onExit();
+    EXPECT_EQ(engine->events, (std::vector<std::string>{"a:4", "a:1", "x:1", "p:1"}));
+    EXPECT_EQ(parent->getChildrenCount(), 1);
+    EXPECT_EQ(Node::getAttachedNodeCount(), base);
+    b->release();
+}
+
 // A callback that replaces itself while it runs goes on with its own state;
 // the new one runs the next time.
 TEST_F(NodeLifecycleTest, CallbackReplacingItselfRunsToItsEnd)
