@@ -53,38 +53,19 @@ ScriptEngineProtocol* scriptEngine()
 // The children whose removal is running its hooks: a hook that removes the
 // same child again leaves it to that removal (else each removal would run
 // the hooks again, without end).
-std::vector<const Node*>& detachingChildren()
+tree_walk::Marks& detaching()
 {
-    static std::vector<const Node*> children;
-    return children;
-}
-
-bool isDetaching(const Node* child)
-{
-    const std::vector<const Node*>& children = detachingChildren();
-    return std::find(children.begin(), children.end(), child) != children.end();
+    static tree_walk::Marks marks;
+    return marks;
 }
 
 // The nodes inside their own onExit: a removal from there (a component's or
 // callback's) does not run their exit a second time.
-std::vector<const Node*>& exitingNodes()
+tree_walk::Marks& exiting()
 {
-    static std::vector<const Node*> nodes;
-    return nodes;
+    static tree_walk::Marks marks;
+    return marks;
 }
-
-bool isExiting(const Node* node)
-{
-    const std::vector<const Node*>& nodes = exitingNodes();
-    return std::find(nodes.begin(), nodes.end(), node) != nodes.end();
-}
-
-struct Exiting {
-    explicit Exiting(const Node* node) { exitingNodes().push_back(node); }
-    ~Exiting() { exitingNodes().pop_back(); }
-    Exiting(const Exiting&) = delete;
-    Exiting& operator=(const Exiting&) = delete;
-};
 
 // A user callback may replace or clear itself: a copy runs.
 void callCopy(const std::function<void()>& callback)
@@ -330,20 +311,19 @@ bool Node::canAdoptChild(const Node* child, const char* caller) const
 
 void Node::detachChild(Node* child, bool cleanup)
 {
-    if (node_detail::isDetaching(child))
+    if (node_detail::detaching().has(child))
         return;
-    node_detail::detachingChildren().push_back(child);
+    const tree_walk::Marks::Scope mark(node_detail::detaching(), child);
     // Also a running child of a node inside its own enter or exit walk,
     // which is not marked running (a handler removing a sibling): it leaves
     // as it entered, unless it is leaving already.
-    if (_running || (child->isRunning() && !node_detail::isExiting(child))) {
+    if (_running || (child->isRunning() && !node_detail::exiting().has(child))) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
     if (cleanup)
         child->cleanup();
     child->setParent(nullptr);
-    node_detail::detachingChildren().pop_back();
 }
 
 void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag)
@@ -478,7 +458,7 @@ void Node::removeChild(Node* child, bool cleanup)
 
 void Node::removeChildFromList(Vector<Node*>& list, Node* child, bool cleanup)
 {
-    if (list.empty() || !child || !list.contains(child) || node_detail::isDetaching(child))
+    if (list.empty() || !child || !list.contains(child) || node_detail::detaching().has(child))
         return;
     // Detached already (a hook removing a sibling during removeAllChildren):
     // only the entry goes.
@@ -611,7 +591,7 @@ void Node::onExit()
         --node_detail::s_attachedNodeCount;
     if (sendScriptObjectEvent(kNodeOnExit))
         return;
-    const node_detail::Exiting exiting(this);
+    const tree_walk::Marks::Scope mark(node_detail::exiting(), this);
     node_detail::callCopy(_onExitCallback);
     if (_componentContainer && !_componentContainer->isEmpty())
         _componentContainer->onExit();
