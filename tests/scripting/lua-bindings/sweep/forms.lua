@@ -450,6 +450,10 @@ local function treeRun(act, throughTransition)
   local label = "tree events, a handler that " .. act[1] .. (throughTransition and ", through a transition" or
                 ", directly")
   if F.only and not label:find(F.only, 1, true) then return end
+  -- a pushed scene of its own, running
+  local base = cc.Scene:create()
+  director():pushScene(base)
+  untilRunning(base, 3)
   sweep_note(label .. ": made")
   local parent = cc.Node:create()
   local done, sceneActs = {}, {}
@@ -483,14 +487,13 @@ local function treeRun(act, throughTransition)
   owner:addComponent(component)
   parent:addChild(owner)
   owner, component = nil, nil
-  -- a pushed scene of its own, running
-  local base = cc.Scene:create()
-  director():pushScene(base)
-  untilRunning(base, 3)
+  -- the parent alone holds the nodes, the script the parent until it enters
+  shared.hold(parent)
   sweep_clear_pool()
   if throughTransition then
     local scene = cc.Scene:create()
     scene:addChild(parent)
+    shared.releaseHeld()
     parent = nil
     sweep_note(label .. ": entering through a transition")
     director():replaceScene(cc.TransitionFade:create(0.05, scene))
@@ -503,9 +506,10 @@ local function treeRun(act, throughTransition)
   else
     sweep_note(label .. ": entering")
     base:addChild(parent)
+    shared.releaseHeld()
     sweep_frames(1)
     sweep_note(label .. ": leaving")
-    parent:removeFromParent()
+    pcall(parent.removeFromParent, parent)
     parent = nil
     sweep_frames(1)
   end
@@ -549,3 +553,5 @@ function F.treeEvents()
 end
 
 return F
+
+
