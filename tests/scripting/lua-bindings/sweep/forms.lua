@@ -186,6 +186,8 @@ end
 local function plan(c)
   local ok, ctx = pcall(c.make)
   if not ok or type(ctx) ~= "table" then return {} end
+  -- what the registration makes is the run's too
+  pcall(c.register, ctx, function() return c.result end)
   local calls, seen = {}, {}
   local d = F.during[c.kind] or {}
   for _, entry in ipairs(objectsOf(c, ctx)) do
@@ -226,7 +228,6 @@ local function plan(c)
   shared.remove(ctx.sender)
   shared.releaseHeld()
   sweep_scene:removeAllChildren()
-  collectgarbage()
   return calls
 end
 
@@ -318,7 +319,6 @@ local function callOnce(c, call)
   shared.releaseHeld()
   sweep_scene:removeAllChildren()
   ctx, keep, handler = nil, nil, nil
-  collectgarbage()
   return inside
 end
 
@@ -372,7 +372,10 @@ F.treeActs = {
   end},
   {"empties the parent", function(_, parent) parent:removeAllChildren() end},
   {"pushes a scene", function() director():pushScene(newScene()) end, once = true},
+  -- one pop a run: the pushed scene's; the next would pop the sweep's
   {"pops the scene", function() director():popScene() end, once = "run"},
+  {"pops the scene as it leaves", function() director():popScene() end, once = "run",
+   on = {exit = true, cleanup = true, exitTransitionStart = true}},
   {"replaces the scene", function() director():replaceScene(newScene()) end, once = true},
   {"starts a transition to the running scene", function()
     director():replaceScene(cc.TransitionFade:create(0.05, director():getRunningScene()))
@@ -462,7 +465,7 @@ local function treeRun(act, throughTransition)
     local reached = F.treeReached[full] or {}
     F.treeReached[full] = reached
     reached[event] = true
-    if done[o][event] then return end
+    if done[o][event] or (act.on and not act.on[event]) then return end
     done[o][event] = true
     if act.once and sceneActs[act.once == "run" or event] then return end
     if act.once then sceneActs[act.once == "run" or event] = true end
@@ -516,7 +519,6 @@ local function treeRun(act, throughTransition)
   base = nil
   sweep_note(label .. ": back to the sweep's scene")
   current = nil
-  collectgarbage()
   sweep_frames(2)
   director():popToRootScene()
   untilRunning(sweep_scene, 4)
@@ -524,7 +526,6 @@ local function treeRun(act, throughTransition)
     director():replaceScene(sweep_scene)
     untilRunning(sweep_scene, 4)
   end
-  collectgarbage()
 end
 
 -- Every act, directly and through transitions. Returns the classes
