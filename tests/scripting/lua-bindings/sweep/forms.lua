@@ -235,20 +235,13 @@ local function realArguments(list, h)
   local args = {n = list.n}
   for i = 1, list.n do
     local v = list[i]
-    if getmetatable(v) == freshMt then
-      if v == theHandler then
-        args[i] = v[1](h)
-      else
-        local made = {pcall(v[1])}
-        -- a maker of two values gives both
-        args[i] = made[2]
-        if made[3] ~= nil and i == list.n then
-          args[i + 1] = made[3]
-          args.n = args.n + 1
-        end
-      end
-    else
+    if getmetatable(v) ~= freshMt then
       args[i] = v
+    elseif v == theHandler then
+      args[i] = v[1](h)
+    else
+      local ok, made = pcall(v[1])
+      args[i] = ok and made or nil
     end
   end
   return args
