@@ -26,9 +26,10 @@ F.only = os.getenv("VEVED_FORMS_ONLY")
 
 -- Rows left out of a form, with the reason: "module.Class:row" or
 -- "module.Class" (a node class of the tree form).
-local physicsQuery = "the handler's world:removeAllBodies() and scene:removeAllChildren() inside the query (the " ..
-  "space locked) leave the bodies listed in the space: SEGV in cpArrayDeleteObj from cpSpaceRemoveBody in " ..
-  "~PhysicsBody (PhysicsBody.cpp:177) when the scene and its world go (PhysicsWorld.cpp:134)"
+local physicsQuery = "a query's callback whose handler removes the box it reports, lets go of the physics scene " ..
+  "and empties the sweep's scene (with or without removeAllBodies): when the scene goes, ~PhysicsWorld " ..
+  "(PhysicsWorld.cpp:134) releases a body whose ~PhysicsBody (PhysicsBody.cpp:177) removes it from the space: " ..
+  "SEGV in cpArrayDeleteObj from cpSpaceRemoveBody"
 F.skip = {
   ["cc.PhysicsWorld:queryRect"] = physicsQuery,
   ["cc.PhysicsWorld:queryPoint"] = physicsQuery,
@@ -353,13 +354,17 @@ local function newScene() return cc.Scene:create() end
 F.treeActs = {
   {"adds a node to the parent", function(_, parent) parent:addChild(cc.Node:create()) end},
   {"removes itself", function(self)
-    if tolua.type(self) == "cc.ComponentLua" then self:getOwner():removeComponent(self) else self:removeFromParent() end
+    if tolua.type(self) == "cc.ComponentLua" then
+      self:getOwner():removeComponent(self)
+    else
+      getmetatable(cc.Node).removeFromParent(self)
+    end
   end},
   {"removes the next sibling", function(self, parent)
     local children, after = parent:getChildren(), false
     local own = self.getOwner and self:getOwner() or self
     for _, child in ipairs(children) do
-      if after then child:removeFromParent() return end
+      if after then getmetatable(cc.Node).removeFromParent(child) return end
       after = child == own
     end
   end},
@@ -547,5 +552,3 @@ function F.treeEvents()
 end
 
 return F
-
-
