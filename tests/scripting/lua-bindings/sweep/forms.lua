@@ -125,10 +125,10 @@ F.during = {
   ["network"] = {
     -- answers reach the script through the scheduler's queue, which a
     -- frame drawn from the script runs
+    -- (a frame at a time until the first answer, two seconds at the most)
     objects = function() return {director()} end,
-    prepare = function() for _ = 1, 5 do sweep_wait(20) end end,
     between = waitForTransfer,
-    calls = {{"drawScene"}, {"drawScene"}, {"drawScene"}, {"drawScene"}, {"drawScene"}, {"drawScene"}},
+    calls = {},
   },
   ["draw"] = {
     objects = function() return {director()} end,
@@ -141,6 +141,8 @@ F.during = {
     calls = {{"update", 0.1}},
   },
 }
+
+for i = 1, 100 do F.during["network"].calls[i] = {"drawScene"} end
 
 -- Kinds whose handlers no row of the script runs, with the reason.
 F.unreachable = {
