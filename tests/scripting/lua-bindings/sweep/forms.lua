@@ -36,6 +36,14 @@ F.skip = {
   ["cc.PhysicsWorld:rayCast"] = physicsQuery,
 }
 
+-- Rows the handler of the form "during a script call" does not call
+-- again inside itself, with the reason.
+F.noStep = {
+  ["cc.Director:drawScene"] = "a frame drawn from a draw handler, inside the renderer's pass over the frame's " ..
+    "commands, frees the queue the pass walks: heap-use-after-free in Renderer::processRenderCommand " ..
+    "(Renderer.cpp:287) from visitRenderQueue (:278) and render (:138)",
+}
+
 ---------------------------------------------------------------------------
 -- During a script call
 
@@ -264,14 +272,17 @@ local function callOnce(c, call)
   local ok, ctx = pcall(c.make)
   if not ok or type(ctx) ~= "table" then return false end
   shared.hold(ctx.sender)
-  local during, fired, inside = false, false, false
+  local during, fired, inside, again = false, false, false, nil
   local handler = function(...)
     if during and not fired then
       fired = true
       inside = true
+      -- steps what dispatched it (the row again, inside its own handler)
+      -- and ends it, then the sender goes: out of the scene, every
+      -- reference given back, collected twice; the scene emptied
+      sweep_note(label .. ": the row again inside its handler")
+      if again then pcall(again) end
       sweep_note(label .. ": the handler")
-      -- ends what dispatched it, then the sender goes: out of the scene,
-      -- every reference given back, collected twice; the scene emptied
       local kept = {}
       for k, v in pairs(ctx) do kept[k] = v end
       local stop = c.acts and c.acts.stop
@@ -280,7 +291,6 @@ local function callOnce(c, call)
       shared.remove(ctx.sender)
       shared.drop(ctx)
       sweep_scene:removeAllChildren()
-      collectgarbage()
       sweep_note(label .. ": after the handler")
     end
     return c.result
@@ -298,10 +308,11 @@ local function callOnce(c, call)
     for _, list in ipairs(lists) do
       local args = realArguments(list, handler)
       sweep_note(label .. ": the call with " .. args.n .. " arguments")
+      again = not F.noStep[full .. ":" .. row] and function() f(o, unpack(args, 1, args.n)) end
       during = true
       pcall(f, o, unpack(args, 1, args.n))
       during = false
-      args = nil
+      args, again = nil, nil
       if fired then break end
       if d.between then d.between() end
     end
