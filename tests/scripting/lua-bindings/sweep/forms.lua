@@ -444,6 +444,8 @@ local function componentFile()
 end
 
 local current -- the run's handler while it runs
+-- The scenes the nodes enter, a kind of their own.
+local runningScene = "cc.Scene (running)"
 function F.componentEvent(component, event)
   if current then current(component, event, "cc.ComponentLua") end
 end
@@ -464,12 +466,6 @@ local function treeRun(act, throughTransition)
   local label = "tree events, a handler that " .. act[1] .. (throughTransition and ", through a transition" or
                 ", directly")
   if F.only and not label:find(F.only, 1, true) then return end
-  -- a pushed scene of its own, running
-  local base = cc.Scene:create()
-  director():pushScene(base)
-  untilRunning(base, 3)
-  sweep_note(label .. ": made")
-  local parent = cc.Node:create()
   local done, sceneActs = {}, {}
   current = function(o, event, full)
     done[o] = done[o] or {}
@@ -489,6 +485,13 @@ local function treeRun(act, throughTransition)
     return function(o) return function(event) if current then current(o, event, full) end end end
   end
   local register = getmetatable(cc.Node).registerScriptHandler
+  -- a pushed scene of its own, running, its handler doing the act too
+  local base = cc.Scene:create()
+  register(base, handlerOf(runningScene)(base))
+  director():pushScene(base)
+  untilRunning(base, 3)
+  sweep_note(label .. ": made")
+  local parent = cc.Node:create()
   for _, entry in ipairs((nodeKinds())) do
     sweep_note(label .. ": " .. entry[1] .. " made")
     local ok, node = pcall(entry[2])
@@ -506,6 +509,7 @@ local function treeRun(act, throughTransition)
   sweep_clear_pool()
   if throughTransition then
     local scene = cc.Scene:create()
+    register(scene, handlerOf(runningScene)(scene))
     scene:addChild(parent)
     shared.releaseHeld()
     parent = nil
@@ -519,7 +523,8 @@ local function treeRun(act, throughTransition)
     untilRunning(after, 12)
   else
     sweep_note(label .. ": entering")
-    base:addChild(parent)
+    -- (the scene's own handler may have popped or replaced it)
+    pcall(base.addChild, base, parent)
     shared.releaseHeld()
     sweep_frames(1)
     sweep_note(label .. ": leaving")
@@ -549,7 +554,7 @@ function F.treeEvents()
     treeRun(act, true)
   end
   local reached, missed = {}, {}
-  local all = {{"cc.ComponentLua"}}
+  local all = {{"cc.ComponentLua"}, {runningScene}}
   for _, e in ipairs(classes) do all[#all + 1] = e end
   for _, e in ipairs(all) do
     local events = F.treeReached[e[1]]
