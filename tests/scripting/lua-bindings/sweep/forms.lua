@@ -220,7 +220,8 @@ local function plan(c)
         add(call[1], lists)
       end
     end
-    -- the kind's own objects give only the rows it names
+    -- the case's own objects add the rows of the verbs; the kind's others
+    -- give only the rows it lists
     if not extra then
       local names = {}
       for row in pairs(rows) do names[#names + 1] = row end
@@ -272,11 +273,10 @@ local function callOnce(c, call)
   local ok, ctx = pcall(c.make)
   if not ok or type(ctx) ~= "table" then return false end
   shared.hold(ctx.sender)
-  local during, fired, inside, again = false, false, false, nil
+  local during, fired, again = false, false, nil
   local handler = function(...)
     if during and not fired then
       fired = true
-      inside = true
       -- steps what dispatched it (the row again, inside its own handler)
       -- and ends it, then the sender goes: out of the scene, every
       -- reference given back, collected twice; the scene emptied
@@ -326,7 +326,7 @@ local function callOnce(c, call)
   shared.releaseHeld()
   sweep_scene:removeAllChildren()
   ctx, keep, handler = nil, nil, nil
-  return inside
+  return fired
 end
 
 -- Every case of the kind, every row its plan finds. Returns the rows
