@@ -54,10 +54,10 @@ protected:
         return n;
     }
 
-    int inflateGZipFile(const std::string& path, std::string* result)
+    int inflateGZipFile(const std::string& path, std::string* result, size_t limit = SIZE_MAX)
     {
         unsigned char* out = reinterpret_cast<unsigned char*>(&out);
-        const int n = ZipUtils::inflateGZipFile(path.c_str(), &out);
+        const int n = ZipUtils::inflateGZipFile(path.c_str(), &out, limit);
         *result = adopt(out, n);
         return n;
     }

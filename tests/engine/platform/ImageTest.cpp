@@ -1,12 +1,17 @@
 #include "engine/platform/Image.h"
 
+#include "engine/base/Configuration.h"
+
 #include "engine/base/xxtea.h"
 #include "FileUtilsTestSupport.h"
 #include "ImageTestSupport.h"
+#include "support/LogCapture.h"
+#include "support/MaxTextureSide.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -346,6 +351,41 @@ TEST_F(ImageFileTest, EncryptedFiles)
     EXPECT_FALSE(off.initWithImageFile("secret.png"));
     put("plain.png", png);
     EXPECT_TRUE(off.initWithImageFile("plain.png"));
+}
+
+TEST_F(ImageFileTest, GzipPastTheLargestTextureIsRefused)
+{
+    {
+        // 64 x 64 x 4 bytes, a third more for mipmaps, 64 KiB of header room.
+        testsupport::MaxTextureSide side(64);
+        const size_t limit = Image::largestUnpackedSize();
+        EXPECT_EQ(limit, 16384u + 5461u + 65536u);
+        // A picture that decodes, padded past the limit with zeros that
+        // compress to almost nothing: loads unless the inflate is bounded.
+        Bytes padded = imagetest::encodeRGBAPNG(2, 2, kRGBA);
+        const Bytes fits = imagetest::gzipBytes(padded);
+        padded.resize(limit + 1, 0);
+        const std::string path = put("bomb.png", imagetest::gzipBytes(padded));
+        put("fits.png", fits);
+
+        Image image;
+        const std::string log = testsupport::logOf([&] { EXPECT_FALSE(image.initWithImageFile("bomb.png")); });
+        EXPECT_EQ(testsupport::lineCount(log), 1) << log;
+        EXPECT_NE(log.find(path), std::string::npos) << log;
+        EXPECT_NE(log.find("refused"), std::string::npos) << log;
+        Image threaded;
+        EXPECT_FALSE(threaded.initWithImageFileThreadSafe(path));
+        Image small;
+        EXPECT_TRUE(small.initWithImageFile("fits.png"));
+    }
+    // Before GL starts: a side of 16384; a side no driver has stays in an int.
+    veved2d::Configuration::destroyInstance();
+    EXPECT_EQ(Image::largestUnpackedSize(), 16384ull * 16384 * 4 * 4 / 3 + 65536);
+    {
+        testsupport::MaxTextureSide side(1 << 30);
+        EXPECT_EQ(Image::largestUnpackedSize(), static_cast<size_t>(INT_MAX));
+    }
+    veved2d::Configuration::destroyInstance();
 }
 
 TEST_F(ImageFileTest, AnyExtensionAndMissingFiles)

@@ -9,11 +9,16 @@
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/renderer/TextureCache.h"
 
+#include "engine/base/ZipTestSupport.h"
 #include "engine/renderer/TexturePNGFiles.h"
+#include "support/LogCapture.h"
+#include "support/MaxTextureSide.h"
 #include "support/GLTestFixture.h"
 #include "support/TempDir.h"
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <thread>
@@ -166,6 +171,33 @@ TEST_F(TextureCacheGL, FailedUploadIsNotCached)
     ASSERT_TRUE(framesUntil([&] { return calls == 1; }));
     EXPECT_EQ(delivered, nullptr);
     EXPECT_EQ(cache->getTextureForKey(path), nullptr);
+    EXPECT_EQ(cache->getDescription(), "<TextureCache | Number of textures = 0>");
+}
+
+TEST_F(TextureCacheGL, GzipFilePastTheLargestTextureIsRefused)
+{
+    testsupport::MaxTextureSide side(64);
+    // A picture that decodes, padded with zeros past what the largest
+    // texture unpacks to, gzip-compressed and named .png.
+    std::ifstream in(png("plain.png", 2, 2), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bytes.resize(veved2d::Image::largestUnpackedSize() + 1, '\0');
+    const ziptest::Bytes gz = ziptest::gzipCompress(bytes);
+    const std::string path = dir.write("bomb.png", std::string(gz.begin(), gz.end()));
+
+    const std::string log = testsupport::logOf([&] { EXPECT_EQ(cache->addImage(path), nullptr); });
+    EXPECT_EQ(testsupport::lineCount(log), 1) << log;
+    EXPECT_NE(log.find(path), std::string::npos) << log;
+    EXPECT_EQ(cache->getTextureForKey(path), nullptr);
+
+    int calls = 0;
+    Texture2D* delivered = nullptr;
+    cache->addImageAsync(path, [&](Texture2D* texture) {
+        ++calls;
+        delivered = texture;
+    });
+    ASSERT_TRUE(framesUntil([&] { return calls == 1; }));
+    EXPECT_EQ(delivered, nullptr);
     EXPECT_EQ(cache->getDescription(), "<TextureCache | Number of textures = 0>");
 }
 
