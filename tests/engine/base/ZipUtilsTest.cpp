@@ -333,43 +333,13 @@ TEST(ZipFileBuffer, CorruptedMemberIsRefused)
     EXPECT_EQ(readMember(*zip, "scripts/a.lua", &size), "print('a')");
 }
 
-// Where the member's local ("PK\3\4") or central ("PK\1\2") record starts.
-size_t recordOf(const Bytes& zip, const std::string& name, bool central)
-{
-    const size_t nameAt = central ? 46 : 30;
-    for (size_t i = 0; i + nameAt + name.size() <= zip.size(); ++i)
-        if (zip[i] == 'P' && zip[i + 1] == 'K' && zip[i + 2] == (central ? 1 : 3) && zip[i + 3] == (central ? 2 : 4)
-            && std::string(zip.begin() + i + nameAt, zip.begin() + i + nameAt + name.size()) == name)
-            return i;
-    ADD_FAILURE() << name << " has no record";
-    return 0;
-}
-
-// Rewrites the sizes the member's records declare (compressed size at 20
-// and uncompressed at 24 in the central one, at 18 and 22 in the local).
-void declareSizes(Bytes& zip, const std::string& name, uint32_t compressed, uint32_t uncompressed)
-{
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            zip[at + i] = static_cast<unsigned char>(v >> (8 * i));
-    };
-    const size_t central = recordOf(zip, name, true);
-    const size_t local = recordOf(zip, name, false);
-    put32(central + 20, compressed);
-    put32(central + 24, uncompressed);
-    put32(local + 18, compressed);
-    put32(local + 22, uncompressed);
-}
-
 TEST(ZipFileBuffer, DeclaredSizesAreCheckedBeforeAllocating)
 {
     // A deflated member of 20000 bytes and a stored one of 13.
     const std::string deflated = "scripts/sub/b.lua";
     const std::string stored = "scripts/sub/c.lua";
     const Bytes original = makeZip(kMembers);
-    const unsigned char* record = original.data() + recordOf(original, deflated, true);
-    const uint32_t compressed =
-        record[20] | (record[21] << 8) | (record[22] << 16) | (static_cast<uint32_t>(record[23]) << 24);
+    const uint32_t compressed = ziptest::compressedSizeOf(original, deflated);
     ASSERT_GT(compressed, 0u);
 
     struct Case {
@@ -388,7 +358,7 @@ TEST(ZipFileBuffer, DeclaredSizesAreCheckedBeforeAllocating)
     };
     for (const Case& c : cases) {
         Bytes bytes = original;
-        declareSizes(bytes, c.member, c.compressed, c.declared);
+        ziptest::declareSizes(bytes, c.member, c.compressed, c.declared);
         std::unique_ptr<ZipFile> zip(ZipFile::createWithBuffer(bytes.data(), bytes.size()));
         ASSERT_NE(zip, nullptr) << c.what;
         ssize_t size = -1;
