@@ -35,8 +35,9 @@ public:
     static constexpr int MIPMAP_MAX = 16;
 
     // The most bytes compressed image data (a gzip stream, an embedded
-    // texture) may unpack to: the largest texture the renderer accepts
-    // (its maximum side squared, four bytes a pixel) with its mipmap chain.
+    // texture) may unpack to, and a decoded JPEG, PNG, TIFF or WebP picture
+    // may take: the largest texture the renderer accepts (its maximum side
+    // squared, four bytes a pixel) with its mipmap chain.
     static size_t largestUnpackedSize();
 
     struct MipmapInfo {

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -270,6 +271,35 @@ TEST_F(ImageTest, WrappedData)
     EXPECT_FALSE(load(image, badGzip));
     EXPECT_FALSE(image.initWithImageData(nullptr, 10));
     EXPECT_FALSE(image.initWithImageData(png.data(), 0));
+}
+
+// A picture whose header promises more pixels than the largest texture
+// holds is refused before its pixels are allocated.
+TEST_F(ImageTest, PicturesPastTheLargestTextureAreRefused)
+{
+    // 64 a side: 87381 bytes at most; 200 x 200 pixels of 3 or 4 bytes pass it,
+    // 128 x 128 do not.
+    testsupport::MaxTextureSide side(64);
+    const std::string scratch = ::testing::TempDir() + "veved_image_large_" + std::to_string(getpid()) + ".tif";
+    struct Case {
+        const char* format;
+        std::function<Bytes(int)> encode;
+    };
+    const Case cases[] = {
+        {"PNG", [](int n) { return imagetest::encodeRGBAPNG(n, n, Bytes(size_t(n) * n * 4, 200)); }},
+        {"JPEG", [](int n) { return imagetest::encodeJPEG(n, n, 3, Bytes(size_t(n) * n * 3, 90)); }},
+        {"TIFF", [&](int n) { return imagetest::encodeTIFF(scratch, n, n, 4, Bytes(size_t(n) * n * 4, 200)); }},
+        {"WebP", [](int n) { return imagetest::encodeWebP(n, n, false, Bytes(size_t(n) * n * 3, 90)); }},
+    };
+    for (const Case& c : cases) {
+        Image fits;
+        EXPECT_TRUE(load(fits, c.encode(128))) << c.format;
+        Image large;
+        const Bytes bytes = c.encode(200);
+        const std::string log = testsupport::logOf([&] { EXPECT_FALSE(load(large, bytes)) << c.format; });
+        EXPECT_EQ(large.getData(), nullptr) << c.format;
+        EXPECT_GE(testsupport::lineCount(log), 1) << c.format;
+    }
 }
 
 TEST_F(ImageTest, RawDataAndFormatQueries)

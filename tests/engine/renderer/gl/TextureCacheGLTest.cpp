@@ -57,6 +57,25 @@ protected:
         return done();
     }
 
+    // Loads the path synchronously and then asynchronously: neither gives
+    // a texture, nothing is cached. What the synchronous load logged.
+    std::string expectRefused(const std::string& path)
+    {
+        const std::string log = testsupport::logOf([&] { EXPECT_EQ(cache->addImage(path), nullptr); });
+        EXPECT_EQ(cache->getTextureForKey(path), nullptr);
+        int calls = 0;
+        Texture2D* delivered = nullptr;
+        cache->addImageAsync(path, [&](Texture2D* texture) {
+            ++calls;
+            delivered = texture;
+        });
+        EXPECT_TRUE(framesUntil([&] { return calls == 1; })) << "no delivery of " << path;
+        EXPECT_EQ(delivered, nullptr);
+        EXPECT_EQ(cache->getTextureForKey(path), nullptr);
+        EXPECT_EQ(cache->getDescription(), "<TextureCache | Number of textures = 0>");
+        return log;
+    }
+
     testsupport::TempDir dir;
     TextureCache* cache = nullptr;
 };
@@ -159,19 +178,7 @@ TEST_F(TextureCacheGL, FailedUploadIsNotCached)
     const int tooWide = veved2d::Configuration::getInstance()->getMaxTextureSize() + 1;
     const std::string path = png("wide.png", tooWide, 2);
 
-    EXPECT_EQ(cache->addImage(path), nullptr);
-    EXPECT_EQ(cache->getTextureForKey(path), nullptr);
-
-    int calls = 0;
-    Texture2D* delivered = nullptr;
-    cache->addImageAsync(path, [&](Texture2D* texture) {
-        ++calls;
-        delivered = texture;
-    });
-    ASSERT_TRUE(framesUntil([&] { return calls == 1; }));
-    EXPECT_EQ(delivered, nullptr);
-    EXPECT_EQ(cache->getTextureForKey(path), nullptr);
-    EXPECT_EQ(cache->getDescription(), "<TextureCache | Number of textures = 0>");
+    expectRefused(path);
 }
 
 TEST_F(TextureCacheGL, GzipFilePastTheLargestTextureIsRefused)
@@ -185,20 +192,9 @@ TEST_F(TextureCacheGL, GzipFilePastTheLargestTextureIsRefused)
     const ziptest::Bytes gz = ziptest::gzipCompress(bytes);
     const std::string path = dir.write("bomb.png", std::string(gz.begin(), gz.end()));
 
-    const std::string log = testsupport::logOf([&] { EXPECT_EQ(cache->addImage(path), nullptr); });
+    const std::string log = expectRefused(path);
     EXPECT_EQ(testsupport::lineCount(log), 1) << log;
     EXPECT_NE(log.find(path), std::string::npos) << log;
-    EXPECT_EQ(cache->getTextureForKey(path), nullptr);
-
-    int calls = 0;
-    Texture2D* delivered = nullptr;
-    cache->addImageAsync(path, [&](Texture2D* texture) {
-        ++calls;
-        delivered = texture;
-    });
-    ASSERT_TRUE(framesUntil([&] { return calls == 1; }));
-    EXPECT_EQ(delivered, nullptr);
-    EXPECT_EQ(cache->getDescription(), "<TextureCache | Number of textures = 0>");
 }
 
 TEST_F(TextureCacheGL, NinePatchFilesGiveTheirTextureCapInsets)
