@@ -368,9 +368,12 @@ int ZipUtils::inflateGZipFile(const char* path, unsigned char** out, size_t outL
     return static_cast<int>(total);
 }
 
-int ZipUtils::inflateCCZBuffer(unsigned char* buffer, ssize_t len, unsigned char** out)
+int ZipUtils::inflateCCZBuffer(unsigned char* buffer, ssize_t len, unsigned char** out, size_t outLimit,
+                               bool* pastLimit)
 {
     *out = nullptr;
+    if (pastLimit)
+        *pastLimit = false;
     if (!buffer || len < kCCZHeaderSize || std::memcmp(buffer, "CCZ", 3) != 0)
         return -1;
     const unsigned int compressionType = loadBE16(buffer + 4);
@@ -387,6 +390,11 @@ int ZipUtils::inflateCCZBuffer(unsigned char* buffer, ssize_t len, unsigned char
     }
 
     const uint32_t length = loadBE32(buffer + 12);
+    if (length > outLimit) {
+        if (pastLimit)
+            *pastLimit = true;
+        return -1;
+    }
     if (length > static_cast<uint32_t>(INT_MAX)
         || length > static_cast<uint64_t>(len - kCCZHeaderSize) * kMaxInflateRatio)
         return -1;

@@ -35,8 +35,11 @@ public:
     // Inflates a CCZ container into a new buffer of exactly the length the
     // header gives and returns that length; -1 (and *out null) on a bad
     // header, a zlib failure or content shorter than the header says. A
-    // "CCZp" buffer is decrypted in place first.
-    static int inflateCCZBuffer(unsigned char* buffer, ssize_t len, unsigned char** out);
+    // "CCZp" buffer is decrypted in place first. A header stating more than
+    // deflate can give of the content, or more than outLimit, is refused
+    // before anything is allocated (*pastLimit, when given, tells the latter).
+    static int inflateCCZBuffer(unsigned char* buffer, ssize_t len, unsigned char** out, size_t outLimit = SIZE_MAX,
+                                bool* pastLimit = nullptr);
     // Reads the whole file (found through the search paths) and inflates it
     // as above; -1 for an empty or missing file.
     static int inflateCCZFile(const char* path, unsigned char** out);

@@ -229,10 +229,18 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen)
         if (!copy)
             return false;
         std::memcpy(copy, data, static_cast<size_t>(dataLen));
-        unpackedLen = ZipUtils::inflateCCZBuffer(copy, dataLen, &unpacked);
+        const size_t limit = largestUnpackedSize();
+        bool pastLimit = false;
+        unpackedLen = ZipUtils::inflateCCZBuffer(copy, dataLen, &unpacked, limit, &pastLimit);
         std::free(copy);
+        const char* name = _filePath.empty() ? "(data)" : _filePath.c_str();
+        if (pastLimit) {
+            log("Image: %s refused: its CCZ header states more than %zu bytes, more than the largest texture", name,
+                limit);
+            return false;
+        }
         if (!unpacked || unpackedLen <= 0) {
-            log("Image: the CCZ data of %zd bytes could not be unpacked", dataLen);
+            log("Image: %s: the CCZ data of %zd bytes could not be unpacked", name, dataLen);
             std::free(unpacked);
             return false;
         }

@@ -383,7 +383,7 @@ TEST_F(ImageFileTest, EncryptedFiles)
     EXPECT_TRUE(off.initWithImageFile("plain.png"));
 }
 
-TEST_F(ImageFileTest, GzipPastTheLargestTextureIsRefused)
+TEST_F(ImageFileTest, GzipOrCCZPastTheLargestTextureIsRefused)
 {
     {
         // 64 x 64 x 4 bytes, a third more for mipmaps, 64 KiB of header room.
@@ -391,22 +391,23 @@ TEST_F(ImageFileTest, GzipPastTheLargestTextureIsRefused)
         const size_t limit = Image::largestUnpackedSize();
         EXPECT_EQ(limit, 16384u + 5461u + 65536u);
         // A picture that decodes, padded past the limit with zeros that
-        // compress to almost nothing: loads unless the inflate is bounded.
-        Bytes padded = imagetest::encodeRGBAPNG(2, 2, kRGBA);
-        const Bytes fits = imagetest::gzipBytes(padded);
+        // compress to almost nothing: loads unless the unpacking is bounded.
+        const Bytes png = imagetest::encodeRGBAPNG(2, 2, kRGBA);
+        Bytes padded = png;
         padded.resize(limit + 1, 0);
-        const std::string path = put("bomb.png", imagetest::gzipBytes(padded));
-        put("fits.png", fits);
-
-        Image image;
-        const std::string log = testsupport::logOf([&] { EXPECT_FALSE(image.initWithImageFile("bomb.png")); });
-        EXPECT_EQ(testsupport::lineCount(log), 1) << log;
-        EXPECT_NE(log.find(path), std::string::npos) << log;
-        EXPECT_NE(log.find("refused"), std::string::npos) << log;
-        Image threaded;
-        EXPECT_FALSE(threaded.initWithImageFileThreadSafe(path));
-        Image small;
-        EXPECT_TRUE(small.initWithImageFile("fits.png"));
+        for (auto wrap : {&imagetest::gzipBytes, &imagetest::cczBytes}) {
+            const std::string path = put("bomb.png", wrap(padded));
+            put("fits.png", wrap(png));
+            Image image;
+            const std::string log = testsupport::logOf([&] { EXPECT_FALSE(image.initWithImageFile("bomb.png")); });
+            EXPECT_EQ(testsupport::lineCount(log), 1) << log;
+            EXPECT_NE(log.find(path), std::string::npos) << log;
+            EXPECT_NE(log.find("refused"), std::string::npos) << log;
+            Image threaded;
+            EXPECT_FALSE(threaded.initWithImageFileThreadSafe(path));
+            Image small;
+            EXPECT_TRUE(small.initWithImageFile("fits.png"));
+        }
     }
     // Before GL starts: a side of 16384; a side no driver has stays in an int.
     veved2d::Configuration::destroyInstance();
