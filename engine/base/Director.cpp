@@ -2,8 +2,10 @@
 
 #include "engine/base/AsyncTaskPool.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Configuration.h"
+#include "engine/base/KeepAlive.h"
 #include "engine/base/Console.h"
 #include "engine/base/events/EventCustom.h"
 #include "engine/base/events/EventDispatcher.h"
@@ -39,6 +41,7 @@
 #include "engine/scene2d/transitions/TransitionScene.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 namespace veved2d {
@@ -240,22 +243,42 @@ void Director::setGLDefaultValues()
 
 // ---- loop ----
 
+// A pass asked for inside a pass (from an action, a scheduled function or
+// a handler) would step the actions and timers that are running it and
+// empty the autorelease pool under its caller: refused.
+bool Director::refuseNestedMainLoop() const
+{
+    if (!_inMainLoop)
+        return false;
+    log("Director::mainLoop: a frame is running; a frame cannot run inside it");
+    return true;
+}
+
 void Director::mainLoop()
 {
+    if (refuseNestedMainLoop())
+        return;
+    _inMainLoop = true;
     if (_purgeDirectorInNextLoop) {
         _purgeDirectorInNextLoop = false;
+        // deletes this director
         purgeDirector();
-    } else if (_restartDirectorInNextLoop) {
+        return;
+    }
+    if (_restartDirectorInNextLoop) {
         _restartDirectorInNextLoop = false;
         restartDirector();
     } else if (!_invalid) {
         drawScene();
         director_detail::clearCurrentPool();
     }
+    _inMainLoop = false;
 }
 
 void Director::mainLoop(float dt)
 {
+    if (refuseNestedMainLoop())
+        return;
     _deltaTime = dt;
     _deltaTimePassedByCaller = true;
     // A purge deletes this director.
@@ -453,7 +476,8 @@ void Director::createStatsLabel()
     }
     Texture2D::setDefaultAlphaPixelFormat(savedFormat);
 
-    const int spacing = static_cast<int>(22.0f / _contentScaleFactor);
+    // Far past any window for the tiny scales the setter accepts.
+    const int spacing = checked::clamp<int>(22.0f / _contentScaleFactor, 0, INT_MAX / 2).value_or(0);
     const Vec2 origin = getVisibleOrigin();
     _drawnVerticesLabel->setPosition(origin + Vec2(0, static_cast<float>(spacing * 2)));
     _drawnBatchesLabel->setPosition(origin + Vec2(0, static_cast<float>(spacing)));
@@ -628,15 +652,27 @@ void Director::resume()
 
 // ---- scenes ----
 
+// The old scene's handlers may pop, push or replace scenes: the next scene
+// is kept from before they run (shared/design/ARCHITECTURE.md, "Handlers
+// that change what called them"), and a switch they ask for is the next
+// scene of a later frame (the last request wins), never a second switch
+// inside this one.
 void Director::setNextScene()
 {
     dispatch(_beforeSetNextScene);
+    Scene* next = _nextScene;
+    if (!next) {
+        dispatch(_afterSetNextScene);
+        return;
+    }
+    KeepAlive keepNext(next);
+    _nextScene = nullptr;
 
     // The in scene of a running transition has entered through it; any
     // other scene enters here.
     const auto* runningTransition = dynamic_cast<TransitionScene*>(_runningScene);
-    const bool handOver = runningTransition && runningTransition->getInScene() == _nextScene;
-    const bool newIsTransition = dynamic_cast<TransitionScene*>(_nextScene) != nullptr;
+    const bool handOver = runningTransition && runningTransition->getInScene() == next;
+    const bool newIsTransition = dynamic_cast<TransitionScene*>(next) != nullptr;
 
     if (!newIsTransition && _runningScene) {
         _runningScene->onExitTransitionDidStart();
@@ -645,16 +681,16 @@ void Director::setNextScene()
             _runningScene->cleanup();
     }
 
+    next->retain();
     if (_runningScene)
         _runningScene->release();
-    _runningScene = _nextScene;
-    if (_nextScene)
-        _nextScene->retain();
-    _nextScene = nullptr;
+    _runningScene = next;
 
-    if (!handOver && _runningScene) {
-        _runningScene->onEnter();
-        _runningScene->onEnterTransitionDidFinish();
+    if (!handOver) {
+        next->onEnter();
+        // unless its enter handler took it off the stage again
+        if (next->isRunning())
+            next->onEnterTransitionDidFinish();
     }
 
     dispatch(_afterSetNextScene);
@@ -712,6 +748,8 @@ void Director::popScene()
     }
     _scenesStack.popBack();
     if (_scenesStack.empty()) {
+        // the stack kept it
+        _nextScene = nullptr;
         end();
     } else {
         _sendCleanupToScene = true;
@@ -736,15 +774,22 @@ void Director::popToSceneStackLevel(int level)
     if (_scenesStack.back() == _runningScene)
         _scenesStack.popBack();
 
-    while (_scenesStack.size() > level) {
-        Scene* current = _scenesStack.back();
+    // The scenes above the level when it starts, top first and kept: their
+    // handlers may pop or push scenes, so each is removed by identity, and
+    // one a handler popped already is skipped.
+    Vector<Scene*> above;
+    for (ssize_t i = _scenesStack.size() - 1; i >= level; --i)
+        above.pushBack(_scenesStack.at(i));
+    for (Scene* current : above) {
+        if (!_scenesStack.contains(current))
+            continue;
         if (current->isRunning())
             current->onExit();
         current->cleanup();
-        _scenesStack.popBack();
+        _scenesStack.eraseObject(current);
     }
 
-    _nextScene = _scenesStack.back();
+    _nextScene = _scenesStack.empty() ? nullptr : _scenesStack.back();
     _sendCleanupToScene = true;
 }
 

@@ -210,6 +210,8 @@ protected:
 
     void purgeDirector();
     void restartDirector();
+    // True, after a log line, while a pass of mainLoop runs.
+    bool refuseNestedMainLoop() const;
     void calculateDeltaTime();
     void showStats();
     // Builds the three statistics labels from the glyph strip; none when it
@@ -270,6 +272,9 @@ protected:
     float _secondsPerFrame = 1.0f;
 
     Scene* _runningScene = nullptr;
+    // Plain: the scene stack keeps it (popScene moves it with the top, and
+    // clears it with the last scene); setNextScene keeps it while it runs
+    // the handlers of the switch.
     Scene* _nextScene = nullptr;
     bool _sendCleanupToScene = false;
     Vector<Scene*> _scenesStack;
@@ -287,6 +292,8 @@ protected:
     bool _isStatusLabelUpdated = true;
     std::thread::id _vevedThreadId;
     bool _invalid = false;
+    // A pass of mainLoop is running: one asked for inside it is refused.
+    bool _inMainLoop = false;
 };
 
 } // namespace veved2d

@@ -306,7 +306,7 @@ bool Node::canAdoptChild(const Node* child, const char* caller) const
             return false;
         }
     }
-    return true;
+    return child->canBeChildOf(this, caller);
 }
 
 void Node::detachChild(Node* child, bool cleanup)

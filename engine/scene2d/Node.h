@@ -139,6 +139,10 @@ public:
     virtual Vector<Node*>& getChildren() { return _children; }
     virtual const Vector<Node*>& getChildren() const { return _children; }
     virtual ssize_t getChildrenCount() const { return _children.size(); }
+    // Whether this node may be added under parent (addChild asks the
+    // child); false after a log line naming the caller. Overridden by
+    // nodes that own a link to a scene they could end up inside.
+    virtual bool canBeChildOf(const Node* /*parent*/, const char* /*caller*/) const { return true; }
     // Not retained; marks the transform dirty.
     virtual void setParent(Node* parent);
     virtual Node* getParent() { return _parent; }

@@ -73,6 +73,10 @@ bool TransitionScene::initWithDuration(float t, Scene* scene)
         log("TransitionScene::initWithDuration: the transition is running");
         return false;
     }
+    if (isAncestor(scene) || (running && isAncestor(running))) {
+        log("TransitionScene::initWithDuration: the transition is a child of the in or the out scene");
+        return false;
+    }
     if (!Scene::init())
         return false;
 
@@ -93,6 +97,25 @@ bool TransitionScene::initWithDuration(float t, Scene* scene)
 
     _initialised = true;
     decideSceneOrder();
+    return true;
+}
+
+bool TransitionScene::isAncestor(const Node* scene) const
+{
+    for (const Node* p = getParent(); p; p = p->getParent())
+        if (p == scene)
+            return true;
+    return false;
+}
+
+bool TransitionScene::canBeChildOf(const Node* parent, const char* caller) const
+{
+    for (const Node* p = parent; p; p = p->getParent()) {
+        if (p == _inScene || p == _outScene) {
+            log("%s: a transition cannot be a child of its own in or out scene, nor of a node in them", caller);
+            return false;
+        }
+    }
     return true;
 }
 
@@ -190,10 +213,12 @@ void TransitionScene::onExit()
         if (_initialised)
             _eventDispatcher->setEnabled(true);
         _outScene->onExit();
-        if (_handedOver)
-            _inScene->onEnterTransitionDidFinish();
-        else
+        // A handed-over in scene that the director dropped before it ran
+        // (replaced in the same frame) has exited already: no more events.
+        if (!_handedOver)
             _inScene->onExit();
+        else if (_inScene->isRunning())
+            _inScene->onEnterTransitionDidFinish();
     }
     if (ScriptEngineProtocol* engine = ScriptEngineRegistry::getInstance()->getScriptEngine())
         engine->collectGarbage();

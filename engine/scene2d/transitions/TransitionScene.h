@@ -59,11 +59,16 @@ public:
     void onEnter() override;
     void onExit() override;
     void cleanup() override;
+    // Not under its own in or out scene: they own it as their child while
+    // it owns them, and neither would ever go.
+    bool canBeChildOf(const Node* parent, const char* caller) const override;
 
 protected:
     template <class>
     friend struct binder::Construct;
     TransitionScene();
+    // Whether the scene is this transition's parent or an ancestor of it.
+    bool isAncestor(const Node* scene) const;
 
     // The object autoreleased when its initialisation succeeded, otherwise
     // deleted: what every create returns.

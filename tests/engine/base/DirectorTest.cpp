@@ -24,6 +24,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -52,15 +53,27 @@ public:
     void onExit() override
     {
         _log->push_back(_name + ":exit");
+        runOnce(onExitDo);
         Scene::onExit();
     }
     void cleanup() override
     {
         _log->push_back(_name + ":cleanup");
+        runOnce(onCleanupDo);
         Scene::cleanup();
     }
 
+    // Run once by the next exit or cleanup, as a script's handler would.
+    std::function<void()> onExitDo;
+    std::function<void()> onCleanupDo;
+
 private:
+    static void runOnce(std::function<void()>& handler)
+    {
+        if (std::function<void()> run = std::exchange(handler, nullptr))
+            run();
+    }
+
     RecordingScene(std::vector<std::string>* log, const std::string& name)
         : _log(log)
         , _name(name)
@@ -335,6 +348,85 @@ TEST_F(DirectorLoop, PopToRootSceneCleansUpEverySceneAboveTheRoot)
     EXPECT_EQ(director->getRunningScene(), root) << "a level above the stack size does nothing";
 }
 
+// The running scene's exit and cleanup handlers ask for other scenes while
+// the director switches to the scene below: that one is kept and entered,
+// and their request is the next scene of the following frame.
+TEST_F(DirectorLoop, AScenesHandlersAskingForScenesDuringTheSwitchWaitForTheNextFrame)
+{
+    struct Case {
+        const char* name;
+        bool fromCleanup;
+        // pop: the handler pops the last scene (the one below) and ends the director
+        bool pop;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"pop from exit", false, true, {"b:exit", "b:cleanup", "a:enter", "a:exit", "a:cleanup"}},
+        {"pop from cleanup", true, true, {"b:exit", "b:cleanup", "a:enter", "a:exit", "a:cleanup"}},
+        {"replace from exit", false, false, {"b:exit", "b:cleanup", "a:enter", "a:exit", "a:cleanup", "c:enter"}},
+        {"replace from cleanup", true, false, {"b:exit", "b:cleanup", "a:enter", "a:exit", "a:cleanup", "c:enter"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        director->runWithScene(RecordingScene::create(&log, "a"));
+        frame(16000);
+        RecordingScene* b = RecordingScene::create(&log, "b");
+        director->pushScene(b);
+        frame(16000);
+        RecordingScene* c = RecordingScene::create(&log, "c");
+        // kept by the stack once replaced in
+        c->retain();
+        std::function<void()> handler = [this, &k, c] {
+            if (k.pop)
+                director->popScene();
+            else
+                director->replaceScene(c);
+        };
+        (k.fromCleanup ? b->onCleanupDo : b->onExitDo) = handler;
+        log.clear();
+        // only the stack keeps the scene below
+        director->popScene();
+        frame(16000);
+        frame(16000);
+        EXPECT_EQ(log, k.expected);
+        if (k.pop) {
+            EXPECT_TRUE(record.deleted) << "the second frame purged the director";
+        } else {
+            EXPECT_EQ(director->getRunningScene(), c);
+            director->end();
+            director->mainLoop();
+        }
+        c->release();
+        director = Director::getInstance();
+        startDirector();
+    }
+}
+
+// A scene's cleanup handler pops a scene while popToSceneStackLevel walks
+// the stack: each scene above the level is cleaned up once and removed
+// once; the scenes below stay.
+TEST_F(DirectorLoop, PopToLevelRemovesByIdentityWhatAHandlerAlreadyPopped)
+{
+    std::vector<RecordingScene*> stack;
+    for (const char* name : {"root", "low", "middle", "high", "top"}) {
+        stack.push_back(RecordingScene::create(&log, name));
+        director->pushScene(stack.back());
+        frame(16000);
+    }
+    stack[3]->onCleanupDo = [this] { director->popScene(); };
+    log.clear();
+
+    director->popToSceneStackLevel(2);
+    frame(16000);
+    EXPECT_EQ(director->getRunningScene(), stack[1]);
+    const std::vector<std::string> expected = {"high:cleanup", "middle:cleanup", "top:exit", "top:cleanup",
+                                               "low:enter"};
+    EXPECT_EQ(log, expected);
+    director->popScene();
+    frame(16000);
+    EXPECT_EQ(director->getRunningScene(), stack[0]) << "the level's scenes stayed on the stack";
+}
+
 TEST_F(DirectorLoop, PoppingTheLastSceneOrLevelZeroEndsTheDirector)
 {
     const std::vector<std::function<void(Director*)>> enders = {
@@ -537,6 +629,17 @@ TEST_F(DirectorLoop, StatisticsTextsFollowTheRefreshRules)
     frame(16000);
     EXPECT_EQ(text(Director::StatsLine::DRAW_CALLS), "GL calls:     3");
     EXPECT_EQ(text(Director::StatsLine::VERTICES), "GL verts:   120");
+}
+
+// The labels' spacing is 22 points over the scale: a tiny scale that the
+// setter accepts would put it past the integers.
+TEST_F(DirectorLoop, StatisticsUnderATinyContentScaleStayWithinTheWindowNumbers)
+{
+    director->setContentScaleFactor(1e-30f);
+    ASSERT_EQ(director->getContentScaleFactor(), 1e-30f);
+    director->setDisplayStats(true);
+    frame(16000);
+    EXPECT_EQ(director->getStatsText(Director::StatsLine::FPS), "00.0");
 }
 
 TEST_F(DirectorLoop, MatrixStacksPushCopiesAndIgnoreUnknownKinds)

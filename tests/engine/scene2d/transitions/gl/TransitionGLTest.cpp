@@ -1,7 +1,9 @@
 #include "TransitionTestSupport.h"
 
 #include "engine/base/ScriptSupport.h"
+#include "engine/base/events/EventCustom.h"
 #include "engine/base/events/EventKeyboard.h"
+#include "engine/base/events/EventListenerCustom.h"
 #include "engine/base/events/EventListenerKeyboard.h"
 #include "engine/base/events/EventListenerMouse.h"
 #include "engine/base/events/EventListenerTouch.h"
@@ -424,4 +426,68 @@ TEST_F(TransitionTest, ATransitionReplacedMidwayLeavesItsScenesSafe)
         EXPECT_EQ(director->getActionManager()->getNumberOfRunningActionsInTarget(out), c.pushed ? 1 : 0);
         out->stopAllActions();
     }
+}
+
+// The transition hands its in scene over; in the same frame another
+// replaceScene drops it (two transitions ending together do this, the
+// second's hand-over dropping the first's): the in scene exits and is
+// cleaned up once, and gets no "enter done" after that.
+TEST_F(TransitionTest, AnInSceneDroppedAtItsHandOverGetsNoFurtherEvents)
+{
+    twoScenes();
+    auto* third = keep(transitiontest::RecordingScene::create("third", &calls, Color4F(0, 1, 0, 1)));
+    TransitionScene* transition = TransitionFade::create(0.1f, in);
+    director->replaceScene(transition);
+    frame();
+    // the transition holds events back: the director's own must reach us
+    readFramesDuringTransition();
+    bool dropped = false;
+    EventListenerCustom* listener = director->getEventDispatcher()->addCustomEventListener(
+        Director::EVENT_BEFORE_SET_NEXT_SCENE, [&](EventCustom*) {
+            if (!dropped && director->getRunningScene() == transition) {
+                dropped = true;
+                director->replaceScene(third);
+            }
+        });
+    ASSERT_TRUE(framesUntilRunning(third));
+    director->getEventDispatcher()->removeEventListener(listener);
+    EXPECT_TRUE(dropped);
+    EXPECT_EQ(calls, (Calls{"out exitStart", "in enter", "in exit", "in cleanup", "out exit", "out cleanup",
+                            "third enter", "third enterDone"}));
+    EXPECT_FALSE(in->isRunning());
+}
+
+// A transition under its own in or out scene would own the scene that owns
+// it: refused with a log line, by addChild and by a later initWithDuration.
+TEST_F(TransitionTest, ATransitionIsNoChildOfItsOwnScenes)
+{
+    twoScenes();
+    Node* inChild = Node::create();
+    in->addChild(inChild);
+    Node* outChild = Node::create();
+    out->addChild(outChild);
+    Node* elsewhere = keep(Node::create());
+    TransitionScene* transition = keep(TransitionFade::create(1.0f, in));
+    ASSERT_EQ(transition->getOutScene(), out);
+    for (Node* parent : {static_cast<Node*>(in), static_cast<Node*>(out), inChild, outChild}) {
+        gridtest::LogLines logs;
+        const ssize_t children = parent->getChildrenCount();
+        parent->addChild(transition);
+        EXPECT_EQ(children, parent->getChildrenCount());
+        EXPECT_EQ(transition->getParent(), nullptr);
+        EXPECT_EQ(logs.count("a transition cannot be a child of its own"), 1);
+    }
+    elsewhere->addChild(transition);
+    EXPECT_EQ(transition->getParent(), elsewhere);
+
+    // made under the scene first, then given it as its in scene
+    gridtest::LogLines logs;
+    auto* other = keep(transitiontest::RecordingScene::create("other", nullptr, Color4F(0, 1, 0, 1)));
+    TransitionScene* later = keep(TransitionFade::create(1.0f, other));
+    inChild->addChild(later);
+    ASSERT_EQ(later->getParent(), inChild);
+    EXPECT_FALSE(later->initWithDuration(1.0f, in));
+    EXPECT_EQ(logs.count("a child of the in or the out scene"), 1);
+    later->removeFromParent();
+    elsewhere->removeAllChildren();
 }

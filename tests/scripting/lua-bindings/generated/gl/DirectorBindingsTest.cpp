@@ -142,6 +142,30 @@ TEST_F(DirectorBindings, ScenesAndServices)
     EXPECT_EQ("true 1", eval("tostring(d:mainLoop(0.1) == d) .. ' ' .. fired"));
 }
 
+// A frame asked for inside a frame, from a call-func of a running sequence
+// and from a scheduled function, is refused with a log line: it would step
+// the sequence that runs it and empty the pool under what its caller made.
+TEST_F(DirectorBindings, AFrameInsideAFrameIsRefused)
+{
+    run("scene = cc.Scene:create() d:runWithScene(scene) d:mainLoop(0)\n"
+        "steps, after = 0, 0\n"
+        "n = cc.Node:create() scene:addChild(n)\n"
+        "n:runAction(cc.Sequence:create(cc.CallFunc:create(function() d:mainLoop() steps = steps + 1 end),\n"
+        "    cc.DelayTime:create(0.05), cc.CallFunc:create(function() after = after + 1 end)))\n"
+        "entry = d:getScheduler():scheduleScriptFunc(function()\n"
+        "    d:getScheduler():unscheduleScriptEntry(entry)\n"
+        "    local made = cc.Node:create() d:mainLoop(0.5) made:setTag(7) n:addChild(made)\n"
+        "end, 0, false)");
+    const unsigned frames = director->getTotalFrames();
+    const std::string log = testsupport::logOf([&] { run("d:mainLoop(0.1) d:mainLoop(0.1)"); });
+    EXPECT_EQ(frames + 2, director->getTotalFrames());
+    int refusals = 0;
+    for (size_t at = log.find("a frame is running"); at != std::string::npos; at = log.find("a frame is running", at + 1))
+        ++refusals;
+    EXPECT_EQ(2, refusals) << log;
+    EXPECT_EQ("1 1 1 7", eval("steps .. ' ' .. after .. ' ' .. n:getChildrenCount() .. ' ' .. n:getChildren()[1]:getTag()"));
+}
+
 // Locations in GL coordinates through the director, after repeated moves.
 TEST_F(DirectorBindings, EventMouseLocations)
 {
