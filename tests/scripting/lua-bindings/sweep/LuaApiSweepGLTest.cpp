@@ -120,9 +120,10 @@ TEST_P(LuaApiSweep, NoCallEndsTheProcess)
         "local r = s.reached\n"
         "return string.format('%d classes (%d reached), %d rows, %d calls (%d raised), %d objects made, %d "
         "skipped; rows reached: plain %d, new %d, singleton %d, accessor %d, subclass %d, inherited %d, lifetime %d, "
-        "destroyed %d, static %d, within %d; unreached: %s', "
+        "destroyed %d, static %d, within %d; value tables: %d rows, %d calls; receivers used: %d; unreached: %s', "
         "s.classes, s.classesReached, s.rows, s.calls, s.errors, s.made, #s.skipped, r.plain, r.new, r.singleton, "
-        "r.accessor, r.subclass, r.inherited, r.lifetime, r.destroyed, r.static, r.within, table.concat(s.unreached, ' '))";
+        "r.accessor, r.subclass, r.inherited, r.lifetime, r.destroyed, r.static, r.within, s.tableRows, s.tableCalls, "
+        "s.used, table.concat(s.unreached, ' '))";
     const std::string summary = eval("(function() " + code + " end)()");
     std::printf("%s part %d/%d%s: %d classes and %d rows registered; %s\n", p.module, p.part, p.count,
                 kIsolated ? "" : " (network rows left out)", registered.classes, registered.rows, summary.c_str());
