@@ -210,8 +210,9 @@ TEST_F(LuaApiSweepHelpers, NoCallEndsTheProcess)
     const int registered = helperFunctions(L);
     const std::string summary = eval(
         "(function() local s = sweep.sweepHelpers()\n"
-        "return string.format('%d functions (%d reached), %d calls (%d raised), %d skipped', s.rows, s.reached.plain, "
-        "s.calls, s.errors, #s.skipped) end)()");
+        "return string.format('%d functions (%d reached), %d calls (%d raised), %d skipped; value tables: %d "
+        "functions, %d calls', s.rows, s.reached.plain, s.calls, s.errors, #s.skipped, s.tableRows, s.tableCalls) "
+        "end)()");
     std::printf("helpers: %d functions registered; %s\n", registered, summary.c_str());
     EXPECT_EQ(std::string::npos, summary.find("<error")) << summary;
     EXPECT_TRUE(scene->isRunning());

@@ -407,8 +407,8 @@ local function show(o, label)
   end
   sweep_note(label .. " in the scene")
   if pcall(sweep_scene.addChild, sweep_scene, o) then
-    sweep_frames(2)
     if used then S.use(o, label) end
+    sweep_frames(2)
     sweep_note(label .. " out of the scene")
     pcall(o.removeFromParent, o)
   end
@@ -459,13 +459,15 @@ function S.use(o, label)
     for i = 1, 3 do sweep_touch("moved", x + 2 * i, y + 8 * i) end
     sweep_touch("ended", x + 6, y + 24)
     if o.scrollToBottom then pcall(o.scrollToBottom, o, 0.05, true) end
-    sweep_frames(2)
   elseif isA(o, "cc.Action") then
     sweep_note(label .. " run and stepped")
     -- the action may take its target out of the scene (and so end it)
-    local node = cc.Sprite:create("sweep.png")
+    local node, actions = cc.Sprite:create("sweep.png"), cc.Director:getInstance():getActionManager()
     sweep_scene:addChild(node)
-    if pcall(node.runAction, node, o) then sweep_frames(2) end
+    if pcall(node.runAction, node, o) then
+      for _ = 1, 3 do actions:update(1 / 60) end
+      sweep_frames(1)
+    end
     pcall(node.removeFromParent, node)
   elseif isA(o, "cc.Animation") then
     sweep_note(label .. " played")
@@ -574,12 +576,13 @@ end
 
 -- Value tables. The fields a row reads from its table arguments come
 -- from the binder's readers themselves: each argument is a probe, a table
--- that records the names read from it (each reads as 1) and whose three
--- elements are such probes too (point lists). Where the row took the
--- probes, each argument in turn gets tables of the fields read, one field
--- a field value, the rest sane (a point list: its second point's field);
--- an argument taken but read by no name (a matrix, a list of numbers)
--- gets sixteen numbers, one of them a field value.
+-- that records the names read from it (each reads as 1) and whose sixteen
+-- elements are such probes too (point lists; a matrix reader takes them
+-- as zeros). Where the row took the probes, each argument in turn gets
+-- tables of the fields read, one field a field value, the rest sane (a
+-- point list: its second point's field). The first argument taken but
+-- read by no name (a matrix, a list of numbers, or a table the row does
+-- not read) gets sixteen numbers, one of them a field value.
 local refusals = {"invalid arguments in function", "wrong number of arguments", "#ferror in function",
                   "invalid 'self'"}
 local function converted(result)
@@ -605,7 +608,7 @@ end
 
 local function probe(shape)
   local t = setmetatable({}, recorder(shape.fields))
-  for i = 1, 3 do t[i] = setmetatable({}, recorder(shape.points)) end
+  for i = 1, 16 do t[i] = setmetatable({}, recorder(shape.points)) end
   return t
 end
 
@@ -634,7 +637,7 @@ local function shaped(shape, field, number, point)
 end
 
 -- The variants of a shape: {label, table}.
-local kMatrixIndexes = {1, 6, 13, 16}
+local kMatrixIndexes = {1, 13, 16}
 local function variants(shape)
   local list = {}
   for _, v in ipairs(S.values) do
@@ -651,42 +654,44 @@ local function variants(shape)
 end
 
 -- Every list form with probes for its values, then the variants of each
--- probe the row took. True when a call reached the engine.
-function S.valueTables(module, name, row, self, f)
-  local full = module .. "." .. name
-  local owned = S.owned[full .. ":" .. row]
-  local hit, took = false, false
+-- probe the call took; self first when given. True when a call reached
+-- the engine.
+function S.valueTables(label, f, self, owned)
+  local lead = self ~= nil and 1 or 0
+  local hit, took, array = false, false, false
   for _, form in ipairs(S.lists) do
     local mark = {}
     local template = form[2](mark)
-    local slots, shapes, args = {}, {}, {n = template.n + 1, self}
+    local slots, shapes, args = {}, {}, {n = template.n + lead, self}
     for i = 1, template.n do
       if template[i] == mark then
         slots[#slots + 1] = i
         shapes[i] = {fields = {}, points = {}}
-        args[i + 1] = probe(shapes[i])
+        args[i + lead] = probe(shapes[i])
       else
-        args[i + 1] = template[i]
+        args[i + lead] = template[i]
       end
     end
-    local r = call(full .. ":" .. row .. "(" .. form[1] .. ", probes)", f, args, owned)
+    local r = call(label .. "(" .. form[1] .. ", probes)", f, args, owned)
     hit = reachedEngine(r) or hit
     if converted(r) then
       took = true
-      for _, i in ipairs(slots) do args[i + 1] = shaped(shapes[i]) end
+      for _, i in ipairs(slots) do args[i + lead] = shaped(shapes[i]) end
       for _, at in ipairs(slots) do
-        for _, variant in ipairs(variants(shapes[at])) do
+        local named = #shapes[at].fields + #shapes[at].points > 0
+        for _, variant in ipairs((named or not array) and variants(shapes[at]) or {}) do
           local k = 0
           local text = form[1]:gsub("v", function()
             k = k + 1
             return slots[k] == at and "{" .. variant[1] .. "}" or "{sane}"
           end)
-          local sane = args[at + 1]
-          args[at + 1] = variant[2]
+          local sane = args[at + lead]
+          args[at + lead] = variant[2]
           stats.tableCalls = stats.tableCalls + 1
-          if call(full .. ":" .. row .. "(" .. text .. ")", f, args, owned)[1] then hostileAccepted = true end
-          args[at + 1] = sane
+          if call(label .. "(" .. text .. ")", f, args, owned)[1] then hostileAccepted = true end
+          args[at + lead] = sane
         end
+        array = array or not named
       end
     end
   end
@@ -747,7 +752,7 @@ function S.sweepClass(module, name)
           hit = reachedEngine(S.callRow(module, name, row, self, value, list)) or hit
         end
       end
-      hit = S.valueTables(module, name, row, self, f) or hit
+      hit = S.valueTables(full .. ":" .. row, f, self, S.owned[full .. ":" .. row]) or hit
       if first and hit then reached[first[1]] = reached[first[1]] + 1 end
       call(full .. ":" .. row .. " on the class", f, {n = 1, cls}, S.owned[full .. ":" .. row])
       call(full .. ":" .. row .. " on nil", f, {n = 0}, S.owned[full .. ":" .. row])
@@ -1280,6 +1285,7 @@ function S.sweepHelpers()
       end
       local hit = false
       for _, self in ipairs(selves) do
+        hit = S.valueTables(label .. " " .. self[1], f, self[2]) or hit
         local lead = self[2] ~= nil and 1 or 0
         hit = reachedEngine(call(label .. " " .. self[1] .. "()", f, {n = lead, self[2]})) or hit
         for _, v in ipairs(values) do
