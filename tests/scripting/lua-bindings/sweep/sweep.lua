@@ -653,13 +653,13 @@ local function variants(shape)
   return list
 end
 
--- Every list form with probes for its values, then the variants of each
--- probe the call took; self first when given. True when a call reached
--- the engine.
-function S.valueTables(label, f, self, owned)
+-- Every list form (or those given) with probes for its values, then the
+-- variants of each probe the call took; self first when given. True when
+-- a call reached the engine.
+function S.valueTables(label, f, self, owned, forms)
   local lead = self ~= nil and 1 or 0
-  local hit, took, array = false, false, false
-  for _, form in ipairs(S.lists) do
+  local hit, took, array = false, false, forms ~= nil
+  for _, form in ipairs(forms or S.lists) do
     local mark = {}
     local template = form[2](mark)
     local slots, shapes, args = {}, {}, {n = template.n + lead, self}
@@ -709,6 +709,8 @@ local function callEachValue(module, name, row, self, f, label)
   end
   return reached
 end
+
+local inheritedForms = {S.lists[1]}
 
 function S.sweepClass(module, name)
   local full = module .. "." .. name
@@ -779,9 +781,13 @@ function S.sweepClass(module, name)
       local row, base = entry[1], entry[2]
       if not skipReason(full, row) and not skipReason(base, row) and not S.skip[base .. ":" .. row .. " inherited"]
           and self then
-        if callEachValue(module, name, row, self, rowsTable((classOf(base)))[row], "inherited from " .. base) then
+        local f = rowsTable((classOf(base)))[row]
+        if callEachValue(module, name, row, self, f, "inherited from " .. base) then
           reached.inherited = reached.inherited + 1
         end
+        -- a value table alone, of the fields the row reads
+        S.valueTables(full .. ":" .. row .. " inherited from " .. base, f, self, S.owned[full .. ":" .. row],
+                      inheritedForms)
       end
     end
     show(self, full .. "'s receiver after the inherited rows")
