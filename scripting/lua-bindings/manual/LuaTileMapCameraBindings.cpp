@@ -5,7 +5,6 @@
 #include "scripting/lua-bindings/manual/LuaCoreManualBindings.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 
-#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Value.h"
 #include "engine/scene2d/Camera.h"
 #include "engine/scene2d/tilemap/TMXLayer.h"
@@ -15,7 +14,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
 
 namespace veved2d {
 
@@ -63,25 +61,6 @@ int lua_veved2er_TMXLayer_getTileGIDAt(lua_State* L)
     return 2;
 }
 
-// A GID is 32 bits (flip flags in the high ones; a negative 32-bit value
-// gives the same bits): any other number refuses the whole array.
-constexpr char kTileGidOutOfRange[] =
-    "cc.TMXLayer:setTiles: a tile GID must be an integer from -2^31 to 2^32 - 1";
-
-bool readTileGids(lua_State* L, size_t n, uint32_t* tiles)
-{
-    for (size_t i = 0; i < n; ++i) {
-        lua_rawgeti(L, 2, static_cast<int>(i + 1));
-        const lua_Number v = lua_tonumber(L, -1);
-        lua_pop(L, 1);
-        const std::optional<int64_t> gid = checked::inRange<int64_t>(v, INT32_MIN, UINT32_MAX);
-        if (!gid)
-            return false;
-        tiles[i] = static_cast<uint32_t>(*gid);
-    }
-    return true;
-}
-
 int lua_veved2er_TMXLayer_setTiles(lua_State* L)
 {
     auto* layer = luaManualSelf<TMXLayer>(L, "cc.TMXLayer");
@@ -103,9 +82,11 @@ int lua_veved2er_TMXLayer_setTiles(lua_State* L)
     auto* tiles = static_cast<uint32_t*>(std::calloc(std::max(n, cells), sizeof(uint32_t)));
     if (!tiles)
         return luaerr_fixed(L, luaerr_text::kAllocateSetTiles);
-    if (!readTileGids(L, n, tiles)) {
-        std::free(tiles);
-        return luaerr_fixed(L, kTileGidOutOfRange);
+    for (size_t i = 0; i < n; ++i) {
+        lua_rawgeti(L, 2, static_cast<int>(i + 1));
+        const lua_Number v = lua_tonumber(L, -1);
+        lua_pop(L, 1);
+        tiles[i] = static_cast<uint32_t>(static_cast<int64_t>(v));
     }
     std::free(layer->getTiles());
     layer->setTiles(tiles);

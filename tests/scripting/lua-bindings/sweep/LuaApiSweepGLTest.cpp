@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -136,6 +138,10 @@ TEST_P(LuaApiSweep, NoCallEndsTheProcess)
     EXPECT_EQ(0u, summary.find(expected)) << summary;
     EXPECT_NE(std::string::npos, summary.find(", " + std::to_string(registered.rows) + " rows,")) << summary;
     EXPECT_EQ(summary.size() - std::string("unreached: ").size(), summary.rfind("unreached: ")) << summary;
+    // Every part has rows that read value tables: the probes found their fields.
+    const size_t tables = summary.find("value tables: ");
+    ASSERT_NE(std::string::npos, tables) << summary;
+    EXPECT_GT(std::atoi(summary.c_str() + tables + std::strlen("value tables: ")), 0) << summary;
 }
 
 std::vector<Part> parts()

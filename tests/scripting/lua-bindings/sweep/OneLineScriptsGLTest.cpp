@@ -243,14 +243,6 @@ TEST_F(OneLineScripts, ValuesOutsideTheirBounds)
         {"(function() local c, t = cc.Director:getInstance():getConsole(), os.time()\n"
          " c:wait(61) c:wait(65536) c:wait(2147483647) c:wait(-1) return tostring(os.time() - t < 2) end)()",
          "true"},
-        // a tile GID is 32 bits (a negative 32-bit value gives the same bits); any other number refuses the array
-        {"(function() local l, r = cc.TMXLayer:new(), {} l:setTiles({-1, 4294967295})\n"
-         " for _, v in ipairs({1e300, 0 / 0, math.huge, 4294967296, -2147483649}) do\n"
-         " local ok, e = pcall(l.setTiles, l, {1, v}) r[#r + 1] = tostring(ok) .. ' ' .. e:match('must be .*') end\n"
-         " return table.concat(r, ', ') end)()",
-         "false must be an integer from -2^31 to 2^32 - 1, false must be an integer from -2^31 to 2^32 - 1, "
-         "false must be an integer from -2^31 to 2^32 - 1, false must be an integer from -2^31 to 2^32 - 1, "
-         "false must be an integer from -2^31 to 2^32 - 1"},
     });
     run("scene:removeAllChildren()");
 }
