@@ -1,9 +1,11 @@
 #include "engine/scene2d/ClippingNode.h"
 
 #include "engine/base/Director.h"
+#include "engine/base/KeepAlive.h"
 #include "engine/base/ScriptSupport.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/StencilStateManager.h"
+#include "engine/scene2d/TreeWalks.h"
 
 namespace veved2d {
 
@@ -57,25 +59,37 @@ bool ClippingNode::init(Node* stencil)
     return true;
 }
 
+// The stencil is a link that the node visits, enters and exits: it refuses
+// the node itself and its ancestors, and a stencil that leads back to the
+// node (put under it later) is not walked again from there. Its handlers may
+// replace the stencil or let go of this node (see
+// shared/design/ARCHITECTURE.md, "Handlers that change what called them").
 void ClippingNode::setStencil(Node* stencil)
 {
-    if (_stencil == stencil)
+    if (_stencil == stencil || node_links::refuses(this, stencil, "ClippingNode::setStencil"))
         return;
-    if (_stencil) {
-        if (_stencil->isRunning()) {
-            _stencil->onExitTransitionDidStart();
-            _stencil->onExit();
+    const KeepAlive keepThis(this);
+    if (Node* old = _stencil) {
+        const KeepAlive keepOld(old);
+        if (old->isRunning()) {
+            old->onExitTransitionDidStart();
+            old->onExit();
         }
-        _stencil->release();
+        // A handler that set a stencil meanwhile made the last request.
+        if (_stencil != old)
+            return;
+        _stencil = nullptr;
+        old->release();
     }
+    if (!stencil)
+        return;
+    stencil->retain();
     _stencil = stencil;
-    if (_stencil) {
-        _stencil->retain();
-        if (_running) {
-            _stencil->onEnter();
-            if (_isTransitionFinished)
-                _stencil->onEnterTransitionDidFinish();
-        }
+    if (_running) {
+        const KeepAlive keepNew(stencil);
+        stencil->onEnter();
+        if (_running && _isTransitionFinished && _stencil == stencil)
+            stencil->onEnterTransitionDidFinish();
     }
 }
 
@@ -110,52 +124,79 @@ bool ClippingNode::clippingScriptEvent(int action)
         && ScriptEngineRegistry::getInstance()->sendNodeEventToScriptObjectExtended(this, action);
 }
 
+namespace clipping_detail {
+
+bool s_reportedCycle = false;
+
+// The stencil's hook, when the stencil does not lead back to its holder.
+template <class Hook>
+void stencilHook(const Node* holder, Node* stencil, Hook hook)
+{
+    if (!stencil || node_links::refuses(holder, stencil, "ClippingNode: the stencil"))
+        return;
+    const KeepAlive keepStencil(stencil);
+    const node_links::HolderWalk walk(holder);
+    hook(stencil);
+}
+
+} // namespace clipping_detail
+
 void ClippingNode::onEnter()
 {
-    if (clippingScriptEvent(kNodeOnEnter))
+    if (clippingScriptEvent(kNodeOnEnter)
+        || node_links::reachedAgain(this, clipping_detail::s_reportedCycle, "ClippingNode::onEnter"))
         return;
+    const bool wasRunning = _running;
     Node::onEnter();
-    if (_stencil)
-        _stencil->onEnter();
+    // A stencil set by a handler of the node's own hook entered there.
+    clipping_detail::stencilHook(this, _stencil, [wasRunning](Node* stencil) {
+        if (wasRunning || !stencil->isRunning())
+            stencil->onEnter();
+    });
 }
 
 void ClippingNode::onEnterTransitionDidFinish()
 {
-    if (clippingScriptEvent(kNodeOnEnterTransitionDidFinish))
+    if (clippingScriptEvent(kNodeOnEnterTransitionDidFinish)
+        || node_links::reachedAgain(this, clipping_detail::s_reportedCycle,
+                                    "ClippingNode::onEnterTransitionDidFinish"))
         return;
     Node::onEnterTransitionDidFinish();
-    if (_stencil)
-        _stencil->onEnterTransitionDidFinish();
+    clipping_detail::stencilHook(this, _stencil, [](Node* stencil) { stencil->onEnterTransitionDidFinish(); });
 }
 
 void ClippingNode::onExitTransitionDidStart()
 {
-    if (clippingScriptEvent(kNodeOnExitTransitionDidStart))
+    if (clippingScriptEvent(kNodeOnExitTransitionDidStart)
+        || node_links::reachedAgain(this, clipping_detail::s_reportedCycle,
+                                    "ClippingNode::onExitTransitionDidStart"))
         return;
-    if (_stencil)
-        _stencil->onExitTransitionDidStart();
+    clipping_detail::stencilHook(this, _stencil, [](Node* stencil) { stencil->onExitTransitionDidStart(); });
     Node::onExitTransitionDidStart();
 }
 
 void ClippingNode::onExit()
 {
-    if (clippingScriptEvent(kNodeOnExit))
+    if (clippingScriptEvent(kNodeOnExit)
+        || node_links::reachedAgain(this, clipping_detail::s_reportedCycle, "ClippingNode::onExit"))
         return;
-    if (_stencil)
-        _stencil->onExit();
+    clipping_detail::stencilHook(this, _stencil, [](Node* stencil) { stencil->onExit(); });
     Node::onExit();
 }
 
 void ClippingNode::setCameraMask(unsigned short mask, bool applyChildren)
 {
+    if (node_links::reachedAgain(this, clipping_detail::s_reportedCycle, "ClippingNode::setCameraMask"))
+        return;
     Node::setCameraMask(mask, applyChildren);
-    if (_stencil)
-        _stencil->setCameraMask(mask, applyChildren);
+    clipping_detail::stencilHook(this, _stencil,
+                                 [mask, applyChildren](Node* stencil) { stencil->setCameraMask(mask, applyChildren); });
 }
 
 void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags)
 {
-    if (!_visible || !hasContent())
+    if (!_visible || !hasContent()
+        || node_links::reachedAgain(this, clipping_detail::s_reportedCycle, "ClippingNode::visit"))
         return;
 
     const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
@@ -170,10 +211,10 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, std::u
     renderer->addCommand(&_beforeVisitCmd);
 
     // Without a stencil nothing marks the stencil buffer.
-    if (_stencil) {
-        _stencil->retain();
-        _stencil->visit(renderer, _modelViewTransform, flags);
-        _stencil->release();
+    if (Node* stencil = _stencil) {
+        const KeepAlive keepStencil(stencil);
+        const node_links::HolderWalk walk(this);
+        stencil->visit(renderer, _modelViewTransform, flags);
     }
 
     _afterDrawStencilCmd.init(_globalZOrder);

@@ -1,6 +1,8 @@
 #include "engine/scene2d/ComponentContainer.h"
 
+#include "engine/base/KeepAlive.h"
 #include "engine/base/Log.h"
+#include "engine/base/RetainedSnapshot.h"
 #include "engine/scene2d/Component.h"
 #include "engine/scene2d/Node.h"
 
@@ -86,33 +88,39 @@ void ComponentContainer::removeAll()
     _owner->unscheduleUpdate();
 }
 
-void ComponentContainer::visit(float delta)
+// A component's script may add, remove or release components, or its owner:
+// the walks go over a retained snapshot and skip a component that has left
+// (its owner changed), see shared/design/ARCHITECTURE.md, "Handlers that
+// change what called them".
+template <class Hook>
+void ComponentContainer::eachComponent(Hook hook)
 {
     if (_componentMap.empty())
         return;
-    _owner->retain();
-    // A retained copy, so that a component may remove components while
-    // updating.
-    auto components = _componentMap;
-    for (auto& entry : components)
-        entry.second->retain();
-    for (auto& entry : components) {
-        entry.second->update(delta);
-        entry.second->release();
-    }
-    _owner->release();
+    Node* owner = _owner;
+    const KeepAlive keepOwner(owner);
+    RetainedSnapshot<Component> walk;
+    walk.reserve(_componentMap.size());
+    for (auto& entry : _componentMap)
+        walk.push(entry.second);
+    for (Component* component : walk)
+        if (component->getOwner() == owner)
+            hook(component);
+}
+
+void ComponentContainer::visit(float delta)
+{
+    eachComponent([delta](Component* component) { component->update(delta); });
 }
 
 void ComponentContainer::onEnter()
 {
-    for (auto& entry : _componentMap)
-        entry.second->onEnter();
+    eachComponent([](Component* component) { component->onEnter(); });
 }
 
 void ComponentContainer::onExit()
 {
-    for (auto& entry : _componentMap)
-        entry.second->onExit();
+    eachComponent([](Component* component) { component->onExit(); });
 }
 
 } // namespace veved2d

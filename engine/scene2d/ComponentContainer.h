@@ -38,7 +38,12 @@ private:
         std::size_t operator()(const std::string& name) const;
     };
 
+    // Calls the hook on each component that is still the owner's.
+    template <class Hook>
+    void eachComponent(Hook hook);
+
     std::unordered_map<std::string, Component*, NameHash> _componentMap;
+    // Plain: the owner holds this container and deletes it in its destructor.
     Node* _owner;
 };
 

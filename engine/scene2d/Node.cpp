@@ -7,6 +7,7 @@
 #include "engine/base/ScriptSupport.h"
 #include "engine/base/WeakRef.h"
 #include "engine/base/events/Touch.h"
+#include "engine/base/KeepAlive.h"
 #include "engine/physics/physics2d/PhysicsBody.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Renderer.h"
@@ -14,6 +15,7 @@
 #include "engine/scene2d/Component.h"
 #include "engine/scene2d/ComponentContainer.h"
 #include "engine/scene2d/Scene.h"
+#include "engine/scene2d/TreeWalks.h"
 #include "engine/scene2d/actions/ActionManager.h"
 
 #include <algorithm>
@@ -46,6 +48,30 @@ std::uint32_t hashName(const std::string& name)
 ScriptEngineProtocol* scriptEngine()
 {
     return ScriptEngineRegistry::getInstance()->getScriptEngine();
+}
+
+// The children whose removal is running its hooks: a hook that removes the
+// same child again leaves it to that removal (else each removal would run
+// the hooks again, without end).
+std::vector<const Node*>& detachingChildren()
+{
+    static std::vector<const Node*> children;
+    return children;
+}
+
+bool isDetaching(const Node* child)
+{
+    const std::vector<const Node*>& children = detachingChildren();
+    return std::find(children.begin(), children.end(), child) != children.end();
+}
+
+// A user callback may replace or clear itself: a copy runs.
+void callCopy(const std::function<void()>& callback)
+{
+    if (callback) {
+        const std::function<void()> copy = callback;
+        copy();
+    }
 }
 
 // Searches the children of one node; true when the callback stopped. The
@@ -283,13 +309,20 @@ bool Node::canAdoptChild(const Node* child, const char* caller) const
 
 void Node::detachChild(Node* child, bool cleanup)
 {
-    if (_running) {
+    if (node_detail::isDetaching(child))
+        return;
+    node_detail::detachingChildren().push_back(child);
+    // Also a running child of a node inside its own enter or exit walk,
+    // which is not marked running (a handler removing a sibling): it leaves
+    // as it entered.
+    if (_running || child->isRunning()) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
     if (cleanup)
         child->cleanup();
     child->setParent(nullptr);
+    node_detail::detachingChildren().pop_back();
 }
 
 void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag)
@@ -310,9 +343,12 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     child->setParent(this);
     child->updateOrderOfArrival();
 
+    // The child's handlers may remove it or this node.
+    const KeepAlive keepThis(this);
+    const KeepAlive keepChild(child);
     if (_running) {
         child->onEnter();
-        if (_isTransitionFinished)
+        if (_running && _isTransitionFinished && child->getParent() == this)
             child->onEnterTransitionDidFinish();
     }
     if (_cascadeColorEnabled)
@@ -421,7 +457,7 @@ void Node::removeChild(Node* child, bool cleanup)
 
 void Node::removeChildFromList(Vector<Node*>& list, Node* child, bool cleanup)
 {
-    if (list.empty() || !child || !list.contains(child))
+    if (list.empty() || !child || !list.contains(child) || node_detail::isDetaching(child))
         return;
     // Detached already (a hook removing a sibling during removeAllChildren):
     // only the entry goes.
@@ -452,11 +488,9 @@ void Node::removeAllChildrenFromList(Vector<Node*>& list, bool cleanup)
 {
     if (list.empty())
         return;
-    const Vector<Node*> detaching = list;
-    for (Node* child : detaching) {
-        if (child && child->_parent == this)
-            detachChild(child, cleanup);
-    }
+    tree_walk::each(this, list, [this, cleanup](Node* child) { detachChild(child, cleanup); });
+    // Those still here are the children that a hook added (or that an outer
+    // removal is detaching).
     Vector<Node*> added;
     for (Node* child : list) {
         if (child && child->_parent == this)
@@ -502,19 +536,22 @@ void Node::sendLuaEvent(int action)
         ScriptEngineRegistry::getInstance()->sendNodeEventToLua(this, action);
 }
 
+// The hooks walk retained snapshots of the children: a handler may add,
+// remove or release children, this node or its parent (see
+// shared/design/ARCHITECTURE.md, "Handlers that change what called them").
+
 void Node::onEnter()
 {
+    const bool wasRunning = _running;
     if (!_running)
         ++node_detail::s_attachedNodeCount;
     if (sendScriptObjectEvent(kNodeOnEnter))
         return;
-    if (_onEnterCallback)
-        _onEnterCallback();
+    node_detail::callCopy(_onEnterCallback);
     if (_componentContainer && !_componentContainer->isEmpty())
         _componentContainer->onEnter();
     _isTransitionFinished = false;
-    for (Node* child : _children)
-        child->onEnter();
+    tree_walk::enter(this, _children, !wasRunning);
     resume();
     _running = true;
     sendLuaEvent(kNodeOnEnter);
@@ -524,11 +561,9 @@ void Node::onEnterTransitionDidFinish()
 {
     if (sendScriptObjectEvent(kNodeOnEnterTransitionDidFinish))
         return;
-    if (_onEnterTransitionDidFinishCallback)
-        _onEnterTransitionDidFinishCallback();
+    node_detail::callCopy(_onEnterTransitionDidFinishCallback);
     _isTransitionFinished = true;
-    for (Node* child : _children)
-        child->onEnterTransitionDidFinish();
+    tree_walk::each(this, _children, [](Node* child) { child->onEnterTransitionDidFinish(); });
     sendLuaEvent(kNodeOnEnterTransitionDidFinish);
 }
 
@@ -536,10 +571,8 @@ void Node::onExitTransitionDidStart()
 {
     if (sendScriptObjectEvent(kNodeOnExitTransitionDidStart))
         return;
-    if (_onExitTransitionDidStartCallback)
-        _onExitTransitionDidStartCallback();
-    for (Node* child : _children)
-        child->onExitTransitionDidStart();
+    node_detail::callCopy(_onExitTransitionDidStartCallback);
+    tree_walk::each(this, _children, [](Node* child) { child->onExitTransitionDidStart(); });
     sendLuaEvent(kNodeOnExitTransitionDidStart);
 }
 
@@ -549,14 +582,12 @@ void Node::onExit()
         --node_detail::s_attachedNodeCount;
     if (sendScriptObjectEvent(kNodeOnExit))
         return;
-    if (_onExitCallback)
-        _onExitCallback();
+    node_detail::callCopy(_onExitCallback);
     if (_componentContainer && !_componentContainer->isEmpty())
         _componentContainer->onExit();
     pause();
     _running = false;
-    for (Node* child : _children)
-        child->onExit();
+    tree_walk::each(this, _children, [](Node* child) { child->onExit(); });
     sendLuaEvent(kNodeOnExit);
 }
 
@@ -567,8 +598,7 @@ void Node::cleanup()
     sendLuaEvent(kNodeOnCleanup);
     stopAllActions();
     unscheduleAllCallbacks();
-    for (Node* child : _children)
-        child->cleanup();
+    tree_walk::each(this, _children, [](Node* child) { child->cleanup(); });
 }
 
 Scene* Node::getScene() const
@@ -1473,6 +1503,7 @@ void Node::applyCascadeOpacity()
 
 void Node::updateDisplayedOpacity(std::uint8_t parentOpacity)
 {
+    // Bounded: a product of two bytes over 255 lies in [0, 255].
     _displayedOpacity = static_cast<std::uint8_t>(_realOpacity * parentOpacity / 255.0);
     updateColor();
     if (_cascadeOpacityEnabled) {
@@ -1515,6 +1546,7 @@ void Node::applyCascadeColor()
 
 void Node::updateDisplayedColor(const Color3B& parentColor)
 {
+    // Bounded: a product of two bytes over 255 lies in [0, 255].
     _displayedColor.r = static_cast<std::uint8_t>(_realColor.r * parentColor.r / 255.0);
     _displayedColor.g = static_cast<std::uint8_t>(_realColor.g * parentColor.g / 255.0);
     _displayedColor.b = static_cast<std::uint8_t>(_realColor.b * parentColor.b / 255.0);

@@ -1,8 +1,10 @@
 #include "engine/scene2d/ProtectedNode.h"
 
 #include "engine/base/Director.h"
+#include "engine/base/KeepAlive.h"
 #include "engine/base/Log.h"
 #include "engine/base/ScriptSupport.h"
+#include "engine/scene2d/TreeWalks.h"
 
 #include <algorithm>
 
@@ -57,9 +59,12 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag)
     child->setParent(this);
     child->updateOrderOfArrival();
 
+    // The child's handlers may remove it or this node.
+    const KeepAlive keepThis(this);
+    const KeepAlive keepChild(child);
     if (_running) {
         child->onEnter();
-        if (_isTransitionFinished)
+        if (_running && _isTransitionFinished && child->getParent() == this)
             child->onEnterTransitionDidFinish();
     }
     if (_cascadeColorEnabled)
@@ -171,49 +176,61 @@ bool ProtectedNode::protectedScriptEvent(int action)
         && ScriptEngineRegistry::getInstance()->sendNodeEventToScriptObjectExtended(this, action);
 }
 
+// The protected children follow the node's own hook; the walks are of
+// retained snapshots (see shared/design/ARCHITECTURE.md, "Handlers that
+// change what called them"). The node is marked running inside its own
+// hook, so a protected child added by a handler there has entered or exited
+// through addProtectedChild already: the walks after the own hook skip it.
+
 void ProtectedNode::onEnter()
 {
     if (protectedScriptEvent(kNodeOnEnter))
         return;
+    const bool wasRunning = _running;
     Node::onEnter();
-    for (Node* child : _protectedChildren)
-        child->onEnter();
+    tree_walk::each(this, _protectedChildren, [wasRunning](Node* child) {
+        if (wasRunning || !child->isRunning())
+            child->onEnter();
+    });
 }
 
 void ProtectedNode::onEnterTransitionDidFinish()
 {
     if (protectedScriptEvent(kNodeOnEnterTransitionDidFinish))
         return;
+    const tree_walk::Walk walk(_protectedChildren);
     Node::onEnterTransitionDidFinish();
-    for (Node* child : _protectedChildren)
-        child->onEnterTransitionDidFinish();
+    tree_walk::eachStill(this, walk, [](Node* child) { child->onEnterTransitionDidFinish(); });
 }
 
 void ProtectedNode::onExit()
 {
     if (protectedScriptEvent(kNodeOnExit))
         return;
+    const bool wasRunning = _running;
     Node::onExit();
-    for (Node* child : _protectedChildren)
-        child->onExit();
+    tree_walk::each(this, _protectedChildren, [wasRunning](Node* child) {
+        if (!wasRunning || child->isRunning())
+            child->onExit();
+    });
 }
 
 void ProtectedNode::onExitTransitionDidStart()
 {
     if (protectedScriptEvent(kNodeOnExitTransitionDidStart))
         return;
+    const tree_walk::Walk walk(_protectedChildren);
     Node::onExitTransitionDidStart();
-    for (Node* child : _protectedChildren)
-        child->onExitTransitionDidStart();
+    tree_walk::eachStill(this, walk, [](Node* child) { child->onExitTransitionDidStart(); });
 }
 
 void ProtectedNode::cleanup()
 {
     if (protectedScriptEvent(kNodeOnCleanup))
         return;
+    const tree_walk::Walk walk(_protectedChildren);
     Node::cleanup();
-    for (Node* child : _protectedChildren)
-        child->cleanup();
+    tree_walk::eachStill(this, walk, [](Node* child) { child->cleanup(); });
 }
 
 void ProtectedNode::setGlobalZOrder(float globalZOrder)

@@ -1,7 +1,9 @@
 #include "engine/scene2d/RenderTexture.h"
 
 #include "engine/base/Configuration.h"
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Director.h"
+#include "engine/base/KeepAlive.h"
 #include "engine/base/Log.h"
 #include "engine/base/Utils.h"
 #include "engine/platform/FileUtils.h"
@@ -9,11 +11,13 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/scene2d/Camera.h"
 #include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/TreeWalks.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace veved2d {
 
@@ -106,6 +110,8 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
             static_cast<int>(limit));
         return false;
     }
+    // Bounded: the director keeps its scale factor in (0, 16], so both sizes
+    // are finite and within [1, limit] here.
     const int pixelsW = static_cast<int>(scaledW);
     const int pixelsH = static_cast<int>(scaledH);
     if (_texture) {
@@ -207,13 +213,38 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
     return ok;
 }
 
+namespace rendertexture_detail {
+
+bool s_reportedCycle = false;
+
+// The virtual viewport and the view's viewport come from scripts: their
+// pixels are clamped to what GL takes, NaN gives 0.
+void viewport(float x, float y, float width, float height)
+{
+    constexpr GLint kMostPixels = std::numeric_limits<GLint>::max();
+    glViewport(checked::clamp<GLint>(x, -kMostPixels, kMostPixels).value_or(0),
+               checked::clamp<GLint>(y, -kMostPixels, kMostPixels).value_or(0),
+               checked::clamp<GLsizei>(width, 0, kMostPixels).value_or(0),
+               checked::clamp<GLsizei>(height, 0, kMostPixels).value_or(0));
+}
+
+} // namespace rendertexture_detail
+
+// The sprite is a link that the render texture visits: it refuses the
+// render texture's ancestors (see shared/design/ARCHITECTURE.md, "Handlers
+// that change what called them"), and a sprite that leads back to the
+// render texture (put under it later) is not visited again from there.
 void RenderTexture::setSprite(Sprite* sprite)
 {
+    if (node_links::refuses(this, sprite, "RenderTexture::setSprite"))
+        return;
+    // Stored before the old one goes: its last release may free this node.
+    Sprite* old = _sprite;
     if (sprite)
         sprite->retain();
-    if (_sprite)
-        _sprite->release();
     _sprite = sprite;
+    if (old)
+        old->release();
 }
 
 void RenderTexture::setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect, const Rect& fullViewport)
@@ -370,8 +401,7 @@ void RenderTexture::onBegin()
     const float viewportY = _fullRect.size.height > 0
         ? (_fullRect.origin.y - _rtTextureRect.origin.y) * viewportHeight / _fullRect.size.height
         : 0.0f;
-    glViewport(static_cast<GLint>(viewportX), static_cast<GLint>(viewportY), static_cast<GLsizei>(viewportWidth),
-               static_cast<GLsizei>(viewportHeight));
+    rendertexture_detail::viewport(viewportX, viewportY, viewportWidth, viewportHeight);
 
     GLint oldFBO = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &oldFBO);
@@ -385,8 +415,7 @@ void RenderTexture::onEnd()
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
     _director->setViewport();
     const experimental::Viewport& viewport = Camera::getDefaultViewport();
-    glViewport(static_cast<GLint>(viewport._left), static_cast<GLint>(viewport._bottom),
-               static_cast<GLsizei>(viewport._width), static_cast<GLsizei>(viewport._height));
+    rendertexture_detail::viewport(viewport._left, viewport._bottom, viewport._width, viewport._height);
     _director->loadMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, _oldProjMatrix);
     _director->loadMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _oldTransMatrix);
 }
@@ -436,15 +465,18 @@ void RenderTexture::onClearDepth()
 
 void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags)
 {
-    if (!_visible)
+    if (!_visible || node_links::reachedAgain(this, rendertexture_detail::s_reportedCycle, "RenderTexture::visit"))
         return;
 
     const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
     _director->pushMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     _director->loadMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
 
-    if (_sprite)
-        _sprite->visit(renderer, _modelViewTransform, flags);
+    if (Sprite* sprite = _sprite) {
+        const KeepAlive keepSprite(sprite);
+        const node_links::HolderWalk walk(this);
+        sprite->visit(renderer, _modelViewTransform, flags);
+    }
     if (isVisitableByVisitingCamera())
         draw(renderer, _modelViewTransform, flags);
 
@@ -476,6 +508,7 @@ Image* RenderTexture::newImage(bool flipImage)
     if (!_texture)
         return nullptr;
 
+    // Bounded: the texture's own size, made by initWithWidthAndHeight.
     const Size size = _texture->getContentSizeInPixels();
     const int width = static_cast<int>(size.width);
     const int height = static_cast<int>(size.height);

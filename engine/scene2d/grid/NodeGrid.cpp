@@ -1,7 +1,9 @@
 #include "engine/scene2d/grid/NodeGrid.h"
 
 #include "engine/base/Director.h"
+#include "engine/base/KeepAlive.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/scene2d/TreeWalks.h"
 #include "engine/scene2d/grid/GridBase.h"
 
 namespace veved2d {
@@ -48,13 +50,27 @@ void NodeGrid::setGrid(GridBase* grid)
     _nodeGrid = grid;
 }
 
+namespace nodegrid_detail {
+
+bool s_reportedCycle = false;
+
+} // namespace nodegrid_detail
+
+// The target is a link that the grid visits: it refuses the grid itself and
+// its ancestors (see shared/design/ARCHITECTURE.md, "Handlers that change
+// what called them"), and a target that leads back to the grid (the grid
+// was put under it later) is not visited again from there.
 void NodeGrid::setTarget(Node* target)
 {
+    if (node_links::refuses(this, target, "NodeGrid::setTarget"))
+        return;
+    // Stored before the old one goes: its last release may free this grid.
+    Node* old = _gridTarget;
     if (target)
         target->retain();
-    if (_gridTarget)
-        _gridTarget->release();
     _gridTarget = target;
+    if (old)
+        old->release();
 }
 
 void NodeGrid::onGridBeginDraw()
@@ -71,7 +87,7 @@ void NodeGrid::onGridEndDraw()
 
 void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags)
 {
-    if (!_visible)
+    if (!_visible || node_links::reachedAgain(this, nodegrid_detail::s_reportedCycle, "NodeGrid::visit"))
         return;
 
     const bool dirty = (parentFlags & 1u) || _transformUpdated;
@@ -97,8 +113,11 @@ void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, std::uint3
     _gridBeginCommand.init(_globalZOrder);
     renderer->addCommand(&_gridBeginCommand);
 
-    if (_gridTarget)
-        _gridTarget->visit(renderer, _modelViewTransform, flags);
+    if (Node* target = _gridTarget) {
+        const KeepAlive keepTarget(target);
+        const node_links::HolderWalk walk(this);
+        target->visit(renderer, _modelViewTransform, flags);
+    }
 
     visitChildrenAndDraw(renderer, flags);
 

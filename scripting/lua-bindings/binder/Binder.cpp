@@ -222,6 +222,9 @@ namespace detail {
 
 std::uint32_t receiverEpoch = 0;
 
+Ref* listedHolds[kListedHolds];
+int listedHoldCount = 0;
+
 void* readSelfSlow(lua_State* L, ReceiverCache& cache)
 {
     bool pushed;
@@ -334,6 +337,14 @@ void raisePendingAssert(lua_State* L)
 }
 
 } // namespace detail
+
+int heldByCalls(const Ref* object)
+{
+    int n = 0;
+    for (int i = 0; i < detail::listedHoldCount; ++i)
+        n += detail::listedHolds[i] == object ? 1 : 0;
+    return n;
+}
 
 void pushNewUserdata(lua_State* L, void* object, const char* luaType)
 {

@@ -82,10 +82,84 @@ struct LuaClass;
 
 // ---- per-call state ----
 
+namespace detail {
+class CallHold;
+}
+
 struct Call {
     lua_State* L;
     LuaErrorRecord& err;
+    // Where the call holds the objects it reads (null: not held).
+    detail::CallHold* hold = nullptr;
 };
+
+namespace detail {
+// A call from Lua keeps its objects (shared/design/ARCHITECTURE.md,
+// "Handlers that change what called them"): the receiver and every
+// reference-counted object argument are retained as they are read and
+// released when the row's scope ends, after the engine call and its
+// result, before any error is raised. A handler that lets go of the object
+// whose method runs frees it only after that method has returned. The
+// slots are the row's own (sized at compile time); the holds of the calls
+// running now are also listed here, so that the counts scripts read leave
+// them out (a call nested deeper than the list still holds its objects).
+constexpr int kListedHolds = 1024;
+extern Ref* listedHolds[kListedHolds];
+extern int listedHoldCount;
+
+class CallHold {
+public:
+    explicit CallHold(Ref** slots)
+        : _slots(slots)
+        , _base(listedHoldCount)
+    {
+    }
+    ~CallHold()
+    {
+        listedHoldCount = _base;
+        for (int i = 0; i < _count; ++i)
+            _slots[i]->release();
+    }
+    CallHold(const CallHold&) = delete;
+    CallHold& operator=(const CallHold&) = delete;
+    // An object whose count is 0 is being destroyed (a destructor that
+    // reached a script): holding it would destroy it twice.
+    void add(Ref* object)
+    {
+        if (object->getReferenceCount() == 0)
+            return;
+        object->retain();
+        _slots[_count++] = object;
+        if (listedHoldCount < kListedHolds)
+            listedHolds[listedHoldCount++] = object;
+    }
+
+private:
+    // Owned: each retained by add, released by the destructor.
+    Ref** _slots;
+    int _count = 0;
+    int _base;
+};
+
+// A hold with room for N objects; none (no hold at all) for N = 0.
+template <int N>
+struct CallHoldOf : CallHold {
+    Ref* storage[N];
+    CallHoldOf()
+        : CallHold(storage)
+    {
+    }
+    CallHold* get() { return this; }
+};
+template <>
+struct CallHoldOf<0> {
+    CallHold* get() { return nullptr; }
+};
+} // namespace detail
+
+// How many references the calls from Lua running now hold on the object
+// (the part of its count that no script made).
+int heldByCalls(const Ref* object);
 
 namespace detail {
 // Derived metatables a binding remembers per receiver or object argument
@@ -254,12 +328,18 @@ struct Obj {
     // the class's metatable and the set of derived ones accepted
     static constexpr int objects = 2;
     static constexpr bool needed = false;
+    // held by the call (Call::hold) when reference counted
+    static constexpr bool heldRef = std::is_base_of_v<Ref, T>;
     static bool read(Call& c, int slot, int up, type& v)
     {
         void* p = nullptr;
         if (!detail::readObject(c.L, slot, up, LuaClass<T>::name, &p))
             return false;
         v = p ? detail::castObject<T>(p) : nullptr;
+        if constexpr (heldRef) {
+            if (v && c.hold)
+                c.hold->add(v);
+        }
         return true;
     }
     static type pass(type v) { return v; }
@@ -414,12 +494,18 @@ template <class K, class = void>
 struct Needed : std::false_type {};
 template <class K>
 struct Needed<K, std::enable_if_t<K::needed>> : std::true_type {};
+template <class K, class = void>
+struct HeldRef : std::false_type {};
+template <class K>
+struct HeldRef<K, std::enable_if_t<K::heldRef>> : std::true_type {};
 
 template <class... Ks>
 struct Args {
     static constexpr int full = sizeof...(Ks);
     static constexpr int required = (0 + ... + (IsOpt<Ks>::value ? 0 : 1));
     static constexpr int objects = (0 + ... + Ks::objects);
+    // object arguments a call holds
+    static constexpr int held = (0 + ... + (HeldRef<Ks>::value ? 1 : 0));
     using Storage = std::tuple<typename Ks::type...>;
 
     // Object upvalue offset of argument I.
@@ -531,6 +617,7 @@ struct FormBase {
     static constexpr int full = A::full;
     static constexpr int required = A::required;
     static constexpr int objects = A::objects;
+    static constexpr int held = A::held;
     static bool accepts(int argc) { return argc >= required && argc <= full; }
 
     // D: the declared Lua class of an object result (void: the C++ type's).
@@ -703,6 +790,8 @@ template <class... Fs>
 struct Forms {
     static constexpr int count = sizeof...(Fs);
     static constexpr int objects = (0 + ... + Fs::objects);
+    // every form's object arguments: an overload trial holds what it read
+    static constexpr int held = (0 + ... + Fs::held);
     template <size_t J>
     static constexpr int base()
     {
@@ -739,7 +828,10 @@ template <class T, RowKind K, class... F>
 int runRow(lua_State* L, LuaErrorRecord& err) noexcept
 {
     using Fs = Forms<F...>;
+    constexpr bool holdSelf = K == RowKind::Method && std::is_base_of_v<Ref, T>;
     try {
+        // Released when this scope ends: before entry() raises.
+        CallHoldOf<(holdSelf ? 1 : 0) + Fs::held> hold;
         const int argc = lua_gettop(L) - 1;
         void* self = nullptr;
         if constexpr (K == RowKind::Method) {
@@ -748,8 +840,10 @@ int runRow(lua_State* L, LuaErrorRecord& err) noexcept
                 err.text = LuaErrorText::InvalidSelf;
                 return 0;
             }
+            if constexpr (holdSelf)
+                hold.get()->add(static_cast<Ref*>(self));
         }
-        Call c{L, err};
+        Call c{L, err, hold.get()};
         if constexpr (sizeof...(F) == 1) {
             using F0 = std::tuple_element_t<0, std::tuple<F...>>;
             if (!F0::accepts(argc)) {

@@ -33,10 +33,17 @@ void releaseForScript(Ref* object)
     object->release();
 }
 
+// The count a script reads leaves out the holds of the calls running now
+// (this one's included): they are no reference a script made.
+unsigned int referenceCountForScript(Ref* object)
+{
+    return object->getReferenceCount() - static_cast<unsigned int>(heldByCalls(object));
+}
+
 const Row kRefRows[] = {
     method<Ref, Func<&retainForScript>>("retain"),
     method<Ref, Func<&releaseForScript>>("release"),
-    method<Ref, Member<&Ref::getReferenceCount>>("getReferenceCount"),
+    method<Ref, Func<&referenceCountForScript>>("getReferenceCount"),
 };
 
 const Row kSchedulerRows[] = {

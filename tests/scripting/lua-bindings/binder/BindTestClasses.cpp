@@ -8,7 +8,12 @@ using namespace veved2d::binder;
 
 int Plain::alive = 0;
 
-Thing::~Thing() = default;
+int Thing::destroyed = 0;
+
+Thing::~Thing()
+{
+    ++destroyed;
+}
 
 Thing* Thing::create()
 {
@@ -20,6 +25,20 @@ Thing* Thing::create()
 void Thing::assertNow()
 {
     veved2d::LuaEngine::getInstance()->raiseAssert("tag must be set");
+}
+
+void Thing::fire(Thing* with, bool fail)
+{
+    lua_State* L = veved2d::LuaEngine::getInstance()->getLuaStack()->getLuaState();
+    const int top = lua_gettop(L);
+    lua_getglobal(L, "onFire");
+    lua_pcall(L, 0, 0, 0);
+    lua_settop(L, top);
+    ++calls;
+    if (with)
+        ++with->calls;
+    if (fail)
+        throw std::runtime_error("fired and failed");
 }
 
 namespace {
@@ -51,6 +70,11 @@ veved2d::Vec2 origin()
 void setPositionOpt(Thing* t, const veved2d::Vec2& p)
 {
     t->setPosition(p);
+}
+
+void releaseThing(Thing* t)
+{
+    t->release();
 }
 
 using T = Thing;
@@ -88,6 +112,8 @@ const Row kThingRows[] = {
     method<T, Func<&setPositionOpt, Opt<Vec2T, &origin>>>("moveTo"),
     method<T, Member<&T::boom>>("boom"),
     method<T, Member<&T::assertNow>>("assertNow"),
+    method<T, Member<&T::fire, Obj<T>, Opt<Bool, false>>>("fire"),
+    method<T, Func<&releaseThing>>("release"),
     function<T, Static<&T::create>>("create"),
     function<T, Static<overload<int(int)>(&T::make), Int>,
              Static<overload<int(const std::string&, int)>(&T::make), Str, Int>>("make"),

@@ -57,7 +57,11 @@ public:
     void raw(void*) { ++calls; }
     void boom() { throw std::runtime_error("engine said no"); }
     void assertNow();
+    // Runs the script's global onFire, which may let go of this and of
+    // with, then uses both; throws after that when fail is set.
+    void fire(Thing* with, bool fail);
     ~Thing() override;
+    static int destroyed;
 
     static Thing* create();
     static int make(int) { return 1; }

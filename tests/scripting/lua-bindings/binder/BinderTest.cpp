@@ -370,6 +370,38 @@ TEST_F(Binder, ObjectArguments)
     thing->kids.clear();
 }
 
+// The script's handler lets go of the receiver or an object argument while
+// the engine method runs, which then uses them: they go only once the call
+// has returned (or failed), and no count is left changed.
+TEST_F(Binder, ACallKeepsItsObjectsThroughItsHandler)
+{
+    struct Case {
+        const char* code;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"v:fire(nil)", "ok"},
+        {"t:fire(v)", "ok"},
+        {"v:fire(v, true)", "fired and failed"},
+        {"bt.Thing.fire({['.c_instance'] = v}, v)", "ok"},
+    };
+    ASSERT_EQ(0, run("function onFire() v:release() v = nil collectgarbage() collectgarbage() end"));
+    for (const Case& k : cases) {
+        pushGlobal("v", new Thing());
+        const int destroyed = Thing::destroyed;
+        EXPECT_EQ(k.result, call(k.code)) << k.code;
+        EXPECT_EQ(destroyed + 1, Thing::destroyed) << k.code;
+    }
+
+    ASSERT_EQ(0, run("function onFire() seen = bt.Thing.getTag(t) end"));
+    const unsigned int refs = thing->getReferenceCount();
+    const int calls = thing->calls;
+    EXPECT_EQ("ok", call("t:fire(t)"));
+    EXPECT_EQ(calls + 2, thing->calls);
+    EXPECT_EQ(refs, thing->getReferenceCount());
+    EXPECT_EQ(0, veved2d::binder::heldByCalls(thing));
+}
+
 TEST_F(Binder, ConstructorsAndCollectors)
 {
     EXPECT_EQ("bt.Thing", eval("tolua.type(bt.Thing:new())"));
