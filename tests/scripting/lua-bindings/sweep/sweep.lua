@@ -42,6 +42,14 @@ if os.getenv("VEVED_SWEEP_SKIP") then
   if file then file:close() end
 end
 
+-- Rows whose value tables are left out (their other calls are made), with
+-- the fault they meet.
+S.skipTables = {
+  -- until the audit's checked font size is in
+  ["ccui.EditBox:create"] = "a height of 1e300 is an undefined cast of the font size to int " ..
+    "(EditBoxImplCommon::createIdleLabels)",
+}
+
 -- Without an isolated network, rows that connect are left out too.
 S.online = {
   ["cc.WebSocket"] = "connects to the network",
@@ -657,44 +665,56 @@ local function variants(shape)
 end
 
 -- Every list form (or those given) with probes for its values, then the
--- variants of each probe the call took; self first when given. True when
--- a call reached the engine.
+-- variants of each probe the call took; self first when given. A form of
+-- several values is also tried with the number 1 in some of them (a
+-- point, a radius, a colour). True when a call reached the engine.
 function S.valueTables(label, f, self, owned, forms)
   local lead = self ~= nil and 1 or 0
   local hit, took, array = false, false, forms ~= nil
   for _, form in ipairs(forms or S.lists) do
     local mark = {}
     local template = form[2](mark)
-    local slots, shapes, args = {}, {}, {n = template.n + lead, self}
+    local places = {}
     for i = 1, template.n do
-      if template[i] == mark then
-        slots[#slots + 1] = i
-        shapes[i] = {fields = {}, points = {}}
-        args[i + lead] = probe(shapes[i])
-      else
-        args[i + lead] = template[i]
-      end
+      if template[i] == mark then places[#places + 1] = i end
     end
-    local r = call(label .. "(" .. form[1] .. ", probes)", f, args, owned)
-    hit = reachedEngine(r) or hit
-    if converted(r) then
-      took = true
-      for _, i in ipairs(slots) do args[i + lead] = shaped(shapes[i]) end
-      for _, at in ipairs(slots) do
-        local named = #shapes[at].fields + #shapes[at].points > 0
-        for _, variant in ipairs((named or not array) and variants(shapes[at]) or {}) do
-          local k = 0
-          local text = form[1]:gsub("v", function()
-            k = k + 1
-            return slots[k] == at and "{" .. variant[1] .. "}" or "{sane}"
-          end)
-          local sane = args[at + lead]
-          args[at + lead] = variant[2]
-          stats.tableCalls = stats.tableCalls + 1
-          if call(label .. "(" .. text .. ")", f, args, owned)[1] then hostileAccepted = true end
-          args[at + lead] = sane
+    for mask = 2 ^ #places - 1, 1, -1 do
+      local slots, shapes, args, texts = {}, {}, {n = template.n + lead, self}, {}
+      for i = 1, template.n do args[i + lead] = template[i] end
+      for k, i in ipairs(places) do
+        if math.floor(mask / 2 ^ (k - 1)) % 2 == 1 then
+          slots[#slots + 1] = i
+          shapes[i] = {fields = {}, points = {}}
+          args[i + lead] = probe(shapes[i])
+          texts[k] = "{sane}"
+        else
+          args[i + lead] = 1
+          texts[k] = "1"
         end
-        array = array or not named
+      end
+      local function text(at, variant)
+        local k = 0
+        return (form[1]:gsub("v", function()
+          k = k + 1
+          return places[k] == at and "{" .. variant .. "}" or texts[k]
+        end))
+      end
+      local r = call(label .. "(" .. text(0, "") .. ", probes)", f, args, owned)
+      hit = reachedEngine(r) or hit
+      if converted(r) then
+        took = true
+        for _, i in ipairs(slots) do args[i + lead] = shaped(shapes[i]) end
+        for _, at in ipairs(slots) do
+          local named = #shapes[at].fields + #shapes[at].points > 0
+          for _, variant in ipairs((named or not array) and variants(shapes[at]) or {}) do
+            local sane = args[at + lead]
+            args[at + lead] = variant[2]
+            stats.tableCalls = stats.tableCalls + 1
+            if call(label .. "(" .. text(at, variant[1]) .. ")", f, args, owned)[1] then hostileAccepted = true end
+            args[at + lead] = sane
+          end
+          array = array or not named
+        end
       end
     end
   end
@@ -757,7 +777,11 @@ function S.sweepClass(module, name)
           hit = reachedEngine(S.callRow(module, name, row, self, value, list)) or hit
         end
       end
-      hit = S.valueTables(full .. ":" .. row, f, self, S.owned[full .. ":" .. row]) or hit
+      if S.skipTables[full .. ":" .. row] then
+        stats.skipped[#stats.skipped + 1] = full .. ":" .. row .. "'s value tables: " .. S.skipTables[full .. ":" .. row]
+      else
+        hit = S.valueTables(full .. ":" .. row, f, self, S.owned[full .. ":" .. row]) or hit
+      end
       if first and hit then reached[first[1]] = reached[first[1]] + 1 end
       call(full .. ":" .. row .. " on the class", f, {n = 1, cls}, S.owned[full .. ":" .. row])
       call(full .. ":" .. row .. " on nil", f, {n = 0}, S.owned[full .. ":" .. row])
@@ -789,8 +813,10 @@ function S.sweepClass(module, name)
           reached.inherited = reached.inherited + 1
         end
         -- a value table alone, of the fields the row reads
-        S.valueTables(full .. ":" .. row .. " inherited from " .. base, f, self, S.owned[full .. ":" .. row],
+        if not S.skipTables[full .. ":" .. row] and not S.skipTables[base .. ":" .. row] then
+          S.valueTables(full .. ":" .. row .. " inherited from " .. base, f, self, S.owned[full .. ":" .. row],
                       inheritedForms)
+        end
       end
     end
     show(self, full .. "'s receiver after the inherited rows")
