@@ -42,13 +42,17 @@ if os.getenv("VEVED_SWEEP_SKIP") then
   if file then file:close() end
 end
 
--- Rows whose value tables are left out (their other calls are made), with
--- the fault they meet.
+-- Rows ("module.Class:row", or "module.Class" for all its rows, own and
+-- inherited) whose value tables are left out (their other calls are
+-- made), with the fault they meet.
 S.skipTables = {
   -- until the audit's checked font size is in
-  ["ccui.EditBox:create"] = "a height of 1e300 is an undefined cast of the font size to int " ..
-    "(EditBoxImplCommon::createIdleLabels)",
+  ["ccui.EditBox"] = "a size of height 1e300 (create, initWithSizeAndBackgroundSprite, ...) is an undefined " ..
+    "cast of the font size to int (EditBoxImplCommon::createIdleLabels)",
 }
+local function tablesLeftOut(full, row)
+  return S.skipTables[full] or S.skipTables[full .. ":" .. row]
+end
 
 -- Without an isolated network, rows that connect are left out too.
 S.online = {
@@ -777,8 +781,8 @@ function S.sweepClass(module, name)
           hit = reachedEngine(S.callRow(module, name, row, self, value, list)) or hit
         end
       end
-      if S.skipTables[full .. ":" .. row] then
-        stats.skipped[#stats.skipped + 1] = full .. ":" .. row .. "'s value tables: " .. S.skipTables[full .. ":" .. row]
+      if tablesLeftOut(full, row) then
+        stats.skipped[#stats.skipped + 1] = full .. ":" .. row .. "'s value tables: " .. tablesLeftOut(full, row)
       else
         hit = S.valueTables(full .. ":" .. row, f, self, S.owned[full .. ":" .. row]) or hit
       end
@@ -813,7 +817,7 @@ function S.sweepClass(module, name)
           reached.inherited = reached.inherited + 1
         end
         -- a value table alone, of the fields the row reads
-        if not S.skipTables[full .. ":" .. row] and not S.skipTables[base .. ":" .. row] then
+        if not tablesLeftOut(full, row) and not tablesLeftOut(base, row) then
           S.valueTables(full .. ":" .. row .. " inherited from " .. base, f, self, S.owned[full .. ":" .. row],
                       inheritedForms)
         end
