@@ -1,5 +1,6 @@
 #include "engine/base/Scheduler.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Log.h"
 #include "engine/base/ccCArray.h"
 
@@ -159,6 +160,7 @@ void Timer::update(float dt)
             return;
         _timesExecuted += 1;
         trigger(period);
+        const float before = _elapsed;
         _elapsed -= period;
         if (isExhausted()) {
             cancel();
@@ -166,6 +168,12 @@ void Timer::update(float dt)
         }
         if (_elapsed <= 0.0f)
             return;
+        // A backlog too large for the period to shrink (a huge or infinite
+        // frame time) would fire for ever: it is dropped.
+        if (!(_elapsed < before)) {
+            _elapsed = 0.0f;
+            return;
+        }
     }
 }
 
@@ -606,6 +614,16 @@ void Scheduler::removeAllFunctionsToBePerformedInVevedThread()
         std::lock_guard<std::mutex> lock(_performMutex);
         functions.swap(_functionsToPerform);
     }
+}
+
+void Scheduler::setTimeScale(float timeScale)
+{
+    if (!checked::finite(timeScale) || timeScale < 0.0f) {
+        log("Scheduler::setTimeScale: a time scale of %g is refused; it stays %g", static_cast<double>(timeScale),
+            static_cast<double>(_timeScale));
+        return;
+    }
+    _timeScale = timeScale;
 }
 
 void Scheduler::update(float dt)

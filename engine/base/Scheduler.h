@@ -137,7 +137,9 @@ public:
     ~Scheduler() override;
 
     float getTimeScale() const { return _timeScale; }
-    void setTimeScale(float timeScale) { _timeScale = timeScale; }
+    // A scale that is negative or not finite is refused with a log line;
+    // the old scale stays. 0 stops the clock.
+    void setTimeScale(float timeScale);
 
     // One frame; the seconds are multiplied by the time scale.
     void update(float dt);

@@ -1,4 +1,5 @@
 #include "engine/scene2d/AtlasNode.h"
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/platform/GL.h"
@@ -9,6 +10,7 @@
 #include "engine/renderer/TextureCache.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace veved2d {
 
@@ -50,18 +52,18 @@ bool AtlasNode::initWithTexture(Texture2D* texture, int tileWidth, int tileHeigh
         log("AtlasNode: needs a texture and a positive item size (%d x %d)", tileWidth, tileHeight);
         return false;
     }
-    _itemWidth = tileWidth;
-    _itemHeight = tileHeight;
-    _colorUnmodified = Color3B(255, 255, 255);
-    _isOpacityModifyRGB = true;
-    _blendFunc = {GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
-
+    // The atlas first: a refused capacity leaves the node as it was.
     auto* atlas = new TextureAtlas();
     if (!atlas->initWithTexture(texture, itemsToRender)) {
         log("AtlasNode: no texture atlas for %d items", itemsToRender);
         atlas->release();
         return false;
     }
+    _itemWidth = tileWidth;
+    _itemHeight = tileHeight;
+    _colorUnmodified = Color3B(255, 255, 255);
+    _isOpacityModifyRGB = true;
+    _blendFunc = {GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
     setTextureAtlas(atlas);
     atlas->release();
 
@@ -96,9 +98,16 @@ void AtlasNode::computeItemGrid()
     Texture2D* texture = getTexture();
     if (!texture || _itemWidth <= 0 || _itemHeight <= 0)
         return;
+    // A texture's size in points grows without bound as the content scale
+    // nears 0: a grid past int's range has no items.
     const Size s = _ignoreContentScaleFactor ? texture->getContentSizeInPixels() : texture->getContentSize();
-    _itemsPerColumn = static_cast<int>(s.height / static_cast<float>(_itemHeight));
-    _itemsPerRow = static_cast<int>(s.width / static_cast<float>(_itemWidth));
+    const std::optional<int> columns = checked::refuse<int>(s.height / static_cast<float>(_itemHeight));
+    const std::optional<int> rows = checked::refuse<int>(s.width / static_cast<float>(_itemWidth));
+    if (!columns || !rows)
+        log("AtlasNode: a %g x %g texture holds more items than an int counts", static_cast<double>(s.width),
+            static_cast<double>(s.height));
+    _itemsPerColumn = columns && rows ? *columns : 0;
+    _itemsPerRow = columns && rows ? *rows : 0;
 }
 
 void AtlasNode::refreshBlendFunc()

@@ -53,14 +53,21 @@ bool SpriteBatchNode::initWithTexture(Texture2D* texture, ssize_t capacity)
 {
     if (!texture)
         return false;
-    _blendFunc = texture->hasPremultipliedAlpha() ? BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA}
-                                                  : BlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
     if (capacity < 1)
         capacity = DEFAULT_CAPACITY;
+    // A capacity the atlas refuses (it logs why) starts it at the default
+    // one, and the child lists reserve only what the atlas took.
+    auto* atlas = new TextureAtlas();
+    if (!atlas->initWithTexture(texture, capacity) && !atlas->initWithTexture(texture, DEFAULT_CAPACITY)) {
+        atlas->release();
+        return false;
+    }
+    capacity = atlas->getCapacity();
+    _blendFunc = texture->hasPremultipliedAlpha() ? BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA}
+                                                  : BlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
     if (_textureAtlas)
         _textureAtlas->release();
-    _textureAtlas = new TextureAtlas();
-    _textureAtlas->initWithTexture(texture, capacity);
+    _textureAtlas = atlas;
     refreshBlendFunc();
     _children.reserve(capacity);
     _descendants.reserve(static_cast<size_t>(capacity));
@@ -324,8 +331,13 @@ void SpriteBatchNode::swapQuads(ssize_t oldIndex, ssize_t newIndex)
             static_cast<long>(oldIndex), static_cast<long>(newIndex), static_cast<long>(count));
         return;
     }
-    PosColorTexQuad* quads = _textureAtlas->getQuads();
-    std::swap(quads[oldIndex], quads[newIndex]);
+    // A replaced atlas, or one that refused to grow, may hold fewer quads
+    // than there are descendants.
+    const ssize_t held = _textureAtlas ? _textureAtlas->getCapacity() : 0;
+    if (oldIndex < held && newIndex < held) {
+        PosColorTexQuad* quads = _textureAtlas->getQuads();
+        std::swap(quads[oldIndex], quads[newIndex]);
+    }
     _descendants[static_cast<size_t>(newIndex)]->setAtlasIndex(oldIndex);
     std::swap(_descendants[static_cast<size_t>(oldIndex)], _descendants[static_cast<size_t>(newIndex)]);
 }

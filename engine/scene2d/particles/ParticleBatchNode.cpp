@@ -39,7 +39,10 @@ bool ParticleBatchNode::initWithTexture(Texture2D* texture, int capacity)
     if (capacity < 0)
         capacity = 0;
     auto* atlas = new TextureAtlas();
-    atlas->initWithTexture(texture, capacity);
+    // A capacity the atlas refuses (it logs why) starts it empty, with the
+    // texture: it grows as systems arrive.
+    if (!atlas->initWithTexture(texture, capacity))
+        atlas->initWithTexture(texture, 0);
     if (_textureAtlas)
         _textureAtlas->release();
     _textureAtlas = atlas;

@@ -1,11 +1,13 @@
 #include "engine/scene2d/text/BMFontConfiguration.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace veved2d {
 
@@ -28,9 +30,11 @@ bool readInt(const char*& cursor, int& out)
         return false;
     char* end = nullptr;
     const long value = std::strtol(cursor, &end, 10);
-    if (end == cursor)
+    // A number past the field's range is refused, never cut to its low bits.
+    const std::optional<int> fitted = checked::refuse<int>(value);
+    if (end == cursor || !fitted)
         return false;
-    out = static_cast<int>(value);
+    out = *fitted;
     cursor = end;
     return true;
 }
@@ -41,9 +45,11 @@ bool readUnsigned(const char*& cursor, unsigned int& out)
         return false;
     char* end = nullptr;
     const unsigned long value = std::strtoul(cursor, &end, 10);
-    if (end == cursor)
+    // strtoul negates a "-": a negative number is past the range too.
+    const std::optional<unsigned int> fitted = checked::refuse<unsigned int>(value);
+    if (end == cursor || !fitted)
         return false;
-    out = static_cast<unsigned int>(value);
+    out = *fitted;
     cursor = end;
     return true;
 }
@@ -66,7 +72,10 @@ bool readShort(const char*& cursor, int16_t& out)
     int value = 0;
     if (!readInt(cursor, value))
         return false;
-    out = static_cast<int16_t>(value);
+    const std::optional<int16_t> fitted = checked::refuse<int16_t>(value);
+    if (!fitted)
+        return false;
+    out = *fitted;
     return true;
 }
 

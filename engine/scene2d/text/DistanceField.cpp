@@ -213,6 +213,7 @@ unsigned char* FontFreeType::buildDistanceField(const unsigned char* img, int wi
     auto* out = new unsigned char[n];
     for (size_t i = 0; i < n; ++i) {
         double value = 128.0 - (outside[i] - inside[i]) * 16.0;
+        // Within a byte; a NaN would become 0 here.
         value = std::min(255.0, std::max(0.0, value));
         out[i] = static_cast<unsigned char>(value);
     }

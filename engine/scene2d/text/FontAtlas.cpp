@@ -214,6 +214,9 @@ bool FontAtlas::prepareLetterDefinitions(const std::u32string& utf32Text)
     const float scaleFactor = Director::getInstance()->getContentScaleFactor();
     const bool outlined = _fontFreeType->getOutlineSize() > 0.f;
     const int rowBytes = outlined ? 2 * pageW : pageW;
+    // The page cursor and line height stay within the page plus one glyph
+    // (at most 4096 pixels, the font's largest size): their int casts below
+    // are bounded.
     float startY = _currentPageOrigY;
 
     for (const auto& entry : codeMap) {
@@ -334,6 +337,7 @@ void FontAtlas::scaleLetterDefinitions(float scaleFactor)
         def.height *= scaleFactor;
         def.offsetX *= scaleFactor;
         def.offsetY *= scaleFactor;
+        // Bounded: the shrinking layout scales by less than 1.
         def.xAdvance = static_cast<int32_t>(def.xAdvance * scaleFactor);
     }
 }

@@ -77,6 +77,7 @@ FontAtlas* FontCharMap::createFontAtlas()
     if (!atlas)
         return nullptr;
 
+    // Bounded: a texture's pixels over an item of at least one pixel.
     const Size& size = _texture->getContentSizeInPixels();
     const int columns = static_cast<int>(size.width / static_cast<float>(_itemWidth));
     const int rows = static_cast<int>(size.height / static_cast<float>(_itemHeight));

@@ -1,5 +1,6 @@
 #include "engine/scene2d/text/FontFreeType.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/TextUtils.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <set>
 
 namespace veved2d {
@@ -26,6 +28,11 @@ std::set<FontFreeType*> s_liveFreeTypeFonts;
 
 // Larger outline images are refused as invalid glyphs.
 const long kMaxOutlinePixels = 1L << 26;
+
+// The largest character size, in pixels: glyphs past the 512-pixel atlas
+// page are clipped anyway, and FreeType renders a glyph at size squared
+// bytes (600 MB for one letter at 30000). 4096 keeps a glyph near 16 MB.
+const FT_F26Dot6 kMostCharSize = FT_F26Dot6(4096) << 6;
 
 std::string makeGlyphSetText(bool extended)
 {
@@ -119,6 +126,8 @@ FontFreeType::FontFreeType(bool distanceFieldEnabled, float outline) : _distance
     if (outline > 0.f) {
         _outlineSize = outline * Director::getInstance()->getContentScaleFactor();
         if (initFreeType() && FT_Stroker_New(getFTLibrary(), &_stroker) == 0) {
+            // Bounded: an int outline times a content scale of at most 16,
+            // times 64, is far inside the 64-bit FT_Fixed.
             FT_Stroker_Set(_stroker, static_cast<FT_Fixed>(_outlineSize * 64), FT_STROKER_LINECAP_ROUND,
                            FT_STROKER_LINEJOIN_ROUND, 0);
         } else {
@@ -189,9 +198,17 @@ bool FontFreeType::loadFace(const std::string& fontName, float fontSize)
         _encoding = found;
     }
 
-    const FT_F26Dot6 charSize =
-        static_cast<FT_F26Dot6>(fontSize * 64.f * Director::getInstance()->getContentScaleFactor());
-    if (FT_Set_Char_Size(face, charSize, charSize, 72, 72) != 0) {
+    // 26.6 points, truncated; a size below 0 or past the largest one is
+    // refused.
+    const double points = static_cast<double>(fontSize) * 64.0 * Director::getInstance()->getContentScaleFactor();
+    const std::optional<FT_F26Dot6> charSize = checked::inRange<FT_F26Dot6>(points, 0, kMostCharSize);
+    if (!charSize || points < 0.0) {
+        log("FontFreeType: the font size %g of \"%s\" cannot be set", static_cast<double>(fontSize),
+            fontName.c_str());
+        FT_Done_Face(face);
+        return false;
+    }
+    if (FT_Set_Char_Size(face, *charSize, *charSize, 72, 72) != 0) {
         FT_Done_Face(face);
         return false;
     }
@@ -342,6 +359,7 @@ unsigned char* FontFreeType::getGlyphBitmap(uint64_t theChar, long& outWidth, lo
         return invalid();
     }
 
+    // Bounded: the rectangle holds FreeType's own metrics in whole pixels.
     const long glyphMinX = static_cast<long>(outRect.origin.x);
     const long glyphMaxX = glyphMinX + outWidth;
     const long glyphMinY = -outHeight - static_cast<long>(outRect.origin.y);

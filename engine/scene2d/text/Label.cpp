@@ -1,5 +1,6 @@
 #include "engine/scene2d/text/Label.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/TextUtils.h"
@@ -15,6 +16,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <optional>
 
 namespace veved2d {
 
@@ -425,6 +427,19 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool useA8
 
 void Label::setFontDefinition(const FontDefinition& textDefinition)
 {
+    // The shadow's numbers are checked before anything is set.
+    std::optional<std::uint8_t> shadowAlpha;
+    std::optional<int> shadowBlur;
+    if (textDefinition.shadow.shadowEnabled) {
+        const float opacity = textDefinition.shadow.shadowOpacity;
+        shadowAlpha = checked::refuse<std::uint8_t>(static_cast<double>(opacity) * 255.0);
+        shadowBlur = checked::refuse<int>(textDefinition.shadow.shadowBlur);
+        if (!shadowAlpha || !shadowBlur) {
+            log("Label::setFontDefinition: a shadow opacity of %g with a blur of %g is refused",
+                static_cast<double>(opacity), static_cast<double>(textDefinition.shadow.shadowBlur));
+            return;
+        }
+    }
     _systemFont = textDefinition.fontName;
     _systemFontSize = static_cast<float>(textDefinition.fontSize);
     _hAlignment = textDefinition.alignment;
@@ -434,8 +449,7 @@ void Label::setFontDefinition(const FontDefinition& textDefinition)
     setTextColor(Color4B(fill.r, fill.g, fill.b, textDefinition.fontAlpha));
     _outlineSize = 0.f;
     if (textDefinition.shadow.shadowEnabled) {
-        enableShadow(Color4B(0, 0, 0, static_cast<uint8_t>(textDefinition.shadow.shadowOpacity * 255)),
-                     textDefinition.shadow.shadowOffset, static_cast<int>(textDefinition.shadow.shadowBlur));
+        enableShadow(Color4B(0, 0, 0, *shadowAlpha), textDefinition.shadow.shadowOffset, *shadowBlur);
     }
 }
 

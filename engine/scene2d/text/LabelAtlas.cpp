@@ -1,4 +1,5 @@
 #include "engine/scene2d/text/LabelAtlas.h"
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
@@ -7,16 +8,34 @@
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/renderer/TextureCache.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace veved2d {
 
 namespace {
 
-int labelAtlasInt(const ValueMap& dict, const char* key)
+// A numeric field taken as an integer (truncated); no value for NaN, an
+// infinity or a number past int's range. A missing key counts as 0.
+std::optional<int> labelAtlasInt(const ValueMap& dict, const char* key)
 {
     const auto it = dict.find(key);
-    return it == dict.end() ? 0 : it->second.asInt();
+    if (it == dict.end())
+        return 0;
+    return checked::refuse<int>(it->second.asDouble());
+}
+
+// A cell size in pixels as points: positive and an int, or no value.
+std::optional<int> labelAtlasCell(const ValueMap& dict, const char* key, float scale)
+{
+    const std::optional<int> pixels = labelAtlasInt(dict, key);
+    if (!pixels)
+        return std::nullopt;
+    const std::optional<int> points = checked::refuse<int>(static_cast<float>(*pixels) / scale);
+    if (!points || *points <= 0)
+        return std::nullopt;
+    return points;
 }
 
 } // namespace
@@ -56,7 +75,12 @@ LabelAtlas::~LabelAtlas() = default;
 bool LabelAtlas::initWithString(const std::string& string, Texture2D* texture, int itemWidth, int itemHeight,
                                 int startCharMap)
 {
-    if (!AtlasNode::initWithTexture(texture, itemWidth, itemHeight, static_cast<int>(string.size())))
+    const std::optional<int> length = checked::refuse<int>(string.size());
+    if (!length) {
+        log("LabelAtlas: a string of %zu characters is too long for a label", string.size());
+        return false;
+    }
+    if (!AtlasNode::initWithTexture(texture, itemWidth, itemHeight, *length))
         return false;
     _mapStartChar = startCharMap;
     setString(string);
@@ -82,10 +106,16 @@ bool LabelAtlas::initWithString(const std::string& string, const std::string& fn
     const auto texture = dict.find("textureFilename");
     const std::string image = directory + (texture == dict.end() ? std::string() : texture->second.asString());
     const float scale = Director::getInstance()->getContentScaleFactor();
-    const auto width = static_cast<unsigned int>(static_cast<float>(labelAtlasInt(dict, "itemWidth")) / scale);
-    const auto height = static_cast<unsigned int>(static_cast<float>(labelAtlasInt(dict, "itemHeight")) / scale);
-    const int first = labelAtlasInt(dict, "firstChar");
-    return initWithString(string, image, static_cast<int>(width), static_cast<int>(height), first);
+    const std::optional<int> width = labelAtlasCell(dict, "itemWidth", scale);
+    const std::optional<int> height = width ? labelAtlasCell(dict, "itemHeight", scale) : std::nullopt;
+    const std::optional<int> first = height ? labelAtlasInt(dict, "firstChar") : std::nullopt;
+    if (!first) {
+        const char* field = !width ? "itemWidth" : (!height ? "itemHeight" : "firstChar");
+        log("LabelAtlas: \"%s\": %s is not %s; the file is refused", fntFile.c_str(), field,
+            height ? "an integer" : "a positive size in points");
+        return false;
+    }
+    return initWithString(string, image, *width, *height, *first);
 }
 
 void LabelAtlas::setString(const std::string& label)
@@ -94,9 +124,14 @@ void LabelAtlas::setString(const std::string& label)
         log("LabelAtlas::setString: the label is not initialised");
         return;
     }
+    // Past the atlas's bound (or its memory) the label keeps its string:
+    // drawing only a part of it would show a wrong text.
     const auto n = static_cast<ssize_t>(label.size());
-    if (n > _textureAtlas->getTotalQuads())
-        _textureAtlas->resizeCapacity(n);
+    if (n > _textureAtlas->getTotalQuads() && !_textureAtlas->resizeCapacity(n)) {
+        log("LabelAtlas::setString: %zd characters do not fit the label's atlas; it keeps its %zu", n,
+            _string.size());
+        return;
+    }
     _string = label;
     updateAtlasValues();
     setContentSize(Size(static_cast<float>(n * _itemWidth), static_cast<float>(_itemHeight)));
@@ -114,14 +149,16 @@ void LabelAtlas::updateAtlasValues()
     const float itemWidthInPixels = static_cast<float>(_itemWidth) * scale;
     const float itemHeightInPixels = static_cast<float>(_itemHeight) * scale;
 
-    const auto n = static_cast<ssize_t>(_string.size());
+    // An atlas that refused to grow holds fewer quads than the string.
+    const auto n = std::min(static_cast<ssize_t>(_string.size()), _textureAtlas->getCapacity());
     PosColorTexQuad* quads = _textureAtlas->getQuads();
     const Color4B color(_displayedColor.r, _displayedColor.g, _displayedColor.b, _displayedOpacity);
     const auto w = static_cast<float>(_itemWidth);
     const auto h = static_cast<float>(_itemHeight);
     for (ssize_t i = 0; i < n; ++i) {
+        // Modulo 256, in unsigned arithmetic: any start character wraps.
         const auto index = static_cast<unsigned char>(static_cast<unsigned char>(_string[static_cast<size_t>(i)])
-                                                      - _mapStartChar);
+                                                      - static_cast<unsigned int>(_mapStartChar));
         const float row = static_cast<float>(index / _itemsPerRow);
         const float column = static_cast<float>(index % _itemsPerRow);
         const float left = column * itemWidthInPixels / textureWide;

@@ -204,6 +204,7 @@ FontDefinition Label::buildFontDefinition() const
     FontDefinition fontDef;
     const std::string atlasFontName = _fontAtlas ? _fontAtlas->getFontName() : std::string();
     fontDef.fontName = atlasFontName.empty() ? _systemFont : atlasFontName;
+    // Bounded: setSystemFontSize refuses sizes past int's range.
     fontDef.fontSize = static_cast<int>(_systemFontSize);
     fontDef.alignment = _hAlignment;
     fontDef.vertAlignment = _vAlignment;

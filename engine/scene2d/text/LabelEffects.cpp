@@ -339,6 +339,7 @@ void Label::onDrawShadow(GLProgram* glProgram, const Color4F& shadowColor)
 
     const Color3B oldColor = _realColor;
     const std::uint8_t oldOpacity = _displayedOpacity;
+    // Bounded: the shadow's alpha is a byte over 255.
     _displayedOpacity = static_cast<std::uint8_t>(oldOpacity / 255.0f * shadowColor.a * 255);
     setColor(Color3B(shadowColor));
     glProgram->setUniformsForBuiltins(_shadowTransform);

@@ -1,6 +1,7 @@
 // The layout of atlas labels: line breaking, alignment, clamping, shrinking
 // and one quad per visible letter.
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Director.h"
 #include "engine/base/TextUtils.h"
 #include "engine/renderer/Texture2D.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 
 namespace veved2d {
 
@@ -47,8 +49,13 @@ int Label::getFirstWordLength(const std::u32string& utf32Text, int startIndex, i
                 > _maxLineWidth)
             break;
         ++count;
-        pen = static_cast<int>(static_cast<float>(letterDef.xAdvance) * _bmfontScale + _additionalKerning
-                               + static_cast<float>(pen));
+        // A script's kerning or font size can take the pen past int's
+        // range, and so past any line.
+        const std::optional<int> next = checked::refuse<int>(
+            static_cast<float>(letterDef.xAdvance) * _bmfontScale + _additionalKerning + static_cast<float>(pen));
+        if (!next)
+            break;
+        pen = *next;
     }
     if (count > 0)
         return count;

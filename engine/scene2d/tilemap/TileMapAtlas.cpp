@@ -103,6 +103,7 @@ unsigned char* TileMapAtlas::pixelAt(const Vec2& position, const char* caller) c
             _TGAInfo->width, _TGAInfo->height);
         return nullptr;
     }
+    // Bounded: inside the map, checked above.
     const int x = static_cast<int>(position.x);
     const int y = static_cast<int>(position.y);
     return _TGAInfo->imageData + (static_cast<long long>(y) * _TGAInfo->width + x) * pixelStride();
@@ -122,6 +123,7 @@ void TileMapAtlas::setTile(const Color3B& tile, const Vec2& position)
     pixel[0] = tile.r;
     pixel[1] = tile.g;
     pixel[2] = tile.b;
+    // Bounded: pixelAt found the cell inside the map.
     const int x = static_cast<int>(position.x);
     const int y = static_cast<int>(position.y);
     auto it = _posToAtlasIndex.find(tileMapAtlasKey(x, y));
@@ -142,6 +144,7 @@ void TileMapAtlas::updateAtlasValueAt(const Vec2& position, const Color3B& value
 {
     if (!_textureAtlas || index < 0 || index >= _textureAtlas->getCapacity())
         return;
+    // Bounded: a cell of the map (setTile and updateAtlasValues pass them).
     const int x = static_cast<int>(position.x);
     const int y = static_cast<int>(position.y);
     // A sheet narrower than one tile counts one column.
@@ -166,10 +169,11 @@ void TileMapAtlas::updateAtlasValueAt(const Vec2& position, const Color3B& value
     quad.tr.texCoords = {right, top};
     quad.bl.texCoords = {left, bottom};
     quad.br.texCoords = {right, bottom};
-    const auto x0 = static_cast<float>(x * _itemWidth);
-    const auto x1 = static_cast<float>((x + 1) * _itemWidth);
-    const auto y0 = static_cast<float>(y * _itemHeight);
-    const auto y1 = static_cast<float>((y + 1) * _itemHeight);
+    // In float: a script's item size times a cell overflows an int.
+    const float x0 = static_cast<float>(x) * static_cast<float>(_itemWidth);
+    const float x1 = static_cast<float>(x + 1) * static_cast<float>(_itemWidth);
+    const float y0 = static_cast<float>(y) * static_cast<float>(_itemHeight);
+    const float y1 = static_cast<float>(y + 1) * static_cast<float>(_itemHeight);
     quad.bl.vertices = Vec3(x0, y0, 0);
     quad.br.vertices = Vec3(x1, y0, 0);
     quad.tl.vertices = Vec3(x0, y1, 0);

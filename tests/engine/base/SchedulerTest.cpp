@@ -4,10 +4,12 @@
 #include "engine/scene2d/actions/ActionManager.h"
 
 #include "engine/base/RefTestSupport.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -194,6 +196,58 @@ TEST_F(SchedulerTest, PausedTargetsAndTimeScale)
     scheduler->resumeTarget(&target);
     scheduler->update(0.2f);
     EXPECT_EQ(2u, seen.size());
+}
+
+// A scale that is not finite or below 0 would stop or reverse every timer
+// for good: it is refused and the clock keeps its old scale.
+TEST_F(SchedulerTest, TimeScalesThatAreNotFiniteOrNegativeAreRefused)
+{
+    int target = 0;
+    std::vector<float> seen;
+    scheduler->schedulePerFrame([&](float dt) { seen.push_back(dt); }, &target, 0, false);
+    scheduler->setTimeScale(2.0f);
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float scale : {std::numeric_limits<float>::quiet_NaN(), inf, -inf, -1.0f, -0.5f}) {
+        const std::string text = testsupport::logOf([&] { scheduler->setTimeScale(scale); });
+        EXPECT_EQ(testsupport::lineCount(text), 1) << scale << ": " << text;
+        EXPECT_NE(text.find("setTimeScale"), std::string::npos) << text;
+        EXPECT_EQ(scheduler->getTimeScale(), 2.0f) << scale;
+    }
+    scheduler->update(0.25f);
+    EXPECT_EQ((std::vector<float>{0.5f}), seen);
+
+    // 0 stops the clock without losing it; a later scale starts it again.
+    for (const float scale : {0.0f, 1e30f, 1.0f}) {
+        seen.clear();
+        EXPECT_EQ(testsupport::logOf([&] { scheduler->setTimeScale(scale); }), "");
+        scheduler->update(0.25f);
+        EXPECT_EQ((std::vector<float>{0.25f * scale}), seen) << scale;
+    }
+}
+
+// A frame time so large that subtracting the period leaves it unchanged
+// fires once and drops the backlog instead of firing for ever.
+TEST_F(SchedulerTest, ABacklogThePeriodCannotShrinkIsDropped)
+{
+    int target = 0;
+    int fired = 0;
+    scheduler->schedule([&](float) { ++fired; }, &target, 0.1f, false, "timer");
+    scheduler->update(0.f); // starts the clock
+    scheduler->setTimeScale(1e30f);
+    scheduler->update(0.02f);
+    EXPECT_EQ(fired, 1);
+    scheduler->setTimeScale(1.0f);
+    scheduler->update(0.25f);
+    EXPECT_EQ(fired, 3);
+
+    auto* timer = new veved2d::TimerTargetCallback();
+    int direct = 0;
+    timer->initWithCallback(scheduler, [&](float) { ++direct; }, &target, "direct", 0.1f,
+                            veved2d::Scheduler::REPEAT_FOREVER, 0.f);
+    timer->update(0.f);
+    timer->update(std::numeric_limits<float>::infinity());
+    EXPECT_EQ(direct, 1);
+    timer->release();
 }
 
 struct TimerCase {

@@ -96,6 +96,32 @@ TEST_F(SpriteBatchNodeGL, TheAtlasGrowsByAThird)
     EXPECT_EQ(batch->getTextureAtlas()->getCapacity(), 40);
 }
 
+// A capacity the atlas refuses starts it at the default one with the
+// texture; the child lists reserve no more than that (2^40 would abort).
+TEST_F(SpriteBatchNodeGL, ARefusedCapacityStartsTheAtlasAtTheDefault)
+{
+    for (const ssize_t capacity : {(ssize_t(1) << 20) + 1, ssize_t(1) << 40}) {
+        SpriteBatchNode* node = SpriteBatchNode::createWithTexture(texture, capacity);
+        ASSERT_NE(node, nullptr) << capacity;
+        EXPECT_EQ(node->getTextureAtlas()->getCapacity(), 29);
+        EXPECT_EQ(node->getTexture(), texture);
+        EXPECT_LE(node->getDescendants().capacity(), 29u);
+        node->addChild(redSprite());
+        EXPECT_EQ(node->getTextureAtlas()->getTotalQuads(), 1);
+    }
+}
+
+// Sorting swaps quads only inside the atlas the batch node holds now.
+TEST_F(SpriteBatchNodeGL, SortingWithASmallerAtlasStaysInsideIt)
+{
+    Sprite* sprites[] = {redSprite(), redSprite(), redSprite()};
+    for (int i = 0; i < 3; ++i)
+        batch->addChild(sprites[i], 2 - i);
+    batch->setTextureAtlas(veved2d::TextureAtlas::createWithTexture(texture, 1));
+    frame();
+    EXPECT_EQ(atlasIndices({sprites[2], sprites[1], sprites[0]}), (std::vector<ssize_t>{0, 1, 2}));
+}
+
 TEST_F(SpriteBatchNodeGL, DescendantsKeepTheirAtlasIndicesOnAddAndRemove)
 {
     Sprite* first = redSprite();

@@ -111,6 +111,13 @@ TEST_F(BMFontConfigurationTest, TextLines)
         {"a key without a number", head + "char id=66 x=a y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1\n", 0,
          0, 1},
         {"a kerning line without amount", head + "kerning first=1 second=2\n", 0, 0, 1},
+        // numbers past their field are refused, not cut to their low bits
+        {"an offset past 16 bits", head + "char id=66 x=0 y=0 width=1 height=1 xoffset=40000 yoffset=0 xadvance=1\n"
+             + glyph, 1, 0, 1},
+        {"an id past 32 bits", head + "char id=4294967362 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1\n",
+         0, 0, 1},
+        {"a negative id", head + "char id=-1 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1\n", 0, 0, 1},
+        {"an amount past 32 bits", head + "kerning first=1 second=2 amount=4294967299\n", 0, 0, 1},
         {"unknown lines ignored", head + "hello\n\n" + glyph, 1, 0, 0},
     };
     for (const Case& c : cases) {

@@ -4,10 +4,12 @@
 #include "engine/scene2d/text/FontFreeType.h"
 
 #include "engine/scene2d/text/TinyTrueType.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,6 +110,37 @@ TEST_F(FontFreeTypeTest, UnreadableFilesGiveNullAndLeaveNoEntry)
     // A file that is not a face.
     EXPECT_EQ(make("/etc/hostname", 12.0f), nullptr);
     EXPECT_EQ(FontFreeType::getFontDataCache().count("/etc/hostname"), 0u);
+}
+
+// A size that is not a number, below 0 or past 4096 pixels makes no font,
+// with one line; 0 is FreeType's smallest size.
+TEST_F(FontFreeTypeTest, SizesThatCannotBeSetMakeNoFont)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float size;
+        float scale;
+        int ppem; // 0: no font
+    } cases[] = {
+        {1e30f, 1.0f, 0}, {std::numeric_limits<float>::quiet_NaN(), 1.0f, 0}, {inf, 1.0f, 0}, {-inf, 1.0f, 0},
+        {-1.0f, 1.0f, 0}, {-0.01f, 1.0f, 0}, {30000.0f, 1.0f, 0}, {4097.0f, 1.0f, 0}, {2049.0f, 2.0f, 0},
+        {0.0f, 1.0f, 1}, {4096.0f, 1.0f, 4096}, {2048.0f, 2.0f, 4096}, {20.0f, 1.0f, 20},
+    };
+    for (const auto& c : cases) {
+        Director::getInstance()->setContentScaleFactor(c.scale);
+        FontFreeType* font = nullptr;
+        const std::string text = testsupport::logOf([&] { font = make(kSans, c.size); });
+        Director::getInstance()->setContentScaleFactor(1.0f);
+        if (c.ppem == 0) {
+            EXPECT_EQ(font, nullptr) << c.size;
+            EXPECT_EQ(testsupport::lineCount(text), 1) << c.size << ": " << text;
+            EXPECT_NE(text.find("font size"), std::string::npos) << text;
+        } else {
+            ASSERT_NE(font, nullptr) << c.size;
+            EXPECT_EQ(font->getFace()->size->metrics.y_ppem, c.ppem) << c.size;
+            EXPECT_EQ(text, "");
+        }
+    }
 }
 
 TEST_F(FontFreeTypeTest, KerningArrayMatchesFreeTypeAndIsZeroWithoutATable)

@@ -290,6 +290,11 @@ TEST_F(ParticleGL, BatchNodeReservesOnlyWhatItsAtlasTook)
     ASSERT_NE(huge, nullptr);
     EXPECT_EQ(huge->getTextureAtlas()->getCapacity(), 0);
     EXPECT_EQ(huge->getChildren().capacity(), 0);
+    // The atlas starts empty with the texture, and grows for a system.
+    EXPECT_EQ(huge->getTexture(), whiteTexture());
+    ParticleSystemQuad* system = quadSystem(8);
+    huge->addChild(system);
+    EXPECT_EQ(huge->getTextureAtlas()->getTotalQuads(), 8);
     EXPECT_EQ(ParticleBatchNode::createWithTexture(whiteTexture(), 4)->getChildren().capacity(), 4);
 }
 

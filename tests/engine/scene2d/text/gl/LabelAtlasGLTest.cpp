@@ -12,6 +12,7 @@
 #include "support/TempDir.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -36,6 +37,16 @@ std::vector<unsigned char> digitCells()
             p[3] = 255;
         }
     return pixels;
+}
+
+bool saveDigitCells(const std::string& file)
+{
+    auto pixels = digitCells();
+    auto* image = new veved2d::Image();
+    image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), 160, 24, 8, false);
+    const bool saved = image->saveToFile(file, false);
+    image->release();
+    return saved;
 }
 
 veved2d::Texture2D* digitTexture()
@@ -156,11 +167,7 @@ TEST_F(LabelAtlasGL, OpacityPremultipliesTheVertexColourOnce)
 TEST_F(LabelAtlasGL, TheDescriptionFileGivesCellsInPixels)
 {
     testsupport::TempDir dir;
-    auto pixels = digitCells();
-    auto* image = new veved2d::Image();
-    image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), 160, 24, 8, false);
-    ASSERT_TRUE(image->saveToFile(dir / "digits.png", false));
-    image->release();
+    ASSERT_TRUE(saveDigitCells(dir / "digits.png"));
     const std::string plist = dir.write(
         "digits.plist", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                         "<key>textureFilename</key><string>digits.png</string>"
@@ -181,6 +188,77 @@ TEST_F(LabelAtlasGL, TheDescriptionFileGivesCellsInPixels)
     EXPECT_EQ(halved->getItemHeight(), 12);
 
     EXPECT_EQ(LabelAtlas::create("07", dir / "missing.plist"), nullptr);
+}
+
+// A cell size must come out as a positive int in points; firstChar as an
+// int. Anything else refuses the file with one line naming the field.
+TEST_F(LabelAtlasGL, DescriptionFieldsThatAreNotSizesOrIntegersRefuseTheFile)
+{
+    testsupport::TempDir dir;
+    ASSERT_TRUE(saveDigitCells(dir / "digits.png"));
+    const auto plist = [&](const std::string& field, const std::string& value) {
+        std::string body;
+        for (const auto& entry : std::vector<std::pair<std::string, std::string>>{
+                 {"itemWidth", "<integer>16</integer>"},
+                 {"itemHeight", "<integer>24</integer>"},
+                 {"firstChar", "<integer>48</integer>"}})
+            body += "<key>" + entry.first + "</key>" + (entry.first == field ? value : entry.second);
+        return dir.write("cells.plist", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                                        "<key>textureFilename</key><string>digits.png</string>"
+                                            + body + "</dict></plist>\n");
+    };
+    const struct {
+        const char* field;
+        const char* value;
+        float scale;
+    } cases[] = {
+        {"itemWidth", "<integer>-8</integer>", 1.0f},
+        {"itemWidth", "<integer>0</integer>", 1.0f},
+        {"itemHeight", "<integer>-8</integer>", 1.0f},
+        {"itemWidth", "<real>nan</real>", 1.0f},
+        {"itemHeight", "<string>inf</string>", 1.0f},
+        {"itemWidth", "<real>1e30</real>", 1.0f},
+        {"itemWidth", "<real>-3e9</real>", 1.0f},
+        {"itemWidth", "<integer>1</integer>", 2.0f},           // half a point
+        {"itemHeight", "<integer>2000000000</integer>", 0.25f}, // 8e9 points
+        {"firstChar", "<real>-1e30</real>", 1.0f},
+    };
+    for (const auto& c : cases) {
+        const std::string file = plist(c.field, c.value);
+        director->setContentScaleFactor(c.scale);
+        const std::string text = testsupport::logOf([&] { EXPECT_EQ(LabelAtlas::create("07", file), nullptr); });
+        director->setContentScaleFactor(1.0f);
+        EXPECT_EQ(testsupport::lineCount(text), 1) << c.field << " " << c.value << ": " << text;
+        EXPECT_NE(text.find(c.field), std::string::npos) << text;
+    }
+    // The same file with sound fields loads.
+    auto* label = LabelAtlas::create("07", plist("", ""));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getItemWidth(), 16);
+}
+
+// The atlas refuses more than 2^20 quads: the label keeps the string it
+// had (a part of the new one would show a wrong text) and its quads.
+TEST_F(LabelAtlasGL, AStringPastTheAtlasBoundKeepsTheOldString)
+{
+    auto* label = digits("12");
+    scene->addChild(label);
+    const std::string tooLong((1 << 20) + 1, '3');
+    const std::string text = testsupport::logOf([&] { label->setString(tooLong); });
+    EXPECT_NE(text.find("LabelAtlas::setString"), std::string::npos) << text;
+    EXPECT_EQ(label->getString(), "12");
+    EXPECT_EQ(label->getQuadsToDraw(), 2);
+    EXPECT_EQ(label->getContentSize().width, 32.0f);
+    EXPECT_EQ(label->getTextureAtlas()->getCapacity(), 2);
+    frame();
+    EXPECT_EQ(renderer()->getDrawnVertices(), 12u);
+    label->setString("345");
+    EXPECT_EQ(label->getString(), "345");
+    EXPECT_EQ(label->getQuadsToDraw(), 3);
+
+    auto* fresh = LabelAtlas::create();
+    testsupport::logOf([&] { EXPECT_FALSE(fresh->initWithString(tooLong, digitTexture(), 16, 24, '0')); });
+    EXPECT_EQ(fresh->getTextureAtlas(), nullptr);
 }
 
 TEST_F(LabelAtlasGL, BadInputsFailWithOneLogLine)
@@ -224,6 +302,23 @@ TEST_F(LabelAtlasGL, AnAtlasNodeMeasuresItsGridInPointsOrPixels)
     hd->setMeasureInPixels(true);
     EXPECT_EQ(hd->getItemsPerRow(), 16);
     EXPECT_EQ(hd->getItemsPerColumn(), 4);
+    director->setContentScaleFactor(1.0f);
+}
+
+// Near a content scale of 0 a texture is astronomically many points
+// wide: the grid has no items rather than an undefined count.
+TEST_F(LabelAtlasGL, AGridPastIntsRangeHasNoItems)
+{
+    director->setContentScaleFactor(1e-30f);
+    auto* texture = spritetest::twoColourTexture("atlas-node-tiny-scale", 256, 64, Color4B(0, 0, 0, 255),
+                                                 Color4B(0, 0, 0, 255));
+    auto* label = LabelAtlas::create();
+    const std::string text =
+        testsupport::logOf([&] { EXPECT_TRUE(label->initWithString("12", texture, 16, 16, '0')); });
+    EXPECT_EQ(testsupport::lineCount(text), 1) << text;
+    EXPECT_EQ(label->getItemsPerRow(), 0);
+    label->setMeasureInPixels(true);
+    EXPECT_EQ(label->getItemsPerRow(), 16);
     director->setContentScaleFactor(1.0f);
 }
 

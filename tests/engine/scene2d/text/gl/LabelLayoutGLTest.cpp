@@ -6,8 +6,11 @@
 #include "engine/scene2d/SpriteBatchNode.h"
 
 #include "LabelSupport.h"
+#include "support/LogCapture.h"
 
+#include <limits>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -171,6 +174,73 @@ TEST_F(LabelLayoutGL, BitmapFontSizeScalesAdvancesAndLineHeight)
     // A system-font text counts its lines without laying them out.
     Label* system = keep(Label::createWithSystemFont("a\nb\n", "Sans", 12));
     EXPECT_EQ(system->getStringNumLines(), 2);
+}
+
+// A TrueType size no character size holds makes no label, with one line.
+TEST_F(LabelLayoutGL, TrueTypeSizesThatCannotBeSetMakeNoLabel)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float size;
+        bool made;
+    } cases[] = {{1e30f, false}, {std::numeric_limits<float>::quiet_NaN(), false}, {inf, false}, {-1.0f, false},
+                 {0.0f, true}, {20.0f, true}};
+    for (const auto& c : cases) {
+        Label* label = nullptr;
+        const std::string text =
+            testsupport::logOf([&] { label = Label::createWithTTF("W", labeltest::kSans, c.size); });
+        EXPECT_EQ(label != nullptr, c.made) << c.size;
+        EXPECT_EQ(testsupport::lineCount(text), c.made ? 0 : 1) << c.size << ": " << text;
+        if (label) {
+            scene->addChild(label);
+            frame();
+        }
+    }
+}
+
+// A script's kerning or bitmap font size can take the pen past int's
+// range: the word ends there instead of at an undefined pen.
+TEST_F(LabelLayoutGL, APenPastIntsRangeEndsTheWord)
+{
+    for (const auto& step : {std::pair<float, float>{1e30f, 0.0f}, {0.0f, 1e30f}}) {
+        Label* label = keep(Label::createWithBMFont(bmfont(), "aaa aaa"));
+        ASSERT_NE(label, nullptr);
+        label->setMaxLineWidth(1e38f);
+        label->setAdditionalKerning(step.first);
+        if (step.second > 0.0f)
+            label->setBMFontSize(step.second);
+        scene->addChild(label);
+        frame();
+        EXPECT_GE(label->getStringNumLines(), 1);
+    }
+}
+
+// A shadow opacity or blur past a byte or an int refuses the definition
+// before any of it is set.
+TEST_F(LabelLayoutGL, AFontDefinitionWithAShadowPastItsRangeChangesNothing)
+{
+    Label* label = keep(Label::createWithSystemFont("x", "Sans", 12));
+    for (const auto& shadow : {std::pair<float, float>{1e30f, 0.0f}, {-1.0f, 0.0f},
+                               {std::numeric_limits<float>::quiet_NaN(), 0.0f}, {0.5f, 1e30f}}) {
+        veved2d::FontDefinition definition;
+        definition.fontName = "Serif";
+        definition.fontSize = 30;
+        definition.shadow.shadowEnabled = true;
+        definition.shadow.shadowOpacity = shadow.first;
+        definition.shadow.shadowBlur = shadow.second;
+        const std::string text = testsupport::logOf([&] { label->setFontDefinition(definition); });
+        EXPECT_EQ(testsupport::lineCount(text), 1) << shadow.first << " " << shadow.second;
+        EXPECT_EQ(label->getSystemFontName(), "Sans");
+        EXPECT_FALSE(label->isShadowEnabled());
+    }
+    veved2d::FontDefinition definition;
+    definition.fontSize = 30;
+    definition.shadow.shadowEnabled = true;
+    definition.shadow.shadowOpacity = 0.5f;
+    definition.shadow.shadowBlur = 2.5f;
+    label->setFontDefinition(definition);
+    EXPECT_TRUE(label->isShadowEnabled());
+    EXPECT_FLOAT_EQ(label->getShadowColor().a, 127.0f / 255.0f);
 }
 
 TEST_F(LabelLayoutGL, VerticalAlignmentOffsetsInATallBox)

@@ -132,6 +132,17 @@ TEST_F(TileMapAtlasGL, SetTileRewritesOnlyItsQuadAndLeavesEmptyCells)
     EXPECT_EQ(corners(atlas->getQuads()[0]), first);
 }
 
+// A script's item size times a cell index is past an int: the quads are
+// placed in float instead of from an overflowed product.
+TEST_F(TileMapAtlasGL, LargeItemSizesPlaceQuadsWithoutOverflow)
+{
+    TileMapAtlas* map = keep(TileMapAtlas::create("sheet.png", writeMap("wide.tga", 2, 1, {1, 2}), 2147483647, 8));
+    ASSERT_NE(map, nullptr);
+    const PosColorTexQuad& second = map->getTextureAtlas()->getQuads()[1];
+    EXPECT_FLOAT_EQ(second.bl.vertices.x, 2147483647.0f);
+    EXPECT_FLOAT_EQ(second.br.vertices.x, 2.0f * 2147483647.0f);
+}
+
 TEST_F(TileMapAtlasGL, PixelDepths)
 {
     // 32 bits: 4-byte pixels.

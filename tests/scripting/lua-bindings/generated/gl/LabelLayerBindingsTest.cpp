@@ -117,6 +117,28 @@ TEST_F(LabelLayerBindings, LabelFormsAndDefaults)
     check(cases);
 }
 
+// Numbers past what the engine holds are refused; nothing is written
+// past an atlas.
+TEST_F(LabelLayerBindings, RefusedSizesAndLengths)
+{
+    run("atlas = cc.LabelAtlas:_create('12', digits, 10, 16, 48)\n"
+        "atlas:setString(string.rep('1', 1048577))\n"
+        "scheduler = cc.Director:getInstance():getScheduler()\n"
+        "scheduler:setTimeScale(0.5)\n"
+        "scheduler:setTimeScale(0/0)\n"
+        "scheduler:setTimeScale(-1)");
+    const std::vector<LuaCase> cases = {
+        {"atlas:getString()", "12"},
+        {"tostring(cc.Label:createWithTTF('W', sans, 1e30))", "nil"},
+        {"tostring(cc.Label:createWithTTF('W', sans, 0/0))", "nil"},
+        {"tostring(cc.Label:createWithTTF('W', sans, -1))", "nil"},
+        {"tolua.type(cc.Label:createWithTTF('W', sans, 20))", "cc.Label"},
+        {"scheduler:getTimeScale()", "0.5"},
+    };
+    check(cases);
+    run("scheduler:setTimeScale(1)");
+}
+
 TEST_F(LabelLayerBindings, LabelGettersFollowTheirSetters)
 {
     run("l = cc.Label:createWithSystemFont('x', 'Sans', 12)\n"
