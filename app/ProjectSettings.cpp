@@ -115,6 +115,7 @@ ScreenSizePreset ScreenSizePresetList::at(int index) const
 
 int ScreenSizePresetList::indexOf(const veved2d::Size& size) const
 {
+    // Frame sizes are within FrameBounds before they are stored.
     int w = static_cast<int>(size.width);
     int h = static_cast<int>(size.height);
     int lo = std::min(w, h);

@@ -5,6 +5,7 @@
 #include "client-kernel/QVKernel.h"
 #include "client-kernel/TCPSocket.h"
 #include "client-kernel/TextEncoding.h"
+#include "engine/base/Log.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/ToluaFix.h"
 
@@ -142,7 +143,13 @@ int clientSocketConnect(lua_State* L)
     if (!socket || argc < 3 || argc > 4 || !socket->IsRunning())
         return 0;
     const char* host = lua_tostring(L, 2);
-    const uint16_t port = static_cast<uint16_t>(static_cast<uint32_t>(clientSocketToInt(L, 3)) & 0xFFFF);
+    const int wantedPort = clientSocketToInt(L, 3);
+    if (wantedPort < 0 || wantedPort > 0xFFFF) {
+        veved2d::log("ClientSocket:connect: port %d is not 0 to 65535, not connected", wantedPort);
+        lua_pushboolean(L, 0);
+        return 1;
+    }
+    const auto port = static_cast<uint16_t>(wantedPort);
     unsigned char key[128] = {};
     if (argc == 4) {
         std::size_t length = 0;

@@ -5,6 +5,7 @@
 #include "client-kernel/KernelSettings.h"
 #include "client-kernel/LuaKernelClasses.h"
 #include "client-kernel/TextEncoding.h"
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Log.h"
 #include "scripting/lua-engine/ToluaFix.h"
 
@@ -376,7 +377,7 @@ bool CProtocal::writeScalar(lua_State* L, const char* type, std::size_t& pos)
     case ProtoScalar::Bool: raw = lua_toboolean(L, -1) ? 1 : 0; break;
     case ProtoScalar::UInt64: raw = protoToUInt64(number); break;
     case ProtoScalar::Float: {
-        const float f = static_cast<float>(number);
+        const float f = veved2d::checked::toFloat(number); // past float's range: an infinity
         uint32_t bits;
         std::memcpy(&bits, &f, sizeof(bits));
         raw = bits;

@@ -5,6 +5,7 @@ namespace player {
 
 void PlayerEditBoxServiceWin::place(Control& control, Control& other, const veved2d::Rect& rect)
 {
+    // The player's own rects: no script reaches this service.
     control.x = static_cast<int>(rect.origin.x);
     control.y = static_cast<int>(rect.origin.y);
     control.width = static_cast<int>(rect.size.width);

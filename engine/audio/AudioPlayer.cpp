@@ -213,7 +213,8 @@ bool AudioPlayer::setStreamLoop(bool loop)
 
 bool AudioPlayer::seekStream(float seconds)
 {
-    if (_destroyed || !_cache || seconds < 0.0f || seconds >= _cache->getDuration())
+    // NaN is no time: refused with the times outside the clip
+    if (_destroyed || !_cache || !(seconds >= 0.0f && seconds < _cache->getDuration()))
         return false;
     _streamTime = seconds;
     _timeDirty = true;

@@ -291,6 +291,7 @@ void Console::createCommandResolution()
             policy = static_cast<int>(view->getResolutionPolicy());
             visible = view->getVisibleRect();
         }
+        // The view keeps its sizes within 65536 a side.
         Utility::sendFormatted(fd,
                                "Window Size:\n\t%d x %d (points)\n\t%d x %d (pixels)\n\t%d x %d (design "
                                "resolution)\nResolution Policy: %d\nVisible Rect:\n\torigin: %d x %d\n\tsize: "

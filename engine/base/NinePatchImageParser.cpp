@@ -1,6 +1,8 @@
 #include "engine/base/NinePatchImageParser.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Director.h"
+#include "engine/base/Log.h"
 #include "engine/platform/Image.h"
 
 namespace veved2d {
@@ -9,6 +11,18 @@ namespace {
 
 const char kNinePatchSuffix[] = ".9.png";
 constexpr size_t kNinePatchSuffixLength = sizeof(kNinePatchSuffix) - 1;
+
+// The frame (a sprite sheet's field) lies in the image, in whole ints.
+bool ninePatchFrameInImage(const Rect& frame, const Image* image)
+{
+    if (!image)
+        return false;
+    const std::optional<int> x = checked::inRange<int>(frame.origin.x, 0, image->getWidth());
+    const std::optional<int> y = checked::inRange<int>(frame.origin.y, 0, image->getHeight());
+    const std::optional<int> w = checked::inRange<int>(frame.size.width, 0, image->getWidth());
+    const std::optional<int> h = checked::inRange<int>(frame.size.height, 0, image->getHeight());
+    return x && y && w && h && *x + *w <= image->getWidth() && *y + *h <= image->getHeight();
+}
 
 } // namespace
 
@@ -107,6 +121,14 @@ Vec2 NinePatchImageParser::parseVerticalMargin() const
 
 Rect NinePatchImageParser::parseCapInset() const
 {
+    const Rect inPixels = _isRotated ? Rect(_imageFrame.origin, Size(_imageFrame.size.height, _imageFrame.size.width))
+                                     : _imageFrame;
+    if (!ninePatchFrameInImage(inPixels, _image)) {
+        log("NinePatchImageParser: frame (%g, %g, %g, %g) is not inside its image, no cap insets",
+            static_cast<double>(_imageFrame.origin.x), static_cast<double>(_imageFrame.origin.y),
+            static_cast<double>(_imageFrame.size.width), static_cast<double>(_imageFrame.size.height));
+        return Rect::ZERO;
+    }
     const Vec2 horizontal = parseHorizontalMargin();
     const Vec2 vertical = parseVerticalMargin();
     Rect inset;

@@ -167,6 +167,7 @@ void onCaptureScreen(const CaptureCallback& afterCaptured, const std::string& fi
     GLView* view = Director::getInstance()->getOpenGLView();
     const Size frameSize = view ? view->getFrameSize() : Size::ZERO;
     const float scale = view ? view->getFrameZoomFactor() * static_cast<float>(view->getRetinaFactor()) : 0.0f;
+    // The frame is at most 65536 a side, the zoom factor within its range.
     const int width = static_cast<int>(frameSize.width * scale);
     const int height = static_cast<int>(frameSize.height * scale);
 

@@ -7,6 +7,7 @@
 #include "engine/base/events/Touch.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/platform/GL.h"
+#include "engine/platform/GLCoordinates.h"
 #include "engine/scene2d/Camera.h"
 #include "engine/scene2d/Scene.h"
 
@@ -180,9 +181,9 @@ void GLView::setViewPortInPoints(float x, float y, float w, float h)
 
 void GLView::setScissorInPoints(float x, float y, float w, float h)
 {
-    glScissor(static_cast<GLint>(x * _scaleX + _viewPortRect.origin.x),
-              static_cast<GLint>(y * _scaleY + _viewPortRect.origin.y), static_cast<GLsizei>(w * _scaleX),
-              static_cast<GLsizei>(h * _scaleY));
+    // Scripts and clipping nodes give any float here.
+    glScissor(clampedGLint(x * _scaleX + _viewPortRect.origin.x), clampedGLint(y * _scaleY + _viewPortRect.origin.y),
+              clampedGLint(w * _scaleX), clampedGLint(h * _scaleY));
 }
 
 bool GLView::isScissorEnabled()

@@ -1,5 +1,6 @@
 #include "engine/platform/GLViewImpl.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Director.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/base/events/EventKeyboard.h"
@@ -585,9 +586,15 @@ void GLViewImpl::setCursor(const std::string& filename, Vec2 hotspot)
             cursorImage.width = image->getWidth();
             cursorImage.height = image->getHeight();
             cursorImage.pixels = pixels.data();
-            const int hotX = static_cast<int>(image->getWidth() * hotspot.x);
-            const int hotY = static_cast<int>((1.0f - hotspot.y) * image->getHeight());
-            _mouseCursor = glfwCreateCursor(&cursorImage, hotX, hotY);
+            // A hot spot no int holds (a script's) takes the top left,
+            // the binding's default.
+            const std::optional<int> hotX = checked::refuse<int>(image->getWidth() * hotspot.x);
+            const std::optional<int> hotY = checked::refuse<int>((1.0f - hotspot.y) * image->getHeight());
+            if (!hotX || !hotY)
+                log("GLViewImpl::setCursor: hot spot (%g, %g) out of range, top left taken",
+                    static_cast<double>(hotspot.x), static_cast<double>(hotspot.y));
+            _mouseCursor = hotX && hotY ? glfwCreateCursor(&cursorImage, *hotX, *hotY)
+                                        : glfwCreateCursor(&cursorImage, 0, 0);
             if (_mouseCursor && _mainWindow)
                 glfwSetCursor(_mainWindow, _mouseCursor);
         }

@@ -171,7 +171,7 @@ FrameBuffer* FrameBuffer::getOrCreateDefaultFBO(GLView* glView)
         return _defaultFBO;
     if (!glView)
         return nullptr;
-    const Size& size = glView->getFrameSize();
+    const Size& size = glView->getFrameSize(); // 0 to 65536 a side (GLView::setFrameSize)
     auto* frameBuffer = new FrameBuffer(0, static_cast<unsigned int>(size.width),
                                         static_cast<unsigned int>(size.height));
     frameBuffer->_fbo = framebuffer_detail::currentBinding(GL_FRAMEBUFFER_BINDING);

@@ -17,11 +17,15 @@ namespace veved2d {
 namespace menu_detail {
 
 // The larger of the running value and the size, truncated; a NaN size is
-// ignored.
+// ignored. Sizes are within kMostAlignedSide (countsCoverChildren).
 int widerOf(int current, float size)
 {
     return static_cast<int>((current >= size || std::isnan(size)) ? static_cast<float>(current) : size);
 }
+
+// Bounds of the column and row layouts (see countsCoverChildren).
+constexpr float kMostAlignedSide = 65536.0f;
+constexpr size_t kMostAlignedItems = 16384;
 
 ValueVector collectCounts(int first, va_list args)
 {
@@ -33,6 +37,8 @@ ValueVector collectCounts(int first, va_list args)
 
 } // namespace menu_detail
 
+using menu_detail::kMostAlignedItems;
+using menu_detail::kMostAlignedSide;
 using menu_detail::widerOf;
 
 Menu* Menu::create()
@@ -314,6 +320,23 @@ bool Menu::countsCoverChildren(const ValueVector& counts, const char* caller) co
         log("%s: the counts hold %lld items for %d children; nothing is moved", caller, total,
             static_cast<int>(_children.size()));
         return false;
+    }
+    // The grid sums the children's sides in ints: each side within
+    // kMostAlignedSide and at most kMostAlignedItems items keep the sums in
+    // range (2^14 x (2^16 + 10) < 2^31).
+    if (_children.size() > kMostAlignedItems) {
+        log("%s: %d children are more than %d; nothing is moved", caller, static_cast<int>(_children.size()),
+            static_cast<int>(kMostAlignedItems));
+        return false;
+    }
+    for (Node* child : _children) {
+        const Size& side = child->getContentSize();
+        if (!(std::fabs(side.width) <= kMostAlignedSide && std::fabs(side.height) <= kMostAlignedSide)) {
+            log("%s: a child of %g x %g points is past %g a side; nothing is moved", caller,
+                static_cast<double>(side.width), static_cast<double>(side.height),
+                static_cast<double>(kMostAlignedSide));
+            return false;
+        }
     }
     return true;
 }

@@ -156,7 +156,7 @@ void Terrain::Chunk::generate(int mapWidth, int mapHeight, int row, int column)
 {
     _row = row;
     _column = column;
-    const int w = static_cast<int>(_size.width);
+    const int w = static_cast<int>(_size.width); // chunk sides are 1 to 65535 (initHeightMap)
     const int h = static_cast<int>(_size.height);
     const std::vector<TerrainVertex>& all = _terrain->_vertices;
     // Rows and columns past the map's last repeat it (power-of-two maps).

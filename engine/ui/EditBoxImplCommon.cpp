@@ -1,5 +1,7 @@
 #include "engine/ui/EditBoxImplCommon.h"
 
+#include "engine/base/CheckedNumbers.h"
+#include "engine/base/Log.h"
 #include "engine/base/ScriptSupport.h"
 #include "engine/scene2d/text/Label.h"
 #include "engine/ui/EditBox.h"
@@ -58,9 +60,15 @@ void EditBoxImplCommon::createIdleLabels(const Size& size)
     _labelPlaceHolder->enableWrap(false);
     _editBox->addChild(_labelPlaceHolder, kIdleLabelZ);
 
-    const int fontSize = static_cast<int>(size.height * 2.0f / 3.0f);
-    setFont(nativeDefaultFontName(), fontSize);
-    setPlaceholderFont(nativeDefaultFontName(), fontSize);
+    // Two thirds of the box's height; a height no int holds keeps the
+    // default font size.
+    const std::optional<int> fontSize = checked::refuse<int>(size.height * 2.0f / 3.0f);
+    if (fontSize) {
+        setFont(nativeDefaultFontName(), *fontSize);
+        setPlaceholderFont(nativeDefaultFontName(), *fontSize);
+    } else {
+        log("EditBox: height %g gives no font size, default kept", static_cast<double>(size.height));
+    }
 }
 
 void EditBoxImplCommon::placeIdleLabels(const Size& size)

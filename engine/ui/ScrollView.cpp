@@ -2,6 +2,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/InitAutoreleased.h"
+#include "engine/base/Log.h"
 #include "engine/base/ObjectFactory.h"
 #include "engine/base/ScriptSupport.h"
 #include "engine/base/events/Touch.h"
@@ -1022,6 +1023,11 @@ bool ScrollView::isScrollBarAutoHideEnabled() const
 
 void ScrollView::setScrollBarAutoHideTime(float seconds)
 {
+    // The bars divide their fade by it: an infinity would fade to NaN.
+    if (!std::isfinite(seconds)) {
+        log("ScrollView::setScrollBarAutoHideTime: %g is not a time, kept", static_cast<double>(seconds));
+        return;
+    }
     forEachScrollBar([seconds](ScrollViewBar* bar) { bar->setAutoHideTime(seconds); });
 }
 

@@ -142,6 +142,7 @@ void ScrollViewBar::update(float dt)
     if (_autoHideRemainingTime <= _autoHideTime) {
         _autoHideRemainingTime = std::max(0.0f, _autoHideRemainingTime);
         // A zero fade time hides at once instead of dividing by zero.
+        // Within 0 to 1: the remaining time is at most the (finite) fade time.
         const float fraction = _autoHideTime > 0 ? _autoHideRemainingTime / _autoHideTime : 0.0f;
         ProtectedNode::setOpacity(static_cast<std::uint8_t>(fraction * _opacity));
     }

@@ -1,5 +1,7 @@
 #include "scripting/lua-engine/LuaBasicConversions.h"
 
+#include "engine/base/CheckedNumbers.h"
+#include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/editor-support/studio/timeline/ActionTimeline.h"
 
@@ -361,6 +363,11 @@ bool luaconv_to_int32(lua_State* L, int lo, int* outValue, const char*)
 int luaconv_int32_of(double value)
 {
     return luaconv_detail::truncToInt32(value);
+}
+
+unsigned int luaconv_uint32_of(double value)
+{
+    return static_cast<unsigned int>(luaconv_detail::lowBitsOf(value));
 }
 
 bool luaconv_to_uint32(lua_State* L, int lo, unsigned int* outValue, const char*)
@@ -970,20 +977,26 @@ bool luaconv_to_ttf_config(lua_State* L, int lo, veved2d::TTFConfig* outValue, c
     using namespace luaconv_detail;
     if (!L || !outValue || !lua_istable(L, lo))
         return false;
-    veved2d::TTFConfig& config = *outValue;
+    veved2d::TTFConfig config = *outValue; // written back whole, or not at all
 
     pushField(L, lo, "fontFilePath");
     config.fontFilePath = isKeyOrText(L, -1) ? textOf(L, -1) : std::string();
     lua_pop(L, 1);
 
+    // The integer fields as lua_tointeger reads them, without its undefined
+    // cast; glyphs and outlineSize must fit 32 bits, else the table is refused.
     pushField(L, lo, "fontSize");
-    config.fontSize = isNumber(L, -1) ? static_cast<float>(lua_tointeger(L, -1)) : 0.0f;
+    config.fontSize = isNumber(L, -1) ? static_cast<float>(truncToInt64(lua_tonumber(L, -1))) : 0.0f;
     lua_pop(L, 1);
 
     pushField(L, lo, "glyphs");
-    config.glyphs = isNumber(L, -1) ? static_cast<veved2d::GlyphSet>(lua_tointeger(L, -1))
-                                    : veved2d::GlyphSet::BASIC;
+    std::optional<int32_t> glyphs = isNumber(L, -1) ? veved2d::checked::refuse<int32_t>(lua_tonumber(L, -1))
+                                                    : std::optional<int32_t>(1);
     lua_pop(L, 1);
+    if (!glyphs) {
+        veved2d::log("TTF configuration: \"glyphs\" is not a 32-bit integer, refused");
+        return false;
+    }
 
     // The text is copied: a number's text lives only on the stack, and a
     // string lives only as long as the script keeps the table.
@@ -1003,8 +1016,16 @@ bool luaconv_to_ttf_config(lua_State* L, int lo, veved2d::TTFConfig* outValue, c
     lua_pop(L, 1);
 
     pushField(L, lo, "outlineSize");
-    config.outlineSize = isNumber(L, -1) ? static_cast<int>(lua_tointeger(L, -1)) : 0;
+    std::optional<int32_t> outline = isNumber(L, -1) ? veved2d::checked::refuse<int32_t>(lua_tonumber(L, -1))
+                                                     : std::optional<int32_t>(0);
     lua_pop(L, 1);
+    if (!outline) {
+        veved2d::log("TTF configuration: \"outlineSize\" is not a 32-bit integer, refused");
+        return false;
+    }
+    config.glyphs = static_cast<veved2d::GlyphSet>(*glyphs);
+    config.outlineSize = *outline;
+    *outValue = config;
     return true;
 }
 

@@ -64,6 +64,8 @@ bool luaconv_to_int32(lua_State* L, int lo, int* outValue, const char* funcName 
 int luaconv_int32_of(double value);
 // Truncated toward zero to 64 bits, low 32 bits kept.
 bool luaconv_to_uint32(lua_State* L, int lo, unsigned int* outValue, const char* funcName = "");
+// That conversion of a number.
+unsigned int luaconv_uint32_of(double value);
 // Truncated toward zero to 64 bits, low 16 bits kept.
 bool luaconv_to_ushort(lua_State* L, int lo, unsigned short* outValue, const char* funcName = "");
 // Byte-sized: truncated toward zero to 32 bits, low 8 bits kept.

@@ -129,6 +129,9 @@ TEST_F(ClientKernelTest, SocketFunctionsCheckTheirArguments)
     EXPECT_EQ(eval("sock:sendData(cmd)"), "false"); // never connected
     EXPECT_EQ(eval("sock:sendData(5)"), "false");
     EXPECT_EQ(eval("select('#', sock:connectSocket('127.0.0.1'))"), "0");
+    // a port that is no 16-bit port connects nowhere (never to its low bits)
+    for (const char* port : {"65536 + 1", "-1", "0/0", "1e30", "-1/0"})
+        EXPECT_EQ(eval(std::string("sock:connectSocket('127.0.0.1', ") + port + ")"), "false") << port;
     EXPECT_EQ(eval("select('#', sock:relaseSocket())"), "0");
     EXPECT_EQ(eval("select('#', sock:connectSocket('127.0.0.1', 1))"), "0"); // released: no socket any more
 }

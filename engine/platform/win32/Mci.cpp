@@ -5,6 +5,7 @@
 #include "engine/audio/AudioDecoderWav.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioPlayer.h"
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
 #include "engine/platform/FileUtils.h"
@@ -65,7 +66,8 @@ uint32_t currentPositionMs(const MciDevice& device)
         seconds = device.player->getStreamTime();
     else
         alGetSourcef(device.source, AL_SEC_OFFSET, &seconds);
-    return seconds > 0.0f ? static_cast<uint32_t>(seconds * 1000.0f + 0.5f) : 0;
+    // A time past 2^32 ms (a file's declared length) reads as the largest.
+    return seconds > 0.0f ? veved2d::checked::orDefault<uint32_t>(seconds * 1000.0f + 0.5f, UINT32_MAX) : 0;
 }
 
 void stopPlayer(MciDevice& device)
@@ -113,7 +115,7 @@ void checkMciDevices(float)
             continue;
         NotifyWindow* window = device.notifyWindow;
         device.notifyWindow = nullptr;
-        device.positionMs = static_cast<uint32_t>(device.cache->getDuration() * 1000.0f);
+        device.positionMs = veved2d::checked::clamp<uint32_t>(device.cache->getDuration() * 1000.0f, 0, UINT32_MAX).value_or(0);
         postNotifyMessage(window, MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, static_cast<intptr_t>(entry.first));
     }
 }

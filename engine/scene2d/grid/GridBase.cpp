@@ -70,7 +70,7 @@ bool GridBase::initWithSize(const Size& gridSize)
 
 bool GridBase::initWithSize(const Size& gridSize, const Rect& rect)
 {
-    const Size winSize = Director::getInstance()->getWinSizeInPixels();
+    const Size winSize = Director::getInstance()->getWinSizeInPixels(); // the view's, 65536 a side at most
     const int width = nextPOT(static_cast<int>(static_cast<unsigned>(winSize.width)));
     const int height = nextPOT(static_cast<int>(static_cast<unsigned>(winSize.height)));
     const size_t length = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;

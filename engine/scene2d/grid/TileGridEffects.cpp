@@ -1,8 +1,10 @@
 #include "engine/scene2d/grid/TileGridEffects.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -13,6 +15,12 @@ namespace {
 
 constexpr float kTilePi = 3.1415927f;
 constexpr unsigned int kUnseeded = 4294967295u;
+
+// A finite tile offset truncated to whole pixels, held to the int range.
+int wholePixels(float offset)
+{
+    return checked::clamp<int>(offset, INT_MIN, INT_MAX).value_or(0);
+}
 
 float tileSin(float angle)
 {
@@ -195,13 +203,19 @@ void ShuffleTiles::update(float time)
     TiledGrid3D* grid = targetGrid();
     if (!grid || _tiles.size() != _tilesCount)
         return;
+    // A script may step the action with any number: NaN and infinities are
+    // refused, offsets past the int range held at its ends.
+    if (!std::isfinite(time)) {
+        log("ShuffleTiles::update: time %g refused", static_cast<double>(time));
+        return;
+    }
     const Vec2 step = grid->getStep();
     size_t i = 0;
     eachTile(grid, [&](int, int, Quad3& tile) {
         Tile& record = _tiles[i++];
         record.position = Vec2(record.delta.width * time, record.delta.height * time);
-        addToCorners(tile, static_cast<float>(static_cast<int>(step.x * record.position.x)),
-                     static_cast<float>(static_cast<int>(step.y * record.position.y)), 0.0f);
+        addToCorners(tile, static_cast<float>(wholePixels(step.x * record.position.x)),
+                     static_cast<float>(wholePixels(step.y * record.position.y)), 0.0f);
     });
 }
 
@@ -395,7 +409,14 @@ void TurnOffTiles::update(float time)
     if (!targetGrid() || _tilesOrder.size() != _tilesCount)
         return;
     const auto height = static_cast<unsigned int>(_gridSize.height);
-    const auto l = static_cast<unsigned int>(static_cast<float>(_tilesCount) * time);
+    // Eased or scripted times leave 0..1: the count turned off is kept to
+    // the tiles there are; NaN turns nothing.
+    const std::optional<unsigned int> off = checked::clamp<unsigned int>(static_cast<float>(_tilesCount) * time, 0u, _tilesCount);
+    if (!off) {
+        log("TurnOffTiles::update: time %g refused", static_cast<double>(time));
+        return;
+    }
+    const unsigned int l = *off;
     for (unsigned int i = 0; i < _tilesCount; ++i) {
         const unsigned int v = _tilesOrder[i];
         const Vec2 pos(static_cast<float>(static_cast<unsigned int>(static_cast<float>(v) / _gridSize.height)),

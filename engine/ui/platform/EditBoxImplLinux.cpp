@@ -1,6 +1,8 @@
 #include "engine/ui/platform/EditBoxImplLinux.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Director.h"
+#include "engine/base/Log.h"
 #include "engine/base/TextUtils.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/base/events/EventListenerKeyboard.h"
@@ -118,7 +120,14 @@ void EditBoxImplLinux::createNativeEditor(const Rect& /*frameRect*/)
 
 void EditBoxImplLinux::applyNativeFont(const char* /*fontName*/, float fontSize)
 {
-    _nativeFontHeight = static_cast<int>(viewScaleX() * fontSize);
+    // The size times the view's and the box's scale: a height no int holds
+    // is refused and the old one kept.
+    const std::optional<int> height = checked::refuse<int>(viewScaleX() * fontSize);
+    if (!height) {
+        log("EditBox: font height %g out of range, kept", static_cast<double>(viewScaleX() * fontSize));
+        return;
+    }
+    _nativeFontHeight = *height;
 }
 
 void EditBoxImplLinux::applyNativeFontColor(const Color4B& /*color*/) {}

@@ -163,10 +163,11 @@ bool extrasIsTable(lua_State* L, int slot)
     return lua_istable(L, slot);
 }
 
-// Truncated number in `slot`, `fallback` for anything else (never raises).
+// Truncated number in `slot` (outside 32 bits and NaN: the smallest int),
+// `fallback` for anything else (never raises).
 int extrasIntOr(lua_State* L, int slot, int fallback)
 {
-    return lua_isnumber(L, slot) ? static_cast<int>(lua_tonumber(L, slot)) : fallback;
+    return lua_isnumber(L, slot) ? luaconv_int32_of(lua_tonumber(L, slot)) : fallback;
 }
 
 int labelCreateWithTTF(lua_State* L)

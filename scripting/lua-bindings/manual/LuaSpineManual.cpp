@@ -1,5 +1,6 @@
 #include "scripting/lua-bindings/manual/LuaSpineManual.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
 #include "scripting/lua-bindings/generated/LuaSpine.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
@@ -9,6 +10,7 @@
 #include "scripting/lua-engine/LuaSkeletonAnimation.h"
 #include "scripting/lua-engine/LuaValue.h"
 
+#include <climits>
 #include <cmath>
 #include <typeinfo>
 
@@ -42,7 +44,9 @@ void dispatchSpineEvent(SkeletonAnimation* node, int handler, int kind, TrackEnt
     const spine::Animation* animation = entry->getAnimation();
     const float end = entry->getAnimationEnd();
     // No loops are counted for an animation of no length.
-    const int loops = end > 0 ? static_cast<int>(std::floor(entry->getTrackTime() / end)) : 0;
+    // Past int's range the count saturates; NaN counts 0.
+    const int loops = end > 0 ? checked::clamp<int>(std::floor(entry->getTrackTime() / end), INT_MIN, INT_MAX).value_or(0)
+                              : 0;
     LuaValueDict table;
     table["type"] = LuaValue::makeString(kKinds[kind].name);
     table["trackIndex"] = LuaValue::makeInt(entry->getTrackIndex());

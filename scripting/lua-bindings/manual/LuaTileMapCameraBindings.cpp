@@ -5,6 +5,7 @@
 #include "scripting/lua-bindings/manual/LuaCoreManualBindings.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Value.h"
 #include "engine/scene2d/Camera.h"
 #include "engine/scene2d/tilemap/TMXLayer.h"
@@ -18,6 +19,10 @@
 namespace veved2d {
 
 namespace {
+
+// The most GIDs setTiles allocates: 2^26 cells (256 MB), beyond any map a
+// game ships (a 4096 x 4096 layer is a quarter of it).
+constexpr size_t kMaxSetTilesCells = size_t{1} << 26;
 
 int lua_veved2er_TMXTiledMap_getPropertiesForGID(lua_State* L)
 {
@@ -75,18 +80,24 @@ int lua_veved2er_TMXLayer_setTiles(lua_State* L)
     if (n == 0)
         return luaerr_fixed(L, luaerr_text::kTableLenZero);
     // At least the layer's width x height, the rest 0: the layer reads that many.
+    // A layer size past kMaxSetTilesCells (or not a number) is refused as a
+    // failed allocation; the layer keeps its tiles.
     const Size size = layer->getLayerSize();
-    const size_t cells = size.width > 0 && size.height > 0
-                             ? static_cast<size_t>(size.width) * static_cast<size_t>(size.height)
-                             : 0;
-    auto* tiles = static_cast<uint32_t*>(std::calloc(std::max(n, cells), sizeof(uint32_t)));
+    const std::optional<size_t> columns = checked::inRange<size_t>(std::max(size.width, 0.0f), 0, kMaxSetTilesCells);
+    const std::optional<size_t> rows = checked::inRange<size_t>(std::max(size.height, 0.0f), 0, kMaxSetTilesCells);
+    const size_t cells = columns && rows && (*rows == 0 || *columns <= kMaxSetTilesCells / *rows)
+                             ? *columns * *rows
+                             : kMaxSetTilesCells + 1;
+    auto* tiles = n <= kMaxSetTilesCells && cells <= kMaxSetTilesCells
+                      ? static_cast<uint32_t*>(std::calloc(std::max(n, cells), sizeof(uint32_t)))
+                      : nullptr;
     if (!tiles)
         return luaerr_fixed(L, luaerr_text::kAllocateSetTiles);
     for (size_t i = 0; i < n; ++i) {
         lua_rawgeti(L, 2, static_cast<int>(i + 1));
         const lua_Number v = lua_tonumber(L, -1);
         lua_pop(L, 1);
-        tiles[i] = static_cast<uint32_t>(static_cast<int64_t>(v));
+        tiles[i] = luaconv_uint32_of(v);
     }
     std::free(layer->getTiles());
     layer->setTiles(tiles);

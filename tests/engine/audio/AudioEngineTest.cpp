@@ -327,6 +327,9 @@ TEST_F(AudioEngineFixture, StreamedVoicePlaysSeeksAndLoops)
     EXPECT_GT(AudioEngine::getCurrentTime(id), 0.05f);
     EXPECT_FALSE(AudioEngine::setCurrentTime(id, 7.0f));
     EXPECT_FALSE(AudioEngine::setCurrentTime(id, -1.0f));
+    // NaN and infinities are no time (NaN once reached the decoder's seek cast)
+    for (float t : {std::nanf(""), INFINITY, -INFINITY, 1e30f})
+        EXPECT_FALSE(AudioEngine::setCurrentTime(id, t)) << t;
 
     // Near the end with loop on: the position wraps and the voice lives on.
     AudioEngine::setLoop(id, true);

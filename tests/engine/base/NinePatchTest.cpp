@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -111,6 +113,25 @@ TEST_F(NinePatchTest, FramesOfASheet)
     EXPECT_EQ(parser.getFrameHeight(), 6);
     // Horizontal (1, 3), vertical (2, 5): (y2, height - x2, y2 - y1, x2 - x1).
     EXPECT_EQ(parser.parseCapInset(), Rect(5, 1, 3, 2));
+}
+
+// A sheet's frame fields no int holds, or past the image: no insets, never
+// an undefined cast.
+TEST_F(NinePatchTest, FramesOutsideTheImageHaveNoInsets)
+{
+    MarkedImage sheet({
+        "........",
+        "...##...",
+        "..#.....",
+        "........",
+    });
+    const float nan = std::nanf("");
+    const Rect frames[] = {Rect(1e30f, 1, 4, 3),  Rect(2, -1e30f, 4, 3), Rect(nan, 1, 4, 3), Rect(2, 1, INFINITY, 3),
+                           Rect(-1, 1, 4, 3),     Rect(6, 1, 4, 3),      Rect(2, 1, 4, 4),   Rect(2, 1, 4, -3)};
+    for (const Rect& frame : frames) {
+        NinePatchImageParser parser(&sheet.image, frame, false);
+        EXPECT_EQ(parser.parseCapInset(), Rect::ZERO) << frame.origin.x << " " << frame.origin.y;
+    }
 }
 
 } // namespace ninepatchtest

@@ -1,5 +1,7 @@
 #include "engine/editor-support/studio/components/ComAttribute.h"
 
+#include "engine/base/CheckedNumbers.h"
+#include "engine/base/Log.h"
 #include "engine/base/ObjectFactory.h"
 #include "engine/editor-support/studio/older/SerData.h"
 #include "engine/editor-support/studio/older/StudioJson.h"
@@ -70,8 +72,13 @@ int ComAttribute::getInt(const std::string& key, int def) const
     const rapidjson::Value* v = documentMember(key);
     if (v && v->IsInt())
         return v->GetInt();
-    if (v && v->IsNumber())
-        return static_cast<int>(v->GetDouble());
+    if (v && v->IsNumber()) {
+        // A file's number that no int holds reads as the default.
+        const std::optional<int> n = veved2d::checked::refuse<int>(v->GetDouble());
+        if (!n)
+            veved2d::log("ComAttribute: \"%s\" is %g, no int; the default taken", key.c_str(), v->GetDouble());
+        return n ? *n : def;
+    }
     return def;
 }
 

@@ -37,6 +37,7 @@ bool layerHasUsableTile(const veved2d::TMXLayerInfo* layer, const veved2d::Vecto
 {
     if (!layer->_tiles || tilesets.empty())
         return false;
+    // The map parser keeps width x height within the int range.
     const long width = layer->_layerSize.width > 0 ? static_cast<long>(layer->_layerSize.width) : 0;
     const long height = layer->_layerSize.height > 0 ? static_cast<long>(layer->_layerSize.height) : 0;
     for (long i = static_cast<long>(tilesets.size()) - 1; i >= 0; --i) {

@@ -23,6 +23,8 @@
 
 #include <X11/Xlib.h>
 
+#include "engine/platform/ImageTestSupport.h"
+#include "support/TempDir.h"
 #include "support/Xdotool.h"
 
 #include <signal.h>
@@ -31,6 +33,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -474,6 +477,22 @@ TEST_F(GLViewImplFixture, ViewportAndScissorScaleByDesignAndZoom)
     EXPECT_NEAR(back.origin.y, 30, 1e-4);
     EXPECT_NEAR(back.size.width, 60, 1e-4);
     EXPECT_NEAR(back.size.height, 90, 1e-4);
+
+    // Points no GLint holds (a script's, or a far clipping node's): NaN as 0,
+    // the rest at the int range's ends, never an undefined cast.
+    const float nan = std::nanf("");
+    view->setScissorInPoints(nan, 1e30f, INFINITY, 1e30f);
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(box[0], 0);
+    EXPECT_EQ(box[1], 2147483520);
+    EXPECT_EQ(box[2], 2147483520);
+    EXPECT_EQ(box[3], 2147483520);
+    view->setScissorInPoints(-1e30f, -INFINITY, 0, nan);
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(box[0], -2147483520);
+    EXPECT_EQ(box[1], -2147483520);
+    EXPECT_EQ(box[2], 0);
+    EXPECT_EQ(box[3], 0);
 }
 
 TEST_F(GLViewImplFixture, MissingCursorAndIconFilesAreSkipped)
@@ -486,6 +505,21 @@ TEST_F(GLViewImplFixture, MissingCursorAndIconFilesAreSkipped)
     view->setDefaultIcon();
     view->setCursorVisible(false);
     view->setCursorVisible(true);
+    EXPECT_TRUE(view->isOpenGLReady());
+}
+
+// A script's hot spot no int holds: the cursor is made with the top left.
+TEST_F(GLViewImplFixture, CursorHotSpotsNoIntHoldsTakeTheTopLeft)
+{
+    GLViewImpl* view = open();
+    ASSERT_NE(view, nullptr);
+    testsupport::TempDir dir;
+    const imagetest::Bytes png = imagetest::encodeRGBAPNG(4, 4, imagetest::Bytes(4 * 4 * 4, 200));
+    const std::string file = dir.write("cursor.png", std::string(png.begin(), png.end()));
+    const float nan = std::nanf("");
+    for (const Vec2& spot : {Vec2(nan, 0.5f), Vec2(0.5f, 1e30f), Vec2(-INFINITY, INFINITY), Vec2(0.5f, 0.5f)})
+        view->setCursor(file, spot);
+    view->setDefaultCursor();
     EXPECT_TRUE(view->isOpenGLReady());
 }
 

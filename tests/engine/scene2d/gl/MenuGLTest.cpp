@@ -320,6 +320,16 @@ TEST_F(MenuGL, LayoutsPlaceTheItemsAroundTheOrigin)
         EXPECT_EQ(testsupport::lineCount(testsupport::logOf([&] { grid->alignItemsInRowsWithArray(counts); })), 1);
         EXPECT_EQ(positions(), before);
     }
+
+    // A child side no int sum holds (a script's size) moves nothing either.
+    Node* third3 = grid->getChildren().at(2);
+    for (const Size& side : {Size(1e30f, 12), Size(10, -1e30f), Size(std::nanf(""), 12), Size(10, INFINITY),
+                             Size(65537, 12)}) {
+        third3->setContentSize(side);
+        EXPECT_EQ(testsupport::lineCount(testsupport::logOf([&] { grid->alignItemsInColumns(2, 3, 0); })), 1);
+        EXPECT_EQ(testsupport::lineCount(testsupport::logOf([&] { grid->alignItemsInRows(2, 3, 0); })), 1);
+        EXPECT_EQ(positions(), before);
+    }
 }
 
 // The real Lua engine installed as the script engine for the test.

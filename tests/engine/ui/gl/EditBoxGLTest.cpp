@@ -6,6 +6,8 @@
 
 #include "engine/ui/gl/WidgetGLSupport.h"
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -234,6 +236,28 @@ TEST_F(EditBoxGL, NativeFontHeightFollowsTheViewScale)
     EXPECT_EQ(editor(box)->getNativeFontHeight(), 30); // 30 x 2 / 3 = 20 points
     box->setFont("Arial", 21);
     EXPECT_EQ(editor(box)->getNativeFontHeight(), 31);
+}
+
+// Heights and scales whose font size no int holds: the box keeps its font
+// size, never an undefined cast.
+TEST_F(EditBoxGL, FontSizesNoIntHoldsAreRefused)
+{
+    const std::string image = png("n.png", 4, 4, kRed);
+    for (float height : {1e30f, -1e30f, std::numeric_limits<float>::infinity(), std::nanf("")}) {
+        EditBox* tall = place(EditBox::create(Size(100, height), image));
+        ASSERT_NE(tall, nullptr) << height;
+    }
+    EditBox* box = place(EditBox::create(Size(100, 30), image));
+    box->setFontSize(20);
+    frames(1);
+    const int height = editor(box)->getNativeFontHeight();
+    box->setScale(1e30f);
+    box->setFontSize(30);
+    box->setScale(std::nanf(""));
+    box->setFontSize(40);
+    frames(1);
+    EXPECT_EQ(box->getFontSize(), 40);
+    EXPECT_EQ(editor(box)->getNativeFontHeight(), height);
 }
 
 } // namespace editboxtest

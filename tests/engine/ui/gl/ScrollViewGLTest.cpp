@@ -426,6 +426,10 @@ TEST_F(ScrollViewGL, ScrollBarsFollowTheDirectionAndCloneCopiesTheScrollState)
     view->setScrollBarWidth(6);
     view->setScrollBarColor(veved2d::Color3B(1, 2, 3));
     view->setScrollBarAutoHideTime(0.7f);
+    // the bars' fade divides by it: no infinity or NaN
+    view->setScrollBarAutoHideTime(std::numeric_limits<float>::infinity());
+    view->setScrollBarAutoHideTime(std::nanf(""));
+    EXPECT_FLOAT_EQ(view->getScrollBarAutoHideTime(), 0.7f);
     view->setScrollBarPositionFromCorner(Vec2(4, 9));
     EXPECT_EQ(view->getScrollBarPositionFromCornerForVertical(), Vec2(4, 9));
     EXPECT_EQ(view->getScrollBarPositionFromCornerForHorizontal(), Vec2(4, 9));

@@ -195,6 +195,26 @@ TEST_F(TileGridEffectsGL, TurnOffTilesSwitchesTilesOffByCount)
         EXPECT_EQ(more.count(p), 1u);
     turnOff->update(1);
     EXPECT_EQ(offTiles().size(), 12u);
+
+    // Eased or scripted times out of 0..1 (a script may call update): the
+    // count is held to the tiles there are; NaN is refused and keeps them.
+    const struct {
+        float time;
+        size_t off;
+    } steps[] = {{-0.1f, 0}, {-1e30f, 0}, {1.5f, 12}, {INFINITY, 12}, {-INFINITY, 0}, {std::nanf(""), 0}};
+    for (const auto& step : steps) {
+        turnOff->update(step.time);
+        EXPECT_EQ(offTiles().size(), step.off) << step.time;
+    }
+}
+
+TEST_F(TileGridEffectsGL, ShuffleStepsOfAnyTimeStayDefined)
+{
+    auto* shuffle = started(veved2d::ShuffleTiles::create(1, Size(4, 3), 7));
+    for (float time : {1e30f, -1e30f, std::nanf(""), INFINITY, 0.5f})
+        shuffle->update(time);
+    shuffle->update(0);
+    expectAllFlat("t = 0 after far times");
 }
 
 TEST_F(TileGridEffectsGL, FadeTestFunctionsGuardTheirDenominators)

@@ -77,7 +77,8 @@ TEST_F(OlderFilesTest, ComponentsAreRegisteredWithTheirComponentNames)
 
 TEST_F(OlderFilesTest, AttributeRunTimeValuesComeFirst)
 {
-    const std::string attrs = file("attrs.json", R"({"score":9,"speed":1.5,"alive":true,"title":"hero","bad":"x"})");
+    const std::string attrs = file("attrs.json", R"({"score":9,"speed":1.5,"alive":true,"title":"hero","bad":"x",)"
+                                                 R"("far":1e30,"low":-3e9,"huge":1.7e308,"cut":-2.9})");
     auto* com = ComAttribute::create();
     Record json(R"({"classname":"CCComAttribute","name":"stats","fileData":{"path":")" + attrs +
                 R"(","resourceType":0}})");
@@ -90,6 +91,10 @@ TEST_F(OlderFilesTest, AttributeRunTimeValuesComeFirst)
     EXPECT_EQ(4, com->getInt("bad", 4)) << "a member of another type gives the default";
     EXPECT_EQ("d", com->getString("score", "d"));
     EXPECT_EQ(3, com->getInt("absent", 3));
+    // numbers no int holds give the default, never an undefined cast
+    for (const char* key : {"far", "low", "huge"})
+        EXPECT_EQ(7, com->getInt(key, 7)) << key;
+    EXPECT_EQ(-2, com->getInt("cut", 7));
     com->setInt("score", 5);
     com->setString("title", "villain");
     EXPECT_EQ(5, com->getInt("score"));
