@@ -31,9 +31,6 @@ S.skip = {
   ["cc.FileUtils:writeToFile"] = "writes where the user's files are",
   ["cc.FileUtils:writeStringToFile"] = "writes where the user's files are",
   ["cc.FileUtils:createDirectory"] = "writes where the user's files are",
-  -- until the audit's checked conversion of GIDs is in
-  ["cc.TMXLayer:setTiles"] = "an element past 64 bits ({[1]=1e300}) is an undefined cast to int64_t " ..
-    "(lua_veved2er_TMXLayer_setTiles)",
 }
 -- A triage run leaves out the rows a file names, one key per line.
 if os.getenv("VEVED_SWEEP_SKIP") then
@@ -45,11 +42,7 @@ end
 -- Rows ("module.Class:row", or "module.Class" for all its rows, own and
 -- inherited) whose value tables are left out (their other calls are
 -- made), with the fault they meet.
-S.skipTables = {
-  -- until the audit's checked font size is in
-  ["ccui.EditBox"] = "a size of height 1e300 (create, initWithSizeAndBackgroundSprite, ...) is an undefined " ..
-    "cast of the font size to int (EditBoxImplCommon::createIdleLabels)",
-}
+S.skipTables = {}
 local function tablesLeftOut(full, row)
   return S.skipTables[full] or S.skipTables[full .. ":" .. row]
 end
