@@ -63,7 +63,9 @@ public:
 };
 
 // Points the slot at the object: the new one is retained before the old one
-// is released, so putting an object in its own slot keeps it alive.
+// is released, so putting an object in its own slot keeps it alive. The slot
+// holds the new object before the old one goes, since that release may run
+// code (a destructor, a handler) that reads the slot or frees its holder.
 template <class T, class U>
 void replaceRetained(T*& slot, U* object)
 {
@@ -71,18 +73,19 @@ void replaceRetained(T*& slot, U* object)
         return;
     if (object)
         object->retain();
-    if (slot)
-        slot->release();
+    T* old = slot;
     slot = object;
+    if (old)
+        old->release();
 }
 
-// Releases what the slot holds and empties it.
+// Releases what the slot holds and empties it (emptied first, as above).
 template <class T>
 void releaseAndClear(T*& slot)
 {
-    if (slot) {
-        slot->release();
+    if (T* old = slot) {
         slot = nullptr;
+        old->release();
     }
 }
 

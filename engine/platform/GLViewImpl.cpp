@@ -505,6 +505,9 @@ void GLViewImpl::end()
 {
     if (_mainWindow) {
         glfwSetWindowShouldClose(_mainWindow, 1);
+        // The window stays until the library ends; its events must not
+        // reach this view once it is gone.
+        glfwSetWindowUserPointer(_mainWindow, nullptr);
         _mainWindow = nullptr;
     }
     release();

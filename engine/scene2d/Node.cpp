@@ -53,16 +53,18 @@ ScriptEngineProtocol* scriptEngine()
 // The children whose removal is running its hooks: a hook that removes the
 // same child again leaves it to that removal (else each removal would run
 // the hooks again, without end).
-std::vector<const Node*>& detachingChildren()
+tree_walk::Marks& detaching()
 {
-    static std::vector<const Node*> children;
-    return children;
+    static tree_walk::Marks marks;
+    return marks;
 }
 
-bool isDetaching(const Node* child)
+// The nodes inside their own onExit: a removal from there (a component's or
+// callback's) does not run their exit a second time.
+tree_walk::Marks& exiting()
 {
-    const std::vector<const Node*>& children = detachingChildren();
-    return std::find(children.begin(), children.end(), child) != children.end();
+    static tree_walk::Marks marks;
+    return marks;
 }
 
 // A user callback may replace or clear itself: a copy runs.
@@ -309,20 +311,19 @@ bool Node::canAdoptChild(const Node* child, const char* caller) const
 
 void Node::detachChild(Node* child, bool cleanup)
 {
-    if (node_detail::isDetaching(child))
+    if (node_detail::detaching().has(child))
         return;
-    node_detail::detachingChildren().push_back(child);
+    const tree_walk::Marks::Scope mark(node_detail::detaching(), child);
     // Also a running child of a node inside its own enter or exit walk,
     // which is not marked running (a handler removing a sibling): it leaves
-    // as it entered.
-    if (_running || child->isRunning()) {
+    // as it entered, unless it is leaving already.
+    if (_running || (child->isRunning() && !node_detail::exiting().has(child))) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
     if (cleanup)
         child->cleanup();
     child->setParent(nullptr);
-    node_detail::detachingChildren().pop_back();
 }
 
 void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag)
@@ -457,7 +458,7 @@ void Node::removeChild(Node* child, bool cleanup)
 
 void Node::removeChildFromList(Vector<Node*>& list, Node* child, bool cleanup)
 {
-    if (list.empty() || !child || !list.contains(child) || node_detail::isDetaching(child))
+    if (list.empty() || !child || !list.contains(child) || node_detail::detaching().has(child))
         return;
     // Detached already (a hook removing a sibling during removeAllChildren):
     // only the entry goes.
@@ -547,9 +548,17 @@ void Node::onEnter()
         ++node_detail::s_attachedNodeCount;
     if (sendScriptObjectEvent(kNodeOnEnter))
         return;
+    const Node* const parent = _parent;
     node_detail::callCopy(_onEnterCallback);
     if (_componentContainer && !_componentContainer->isEmpty())
         _componentContainer->onEnter();
+    // Removed (or moved, and entered there) by its callback or a component:
+    // this entry ends here.
+    if (_parent != parent) {
+        if (!wasRunning)
+            --node_detail::s_attachedNodeCount;
+        return;
+    }
     _isTransitionFinished = false;
     tree_walk::enter(this, _children, !wasRunning);
     resume();
@@ -582,6 +591,7 @@ void Node::onExit()
         --node_detail::s_attachedNodeCount;
     if (sendScriptObjectEvent(kNodeOnExit))
         return;
+    const tree_walk::Marks::Scope mark(node_detail::exiting(), this);
     node_detail::callCopy(_onExitCallback);
     if (_componentContainer && !_componentContainer->isEmpty())
         _componentContainer->onExit();

@@ -16,6 +16,32 @@
 namespace veved2d {
 namespace tree_walk {
 
+// Nodes marked for the length of a call that can run a handler (a removal
+// running its hooks, an exit, a link being walked); main thread only.
+class Marks {
+public:
+    bool has(const Node* node) const { return std::find(_nodes.begin(), _nodes.end(), node) != _nodes.end(); }
+
+    // Marks the node for one scope.
+    class Scope {
+    public:
+        Scope(Marks& marks, const Node* node)
+            : _marks(marks)
+        {
+            _marks._nodes.push_back(node);
+        }
+        ~Scope() { _marks._nodes.pop_back(); }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        Marks& _marks;
+    };
+
+private:
+    std::vector<const Node*> _nodes;
+};
+
 using Walk = RetainedSnapshot<Node>;
 
 // Calls the hook on each entry of the walk that is still a child of the
@@ -87,25 +113,27 @@ inline bool refuses(const Node* holder, const Node* target, const char* caller)
 // The holders whose link is being walked. A link can still lead back to its
 // holder when the holder was put under the target after the link was set:
 // a holder reached again through its own link is not walked again.
-inline std::vector<const Node*>& walkingHolders()
+inline tree_walk::Marks& walkingHolders()
 {
-    static std::vector<const Node*> holders;
+    static tree_walk::Marks holders;
     return holders;
 }
 
 inline bool isWalking(const Node* holder)
 {
-    const std::vector<const Node*>& holders = walkingHolders();
-    return std::find(holders.begin(), holders.end(), holder) != holders.end();
+    return walkingHolders().has(holder);
 }
 
 // Marks the holder for one scope.
 class HolderWalk {
 public:
-    explicit HolderWalk(const Node* holder) { walkingHolders().push_back(holder); }
-    ~HolderWalk() { walkingHolders().pop_back(); }
-    HolderWalk(const HolderWalk&) = delete;
-    HolderWalk& operator=(const HolderWalk&) = delete;
+    explicit HolderWalk(const Node* holder)
+        : _scope(walkingHolders(), holder)
+    {
+    }
+
+private:
+    tree_walk::Marks::Scope _scope;
 };
 
 // isWalking, with one log line per call site the first time it is true.

@@ -1,5 +1,6 @@
 #include "engine/scene2d/actions/ActionManager.h"
 
+#include "engine/base/Log.h"
 #include "engine/scene2d/actions/Action.h"
 
 #include <algorithm>
@@ -232,6 +233,15 @@ void ActionManager::resumeTargets(const Vector<Node*>& targets)
 
 void ActionManager::update(float dt)
 {
+    if (_updating) {
+        log("ActionManager::update: an update asked for during the update (from an action's callback) is dropped");
+        return;
+    }
+    struct Updating {
+        bool& flag;
+        explicit Updating(bool& f) : flag(f) { flag = true; }
+        ~Updating() { flag = false; }
+    } updating(_updating);
     auto it = _entryOrder.begin();
     while (it != _entryOrder.end()) {
         const std::uint64_t order = it->first;

@@ -84,6 +84,9 @@ private:
     std::uint64_t _deletedEntries = 0;
     TargetEntry* _currentTarget = nullptr;
     bool _currentTargetSalvaged = false;
+    // Set while update runs: one asked for from an action's own callback
+    // would take over the pass's current entry and action.
+    bool _updating = false;
 };
 
 } // namespace veved2d

@@ -214,3 +214,39 @@ TEST(AutoreleasePoolTest, DestroyingTheStackReleasesItsPoolsAndARestartGetsTheFi
 
 } // namespace
 } // namespace reftest
+
+// An object going out of a slot may read the slot from its destructor: by
+// then the slot holds its successor (or nothing), never the object itself.
+namespace slots {
+struct SlotReader : veved2d::Ref {
+    SlotReader** slot = nullptr;
+    SlotReader** seen = nullptr;
+    ~SlotReader() override
+    {
+        if (slot && seen)
+            *seen = *slot;
+    }
+};
+} // namespace slots
+
+TEST(RefTest, ASlotHoldsItsNextObjectBeforeTheOldOneGoes)
+{
+    using slots::SlotReader;
+    SlotReader* slot = nullptr;
+    SlotReader* seen = nullptr;
+    auto* first = new SlotReader();
+    auto* second = new SlotReader();
+    veved2d::replaceRetained(slot, first);
+    first->release(); // the slot holds the only reference
+    first->slot = &slot;
+    first->seen = &seen;
+    veved2d::replaceRetained(slot, second);
+    EXPECT_EQ(seen, second);
+
+    second->slot = &slot;
+    second->seen = &seen;
+    second->release();
+    veved2d::releaseAndClear(slot);
+    EXPECT_EQ(seen, nullptr);
+    EXPECT_EQ(slot, nullptr);
+}

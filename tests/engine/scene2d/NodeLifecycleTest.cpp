@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,65 @@ TEST_F(NodeLifecycleTest, RemovalSurvivesExitHooksThatRemoveSiblings)
          [parent] { parent->removeAllChildren(); }, [parent] { return parent->getChildrenCount(); },
          [parent](ssize_t i) { return parent->getChildren().at(i); }});
     parent->onExit();
+}
+
+// A child added while its parent walks its children to enter them (the
+// parent is not marked running yet) enters once, after the children that
+// were there and before the parent's own event; one that its own callback
+// removes does not enter, and one removed while it exits leaves once.
+TEST_F(NodeLifecycleTest, ChildrenAddedOrRemovedDuringTheWalks)
+{
+    NodeEventScriptEngine* engine = installEngine(kScriptKindLua);
+    const int base = Node::getAttachedNodeCount();
+    Node* parent = namedNode("p");
+    Node* a = namedNode("a");
+    Node* b = namedNode("b");
+    Node* x = namedNode("x");
+    parent->addChild(a);
+    parent->addChild(b);
+    a->setOnEnterCallback([parent, x] { parent->addChild(x); });
+    b->setOnEnterCallback([b] { b->removeFromParentAndCleanup(false); });
+    b->retain();
+
+    parent->onEnter();
+    EXPECT_EQ(engine->events, (std::vector<std::string>{"a:0", "x:0", "p:0"}));
+    EXPECT_TRUE(x->isRunning());
+    EXPECT_FALSE(b->isRunning());
+    EXPECT_EQ(parent->getChildrenCount(), 2);
+    EXPECT_EQ(Node::getAttachedNodeCount(), base + 3);
+
+    engine->events.clear();
+    a->setOnExitCallback([a] { a->removeFromParent(); });
+    parent->onExit();
+    EXPECT_EQ(engine->events, (std::vector<std::string>{"a:4", "a:1", "x:1", "p:1"}));
+    EXPECT_EQ(parent->getChildrenCount(), 1);
+    EXPECT_EQ(Node::getAttachedNodeCount(), base);
+    b->release();
+}
+
+// A callback that replaces itself while it runs goes on with its own state;
+// the new one runs the next time.
+TEST_F(NodeLifecycleTest, CallbackReplacingItselfRunsToItsEnd)
+{
+    using Setter = void (Node::*)(const std::function<void()>&);
+    const Setter setters[] = {&Node::setOnEnterCallback, &Node::setOnExitCallback,
+                              &Node::setonEnterTransitionDidFinishCallback,
+                              &Node::setonExitTransitionDidStartCallback};
+    for (Setter set : setters) {
+        Node* node = Node::create();
+        std::vector<std::string> calls;
+        (node->*set)([node, set, &calls, label = std::string(64, 'a')] {
+            (node->*set)([&calls] { calls.push_back("second"); });
+            calls.push_back(label);
+        });
+        for (int round = 0; round < 2; ++round) {
+            node->onEnter();
+            node->onEnterTransitionDidFinish();
+            node->onExitTransitionDidStart();
+            node->onExit();
+        }
+        EXPECT_EQ(calls, (std::vector<std::string>{std::string(64, 'a'), "second"}));
+    }
 }
 
 TEST_F(NodeLifecycleTest, AttachedNodeCountIgnoresRepeats)

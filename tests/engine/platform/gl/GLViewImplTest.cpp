@@ -575,6 +575,31 @@ TEST_F(GLViewImplFixture, RealClickAndKeyArriveThroughPollEvents)
     EXPECT_EQ(heard.ime, (std::vector<std::string>{"insert:b"}));
 }
 
+// A view that ended keeps its window until the library ends: that window's
+// events then reach no view, not the freed one.
+TEST_F(GLViewImplFixture, AnEndedViewsWindowReachesNoView)
+{
+    GLViewImpl* view = open(Rect(0, 0, 320, 240));
+    ASSERT_NE(view, nullptr);
+    GLFWwindow* ended = nullptr;
+    {
+        veved2d::AutoreleasePool pool;
+        GLViewImpl* second = GLViewImpl::createWithRect("second", Rect(0, 0, 32, 32));
+        ASSERT_NE(second, nullptr);
+        ended = second->getWindow();
+        second->retain(); // the reference end() gives up
+        second->end();
+    }
+    ASSERT_NE(ended, nullptr);
+    EXPECT_EQ(glfwGetWindowUserPointer(ended), nullptr);
+    auto focus = installedCallback(ended, glfwSetWindowFocusCallback);
+    focus(ended, GLFW_TRUE);
+    focus(ended, GLFW_FALSE);
+    glfwMakeContextCurrent(window);
+    glfwPollEvents();
+    EXPECT_EQ(glfwGetWindowUserPointer(window), view);
+}
+
 // A second view, whether its window fails or opens, leaves the first one's
 // window, context and input alone when it goes.
 TEST_F(GLViewImplFixture, ASecondViewThatGoesLeavesTheFirstWorking)

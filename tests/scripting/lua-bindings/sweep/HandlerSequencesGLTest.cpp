@@ -29,6 +29,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 using namespace veved2d;
 
@@ -53,10 +54,24 @@ void printRunOnAbort(int)
     std::raise(SIGABRT);
 }
 
-std::string handlersScript()
+// A script beside sweep.lua.
+std::string sweepFile(const char* name)
 {
     std::string path = VEVED_SWEEP_SCRIPT;
-    return path.substr(0, path.rfind('/') + 1) + "handlers.lua";
+    return path.substr(0, path.rfind('/') + 1) + name;
+}
+
+// The fields of a form's result, "a|b|...".
+std::vector<std::string> fields(const std::string& result)
+{
+    std::vector<std::string> parts;
+    for (size_t at = 0, bar; at <= result.size(); at = bar + 1) {
+        bar = result.find('|', at);
+        if (bar == std::string::npos)
+            bar = result.size();
+        parts.push_back(result.substr(at, bar - at));
+    }
+    return parts;
 }
 
 class HandlerSequences : public armaturelua_test::ArmatureLua, public ::testing::WithParamInterface<const char*> {
@@ -83,9 +98,12 @@ protected:
         lua_pushcfunction(L, &clearPoolFromLua);
         lua_setglobal(L, "sweep_clear_pool");
         ASSERT_NO_FATAL_FAILURE(writeFiles());
-        ASSERT_EQ(0, luaL_loadfile(L, handlersScript().c_str())) << lua_tostring(L, -1);
-        ASSERT_EQ(0, lua_pcall(L, 0, 1, 0)) << lua_tostring(L, -1);
-        lua_setglobal(L, "handlers");
+        for (const char* script : {"handlers", "forms"}) {
+            ASSERT_EQ(0, luaL_loadfile(L, sweepFile((std::string(script) + ".lua").c_str()).c_str()))
+                << lua_tostring(L, -1);
+            ASSERT_EQ(0, lua_pcall(L, 0, 1, 0)) << lua_tostring(L, -1);
+            lua_setglobal(L, script);
+        }
         std::signal(SIGABRT, &printRunOnAbort);
     }
 
@@ -215,6 +233,42 @@ TEST_P(HandlerSequences, TheEventReachesHandlersThatUndoTheirSender)
     ASSERT_NE(std::string::npos, bar) << result;
     EXPECT_GT(std::atoi(result.c_str()), 0) << "no handler of kind " << kind << " was called";
     EXPECT_EQ("", result.substr(bar + 1)) << "runs whose handler was never called or whose act raised";
+    EXPECT_TRUE(scene->isRunning());
+}
+
+// The form "during a script call": each row of the kind's senders that
+// runs their handler from the script's call, with a handler that ends
+// what dispatched it and lets go of the sender (forms.lua).
+TEST_P(HandlerSequences, ARowWhoseCallRunsTheHandlerThatUndoesItsSender)
+{
+    const std::string kind = GetParam();
+    const std::vector<std::string> parts = fields(
+        eval("(function() local rows, calls, unreachable = forms.duringCalls('" + kind +
+             "') return #rows .. '|' .. calls .. '|' .. table.concat(rows, ' ') .. '|' .. unreachable end)()"));
+    ASSERT_EQ(4u, parts.size()) << parts[0];
+    std::printf("during a script call, kind %s: %s rows of %s called reached: %s%s%s\n", kind.c_str(),
+                parts[0].c_str(), parts[1].c_str(), parts[2].c_str(), parts[3].empty() ? "" : "; no row can: ",
+                parts[3].c_str());
+    if (parts[3].empty())
+        EXPECT_GT(std::atoi(parts[0].c_str()), 0) << "no row of kind " << kind << " ran its handler during its call";
+    EXPECT_TRUE(scene->isRunning());
+}
+
+// The form "tree events": a node of every node class, and a Lua
+// component, whose tree event handlers change the tree around them while
+// they enter and leave a running scene (forms.lua).
+class TreeEvents : public HandlerSequences {};
+
+TEST_F(TreeEvents, HandlersThatChangeTheTreeAroundThem)
+{
+    const std::string result = eval("(function() local reached, all, missed, left = forms.treeEvents()\n"
+                                    "return #reached .. '|' .. all .. '|' .. table.concat(reached, ' ') .. '|' .. "
+                                    "table.concat(missed, ' ') .. '|' .. table.concat(left, '; ') end)()");
+    const std::vector<std::string> parts = fields(result);
+    ASSERT_EQ(5u, parts.size()) << result;
+    std::printf("tree events: %s of %s kinds reached: %s; no handler called: %s; left out: %s\n", parts[0].c_str(),
+                parts[1].c_str(), parts[2].c_str(), parts[3].c_str(), parts[4].c_str());
+    EXPECT_EQ(parts[1], parts[0]) << "kinds whose tree event handlers were never called: " << parts[3];
     EXPECT_TRUE(scene->isRunning());
 }
 

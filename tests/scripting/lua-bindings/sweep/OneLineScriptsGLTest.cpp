@@ -396,4 +396,20 @@ TEST_F(OneLineScripts, TransitionInsideItsOwnScenes)
     });
 }
 
+// The action manager's update asked for from an action's own function
+// (an action of the pass, stopped after) is dropped: the pass goes on
+// with what it holds.
+TEST_F(OneLineScripts, ActionManagerUpdateInsideItsOwnPass)
+{
+    expectCases({
+        {"(function() local n = cc.Sprite:create() scene:addChild(n) calls = 0\n"
+         " local am = cc.Director:getInstance():getActionManager()\n"
+         " n:runAction(cc.RepeatForever:create(cc.Sequence:create(cc.CallFunc:create(function()\n"
+         "   calls = calls + 1 am:update(0.1) n:stopAllActions() n:removeFromParent() end), cc.DelayTime:create(0.02))))\n"
+         " n = nil return 'running' end)()",
+         "running"},
+        {"calls", "1"},
+    });
+}
+
 } // namespace

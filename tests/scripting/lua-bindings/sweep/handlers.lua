@@ -1372,4 +1372,7 @@ function H.run(kind)
   return H.called[kind], table.concat(problems, "; ")
 end
 
+-- What the other forms (forms.lua) share with these runs.
+H.shared = {hold = hold, releaseHeld = releaseHeld, remove = remove, clear = clear, drop = drop}
+
 return H

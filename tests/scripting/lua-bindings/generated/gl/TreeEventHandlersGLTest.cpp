@@ -206,6 +206,34 @@ TEST_F(TreeEventHandlers, ComponentsThatRemoveComponents)
     }
 }
 
+// A Lua component that removes its owner from the owner's parent in its
+// onEnter or onExit, while the parent q enters or exits: the owner ends
+// out of the tree and not running, with one "enter" or "exit" at most.
+TEST_F(TreeEventHandlers, ComponentRemovingItsOwner)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.write("owner.lua",
+                                       "local t = {}\n"
+                                       "local function hook(c, e)\n"
+                                       "  if e == leaveOn then c:getOwner():removeFromParent() end end\n"
+                                       "function t.onEnter(c) hook(c, 'enter') end\n"
+                                       "function t.onExit(c) hook(c, 'exit') end\n"
+                                       "return t\n");
+    for (const char* on : {"enter", "exit"}) {
+        SCOPED_TRACE(on);
+        run(std::string("leaveOn = '") + on + "' events = {}\n" +
+            "q = cc.Node:create() o = cc.Node:create() o:retain() q:addChild(o)\n"
+            "o:registerScriptHandler(function(e) events[e] = (events[e] or 0) + 1 end)\n"
+            "o:addComponent(cc.ComponentLua:create('" + path + "'))\n"
+            "scene:addChild(q)");
+        frames(1);
+        run("q:removeFromParent()");
+        EXPECT_EQ("true", eval("o:getParent() == nil and not o:isRunning()"));
+        EXPECT_EQ("true", eval("(events.enter or 0) <= 1 and (events.exit or 0) <= 1"));
+        run("o:release() o, q = nil, nil collectgarbage()");
+    }
+}
+
 // A stencil, a grid's target or a render texture's sprite that is the
 // holder or one of its ancestors is refused (it would visit itself);
 // another node is taken.
