@@ -95,7 +95,8 @@ void BM_Base64InflateDirect(benchmark::State& state)
         const int length = veved2d::base64DecodeAlloc(reinterpret_cast<const unsigned char*>(text.data()),
                                                       static_cast<unsigned int>(text.size()), &decoded);
         unsigned char* inflated = nullptr;
-        const ssize_t size = veved2d::ZipUtils::inflateMemoryWithHint(decoded, length, &inflated, kSide * kSide * 4);
+        const ssize_t size = veved2d::ZipUtils::inflateMemoryWithHint(decoded, length, &inflated, kSide * kSide * 4,
+                                                                      kSide * kSide * 4);
         std::free(decoded);
         if (size != kSide * kSide * 4) {
             std::free(inflated);

@@ -6,6 +6,7 @@
 
 #include "engine/base/Base64.h"
 #include "engine/base/ZipUtils.h"
+#include "engine/platform/FileUtils.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -67,17 +68,25 @@ void ccz(const uint8_t* data, size_t size)
     std::free(out);
 }
 
+// Far above what deflate makes of the longest input (20000 bytes).
+constexpr size_t kInflateLimit = 64u << 20;
+
 void inflate(const uint8_t* data, size_t size, bool withHint)
 {
     unsigned char* out = nullptr;
+    bool pastLimit = false;
+    // With a hint, a limit that streams pass often: eight times the input.
+    const size_t limit = withHint ? size * 8 : kInflateLimit;
     const ssize_t length = withHint
-        ? ZipUtils::inflateMemoryWithHint(data, static_cast<ssize_t>(size), &out, 1 + (size & 0xFF))
-        : ZipUtils::inflateMemory(data, static_cast<ssize_t>(size), &out);
+        ? ZipUtils::inflateMemoryWithHint(data, static_cast<ssize_t>(size), &out, 1 + (size & 0xFF), limit,
+                                          &pastLimit)
+        : ZipUtils::inflateMemory(data, static_cast<ssize_t>(size), &out, limit, &pastLimit);
     if (length == 0) {
         FUZZ_CHECK(out == nullptr);
         return;
     }
-    FUZZ_CHECK(length > 0 && out != nullptr);
+    FUZZ_CHECK(!pastLimit);
+    FUZZ_CHECK(length > 0 && out != nullptr && static_cast<size_t>(length) <= limit);
     fuzzsupport::touch(out, static_cast<size_t>(length));
     std::free(out);
 }
@@ -100,6 +109,11 @@ void zip(const uint8_t* data, size_t size)
             fuzzsupport::touch(bytes, static_cast<size_t>(length));
             std::free(bytes);
         }
+        // A caller's own limit, which members pass often.
+        std::string text;
+        veved2d::ResizableBufferAdapter<std::string> buffer(&text);
+        if (archive->getFileData(name, &buffer, size))
+            FUZZ_CHECK(text.size() <= size);
     }
     archive->listFiles("");
     if (!names.empty()) {

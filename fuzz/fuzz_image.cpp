@@ -1,8 +1,9 @@
 // Image detection and decoding: every container (PNG, JPEG, TIFF, WebP,
 // TGA, PVR v2/v3, PKM, DDS, KTX, each optionally inside CCZ or gzip) and the
 // software block decoders. The first byte picks the GPU the configuration
-// reports (none: every compressed payload goes through a software decoder)
-// and whether the TGA reader is called on its own.
+// reports (none: every compressed payload goes through a software decoder),
+// whether the TGA reader is called on its own and whether the GPU's largest
+// texture is small enough (64 a side) for a gzip stream to unpack past it.
 
 #include "FuzzSupport.h"
 
@@ -20,10 +21,10 @@ namespace {
 class FuzzConfiguration : public veved2d::Configuration {
 public:
     // As the GPU query would fill it in.
-    static void applyExtensions(const char* extensions)
+    static void applyExtensions(const char* extensions, int maxTextureSide)
     {
         auto apply = &FuzzConfiguration::applyGPUInfo;
-        (veved2d::Configuration::getInstance()->*apply)("fuzz", "fuzz", "fuzz", extensions, 4096, 16);
+        (veved2d::Configuration::getInstance()->*apply)("fuzz", "fuzz", "fuzz", extensions, maxTextureSide, 16);
     }
 };
 
@@ -85,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!fuzzsupport::takeSelector(data, size, mode))
         return 0;
     veved2d::Configuration::destroyInstance();
-    FuzzConfiguration::applyExtensions(kGPUs[mode & 1]);
+    FuzzConfiguration::applyExtensions(kGPUs[mode & 1], (mode & 16) ? 64 : 4096);
     veved2d::Image::setPVRImagesHavePremultipliedAlpha((mode & 2) != 0);
     veved2d::Image::setPNGPremultipliedAlphaEnabled((mode & 4) == 0);
     if (mode & 8) {

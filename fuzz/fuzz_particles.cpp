@@ -2,11 +2,14 @@
 // system's dictionary reading, then a few simulation steps; the embedded
 // texture data is decoded up to the image (the texture cache needs GL, so
 // the texture keys are taken out of the dictionary first). Selector bit 0
-// set: the bytes are embedded texture text themselves.
+// set: the bytes are embedded texture text themselves. The GPU's largest
+// texture is 4096 a side, as the image target's: an embedded stream (or a
+// gzip file inside it) unpacks to 85 MB at most.
 
 #include "FuzzSupport.h"
 
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/Configuration.h"
 #include "engine/base/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
@@ -21,6 +24,16 @@ using veved2d::Value;
 using veved2d::ValueMap;
 
 namespace {
+
+class FuzzConfiguration : public veved2d::Configuration {
+public:
+    // As the GPU query would fill it in.
+    static void applyMaxTextureSide(int side)
+    {
+        auto apply = &FuzzConfiguration::applyGPUInfo;
+        (veved2d::Configuration::getInstance()->*apply)("fuzz", "fuzz", "fuzz", "", side, 16);
+    }
+};
 
 // Big budgets only cost memory: the arrays are sized by them.
 constexpr int kMostParticles = 2048;
@@ -49,6 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint8_t mode = 0;
     if (!fuzzsupport::takeSelector(data, size, mode))
         return 0;
+    if (veved2d::Configuration::getInstance()->getMaxTextureSize() != 4096)
+        FuzzConfiguration::applyMaxTextureSide(4096);
     if (mode & 1) {
         decodeEmbedded(std::string(reinterpret_cast<const char*>(data), size));
         return 0;

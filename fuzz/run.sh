@@ -79,6 +79,11 @@ for t in "${targets[@]}"; do
   case "$t" in
     fuzz_csb|fuzz_csd|fuzz_json_files|fuzz_binary_scenes|fuzz_ui_files|fuzz_language_tables|fuzz_triggers|fuzz_ui_action_nodes|fuzz_ccbi)
       limits=(-timeout=10 -rss_limit_mb=1536 -malloc_limit_mb=1024);;
+    # The inflating readers: an input of 20000 bytes unpacks to at most
+    # 20 MB (deflate's 1032 : 1), an image to the fuzz GPU's largest
+    # texture (4096 a side: 85 MB); a block far past those is a finding.
+    fuzz_buffers|fuzz_image|fuzz_tmx|fuzz_particles)
+      limits=(-timeout=10 -rss_limit_mb=1536 -malloc_limit_mb=512);;
   esac
   # The numbers every reader must bound, with the target's own dictionary.
   dict="$build/fuzz/$t.dict"

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <sys/stat.h>
 #include <unordered_map>
 
 namespace veved2d {
@@ -23,6 +24,8 @@ struct ZipFilePrivate {
     struct Entry {
         unz_file_pos pos;
         uLong uncompressedSize;
+        uLong compressedSize;
+        uLong method;
     };
     // An archive held in memory, read through minizip's I/O callbacks.
     struct MemorySource {
@@ -33,6 +36,8 @@ struct ZipFilePrivate {
 
     unzFile zipFile = nullptr;
     MemorySource memory{};
+    // Bytes of the archive: no member's compressed bytes can be more.
+    uint64_t archiveSize = 0;
     std::unordered_map<std::string, Entry> fileList;
 };
 
@@ -44,9 +49,9 @@ constexpr ssize_t kCCZHeaderSize = 16;
 constexpr ssize_t kCCZEncryptedOffset = 12;
 constexpr unsigned int kCCZMaxPlainVersion = 2;
 constexpr ssize_t kDefaultInflateHint = 256 * 1024;
-// deflate never expands more than about 1032 : 1, so a header claiming more
-// than that of its payload is refused before anything is allocated.
-constexpr uint64_t kMaxInflateRatio = 1032;
+// A CCZ header claiming more than deflate can give of its payload is refused
+// before anything is allocated.
+constexpr uint64_t kMaxInflateRatio = ZipUtils::kMaxDeflateRatio;
 constexpr unsigned int kGZipFirstRead = 512 * 1024;
 constexpr unsigned int kGZipMaxRead = 1u << 30;
 
@@ -220,7 +225,7 @@ Data wholeFile(const char* path)
 // there fails the read); false when the member is missing or cannot be
 // read in full.
 template <typename Obtain>
-bool readListedMember(ZipFilePrivate* data, const std::string& fileName, Obtain obtain)
+bool readListedMember(ZipFilePrivate* data, const std::string& fileName, size_t maxSize, Obtain obtain)
 {
     if (!data->zipFile || fileName.empty())
         return false;
@@ -228,6 +233,10 @@ bool readListedMember(ZipFilePrivate* data, const std::string& fileName, Obtain 
     if (it == data->fileList.end())
         return false;
     ZipFilePrivate::Entry& entry = it->second;
+    const uint64_t limit = maxSize < ZipFile::kMaxMemberSize ? maxSize : ZipFile::kMaxMemberSize;
+    if (!ZipUtils::acceptsZipMemberSize(fileName, entry.method, entry.compressedSize, entry.uncompressedSize,
+                                        data->archiveSize, limit))
+        return false;
     if (unzGoToFilePos(data->zipFile, &entry.pos) != UNZ_OK)
         return false;
     if (unzOpenCurrentFile(data->zipFile) != UNZ_OK)
@@ -298,16 +307,20 @@ int ZipUtils::inflateCCZFile(const char* path, unsigned char** out)
     return inflateCCZBuffer(data.getBytes(), data.getSize(), out);
 }
 
-int ZipUtils::inflateGZipFile(const char* path, unsigned char** out)
+int ZipUtils::inflateGZipFile(const char* path, unsigned char** out, size_t outLimit)
 {
     *out = nullptr;
     if (!path)
         return -1;
+    // The length comes back as an int.
+    const size_t limit = outLimit < static_cast<size_t>(INT_MAX) ? outLimit : static_cast<size_t>(INT_MAX);
     gzFile file = gzopen(suitablePath(path).c_str(), "rb");
     if (!file)
         return -1;
 
     unsigned int request = kGZipFirstRead;
+    if (request > limit)
+        request = static_cast<unsigned int>(limit + 1);
     size_t total = 0;
     auto* buffer = static_cast<unsigned char*>(std::malloc(request));
     bool failed = buffer == nullptr;
@@ -320,15 +333,19 @@ int ZipUtils::inflateGZipFile(const char* path, unsigned char** out)
         if (got == 0)
             break;
         total += static_cast<size_t>(got);
-        if (static_cast<unsigned int>(got) < request)
+        if (static_cast<unsigned int>(got) < request && total <= limit)
             break;
-        // The buffer was filled: ask for twice as much next time.
-        if (request < kGZipMaxRead)
-            request *= 2;
-        if (total + request > static_cast<size_t>(INT_MAX)) {
+        // The buffer was filled: ask for twice as much next time, but no
+        // more than one byte past the limit (which tells a longer file).
+        if (total > limit) {
+            log("ZipUtils: %s inflates past its limit of %zu bytes", path, limit);
             failed = true;
             break;
         }
+        if (request < kGZipMaxRead)
+            request *= 2;
+        if (request > limit - total + 1)
+            request = static_cast<unsigned int>(limit - total + 1);
         auto* grown = static_cast<unsigned char*>(std::realloc(buffer, total + request));
         if (!grown) {
             failed = true;
@@ -351,9 +368,12 @@ int ZipUtils::inflateGZipFile(const char* path, unsigned char** out)
     return static_cast<int>(total);
 }
 
-int ZipUtils::inflateCCZBuffer(unsigned char* buffer, ssize_t len, unsigned char** out)
+int ZipUtils::inflateCCZBuffer(unsigned char* buffer, ssize_t len, unsigned char** out, size_t outLimit,
+                               bool* pastLimit)
 {
     *out = nullptr;
+    if (pastLimit)
+        *pastLimit = false;
     if (!buffer || len < kCCZHeaderSize || std::memcmp(buffer, "CCZ", 3) != 0)
         return -1;
     const unsigned int compressionType = loadBE16(buffer + 4);
@@ -370,6 +390,11 @@ int ZipUtils::inflateCCZBuffer(unsigned char* buffer, ssize_t len, unsigned char
     }
 
     const uint32_t length = loadBE32(buffer + 12);
+    if (length > outLimit) {
+        if (pastLimit)
+            *pastLimit = true;
+        return -1;
+    }
     if (length > static_cast<uint32_t>(INT_MAX)
         || length > static_cast<uint64_t>(len - kCCZHeaderSize) * kMaxInflateRatio)
         return -1;
@@ -386,18 +411,27 @@ int ZipUtils::inflateCCZBuffer(unsigned char* buffer, ssize_t len, unsigned char
     return static_cast<int>(length);
 }
 
-ssize_t ZipUtils::inflateMemory(const unsigned char* in, ssize_t inLength, unsigned char** out)
+ssize_t ZipUtils::inflateMemory(const unsigned char* in, ssize_t inLength, unsigned char** out, size_t outLimit,
+                                bool* pastLimit)
 {
-    return inflateMemoryWithHint(in, inLength, out, kDefaultInflateHint);
+    return inflateMemoryWithHint(in, inLength, out, kDefaultInflateHint, outLimit, pastLimit);
 }
 
 ssize_t ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out,
-                                        ssize_t outLengthHint)
+                                        ssize_t outLengthHint, size_t outLimit, bool* pastLimit)
 {
     *out = nullptr;
+    if (pastLimit)
+        *pastLimit = false;
     if (inLength < 0 || static_cast<size_t>(inLength) > UINT_MAX || (!in && inLength > 0))
         return 0;
+    // The buffer holds one byte past the limit at most: a byte there means
+    // the stream is longer than the caller takes.
+    const size_t limit = outLimit < static_cast<size_t>(SSIZE_MAX) - 1 ? outLimit : static_cast<size_t>(SSIZE_MAX) - 1;
+    const size_t capacity = limit + 1;
     size_t bufferSize = outLengthHint > 0 ? static_cast<size_t>(outLengthHint) : 1;
+    if (bufferSize > capacity)
+        bufferSize = capacity;
     auto* buffer = static_cast<unsigned char*>(std::malloc(bufferSize));
     if (!buffer)
         return 0;
@@ -418,10 +452,16 @@ ssize_t ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLengt
     }
 
     int err;
+    bool over = false;
     for (;;) {
         uInt before = stream.avail_out;
         err = inflate(&stream, Z_NO_FLUSH);
         produced += before - stream.avail_out;
+        if (produced > limit) {
+            over = true;
+            err = Z_BUF_ERROR;
+            break;
+        }
         if (err == Z_STREAM_END) {
             err = Z_OK;
             break;
@@ -438,17 +478,14 @@ ssize_t ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLengt
             continue;
         }
         if (produced == bufferSize) {
-            if (bufferSize > SIZE_MAX / 2) {
-                err = Z_MEM_ERROR;
-                break;
-            }
-            auto* grown = static_cast<unsigned char*>(std::realloc(buffer, bufferSize * 2));
+            const size_t grownSize = bufferSize <= capacity / 2 ? bufferSize * 2 : capacity;
+            auto* grown = static_cast<unsigned char*>(std::realloc(buffer, grownSize));
             if (!grown) {
                 err = Z_MEM_ERROR;
                 break;
             }
             buffer = grown;
-            bufferSize *= 2;
+            bufferSize = grownSize;
         }
         provideOutput();
     }
@@ -457,10 +494,32 @@ ssize_t ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLengt
     // An empty stream gives no buffer either: 0 always comes with null.
     if (err != Z_OK || produced == 0) {
         std::free(buffer);
+        if (pastLimit)
+            *pastLimit = over;
         return 0;
     }
     *out = buffer;
     return static_cast<ssize_t>(produced);
+}
+
+bool ZipUtils::acceptsZipMemberSize(const std::string& member, unsigned long method, uint64_t compressedSize,
+                                    uint64_t declaredSize, uint64_t archiveSize, uint64_t limit)
+{
+    const char* problem = nullptr;
+    if (compressedSize > archiveSize)
+        problem = "its compressed size is past the archive's end";
+    else if (method == 0 && declaredSize > compressedSize)
+        problem = "it is stored but declares more than its stored bytes";
+    else if (method != 0 && declaredSize / kMaxDeflateRatio > compressedSize)
+        problem = "its compressed bytes cannot inflate to its declared size";
+    else if (declaredSize > limit)
+        problem = "its declared size is past the limit";
+    if (!problem)
+        return true;
+    log("ZipFile: member %s refused: %s (%llu bytes declared, %llu compressed, limit %llu)", member.c_str(), problem,
+        static_cast<unsigned long long>(declaredSize), static_cast<unsigned long long>(compressedSize),
+        static_cast<unsigned long long>(limit));
+    return false;
 }
 
 void ZipUtils::setCCZEncryptionKeyPart(int index, unsigned int value)
@@ -495,11 +554,15 @@ ZipFile::ZipFile()
 ZipFile::ZipFile(const std::string& zipFile, const std::string& filter)
     : _data(new ZipFilePrivate)
 {
-    _data->zipFile = unzOpen(suitablePath(zipFile).c_str());
+    const std::string path = suitablePath(zipFile);
+    _data->zipFile = unzOpen(path.c_str());
     if (!_data->zipFile) {
         log("ZipFile: cannot open the archive %s", zipFile.c_str());
         return;
     }
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0 && status.st_size > 0)
+        _data->archiveSize = static_cast<uint64_t>(status.st_size);
     setFilter(filter);
 }
 
@@ -519,6 +582,7 @@ ZipFile* ZipFile::createWithBuffer(const void* buffer, unsigned long size)
     data->memory.data = static_cast<const unsigned char*>(buffer);
     data->memory.size = size;
     data->memory.position = 0;
+    data->archiveSize = size;
 
     zlib_filefunc_def functions{};
     functions.zopen_file = memoryZipOpen;
@@ -555,7 +619,8 @@ bool ZipFile::setFilter(const std::string& filter)
             name[kFilterNameLength] = '\0';
             const std::string memberName(name);
             if (filter.empty() || memberName.compare(0, filter.size(), filter) == 0)
-                _data->fileList[memberName] = ZipFilePrivate::Entry{pos, info.uncompressed_size};
+                _data->fileList[memberName] =
+                    ZipFilePrivate::Entry{pos, info.uncompressed_size, info.compressed_size, info.compression_method};
         }
         err = unzGoToNextFile(_data->zipFile);
     }
@@ -567,13 +632,13 @@ bool ZipFile::fileExists(const std::string& fileName) const
     return _data->fileList.count(fileName) != 0;
 }
 
-unsigned char* ZipFile::getFileData(const std::string& fileName, ssize_t* size)
+unsigned char* ZipFile::getFileData(const std::string& fileName, ssize_t* size, size_t maxSize)
 {
     if (size)
         *size = 0;
     unsigned char* buffer = nullptr;
     uLong memberSize = 0;
-    const bool ok = readListedMember(_data, fileName, [&](uLong wanted) {
+    const bool ok = readListedMember(_data, fileName, maxSize, [&](uLong wanted) {
         memberSize = wanted;
         buffer = static_cast<unsigned char*>(std::malloc(wanted > 0 ? wanted : 1));
         return buffer;
@@ -587,13 +652,13 @@ unsigned char* ZipFile::getFileData(const std::string& fileName, ssize_t* size)
     return buffer;
 }
 
-bool ZipFile::getFileData(const std::string& fileName, ResizableBuffer* buffer)
+bool ZipFile::getFileData(const std::string& fileName, ResizableBuffer* buffer, size_t maxSize)
 {
     if (!buffer)
         return false;
     // An empty member needs no bytes, but the read wants a place to point at.
     static unsigned char nothing;
-    return readListedMember(_data, fileName, [buffer](uLong wanted) -> void* {
+    return readListedMember(_data, fileName, maxSize, [buffer](uLong wanted) -> void* {
         buffer->resize(static_cast<size_t>(wanted));
         return wanted > 0 ? buffer->buffer() : &nothing;
     });

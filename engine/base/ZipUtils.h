@@ -5,6 +5,8 @@
 // "CCZp") and a reader of zip archives. Every returned buffer comes from
 // malloc and is released by the caller with free.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -15,6 +17,11 @@ class ResizableBuffer;
 
 class ZipUtils {
 public:
+    // deflate gives at most about 1032 bytes for each byte of its stream
+    // (runs of 258-byte matches at one bit each): a size declared past that
+    // cannot be filled.
+    static constexpr uint64_t kMaxDeflateRatio = 1032;
+
     // At least 16 bytes starting with "CCZ!" or "CCZp".
     static bool isCCZBuffer(const unsigned char* buffer, ssize_t len);
     // Reads the whole file (found through the search paths) and tests it;
@@ -28,23 +35,38 @@ public:
     // Inflates a CCZ container into a new buffer of exactly the length the
     // header gives and returns that length; -1 (and *out null) on a bad
     // header, a zlib failure or content shorter than the header says. A
-    // "CCZp" buffer is decrypted in place first.
-    static int inflateCCZBuffer(unsigned char* buffer, ssize_t len, unsigned char** out);
+    // "CCZp" buffer is decrypted in place first. A header stating more than
+    // deflate can give of the content, or more than outLimit, is refused
+    // before anything is allocated (*pastLimit, when given, tells the latter).
+    static int inflateCCZBuffer(unsigned char* buffer, ssize_t len, unsigned char** out, size_t outLimit = SIZE_MAX,
+                                bool* pastLimit = nullptr);
     // Reads the whole file (found through the search paths) and inflates it
     // as above; -1 for an empty or missing file.
     static int inflateCCZFile(const char* path, unsigned char** out);
-    // Inflates a gzip file (the path is not resolved); its length, or -1 with
-    // *out null when the file cannot be opened or read.
-    static int inflateGZipFile(const char* path, unsigned char** out);
+    // Inflates a gzip file (the path is not resolved) of at most outLimit
+    // bytes; its length, or -1 with *out null when the file cannot be opened
+    // or read or gives more than outLimit bytes.
+    static int inflateGZipFile(const char* path, unsigned char** out, size_t outLimit);
 
-    // Inflates a zlib or gzip stream (the header is detected); the inflated
-    // length, or 0 with *out null on any failure, a truncated stream included
-    // (and for a stream of no bytes).
-    static ssize_t inflateMemory(const unsigned char* in, ssize_t inLength, unsigned char** out);
+    // Inflates a zlib or gzip stream (the header is detected) of at most
+    // outLimit bytes; the inflated length, or 0 with *out null on any
+    // failure, a truncated stream included (and for a stream of no bytes).
+    // A stream that gives more than outLimit bytes is refused: *pastLimit
+    // (when given) tells that apart from the other failures.
+    static ssize_t inflateMemory(const unsigned char* in, ssize_t inLength, unsigned char** out, size_t outLimit,
+                                 bool* pastLimit = nullptr);
     // The same, starting with an output buffer of outLengthHint bytes that
-    // doubles whenever it fills.
+    // doubles whenever it fills, up to the limit.
     static ssize_t inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out,
-                                         ssize_t outLengthHint);
+                                         ssize_t outLengthHint, size_t outLimit, bool* pastLimit = nullptr);
+
+    // Whether a zip member may be given a buffer of its declared size before
+    // it is read: a stored member (method 0) declares no more than its
+    // compressed size, any other no more than its compressed size can
+    // inflate to, the compressed size fits in the archive, and the declared
+    // size is at most limit. Logs one line naming the member when not.
+    static bool acceptsZipMemberSize(const std::string& member, unsigned long method, uint64_t compressedSize,
+                                     uint64_t declaredSize, uint64_t archiveSize, uint64_t limit);
 
     // Sets one part (index 0 to 3) of the 128-bit CCZp key; a changed value
     // makes the key-stream table be derived again on the next decryption.
@@ -59,6 +81,9 @@ struct ZipFilePrivate;
 // A zip archive; the member list is filtered by a name prefix.
 class ZipFile {
 public:
+    // The most one member read delivers (its count comes back as an int).
+    static constexpr size_t kMaxMemberSize = 0x7FFFFFFF;
+
     ZipFile();
     // Opens the archive at the path (not resolved) and lists the members
     // starting with filter.
@@ -80,10 +105,13 @@ public:
     bool fileExists(const std::string& fileName) const;
 
     // The member's bytes in a new buffer and its size in *size (0 first);
-    // null when the member is missing or cannot be read in full.
-    unsigned char* getFileData(const std::string& fileName, ssize_t* size = nullptr);
+    // null when the member is missing, cannot be read in full, or declares a
+    // size past maxSize or past what its compressed bytes can give (checked
+    // before anything is allocated, with a log line naming the member).
+    unsigned char* getFileData(const std::string& fileName, ssize_t* size = nullptr,
+                               size_t maxSize = kMaxMemberSize);
     // The same into the buffer, resized to the member's size.
-    bool getFileData(const std::string& fileName, ResizableBuffer* buffer);
+    bool getFileData(const std::string& fileName, ResizableBuffer* buffer, size_t maxSize = kMaxMemberSize);
 
     // Walk over every member with the archive's single cursor; "" when the
     // archive is empty or at the end.

@@ -1,6 +1,7 @@
 #include "engine/platform/FileUtils.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/ZipUtils.h"
 #include "engine/platform/FileUtilsWin32.h"
 #include "engine/platform/Plist.h"
 
@@ -180,16 +181,24 @@ unsigned char* FileUtils::readZipEntryBytes(const std::string& zipFilePath, cons
     if (zipFilePath.empty())
         return nullptr;
     const FileUtils* fs = getInstance();
-    unzFile zip = unzOpen((fs ? fs : this)->getSuitableFOpen(zipFilePath).c_str());
+    const std::string path = (fs ? fs : this)->getSuitableFOpen(zipFilePath);
+    unzFile zip = unzOpen(path.c_str());
     if (!zip)
         return nullptr;
+    struct stat status;
+    const uint64_t archiveSize = stat(path.c_str(), &status) == 0 && status.st_size > 0
+                                     ? static_cast<uint64_t>(status.st_size)
+                                     : 0;
 
     constexpr int kEntryNameLength = 260;
     char entryName[kEntryNameLength];
     unz_file_info info;
     unsigned char* block = nullptr;
+    // The declared size is checked before a block of it is allocated.
     if (unzLocateFile(zip, filename.c_str(), 1) == UNZ_OK &&
         unzGetCurrentFileInfo(zip, &info, entryName, sizeof(entryName), nullptr, 0, nullptr, 0) == UNZ_OK &&
+        ZipUtils::acceptsZipMemberSize(filename, info.compression_method, info.compressed_size,
+                                       info.uncompressed_size, archiveSize, ZipFile::kMaxMemberSize) &&
         unzOpenCurrentFile(zip) == UNZ_OK) {
         const uLong entrySize = info.uncompressed_size;
         block = static_cast<unsigned char*>(std::malloc(entrySize > 0 ? entrySize : 1));

@@ -51,6 +51,16 @@ std::mutex& imageCipherMutex()
     return mutex;
 }
 
+// Before GL starts the driver's maximum texture side is not known: 16384,
+// what desktop drivers (the software one too) report.
+constexpr uint64_t kTextureSideBeforeGL = 16384;
+// Four bytes a pixel, the mipmap chain a third more, and room for a
+// container's header and metadata.
+constexpr uint64_t kBytesPerPixel = 4;
+constexpr uint64_t kContainerAllowance = 64 * 1024;
+// The decoders and the image's length take an int.
+constexpr uint64_t kLargestImageBytes = INT_MAX;
+
 const unsigned char kPNGSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
 
 bool imageBytesStartWith(const unsigned char* data, ssize_t dataLen, ssize_t offset, const char* text)
@@ -194,6 +204,17 @@ bool Image::initWithImageFileThreadSafe(const std::string& fullpath)
     return initWithImageData(data.getBytes(), data.getSize());
 }
 
+size_t Image::largestUnpackedSize()
+{
+    const int reported = Configuration::getInstance()->getMaxTextureSize();
+    const uint64_t side = reported > 0 ? static_cast<uint64_t>(reported) : kTextureSideBeforeGL;
+    // A side past 2^24 is no driver's; it keeps the product in range.
+    const uint64_t bounded = side < (1u << 24) ? side : (1u << 24);
+    const uint64_t level = bounded * bounded * kBytesPerPixel;
+    const uint64_t bytes = level + level / 3 + kContainerAllowance;
+    return static_cast<size_t>(bytes < kLargestImageBytes ? bytes : kLargestImageBytes);
+}
+
 bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen)
 {
     if (!data || dataLen <= 0)
@@ -208,17 +229,33 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen)
         if (!copy)
             return false;
         std::memcpy(copy, data, static_cast<size_t>(dataLen));
-        unpackedLen = ZipUtils::inflateCCZBuffer(copy, dataLen, &unpacked);
+        const size_t limit = largestUnpackedSize();
+        bool pastLimit = false;
+        unpackedLen = ZipUtils::inflateCCZBuffer(copy, dataLen, &unpacked, limit, &pastLimit);
         std::free(copy);
+        const char* name = _filePath.empty() ? "(data)" : _filePath.c_str();
+        if (pastLimit) {
+            log("Image: %s refused: its CCZ header states more than %zu bytes, more than the largest texture", name,
+                limit);
+            return false;
+        }
         if (!unpacked || unpackedLen <= 0) {
-            log("Image: the CCZ data of %zd bytes could not be unpacked", dataLen);
+            log("Image: %s: the CCZ data of %zd bytes could not be unpacked", name, dataLen);
             std::free(unpacked);
             return false;
         }
     } else if (ZipUtils::isGZipBuffer(data, dataLen)) {
-        unpackedLen = ZipUtils::inflateMemory(data, dataLen, &unpacked);
+        const size_t limit = largestUnpackedSize();
+        bool pastLimit = false;
+        unpackedLen = ZipUtils::inflateMemory(data, dataLen, &unpacked, limit, &pastLimit);
+        const char* name = _filePath.empty() ? "(data)" : _filePath.c_str();
+        if (pastLimit) {
+            log("Image: %s refused: its gzip data unpacks past %zu bytes, more than the largest texture", name,
+                limit);
+            return false;
+        }
         if (!unpacked || unpackedLen <= 0) {
-            log("Image: the gzip data of %zd bytes could not be unpacked", dataLen);
+            log("Image: %s: the gzip data of %zd bytes could not be unpacked", name, dataLen);
             std::free(unpacked);
             return false;
         }

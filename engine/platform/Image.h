@@ -4,6 +4,7 @@
 #include "engine/renderer/Texture2D.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
@@ -32,6 +33,12 @@ public:
     static void setXXTEAKeyAndSign(const std::string& key, const std::string& sign);
 
     static constexpr int MIPMAP_MAX = 16;
+
+    // The most bytes compressed image data (a gzip stream, an embedded
+    // texture) may unpack to, and a decoded JPEG, PNG, TIFF or WebP picture
+    // may take: the largest texture the renderer accepts (its maximum side
+    // squared, four bytes a pixel) with its mipmap chain.
+    static size_t largestUnpackedSize();
 
     struct MipmapInfo {
         unsigned char* address;

@@ -67,7 +67,7 @@ bool Image::initWithJpgData(const unsigned char* data, ssize_t dataLen)
     _height = static_cast<int>(cinfo.output_height);
     const size_t rowBytes = static_cast<size_t>(cinfo.output_width) * static_cast<size_t>(cinfo.output_components);
     const unsigned long long total = static_cast<unsigned long long>(rowBytes) * cinfo.output_height;
-    if (total == 0 || total > 0x7FFFFFFFull) {
+    if (total == 0 || total > largestUnpackedSize()) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }

@@ -95,7 +95,7 @@ bool Image::initWithPngData(const unsigned char* data, ssize_t dataLen)
 
     const size_t rowBytes = png_get_rowbytes(png, info);
     const unsigned long long total = static_cast<unsigned long long>(rowBytes) * static_cast<unsigned>(_height);
-    if (total == 0 || total > 0x7FFFFFFFull)
+    if (total == 0 || total > largestUnpackedSize())
         png_error(png, "image too large");
     _dataLen = static_cast<int>(total);
     _data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(total)));

@@ -100,7 +100,7 @@ bool Image::initWithTiffData(const unsigned char* data, ssize_t dataLen)
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
     const unsigned long long pixels = static_cast<unsigned long long>(width) * height;
     bool ok = false;
-    if (pixels > 0 && pixels * 4 <= 0x7FFFFFFFull) {
+    if (pixels > 0 && pixels * 4 <= largestUnpackedSize()) {
         auto* raster = static_cast<uint32_t*>(_TIFFmalloc(static_cast<tmsize_t>(pixels * 4)));
         if (raster && TIFFReadRGBAImageOriented(tif, width, height, raster, ORIENTATION_TOPLEFT, 0)) {
             _data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(pixels * 4)));

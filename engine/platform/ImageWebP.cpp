@@ -20,7 +20,7 @@ bool Image::initWithWebpData(const unsigned char* data, ssize_t dataLen)
     const int channels = alpha ? 4 : 3;
     const unsigned long long total =
         static_cast<unsigned long long>(config.input.width) * static_cast<unsigned>(config.input.height) * channels;
-    if (total > 0x7FFFFFFFull)
+    if (total > largestUnpackedSize())
         return false;
     // With alpha the decoder premultiplies.
     config.output.colorspace = alpha ? MODE_rgbA : MODE_RGB;

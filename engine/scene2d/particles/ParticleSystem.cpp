@@ -571,7 +571,7 @@ bool ParticleSystem::initWithDictionary(ValueMap& dictionary)
     return initWithDictionary(dictionary, std::string());
 }
 
-Image* ParticleSystem::imageFromEmbeddedData(const std::string& base64Text)
+Image* ParticleSystem::imageFromEmbeddedData(const std::string& base64Text, const std::string& source)
 {
     if (base64Text.empty() || base64Text.size() > std::numeric_limits<unsigned int>::max() / 2)
         return nullptr;
@@ -583,8 +583,15 @@ Image* ParticleSystem::imageFromEmbeddedData(const std::string& base64Text)
         return nullptr;
     }
     unsigned char* inflated = nullptr;
-    const ssize_t inflatedLength = ZipUtils::inflateMemory(decoded, decodedLength, &inflated);
+    // The embedded file is an image: no larger than the largest the
+    // renderer takes.
+    const size_t limit = Image::largestUnpackedSize();
+    bool pastLimit = false;
+    const ssize_t inflatedLength = ZipUtils::inflateMemory(decoded, decodedLength, &inflated, limit, &pastLimit);
     std::free(decoded);
+    if (pastLimit)
+        log("ParticleSystem: %s: textureImageData refused: it unpacks past %zu bytes, more than the largest texture",
+            source.empty() ? "(dictionary)" : source.c_str(), limit);
     if (inflatedLength <= 0) {
         std::free(inflated);
         return nullptr;
@@ -707,7 +714,7 @@ bool ParticleSystem::initWithDictionary(ValueMap& dictionary, const std::string&
         if (embedded != dictionary.end()) {
             const std::string text = embedded->second.asString();
             if (!text.empty()) {
-                Image* image = imageFromEmbeddedData(text);
+                Image* image = imageFromEmbeddedData(text, _plistFile);
                 if (!image)
                     return false;
                 Texture2D* made = Director::getInstance()->getTextureCache()->addImage(image, _plistFile + textureName);

@@ -113,8 +113,9 @@ public:
 
     // Decodes embedded texture data (base64 of a zlib or gzip stream of an
     // image file) into a new image, owned by the caller; null on any
-    // failure.
-    static Image* imageFromEmbeddedData(const std::string& base64Text);
+    // failure. The stream may unpack to no more than the largest image
+    // (Image::largestUnpackedSize); source names the file in the log line.
+    static Image* imageFromEmbeddedData(const std::string& base64Text, const std::string& source = std::string());
 
     ~ParticleSystem() override;
 

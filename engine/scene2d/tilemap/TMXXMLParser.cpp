@@ -29,6 +29,9 @@ int tmxTruncToInt(double v)
     return static_cast<int>(v);
 }
 
+// A GID is a little-endian 32-bit word.
+constexpr long long kTMXBytesPerGID = 4;
+
 // The tile count width x height of a layer, or -1 when the size is negative
 // or the product does not fit an int.
 long long tmxLayerTileCount(const Size& size)
@@ -606,14 +609,25 @@ void TMXMapInfo::endData()
         unsigned char* bytes = decoded;
         ssize_t length = decodedLength;
         if (_dataAttribs & (TMXLayerAttribGzip | TMXLayerAttribZlib)) {
-            // The hint is only the first buffer size: no larger than the
-            // most that deflate can expand the input to.
-            const long long wanted = tmxLayerTileCount(layer->_layerSize) * 4;
-            const long long bound = static_cast<long long>(decodedLength) * 1032 + 64;
-            const ssize_t hint = static_cast<ssize_t>(wanted < bound ? (wanted > 0 ? wanted : 64) : bound);
+            // The layer states its size: width x height GIDs of 4 bytes
+            // (a layer of no tiles still has room for one). The hint is only
+            // the first buffer size: no larger than the most that deflate
+            // can expand the input to.
+            const long long tiles = tmxLayerTileCount(layer->_layerSize);
+            const long long wanted = (tiles > 0 ? tiles : 1) * kTMXBytesPerGID;
+            const long long bound =
+                static_cast<long long>(decodedLength) * static_cast<long long>(ZipUtils::kMaxDeflateRatio) + 64;
+            const ssize_t hint = static_cast<ssize_t>(wanted < bound ? wanted : bound);
             unsigned char* inflated = nullptr;
-            length = ZipUtils::inflateMemoryWithHint(decoded, decodedLength, &inflated, hint);
+            bool pastLimit = false;
+            length = ZipUtils::inflateMemoryWithHint(decoded, decodedLength, &inflated, hint,
+                                                     static_cast<size_t>(wanted), &pastLimit);
             std::free(decoded);
+            if (pastLimit) {
+                log("TMXMapInfo: layer \"%s\": tile data refused: it inflates past the layer's %lld bytes",
+                    layer->_name.c_str(), wanted);
+                return;
+            }
             if (!inflated) {
                 log("TMXMapInfo: layer \"%s\": tile data does not inflate", layer->_name.c_str());
                 return;

@@ -4,12 +4,15 @@
 #include "engine/base/Utils.h"
 #include "engine/base/ZipTestSupport.h"
 #include "engine/platform/FileUtils.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "support/TempResourceRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,10 +57,10 @@ protected:
         return n;
     }
 
-    int inflateGZipFile(const std::string& path, std::string* result)
+    int inflateGZipFile(const std::string& path, std::string* result, size_t limit = SIZE_MAX)
     {
         unsigned char* out = reinterpret_cast<unsigned char*>(&out);
-        const int n = ZipUtils::inflateGZipFile(path.c_str(), &out);
+        const int n = ZipUtils::inflateGZipFile(path.c_str(), &out, limit);
         *result = adopt(out, n);
         return n;
     }
@@ -124,6 +127,39 @@ TEST_F(ZipFiles, GZipFilesOfEverySize)
     const std::string cut = tmp.write("cut.gz", text(Bytes(whole.begin(), whole.begin() + whole.size() / 2)));
     EXPECT_EQ(inflateGZipFile(cut, &result), -1);
     EXPECT_EQ(result, "<null>");
+}
+
+TEST_F(ZipFiles, GZipFilePastTheLimitIsRefused)
+{
+    struct Case {
+        size_t size;
+        size_t limit;
+        bool accepted;
+    } cases[] = {
+        {700000, 700000, true},
+        {700000, 700001, true},
+        {700000, 699999, false},
+        {512 * 1024, 512 * 1024, true}, // exactly the first read
+        {512 * 1024, 512 * 1024 - 1, false},
+        {10, 0, false},
+        {0, 0, true},
+    };
+    for (const Case& c : cases) {
+        const std::string content = ziptest::patterned(c.size);
+        const std::string path = tmp.write("f.gz", text(ziptest::gzipCompress(content)));
+        std::string result;
+        int n = 0;
+        const std::string log = testsupport::logOf([&] { n = inflateGZipFile(path, &result, c.limit); });
+        if (c.accepted) {
+            EXPECT_EQ(n, static_cast<int>(c.size)) << c.size << " " << c.limit;
+            EXPECT_TRUE(result == content) << c.size << " " << c.limit;
+        } else {
+            EXPECT_EQ(n, -1) << c.size << " " << c.limit;
+            EXPECT_EQ(result, "<null>");
+            EXPECT_EQ(testsupport::lineCount(log), 1) << log;
+            EXPECT_NE(log.find(path), std::string::npos) << log;
+        }
+    }
 }
 
 const std::vector<ziptest::Member> kMembers = {
@@ -198,6 +234,48 @@ TEST_F(ZipFiles, ZipEntryReadsOnFileUtils)
         if (!bytes) {
             EXPECT_EQ(size, 0) << c.entry;
         }
+    }
+}
+
+// What fuzzing found, in an archive on disk: a member declaring about
+// 4 GB behind a few compressed bytes is refused before anything is
+// allocated, by the archive reader and by the file utilities alike.
+TEST_F(ZipFiles, DeclaredSizesPastTheCompressedBytesAreRefusedOnDisk)
+{
+    const std::string path = tmp / "pack.zip";
+    ziptest::writeZip(path, kMembers);
+    Bytes bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string member = "scripts/sub/b.lua";
+    ziptest::declareSizes(bytes, member, ziptest::compressedSizeOf(bytes, member), 4127195131u);
+    const std::string bomb = tmp.write("bomb.zip", text(bytes));
+    // A compressed size past the archive's end, on a stored member.
+    ziptest::declareSizes(bytes, "Readme.txt", 1u << 30, 1u << 30);
+    const std::string past = tmp.write("past.zip", text(bytes));
+
+    for (const std::string& archive : {bomb, past}) {
+        const std::string name = archive == bomb ? member : "Readme.txt";
+        ZipFile zip(archive);
+        ASSERT_TRUE(zip.fileExists(name));
+        ssize_t size = -1;
+        unsigned char* data = reinterpret_cast<unsigned char*>(&size);
+        std::string log = testsupport::logOf([&] { data = zip.getFileData(name, &size); });
+        EXPECT_EQ(data, nullptr);
+        EXPECT_EQ(size, 0);
+        EXPECT_EQ(testsupport::lineCount(log), 1) << log;
+        EXPECT_NE(log.find(name), std::string::npos) << log;
+
+        log = testsupport::logOf([&] { data = fs->readZipEntryBytes(archive, name, &size); });
+        EXPECT_EQ(data, nullptr);
+        EXPECT_EQ(size, 0);
+        EXPECT_EQ(testsupport::lineCount(log), 1) << log;
+        EXPECT_NE(log.find(name), std::string::npos) << log;
+        // The members around it still read.
+        data = zip.getFileData("scripts/a.lua", &size);
+        EXPECT_EQ(adopt(data, size), "print('a')");
     }
 }
 

@@ -111,4 +111,39 @@ inline void writeZip(const std::string& path, const std::vector<Member>& members
     zipClose(zf, nullptr);
 }
 
+// Where the member's local ("PK\3\4") or central ("PK\1\2") record starts.
+inline size_t recordOf(const Bytes& zip, const std::string& name, bool central)
+{
+    const size_t nameAt = central ? 46 : 30;
+    for (size_t i = 0; i + nameAt + name.size() <= zip.size(); ++i)
+        if (zip[i] == 'P' && zip[i + 1] == 'K' && zip[i + 2] == (central ? 1 : 3) && zip[i + 3] == (central ? 2 : 4)
+            && std::string(zip.begin() + i + nameAt, zip.begin() + i + nameAt + name.size()) == name)
+            return i;
+    ADD_FAILURE() << name << " has no record";
+    return 0;
+}
+
+// Rewrites the sizes the member's records declare (compressed size at 20
+// and uncompressed at 24 in the central one, at 18 and 22 in the local).
+inline void declareSizes(Bytes& zip, const std::string& name, uint32_t compressed, uint32_t uncompressed)
+{
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            zip[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    const size_t central = recordOf(zip, name, true);
+    const size_t local = recordOf(zip, name, false);
+    put32(central + 20, compressed);
+    put32(central + 24, uncompressed);
+    put32(local + 18, compressed);
+    put32(local + 22, uncompressed);
+}
+
+// The compressed size the member's central record gives.
+inline uint32_t compressedSizeOf(const Bytes& zip, const std::string& name)
+{
+    const unsigned char* record = zip.data() + recordOf(zip, name, true);
+    return record[20] | (record[21] << 8) | (record[22] << 16) | (static_cast<uint32_t>(record[23]) << 24);
+}
+
 } // namespace ziptest

@@ -1,6 +1,7 @@
 #include "engine/base/ZipUtils.h"
 
 #include "engine/base/ZipTestSupport.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,9 @@ using ziptest::patterned;
 using ziptest::zlibCompress;
 using veved2d::ZipFile;
 using veved2d::ZipUtils;
+
+// A limit no stream of these tests reaches.
+constexpr size_t kNoLimit = SIZE_MAX;
 
 // The key-stream words applied to a buffer of wordCount words.
 std::vector<uint32_t> keyStreamFor(size_t wordCount)
@@ -175,14 +179,60 @@ TEST(ZipUtilsInflate, ZlibAndGzipStreams)
     const std::string text = patterned(700000); // beyond the 256 KB default hint
     for (const Bytes& stream : {zlibCompress(text), gzipCompress(text)}) {
         unsigned char* out = nullptr;
-        ssize_t n = ZipUtils::inflateMemory(stream.data(), static_cast<ssize_t>(stream.size()), &out);
+        ssize_t n = ZipUtils::inflateMemory(stream.data(), static_cast<ssize_t>(stream.size()), &out, kNoLimit);
         ASSERT_EQ(n, static_cast<ssize_t>(text.size()));
         EXPECT_EQ(std::string(reinterpret_cast<char*>(out), static_cast<size_t>(n)), text);
         std::free(out);
 
-        n = ZipUtils::inflateMemoryWithHint(stream.data(), static_cast<ssize_t>(stream.size()), &out, 1);
+        n = ZipUtils::inflateMemoryWithHint(stream.data(), static_cast<ssize_t>(stream.size()), &out, 1, kNoLimit);
         ASSERT_EQ(n, static_cast<ssize_t>(text.size()));
         std::free(out);
+    }
+}
+
+TEST(ZipUtilsInflate, StreamsPastTheCallersLimitAreRefused)
+{
+    const std::string zeros(100000, '\0');
+    struct Case {
+        size_t limit;
+        ssize_t hint;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {100000, 1, true},        // exactly the limit, grown from one byte
+        {100000, 1 << 20, true},  // a hint past the limit
+        {99999, 1, false},        // one byte over
+        {99999, 1 << 20, false},
+        {4096, 256 * 1024, false}, // the default hint, far over
+        {0, 1, false},
+    };
+    for (const Bytes& stream : {zlibCompress(zeros), gzipCompress(zeros)}) {
+        for (const Case& c : cases) {
+            unsigned char* out = reinterpret_cast<unsigned char*>(&out);
+            bool pastLimit = !c.accepted;
+            const ssize_t n = ZipUtils::inflateMemoryWithHint(stream.data(), static_cast<ssize_t>(stream.size()),
+                                                              &out, c.hint, c.limit, &pastLimit);
+            EXPECT_EQ(pastLimit, !c.accepted) << c.limit << " " << c.hint;
+            if (c.accepted) {
+                EXPECT_EQ(n, 100000);
+                EXPECT_NE(out, nullptr);
+            } else {
+                EXPECT_EQ(n, 0) << c.limit;
+                EXPECT_EQ(out, nullptr);
+            }
+            std::free(out);
+        }
+        unsigned char* out = nullptr;
+        bool pastLimit = false;
+        EXPECT_EQ(ZipUtils::inflateMemory(stream.data(), static_cast<ssize_t>(stream.size()), &out, 50000, &pastLimit),
+                  0);
+        EXPECT_TRUE(pastLimit);
+        EXPECT_EQ(out, nullptr);
+        // A cut stream is not a stream past the limit.
+        EXPECT_EQ(ZipUtils::inflateMemory(stream.data(), static_cast<ssize_t>(stream.size() / 2), &out, kNoLimit,
+                                          &pastLimit),
+                  0);
+        EXPECT_FALSE(pastLimit);
     }
 }
 
@@ -191,18 +241,18 @@ TEST(ZipUtilsInflate, TruncatedOrBadStreamsFail)
     const std::string text = patterned(100000);
     const Bytes gz = gzipCompress(text);
     unsigned char* out = reinterpret_cast<unsigned char*>(&out);
-    EXPECT_EQ(ZipUtils::inflateMemoryWithHint(gz.data(), static_cast<ssize_t>(gz.size() / 2), &out, 1 << 20), 0);
+    EXPECT_EQ(ZipUtils::inflateMemoryWithHint(gz.data(), static_cast<ssize_t>(gz.size() / 2), &out, 1 << 20, kNoLimit), 0);
     EXPECT_EQ(out, nullptr);
 
     const unsigned char garbage[] = "this is not a compressed stream";
-    EXPECT_EQ(ZipUtils::inflateMemory(garbage, sizeof(garbage), &out), 0);
+    EXPECT_EQ(ZipUtils::inflateMemory(garbage, sizeof(garbage), &out, kNoLimit), 0);
     EXPECT_EQ(out, nullptr);
-    EXPECT_EQ(ZipUtils::inflateMemory(garbage, 0, &out), 0);
+    EXPECT_EQ(ZipUtils::inflateMemory(garbage, 0, &out, kNoLimit), 0);
     EXPECT_EQ(out, nullptr);
 
     // Streams of no bytes (found by fuzzing): 0 comes without a buffer to free.
     for (const Bytes& empty : {zlibCompress(""), gzipCompress("")}) {
-        EXPECT_EQ(ZipUtils::inflateMemory(empty.data(), static_cast<ssize_t>(empty.size()), &out), 0);
+        EXPECT_EQ(ZipUtils::inflateMemory(empty.data(), static_cast<ssize_t>(empty.size()), &out, kNoLimit), 0);
         EXPECT_EQ(out, nullptr);
         std::free(out);
     }
@@ -281,6 +331,57 @@ TEST(ZipFileBuffer, CorruptedMemberIsRefused)
     EXPECT_EQ(zip->getFileData("scripts/sub/c.lua", &size), nullptr);
     EXPECT_EQ(size, 0);
     EXPECT_EQ(readMember(*zip, "scripts/a.lua", &size), "print('a')");
+}
+
+TEST(ZipFileBuffer, DeclaredSizesAreCheckedBeforeAllocating)
+{
+    // A deflated member of 20000 bytes and a stored one of 13.
+    const std::string deflated = "scripts/sub/b.lua";
+    const std::string stored = "scripts/sub/c.lua";
+    const Bytes original = makeZip(kMembers);
+    const uint32_t compressed = ziptest::compressedSizeOf(original, deflated);
+    ASSERT_GT(compressed, 0u);
+
+    struct Case {
+        const char* what;
+        std::string member;
+        uint32_t compressed;
+        uint32_t declared;
+        size_t limit;
+    };
+    const Case cases[] = {
+        // What fuzzing found: a small archive declaring about 4 GB.
+        {"deflated, past the ratio", deflated, compressed, 4127195131u, ZipFile::kMaxMemberSize},
+        {"deflated, within the ratio but past the caller's limit", deflated, compressed, 20000, 19999},
+        {"stored, more than its bytes", stored, 13, 14, ZipFile::kMaxMemberSize},
+        {"compressed size past the archive", deflated, 0x7FFFFFF0u, 20000, ZipFile::kMaxMemberSize},
+    };
+    for (const Case& c : cases) {
+        Bytes bytes = original;
+        ziptest::declareSizes(bytes, c.member, c.compressed, c.declared);
+        std::unique_ptr<ZipFile> zip(ZipFile::createWithBuffer(bytes.data(), bytes.size()));
+        ASSERT_NE(zip, nullptr) << c.what;
+        ssize_t size = -1;
+        unsigned char* data = reinterpret_cast<unsigned char*>(&size);
+        const std::string log = testsupport::logOf([&] { data = zip->getFileData(c.member, &size, c.limit); });
+        EXPECT_EQ(data, nullptr) << c.what;
+        EXPECT_EQ(size, 0) << c.what;
+        EXPECT_EQ(testsupport::lineCount(log), 1) << c.what << ": " << log;
+        EXPECT_NE(log.find(c.member), std::string::npos) << c.what << ": " << log;
+        std::string text;
+        veved2d::ResizableBufferAdapter<std::string> buffer(&text);
+        EXPECT_FALSE(zip->getFileData(c.member, &buffer, c.limit)) << c.what;
+        EXPECT_TRUE(text.empty()) << c.what;
+        // The other members still read.
+        EXPECT_EQ(readMember(*zip, "scripts/a.lua", &size), "print('a')") << c.what;
+    }
+    // At the limit a member reads.
+    std::unique_ptr<ZipFile> zip(ZipFile::createWithBuffer(original.data(), original.size()));
+    ssize_t size = -1;
+    unsigned char* data = zip->getFileData(deflated, &size, 20000);
+    EXPECT_NE(data, nullptr);
+    EXPECT_EQ(size, 20000);
+    std::free(data);
 }
 
 TEST(ZipFileBuffer, FilterAndDirectoryListing)

@@ -1,12 +1,18 @@
 #include "engine/platform/Image.h"
 
+#include "engine/base/Configuration.h"
+
 #include "engine/base/xxtea.h"
 #include "FileUtilsTestSupport.h"
 #include "ImageTestSupport.h"
+#include "support/LogCapture.h"
+#include "support/MaxTextureSide.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -267,6 +273,35 @@ TEST_F(ImageTest, WrappedData)
     EXPECT_FALSE(image.initWithImageData(png.data(), 0));
 }
 
+// A picture whose header promises more pixels than the largest texture
+// holds is refused before its pixels are allocated.
+TEST_F(ImageTest, PicturesPastTheLargestTextureAreRefused)
+{
+    // 64 a side: 87381 bytes at most; 200 x 200 pixels of 3 or 4 bytes pass it,
+    // 128 x 128 do not.
+    testsupport::MaxTextureSide side(64);
+    const std::string scratch = ::testing::TempDir() + "veved_image_large_" + std::to_string(getpid()) + ".tif";
+    struct Case {
+        const char* format;
+        std::function<Bytes(int)> encode;
+    };
+    const Case cases[] = {
+        {"PNG", [](int n) { return imagetest::encodeRGBAPNG(n, n, Bytes(size_t(n) * n * 4, 200)); }},
+        {"JPEG", [](int n) { return imagetest::encodeJPEG(n, n, 3, Bytes(size_t(n) * n * 3, 90)); }},
+        {"TIFF", [&](int n) { return imagetest::encodeTIFF(scratch, n, n, 4, Bytes(size_t(n) * n * 4, 200)); }},
+        {"WebP", [](int n) { return imagetest::encodeWebP(n, n, false, Bytes(size_t(n) * n * 3, 90)); }},
+    };
+    for (const Case& c : cases) {
+        Image fits;
+        EXPECT_TRUE(load(fits, c.encode(128))) << c.format;
+        Image large;
+        const Bytes bytes = c.encode(200);
+        const std::string log = testsupport::logOf([&] { EXPECT_FALSE(load(large, bytes)) << c.format; });
+        EXPECT_EQ(large.getData(), nullptr) << c.format;
+        EXPECT_GE(testsupport::lineCount(log), 1) << c.format;
+    }
+}
+
 TEST_F(ImageTest, RawDataAndFormatQueries)
 {
     Image image;
@@ -346,6 +381,42 @@ TEST_F(ImageFileTest, EncryptedFiles)
     EXPECT_FALSE(off.initWithImageFile("secret.png"));
     put("plain.png", png);
     EXPECT_TRUE(off.initWithImageFile("plain.png"));
+}
+
+TEST_F(ImageFileTest, GzipOrCCZPastTheLargestTextureIsRefused)
+{
+    {
+        // 64 x 64 x 4 bytes, a third more for mipmaps, 64 KiB of header room.
+        testsupport::MaxTextureSide side(64);
+        const size_t limit = Image::largestUnpackedSize();
+        EXPECT_EQ(limit, 16384u + 5461u + 65536u);
+        // A picture that decodes, padded past the limit with zeros that
+        // compress to almost nothing: loads unless the unpacking is bounded.
+        const Bytes png = imagetest::encodeRGBAPNG(2, 2, kRGBA);
+        Bytes padded = png;
+        padded.resize(limit + 1, 0);
+        for (auto wrap : {&imagetest::gzipBytes, &imagetest::cczBytes}) {
+            const std::string path = put("bomb.png", wrap(padded));
+            put("fits.png", wrap(png));
+            Image image;
+            const std::string log = testsupport::logOf([&] { EXPECT_FALSE(image.initWithImageFile("bomb.png")); });
+            EXPECT_EQ(testsupport::lineCount(log), 1) << log;
+            EXPECT_NE(log.find(path), std::string::npos) << log;
+            EXPECT_NE(log.find("refused"), std::string::npos) << log;
+            Image threaded;
+            EXPECT_FALSE(threaded.initWithImageFileThreadSafe(path));
+            Image small;
+            EXPECT_TRUE(small.initWithImageFile("fits.png"));
+        }
+    }
+    // Before GL starts: a side of 16384; a side no driver has stays in an int.
+    veved2d::Configuration::destroyInstance();
+    EXPECT_EQ(Image::largestUnpackedSize(), 16384ull * 16384 * 4 * 4 / 3 + 65536);
+    {
+        testsupport::MaxTextureSide side(1 << 30);
+        EXPECT_EQ(Image::largestUnpackedSize(), static_cast<size_t>(INT_MAX));
+    }
+    veved2d::Configuration::destroyInstance();
 }
 
 TEST_F(ImageFileTest, AnyExtensionAndMissingFiles)

@@ -9,11 +9,16 @@
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/renderer/TextureCache.h"
 
+#include "engine/base/ZipTestSupport.h"
 #include "engine/renderer/TexturePNGFiles.h"
+#include "support/LogCapture.h"
+#include "support/MaxTextureSide.h"
 #include "support/GLTestFixture.h"
 #include "support/TempDir.h"
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <thread>
@@ -50,6 +55,25 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return done();
+    }
+
+    // Loads the path synchronously and then asynchronously: neither gives
+    // a texture, nothing is cached. What the synchronous load logged.
+    std::string expectRefused(const std::string& path)
+    {
+        const std::string log = testsupport::logOf([&] { EXPECT_EQ(cache->addImage(path), nullptr); });
+        EXPECT_EQ(cache->getTextureForKey(path), nullptr);
+        int calls = 0;
+        Texture2D* delivered = nullptr;
+        cache->addImageAsync(path, [&](Texture2D* texture) {
+            ++calls;
+            delivered = texture;
+        });
+        EXPECT_TRUE(framesUntil([&] { return calls == 1; })) << "no delivery of " << path;
+        EXPECT_EQ(delivered, nullptr);
+        EXPECT_EQ(cache->getTextureForKey(path), nullptr);
+        EXPECT_EQ(cache->getDescription(), "<TextureCache | Number of textures = 0>");
+        return log;
     }
 
     testsupport::TempDir dir;
@@ -154,19 +178,23 @@ TEST_F(TextureCacheGL, FailedUploadIsNotCached)
     const int tooWide = veved2d::Configuration::getInstance()->getMaxTextureSize() + 1;
     const std::string path = png("wide.png", tooWide, 2);
 
-    EXPECT_EQ(cache->addImage(path), nullptr);
-    EXPECT_EQ(cache->getTextureForKey(path), nullptr);
+    expectRefused(path);
+}
 
-    int calls = 0;
-    Texture2D* delivered = nullptr;
-    cache->addImageAsync(path, [&](Texture2D* texture) {
-        ++calls;
-        delivered = texture;
-    });
-    ASSERT_TRUE(framesUntil([&] { return calls == 1; }));
-    EXPECT_EQ(delivered, nullptr);
-    EXPECT_EQ(cache->getTextureForKey(path), nullptr);
-    EXPECT_EQ(cache->getDescription(), "<TextureCache | Number of textures = 0>");
+TEST_F(TextureCacheGL, GzipFilePastTheLargestTextureIsRefused)
+{
+    testsupport::MaxTextureSide side(64);
+    // A picture that decodes, padded with zeros past what the largest
+    // texture unpacks to, gzip-compressed and named .png.
+    std::ifstream in(png("plain.png", 2, 2), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bytes.resize(veved2d::Image::largestUnpackedSize() + 1, '\0');
+    const ziptest::Bytes gz = ziptest::gzipCompress(bytes);
+    const std::string path = dir.write("bomb.png", std::string(gz.begin(), gz.end()));
+
+    const std::string log = expectRefused(path);
+    EXPECT_EQ(testsupport::lineCount(log), 1) << log;
+    EXPECT_NE(log.find(path), std::string::npos) << log;
 }
 
 TEST_F(TextureCacheGL, NinePatchFilesGiveTheirTextureCapInsets)

@@ -6,6 +6,8 @@
 #include "engine/scene2d/particles/ParticleSystem.h"
 #include "engine/scene2d/particles/ParticleTestSupport.h"
 #include "support/HeadlessGLView.h"
+#include "support/LogCapture.h"
+#include "support/MaxTextureSide.h"
 
 #include <gtest/gtest.h>
 
@@ -453,6 +455,24 @@ TEST_F(ParticleSystemTest, EmbeddedDataDecodesFromZlibAndGzip)
         EXPECT_EQ(image->getHeight(), 32);
         image->release();
     }
+}
+
+TEST_F(ParticleSystemTest, EmbeddedDataPastTheLargestTextureIsRefused)
+{
+    testsupport::MaxTextureSide side(64);
+    // The texture padded past the largest image with zeros: it decodes
+    // unless the inflate is bounded.
+    std::string png(reinterpret_cast<const char*>(particle_texture::firePngData), particle_texture::firePngSize);
+    png.resize(Image::largestUnpackedSize() + 1, '\0');
+    const std::string data = particle_test::base64(particle_test::compress(png, false));
+    ValueMap d;
+    d["maxParticles"] = Value(2);
+    d["textureImageData"] = Value(data);
+    ParticleSystem* system = make(1);
+    const std::string log = testsupport::logOf([&] { EXPECT_FALSE(system->initWithDictionary(d)); });
+    EXPECT_EQ(system->getTexture(), nullptr);
+    EXPECT_EQ(testsupport::lineCount(log), 1) << log;
+    EXPECT_NE(log.find("textureImageData refused"), std::string::npos) << log;
 }
 
 TEST_F(ParticleSystemTest, CorruptEmbeddedDataFailsCleanly)

@@ -267,6 +267,29 @@ TEST_F(TMXMapInfoTest, LargeLayersHoldEveryTile)
     EXPECT_EQ(layer->_tiles[4097 * 4097 - 1], 0u);
 }
 
+// A compressed layer states its size (width x height GIDs): a stream that
+// inflates past it is refused, not inflated to its end.
+TEST_F(TMXMapInfoTest, CompressedDataPastTheLayerSizeIsRefusedWithOneLogLine)
+{
+    const std::string zeros(1 << 20, '\0');
+    const std::string past[] = {
+        tmxData({1, 2, 3, 4, 5}, TmxEncoding::Zlib),
+        "<data encoding=\"base64\" compression=\"gzip\">" +
+            testsupport::tmxBase64(testsupport::tmxDeflate(zeros, true)) + "</data>",
+    };
+    for (const std::string& data : past) {
+        const std::string body = tmxLayer("big", 2, 2, data) + tmxLayer("fits", 2, 2, tmxData({1, 2, 3, 4}, TmxEncoding::Zlib));
+        TMXMapInfo* info = nullptr;
+        const std::string log = testsupport::logOf([&] { info = parse(tmxMap("orthogonal", 2, 2, 8, 8, body)); });
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(testsupport::lineCount(log), 1) << log;
+        EXPECT_NE(log.find("\"big\""), std::string::npos) << log;
+        ASSERT_EQ(info->getLayers().size(), 2);
+        EXPECT_EQ(info->getLayers().at(0)->_tiles, nullptr);
+        EXPECT_EQ(tilesOf(info->getLayers().at(1)), (std::vector<uint32_t>{1, 2, 3, 4}));
+    }
+}
+
 TEST_F(TMXMapInfoTest, UndecodableDataLeavesTheLayerWithoutTilesAndParsingGoesOn)
 {
     const std::string body =
