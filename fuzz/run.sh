@@ -85,7 +85,11 @@ for t in "${targets[@]}"; do
     fuzz_buffers|fuzz_image|fuzz_tmx|fuzz_particles)
       limits=(-timeout=10 -rss_limit_mb=1536 -malloc_limit_mb=512);;
   esac
-  [ -f "$here/dict/$t.dict" ] && limits+=(-dict="$here/dict/$t.dict")
+  # The numbers every reader must bound, with the target's own dictionary.
+  dict="$build/fuzz/$t.dict"
+  cat "$here/dict/numbers.dict" > "$dict"
+  [ -f "$here/dict/$t.dict" ] && cat "$here/dict/$t.dict" >> "$dict"
+  limits+=(-dict="$dict")
   echo "== $t (${seconds}s)"
   if ! ASAN_OPTIONS="$asan" "$build/fuzz/$t" -max_total_time="$seconds" -max_len="$maxlen" "${lengths[@]}" -detect_leaks="$leaks" "${limits[@]}" -close_fd_mask=1 \
       -artifact_prefix="$findings/" -print_final_stats=1 "$corpus" "${seeds[@]}" \

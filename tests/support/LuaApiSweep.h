@@ -10,6 +10,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Image.h"
 #include "scripting/lua-engine/LuaEngine.h"
+#include "support/Finger.h"
 
 #include <lua.hpp>
 
@@ -90,6 +91,28 @@ inline int frames(lua_State* L)
     return 0;
 }
 
+// sweep_touch(phase, x, y): one finger at a world point, through the view
+// ("began", "moved", "ended"; a finger a handler left down is cancelled at
+// the next "began").
+inline int touch(lua_State* L)
+{
+    static const char* const kPhases[] = {"began", "moved", "ended", nullptr};
+    const int phase = luaL_checkoption(L, 1, nullptr, kPhases);
+    const float x = static_cast<float>(luaL_checknumber(L, 2));
+    const float y = static_cast<float>(luaL_checknumber(L, 3));
+    veved2d::Director* director = veved2d::Director::getInstance();
+    veved2d::GLView* view = director->getOpenGLView();
+    static testsupport::Finger finger;
+    if (!view)
+        return 0;
+    if (phase == 0)
+        finger.lift(view, director);
+    using Phase = testsupport::Finger::Phase;
+    finger.send(view, director, phase == 0 ? Phase::Begin : phase == 1 ? Phase::Move : Phase::End,
+                veved2d::Vec2(x, y));
+    return 0;
+}
+
 // The client's application object, as the player has one for scripts to
 // reach; launching and the background are the player's, not the sweep's.
 struct HostApplication : veved2d::Application {
@@ -137,6 +160,8 @@ inline std::string install(lua_State* L, std::function<void(int)>* draw, const s
     lua_setglobal(L, "sweep_standard_globals");
     lua_pushcfunction(L, &note);
     lua_setglobal(L, "sweep_note");
+    lua_pushcfunction(L, &touch);
+    lua_setglobal(L, "sweep_touch");
     lua_pushlightuserdata(L, draw);
     lua_pushcclosure(L, &frames, 1);
     lua_setglobal(L, "sweep_frames");

@@ -1,5 +1,6 @@
 #include "engine/scene2d/grid/GridActions.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Log.h"
 #include "engine/scene2d/grid/NodeGrid.h"
 #include "engine/scene2d/actions/CompositeActions.h"
@@ -39,6 +40,13 @@ G* gridOfKind(NodeGrid* gridNode, const char* caller = nullptr)
 
 bool GridAction::initWithDuration(float duration, const Size& gridSize)
 {
+    // Every loop over the grid counts its sides in int.
+    if (!checked::fits<int>(gridSize.width) || !checked::fits<int>(gridSize.height) || gridSize.width < 0
+        || gridSize.height < 0) {
+        log("GridAction: a grid size of %g x %g is refused", static_cast<double>(gridSize.width),
+            static_cast<double>(gridSize.height));
+        return false;
+    }
     if (!ActionInterval::initWithDuration(duration))
         return false;
     _gridSize = gridSize;

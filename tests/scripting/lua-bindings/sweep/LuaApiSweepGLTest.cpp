@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -120,9 +122,10 @@ TEST_P(LuaApiSweep, NoCallEndsTheProcess)
         "local r = s.reached\n"
         "return string.format('%d classes (%d reached), %d rows, %d calls (%d raised), %d objects made, %d "
         "skipped; rows reached: plain %d, new %d, singleton %d, accessor %d, subclass %d, inherited %d, lifetime %d, "
-        "destroyed %d, static %d, within %d; unreached: %s', "
+        "destroyed %d, static %d, within %d; value tables: %d rows, %d calls; receivers used: %d; unreached: %s', "
         "s.classes, s.classesReached, s.rows, s.calls, s.errors, s.made, #s.skipped, r.plain, r.new, r.singleton, "
-        "r.accessor, r.subclass, r.inherited, r.lifetime, r.destroyed, r.static, r.within, table.concat(s.unreached, ' '))";
+        "r.accessor, r.subclass, r.inherited, r.lifetime, r.destroyed, r.static, r.within, s.tableRows, s.tableCalls, "
+        "s.used, table.concat(s.unreached, ' '))";
     const std::string summary = eval("(function() " + code + " end)()");
     std::printf("%s part %d/%d%s: %d classes and %d rows registered; %s\n", p.module, p.part, p.count,
                 kIsolated ? "" : " (network rows left out)", registered.classes, registered.rows, summary.c_str());
@@ -135,6 +138,10 @@ TEST_P(LuaApiSweep, NoCallEndsTheProcess)
     EXPECT_EQ(0u, summary.find(expected)) << summary;
     EXPECT_NE(std::string::npos, summary.find(", " + std::to_string(registered.rows) + " rows,")) << summary;
     EXPECT_EQ(summary.size() - std::string("unreached: ").size(), summary.rfind("unreached: ")) << summary;
+    // Every part has rows that read value tables: the probes found their fields.
+    const size_t tables = summary.find("value tables: ");
+    ASSERT_NE(std::string::npos, tables) << summary;
+    EXPECT_GT(std::atoi(summary.c_str() + tables + std::strlen("value tables: ")), 0) << summary;
 }
 
 std::vector<Part> parts()
@@ -209,8 +216,9 @@ TEST_F(LuaApiSweepHelpers, NoCallEndsTheProcess)
     const int registered = helperFunctions(L);
     const std::string summary = eval(
         "(function() local s = sweep.sweepHelpers()\n"
-        "return string.format('%d functions (%d reached), %d calls (%d raised), %d skipped', s.rows, s.reached.plain, "
-        "s.calls, s.errors, #s.skipped) end)()");
+        "return string.format('%d functions (%d reached), %d calls (%d raised), %d skipped; value tables: %d "
+        "functions, %d calls', s.rows, s.reached.plain, s.calls, s.errors, #s.skipped, s.tableRows, s.tableCalls) "
+        "end)()");
     std::printf("helpers: %d functions registered; %s\n", registered, summary.c_str());
     EXPECT_EQ(std::string::npos, summary.find("<error")) << summary;
     EXPECT_TRUE(scene->isRunning());

@@ -243,6 +243,13 @@ TEST_F(OneLineScripts, ValuesOutsideTheirBounds)
         {"(function() local c, t = cc.Director:getInstance():getConsole(), os.time()\n"
          " c:wait(61) c:wait(65536) c:wait(2147483647) c:wait(-1) return tostring(os.time() - t < 2) end)()",
          "true"},
+        // a grid action refuses a grid side no int holds (and keeps its own), then runs on a node without a grid
+        {"(function() local a, r = cc.ShuffleTiles:create(1, {width = 8, height = 8}, 1), {}\n"
+         " for _, v in ipairs({4294967296, 1e30, 0 / 0, -1}) do\n"
+         " r[#r + 1] = tostring(a:initWithDuration(1, {width = v, height = 2}, 1)) end local n = cc.Sprite:create()\n"
+         " scene:addChild(n) n:runAction(a) n:removeFromParent()\n"
+         " return table.concat(r, ' ') .. ' ' .. tostring(cc.ShuffleTiles:create(1, {width = 2, height = 1e30}, 1)) end)()",
+         "false false false false nil"},
     });
     run("scene:removeAllChildren()");
 }

@@ -39,6 +39,14 @@ if os.getenv("VEVED_SWEEP_SKIP") then
   if file then file:close() end
 end
 
+-- Rows ("module.Class:row", or "module.Class" for all its rows, own and
+-- inherited) whose value tables are left out (their other calls are
+-- made), with the fault they meet.
+S.skipTables = {}
+local function tablesLeftOut(full, row)
+  return S.skipTables[full] or S.skipTables[full .. ":" .. row]
+end
+
 -- Without an isolated network, rows that connect are left out too.
 S.online = {
   ["cc.WebSocket"] = "connects to the network",
@@ -55,7 +63,10 @@ S.owned = {
   ["cc.Bundle3D:createBundle"] = function(b) cc.Bundle3D:destroyBundle(b) end,
 }
 
--- The argument values, in order: name and maker.
+-- The argument values, in order: name and maker. Numbers past what a
+-- size, a count, a byte or an integer holds are "field" values too: value
+-- tables carry them (see S.valueTables). A row that accepted a "hostile"
+-- one has its receiver used before the next row (see S.use).
 S.values = {
   {"nil", function() return nil end},
   {"true", function() return true end},
@@ -63,16 +74,20 @@ S.values = {
   {"userdata", function() return io.stdout end},
   {"director", function() return cc.Director:getInstance() end},
   {"0", function() return 0 end},
-  {"-1", function() return -1 end},
-  {"1e300", function() return 1e300 end},
-  {"nan", function() return 0 / 0 end},
-  {"inf", function() return math.huge end},
-  {"-inf", function() return -math.huge end},
+  {"-1", function() return -1 end, field = true},
+  {"1e300", function() return 1e300 end, field = true},
+  {"nan", function() return 0 / 0 end, field = true},
+  {"inf", function() return math.huge end, field = true},
+  {"-inf", function() return -math.huge end, field = true},
+  {"1e30", function() return 1e30 end, field = true},
+  {"-1e30", function() return -1e30 end, field = true},
+  {"256", function() return 256 end, field = true},
+  {"2^32", function() return 4294967296 end, field = true},
   -- large values in range: sizes, counts and indexes the engine must bound
-  {"65536", function() return 65536 end},
-  {"1e6", function() return 1e6 end},
-  {"2^24", function() return 16777216 end},
-  {"2^31-1", function() return 2147483647 end},
+  {"65536", function() return 65536 end, hostile = true},
+  {"1e6", function() return 1e6 end, hostile = true},
+  {"2^24", function() return 16777216 end, hostile = true},
+  {"2^31-1", function() return 2147483647 end, hostile = true},
   {"''", function() return "" end},
   {"long", function() return string.rep("x", 4096) end},
   {"{}", function() return {} end},
@@ -257,7 +272,7 @@ local kinds = {"plain", "new", "singleton", "accessor", "subclass", "inherited",
 local stats
 local function resetStats()
   stats = {classes = 0, rows = 0, calls = 0, errors = 0, made = 0, skipped = {}, registered = 0,
-           unreached = {}, reached = {}, classesReached = 0}
+           unreached = {}, reached = {}, classesReached = 0, tableRows = 0, tableCalls = 0, used = 0}
   for _, k in ipairs(kinds) do stats.reached[k] = 0 end
 end
 resetStats()
@@ -384,16 +399,105 @@ local function isNode(o)
   return ok and f ~= nil
 end
 
--- Adds a node to the running scene, draws, takes it out again.
+-- Set when a call with a hostile value returned; the next show uses the
+-- receiver (S.use).
+local hostileAccepted = false
+
+-- Adds a node to the running scene, draws, takes it out again. After a
+-- row accepted a hostile value, the receiver is used in between.
 local function show(o, label)
-  if not isNode(o) then return end
+  local used = hostileAccepted
+  hostileAccepted = false
+  if used then stats.used = stats.used + 1 end
+  if not isNode(o) then
+    if used then S.use(o, label) end
+    return
+  end
   sweep_note(label .. " in the scene")
   if pcall(sweep_scene.addChild, sweep_scene, o) then
+    if used then S.use(o, label) end
     sweep_frames(2)
     sweep_note(label .. " out of the scene")
     pcall(o.removeFromParent, o)
   end
   sweep_frames(1)
+end
+
+local function finite(n) return type(n) == "number" and n == n and n > -math.huge and n < math.huge end
+
+-- A physics world stepped a few times, as a game's frames step it.
+local function stepWorld(world, label)
+  if type(world) ~= "userdata" then return end
+  sweep_note(label .. ": its world stepped")
+  pcall(world.setAutoStep, world, false)
+  for _ = 1, 3 do pcall(world.step, world, 1 / 60) end
+end
+
+-- A body in a world of its own (a physics scene that is not running),
+-- stepped; then out of it again.
+local function stepBody(body, label)
+  local s, node = cc.Scene:createWithPhysics(), cc.Node:create()
+  if not pcall(node.setPhysicsBody, node, body) then return end
+  s:addChild(node)
+  pcall(body.onAdd, body)
+  stepWorld(s:getPhysicsWorld(), label)
+  pcall(node.removeFromParent, node)
+end
+
+-- The receiver used the way a game uses it: a widget touched and dragged
+-- (a scroll view scrolls), an action run by a node and stepped, an
+-- animation played, a skeleton or armature stepped, a physics world (of a
+-- body, shape or joint) stepped, a scheduler updated. A node is in the
+-- scene meanwhile.
+function S.use(o, label)
+  if type(o) ~= "userdata" then return end
+  if isA(o, "ccui.Widget") then
+    sweep_note(label .. " touched and dragged")
+    pcall(o.setTouchEnabled, o, true)
+    local x, y = 80, 60
+    local ok, p = pcall(function()
+      local size = o:getContentSize()
+      return o:convertToWorldSpace({x = size.width / 2, y = size.height / 2})
+    end)
+    if ok and type(p) == "table" and finite(p.x) and finite(p.y) and p.x >= 0 and p.y >= 0 and p.x < 400
+        and p.y < 400 then
+      x, y = p.x, p.y
+    end
+    sweep_touch("began", x, y)
+    for i = 1, 3 do sweep_touch("moved", x + 2 * i, y + 8 * i) end
+    sweep_touch("ended", x + 6, y + 24)
+    if o.scrollToBottom then pcall(o.scrollToBottom, o, 0.05, true) end
+  elseif isA(o, "cc.Action") then
+    sweep_note(label .. " run and stepped")
+    -- the action may take its target out of the scene (and so end it)
+    local node, actions = cc.Sprite:create("sweep.png"), cc.Director:getInstance():getActionManager()
+    sweep_scene:addChild(node)
+    if pcall(node.runAction, node, o) then
+      for _ = 1, 3 do actions:update(1 / 60) end
+      sweep_frames(1)
+    end
+    pcall(node.removeFromParent, node)
+  elseif isA(o, "cc.Animation") then
+    sweep_note(label .. " played")
+    local ok, animate = pcall(cc.Animate.create, cc.Animate, o)
+    if ok and animate then S.use(animate, label .. "'s animate") end
+  elseif isA(o, "sp.SkeletonAnimation") or isA(o, "ccs.Armature") then
+    sweep_note(label .. " stepped")
+    for _ = 1, 2 do pcall(o.update, o, 1 / 60) end
+  elseif isA(o, "cc.PhysicsWorld") then
+    stepWorld(o, label)
+  elseif isA(o, "cc.PhysicsBody") then
+    stepBody(o, label)
+  elseif isA(o, "cc.PhysicsShape") then
+    local body = cc.PhysicsBody:create()
+    if pcall(body.addShape, body, o) then stepBody(body, label) end
+  elseif isA(o, "cc.PhysicsJoint") then
+    local ok, world = pcall(function() return o:getBodyA():getWorld() end)
+    if ok then stepWorld(world, label) end
+  elseif isA(o, "cc.Scheduler") or isA(o, "cc.ActionManager") then
+    sweep_note(label .. " updated")
+    for _ = 1, 2 do pcall(o.update, o, 1 / 60) end
+  end
 end
 
 -- The object the i-th maker makes, or nil.
@@ -472,8 +576,147 @@ function S.callRow(module, name, row, self, value, list, f)
   local args = S.lists[list][2](v[2]())
   local packed = {n = args.n + 1, self}
   for i = 1, args.n do packed[i + 1] = args[i] end
-  return call(full .. ":" .. row .. "(" .. S.lists[list][1]:gsub("v", v[1]) .. ")", f, packed,
-              S.owned[full .. ":" .. row])
+  local r = call(full .. ":" .. row .. "(" .. S.lists[list][1]:gsub("v", v[1]) .. ")", f, packed,
+                 S.owned[full .. ":" .. row])
+  if r[1] and (v.field or v.hostile) then hostileAccepted = true end
+  return r
+end
+
+-- Value tables. The fields a row reads from its table arguments come
+-- from the binder's readers themselves: each argument is a probe, a table
+-- that records the names read from it (each reads as 1) and whose sixteen
+-- elements are such probes too (point lists; a matrix reader takes them
+-- as zeros). Where the row took the probes, each argument in turn gets
+-- tables of the fields read, one field a field value, the rest sane (a
+-- point list: its second point's field). The first argument taken but
+-- read by no name (a matrix, a list of numbers, or a table the row does
+-- not read) gets sixteen numbers, one of them a field value.
+local refusals = {"invalid arguments in function", "wrong number of arguments", "#ferror in function",
+                  "invalid 'self'"}
+local function converted(result)
+  if result[1] then return true end
+  local e = tostring(result[2])
+  for _, text in ipairs(refusals) do
+    if e:find(text, 1, true) then return false end
+  end
+  return true
+end
+
+local function recorder(names)
+  return {__index = function(_, k)
+    if type(k) == "string" and k:sub(1, 2) ~= "__" and k:match("^[%a_][%w_]*$") then
+      if not names[k] then
+        names[k] = true
+        names[#names + 1] = k
+      end
+      return 1
+    end
+  end}
+end
+
+local function probe(shape)
+  local t = setmetatable({}, recorder(shape.fields))
+  for i = 1, 16 do t[i] = setmetatable({}, recorder(shape.points)) end
+  return t
+end
+
+local kSane = 8
+local corners = {{0, 0}, {10, 0}, {0, 10}}
+-- A table of the shape, sane; field (of the point given, else of the
+-- table) set to number.
+local function shaped(shape, field, number, point)
+  local t = {}
+  if #shape.fields + #shape.points == 0 then
+    for i = 1, 16 do t[i] = i % 5 == 1 and 1 or 0 end
+    if field then t[field] = number end
+    return t
+  end
+  for _, k in ipairs(shape.fields) do t[k] = kSane end
+  if #shape.points > 0 then
+    for i = 1, 3 do
+      local p = {}
+      for _, k in ipairs(shape.points) do p[k] = kSane end
+      p.x, p.y = corners[i][1], corners[i][2]
+      t[i] = p
+    end
+  end
+  if point then t[point][field] = number elseif field then t[field] = number end
+  return t
+end
+
+-- The variants of a shape: {label, table}.
+local kMatrixIndexes = {1, 13, 16}
+local function variants(shape)
+  local list = {}
+  for _, v in ipairs(S.values) do
+    if v.field then
+      local n = v[2]()
+      if #shape.fields + #shape.points == 0 then
+        for _, i in ipairs(kMatrixIndexes) do list[#list + 1] = {"[" .. i .. "]=" .. v[1], shaped(shape, i, n)} end
+      end
+      for _, k in ipairs(shape.fields) do list[#list + 1] = {k .. "=" .. v[1], shaped(shape, k, n)} end
+      for _, k in ipairs(shape.points) do list[#list + 1] = {"[2]." .. k .. "=" .. v[1], shaped(shape, k, n, 2)} end
+    end
+  end
+  return list
+end
+
+-- Every list form (or those given) with probes for its values, then the
+-- variants of each probe the call took; self first when given. A form of
+-- several values is also tried with the number 1 in some of them (a
+-- point, a radius, a colour). True when a call reached the engine.
+function S.valueTables(label, f, self, owned, forms)
+  local lead = self ~= nil and 1 or 0
+  local hit, took, array = false, false, forms ~= nil
+  for _, form in ipairs(forms or S.lists) do
+    local mark = {}
+    local template = form[2](mark)
+    local places = {}
+    for i = 1, template.n do
+      if template[i] == mark then places[#places + 1] = i end
+    end
+    for mask = 2 ^ #places - 1, 1, -1 do
+      local slots, shapes, args, texts = {}, {}, {n = template.n + lead, self}, {}
+      for i = 1, template.n do args[i + lead] = template[i] end
+      for k, i in ipairs(places) do
+        if math.floor(mask / 2 ^ (k - 1)) % 2 == 1 then
+          slots[#slots + 1] = i
+          shapes[i] = {fields = {}, points = {}}
+          args[i + lead] = probe(shapes[i])
+          texts[k] = "{sane}"
+        else
+          args[i + lead] = 1
+          texts[k] = "1"
+        end
+      end
+      local function text(at, variant)
+        local k = 0
+        return (form[1]:gsub("v", function()
+          k = k + 1
+          return places[k] == at and "{" .. variant .. "}" or texts[k]
+        end))
+      end
+      local r = call(label .. "(" .. text(0, "") .. ", probes)", f, args, owned)
+      hit = reachedEngine(r) or hit
+      if converted(r) then
+        took = true
+        for _, i in ipairs(slots) do args[i + lead] = shaped(shapes[i]) end
+        for _, at in ipairs(slots) do
+          local named = #shapes[at].fields + #shapes[at].points > 0
+          for _, variant in ipairs((named or not array) and variants(shapes[at]) or {}) do
+            local sane = args[at + lead]
+            args[at + lead] = variant[2]
+            stats.tableCalls = stats.tableCalls + 1
+            if call(label .. "(" .. text(at, variant[1]) .. ")", f, args, owned)[1] then hostileAccepted = true end
+            args[at + lead] = sane
+          end
+          array = array or not named
+        end
+      end
+    end
+  end
+  if took then stats.tableRows = stats.tableRows + 1 end
+  return hit
 end
 
 -- The row on the receiver without arguments and with each value alone;
@@ -486,6 +729,8 @@ local function callEachValue(module, name, row, self, f, label)
   end
   return reached
 end
+
+local inheritedForms = {S.lists[1]}
 
 function S.sweepClass(module, name)
   local full = module .. "." .. name
@@ -522,11 +767,17 @@ function S.sweepClass(module, name)
       -- the first way: every value in every form
       local first = receivers[1]
       local self = first and first[3]() or cls
+      hostileAccepted = false
       local hit = reachedEngine(call(full .. ":" .. row .. "()", f, {n = 1, self}, S.owned[full .. ":" .. row]))
       for value = 1, #S.values do
         for list = 1, #S.lists do
           hit = reachedEngine(S.callRow(module, name, row, self, value, list)) or hit
         end
+      end
+      if tablesLeftOut(full, row) then
+        stats.skipped[#stats.skipped + 1] = full .. ":" .. row .. "'s value tables: " .. tablesLeftOut(full, row)
+      else
+        hit = S.valueTables(full .. ":" .. row, f, self, S.owned[full .. ":" .. row]) or hit
       end
       if first and hit then reached[first[1]] = reached[first[1]] + 1 end
       call(full .. ":" .. row .. " on the class", f, {n = 1, cls}, S.owned[full .. ":" .. row])
@@ -554,8 +805,14 @@ function S.sweepClass(module, name)
       local row, base = entry[1], entry[2]
       if not skipReason(full, row) and not skipReason(base, row) and not S.skip[base .. ":" .. row .. " inherited"]
           and self then
-        if callEachValue(module, name, row, self, rowsTable((classOf(base)))[row], "inherited from " .. base) then
+        local f = rowsTable((classOf(base)))[row]
+        if callEachValue(module, name, row, self, f, "inherited from " .. base) then
           reached.inherited = reached.inherited + 1
+        end
+        -- a value table alone, of the fields the row reads
+        if not tablesLeftOut(full, row) and not tablesLeftOut(base, row) then
+          S.valueTables(full .. ":" .. row .. " inherited from " .. base, f, self, S.owned[full .. ":" .. row],
+                      inheritedForms)
         end
       end
     end
@@ -1060,6 +1317,7 @@ function S.sweepHelpers()
       end
       local hit = false
       for _, self in ipairs(selves) do
+        hit = S.valueTables(label .. " " .. self[1], f, self[2]) or hit
         local lead = self[2] ~= nil and 1 or 0
         hit = reachedEngine(call(label .. " " .. self[1] .. "()", f, {n = lead, self[2]})) or hit
         for _, v in ipairs(values) do
