@@ -50,6 +50,10 @@ namespace director_detail {
 
 Director* s_sharedDirector = nullptr;
 
+// A frame is being drawn: one asked for inside it (a draw handler, an event
+// of the frame) would free the queues the renderer is walking.
+bool s_drawingScene = false;
+
 constexpr ssize_t kScenesStackReserve = 15;
 constexpr int kDefaultFPS = 60;
 constexpr float kPausedAnimationInterval = 0.25f;
@@ -299,6 +303,11 @@ void Director::dispatch(EventCustom* event)
 
 void Director::drawScene()
 {
+    if (director_detail::s_drawingScene) {
+        log("Director::drawScene: a frame is being drawn; a frame cannot be drawn inside it");
+        return;
+    }
+    director_detail::s_drawingScene = true;
     // Open until the frame's last render: what scripts queue after it is
     // drawn at once.
     _renderer->setFrameOpen(true);
@@ -353,6 +362,7 @@ void Director::drawScene()
         _secondsPerFrame = _deltaTime * 0.1f + director_detail::s_prevSecondsPerFrame * 0.9f;
         director_detail::s_prevSecondsPerFrame = _secondsPerFrame;
     }
+    director_detail::s_drawingScene = false;
 }
 
 void Director::calculateDeltaTime()

@@ -412,4 +412,16 @@ TEST_F(OneLineScripts, ActionManagerUpdateInsideItsOwnPass)
     });
 }
 
+TEST_F(OneLineScripts, AFrameDrawnFromADrawHandler)
+{
+    expectCases({
+        {"(function() local n = cc.GLNode:create() scene:addChild(n) calls = 0\n"
+         " n:registerScriptDrawHandler(function() calls = calls + 1\n"
+         "   if calls == 1 then cc.Director:getInstance():drawScene() n:removeFromParent() end end)\n"
+         " n = nil return 'drawing' end)()",
+         "drawing"},
+        {"calls", "1"},
+    });
+}
+
 } // namespace

@@ -38,11 +38,7 @@ F.skip = {
 
 -- Rows the handler of the form "during a script call" does not call
 -- again inside itself, with the reason.
-F.noStep = {
-  ["cc.Director:drawScene"] = "a frame drawn from a draw handler, inside the renderer's pass over the frame's " ..
-    "commands, frees the queue the pass walks: heap-use-after-free in Renderer::processRenderCommand " ..
-    "(Renderer.cpp:287) from visitRenderQueue (:278) and render (:138)",
-}
+F.noStep = {}
 
 ---------------------------------------------------------------------------
 -- During a script call
