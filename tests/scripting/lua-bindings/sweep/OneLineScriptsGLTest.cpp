@@ -380,19 +380,18 @@ TEST_F(OneLineScripts, ActionsStepOnAReplacedScheduler)
 }
 
 // A transition a script adds inside the scene it leaves or the one it
-// enters draws that scene once, not itself within itself, and leaves the
-// running scene running.
+// enters is refused (each would own the other for good); the running scene
+// stays running.
 TEST_F(OneLineScripts, TransitionInsideItsOwnScenes)
 {
     expectCases({
-        {"(function() t = cc.TransitionSlideInL:create(1, cc.Scene:create()) scene:addChild(t) return 'out' end)()",
-         "out"},
-        {"(function() t:removeFromParent() local s = cc.Scene:create() t = cc.TransitionFade:create(1, s)\n"
-         " s:addChild(t) scene:addChild(s) return 'in' end)()",
-         "in"},
-        // the transition holds its in scene: out of it again, neither keeps the other
-        {"(function() t:removeFromParent() scene:removeAllChildren() t = nil return tostring(scene:isRunning()) end)()",
-         "true"},
+        {"(function() local t = cc.TransitionSlideInL:create(1, cc.Scene:create()) scene:addChild(t)\n"
+         " return tostring(t:getParent()) end)()",
+         "nil"},
+        {"(function() local s = cc.Scene:create() local t = cc.TransitionFade:create(1, s)\n"
+         " s:addChild(t) scene:addChild(s) return tostring(t:getParent()) end)()",
+         "nil"},
+        {"(function() scene:removeAllChildren() return tostring(scene:isRunning()) end)()", "true"},
     });
 }
 
