@@ -411,6 +411,8 @@ TEST_F(OneLineScripts, ActionManagerUpdateInsideItsOwnPass)
     });
 }
 
+// A frame asked for from a draw handler, while the renderer walks the
+// frame's commands, is refused: the frame goes on with its queues.
 TEST_F(OneLineScripts, AFrameDrawnFromADrawHandler)
 {
     expectCases({
