@@ -50,12 +50,7 @@ Ref::~Ref()
         engine->releaseScriptObject(this);
 }
 
-void Ref::retain()
-{
-    ++_referenceCount;
-}
-
-void Ref::release()
+void Ref::releaseLast()
 {
     if (_referenceCount == 0) {
         log("Ref::release: reference count should be greater than 0");

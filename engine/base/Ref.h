@@ -9,8 +9,15 @@ class WeakLink;
 // only.
 class Ref {
 public:
-    void retain();
-    void release();
+    // Inline: the binder holds the objects of every call from Lua.
+    void retain() { ++_referenceCount; }
+    void release()
+    {
+        if (_referenceCount > 1)
+            --_referenceCount;
+        else
+            releaseLast();
+    }
 
     // Hands the creator's reference to the current autorelease pool, which
     // drops it when it is cleared. The count is not touched.
@@ -47,6 +54,9 @@ public:
 
 private:
     friend class WeakLink;
+
+    // The release of the last reference (or of one never taken).
+    void releaseLast();
 
     bool _weakLinksCleared = false;
     // Plain: the first of the links that point here; each link takes itself
