@@ -1,4 +1,5 @@
 #include "engine/base/ZipUtils.h"
+#include "engine/platform/FileUtils.h"
 
 #include "engine/base/ZipTestSupport.h"
 #include "support/LogCapture.h"

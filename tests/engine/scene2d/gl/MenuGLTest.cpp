@@ -13,6 +13,7 @@
 
 #include <tolua++.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
