@@ -418,8 +418,9 @@ TEST_F(OneLineScripts, AFrameDrawnFromADrawHandler)
     expectCases({
         {"(function() local n = cc.GLNode:create() scene:addChild(n) calls = 0\n"
          " n:registerScriptDrawHandler(function() calls = calls + 1\n"
-         "   if calls == 1 then cc.Director:getInstance():drawScene() n:removeFromParent() end end)\n"
-         " n = nil return 'drawing' end)()",
+         "   if calls == 1 then cc.Director:getInstance():drawScene()\n"
+         "     n:removeFromParent() n = nil collectgarbage() collectgarbage() end end)\n"
+         " return 'drawing' end)()",
          "drawing"},
         {"calls", "1"},
     });
