@@ -132,11 +132,8 @@ bool s_reportedCycle = false;
 template <class Hook>
 void stencilHook(const Node* holder, Node* stencil, Hook hook)
 {
-    if (!stencil || node_links::refuses(holder, stencil, "ClippingNode: the stencil"))
-        return;
-    const KeepAlive keepStencil(stencil);
-    const node_links::HolderWalk walk(holder);
-    hook(stencil);
+    if (!node_links::refuses(holder, stencil, "ClippingNode: the stencil"))
+        node_links::walkLink(holder, stencil, hook);
 }
 
 } // namespace clipping_detail
@@ -211,11 +208,8 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, std::u
     renderer->addCommand(&_beforeVisitCmd);
 
     // Without a stencil nothing marks the stencil buffer.
-    if (Node* stencil = _stencil) {
-        const KeepAlive keepStencil(stencil);
-        const node_links::HolderWalk walk(this);
-        stencil->visit(renderer, _modelViewTransform, flags);
-    }
+    node_links::walkLink(this, _stencil,
+                         [&](Node* stencil) { stencil->visit(renderer, _modelViewTransform, flags); });
 
     _afterDrawStencilCmd.init(_globalZOrder);
     renderer->addCommand(&_afterDrawStencilCmd);

@@ -3,7 +3,6 @@
 #include "engine/base/Configuration.h"
 #include "engine/base/CheckedNumbers.h"
 #include "engine/base/Director.h"
-#include "engine/base/KeepAlive.h"
 #include "engine/base/Log.h"
 #include "engine/base/Utils.h"
 #include "engine/platform/FileUtils.h"
@@ -239,12 +238,7 @@ void RenderTexture::setSprite(Sprite* sprite)
     if (node_links::refuses(this, sprite, "RenderTexture::setSprite"))
         return;
     // Stored before the old one goes: its last release may free this node.
-    Sprite* old = _sprite;
-    if (sprite)
-        sprite->retain();
-    _sprite = sprite;
-    if (old)
-        old->release();
+    replaceRetained(_sprite, sprite);
 }
 
 void RenderTexture::setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect, const Rect& fullViewport)
@@ -472,11 +466,8 @@ void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, std::
     _director->pushMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     _director->loadMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
 
-    if (Sprite* sprite = _sprite) {
-        const KeepAlive keepSprite(sprite);
-        const node_links::HolderWalk walk(this);
-        sprite->visit(renderer, _modelViewTransform, flags);
-    }
+    node_links::walkLink(this, _sprite,
+                         [&](Node* sprite) { sprite->visit(renderer, _modelViewTransform, flags); });
     if (isVisitableByVisitingCamera())
         draw(renderer, _modelViewTransform, flags);
 

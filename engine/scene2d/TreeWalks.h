@@ -5,6 +5,7 @@
 // stencil, a grid's target, a render texture's sprite). See
 // shared/design/ARCHITECTURE.md, "Handlers that change what called them".
 
+#include "engine/base/KeepAlive.h"
 #include "engine/base/Log.h"
 #include "engine/base/RetainedSnapshot.h"
 #include "engine/base/Vector.h"
@@ -135,6 +136,17 @@ public:
 private:
     tree_walk::Marks::Scope _scope;
 };
+
+// Runs the hook on the link, kept alive, with its holder marked as walking.
+template <class Hook>
+void walkLink(const Node* holder, Node* link, Hook hook)
+{
+    if (!link)
+        return;
+    const KeepAlive keepLink(link);
+    const HolderWalk walk(holder);
+    hook(link);
+}
 
 // isWalking, with one log line per call site the first time it is true.
 inline bool reachedAgain(const Node* holder, bool& reported, const char* caller)

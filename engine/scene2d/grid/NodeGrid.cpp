@@ -1,7 +1,6 @@
 #include "engine/scene2d/grid/NodeGrid.h"
 
 #include "engine/base/Director.h"
-#include "engine/base/KeepAlive.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene2d/TreeWalks.h"
 #include "engine/scene2d/grid/GridBase.h"
@@ -65,12 +64,7 @@ void NodeGrid::setTarget(Node* target)
     if (node_links::refuses(this, target, "NodeGrid::setTarget"))
         return;
     // Stored before the old one goes: its last release may free this grid.
-    Node* old = _gridTarget;
-    if (target)
-        target->retain();
-    _gridTarget = target;
-    if (old)
-        old->release();
+    replaceRetained(_gridTarget, target);
 }
 
 void NodeGrid::onGridBeginDraw()
@@ -113,11 +107,8 @@ void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, std::uint3
     _gridBeginCommand.init(_globalZOrder);
     renderer->addCommand(&_gridBeginCommand);
 
-    if (Node* target = _gridTarget) {
-        const KeepAlive keepTarget(target);
-        const node_links::HolderWalk walk(this);
-        target->visit(renderer, _modelViewTransform, flags);
-    }
+    node_links::walkLink(this, _gridTarget,
+                         [&](Node* target) { target->visit(renderer, _modelViewTransform, flags); });
 
     visitChildrenAndDraw(renderer, flags);
 
