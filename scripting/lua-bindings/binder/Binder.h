@@ -155,6 +155,42 @@ template <>
 struct CallHoldOf<0> {
     CallHold* get() { return nullptr; }
 };
+
+// The receiver's hold: one slot, no loop (the common case of every call).
+template <bool On>
+struct SelfHold {
+    void add(Ref*) {}
+};
+template <>
+struct SelfHold<true> {
+    SelfHold()
+        : _base(listedHoldCount)
+    {
+    }
+    ~SelfHold()
+    {
+        listedHoldCount = _base;
+        if (_object)
+            _object->release();
+    }
+    SelfHold(const SelfHold&) = delete;
+    SelfHold& operator=(const SelfHold&) = delete;
+    // As CallHold::add.
+    void add(Ref* object)
+    {
+        if (object->getReferenceCount() == 0)
+            return;
+        object->retain();
+        _object = object;
+        if (listedHoldCount < kListedHolds)
+            listedHolds[listedHoldCount++] = object;
+    }
+
+private:
+    // Owned: retained by add, released by the destructor.
+    Ref* _object = nullptr;
+    int _base;
+};
 } // namespace detail
 
 // How many references the calls from Lua running now hold on the object
@@ -618,6 +654,9 @@ struct FormBase {
     static constexpr int required = A::required;
     static constexpr int objects = A::objects;
     static constexpr int held = A::held;
+    // A const member without arguments: it reads the receiver and runs no
+    // script, so the call need not hold its receiver.
+    static constexpr bool readOnly = false;
     static bool accepts(int argc) { return argc >= required && argc <= full; }
 
     // D: the declared Lua class of an object result (void: the C++ type's).
@@ -658,6 +697,8 @@ constexpr auto overload(Sig* p)
 // receiver->Fn(args...)
 template <auto Fn, class... Ks>
 struct Member : FormBase<Member<Fn, Ks...>, Ks...> {
+    static constexpr bool readOnly =
+        sizeof...(Ks) == 0 && std::is_const_v<typename MemberTraits<decltype(Fn)>::Class>;
     template <class T, class D, class S, size_t... I>
     static int call(lua_State* L, void* self, S& s, std::index_sequence<I...> seq)
     {
@@ -700,6 +741,7 @@ struct Func : FormBase<Func<Fn, Ks...>, Ks...> {
 // Reads a public data member (no argument).
 template <auto M>
 struct Field : FormBase<Field<M>> {
+    static constexpr bool readOnly = true;
     template <class T, class D, class S, size_t... I>
     static int call(lua_State* L, void* self, S&, std::index_sequence<I...>)
     {
@@ -792,6 +834,7 @@ struct Forms {
     static constexpr int objects = (0 + ... + Fs::objects);
     // every form's object arguments: an overload trial holds what it read
     static constexpr int held = (0 + ... + Fs::held);
+    static constexpr bool readOnly = (true && ... && Fs::readOnly);
     template <size_t J>
     static constexpr int base()
     {
@@ -828,10 +871,11 @@ template <class T, RowKind K, class... F>
 int runRow(lua_State* L, LuaErrorRecord& err) noexcept
 {
     using Fs = Forms<F...>;
-    constexpr bool holdSelf = K == RowKind::Method && std::is_base_of_v<Ref, T>;
+    constexpr bool holdSelf = K == RowKind::Method && std::is_base_of_v<Ref, T> && !Fs::readOnly;
     try {
         // Released when this scope ends: before entry() raises.
-        CallHoldOf<(holdSelf ? 1 : 0) + Fs::held> hold;
+        CallHoldOf<Fs::held> hold;
+        SelfHold<holdSelf> selfHold;
         const int argc = lua_gettop(L) - 1;
         void* self = nullptr;
         if constexpr (K == RowKind::Method) {
@@ -841,7 +885,7 @@ int runRow(lua_State* L, LuaErrorRecord& err) noexcept
                 return 0;
             }
             if constexpr (holdSelf)
-                hold.get()->add(static_cast<Ref*>(self));
+                selfHold.add(static_cast<Ref*>(self));
         }
         Call c{L, err, hold.get()};
         if constexpr (sizeof...(F) == 1) {

@@ -43,6 +43,12 @@ void Thing::fire(Thing* with, bool fail)
 
 namespace {
 
+// fire without an object argument: the call holds the receiver alone
+void fireAlone(Thing* t, bool fail)
+{
+    t->fire(nullptr, fail);
+}
+
 void removeAll(Thing* t)
 {
     t->removeChild(nullptr, true);
@@ -113,6 +119,7 @@ const Row kThingRows[] = {
     method<T, Member<&T::boom>>("boom"),
     method<T, Member<&T::assertNow>>("assertNow"),
     method<T, Member<&T::fire, Obj<T>, Opt<Bool, false>>>("fire"),
+    method<T, Func<&fireAlone, Opt<Bool, false>>>("fireAlone"),
     method<T, Func<&releaseThing>>("release"),
     function<T, Static<&T::create>>("create"),
     function<T, Static<overload<int(int)>(&T::make), Int>,

@@ -383,6 +383,8 @@ TEST_F(Binder, ACallKeepsItsObjectsThroughItsHandler)
         {"v:fire(nil)", "ok"},
         {"t:fire(v)", "ok"},
         {"v:fire(v, true)", "fired and failed"},
+        {"v:fireAlone()", "ok"},
+        {"v:fireAlone(true)", "fired and failed"},
         {"bt.Thing.fire({['.c_instance'] = v}, v)", "ok"},
     };
     ASSERT_EQ(0, run("function onFire() v:release() v = nil collectgarbage() collectgarbage() end"));
