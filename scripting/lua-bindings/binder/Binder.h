@@ -107,6 +107,19 @@ constexpr int kListedHolds = 1024;
 extern Ref* listedHolds[kListedHolds];
 extern int listedHoldCount;
 
+// Retains an object for the call running now and lists it; false for an
+// object whose count is 0, which is being destroyed (a destructor that
+// reached a script): holding it would destroy it twice.
+inline bool holdForCall(Ref* object)
+{
+    if (object->getReferenceCount() == 0)
+        return false;
+    object->retain();
+    if (listedHoldCount < kListedHolds)
+        listedHolds[listedHoldCount++] = object;
+    return true;
+}
+
 class CallHold {
 public:
     explicit CallHold(Ref** slots)
@@ -122,16 +135,10 @@ public:
     }
     CallHold(const CallHold&) = delete;
     CallHold& operator=(const CallHold&) = delete;
-    // An object whose count is 0 is being destroyed (a destructor that
-    // reached a script): holding it would destroy it twice.
     void add(Ref* object)
     {
-        if (object->getReferenceCount() == 0)
-            return;
-        object->retain();
-        _slots[_count++] = object;
-        if (listedHoldCount < kListedHolds)
-            listedHolds[listedHoldCount++] = object;
+        if (holdForCall(object))
+            _slots[_count++] = object;
     }
 
 private:
@@ -175,15 +182,10 @@ struct SelfHold<true> {
     }
     SelfHold(const SelfHold&) = delete;
     SelfHold& operator=(const SelfHold&) = delete;
-    // As CallHold::add.
     void add(Ref* object)
     {
-        if (object->getReferenceCount() == 0)
-            return;
-        object->retain();
-        _object = object;
-        if (listedHoldCount < kListedHolds)
-            listedHolds[listedHoldCount++] = object;
+        if (holdForCall(object))
+            _object = object;
     }
 
 private:
