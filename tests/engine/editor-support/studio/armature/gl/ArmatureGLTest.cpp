@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/base/ReadBudget.h"
 #include "engine/base/math/AffineTransform.h"
 #include "engine/editor-support/studio/armature/Armature.h"
 #include "engine/editor-support/studio/armature/ArmatureAnimation.h"
@@ -18,8 +19,10 @@
 #include "engine/scene2d/particles/ParticleSystemQuad.h"
 #include "support/ExportJsonWriter.h"
 #include "support/GLTestFixture.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -490,4 +493,66 @@ TEST_F(ArmatureGL, ExportJsonArmatureDrawsAndMovesItsSkins)
     const veved2d::Vec2 later = centre();
     EXPECT_GT(later.distance(first), 0.5f);
     EXPECT_TRUE(near(pixel(static_cast<int>(later.x), static_cast<int>(later.y)), 255, 0, 255, 2));
+}
+
+namespace {
+
+// Armatures <prefix>0 to <prefix><depth>, each with one bone showing the
+// next one `fan` times.
+std::string fanOutFile(const std::string& prefix, int depth, int fan)
+{
+    std::string armatures, animations;
+    for (int level = 0; level <= depth; ++level) {
+        std::string displays;
+        for (int i = 0; level < depth && i < fan; ++i)
+            displays += std::string(i ? "," : "") + R"({"displayType":1,"name":")" + prefix +
+                        std::to_string(level + 1) + "\"}";
+        const std::string name = prefix + std::to_string(level);
+        armatures += std::string(level ? "," : "") + R"({"name":")" + name +
+                     R"(","version":1.6,"bone_data":[{"name":"b","parent":"","display_data":[)" + displays + "]}]}";
+        animations += std::string(level ? "," : "") + R"({"name":")" + name + R"(","mov_data":[]})";
+    }
+    return R"({"content_scale":1,"armature_data":[)" + armatures + R"(],"animation_data":[)" + animations +
+           R"(],"texture_data":[],"config_file_path":[]})";
+}
+
+int nestedArmatures(Armature* armature)
+{
+    int count = 0;
+    for (const auto& entry : armature->getBoneDic())
+        for (DecorativeDisplay* display : entry.second->getDisplayManager()->getDecorativeDisplayList())
+            if (auto* nested = dynamic_cast<Armature*>(display->getDisplay()))
+                count += 1 + nestedArmatures(nested);
+    return count;
+}
+
+} // namespace
+
+// A build makes its nested armatures within a budget of the file's size:
+// a small file asking for 2^23 of them gets an armature, with one log line.
+TEST_F(ArmatureGL, NestedArmaturesStayWithinTheBudgetOfTheirFile)
+{
+    const std::string fanOut = fanOutFile("F", 22, 2);
+    const std::string path = dir.write("fan.ExportJson", fanOut);
+    manager->addArmatureFileInfo(path);
+    Armature* armature = nullptr;
+    const auto begin = std::chrono::steady_clock::now();
+    const std::string out = testsupport::logOf([&] { armature = Armature::create("F0"); });
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+    ASSERT_NE(armature, nullptr);
+    EXPECT_EQ(testsupport::lineCount(out), 1) << out;
+    EXPECT_NE(out.find("fan.ExportJson"), std::string::npos) << out;
+    const int nested = nestedArmatures(armature);
+    EXPECT_GT(nested, 22);
+    EXPECT_LT(nested, static_cast<int>(veved2d::ReadBudget::kBaseUnits +
+                                       veved2d::ReadBudget::kUnitsPerByte * fanOut.size()));
+
+    // Two-fold, three levels deep: all 14 nested armatures, no log line.
+    manager->addArmatureFileInfo(dir.write("small.ExportJson", fanOutFile("S", 3, 2)));
+    const std::string quiet = testsupport::logOf([&] { armature = Armature::create("S0"); });
+    ASSERT_NE(armature, nullptr);
+    EXPECT_EQ(nestedArmatures(armature), 14);
+    EXPECT_EQ(quiet, "");
+    // each build has its own budget
+    EXPECT_EQ(testsupport::logOf([&] { EXPECT_NE(Armature::create("S0"), nullptr); }), "");
 }
