@@ -497,25 +497,6 @@ TEST_F(ArmatureGL, ExportJsonArmatureDrawsAndMovesItsSkins)
 
 namespace {
 
-// Armatures <prefix>0 to <prefix><depth>, each with one bone showing the
-// next one `fan` times.
-std::string fanOutFile(const std::string& prefix, int depth, int fan)
-{
-    std::string armatures, animations;
-    for (int level = 0; level <= depth; ++level) {
-        std::string displays;
-        for (int i = 0; level < depth && i < fan; ++i)
-            displays += std::string(i ? "," : "") + R"({"displayType":1,"name":")" + prefix +
-                        std::to_string(level + 1) + "\"}";
-        const std::string name = prefix + std::to_string(level);
-        armatures += std::string(level ? "," : "") + R"({"name":")" + name +
-                     R"(","version":1.6,"bone_data":[{"name":"b","parent":"","display_data":[)" + displays + "]}]}";
-        animations += std::string(level ? "," : "") + R"({"name":")" + name + R"(","mov_data":[]})";
-    }
-    return R"({"content_scale":1,"armature_data":[)" + armatures + R"(],"animation_data":[)" + animations +
-           R"(],"texture_data":[],"config_file_path":[]})";
-}
-
 int nestedArmatures(Armature* armature)
 {
     int count = 0;
@@ -532,7 +513,7 @@ int nestedArmatures(Armature* armature)
 // a small file asking for 2^23 of them gets an armature, with one log line.
 TEST_F(ArmatureGL, NestedArmaturesStayWithinTheBudgetOfTheirFile)
 {
-    const std::string fanOut = fanOutFile("F", 22, 2);
+    const std::string fanOut = exportjson::fanOut("F", 22, 2);
     const std::string path = dir.write("fan.ExportJson", fanOut);
     manager->addArmatureFileInfo(path);
     Armature* armature = nullptr;
@@ -548,7 +529,7 @@ TEST_F(ArmatureGL, NestedArmaturesStayWithinTheBudgetOfTheirFile)
                                        veved2d::ReadBudget::kUnitsPerByte * fanOut.size()));
 
     // Two-fold, three levels deep: all 14 nested armatures, no log line.
-    manager->addArmatureFileInfo(dir.write("small.ExportJson", fanOutFile("S", 3, 2)));
+    manager->addArmatureFileInfo(dir.write("small.ExportJson", exportjson::fanOut("S", 3, 2)));
     const std::string quiet = testsupport::logOf([&] { armature = Armature::create("S0"); });
     ASSERT_NE(armature, nullptr);
     EXPECT_EQ(nestedArmatures(armature), 14);
