@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/ReadBudget.h"
+#include "engine/base/WeakRef.h"
 #include "engine/base/math/AffineTransform.h"
 #include "engine/editor-support/studio/armature/Armature.h"
 #include "engine/editor-support/studio/armature/ArmatureAnimation.h"
@@ -14,6 +16,7 @@
 #include "engine/platform/ImageTestSupport.h"
 #include "engine/renderer/GroupCommand.h"
 #include "engine/scene2d/Layer.h"
+#include "engine/scene2d/Node.h"
 #include "engine/scene2d/Sprite.h"
 #include "engine/scene2d/SpriteFrameCache.h"
 #include "engine/scene2d/particles/ParticleSystemQuad.h"
@@ -536,4 +539,30 @@ TEST_F(ArmatureGL, NestedArmaturesStayWithinTheBudgetOfTheirFile)
     EXPECT_EQ(quiet, "");
     // each build has its own budget
     EXPECT_EQ(testsupport::logOf([&] { EXPECT_NE(Armature::create("S0"), nullptr); }), "");
+}
+
+// The parent holds the only reference; a frame-event handler takes the
+// armature out: the update that delivered the event ends on it, and it
+// goes with the autorelease pool.
+TEST_F(ArmatureGL, AFrameEventHandlerMayRemoveItsArmature)
+{
+    manager->addArmatureFileInfo(dir.write("hero.ExportJson", exportjson::write(exportjson::Shape())));
+    auto* parent = keep(veved2d::Node::create());
+    Armature* armature = Armature::create("hero");
+    ASSERT_NE(armature, nullptr);
+    parent->addChild(armature);
+    int events = 0;
+    armature->getAnimation()->setFrameEventCallFunc([&](Bone*, const std::string&, int, int) {
+        ++events;
+        armature->removeFromParent();
+    });
+    armature->getAnimation()->play("move0", -1, 1);
+    veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    veved2d::WeakRef<Armature> weak(armature);
+    for (int i = 0; i < 120 && events == 0; ++i)
+        armature->update(1 / 60.0f);
+    EXPECT_GT(events, 0); // the update delivers its other events too
+    EXPECT_EQ(parent->getChildrenCount(), 0u);
+    veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(weak.get(), nullptr);
 }
