@@ -640,8 +640,10 @@ void armatureJsonSeeds()
     std::string own = displays;
     own.replace(own.find(R"("name":"c")"), 10, R"("name":"a")");
     seed("fuzz_armature_json", "displays-played.ExportJson", 2, bytesOf(own));
-    // Built: 2^22 nested armatures asked for by 3 KB.
-    seed("fuzz_armature_json", "fan-out-played.ExportJson", 2, bytesOf(exportjson::fanOut("L", 22, 2)));
+    // Built: 2^12 nested armatures asked for by 2 KB, past the budget of
+    // the build (every armature of the file is built, each under its own).
+    const std::string fan = exportjson::fanOut("L", 12, 2);
+    seed("fuzz_armature_json", "fan-out-played.ExportJson", 2, bytesOf(fan));
 }
 
 // XML armature files from the tests' writer: both attribute namings and a
