@@ -609,6 +609,9 @@ void skeletonSeeds()
     seed("fuzz_skeleton", "hero-atlas", 1, bytesOf(std::string(spinetest::atlasText()) + '\0' + json));
     seed("fuzz_skeleton", "bad-atlas", 1, bytesOf(std::string("region a\n") + '\0' + json));
     seed("fuzz_skeleton", "nested", 0, bytesOf(std::string(100000, '[') + std::string(100000, ']')));
+    seed("fuzz_skeleton", "tiny-loop", 0,
+         bytesOf(R"({"bones":[{"name":"root"}],"animations":[{"name":"a","duration":1e-30,)"
+                 R"("events":[{"time":0,"name":"e"}]}]})"));
 }
 
 void armatureJsonSeeds()
@@ -637,6 +640,10 @@ void armatureJsonSeeds()
     std::string own = displays;
     own.replace(own.find(R"("name":"c")"), 10, R"("name":"a")");
     seed("fuzz_armature_json", "displays-played.ExportJson", 2, bytesOf(own));
+    // Built: 2^12 nested armatures asked for by 2 KB, past the budget of
+    // the build (every armature of the file is built, each under its own).
+    const std::string fan = exportjson::fanOut("L", 12, 2);
+    seed("fuzz_armature_json", "fan-out-played.ExportJson", 2, bytesOf(fan));
 }
 
 // XML armature files from the tests' writer: both attribute namings and a

@@ -72,12 +72,12 @@ for t in "${targets[@]}"; do
   [ "$t" = fuzz_lua_api ] && maxlen=240 && lengths=(-len_control=0)
   leaks=1
   asan=$ASAN_OPTIONS
-  # Per-input limits of the studio and builder readers, far above their
-  # largest seed's time and peak: an input whose work outgrows its bytes is
-  # a finding. Their class names come as a dictionary.
+  # Per-input limits of the studio, builder, armature and skeleton readers,
+  # far above their largest seed's time and peak: an input whose work
+  # outgrows its bytes is a finding. Their class names come as a dictionary.
   limits=(-timeout=25)
   case "$t" in
-    fuzz_csb|fuzz_csd|fuzz_json_files|fuzz_binary_scenes|fuzz_ui_files|fuzz_language_tables|fuzz_triggers|fuzz_ui_action_nodes|fuzz_ccbi)
+    fuzz_csb|fuzz_csd|fuzz_json_files|fuzz_binary_scenes|fuzz_ui_files|fuzz_language_tables|fuzz_triggers|fuzz_ui_action_nodes|fuzz_ccbi|fuzz_skeleton|fuzz_armature_json)
       limits=(-timeout=10 -rss_limit_mb=1536 -malloc_limit_mb=1024);;
     # The inflating readers: an input of 20000 bytes unpacks to at most
     # 20 MB (deflate's 1032 : 1), an image to the fuzz GPU's largest

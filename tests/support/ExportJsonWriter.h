@@ -92,4 +92,23 @@ inline std::string write(const Shape& shape)
     return out.str();
 }
 
+// Armatures <prefix>0 to <prefix><depth>, each of one bone showing the next
+// armature `fan` times: fan^depth nested armatures from a few KB.
+inline std::string fanOut(const std::string& prefix, int depth, int fan)
+{
+    std::string armatures, animations;
+    for (int level = 0; level <= depth; ++level) {
+        std::string displays;
+        for (int i = 0; level < depth && i < fan; ++i)
+            displays += std::string(i ? "," : "") + R"({"displayType":1,"name":")" + prefix +
+                        std::to_string(level + 1) + "\"}";
+        const std::string name = prefix + std::to_string(level);
+        armatures += std::string(level ? "," : "") + R"({"name":")" + name +
+                     R"(","version":1.6,"bone_data":[{"name":"b","parent":"","display_data":[)" + displays + "]}]}";
+        animations += std::string(level ? "," : "") + R"({"name":")" + name + R"(","mov_data":[]})";
+    }
+    return R"({"content_scale":1,"armature_data":[)" + armatures + R"(],"animation_data":[)" + animations +
+           R"(],"texture_data":[],"config_file_path":[]})";
+}
+
 } // namespace exportjson

@@ -1,5 +1,7 @@
 #include "engine/editor-support/spine/SkeletonAnimation.h"
 
+#include "engine/base/CheckedNumbers.h"
+#include "engine/base/KeepAlive.h"
 #include "engine/base/Log.h"
 
 #include <algorithm>
@@ -179,6 +181,7 @@ TrackEntry* SkeletonAnimation::start(int trackIndex, const Animation* animation,
 {
     if (!validTrack(trackIndex))
         return nullptr;
+    veved2d::KeepAlive hold(this);
     sweep();
     Track& track = _tracks[trackIndex];
     for (TrackEntry* queued : track.queue)
@@ -208,6 +211,7 @@ TrackEntry* SkeletonAnimation::queue(int trackIndex, const Animation* animation,
 {
     if (!validTrack(trackIndex))
         return nullptr;
+    veved2d::KeepAlive hold(this);
     sweep();
     Track& track = _tracks[trackIndex];
     if (!std::isfinite(delay))
@@ -258,6 +262,7 @@ TrackEntry* SkeletonAnimation::setEmptyAnimation(int trackIndex, float mixDurati
 
 void SkeletonAnimation::setEmptyAnimations(float mixDuration)
 {
+    veved2d::KeepAlive hold(this);
     std::vector<int> tracks;
     for (auto& t : _tracks)
         if (t.second.current)
@@ -282,6 +287,7 @@ void SkeletonAnimation::clearTrack(int trackIndex)
     auto it = _tracks.find(trackIndex);
     if (it == _tracks.end())
         return;
+    veved2d::KeepAlive hold(this);
     sweep();
     endTrack(it->second);
     deliver();
@@ -317,6 +323,7 @@ void SkeletonAnimation::dropDataUsers()
 
 void SkeletonAnimation::clearTracks()
 {
+    veved2d::KeepAlive hold(this);
     std::vector<int> tracks;
     for (auto& t : _tracks)
         tracks.push_back(t.first);
@@ -398,14 +405,16 @@ void SkeletonAnimation::advance(TrackEntry* e, float step)
             post(EventType::Complete, e);
         return;
     }
+    // Counted in an integer: past 2^53 loops a double no longer steps.
     const double firstLoop = std::floor(prev / d);
-    const double lastLoop = std::min<double>(std::floor(cur / d), firstLoop + kMaxLoopsPerUpdate);
-    for (double loop = firstLoop; loop <= lastLoop; ++loop) {
-        const float base = static_cast<float>(loop * d);
+    const double passed = std::floor(cur / d) - firstLoop;
+    const int loops = veved2d::checked::clamp<int>(passed, 0, kMaxLoopsPerUpdate).value_or(0);
+    for (int loop = 0; loop <= loops; ++loop) {
+        const float base = veved2d::checked::toFloat((firstLoop + loop) * d);
         for (size_t i = 0; events && i < events->size(); ++i)
             if (crosses(base + (*events)[i].time))
                 post(EventType::Event, e, &(*events)[i]);
-        if (loop < lastLoop)
+        if (loop < loops)
             post(EventType::Complete, e);
     }
 }
@@ -414,6 +423,7 @@ void SkeletonAnimation::update(float deltaTime)
 {
     if (!_skeleton || _dying)
         return;
+    veved2d::KeepAlive hold(this);
     sweep();
     float step = deltaTime * _timeScale;
     if (!std::isfinite(step) || step < 0)
@@ -493,7 +503,6 @@ void SkeletonAnimation::deliver(bool onlyPending)
     if (_delivering || _dying || _pending.empty())
         return;
     _delivering = true;
-    retain();
     const size_t end = onlyPending ? _pending.size() : SIZE_MAX;
     for (size_t i = 0; i < _pending.size() && i < end && !_dying; ++i) {
         const Pending p = _pending[i];
@@ -535,7 +544,6 @@ void SkeletonAnimation::deliver(bool onlyPending)
     }
     _pending.clear();
     _delivering = false;
-    release();
 }
 
 } // namespace spine

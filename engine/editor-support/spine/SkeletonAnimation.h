@@ -5,8 +5,10 @@
 // entry (cross-fading over the mix duration set for the pair), adding one
 // queues it to start `delay` seconds after the previous entry's end (the
 // end of its current loop for a looping one). Events of a call or an
-// update are delivered after it, the node retained: listeners may change
-// tracks or remove the node. A node being destroyed delivers nothing.
+// update are delivered at its end, and every call that delivers holds the
+// node until it returns: listeners may change tracks or remove the node,
+// which goes once that call is done. A node being destroyed delivers
+// nothing.
 
 #include "engine/editor-support/spine/SkeletonRenderer.h"
 
@@ -135,6 +137,7 @@ private:
     void applyPose();
     void post(EventType type, TrackEntry* entry, const Event* event = nullptr);
     // Delivers the pending events; only those already pending when asked.
+    // Its callers hold the node (a listener may drop the last reference).
     void deliver(bool onlyPending = false);
     // Before new data: the tracks end as clearTracks ends them; what their
     // handlers add meanwhile is dropped undelivered, and so are the mixes.

@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <sstream>
+#include <unordered_map>
+#include <utility>
 
 namespace spine {
 
@@ -16,6 +18,8 @@ using Json = rapidjson::Value;
 
 // Deeper skeleton files are refused.
 constexpr int kMaxDepth = 256;
+// A shorter looping animation would complete millions of loops a second.
+constexpr float kShortestDuration = 0.001f;
 
 // Whether the text's arrays and objects nest at most kMaxDepth deep
 // (brackets inside strings do not count).
@@ -74,31 +78,33 @@ bool keyTime(const Json& key, float last, float& time)
     return time >= 0 && time >= last;
 }
 
-bool readBones(const Json& doc, std::vector<BoneData>& bones, const SkeletonData& data)
+bool readBones(const Json& doc, std::vector<BoneData>& bones, std::unordered_map<std::string, int>& index)
 {
     auto it = doc.FindMember("bones");
     if (it == doc.MemberEnd() || !it->value.IsArray())
         return false;
     for (const Json& b : it->value.GetArray()) {
         BoneData bone;
-        if (!b.IsObject() || !optString(b, "name", bone.name) || bone.name.empty() || data.findBone(bone.name) >= 0)
+        if (!b.IsObject() || !optString(b, "name", bone.name) || bone.name.empty() || index.count(bone.name))
             return false;
         std::string parent;
         if (!optString(b, "parent", parent))
             return false;
         if (!parent.empty()) {
-            bone.parent = data.findBone(parent);
-            if (bone.parent < 0)
+            auto found = index.find(parent);
+            if (found == index.end())
                 return false;
+            bone.parent = found->second;
         }
         if (!optNumber(b, "x", bone.x) || !optNumber(b, "y", bone.y) || !optNumber(b, "rotation", bone.rotation))
             return false;
-        bones.push_back(bone);
+        index.emplace(bone.name, static_cast<int>(bones.size()));
+        bones.push_back(std::move(bone));
     }
     return true;
 }
 
-bool readAnimation(const Json& a, const std::vector<BoneData>& bones, Animation& anim)
+bool readAnimation(const Json& a, const std::unordered_map<std::string, int>& bones, Animation& anim)
 {
     if (!a.IsObject() || !optString(a, "name", anim.name) || anim.name.empty())
         return false;
@@ -110,12 +116,10 @@ bool readAnimation(const Json& a, const std::vector<BoneData>& bones, Animation&
         for (auto& m : tl->value.GetObject()) {
             BoneTimeline line;
             const std::string name(m.name.GetString(), m.name.GetStringLength());
-            line.bone = -1;
-            for (size_t i = 0; i < bones.size() && line.bone < 0; ++i)
-                if (bones[i].name == name)
-                    line.bone = static_cast<int>(i);
-            if (line.bone < 0 || !m.value.IsObject())
+            auto bone = bones.find(name);
+            if (bone == bones.end() || !m.value.IsObject())
                 return false;
+            line.bone = bone->second;
             auto rot = m.value.FindMember("rotate");
             if (rot != m.value.MemberEnd()) {
                 if (!rot->value.IsArray())
@@ -171,6 +175,8 @@ bool readAnimation(const Json& a, const std::vector<BoneData>& bones, Animation&
     anim.duration = end;
     if (!optNumber(a, "duration", anim.duration) || anim.duration < 0)
         return false;
+    if (anim.duration > 0 && anim.duration < kShortestDuration)
+        return false;
     return true;
 }
 
@@ -178,18 +184,14 @@ bool readAnimation(const Json& a, const std::vector<BoneData>& bones, Animation&
 
 int SkeletonData::findBone(const std::string& name) const
 {
-    for (size_t i = 0; i < _bones.size(); ++i)
-        if (_bones[i].name == name)
-            return static_cast<int>(i);
-    return -1;
+    auto it = _boneIndex.find(name);
+    return it == _boneIndex.end() ? -1 : it->second;
 }
 
 const Animation* SkeletonData::findAnimation(const std::string& name) const
 {
-    for (const Animation& a : _animations)
-        if (a.name == name)
-            return &a;
-    return nullptr;
+    auto it = _animationIndex.find(name);
+    return it == _animationIndex.end() ? nullptr : &_animations[it->second];
 }
 
 bool SkeletonData::hasSkin(const std::string& name) const
@@ -207,7 +209,7 @@ SkeletonData* SkeletonData::createFromJson(const std::string& text, float scale,
     if (shallow)
         doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     auto* data = new SkeletonData();
-    bool ok = shallow && !doc.HasParseError() && doc.IsObject() && readBones(doc, data->_bones, *data);
+    bool ok = shallow && !doc.HasParseError() && doc.IsObject() && readBones(doc, data->_bones, data->_boneIndex);
     if (ok && doc.HasMember("skins")) {
         const Json& skins = doc["skins"];
         ok = skins.IsArray();
@@ -222,7 +224,8 @@ SkeletonData* SkeletonData::createFromJson(const std::string& text, float scale,
         ok = anims.IsArray();
         for (rapidjson::SizeType i = 0; ok && i < anims.Size(); ++i) {
             Animation anim;
-            ok = readAnimation(anims[i], data->_bones, anim) && !data->findAnimation(anim.name);
+            ok = readAnimation(anims[i], data->_boneIndex, anim) &&
+                 data->_animationIndex.emplace(anim.name, data->_animations.size()).second;
             if (ok)
                 data->_animations.push_back(std::move(anim));
         }

@@ -13,7 +13,8 @@
 //                   "events": [{"time": n, "name": s, "int": i?, "float": n?,
 //                               "string": s?}]}]
 //   Times are finite, not negative and in ascending order per list; a
-//   missing duration is the last key or event time. Rotations in degrees.
+//   missing duration is the last key or event time. A duration is 0 or at
+//   least 0.001 s. Rotations in degrees.
 //
 // Atlas (UTF-8 text, one entry per line, blank lines ignored):
 //   page <image file>          first entry, exactly once
@@ -21,8 +22,10 @@
 
 #include "engine/base/Ref.h"
 
+#include <cstddef>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace spine {
@@ -89,6 +92,9 @@ private:
     std::vector<BoneData> _bones;
     std::vector<std::string> _skins;
     std::vector<Animation> _animations;
+    // Names to positions in the lists above, filled as they are read.
+    std::unordered_map<std::string, int> _boneIndex;
+    std::unordered_map<std::string, size_t> _animationIndex;
 };
 
 class Atlas : public veved2d::Ref {

@@ -1,5 +1,6 @@
 #include "engine/editor-support/spine/SkeletonRenderer.h"
 
+#include "engine/base/KeepAlive.h"
 #include "engine/base/Log.h"
 
 #include <cmath>
@@ -113,6 +114,8 @@ SkeletonRenderer::~SkeletonRenderer()
 
 void SkeletonRenderer::setData(SkeletonData* data, Atlas* atlas)
 {
+    // The old data's users may run listeners that drop the node.
+    veved2d::KeepAlive hold(this);
     dropDataUsers();
     delete _skeleton;
     _skeleton = nullptr;

@@ -10,6 +10,7 @@
 #include "engine/editor-support/studio/armature/Bone.h"
 #include "engine/editor-support/studio/armature/BoundsUnion.h"
 #include "engine/editor-support/studio/armature/ColliderDetector.h"
+#include "engine/editor-support/studio/armature/DisplayFactory.h"
 #include "engine/editor-support/studio/armature/DisplayManager.h"
 #include "engine/editor-support/studio/armature/Skin.h"
 #include "engine/editor-support/studio/armature/Tween.h"
@@ -109,6 +110,9 @@ bool Armature::init(const std::string& name)
     ArmatureData* armatureData = name.empty() ? nullptr : manager->getArmatureData(name);
     if (!name.empty() && !armatureData)
         return false;
+    ArmatureBuild build;
+    if (!name.empty() && !DisplayFactory::admitArmature(name))
+        return false;
 
     removeAllChildren();
     releaseBones();
@@ -127,6 +131,7 @@ bool Armature::init(const std::string& name)
         setArmatureData(armatureData);
 
         for (const auto& entry : armatureData->bones) {
+            DisplayFactory::buildBudget().spend();
             Bone* bone = createBone(entry.second->name);
             if (!bone || !animationData || animationData->movementNames.empty())
                 continue;

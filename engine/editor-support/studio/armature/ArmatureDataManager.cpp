@@ -1,5 +1,6 @@
 #include "engine/editor-support/studio/armature/ArmatureDataManager.h"
 
+#include "engine/base/ReadBudget.h"
 #include "engine/base/Value.h"
 #include "engine/editor-support/studio/armature/DataReaderHelper.h"
 #include "engine/platform/FileUtils.h"
@@ -151,7 +152,33 @@ void ArmatureDataManager::addArmatureData(const std::string& id, ArmatureData* a
         return;
     std::lock_guard<std::mutex> lock(_mutex);
     _fileRecords[configFilePath].armatures.push_back(id);
+    _armatureFiles[id] = configFilePath;
     _armatureMap.insert(id, armatureData);
+}
+
+void ArmatureDataManager::recordFileContent(const std::string& configFilePath, const std::string& content)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    FileRecord& record = _fileRecords[configFilePath];
+    record.read = true;
+    record.contentKey = veved2d::ReadBudget::contentKey(content.data(), content.size());
+    record.bytes = content.size();
+}
+
+bool ArmatureDataManager::armatureSource(const std::string& id, std::string* file, size_t* contentKey,
+                                         size_t* bytes) const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    auto name = _armatureFiles.find(id);
+    if (name == _armatureFiles.end())
+        return false;
+    auto record = _fileRecords.find(name->second);
+    if (record == _fileRecords.end() || !record->second.read)
+        return false;
+    *file = name->second;
+    *contentKey = record->second.contentKey;
+    *bytes = record->second.bytes;
+    return true;
 }
 
 ArmatureData* ArmatureDataManager::getArmatureData(const std::string& id)
@@ -163,6 +190,7 @@ ArmatureData* ArmatureDataManager::getArmatureData(const std::string& id)
 void ArmatureDataManager::removeArmatureData(const std::string& id)
 {
     std::lock_guard<std::mutex> lock(_mutex);
+    _armatureFiles.erase(id);
     _armatureMap.erase(id);
 }
 

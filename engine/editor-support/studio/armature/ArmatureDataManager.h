@@ -10,6 +10,7 @@
 #include "engine/base/Scheduler.h"
 #include "engine/editor-support/studio/armature/ArmatureDatas.h"
 
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <string>
@@ -27,6 +28,10 @@ struct FileRecord {
     std::vector<std::string> armatures;
     std::vector<std::string> animations;
     std::vector<std::string> textures;
+    // The file's size and content key (veved2d::ReadBudget), once read.
+    bool read = false;
+    size_t contentKey = 0;
+    size_t bytes = 0;
 };
 
 // Retains the frames of each sprite sheet an armature file added until the
@@ -103,6 +108,12 @@ public:
     FileRecord* getFileRecord(const std::string& configFilePath);
     bool hasFileRecord(const std::string& configFilePath);
 
+    // Notes the size and content key of a config file as it is read.
+    void recordFileContent(const std::string& configFilePath, const std::string& content);
+    // The file the armature data of that name came from, with its content
+    // key and size; false for data read from no file (built by a script).
+    bool armatureSource(const std::string& id, std::string* file, size_t* contentKey, size_t* bytes) const;
+
     // For the loader thread: the bone names of the armature of that name
     // with their parent names, copied under the mutex; false when there is
     // no such armature. Safe while the manager is being made or destroyed.
@@ -118,6 +129,8 @@ private:
     veved2d::Map<std::string, TextureData*> _textureMap;
     bool _autoLoadSpriteFile = false;
     std::unordered_map<std::string, FileRecord> _fileRecords;
+    // Armature name to the config file that brought it.
+    std::unordered_map<std::string, std::string> _armatureFiles;
 };
 
 } // namespace vevedstudio

@@ -303,6 +303,7 @@ void DataReaderHelper::loadFile(const std::string& filePath)
     if (!fileKindOf(filePath, &kind))
         return;
     const std::string content = readWhole(filePath, kind);
+    ArmatureDataManager::getInstance()->recordFileContent(filePath, content);
     LoadContext context;
     context.filename = filePath;
     context.baseFilePath = basePathOf(filePath);
@@ -357,6 +358,8 @@ void DataReaderHelper::loadFileAsync(const std::string& imagePath, const std::st
     fileKindOf(filePath, &kind); // another extension is decoded as XML
     request->fileKind = kind;
     request->fileContent = readWhole(filePath, kind);
+    if (manager)
+        manager->recordFileContent(filePath, request->fileContent);
     _pendingRequests.push_back(request);
 
     {

@@ -18,10 +18,27 @@
 
 namespace vevedstudio {
 
+veved2d::ReadBudget& DisplayFactory::buildBudget()
+{
+    static veved2d::ReadBudget budget;
+    return budget;
+}
+
+bool DisplayFactory::admitArmature(const std::string& name)
+{
+    std::string file;
+    size_t key = veved2d::ReadBudget::contentKey(nullptr, 0);
+    size_t bytes = 0;
+    if (!ArmatureDataManager::getInstance()->armatureSource(name, &file, &key, &bytes))
+        file = name;
+    return buildBudget().admitKnownFile(file, key, bytes, "Armature");
+}
+
 void DisplayFactory::addDisplay(Bone* bone, DecorativeDisplay* decoDisplay, DisplayData* displayData)
 {
     if (!decoDisplay || !displayData)
         return;
+    ArmatureBuild build;
     DisplayData* copy = nullptr;
     switch (displayData->displayType) {
     case DisplaySprite: copy = SpriteDisplayData::create(); break;

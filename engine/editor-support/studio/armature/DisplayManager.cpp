@@ -93,6 +93,7 @@ void DisplayManager::initDisplayList(BoneData* boneData)
     const int shown = _displayIndex;
     dropShownDisplay();
     _decoDisplayList.clear();
+    ArmatureBuild build;
     if (boneData) {
         for (DisplayData* displayData : boneData->displays) {
             DecorativeDisplay* decoDisplay = DecorativeDisplay::create();

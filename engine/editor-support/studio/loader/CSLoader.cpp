@@ -1,6 +1,7 @@
 #include "engine/editor-support/studio/loader/CSLoader.h"
 
 #include "engine/base/Director.h"
+#include "engine/base/Log.h"
 #include "engine/base/ObjectFactory.h"
 #include "engine/editor-support/studio/components/ComAudio.h"
 #include "engine/editor-support/studio/format/CsbConverter.h"
@@ -142,7 +143,7 @@ Node* CSLoader::createNode(const Data& data, const ccNodeLoadCallback& callback)
     }
     if (!loader->_budget.admitFile("a buffer", data.getBytes(), static_cast<size_t>(data.getSize()), "CSLoader"))
         return nullptr;
-    return loader->loadBuffer(data.getBytes(), data.getSize(), callback);
+    return loader->loadBuffer(data.getBytes(), data.getSize(), callback, "a buffer");
 }
 
 Node* CSLoader::createNodeWithVisibleSize(const std::string& filename)
@@ -177,19 +178,22 @@ Node* CSLoader::createNodeWithFlatBuffersFile(const std::string& filename, const
         !_budget.admitFile(fullPath, data.getBytes(), static_cast<size_t>(data.getSize()), "CSLoader"))
         return nullptr;
     _loading.insert(fullPath);
-    Node* node = loadBuffer(data.getBytes(), data.getSize(), callback);
+    Node* node = loadBuffer(data.getBytes(), data.getSize(), callback, filename);
     _loading.erase(_loading.find(fullPath));
     return node;
 }
 
-Node* CSLoader::nodeFromBuffer(const unsigned char* bytes, ssize_t size, const ccNodeLoadCallback& callback)
+Node* CSLoader::nodeFromBuffer(const unsigned char* bytes, ssize_t size, const ccNodeLoadCallback& callback,
+                               const std::string& name)
 {
     // The tables are read in place: keep them aligned.
     std::vector<uint32_t> words(static_cast<size_t>(size) / 4 + 1);
     std::memcpy(words.data(), bytes, static_cast<size_t>(size));
     const auto* data = reinterpret_cast<const uint8_t*>(words.data());
-    if (!csb::verifyCsbFile(data, static_cast<size_t>(size)))
+    if (!csb::verifyCsbFile(data, static_cast<size_t>(size))) {
+        log("CSLoader: %s is not a valid .csb file", name.c_str());
         return nullptr;
+    }
     const auto* file = flatbuffers::GetRoot<csb::CsbFile>(data);
     addTextures(file);
     return walkTable(file->nodeTree(), callback, false);
@@ -204,9 +208,10 @@ void CSLoader::addTextures(const csb::CsbFile* file)
             SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist->str());
 }
 
-Node* CSLoader::loadBuffer(const unsigned char* bytes, ssize_t size, const ccNodeLoadCallback& callback)
+Node* CSLoader::loadBuffer(const unsigned char* bytes, ssize_t size, const ccNodeLoadCallback& callback,
+                           const std::string& name)
 {
-    Node* node = nodeFromBuffer(bytes, size, callback);
+    Node* node = nodeFromBuffer(bytes, size, callback, name);
     popCallbackHandler(node);
     return node;
 }
@@ -312,7 +317,7 @@ Node* CSLoader::projectNode(const std::string& path, const ccNodeLoadCallback& c
         return nullptr;
     _loading.insert(fullPath);
     ++_nesting;
-    Node* node = loadBuffer(data.getBytes(), data.getSize(), callback);
+    Node* node = loadBuffer(data.getBytes(), data.getSize(), callback, path);
     --_nesting;
     _loading.erase(_loading.find(fullPath));
     if (node)

@@ -137,10 +137,13 @@ private:
         CSLoader* _loader;
     };
 
-    // A verified buffer's tree; null for anything else.
-    Node* nodeFromBuffer(const unsigned char* bytes, ssize_t size, const ccNodeLoadCallback& callback);
+    // A verified buffer's tree; null, with a log line naming the file, for
+    // anything else.
+    Node* nodeFromBuffer(const unsigned char* bytes, ssize_t size, const ccNodeLoadCallback& callback,
+                         const std::string& name);
     // nodeFromBuffer, then the handler scope of the file.
-    Node* loadBuffer(const unsigned char* bytes, ssize_t size, const ccNodeLoadCallback& callback);
+    Node* loadBuffer(const unsigned char* bytes, ssize_t size, const ccNodeLoadCallback& callback,
+                     const std::string& name);
     void addTextures(const vevedstudio::csb::CsbFile* file);
     // A nested scene file (a converted editor file in the simulator walk)
     // with its timeline, or null for the empty node.

@@ -1,5 +1,6 @@
 #include "engine/editor-support/studio/timeline/ActionTimeline.h"
 
+#include "engine/base/KeepAlive.h"
 #include "engine/editor-support/studio/components/ComExtensionData.h"
 #include "engine/scene2d/Node.h"
 
@@ -277,10 +278,15 @@ void ActionTimeline::clearFrameEndCallFuncs()
 
 void ActionTimeline::emitFrameEvent(Frame* frame)
 {
-    if (_frameEventListener) {
-        auto listener = _frameEventListener;
-        listener(frame);
-    }
+    // While the listener runs no event frame emits: a jump from it onto an
+    // event frame would enter that frame again, without end.
+    if (!_frameEventListener || _inFrameEvent)
+        return;
+    veved2d::KeepAlive hold(this);
+    auto listener = _frameEventListener;
+    _inFrameEvent = true;
+    listener(frame);
+    _inFrameEvent = false;
 }
 
 void ActionTimeline::gotoFrame(int frameIndex)

@@ -93,6 +93,7 @@ public:
     // Playable: plays 0 to the duration looping.
     void start() override { gotoFrameAndPlay(0); }
 
+    // Calls the frame-event listener; nothing while it runs.
     virtual void emitFrameEvent(Frame* frame);
 
 protected:
@@ -115,6 +116,7 @@ protected:
     int _endFrame = 0;
     bool _loop = false;
     FrameEventCallFunc _frameEventListener;
+    bool _inFrameEvent = false; // the frame-event listener is running
     std::function<void()> _lastFrameListener;
     std::map<int, std::map<std::string, FrameEndCallFunc>> _frameEndCallFuncs;
     std::map<std::string, AnimationInfo> _animationInfos;

@@ -1,5 +1,6 @@
 #include "engine/editor-support/studio/timeline/ActionTimelineCache.h"
 
+#include "engine/base/Log.h"
 #include "engine/editor-support/studio/armature/JsonValueReader.h"
 #include "engine/editor-support/studio/format/CsbConverter.h"
 #include "engine/editor-support/studio/format/CsbFile_generated.h"
@@ -267,7 +268,7 @@ ActionTimeline* ActionTimelineCache::loadAnimationActionWithFlatBuffersFile(cons
     const veved2d::Data data = files->getDataFromFile(files->fullPathForFilename(fileName));
     if (data.isNull() || data.getSize() <= 0)
         return nullptr;
-    ActionTimeline* action = readCsbAction(data.getBytes(), static_cast<size_t>(data.getSize()));
+    ActionTimeline* action = readCsbAction(data.getBytes(), static_cast<size_t>(data.getSize()), fileName);
     if (action)
         _animationActions.insert(fileName, action);
     return action;
@@ -287,7 +288,7 @@ ActionTimeline* ActionTimelineCache::loadActionFromBuffer(const veved2d::Data& d
         return cached;
     if (data.isNull() || data.getSize() <= 0)
         return nullptr;
-    ActionTimeline* action = readCsbAction(data.getBytes(), static_cast<size_t>(data.getSize()));
+    ActionTimeline* action = readCsbAction(data.getBytes(), static_cast<size_t>(data.getSize()), fileName);
     if (action)
         _animationActions.insert(fileName, action);
     return action;
@@ -300,15 +301,18 @@ ActionTimeline* ActionTimelineCache::createActionWithFlatBuffersForSimulator(con
     flatbuffers::FlatBufferBuilder* builder = converter->buildFromCsdForSimulator(fileName);
     if (!builder)
         return nullptr;
-    ActionTimeline* action = readCsbAction(builder->GetBufferPointer(), builder->GetSize());
+    ActionTimeline* action = readCsbAction(builder->GetBufferPointer(), builder->GetSize(), fileName);
     converter->releaseBuilder();
     return action;
 }
 
-ActionTimeline* ActionTimelineCache::readCsbAction(const unsigned char* bytes, size_t size)
+ActionTimeline* ActionTimelineCache::readCsbAction(const unsigned char* bytes, size_t size,
+                                                  const std::string& fileName)
 {
-    if (!bytes || !csb::verifyCsbFile(bytes, size))
+    if (!bytes || !csb::verifyCsbFile(bytes, size)) {
+        veved2d::log("ActionTimelineCache: %s is not a valid .csb file", fileName.c_str());
         return nullptr;
+    }
     return buildAction(bytes);
 }
 

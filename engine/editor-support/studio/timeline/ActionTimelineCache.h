@@ -78,8 +78,9 @@ public:
     // Built from an editor file; never cached.
     ActionTimeline* createActionWithFlatBuffersForSimulator(const std::string& fileName);
 
-    // A new action from a buffer that passed the verifier; null otherwise.
-    ActionTimeline* readCsbAction(const unsigned char* bytes, size_t size);
+    // A new action from a buffer that passed the verifier; null otherwise,
+    // with a log line naming the file.
+    ActionTimeline* readCsbAction(const unsigned char* bytes, size_t size, const std::string& fileName = "a buffer");
     Timeline* readCsbTimeline(const csb::CsbTimeline* timeline);
 
 protected:

@@ -1,5 +1,6 @@
 #include "engine/editor-support/studio/timeline/Timeline.h"
 
+#include "engine/base/KeepAlive.h"
 #include "engine/editor-support/studio/timeline/ActionTimeline.h"
 #include "engine/scene2d/Node.h"
 
@@ -44,6 +45,7 @@ void Timeline::addFrame(Frame* frame)
     if (!frame)
         return;
     _frames.pushBack(frame);
+    ++_edits;
     frame->setTimeline(this);
 }
 
@@ -52,6 +54,7 @@ void Timeline::insertFrame(Frame* frame, int index)
     if (!frame || index < 0 || index > static_cast<int>(_frames.size()))
         return;
     _frames.insert(index, frame);
+    ++_edits;
     frame->setTimeline(this);
 }
 
@@ -61,6 +64,7 @@ void Timeline::removeFrame(Frame* frame)
         return;
     frame->setTimeline(nullptr);
     _frames.eraseObject(frame);
+    ++_edits;
 }
 
 void Timeline::setNode(veved2d::Node* node)
@@ -153,9 +157,23 @@ void Timeline::searchKeyFrame(unsigned int frameIndex)
     }
 }
 
+int Timeline::positionAfter(unsigned int frameIndex) const
+{
+    int low = 0;
+    int high = static_cast<int>(_frames.size());
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (_frames.at(middle)->getFrameIndex() > frameIndex)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low == static_cast<int>(_frames.size()) ? 0 : low;
+}
+
 void Timeline::advanceKeyFrame(unsigned int frameIndex)
 {
-    const int n = static_cast<int>(_frames.size());
+    int n = static_cast<int>(_frames.size());
     if (frameIndex >= _currentKeyFrameIndex && frameIndex - _currentKeyFrameIndex < _betweenDuration)
         return;
 
@@ -177,18 +195,48 @@ void Timeline::advanceKeyFrame(unsigned int frameIndex)
         if (_toIndex < 0 || _toIndex >= n)
             _toIndex = 0;
         // At most one pass over the list: frames out of order end the scan
-        // on the last interval found.
-        for (int steps = 0; steps < n; ++steps) {
+        // on the last interval found. A handler of a passed frame may edit
+        // the list: the scan then goes on after the frame it entered.
+        bool edited = false;
+        for (int steps = 0, passes = n; steps < passes; ++steps) {
             _fromIndex = _toIndex;
             from = _frames.at(_fromIndex);
             _currentKeyFrameIndex = from->getFrameIndex();
             _toIndex = _fromIndex + 1 == n ? 0 : _fromIndex + 1;
             to = _frames.at(_toIndex);
+            edited = false;
             if (frameIndex == from->getFrameIndex() ||
                 (frameIndex > from->getFrameIndex() && frameIndex < to->getFrameIndex()))
                 break;
-            if (from->isEnterWhenPassed())
-                from->onEnter(to, static_cast<int>(from->getFrameIndex()));
+            if (!from->isEnterWhenPassed())
+                continue;
+            const unsigned int edits = _edits;
+            const unsigned int entered = from->getFrameIndex();
+            {
+                veved2d::KeepAlive holdFrom(from), holdTo(to);
+                from->onEnter(to, static_cast<int>(entered));
+            }
+            if (_edits == edits)
+                continue;
+            edited = true;
+            n = static_cast<int>(_frames.size());
+            if (n == 0) {
+                _currentKeyFrame = nullptr;
+                _currentKeyFrameIndex = 0;
+                _fromIndex = _toIndex = 0;
+                _betweenDuration = 0;
+                return;
+            }
+            _toIndex = positionAfter(entered);
+        }
+        if (edited) {
+            // Out of steps right after an edit: land before where the scan
+            // would go on.
+            _fromIndex = _toIndex == 0 ? n - 1 : _toIndex - 1;
+            from = _frames.at(_fromIndex);
+            _currentKeyFrameIndex = from->getFrameIndex();
+            _toIndex = _fromIndex + 1 == n ? 0 : _fromIndex + 1;
+            to = _frames.at(_toIndex);
         }
         if (_fromIndex == n - 1)
             to = from;
@@ -196,7 +244,8 @@ void Timeline::advanceKeyFrame(unsigned int frameIndex)
     }
 
     _currentKeyFrame = from;
-    _currentKeyFrame->onEnter(to, static_cast<int>(frameIndex));
+    veved2d::KeepAlive holdFrom(from), holdTo(to);
+    from->onEnter(to, static_cast<int>(frameIndex));
 }
 
 } // namespace timeline

@@ -55,6 +55,9 @@ protected:
     virtual void apply(unsigned int frameIndex);
     virtual void searchKeyFrame(unsigned int frameIndex);
     virtual void advanceKeyFrame(unsigned int frameIndex);
+    // The position of the first frame above the index (bisection), 0 when
+    // there is none.
+    int positionAfter(unsigned int frameIndex) const;
 
     veved2d::Vector<Frame*> _frames;
     // One of the frames; null once the list lets it go.
@@ -64,6 +67,8 @@ protected:
     int _toIndex = 0;
     unsigned int _betweenDuration = 0;
     int _actionTag = 0;
+    // Counts the edits of the frame list: a scan notices a handler's.
+    unsigned int _edits = 0;
     // The action holds its timelines: the link back is weak.
     veved2d::WeakRef<ActionTimeline> _actionTimeline;
     veved2d::Node* _node = nullptr;

@@ -1,12 +1,20 @@
 #include "support/SpineFiles.h"
 
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/WeakRef.h"
 #include "engine/editor-support/spine/SkeletonAnimation.h"
+#include "engine/scene2d/Node.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace spine;
@@ -225,6 +233,140 @@ TEST_F(SkeletonAnimationTest, ListenersMayChangeTracksOrDropTheNode)
     dying->setInterruptListener([dying](TrackEntry*) { dying->release(); });
     dying->setAnimation(0, "wave", true);
     EXPECT_EQ(ends, 1);
+}
+
+// The parent holds the only reference and an end handler takes the node
+// out: the delivering call ends on the living node (every track's end
+// delivered), which goes once the call returns.
+TEST(SkeletonDroppedByItsHandler, TheCallEndsOnTheLivingNodeThenItGoes)
+{
+    spinetest::SpineFiles files;
+    const std::string small = files.dir.write("small.json", R"({"bones":[{"name":"root"}]})");
+    struct Case {
+        const char* name;
+        int tracks;
+        std::function<void(SkeletonAnimation*)> call;
+        std::vector<std::string> ends;
+    };
+    const Case cases[] = {
+        {"clearTracks", 2, [](SkeletonAnimation* n) { n->clearTracks(); }, {"wave", "idle"}},
+        {"setEmptyAnimations", 2, [](SkeletonAnimation* n) { n->setEmptyAnimations(0); }, {"wave", "idle"}},
+        {"clearTrack", 1, [](SkeletonAnimation* n) { n->clearTrack(0); }, {"wave"}},
+        {"initWithJsonFile", 1, [&](SkeletonAnimation* n) { n->initWithJsonFile(small, files.atlas); }, {"wave"}},
+        {"setAnimation", 1, [](SkeletonAnimation* n) { n->setAnimation(0, "idle", false); }, {"wave"}},
+        // a mix ends and a queued entry starts in one update
+        {"update",
+         1,
+         [](SkeletonAnimation* n) {
+             n->setMix("wave", "idle", 0.5f);
+             n->setAnimation(0, "idle", false);
+             n->addAnimation(0, "wave", false);
+             n->update(2.1f);
+         },
+         {"wave", "idle"}},
+    };
+    for (const Case& c : cases) {
+        auto* parent = veved2d::Node::create();
+        parent->retain();
+        auto* node = SkeletonAnimation::createWithJsonFile(files.json, files.atlas);
+        ASSERT_NE(node, nullptr);
+        parent->addChild(node);
+        node->setAnimation(0, "wave", true);
+        if (c.tracks > 1)
+            node->setAnimation(1, "idle", true);
+        node->update(0.1f);
+        veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+        std::vector<std::string> ends;
+        node->setEndListener([&ends, node](TrackEntry* e) {
+            ends.push_back(e->getAnimation() ? e->getAnimation()->getName() : "");
+            node->removeFromParent();
+        });
+        veved2d::WeakRef<SkeletonAnimation> weak(node);
+        c.call(node);
+        EXPECT_EQ(ends, c.ends) << c.name;
+        EXPECT_EQ(weak.get(), nullptr) << c.name;
+        EXPECT_EQ(parent->getChildrenCount(), 0u) << c.name;
+        parent->release();
+    }
+}
+
+// Hostile time scales and tiny steps end each update in bounded time,
+// with at most the stated number of completed loops per track.
+TEST_F(SkeletonAnimationTest, AnyTimeScaleEndsEachUpdateInBoundedTime)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float scales[] = {1e30f, std::numeric_limits<float>::quiet_NaN(), inf, -inf, -1, 256, 3e38f};
+    for (float scale : scales) {
+        int completes = 0;
+        node->clearTracks();
+        node->setCompleteListener([&](TrackEntry*) { ++completes; });
+        node->setTimeScale(scale);
+        node->setAnimation(0, "wave", true);
+        node->setAnimation(1, "idle", true);
+        const auto begin = std::chrono::steady_clock::now();
+        for (int frame = 0; frame < 5; ++frame) {
+            completes = 0;
+            node->update(1 / 60.0f);
+            EXPECT_LE(completes, 2 * SkeletonAnimation::kMaxLoopsPerUpdate) << scale;
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2)) << scale;
+    }
+}
+
+TEST(SkeletonFiles, DurationsBelowAMillisecondAreRefused)
+{
+    struct Case {
+        const char* animation;
+        bool reads;
+    };
+    const Case cases[] = {
+        {R"({"name":"a","duration":1e-30})", false},
+        {R"({"name":"a","duration":0.0009})", false},
+        {R"({"name":"a","events":[{"time":0.0009,"name":"e"}]})", false},
+        {R"({"name":"a","bones":{"root":{"rotate":[{"time":1e-30,"angle":1}]}}})", false},
+        {R"({"name":"a","duration":0.001})", true},
+        {R"({"name":"a","duration":0})", true},
+        {R"({"name":"a"})", true},
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string(R"({"bones":[{"name":"root"}],"animations":[)") + c.animation + "]}";
+        SkeletonData* data = nullptr;
+        const std::string out = testsupport::logOf([&] { data = SkeletonData::createFromJson(text, 1, "d.json"); });
+        EXPECT_EQ(data != nullptr, c.reads) << c.animation;
+        EXPECT_EQ(testsupport::lineCount(out), c.reads ? 0 : 1) << c.animation << ": " << out;
+    }
+}
+
+// Names are hashed: large skeletons read in time proportional to their size,
+// and the checks stay.
+TEST(SkeletonFiles, LargeSkeletonsReadInProportionToTheirSize)
+{
+    constexpr int kCount = 30000;
+    auto skeleton = [](bool chain, int animations) {
+        std::string text = R"({"bones":[{"name":"b0"})";
+        for (int i = 1; i < kCount; ++i)
+            text += R"(,{"name":"b)" + std::to_string(i) + R"(","parent":"b)" + std::to_string(chain ? i - 1 : 0) +
+                    "\"}";
+        text += R"(],"animations":[)";
+        for (int i = 0; i < animations; ++i)
+            text += std::string(i ? "," : "") + R"({"name":"a)" + std::to_string(i) + R"(","bones":{"b)" +
+                    std::to_string(kCount - 1 - i) + R"(":{}}})";
+        return text + "]}";
+    };
+    for (const auto& [name, text] : {std::pair<const char*, std::string>{"children", skeleton(false, 1)},
+                                     {"chain", skeleton(true, 1)},
+                                     {"animations", skeleton(false, kCount)}}) {
+        const auto begin = std::chrono::steady_clock::now();
+        SkeletonData* data = SkeletonData::createFromJson(text, 1, "big.json");
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2)) << name;
+        ASSERT_NE(data, nullptr) << name;
+        EXPECT_EQ(data->findBone("b29999"), kCount - 1) << name;
+        EXPECT_EQ(data->findBone("b30000"), -1) << name;
+        EXPECT_EQ(data->getBones()[kCount - 1].parent, std::string(name) == "chain" ? kCount - 2 : 0) << name;
+        ASSERT_NE(data->findAnimation("a0"), nullptr) << name;
+        EXPECT_EQ(data->findAnimation("a0")->timelines.front().bone, kCount - 1) << name;
+    }
+    veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
 }
 
 TEST_F(SkeletonAnimationTest, SharedDataOutlivesTheFirstNode)

@@ -1,4 +1,5 @@
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/WeakRef.h"
 #include "engine/editor-support/studio/components/ComExtensionData.h"
 #include "engine/editor-support/studio/timeline/ActionTimeline.h"
 #include "engine/editor-support/studio/timeline/ActionTimelineNode.h"
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -255,6 +258,156 @@ TEST_F(TimelineTest, InnerActionRangesAndClips)
     other->setNode(plain);
     other->onEnter(other, 0);
     (void)outerRoot;
+}
+
+// Event frames at 2, 3 and 4 passed in one step of speed 4; the handler of
+// each frame edits the list as the case says.
+TEST_F(TimelineTest, HandlersMayEditTheFramesOfTheStepThatEntersThem)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Timeline*, EventFrame*, std::vector<EventFrame*>&)> edit;
+        std::vector<std::string> delivered;
+    };
+    auto event = [](unsigned int index, const std::string& name) {
+        auto* f = EventFrame::create();
+        f->setFrameIndex(index);
+        f->setEvent(name);
+        return f;
+    };
+    const std::vector<Case> cases = {
+        {"its frame", [](Timeline* t, EventFrame* f, auto&) { t->removeFrame(f); }, {"e2", "e3", "e4"}},
+        {"the next frame",
+         [](Timeline* t, EventFrame* f, auto& frames) {
+             if (f == frames[0])
+                 t->removeFrame(frames[1]);
+         },
+         {"e2", "e4"}},
+        {"every frame",
+         [](Timeline* t, EventFrame*, auto& frames) {
+             for (auto* frame : frames)
+                 t->removeFrame(frame);
+         },
+         {"e2"}},
+        {"appends one",
+         [&event](Timeline* t, EventFrame* f, auto& frames) {
+             if (f == frames[0])
+                 t->addFrame(event(6, "e6"));
+         },
+         {"e2", "e3", "e4", "e6"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* root = tagged(1);
+        root->retain();
+        auto* action = positionAction(nullptr, 10);
+        auto* events = Timeline::create();
+        events->setActionTag(1);
+        std::vector<EventFrame*> frames;
+        for (unsigned int i = 2; i <= 4; ++i) {
+            frames.push_back(event(i, "e" + std::to_string(i)));
+            events->addFrame(frames.back());
+        }
+        action->addTimeline(events);
+        action->startWithTarget(root);
+        std::vector<std::string> seen;
+        action->setFrameEventCallFunc([&](Frame* f) {
+            auto* frame = static_cast<EventFrame*>(f);
+            seen.push_back(frame->getEvent());
+            c.edit(events, frame, frames);
+        });
+        action->gotoFrameAndPlay(0, 10, false);
+        // Only the timeline holds the frames from here on.
+        if (auto* pool = veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool())
+            pool->clear();
+        action->setTimeSpeed(4);
+        action->step(1.0f / 60 + 0.001f);
+        EXPECT_EQ(action->getCurrentFrame(), 4);
+        action->step(1.0f / 60 + 0.001f);
+        EXPECT_EQ(seen, c.delivered);
+        action->clearFrameEventCallFunc();
+        root->release();
+    }
+}
+
+// No event frame of an action emits while its listener runs: jumps from it
+// move the playhead without nesting; jumps from outside still deliver.
+TEST_F(TimelineTest, JumpsFromTheFrameEventListenerDeliverNothing)
+{
+    auto* root = tagged(1);
+    auto* action = positionAction(nullptr, 30);
+    auto* events = Timeline::create();
+    events->setActionTag(1);
+    for (unsigned int index : {10u, 15u}) {
+        auto* f = EventFrame::create();
+        f->setFrameIndex(index);
+        f->setEvent("e" + std::to_string(index));
+        events->addFrame(f);
+    }
+    action->addTimeline(events);
+    action->startWithTarget(root);
+    std::vector<std::string> seen;
+    int depth = 0, deepest = 0;
+    std::function<void(Frame*)> jump;
+    action->setFrameEventCallFunc([&](Frame* f) {
+        deepest = std::max(deepest, ++depth);
+        seen.push_back(static_cast<EventFrame*>(f)->getEvent());
+        jump(f);
+        --depth;
+    });
+    action->gotoFrameAndPlay(0, 30, false);
+    // pausing on its own frame, the last
+    jump = [&](Frame* f) { action->gotoFrameAndPause(static_cast<int>(f->getFrameIndex())); };
+    action->gotoFrameAndPause(15);
+    action->gotoFrameAndPause(15);
+    EXPECT_EQ(seen, (std::vector<std::string>{"e15", "e15"}));
+    seen.clear();
+    action->gotoFrameAndPlay(15);
+    EXPECT_EQ(seen, (std::vector<std::string>{"e15"}));
+    // bouncing between two event frames
+    seen.clear();
+    jump = [&](Frame* f) { action->gotoFrameAndPause(f->getFrameIndex() == 10 ? 15 : 10); };
+    action->gotoFrameAndPause(10);
+    EXPECT_EQ(seen, (std::vector<std::string>{"e10"}));
+    EXPECT_EQ(action->getCurrentFrame(), 15);
+    EXPECT_FLOAT_EQ(root->getPosition().x, 50.0f); // the jump applied its frames
+    EXPECT_EQ(deepest, 1);
+    // outside a handler the jump onto the last event frame delivers it
+    seen.clear();
+    jump = [](Frame*) {};
+    action->gotoFrameAndPause(15);
+    EXPECT_EQ(seen, (std::vector<std::string>{"e15"}));
+}
+
+// The action manager holds the only reference; the handler stops the
+// action, which ends its step and goes.
+TEST_F(TimelineTest, AFrameEventHandlerMayStopTheAction)
+{
+    auto* root = tagged(1);
+    root->retain();
+    auto* action = ActionTimeline::create();
+    action->setDuration(10);
+    auto* events = Timeline::create();
+    events->setActionTag(1);
+    auto* frame = EventFrame::create();
+    frame->setFrameIndex(2);
+    events->addFrame(frame);
+    action->addTimeline(events);
+    int seen = 0;
+    action->setFrameEventCallFunc([&](Frame*) {
+        ++seen;
+        root->stopAllActions();
+    });
+    root->runAction(action);
+    action->gotoFrameAndPlay(0, 10, false);
+    if (auto* pool = veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool())
+        pool->clear();
+    veved2d::WeakRef<ActionTimeline> weak(action);
+    action->setTimeSpeed(4);
+    action->step(1.0f / 60 + 0.001f);
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(weak.get(), nullptr);
+    root->release();
 }
 
 using ActionTimelineTest = ActionFixture;

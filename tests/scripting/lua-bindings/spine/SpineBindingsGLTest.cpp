@@ -334,6 +334,55 @@ TEST_F(SpineLua, HandlersMayReplayOrRemoveTheNode)
         EXPECT_FALSE(handlerAlive(id)) << id;
 }
 
+// The scene holds the only reference; an end handler takes the node out
+// and the call goes on to its end on the living node.
+TEST_F(SpineLua, AnEndHandlerRemovingTheNodeLetsTheCallEnd)
+{
+    root->tmp.write("small.json", R"({"bones":[{"name":"root"}]})");
+    const auto before = scene->getChildrenCount();
+    const struct {
+        int tracks;
+        const char* call;
+        const char* ends;
+    } cases[] = {
+        {2, "a:clearTracks()", "wave,idle"},
+        {2, "a:setEmptyAnimations(0)", "wave,idle"},
+        {1, "a:initWithJsonFile('small.json', 'hero.atlas')", "wave"},
+        {1, "a:setAnimation(0, 'idle', false)", "wave"},
+        {1, "a:setMix('wave', 'idle', 0.5) a:setAnimation(0, 'idle', false) a:addAnimation(0, 'wave', false)", ""},
+    };
+    for (const auto& c : cases) {
+        run(std::string("ends = {} a = sp.SkeletonAnimation:create('hero.json', 'hero.atlas') scene:addChild(a) "
+                        "a:setAnimation(0, 'wave', true) ") +
+            (c.tracks > 1 ? "a:setAnimation(1, 'idle', true) " : "") +
+            "a:registerSpineEventHandler(function(e) ends[#ends + 1] = e.animation a:removeFromParent() end, 2)");
+        frame();
+        run(c.call);
+        if (!*c.ends) // a mix ends and a queued entry starts in the scheduler's update
+            for (int i = 0; i < 150 && scene->getChildrenCount() > before; ++i)
+                frame();
+        else
+            EXPECT_EQ(eval("table.concat(ends, ',')"), c.ends) << c.call;
+        frame();
+        EXPECT_EQ(scene->getChildrenCount(), before) << c.call;
+    }
+}
+
+// Hostile time scales end each frame; a file looping for 1e-30 s gives nil.
+TEST_F(SpineLua, LoopsStayBoundedWhateverTheTimeScale)
+{
+    root->tmp.write("tiny.json", R"({"bones":[{"name":"root"}],"animations":[{"name":"a","duration":1e-30}]})");
+    EXPECT_EQ(eval("sp.SkeletonAnimation:create('tiny.json', 'hero.atlas')"), "nil");
+    run("done = 0 a = sp.SkeletonAnimation:create('hero.json', 'hero.atlas') scene:addChild(a) "
+        "a:registerSpineEventHandler(function(e) done = done + 1 end, 3) a:setAnimation(0, 'wave', true)");
+    for (const char* scale : {"1e30", "0/0", "1/0", "-1/0", "-1", "256"}) {
+        run(std::string("done = 0 a:setTimeScale(") + scale + ")");
+        for (int i = 0; i < 3; ++i)
+            frame();
+        EXPECT_LE(std::stoi(eval("done")), 3 * spine::SkeletonAnimation::kMaxLoopsPerUpdate) << scale;
+    }
+}
+
 TEST_F(SpineLua, NodesWithoutDataSurviveEveryRow)
 {
     for (const char* cls : {"sp.SkeletonRenderer", "sp.SkeletonAnimation", "cc.Node"}) {

@@ -221,4 +221,45 @@ TEST_F(StudioScene, TimelineBuiltInLuaDrivesANode)
     check({{"math.floor(n:getPositionX() + 0.5)", "40"}});
 }
 
+// An event frame alone at 15 of 20: a handler pausing on its own frame is
+// not called again from inside; each pause or play from outside delivers it.
+TEST_F(StudioScene, AHandlerJumpingOntoItsOwnEventFrameRunsOncePerJump)
+{
+    const std::string source = root->tmp.write(
+        "event.csd", "<GameFile><PropertyGroup Name=\"e\" Type=\"Node\" Version=\"3.10.0.0\"/><Content "
+                     "ctype=\"GameProjectContent\"><Content><Animation Duration=\"20\" Speed=\"1.0\">"
+                     "<Timeline ActionTag=\"5\" Property=\"FrameEvent\"><EventFrame FrameIndex=\"15\" Value=\"hit\"/>"
+                     "</Timeline></Animation><ObjectData Name=\"root\" ctype=\"GameNodeObjectData\"><Children>"
+                     "<AbstractNodeData Name=\"a\" ActionTag=\"5\" ctype=\"SingleNodeObjectData\"/>"
+                     "</Children></ObjectData></Content></Content></GameFile>");
+    const std::string file = root->tmp.path() + "/event.csb";
+    ASSERT_EQ("", vevedstudio::CsbConverter::getInstance()->convertCsdToCsbFile(source, file));
+    lua_pushstring(L, file.c_str());
+    lua_setglobal(L, "eventFile");
+    run("got = 0 root = cc.CSLoader:createNode(eventFile) scene:addChild(root) "
+        "t = cc.CSLoader:createTimeline(eventFile) root:runAction(t) "
+        "t:setFrameEventCallFunc(function(fr) got = got + 1 t:gotoFrameAndPause(fr:getFrameIndex()) end) "
+        "t:gotoFrameAndPlay(0, 20, false)");
+    frames(20);
+    check({{"got", "1"}, {"t:getCurrentFrame()", "15"}, {"t:isPlaying()", "false"}});
+    run("t:gotoFrameAndPause(15) t:gotoFrameAndPause(15)");
+    check({{"got", "3"}});
+    run("t:gotoFrameAndPlay(15, 20, false)");
+    check({{"got", "4"}, {"t:isPlaying()", "false"}});
+}
+
+// Event frames at 2, 3 and 4 passed in one step; each handler removes its
+// own frame, which only the timeline holds.
+TEST_F(StudioScene, AFrameEventHandlerMayRemoveItsFrameDuringAStep)
+{
+    run("got = {} n = cc.Node:create() scene:addChild(n) tl = ccs.Timeline:create() "
+        "for i = 2, 4 do local f = ccs.EventFrame:create() f:setFrameIndex(i) f:setEvent('e' .. i) tl:addFrame(f) end "
+        "t = ccs.ActionTimeline:create() t:setDuration(10) t:addTimeline(tl) n:runAction(t) "
+        "t:setFrameEventCallFunc(function(fr) got[#got + 1] = fr:getEvent() tl:removeFrame(fr) end) "
+        "t:gotoFrameAndPlay(0, 10, false) t:setTimeSpeed(4)");
+    frames(3);
+    check({{"table.concat(got, ',')", "e2,e3,e4"}, {"#tl:getFrames()", "0"}});
+}
+
 } // namespace studiotest
+

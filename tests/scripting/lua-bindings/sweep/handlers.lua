@@ -21,6 +21,11 @@ local H = {}
 -- handler: reload, stop, remove, drop.
 H.acts = {"remove", "drop", "reload", "stop", "clear", "all"}
 
+-- Kinds also run with the scene holding the only reference to the sender
+-- (no script hold): the acts "remove" and "all" free it inside its own
+-- event.
+H.dropped = {skeleton = true, armature = true, timeline = true}
+
 -- Calls per kind of the handlers the events reached.
 H.called = {}
 
@@ -1277,15 +1282,16 @@ end
 
 -- One run: the case's sender, a handler doing the act on its first call
 -- (and counting every call), the event driven, frames drawn, all gone.
-local function runOnce(c, act)
-  local label = c.kind .. " (" .. c.name .. "), a handler that does " .. act
+local function runOnce(c, act, sceneOnly)
+  local label = c.kind .. " (" .. c.name .. "), a handler that does " .. act ..
+                (sceneOnly and ", the scene holding the only reference" or "")
   if H.only and not label:find(H.only, 1, true) then return nil end
   sweep_note(label .. ": made")
   local ok, ctx = pcall(c.make)
   if not ok or type(ctx) ~= "table" then return label .. ": not made: " .. tostring(ctx) end
   -- the script holds the sender as a game that keeps it would: "drop"
   -- gives it back, the others leave it alive after it went
-  hold(ctx.sender)
+  if not sceneOnly then hold(ctx.sender) end
   -- what the run made, for its end; weak, so that "drop" lets go of all
   local keep = setmetatable({}, {__mode = "v"})
   for k, v in pairs(ctx) do keep[k] = v end
@@ -1363,6 +1369,10 @@ function H.run(kind)
     if c.kind == kind then
       for _, act in ipairs(H.acts) do
         local p = runOnce(c, act)
+        if p then problems[#problems + 1] = p end
+      end
+      for _, act in ipairs(H.dropped[kind] and {"remove", "all"} or {}) do
+        local p = runOnce(c, act, true)
         if p then problems[#problems + 1] = p end
       end
     end

@@ -99,6 +99,14 @@ S.values = {
   {"hostile handler", function() return S.hostileHandler end},
 }
 
+-- Rows whose receiver is used (S.use) right after each hostile value they
+-- accept, not only after the last: a rate that only shows in the frames
+-- after it was set.
+S.usedAfterEach = {
+  ["sp.SkeletonRenderer:setTimeScale"] = true,
+  ["sp.SkeletonAnimation:setTimeScale"] = true,
+}
+
 -- A handler that does to what it is given what a game's handler may: take
 -- it out of the scene, let go of it, reload or replace its data, step or
 -- end what dispatched it.
@@ -483,6 +491,8 @@ function S.use(o, label)
     if ok and animate then S.use(animate, label .. "'s animate") end
   elseif isA(o, "sp.SkeletonAnimation") or isA(o, "ccs.Armature") then
     sweep_note(label .. " stepped")
+    -- looping, so that a time scale or speed it was given counts loops
+    if isA(o, "sp.SkeletonAnimation") then pcall(o.setAnimation, o, 0, "a", true) end
     for _ = 1, 2 do pcall(o.update, o, 1 / 60) end
   elseif isA(o, "cc.PhysicsWorld") then
     stepWorld(o, label)
@@ -578,7 +588,10 @@ function S.callRow(module, name, row, self, value, list, f)
   for i = 1, args.n do packed[i + 1] = args[i] end
   local r = call(full .. ":" .. row .. "(" .. S.lists[list][1]:gsub("v", v[1]) .. ")", f, packed,
                  S.owned[full .. ":" .. row])
-  if r[1] and (v.field or v.hostile) then hostileAccepted = true end
+  if r[1] and (v.field or v.hostile) then
+    hostileAccepted = true
+    if S.usedAfterEach[full .. ":" .. row] then S.use(self, full .. ":" .. row .. "(" .. v[1] .. ")") end
+  end
   return r
 end
 

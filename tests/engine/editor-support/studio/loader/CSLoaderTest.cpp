@@ -90,6 +90,32 @@ TEST_F(CSLoaderTest, SuffixesPostOrderCallbackAndTimeline)
     root->release();
 }
 
+// A file the verifier refuses (a node class renamed by hand) gives nil with
+// one log line naming it, for the scene and for its timeline.
+TEST_F(CSLoaderTest, RefusedFilesAreNamedInOneLogLine)
+{
+    const std::string good = csb("sprite", "<Animation Duration=\"10\" Speed=\"1.0\"/>"
+                                           "<ObjectData Name=\"root\" ctype=\"GameNodeObjectData\"><Children>"
+                                           "<AbstractNodeData Name=\"s\" ctype=\"SpriteObjectData\"/>"
+                                           "</Children></ObjectData>");
+    std::string bytes = veved2d::FileUtils::getInstance()->getStringFromFile(good);
+    size_t renamed = 0;
+    for (size_t at = bytes.find("Sprite"); at != std::string::npos; at = bytes.find("Sprite", at + 6), ++renamed)
+        bytes.replace(at, 6, "Button");
+    ASSERT_GT(renamed, 0u);
+    const std::string path = dir.write("renamed.csb", bytes);
+    std::string out = testsupport::logOf([&] { EXPECT_EQ(CSLoader::createNode(path), nullptr); });
+    EXPECT_EQ(testsupport::lineCount(out), 1) << out;
+    EXPECT_NE(out.find("renamed.csb"), std::string::npos) << out;
+    out = testsupport::logOf([&] { EXPECT_EQ(CSLoader::createTimeline(path), nullptr); });
+    EXPECT_EQ(testsupport::lineCount(out), 1) << out;
+    EXPECT_NE(out.find("renamed.csb"), std::string::npos) << out;
+    veved2d::Data data;
+    data.copy(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<ssize_t>(bytes.size()));
+    out = testsupport::logOf([&] { EXPECT_EQ(CSLoader::createNode(data), nullptr); });
+    EXPECT_EQ(out, "CSLoader: a buffer is not a valid .csb file\n");
+}
+
 TEST_F(CSLoaderTest, HostileBuffersAndSelfNestingProjects)
 {
     const std::string path = csb("scene", kScene);

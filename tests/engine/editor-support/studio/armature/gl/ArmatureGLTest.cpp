@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/ReadBudget.h"
+#include "engine/base/WeakRef.h"
 #include "engine/base/math/AffineTransform.h"
 #include "engine/editor-support/studio/armature/Armature.h"
 #include "engine/editor-support/studio/armature/ArmatureAnimation.h"
@@ -13,13 +16,16 @@
 #include "engine/platform/ImageTestSupport.h"
 #include "engine/renderer/GroupCommand.h"
 #include "engine/scene2d/Layer.h"
+#include "engine/scene2d/Node.h"
 #include "engine/scene2d/Sprite.h"
 #include "engine/scene2d/SpriteFrameCache.h"
 #include "engine/scene2d/particles/ParticleSystemQuad.h"
 #include "support/ExportJsonWriter.h"
 #include "support/GLTestFixture.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -490,4 +496,73 @@ TEST_F(ArmatureGL, ExportJsonArmatureDrawsAndMovesItsSkins)
     const veved2d::Vec2 later = centre();
     EXPECT_GT(later.distance(first), 0.5f);
     EXPECT_TRUE(near(pixel(static_cast<int>(later.x), static_cast<int>(later.y)), 255, 0, 255, 2));
+}
+
+namespace {
+
+int nestedArmatures(Armature* armature)
+{
+    int count = 0;
+    for (const auto& entry : armature->getBoneDic())
+        for (DecorativeDisplay* display : entry.second->getDisplayManager()->getDecorativeDisplayList())
+            if (auto* nested = dynamic_cast<Armature*>(display->getDisplay()))
+                count += 1 + nestedArmatures(nested);
+    return count;
+}
+
+} // namespace
+
+// A build makes its nested armatures within a budget of the file's size:
+// a small file asking for 2^23 of them gets an armature, with one log line.
+TEST_F(ArmatureGL, NestedArmaturesStayWithinTheBudgetOfTheirFile)
+{
+    const std::string fanOut = exportjson::fanOut("F", 22, 2);
+    const std::string path = dir.write("fan.ExportJson", fanOut);
+    manager->addArmatureFileInfo(path);
+    Armature* armature = nullptr;
+    const auto begin = std::chrono::steady_clock::now();
+    const std::string out = testsupport::logOf([&] { armature = Armature::create("F0"); });
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+    ASSERT_NE(armature, nullptr);
+    EXPECT_EQ(testsupport::lineCount(out), 1) << out;
+    EXPECT_NE(out.find("fan.ExportJson"), std::string::npos) << out;
+    const int nested = nestedArmatures(armature);
+    EXPECT_GT(nested, 22);
+    EXPECT_LT(nested, static_cast<int>(veved2d::ReadBudget::kBaseUnits +
+                                       veved2d::ReadBudget::kUnitsPerByte * fanOut.size()));
+
+    // Two-fold, three levels deep: all 14 nested armatures, no log line.
+    manager->addArmatureFileInfo(dir.write("small.ExportJson", exportjson::fanOut("S", 3, 2)));
+    const std::string quiet = testsupport::logOf([&] { armature = Armature::create("S0"); });
+    ASSERT_NE(armature, nullptr);
+    EXPECT_EQ(nestedArmatures(armature), 14);
+    EXPECT_EQ(quiet, "");
+    // each build has its own budget
+    EXPECT_EQ(testsupport::logOf([&] { EXPECT_NE(Armature::create("S0"), nullptr); }), "");
+}
+
+// The parent holds the only reference; a frame-event handler takes the
+// armature out: the update that delivered the event ends on it, and it
+// goes with the autorelease pool.
+TEST_F(ArmatureGL, AFrameEventHandlerMayRemoveItsArmature)
+{
+    manager->addArmatureFileInfo(dir.write("hero.ExportJson", exportjson::write(exportjson::Shape())));
+    auto* parent = keep(veved2d::Node::create());
+    Armature* armature = Armature::create("hero");
+    ASSERT_NE(armature, nullptr);
+    parent->addChild(armature);
+    int events = 0;
+    armature->getAnimation()->setFrameEventCallFunc([&](Bone*, const std::string&, int, int) {
+        ++events;
+        armature->removeFromParent();
+    });
+    armature->getAnimation()->play("move0", -1, 1);
+    veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    veved2d::WeakRef<Armature> weak(armature);
+    for (int i = 0; i < 120 && events == 0; ++i)
+        armature->update(1 / 60.0f);
+    EXPECT_GT(events, 0); // the update delivers its other events too
+    EXPECT_EQ(parent->getChildrenCount(), 0u);
+    veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(weak.get(), nullptr);
 }
