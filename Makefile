@@ -28,7 +28,7 @@ ifneq ($(CCACHE),)
 FUZZ_CMAKE_FLAGS += -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
 endif
 
-.PHONY: all deps configure build run hello-check breakout-check test bench fuzz clean
+.PHONY: all deps configure build run hello-check breakout-check lua-api test bench fuzz clean
 
 all: build
 
@@ -78,6 +78,13 @@ breakout-check: build
 	if [ -n "$$DISPLAY" ]; then sh -c "$$check"; \
 	else xvfb-run -a -s "-noreset -screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null sh -c "$$check"; fi \
 		&& echo "breakout-check: the breakout sample's menu started a game"
+
+# `make lua-api`: the reference generator in the build of `make run`, then
+# docs/lua-api.md written from the binding tables. A test fails while the
+# committed file is not what the tables make.
+lua-api: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target lua-api-reference
+	@mkdir -p docs && ./$(BUILD_DIR)/lua-api-reference docs/lua-api.md >/dev/null && echo "lua-api: wrote docs/lua-api.md"
 
 # `make test`: one build with AddressSanitizer (leak detection included) and
 # UndefinedBehaviorSanitizer with float-to-integer overflow, in its own
