@@ -30,10 +30,11 @@ function M.create()
     scene:getPhysicsWorld():setGravity({x = 0, y = 0})
     scene:addChild(cc.LayerColor:create({r = 10, g = 12, b = 24, a = 255}, size.width, size.height))
 
-    -- Walls on the left, top and right; the bottom is open.
+    -- Walls on the left, top and right; the bottom edge lies far below the
+    -- window, so a ball the paddle misses leaves the window first.
     local walls = cc.Node:create()
-    walls:setPosition(size.width / 2, size.height / 2 + 40)
-    solid(walls, cc.PhysicsBody:createEdgeBox({width = size.width, height = size.height + 80}, kBounce, 2), kWall)
+    walls:setPosition(size.width / 2, size.height / 2 - 100)
+    solid(walls, cc.PhysicsBody:createEdgeBox({width = size.width, height = size.height + 200}, kBounce, 2), kWall)
     scene:addChild(walls)
 
     local score, lives, bricksLeft = 0, 3, 0
