@@ -28,7 +28,7 @@ ifneq ($(CCACHE),)
 FUZZ_CMAKE_FLAGS += -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
 endif
 
-.PHONY: all deps configure build run hello-check test bench fuzz clean
+.PHONY: all deps configure build run hello-check breakout-check lua-api test bench fuzz clean
 
 all: build
 
@@ -58,12 +58,33 @@ run: build
 # is no display); it fails unless the project connected and received the
 # server's message. CI runs it after `make test`.
 HELLO_EXPECT := "\[LUA-print\] connected to 127.0.0.1:" "\[LUA-print\] received 1/1: hello from the game server"
+# The sample checks fail on a script error and on a label that fell back to
+# a system font (the samples carry their TTF font).
+SAMPLE_REJECT := \[LUA ERROR\]|Can.t found font\(
 hello-check: build
-	@check='SHOW_OUTPUT=1 GAME_SERVER=$(BUILD_DIR)/game-server bash tests/lua/run-project.sh \
+	@check='REJECT="$(SAMPLE_REJECT)" SHOW_OUTPUT=1 GAME_SERVER=$(BUILD_DIR)/game-server bash tests/lua/run-project.sh \
 		$(BUILD_DIR)/game-client $(PROJECT_DIR) 0 3 -- $(HELLO_EXPECT)'; \
 	if [ -n "$$DISPLAY" ]; then sh -c "$$check"; \
 	else xvfb-run -a -s "-noreset -screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null sh -c "$$check"; fi \
 		&& echo "hello-check: the hello project connected and received the server's message"
+
+# `make breakout-check`: the build of `make run`, then samples/breakout for a
+# few seconds, with a click on the menu's Play button; it fails unless the
+# game scene was entered. CI runs it after `make hello-check`.
+BREAKOUT_EXPECT := "\[LUA-print\] menu: Play clicked" "\[LUA-print\] game scene entered: 50 bricks"
+breakout-check: build
+	@check='REJECT="$(SAMPLE_REJECT)" SHOW_OUTPUT=1 CLICK="breakout 320 240" CLICK_AFTER="\[LUA-print\] menu shown" \
+		bash tests/lua/run-project.sh $(BUILD_DIR)/game-client samples/breakout 0 4 -- $(BREAKOUT_EXPECT)'; \
+	if [ -n "$$DISPLAY" ]; then sh -c "$$check"; \
+	else xvfb-run -a -s "-noreset -screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null sh -c "$$check"; fi \
+		&& echo "breakout-check: the breakout sample's menu started a game"
+
+# `make lua-api`: the reference generator in the build of `make run`, then
+# docs/lua-api.md written from the binding tables. A test fails while the
+# committed file is not what the tables make.
+lua-api: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target lua-api-reference
+	@mkdir -p docs && ./$(BUILD_DIR)/lua-api-reference docs/lua-api.md >/dev/null && echo "lua-api: wrote docs/lua-api.md"
 
 # `make test`: one build with AddressSanitizer (leak detection included) and
 # UndefinedBehaviorSanitizer with float-to-integer overflow, in its own

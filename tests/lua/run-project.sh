@@ -10,6 +10,9 @@
 # long. With DEBUG_LOG=<file> (removed before the run) every PATTERN must also
 # appear in that file. With CLICK="title X Y" one left click lands at (X, Y)
 # of that window once a line matching CLICK_AFTER (grep -E) is out. With
+# KEY="title keysym" that key (an xdotool key name) is pressed once in that
+# window after the click, or once CLICK_AFTER's line is out. With
+# REJECT=<pattern> (grep -E) the run fails when any line matches it. With
 # SHOW_OUTPUT=1 the client's output is printed after a passing run too.
 set -u
 client=$1 project=$2 expected=$3 term_after=$4
@@ -77,6 +80,25 @@ if [ -n "${CLICK:-}" ]; then
         click_status=1
     fi
 fi
+key_status=0
+if [ -n "${KEY:-}" ]; then
+    key_name=${KEY##* } key_title=${KEY% *}
+    key_id=
+    for _ in $(seq 1 100); do
+        if grep -Eq -- "${CLICK_AFTER:-.}" "$out" 2>/dev/null; then
+            key_id=$(xdotool search --name "^${key_title}\$" 2>/dev/null | head -1)
+            [ -n "$key_id" ] && break
+        fi
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if [ -n "$key_id" ]; then
+        xdotool windowfocus --sync "$key_id" key "$key_name"
+    else
+        echo "FAIL: no window \"$key_title\" to press $key_name in"
+        key_status=1
+    fi
+fi
 if [ "$term_after" != 0 ]; then
     # The time counts from the settings dump, which follows the signal
     # handlers: a slow start (a loaded machine, a sanitizer build) is no
@@ -107,6 +129,7 @@ wait "$pid"
 code=$?
 status=$window_status
 [ $click_status -ne 0 ] && status=1
+[ $key_status -ne 0 ] && status=1
 if [ "$code" != "$expected" ]; then
     echo "FAIL: exit code $code, expected $expected"
     status=1
@@ -121,6 +144,11 @@ for pattern in "$@"; do
         status=1
     fi
 done
+if [ -n "${REJECT:-}" ] && grep -Eq -- "$REJECT" "$out"; then
+    echo "FAIL: a line matches what must not appear: $REJECT"
+    grep -E -- "$REJECT" "$out" | head -5
+    status=1
+fi
 [ $status -ne 0 ] || [ "${SHOW_OUTPUT:-}" = 1 ] && cat "$out"
 [ $status -ne 0 ] && [ -n "${DEBUG_LOG:-}" ] && { echo "--- $DEBUG_LOG:"; cat "$DEBUG_LOG" 2>/dev/null; }
 exit $status

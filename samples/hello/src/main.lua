@@ -9,8 +9,10 @@ local size = director:getWinSize()
 local scene = cc.Scene:create()
 scene:addChild(cc.LayerColor:create({r = 24, g = 40, b = 64}, size.width, size.height))
 
+-- The project's own TTF font (res/ is a search path): a system font name
+-- would fall back to the system's default font.
 local function label(name, text, fontSize, y)
-    local l = cc.Label:createWithSystemFont(text, "Sans", fontSize)
+    local l = cc.Label:createWithTTF(text, "DejaVuSans.ttf", fontSize)
     l:setName(name)
     l:setPosition({x = size.width / 2, y = y})
     scene:addChild(l)

@@ -52,6 +52,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -272,12 +273,36 @@ T* castObject(void* p)
 
 // ---- argument kinds ----
 // A kind: `type` (the local), read(Call&, slot, type&) -> converted,
-// pass(type&) -> what the engine receives, `objects` (upvalues it uses).
+// pass(type&) -> what the engine receives, `objects` (upvalues it uses),
+// and kindName(), its name in the Lua API reference (a kind without one
+// goes by its C++ type's name there).
+
+namespace detail {
+// The C++ name of a type without its namespaces ("Vec2").
+std::string typeShortName(const std::type_info& type);
+} // namespace detail
 
 template <class V, bool (*Fn)(lua_State*, int, V*, const char*)>
 struct ScalarKind {
     using type = V;
     static constexpr int objects = 0;
+    static std::string kindName()
+    {
+        if constexpr (std::is_same_v<V, bool>)
+            return "bool";
+        else if constexpr (std::is_same_v<V, std::string>)
+            return "string";
+        else if constexpr (std::is_same_v<V, int>)
+            return "int";
+        else if constexpr (std::is_same_v<V, unsigned int>)
+            return "uint";
+        else if constexpr (std::is_same_v<V, unsigned short>)
+            return "ushort";
+        else if constexpr (std::is_same_v<V, ssize_t>)
+            return "ssize";
+        else
+            return detail::typeShortName(typeid(V));
+    }
     static bool read(Call& c, int slot, int, type& v) { return Fn(c.L, slot, &v, ""); }
     static type& pass(type& v) { return v; }
 };
@@ -298,6 +323,7 @@ inline bool readNumber(lua_State* L, int slot, double& v)
 struct Double {
     using type = double;
     static constexpr int objects = 0;
+    static std::string kindName() { return "number"; }
     static bool read(Call& c, int slot, int, type& v) { return detail::readNumber(c.L, slot, v); }
     static type& pass(type& v) { return v; }
 };
@@ -308,6 +334,7 @@ using Str = ScalarKind<std::string, luaconv_to_std_string>;
 struct UByte {
     using type = uint16_t;
     static constexpr int objects = 0;
+    static std::string kindName() { return "ubyte"; }
     static bool read(Call& c, int slot, int, type& v) { return luaconv_to_uint16(c.L, slot, &v, ""); }
     static uint8_t pass(type& v) { return static_cast<uint8_t>(v); }
 };
@@ -315,6 +342,7 @@ struct UByte {
 struct Float {
     using type = double;
     static constexpr int objects = 0;
+    static std::string kindName() { return "float"; }
     static bool read(Call& c, int slot, int, type& v) { return detail::readNumber(c.L, slot, v); }
     static float pass(type& v) { return static_cast<float>(v); }
 };
@@ -323,6 +351,7 @@ struct Float {
 struct CStr {
     using type = std::string;
     static constexpr int objects = 0;
+    static std::string kindName() { return "string"; }
     static bool read(Call& c, int slot, int, type& v) { return luaconv_to_std_string(c.L, slot, &v, ""); }
     static const char* pass(type& v) { return v.c_str(); }
 };
@@ -332,6 +361,25 @@ template <class V, bool (*Fn)(lua_State*, int, V*, const char*)>
 struct TableKind {
     using type = V;
     static constexpr int objects = 0;
+    static std::string kindName()
+    {
+        if constexpr (std::is_same_v<V, ValueMap>)
+            return "table ValueMap";
+        else if constexpr (std::is_same_v<V, ValueMapIntKey>)
+            return "table ValueMapIntKey";
+        else if constexpr (std::is_same_v<V, ValueVector>)
+            return "table ValueVector";
+        else if constexpr (std::is_same_v<V, std::vector<float>>)
+            return "table {number}";
+        else if constexpr (std::is_same_v<V, std::vector<int>>)
+            return "table {int}";
+        else if constexpr (std::is_same_v<V, std::vector<std::string>>)
+            return "table {string}";
+        else if constexpr (std::is_same_v<V, std::map<std::string, std::string>>)
+            return "table {string=string}";
+        else
+            return "table " + detail::typeShortName(typeid(V));
+    }
     static bool thunk(lua_State* L, int slot, void* out) { return Fn(L, slot, static_cast<V*>(out), ""); }
     static bool read(Call& c, int slot, int, type& v) { return detail::readTable(c, slot, &v, thunk); }
     static type& pass(type& v) { return v; }
@@ -368,6 +416,7 @@ struct Obj {
     static constexpr bool needed = false;
     // held by the call (Call::hold) when reference counted
     static constexpr bool heldRef = std::is_base_of_v<Ref, T>;
+    static std::string kindName() { return std::string(LuaClass<T>::name) + "|nil"; }
     static bool read(Call& c, int slot, int up, type& v)
     {
         void* p = nullptr;
@@ -388,6 +437,7 @@ struct Obj {
 template <class T>
 struct NeedObj : Obj<T> {
     static constexpr bool needed = true;
+    static std::string kindName() { return LuaClass<T>::name; }
 };
 
 // veved2d::Vector<T*> from an array table: elements that are no live
@@ -396,6 +446,7 @@ template <class T>
 struct Objs {
     using type = Vector<T*>;
     static constexpr int objects = 0;
+    static std::string kindName() { return std::string("table {") + LuaClass<T>::name + "}"; }
     static bool thunk(lua_State* L, int slot, void* out)
     {
         return luaconv_to_object_vector<T>(L, slot, static_cast<type*>(out), "", LuaClass<T>::name);
@@ -410,6 +461,7 @@ template <class F>
 struct Callback {
     using type = F;
     static constexpr int objects = 0;
+    static std::string kindName() { return "any (not called)"; }
     static bool read(Call&, int, int, type&) { return true; }
     static type pass(type&) { return type(); }
 };
@@ -418,6 +470,7 @@ struct Callback {
 struct VoidPtr {
     using type = void*;
     static constexpr int objects = 0;
+    static std::string kindName() { return "pointer (never converts)"; }
     static bool read(Call&, int, int, type&) { return false; }
     static type pass(type v) { return v; }
 };
@@ -427,6 +480,7 @@ template <class T>
 struct ValuePtr {
     using type = T*;
     static constexpr int objects = 0;
+    static std::string kindName() { return "nil"; }
     static bool read(Call& c, int slot, int, type& v)
     {
         v = nullptr;
@@ -521,6 +575,93 @@ VEVED_BINDER_PUSH(std::vector<std::string>, luaconv_push_string_vector)
 template <class R>
 using PushOf = Push<std::remove_cv_t<std::remove_reference_t<R>>>;
 
+// ---- what the Lua API reference reads of a row ----
+
+// An argument of a form: its kind's name and, for a trailing argument with
+// a default, a function that pushes the default's Lua form (null: none).
+struct ArgInfo {
+    std::string (*kind)();
+    void (*pushDefault)(lua_State*);
+};
+// A form: its arguments in order (count of them, then an empty entry).
+struct FormInfo {
+    const ArgInfo* args;
+    int count;
+};
+
+namespace detail {
+template <class K, class = void>
+struct HasKindName : std::false_type {};
+template <class K>
+struct HasKindName<K, std::void_t<decltype(K::kindName())>> : std::true_type {};
+template <class K>
+struct KindNameOf {
+    static std::string get()
+    {
+        if constexpr (HasKindName<K>::value)
+            return K::kindName();
+        else
+            return typeShortName(typeid(K));
+    }
+};
+template <class K>
+std::string kindNameOf()
+{
+    return KindNameOf<K>::get();
+}
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+// A value with a flag that it was given (false: a shorter call left it out).
+template <class T>
+struct IsGivenPair : std::false_type {};
+template <class T>
+struct IsGivenPair<std::pair<bool, T>> : std::true_type {};
+template <class T>
+struct IsFunction : std::false_type {};
+template <class F>
+struct IsFunction<std::function<F>> : std::true_type {};
+template <class T, class = void>
+struct HasPush : std::false_type {};
+template <class T>
+struct HasPush<T, std::void_t<decltype(sizeof(Push<T>))>> : std::true_type {};
+// The Lua form of a default value; a value without one as its C++ type's name.
+template <class T>
+void pushDefaultValue(lua_State* L, const T& v)
+{
+    if constexpr (std::is_same_v<T, bool>)
+        lua_pushboolean(L, v);
+    else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>)
+        lua_pushnumber(L, static_cast<lua_Number>(v));
+    else if constexpr (IsOptional<T>::value) {
+        if (v)
+            pushDefaultValue(L, *v);
+        else
+            lua_pushnil(L);
+    } else if constexpr (IsGivenPair<T>::value) {
+        if (v.first)
+            pushDefaultValue(L, v.second);
+        else
+            lua_pushnil(L);
+    } else if constexpr (IsFunction<T>::value)
+        lua_pushnil(L);
+    else if constexpr (std::is_pointer_v<T>) {
+        if (v)
+            lua_pushlightuserdata(L, const_cast<void*>(static_cast<const void*>(v)));
+        else
+            lua_pushnil(L);
+    } else if constexpr (HasPush<T>::value)
+        Push<T>::push(L, v);
+    else
+        lua_pushstring(L, typeShortName(typeid(T)).c_str());
+}
+template <class K>
+struct DefaultOf {
+    static constexpr void (*push)(lua_State*) = nullptr;
+};
+} // namespace detail
+
 // ---- forms ----
 
 namespace detail {
@@ -528,6 +669,13 @@ template <class K>
 struct IsOpt : std::false_type {};
 template <class K, auto V>
 struct IsOpt<Opt<K, V>> : std::true_type {};
+template <class K, auto V>
+struct KindNameOf<Opt<K, V>> : KindNameOf<K> {};
+template <class K, auto V>
+struct DefaultOf<Opt<K, V>> {
+    static void pushValue(lua_State* L) { pushDefaultValue(L, Opt<K, V>::value()); }
+    static constexpr void (*push)(lua_State*) = &pushValue;
+};
 template <class K, class = void>
 struct Needed : std::false_type {};
 template <class K>
@@ -545,6 +693,8 @@ struct Args {
     // object arguments a call holds
     static constexpr int held = (0 + ... + (HeldRef<Ks>::value ? 1 : 0));
     using Storage = std::tuple<typename Ks::type...>;
+    static constexpr ArgInfo infos[sizeof...(Ks) + 1] = {ArgInfo{&kindNameOf<Ks>, DefaultOf<Ks>::push}...,
+                                                         ArgInfo{nullptr, nullptr}};
 
     // Object upvalue offset of argument I.
     template <size_t I>
@@ -813,6 +963,10 @@ struct Row {
     int16_t expected;       // expected count of the wrong-count text
     uint8_t objectSlots;    // upvalues for object arguments
     LuaErrorText countText;
+    // The forms in order of trial, for the API reference (null: a row
+    // written by hand).
+    const FormInfo* forms = nullptr;
+    uint8_t formCount = 0;
 
     // The "[n]" of the notation: a declared expected count.
     constexpr Row expecting(int n) const
@@ -931,6 +1085,9 @@ int entry(lua_State* L)
     return results;
 }
 
+template <class... F>
+inline constexpr FormInfo kFormInfos[] = {FormInfo{F::A::infos, F::full}...};
+
 template <class T, RowKind K, class... F>
 constexpr Row makeRow(const char* name, const char* engineName)
 {
@@ -944,7 +1101,9 @@ constexpr Row makeRow(const char* name, const char* engineName)
                &entry<T, K, F...>,
                static_cast<int16_t>(Fs::lastRequired()),
                static_cast<uint8_t>(Fs::objects),
-               text};
+               text,
+               kFormInfos<F...>,
+               static_cast<uint8_t>(Fs::count)};
 }
 } // namespace detail
 

@@ -7,7 +7,9 @@
 #include "engine/renderer/FontDefinition.h"
 #include "scripting/lua-bindings/binder/Binder.h"
 
+#include <string>
 #include <type_traits>
+#include <typeinfo>
 
 namespace veved2d {
 namespace binder {
@@ -17,6 +19,7 @@ template <class E>
 struct EnumArg {
     using type = int;
     static constexpr int objects = 0;
+    static std::string kindName() { return "int (" + detail::typeShortName(typeid(E)) + ")"; }
     static bool read(Call& c, int slot, int, type& v) { return luaconv_to_int32(c.L, slot, &v, ""); }
     static E pass(type& v) { return static_cast<E>(v); }
 };
@@ -32,6 +35,7 @@ template <class T>
 struct NoLuaForm<T*> {
     using type = T*;
     static constexpr int objects = 0;
+    static std::string kindName() { return detail::typeShortName(typeid(T)) + " (never converts)"; }
     static bool read(Call&, int, int, type& v)
     {
         v = nullptr;
@@ -43,6 +47,7 @@ template <class T>
 struct NoLuaForm<const T&> {
     using type = T*;
     static constexpr int objects = 0;
+    static std::string kindName() { return detail::typeShortName(typeid(T)) + " (never converts)"; }
     static bool read(Call&, int, int, type& v)
     {
         v = nullptr;

@@ -6,6 +6,8 @@
 
 #include "scripting/lua-bindings/binder/Binder.h"
 
+#include <string>
+
 namespace veved2d {
 namespace binder {
 
@@ -26,6 +28,7 @@ inline bool mayReadAsNumber(const char* s)
 struct UniformLocation {
     using type = int;
     static constexpr int objects = 0;
+    static std::string kindName() { return "int|string (a uniform location or name)"; }
     static bool read(Call& c, int slot, int, type& v)
     {
         if (lua_type(c.L, slot) == LUA_TSTRING && !detail::mayReadAsNumber(lua_tostring(c.L, slot)))

@@ -30,6 +30,8 @@
 #include <tolua++.h>
 
 #include <cstring>
+#include <string>
+#include <typeinfo>
 
 namespace veved2d {
 
@@ -45,6 +47,7 @@ template <class E>
 struct EnumOf {
     using type = int;
     static constexpr int objects = 0;
+    static std::string kindName() { return "int (" + binder::detail::typeShortName(typeid(E)) + ")"; }
     static bool read(Call& c, int slot, int, type& v) { return luaconv_to_int32(c.L, slot, &v, ""); }
     static E pass(type& v) { return static_cast<E>(v); }
 };

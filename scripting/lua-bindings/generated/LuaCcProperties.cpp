@@ -33,6 +33,7 @@ struct Namespace {
 struct MaybeName {
     using type = std::optional<std::string>;
     static constexpr int objects = 0;
+    static std::string kindName() { return "string"; }
     static bool read(binder::Call& c, int slot, int, type& v)
     {
         v.emplace();

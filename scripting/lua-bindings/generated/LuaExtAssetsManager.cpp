@@ -28,6 +28,7 @@ using Mf = extension::Manifest;
 struct NullableCStr {
     using type = std::pair<bool, std::string>;
     static constexpr int objects = 0;
+    static std::string kindName() { return "string"; }
     static bool read(Call& c, int slot, int, type& v)
     {
         v.first = true;
@@ -45,6 +46,7 @@ using OptCStr = Opt<NullableCStr, &notGiven>;
 struct Code {
     using type = int;
     static constexpr int objects = 0;
+    static std::string kindName() { return "int (EventCode)"; }
     static bool read(Call& c, int slot, int, type& v) { return luaconv_to_int32(c.L, slot, &v, ""); }
     static Ev::EventCode pass(type v) { return static_cast<Ev::EventCode>(v); }
 };

@@ -7,6 +7,9 @@
 #include "scripting/lua-bindings/generated/LuaExtensionCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaExtensionClasses.h"
 
+#include <string>
+#include <typeinfo>
+
 namespace veved2d {
 
 namespace luaextviews {
@@ -20,6 +23,7 @@ template <class E>
 struct EnumArg {
     using type = int;
     static constexpr int objects = 0;
+    static std::string kindName() { return "int (" + binder::detail::typeShortName(typeid(E)) + ")"; }
     static bool read(Call& c, int slot, int, type& v) { return luaconv_to_int32(c.L, slot, &v, ""); }
     static E pass(type v) { return static_cast<E>(v); }
 };

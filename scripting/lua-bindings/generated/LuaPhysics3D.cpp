@@ -15,6 +15,7 @@
 #include "scripting/lua-bindings/generated/LuaPhysics3DClasses.h"
 
 #include <cstring>
+#include <string>
 
 namespace veved2d {
 
@@ -72,6 +73,7 @@ Ref* noLibraryObject(T*)
 struct NoPoints {
     using type = int;
     static constexpr int objects = 0;
+    static std::string kindName() { return "nil"; }
     static bool read(Call& c, int slot, int, type&) { return lua_isnil(c.L, slot); }
     static const Vec3* pass(type&) { return nullptr; }
 };

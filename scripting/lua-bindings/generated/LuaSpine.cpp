@@ -10,6 +10,9 @@
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
 
+#include <string>
+#include <typeinfo>
+
 VEVED_LUA_CLASS(spine::SkeletonRenderer, "sp.SkeletonRenderer")
 VEVED_LUA_CLASS(spine::SkeletonAnimation, "sp.SkeletonAnimation")
 VEVED_LUA_CLASS(spine::SkeletonData, "sp.SkeletonData")
@@ -39,6 +42,7 @@ template <class T>
 struct NoLuaObject {
     using type = T*;
     static constexpr int objects = 0;
+    static std::string kindName() { return binder::detail::typeShortName(typeid(T)) + " (never converts)"; }
     static bool read(Call&, int, int, type& v)
     {
         v = nullptr;

@@ -8,6 +8,8 @@
 #include "engine/scene2d/Camera.h"
 #include "engine/ui/TextField.h"
 
+#include <string>
+
 namespace veved2d {
 
 namespace lua_ui_text_field {
@@ -20,6 +22,7 @@ using TF = ui::TextField;
 struct CharCode {
     using type = int;
     static constexpr int objects = 0;
+    static std::string kindName() { return "int (a character code)"; }
     static bool read(Call& c, int slot, int, type& v) { return luaconv_to_int32(c.L, slot, &v, ""); }
     static char pass(type& v) { return static_cast<char>(v); }
 };

@@ -1,6 +1,9 @@
 -- Runs the hello project, then prints its state and message labels as the
 -- running scene shows them, twice a second.
-dofile(os.getenv("HELLO_MAIN"))
+-- The project's res/ (its font) is searched as the project's own would be.
+local main = os.getenv("HELLO_MAIN")
+cc.FileUtils:getInstance():addSearchPath((main:gsub("src/main%.lua$", "res")))
+dofile(main)
 
 local director = cc.Director:getInstance()
 director:getScheduler():scheduleScriptFunc(function()
