@@ -286,6 +286,14 @@ int LuaStack::runScriptFile(const char* filename)
         name += ".lua";
 
     const std::string fullPath = files->fullPathForFilename(name);
+    if (fullPath.empty() || !files->isFileExist(fullPath)) {
+        std::string searched;
+        for (const std::string& path : files->getSearchPaths())
+            searched += (searched.empty() ? "" : ", ") + path;
+        log("LuaStack::runScriptFile() - can not find the script %s (searched: %s)", filename,
+            searched.empty() ? "no search path" : searched.c_str());
+        return 0;
+    }
     Data data = files->getDataFromFile(fullPath);
     if (data.isNull() || data.getSize() <= 0)
         return 0;

@@ -10,7 +10,8 @@
 # long. With DEBUG_LOG=<file> (removed before the run) every PATTERN must also
 # appear in that file. With CLICK="title X Y" one left click lands at (X, Y)
 # of that window once a line matching CLICK_AFTER (grep -E) is out. With
-# SHOW_OUTPUT=1 the client's output is printed after a passing run too.
+# SHOW_OUTPUT=1 the client's output is printed after a passing run too. With
+# REJECT=<pattern> no line may match it.
 set -u
 client=$1 project=$2 expected=$3 term_after=$4
 shift 4
@@ -38,7 +39,18 @@ if [ -n "${GAME_SERVER:-}" ]; then
     export HELLO_SERVER_PORT=$port
 fi
 [ -n "${DEBUG_LOG:-}" ] && rm -f "$DEBUG_LOG"
-"$client" -workdir "$project" "${args[@]}" >"$out" 2>&1 &
+# LAUNCH=bare gives the project as the only argument before the extra ones,
+# LAUNCH=args gives only the extra ones; RELATIVE=1 names the project from
+# its parent directory.
+if [ "${RELATIVE:-}" = 1 ]; then
+    cd "$(dirname "$project")" || exit 1
+    project=$(basename "$project")
+fi
+case "${LAUNCH:-}" in
+bare) "$client" "$project" "${args[@]}" >"$out" 2>&1 & ;;
+args) "$client" "${args[@]}" >"$out" 2>&1 & ;;
+*) "$client" -workdir "$project" "${args[@]}" >"$out" 2>&1 & ;;
+esac
 pid=$!
 window_status=0
 if [ -n "${EXPECT_WINDOW:-}" ]; then
@@ -121,6 +133,10 @@ for pattern in "$@"; do
         status=1
     fi
 done
+if [ -n "${REJECT:-}" ] && grep -Eq -- "$REJECT" "$out"; then
+    echo "FAIL: a line matches: $REJECT"
+    status=1
+fi
 [ $status -ne 0 ] || [ "${SHOW_OUTPUT:-}" = 1 ] && cat "$out"
 [ $status -ne 0 ] && [ -n "${DEBUG_LOG:-}" ] && { echo "--- $DEBUG_LOG:"; cat "$DEBUG_LOG" 2>/dev/null; }
 exit $status
