@@ -567,7 +567,12 @@ bool RenderTexture::saveToFile(const std::string& fileName, Image::Format, bool 
     const std::string fullPath = FileUtils::getInstance()->getWritablePath() + fileName;
     _saveToFileCommand.init(_globalZOrder);
     _saveToFileCommand.func = [this, fullPath, isRGBA] { onSaveToFile(fullPath, isRGBA); };
-    _director->getRenderer()->addCommand(&_saveToFileCommand);
+    Renderer* renderer = _director->getRenderer();
+    renderer->addCommand(&_saveToFileCommand);
+    // The queued command points into this texture: kept until it is drawn
+    // or dropped, whatever removes the texture meanwhile.
+    retain();
+    renderer->keepUntilRendered(this);
     return true;
 }
 

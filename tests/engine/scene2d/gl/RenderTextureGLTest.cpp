@@ -396,9 +396,9 @@ TEST_F(RenderTextureFileGL, RefusedNamesWriteNothingAndFailedWritesStillCallBack
     EXPECT_TRUE(fileExists(dir / "after.png"));
 }
 
-// A callback that removes and drops its texture: the texture lives until the
-// callback returns, and the frame that saved goes on unharmed.
-TEST_F(RenderTextureFileGL, CallbackMayRemoveItsTexture)
+// A callback that saves again, then removes and drops its texture: the
+// texture lives until the callback returns, and no frame is harmed.
+TEST_F(RenderTextureFileGL, CallbackMaySaveAgainAndRemoveItsTexture)
 {
     rt->setAutoDraw(true);
     rt->addChild(redSquare());
@@ -406,6 +406,7 @@ TEST_F(RenderTextureFileGL, CallbackMayRemoveItsTexture)
     int calls = 0;
     ASSERT_TRUE(rt->saveToFile("gone.png", true, [&](RenderTexture* t, const std::string&) {
         ++calls;
+        t->saveToFile("again.png", true, nullptr);
         t->removeFromParent();
         EXPECT_GE(t->getReferenceCount(), 1u);
     }));
