@@ -1,5 +1,7 @@
 #include "app/AppEvent.h"
 
+#include "app/JsonErrorText.h"
+
 #include <rapidjson/document.h>
 
 #include <cstdio>
@@ -88,9 +90,14 @@ void SimulatorLanguageTable::load()
         return;
     _document->doc.Parse(text.c_str(), text.size());
     if (_document->doc.HasParseError()) {
-        veved2d::log("[WARNING]:read json file %s failed because of %d", _fileName.c_str(),
-                     static_cast<int>(_document->doc.GetParseError()));
+        veved2d::log("[WARNING]:read json file %s failed because of %d (%s)", _fileName.c_str(),
+                     static_cast<int>(_document->doc.GetParseError()), jsonErrorPlace(text, _document->doc).c_str());
     }
+}
+
+bool SimulatorLanguageTable::needsTable(const std::string& languageCode)
+{
+    return languageCode != "en" && languageCode.compare(0, 3, "en-") != 0;
 }
 
 std::string SimulatorLanguageTable::translate(const std::string& languageCode, const std::string& text) const

@@ -50,6 +50,8 @@ public:
     static SimulatorLanguageTable* getInstance();
 
     std::string translate(const std::string& languageCode, const std::string& text) const;
+    // English ("en", "en-...") is the texts' own language: no table.
+    static bool needsTable(const std::string& languageCode);
 
     ~SimulatorLanguageTable();
 

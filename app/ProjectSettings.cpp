@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Log.h"
 #include "engine/editor-support/studio/localization/LocalizationManager.h"
 #include "engine/platform/FileUtils.h"
@@ -77,6 +78,7 @@ std::string ProjectSettings::absoluteDirectory(const std::string& dir)
 }
 
 const char* const ProjectSettings::kProjectDirMarker = kMarker;
+const char* const ProjectSettings::kMainScript = "src/main.lua";
 
 // ---------------------------------------------------------------------------
 
@@ -226,7 +228,19 @@ std::string ProjectSettings::getDebugLogFullPath() const
     return _projectDir + _debugLogFile;
 }
 
-void ProjectSettings::parseArguments(const std::vector<std::string>& args)
+bool ProjectSettings::takesValue(const std::string& option)
+{
+    static const char* const kValueOptions[] = {"-workdir", "-writable-path", "-entry", "-resolution", "-scale",
+                                                "-write-debug-log", "-console", "-position", "-debugger", "-listen",
+                                                "-search-path", "-first-search-path", "-language-data-path"};
+    for (const char* name : kValueOptions) {
+        if (option == name)
+            return true;
+    }
+    return false;
+}
+
+void ProjectSettings::parseArguments(const std::vector<std::string>& args, bool warnUnknown)
 {
     using ValueOption = void (*)(ProjectSettings&, const std::string&);
     using FlagOption = void (*)(ProjectSettings&);
@@ -277,8 +291,18 @@ void ProjectSettings::parseArguments(const std::vector<std::string>& args)
          [](ProjectSettings& s, const std::string& v) {
              size_t comma = v.find(',');
              if (comma != std::string::npos && comma != 0) {
-                 int x = std::atoi(v.substr(0, comma).c_str());
-                 int y = std::atoi(v.substr(comma + 1).c_str());
+                 // Read like atoi, but a huge number saturates instead of wrapping.
+                 const long x = std::strtol(v.c_str(), nullptr, 10);
+                 const long y = std::strtol(v.c_str() + comma + 1, nullptr, 10);
+                 const auto inScreen = [](long c) {
+                     return veved2d::checked::inRange<int>(c, kMinWindowCoordinate, kMaxWindowCoordinate);
+                 };
+                 if (!inScreen(x) || !inScreen(y)) {
+                     veved2d::log("ProjectSettings::parseArguments() - -position %s is out of range (%d..%d), "
+                                  "the system places the window",
+                                  v.c_str(), kMinWindowCoordinate, kMaxWindowCoordinate);
+                     return;
+                 }
                  s.setWindowPosition(veved2d::Vec2(static_cast<float>(x), static_cast<float>(y)));
              }
          }},
@@ -316,7 +340,72 @@ void ProjectSettings::parseArguments(const std::vector<std::string>& args)
         auto flag = flagOptions.find(args[i]);
         if (flag != flagOptions.end())
             flag->second(*this);
+        else if (warnUnknown && i > 0 && startsWith(args[i], "-"))
+            veved2d::log("ProjectSettings::parseArguments() - unknown option %s, skipped (--help lists the options)",
+                         args[i].c_str());
     }
+}
+
+namespace {
+
+struct OptionHelp {
+    const char* option;
+    const char* text;
+};
+
+// One line per option of parseArguments, in its table's order.
+const OptionHelp kOptionHelp[] = {
+    {"-workdir DIR", "the project directory (holds config.json and src/main.lua)"},
+    {"-writable-path DIR", "where the game may write (default: the project directory)"},
+    {"-entry FILE", "the entry script kept in the settings (src/main.lua runs)"},
+    {"-landscape", "frame size 960 x 640"},
+    {"-portrait", "frame size 640 x 960"},
+    {"-resolution WxH", "frame size in design pixels"},
+    {"-scale N", "window zoom (0.1..4)"},
+    {"-write-debug-log FILE", "copy the log into FILE (relative to the project directory)"},
+    {"-console enable|disable", "show a console"},
+    {"-position X,Y", "top-left corner of the window (-32768..32767)"},
+    {"-debugger codeide|studio", "debugger kind"},
+    {"-app-menu", "application menu on"},
+    {"-resize-window", "the window may be resized"},
+    {"-retina-display", "scale the frame, not the window, for the screen"},
+    {"-port", "no effect (takes no value)"},
+    {"-listen ADDRESS", "address the debug servers bind to"},
+    {"-search-path A;B;...", "search directories"},
+    {"-first-search-path A;B;...", "directories searched before all others"},
+    {"-language-data-path FILE", "studio language table (.json or binary)"},
+};
+
+bool isHelpOption(const std::string& arg)
+{
+    return arg == "-h" || arg == "--help";
+}
+
+} // namespace
+
+bool ProjectSettings::asksForHelp(const std::vector<std::string>& args)
+{
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (isHelpOption(args[i]))
+            return true;
+        // A value is no option: "-workdir -h" names a directory.
+        if (takesValue(args[i]))
+            ++i;
+    }
+    return false;
+}
+
+std::string ProjectSettings::usage()
+{
+    std::string text = "usage: game-client [OPTION...]   or   game-client DIR\n";
+    auto line = [&text](const std::string& option, const char* help) {
+        text += "  " + option + std::string(option.size() < 28 ? 28 - option.size() : 1, ' ') + help + "\n";
+    };
+    line("DIR", "the project directory, as the only argument");
+    for (const OptionHelp& option : kOptionHelp)
+        line(option.option, option.text);
+    line("-h, --help", "print this text and exit");
+    return text;
 }
 
 std::vector<std::string> ProjectSettings::buildArguments(unsigned mask) const
@@ -468,6 +557,11 @@ void ProjectSettings::dump() const
     veved2d::log("    project dir: %s", _projectDir.c_str());
     veved2d::log("    writable path: %s", _writablePath.empty() ? "-" : _writablePath.c_str());
     veved2d::log("    script file: %s", _scriptFile.c_str());
+    // The launch runs src/main.lua whatever the entry says.
+    const std::string runs = veved2d::toUnixPath(_projectDir) + kMainScript;
+    const bool entrySet = _scriptFile != std::string(kMarker) + "\\";
+    veved2d::log("    runs: %s%s", runs.c_str(),
+                 entrySet && veved2d::toUnixPath(getScriptFullPath()) != runs ? " (the entry is not used)" : "");
     veved2d::log("    frame size: %0.0f x %0.0f", _frameSize.width, _frameSize.height);
     veved2d::log("    frame scale: %0.2f", _frameScale);
     veved2d::log("    show console: %s", _showConsole ? "YES" : "NO");

@@ -73,6 +73,11 @@ public:
     enum : int32_t { kDebuggerNone = 0, kDebuggerLDT = 1, kDebuggerCodeIDE = 2, kDebuggerStudio = 3 };
 
     static const char* const kProjectDirMarker;  // "$(PROJDIR)"
+    // The script the launch runs, relative to the project directory.
+    static const char* const kMainScript;  // "src/main.lua"
+    // The window position's coordinates from the command line.
+    static constexpr int kMinWindowCoordinate = -32768;
+    static constexpr int kMaxWindowCoordinate = 32767;
 
     ProjectSettings();
 
@@ -138,8 +143,16 @@ public:
     std::string getBindAddress() const { return _bindAddress; }
     void setBindAddress(const std::string& address) { _bindAddress = address; }
 
-    // The whole argument vector, program name first.
-    void parseArguments(const std::vector<std::string>& args);
+    // The whole argument vector, program name first. With warnUnknown, an
+    // element that begins with "-" and is no option (nor an option's value)
+    // is logged; it is skipped either way.
+    void parseArguments(const std::vector<std::string>& args, bool warnUnknown = false);
+    // Whether the option takes the next element as its value.
+    static bool takesValue(const std::string& option);
+    // An element (not an option's value) is "-h" or "--help".
+    static bool asksForHelp(const std::vector<std::string>& args);
+    // The usage line and one line for each option.
+    static std::string usage();
     std::vector<std::string> buildArguments(unsigned mask = kAll) const;
     std::string buildCommandLine(unsigned mask = kAll) const;
 

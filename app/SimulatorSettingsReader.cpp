@@ -1,5 +1,7 @@
 #include "app/SimulatorSettingsReader.h"
 
+#include "app/JsonErrorText.h"
+
 #include <rapidjson/document.h>
 
 #include <algorithm>
@@ -88,8 +90,8 @@ void SimulatorSettingsReader::readConfig(const std::string& path)
     rapidjson::Document& doc = _document->doc;
     doc.Parse(text.c_str(), text.size());
     if (doc.HasParseError()) {
-        veved2d::log("read json file %s failed because of %d", file.c_str(),
-                     static_cast<int>(doc.GetParseError()));
+        veved2d::log("read json file %s failed because of %d (%s)", file.c_str(),
+                     static_cast<int>(doc.GetParseError()), jsonErrorPlace(text, doc).c_str());
         return;
     }
     if (!doc.IsObject())

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -82,6 +84,12 @@ player::PlayerMenuServiceWin* menuService()
 {
     auto* p = dynamic_cast<player::PlayerWin*>(player::PlayerProtocol::getInstance());
     return p ? p->getMenuServiceWin() : nullptr;
+}
+
+// "game-client DIR": one argument that is no option.
+bool isBareProjectForm(const std::vector<std::string>& args)
+{
+    return args.size() == 2 && !args[1].empty() && args[1][0] != '-';
 }
 
 // The quoted values of buildArguments, back to plain text.
@@ -189,6 +197,8 @@ void SimulatorWin::parseProjectConfig(const std::vector<std::string>& args, Proj
     if (args.size() >= 2) {
         if (!args[1].empty() && args[1][0] == '/')
             fresh.setProjectDir(args[1]);
+        else if (isBareProjectForm(args))
+            fresh.setProjectDir(ProjectSettings::absoluteDirectory(args[1]));
         fresh.parseArguments(args);
     }
     auto* fu = veved2d::FileUtils::getInstance();
@@ -213,9 +223,14 @@ void SimulatorWin::parseProjectConfig(const std::vector<std::string>& args, Proj
 
 int SimulatorWin::run(const std::vector<std::string>& args)
 {
+    if (ProjectSettings::asksForHelp(args)) {
+        std::fputs(ProjectSettings::usage().c_str(), stdout);
+        std::fflush(stdout);
+        return 0;
+    }
     parseProjectConfig(args, _project);
-    _project.parseArguments(args);
-    if (_project.getProjectDir().empty() && args.size() == 2) {
+    _project.parseArguments(args, true);
+    if (_project.getProjectDir().empty() && isBareProjectForm(args)) {
         _project.setProjectDir(ProjectSettings::absoluteDirectory(args[1]));
         _project.setDebuggerKind(ProjectSettings::kDebuggerCodeIDE);
     }
@@ -228,8 +243,11 @@ int SimulatorWin::run(const std::vector<std::string>& args)
 
     auto* fu = veved2d::FileUtils::getInstance();
     const std::string projectDir = veved2d::toUnixPath(_project.getProjectDir());
-    if (!projectDir.empty() && ::chdir(projectDir.c_str()) != 0)
-        veved2d::log("SimulatorWin::run() - can not enter the project directory %s", projectDir.c_str());
+    if (!projectDir.empty() && ::chdir(projectDir.c_str()) != 0) {
+        veved2d::log("SimulatorWin::run() - can not enter the project directory %s: %s", projectDir.c_str(),
+                     std::strerror(errno));
+        return 1;
+    }
     fu->setDefaultResourceRootPath(projectDir);
     fu->setWritablePath(veved2d::toUnixPath(_project.getWritableFullPath()));
 
@@ -407,8 +425,8 @@ void SimulatorWin::setupMenus()
     if (!menu)
         return;
     const std::string language = SimulatorDeviceInfo::getInstance()->getLanguageCode();
-    auto* table = SimulatorLanguageTable::getInstance();
-    auto tr = [&](const char* text) { return table->translate(language, text); };
+    auto* table = SimulatorLanguageTable::needsTable(language) ? SimulatorLanguageTable::getInstance() : nullptr;
+    auto tr = [&](const char* text) { return table ? table->translate(language, text) : std::string(text); };
 
     menu->addItem("FILE_MENU", tr("File"));
     menu->addItem("EXIT_MENU", tr("Exit"), "FILE_MENU", 9999);

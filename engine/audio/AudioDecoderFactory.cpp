@@ -26,15 +26,35 @@ AudioDecoder* AudioDecoderFactory::createDecoder(const std::string& path)
     return createStandardDecoder(path);
 }
 
-AudioDecoder* AudioDecoderFactory::createStandardDecoder(const std::string& path)
+namespace {
+
+enum class DecoderKind { None, Ogg, Mp3 };
+
+DecoderKind decoderKindFor(const std::string& path)
 {
     FileUtils* fileUtils = FileUtils::getInstance();
     const std::string extension = fileUtils ? fileUtils->getFileExtension(path) : std::string();
     if (extension == ".ogg")
-        return new (std::nothrow) AudioDecoderOgg();
+        return DecoderKind::Ogg;
     if (extension == ".mp3")
-        return new (std::nothrow) AudioDecoderMp3();
-    return nullptr;
+        return DecoderKind::Mp3;
+    return DecoderKind::None;
+}
+
+} // namespace
+
+bool AudioDecoderFactory::hasDecoderFor(const std::string& path)
+{
+    return s_decoderCreator.load() || decoderKindFor(path) != DecoderKind::None;
+}
+
+AudioDecoder* AudioDecoderFactory::createStandardDecoder(const std::string& path)
+{
+    switch (decoderKindFor(path)) {
+    case DecoderKind::Ogg: return new (std::nothrow) AudioDecoderOgg();
+    case DecoderKind::Mp3: return new (std::nothrow) AudioDecoderMp3();
+    default: return nullptr;
+    }
 }
 
 void AudioDecoderFactory::destroyDecoder(AudioDecoder* decoder)

@@ -17,6 +17,9 @@ public:
     static AudioDecoder* createDecoder(const std::string& path);
     static void destroyDecoder(AudioDecoder* decoder);
 
+    // Whether createDecoder has a decoder for the path's extension (always,
+    // with a creator installed).
+    static bool hasDecoderFor(const std::string& path);
     // The decoders by extension, whatever creator is installed.
     static AudioDecoder* createStandardDecoder(const std::string& path);
     // Tests: createDecoder hands every path to creator; null restores the

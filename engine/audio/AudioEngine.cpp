@@ -1,5 +1,6 @@
 #include "engine/audio/AudioEngine.h"
 
+#include "engine/audio/AudioDecoderFactory.h"
 #include "engine/audio/AudioEngineImpl.h"
 #include "engine/audio/AudioTaskPool.h"
 #include "engine/base/Clock.h"
@@ -89,8 +90,7 @@ int AudioEngine::play2d(const std::string& filePath, bool loop, float volume, co
 {
     if (!enabled || !lazyInit())
         return kInvalidAudioId;
-    FileUtils* fileUtils = FileUtils::getInstance();
-    if (!fileUtils || !fileUtils->isFileExist(filePath))
+    if (!playableFile("play2d", filePath))
         return kInvalidAudioId;
 
     AudioProfileUsage* usage = defaultProfileUsage;
@@ -359,15 +359,30 @@ void AudioEngine::preload(const std::string& filePath, std::function<void(bool i
             callback(false);
         return;
     }
-    if (!lazyInit())
-        return;
-    FileUtils* fileUtils = FileUtils::getInstance();
-    if (!fileUtils || !fileUtils->isFileExist(filePath)) {
+    // Without a device or with a refused file, the answer comes at once.
+    if (!lazyInit() || !playableFile("preload", filePath)) {
         if (callback)
             callback(false);
         return;
     }
     backEnd->preload(filePath, callback);
+}
+
+bool AudioEngine::playableFile(const char* operation, const std::string& filePath)
+{
+    FileUtils* fileUtils = FileUtils::getInstance();
+    if (!fileUtils || !fileUtils->isFileExist(filePath)) {
+        log("AudioEngine::%s() - can not load %s: no such file", operation, filePath.c_str());
+        return false;
+    }
+    // A format with no decoder would fail later, out of sight.
+    if (!AudioDecoderFactory::hasDecoderFor(filePath)) {
+        const bool wav = fileUtils->getFileExtension(filePath) == ".wav";
+        log("AudioEngine::%s() - can not load %s: it plays Ogg Vorbis and MP3 only%s", operation, filePath.c_str(),
+            wav ? " (cc.SimpleAudioEngine plays WAV)" : "");
+        return false;
+    }
+    return true;
 }
 
 int AudioEngine::getPlayingAudioCount()

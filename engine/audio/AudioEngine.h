@@ -89,6 +89,8 @@ protected:
     // Pauses a Playing record or resumes a Paused one (from: its state now).
     static void changePauseState(int audioID, AudioInstanceRecord& record, AudioInstanceState from);
     static void enqueueTask(const std::function<void()>& task);
+    // The file exists and has a decoder; else one line, naming the operation.
+    static bool playableFile(const char* operation, const std::string& filePath);
 
     static std::unordered_map<int, AudioInstanceRecord> instanceRecords;
     static std::unordered_map<std::string, std::list<int>> pathInstances;

@@ -546,6 +546,10 @@ void GLViewImpl::setFrameZoomFactor(float zoomFactor)
         return;
     _frameZoomFactor = zoomFactor;
     updateFrameSize();
+    // The viewport is in window pixels: set again for the new zoom.
+    Director* director = Director::getInstance();
+    if (director->getOpenGLView() == this)
+        director->setViewport();
 }
 
 void GLViewImpl::updateFrameSize()

@@ -1,6 +1,7 @@
 #include "engine/renderer/TextureCache.h"
 
 #include "engine/base/Director.h"
+#include "engine/base/Log.h"
 #include "engine/base/NinePatchImageParser.h"
 #include "engine/base/Scheduler.h"
 #include "engine/platform/FileUtils.h"
@@ -85,20 +86,27 @@ std::string TextureCache::getDescription() const
 
 Texture2D* TextureCache::addImage(const std::string& path)
 {
-    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
-    if (fullPath.empty())
+    FileUtils* files = FileUtils::getInstance();
+    const std::string fullPath = files->fullPathForFilename(path);
+    if (fullPath.empty()) {
+        if (!path.empty())
+            log("TextureCache::addImage() - can not load %s: no such file in the search paths", path.c_str());
         return nullptr;
+    }
     const auto found = _textures.find(fullPath);
     if (found != _textures.end() && found->second)
         return found->second;
 
     auto* image = new Image();
     if (!image->initWithImageFile(fullPath)) {
+        log("TextureCache::addImage() - can not load %s: %s", path.c_str(),
+            files->isFileExist(fullPath) ? "not an image it can decode" : "no such file");
         image->release();
         return nullptr;
     }
     Texture2D* texture = texturecache_detail::uploadImage(image, Texture2D::getDefaultAlphaPixelFormat());
     if (!texture) {
+        log("TextureCache::addImage() - can not load %s: the texture could not be made", path.c_str());
         image->release();
         return nullptr;
     }

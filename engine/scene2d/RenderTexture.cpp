@@ -4,6 +4,7 @@
 #include "engine/base/CheckedNumbers.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
 #include "engine/base/Utils.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GL.h"
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace veved2d {
 
@@ -565,7 +567,12 @@ bool RenderTexture::saveToFile(const std::string& fileName, Image::Format, bool 
     const std::string fullPath = FileUtils::getInstance()->getWritablePath() + fileName;
     _saveToFileCommand.init(_globalZOrder);
     _saveToFileCommand.func = [this, fullPath, isRGBA] { onSaveToFile(fullPath, isRGBA); };
-    _director->getRenderer()->addCommand(&_saveToFileCommand);
+    Renderer* renderer = _director->getRenderer();
+    renderer->addCommand(&_saveToFileCommand);
+    // The queued command points into this texture: kept until it is drawn
+    // or dropped, whatever removes the texture meanwhile.
+    retain();
+    renderer->keepUntilRendered(this);
     return true;
 }
 
@@ -595,10 +602,19 @@ void RenderTexture::onSaveToFile(const std::string& fullPath, bool isRGBA)
         if (!image->saveToFile(fullPath, !isRGBA))
             log("RenderTexture::saveToFile: could not write \"%s\"", fullPath.c_str());
     }
-    if (_saveFileCallback)
-        _saveFileCallback(this, fullPath);
     if (image)
         image->release();
+    if (!_saveFileCallback)
+        return;
+    // Not inside this texture's own render command: the callback runs after
+    // the frame, and may remove or drop the texture, which is kept until it
+    // returns (or until the queue goes unrun).
+    retain();
+    std::shared_ptr<RenderTexture> kept(this, [](RenderTexture* texture) { texture->release(); });
+    SaveCallback callback = std::move(_saveFileCallback);
+    _saveFileCallback = nullptr;
+    _director->getScheduler()->performFunctionInVevedThread(
+        [kept, callback, fullPath] { callback(kept.get(), fullPath); });
 }
 
 } // namespace veved2d

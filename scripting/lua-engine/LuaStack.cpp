@@ -126,6 +126,8 @@ LuaStack::LuaStack()
     : _state(nullptr)
     , _tracebackNameRef(LUA_NOREF)
     , _functionTableRef(LUA_NOREF)
+    , _defaultTracebackRef(LUA_NOREF)
+    , _scriptHandlerPushed(false)
     , _callFromLuaDepth(0)
     , _scriptDecryptEnabled(false)
     , _scriptKey(nullptr)
@@ -158,6 +160,11 @@ bool LuaStack::init()
 {
     _state = luaL_newstate();
     luaL_openlibs(_state);
+    // Kept before any script can replace it.
+    lua_getglobal(_state, "debug");
+    lua_getfield(_state, -1, "traceback");
+    _defaultTracebackRef = luaL_ref(_state, LUA_REGISTRYINDEX);
+    lua_pop(_state, 1);
     tolua_open(_state);
     toluafixOpen(_state);
     lua_pushstring(_state, kTracebackName);
@@ -286,6 +293,14 @@ int LuaStack::runScriptFile(const char* filename)
         name += ".lua";
 
     const std::string fullPath = files->fullPathForFilename(name);
+    if (fullPath.empty() || !files->isFileExist(fullPath)) {
+        std::string searched;
+        for (const std::string& path : files->getSearchPaths())
+            searched += (searched.empty() ? "" : ", ") + path;
+        log("LuaStack::runScriptFile() - can not find the script %s (searched: %s)", filename,
+            searched.empty() ? "no search path" : searched.c_str());
+        return 0;
+    }
     Data data = files->getDataFromFile(fullPath);
     if (data.isNull() || data.getSize() <= 0)
         return 0;
@@ -429,10 +444,9 @@ int LuaStack::pushHandlerCall(int handler, int numArgs, int base)
     // stack operations than moving two values below them.
     lua_State* L = _state;
     lua_rawgeti(L, LUA_REGISTRYINDEX, _functionTableRef);
-    // Raw: a script's _G guard must not run outside a protected call.
-    lua_rawgeti(L, LUA_REGISTRYINDEX, _tracebackNameRef);
-    lua_rawget(L, LUA_GLOBALSINDEX);
-    const bool traceback = lua_type(L, -1) == LUA_TFUNCTION;
+    const bool traceback = pushErrorHandler();
+    if (!traceback)
+        lua_pushnil(L);
     lua_rawgeti(L, -2, handler); // args table traceback function
     if (lua_type(L, -1) != LUA_TFUNCTION) {
         lua_settop(L, base + numArgs);
@@ -443,28 +457,41 @@ int LuaStack::pushHandlerCall(int handler, int numArgs, int base)
     return traceback ? base + numArgs + 2 : 0;
 }
 
-int LuaStack::insertTraceback(int funcIndex)
+bool LuaStack::pushErrorHandler()
 {
     lua_rawgeti(_state, LUA_REGISTRYINDEX, _tracebackNameRef);
     // Raw: a script's _G guard must not run outside a protected call.
     lua_rawget(_state, LUA_GLOBALSINDEX);
-    if (!lua_isfunction(_state, -1)) {
-        lua_pop(_state, 1);
+    _scriptHandlerPushed = lua_type(_state, -1) == LUA_TFUNCTION;
+    if (_scriptHandlerPushed)
+        return true;
+    lua_pop(_state, 1);
+    // By reference: a call that goes well allocates nothing for it.
+    lua_rawgeti(_state, LUA_REGISTRYINDEX, _defaultTracebackRef);
+    if (lua_type(_state, -1) == LUA_TFUNCTION)
+        return true;
+    lua_pop(_state, 1);
+    return false;
+}
+
+int LuaStack::insertTraceback(int funcIndex)
+{
+    if (!pushErrorHandler())
         return 0;
-    }
     lua_insert(_state, funcIndex - 1);
     return lua_gettop(_state) + funcIndex;
 }
 
 int LuaStack::protectedCall(int numArgs, int numResults, int handlerIndex)
 {
-    const bool withHandler = handlerIndex != 0;
+    // Read before the call: calls inside it push handlers of their own.
+    const bool scriptHandler = handlerIndex != 0 && _scriptHandlerPushed;
     ++_callFromLuaDepth;
     const int error = lua_pcall(_state, numArgs, numResults, handlerIndex);
     --_callFromLuaDepth;
     // The script's traceback reports run-time errors; anything it does not
-    // see is logged here.
-    if (error != 0 && (!withHandler || error != LUA_ERRRUN)) {
+    // see is logged here (with the built-in traceback appended).
+    if (error != 0 && (!scriptHandler || error != LUA_ERRRUN)) {
         const char* message = lua_tostring(_state, -1);
         if (message)
             log("[LUA ERROR] %s", message);

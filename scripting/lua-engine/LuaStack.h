@@ -124,7 +124,11 @@ protected:
     LuaStack();
 
 private:
-    // Inserts "__G__TRACKBACK__" below the function at funcIndex (negative);
+    // Pushes the error handler: the script's "__G__TRACKBACK__", else the
+    // original debug.traceback; false (nothing pushed) when neither is a
+    // function.
+    bool pushErrorHandler();
+    // Inserts the error handler below the function at funcIndex (negative);
     // its index when one was inserted, else 0.
     int insertTraceback(int funcIndex);
     // With numArgs arguments on top, above base: puts the handler's
@@ -140,6 +144,10 @@ private:
     int _tracebackNameRef;
     // Registry reference of the handler function table (read by array index).
     int _functionTableRef;
+    // Registry reference of debug.traceback as the libraries made it.
+    int _defaultTracebackRef;
+    // The last handler pushed was the script's (it reports run-time errors).
+    bool _scriptHandlerPushed;
     int _callFromLuaDepth;
     bool _scriptDecryptEnabled;
     char* _scriptKey;

@@ -40,3 +40,11 @@ TEST(SimulatorDeviceInfo, LanguageAndMachineId)
     EXPECT_TRUE(id == "guid-fixed-1234567890" || (id.size() == 17 && id[2] == '-' && id[14] == '-')) << id;
     EXPECT_EQ(info->getMachineId(), id);
 }
+
+TEST(SimulatorLanguageTable, EnglishNeedsNoTable)
+{
+    for (const char* code : {"en", "en-US", "en-GB"})
+        EXPECT_FALSE(SimulatorLanguageTable::needsTable(code)) << code;
+    for (const char* code : {"zh-CN", "zh-TW", "de-DE", "eng", "english", ""})
+        EXPECT_TRUE(SimulatorLanguageTable::needsTable(code)) << code;
+}

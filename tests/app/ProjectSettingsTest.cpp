@@ -139,6 +139,95 @@ TEST(ProjectSettings, FrameValuesOutOfRangeAreLoggedAndIgnored)
     EXPECT_FLOAT_EQ(s.getFrameScale(), 1.0f);
 }
 
+TEST(ProjectSettings, PositionOutsideTheScreenRangeIsRefused)
+{
+    struct Case {
+        const char* value;
+        veved2d::Vec2 position;
+        bool logged;
+    } cases[] = {
+        {"2147483647,10", {0, 0}, true},
+        {"10,-2147483648", {0, 0}, true},
+        {"99999999999999999999,5", {0, 0}, true},
+        {"32768,5", {0, 0}, true},
+        {"5,-32769", {0, 0}, true},
+        {"32767,-32768", {32767, -32768}, false},
+        {"100,200", {100, 200}, false},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        ProjectSettings s = parsed({"-position", c.value});
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(s.getWindowPosition(), c.position) << c.value;
+        EXPECT_EQ(out.find(std::string("-position ") + c.value + " is out of range") != std::string::npos, c.logged)
+            << out;
+    }
+}
+
+TEST(ProjectSettings, UnknownOptionsAreWarnedAndSkipped)
+{
+    const auto warning = [](const char* option) {
+        return std::string("ProjectSettings::parseArguments() - unknown option ") + option
+               + ", skipped (--help lists the options)\n";
+    };
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"--workdir", "x"}, warning("--workdir")},
+        {{"-port", "7000"}, "TODO:\n"},
+        // Values are no options, whatever they begin with.
+        {{"-workdir", "-odd-dir", "-x", "-landscape", "-"}, warning("-x") + warning("-")},
+        {{"-scale", "-1"}, "ProjectSettings::parseArguments() - -scale -1 is out of range (0.1..4), keeping 1.00\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        // The program's name matches nothing and is never warned about.
+        args.insert(args.begin(), "-program-name");
+        testing::internal::CaptureStdout();
+        ProjectSettings s;
+        s.parseArguments(args, true);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out) << c.args[0];
+        // Without the flag nothing is said about them.
+        testing::internal::CaptureStdout();
+        ProjectSettings quiet;
+        quiet.parseArguments(args);
+        EXPECT_EQ(testing::internal::GetCapturedStdout().find("unknown option"), std::string::npos);
+    }
+}
+
+TEST(ProjectSettings, HelpIsAnOptionNotAValue)
+{
+    EXPECT_TRUE(ProjectSettings::asksForHelp({"game-client", "-h"}));
+    EXPECT_TRUE(ProjectSettings::asksForHelp({"game-client", "-workdir", "/x", "--help"}));
+    EXPECT_FALSE(ProjectSettings::asksForHelp({"game-client", "-workdir", "-h"}));
+    EXPECT_FALSE(ProjectSettings::asksForHelp({"-h"}));  // the program's own name
+    EXPECT_FALSE(ProjectSettings::asksForHelp({"game-client", "--HELP"}));
+
+    // A usage line, the bare form, every option of the parser and -h.
+    const std::string usage = ProjectSettings::usage();
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < usage.size();) {
+        const size_t end = usage.find('\n', at);
+        lines.push_back(usage.substr(at, end - at));
+        at = end + 1;
+    }
+    ASSERT_EQ(lines.size(), 1u + 1u + 19u + 1u) << usage;
+    EXPECT_EQ(lines[0].rfind("usage: game-client", 0), 0u);
+    EXPECT_EQ(lines[1].rfind("  DIR ", 0), 0u);
+    for (size_t i = 2; i < lines.size() - 1; ++i) {
+        const std::string option = lines[i].substr(2, lines[i].find(' ', 2) - 2);
+        SCOPED_TRACE(option);
+        // Known to the parser: no warning; an option with a value listed takes one.
+        testing::internal::CaptureStdout();
+        ProjectSettings s;
+        s.parseArguments({"game-client", option, "v"}, true);
+        EXPECT_EQ(testing::internal::GetCapturedStdout().find("unknown option"), std::string::npos);
+        const bool listedWithValue = lines[i].find(' ', 2) < lines[i].find("  ", 2);
+        EXPECT_EQ(ProjectSettings::takesValue(option), listedWithValue);
+    }
+}
+
 TEST(ProjectSettings, EveryOption)
 {
     ProjectSettings s = parsed({"-writable-path", "/tmp/w", "-entry", "src/start.lua",

@@ -91,3 +91,31 @@ TEST_F(SettingsReaderTest, FirstUseReadsConfigThroughSearchPaths)
     SimulatorSettingsReader::destroyInstance();
     EXPECT_EQ(SimulatorSettingsReader::getInstance()->getViewName(), "Found");
 }
+
+#include "support/LogCapture.h"
+
+// A broken file keeps the code and adds where and why the parser stopped.
+TEST_F(SettingsReaderTest, ParseErrorsNameTheLineOffsetAndReason)
+{
+    struct Case {
+        const char* json;
+        const char* where;
+    } cases[] = {
+        {"{ not json", "(line 1, offset 2: Missing a name for object member.)"},
+        {"{\n  \"init_cfg\": {\n    \"width\": 640,\n  }\n}", "(line 4, offset 38: Missing a name for object member.)"},
+        {"{\"init_cfg\": {}}\n\n,", "(line 3, offset 18: The document root must not be followed by other values.)"},
+        {"", nullptr},
+        {"{\"a\": [1, 2\n", "(line 2, offset 12: Missing a comma or ']' after an array element.)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        const std::string log = testsupport::logOf([&] { read(c.json); });
+        if (!c.where) {
+            EXPECT_EQ(log, "");
+            continue;
+        }
+        EXPECT_EQ(testsupport::lineCount(log), 1) << log;
+        EXPECT_NE(log.find("config.json failed because of "), std::string::npos) << log;
+        EXPECT_NE(log.find(c.where), std::string::npos) << log;
+    }
+}

@@ -52,6 +52,8 @@ TEST(SimulatorWin, ApplicationPathIsTheExecutablesDirectory)
 
 #include <thread>
 
+#include <unistd.h>
+
 TEST(SimulatorWin, ConfigIsReadOnceAtStartUp)
 {
     testsupport::TempResourceRoot root;
@@ -72,6 +74,26 @@ TEST(SimulatorWin, ConfigIsReadOnceAtStartUp)
     const size_t first = out.find("read json file");
     ASSERT_NE(first, std::string::npos);
     EXPECT_EQ(out.find("read json file", first + 1), std::string::npos) << out;
+    SimulatorSettingsReader::destroyInstance();
+}
+
+// The configuration pass reads the arguments too, but only the launch's own
+// parse warns about unknown options; a bare relative directory is found.
+TEST(SimulatorWin, ConfigPassWarnsNothingAndTakesABareRelativeDirectory)
+{
+    testsupport::TempResourceRoot root;
+    root.tmp.write("game/config.json", R"({"init_cfg": {"width": 320, "height": 200}})");
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+    ASSERT_EQ(chdir(root.tmp.path().c_str()), 0);
+    SimulatorSettingsReader::destroyInstance();
+    ProjectSettings project;
+    testing::internal::CaptureStdout();
+    SimulatorWin::getInstance()->parseProjectConfig({"game-client", "game"}, project);
+    EXPECT_EQ(project.getFrameSize(), veved2d::Size(320, 200));
+    SimulatorWin::getInstance()->parseProjectConfig({"game-client", "--workdir", "game"}, project);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("unknown option"), std::string::npos);
+    ASSERT_EQ(chdir(cwd), 0);
     SimulatorSettingsReader::destroyInstance();
 }
 

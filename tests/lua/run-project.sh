@@ -41,7 +41,18 @@ if [ -n "${GAME_SERVER:-}" ]; then
     export HELLO_SERVER_PORT=$port
 fi
 [ -n "${DEBUG_LOG:-}" ] && rm -f "$DEBUG_LOG"
-"$client" -workdir "$project" "${args[@]}" >"$out" 2>&1 &
+# LAUNCH=bare gives the project as the only argument before the extra ones,
+# LAUNCH=args gives only the extra ones; RELATIVE=1 names the project from
+# its parent directory.
+if [ "${RELATIVE:-}" = 1 ]; then
+    cd "$(dirname "$project")" || exit 1
+    project=$(basename "$project")
+fi
+case "${LAUNCH:-}" in
+bare) "$client" "$project" "${args[@]}" >"$out" 2>&1 & ;;
+args) "$client" "${args[@]}" >"$out" 2>&1 & ;;
+*) "$client" -workdir "$project" "${args[@]}" >"$out" 2>&1 & ;;
+esac
 pid=$!
 window_status=0
 if [ -n "${EXPECT_WINDOW:-}" ]; then

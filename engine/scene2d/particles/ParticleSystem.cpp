@@ -700,8 +700,11 @@ bool ParticleSystem::initWithDictionary(ValueMap& dictionary, const std::string&
     }
 
     Texture2D* texture = nullptr;
-    if (!textureName.empty()) {
-        FileUtils* files = FileUtils::getInstance();
+    FileUtils* files = FileUtils::getInstance();
+    auto embeddedData = dictionary.find("textureImageData");
+    const bool hasEmbedded = embeddedData != dictionary.end() && !embeddedData->second.asString().empty();
+    // With embedded data to fall back on, a missing file is no failure.
+    if (!textureName.empty() && (!hasEmbedded || files->isFileExist(textureName))) {
         const bool notify = files->isPopupNotify();
         files->setPopupNotify(false);
         texture = Director::getInstance()->getTextureCache()->addImage(textureName);

@@ -1,5 +1,6 @@
 #include "engine/scene2d/text/FontAtlasCache.h"
 
+#include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene2d/text/FontAtlas.h"
@@ -51,6 +52,14 @@ FontAtlas* storeAtlasOf(Font* font, const std::string& key)
     return atlas;
 }
 
+// One line for a font file that gave no atlas.
+FontAtlas* logFontFailure(const char* kind, const std::string& path)
+{
+    log("FontAtlasCache: can not load the %s font %s: %s", kind, path.c_str(),
+        FileUtils::getInstance()->isFileExist(path) ? "no font could be made from it" : "no such file");
+    return nullptr;
+}
+
 } // namespace
 
 const std::unordered_map<std::string, FontAtlas*>& FontAtlasCache::getAtlasMap()
@@ -70,9 +79,10 @@ FontAtlas* FontAtlasCache::getFontAtlasTTF(const TTFConfig* config)
         fullPath;
     if (FontAtlas* atlas = findAtlas(key))
         return atlas;
-    return storeAtlasOf(FontFreeType::create(fullPath, config->fontSize, config->glyphs, config->customGlyphs,
-                                             useDistanceField, config->outlineSize),
-                        key);
+    FontAtlas* atlas = storeAtlasOf(FontFreeType::create(fullPath, config->fontSize, config->glyphs,
+                                                         config->customGlyphs, useDistanceField, config->outlineSize),
+                                    key);
+    return atlas ? atlas : logFontFailure("TTF", config->fontFilePath);
 }
 
 FontAtlas* FontAtlasCache::getFontAtlasFNT(const std::string& fontFileName, const Vec2& imageOffset)
@@ -81,7 +91,8 @@ FontAtlas* FontAtlasCache::getFontAtlasFNT(const std::string& fontFileName, cons
     const std::string key = fntAtlasKey(fullPath, imageOffset);
     if (FontAtlas* atlas = findAtlas(key))
         return atlas;
-    return storeAtlasOf(FontFNT::create(fullPath, imageOffset), key);
+    FontAtlas* atlas = storeAtlasOf(FontFNT::create(fullPath, imageOffset), key);
+    return atlas ? atlas : logFontFailure("BMFont", fontFileName);
 }
 
 FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& plistFile)

@@ -248,10 +248,23 @@ void Label::reset()
     setRotationSkewX(0.f);
 }
 
+namespace {
+
+// The font file of a TTF label, logged when it is missing.
+bool fontFileExists(const std::string& path)
+{
+    if (FileUtils::getInstance()->isFileExist(path))
+        return true;
+    log("Label::initWithTTF() - can not load the TTF font %s: no such file", path.c_str());
+    return false;
+}
+
+} // namespace
+
 bool Label::initWithTTF(const TTFConfig& ttfConfig, const std::string& text, TextHAlignment hAlignment,
                         int maxLineWidth)
 {
-    if (!FileUtils::getInstance()->isFileExist(ttfConfig.fontFilePath) || !setTTFConfig(ttfConfig))
+    if (!fontFileExists(ttfConfig.fontFilePath) || !setTTFConfig(ttfConfig))
         return false;
     setHorizontalAlignment(hAlignment);
     setMaxLineWidth(static_cast<float>(maxLineWidth));
@@ -262,7 +275,7 @@ bool Label::initWithTTF(const TTFConfig& ttfConfig, const std::string& text, Tex
 bool Label::initWithTTF(const std::string& text, const std::string& fontFilePath, float fontSize,
                         const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment)
 {
-    if (!FileUtils::getInstance()->isFileExist(fontFilePath))
+    if (!fontFileExists(fontFilePath))
         return false;
     TTFConfig ttfConfig(fontFilePath, fontSize, GlyphSet::DYNAMIC);
     if (!setTTFConfig(ttfConfig))

@@ -41,10 +41,12 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/Vector.h"
+#include "scripting/lua-bindings/binder/BinderHandler.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaPlainObjects.h"
 #include "scripting/lua-engine/LuaStack.h"
+#include "scripting/lua-engine/ToluaFix.h"
 
 #include <lua.hpp>
 
@@ -661,6 +663,39 @@ struct DefaultOf {
     static constexpr void (*push)(lua_State*) = nullptr;
 };
 } // namespace detail
+
+// A std::function parameter taking a Lua function, kept as a handler: the
+// engine's callback calls it with its arguments (on the engine installed
+// then). Every copy shares the handler, released with the last one, so a
+// callback dropped uncalled releases it too. nil gives the empty callback;
+// another value does not convert.
+template <class F>
+struct LuaFunction;
+template <class... A>
+struct LuaFunction<std::function<void(A...)>> {
+    using type = std::function<void(A...)>;
+    static constexpr int objects = 0;
+    static std::string kindName() { return "function|nil"; }
+    static bool read(Call& c, int slot, int, type& v)
+    {
+        if (lua_isnil(c.L, slot)) {
+            v = nullptr;
+            return true;
+        }
+        if (lua_type(c.L, slot) != LUA_TFUNCTION)
+            return false;
+        HandlerRef handler = shareHandler(toluafixRegisterFunction(c.L, slot));
+        v = [handler](A... args) {
+            LuaStack* stack = SharedHandler::installedStack();
+            if (!stack)
+                return;
+            (PushOf<A>::push(stack->getLuaState(), args), ...);
+            handler->call(stack, static_cast<int>(sizeof...(A)));
+        };
+        return true;
+    }
+    static type& pass(type& v) { return v; }
+};
 
 // ---- forms ----
 

@@ -148,10 +148,10 @@ const Row kAudioEngineRows[] = {
     function<AE, Static<&AE::pauseAll>>("pauseAll"),
     function<AE, Static<&AE::uncacheAll>>("uncacheAll"),
     function<AE, Static<&AE::setVolume, Int, Float>>("setVolume"),
-    // A second argument is counted, never read: no completion reaches Lua.
+    // The second argument is called once with whether the file loaded.
     function<AE, Static<overload<void(const std::string&)>(&AE::preload), Str>,
              Static<overload<void(const std::string&, std::function<void(bool)>)>(&AE::preload), Str,
-                    Callback<std::function<void(bool)>>>>("preload")
+                    LuaFunction<std::function<void(bool)>>>>("preload")
         .expecting(1),
     function<AE, Static<&AE::setEnabled, Bool>>("setEnabled"),
     function<AE, Static<&AE::play2d, Str, Opt<Bool, false>, Opt<Float, &fullVolume>, Opt<Obj<AP>, nullptr>>>(

@@ -15,7 +15,7 @@ using namespace binder;
 using RT = RenderTexture;
 using PixelFormatArg = EnumArg<Texture2D::PixelFormat>;
 using ImageFormatArg = EnumArg<Image::Format>;
-using SaveCallbackArg = Callback<RT::SaveCallback>;
+using SaveCallbackArg = LuaFunction<RT::SaveCallback>;
 
 // saveToFile: the count picks the group, then the form with an image
 // format is tried before the one without.

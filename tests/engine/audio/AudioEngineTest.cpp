@@ -282,16 +282,46 @@ TEST_F(AudioEngineFixture, UncacheDropsTheFilesVoices)
     EXPECT_EQ(AudioEngine::getPlayingAudioCount(), 0);
 }
 
+// A missing file and a format no decoder reads are refused at once, each
+// with one line; the extension's letter case does not matter.
+TEST_F(AudioEngineFixture, MissingFilesAndFormatsWithoutADecoderAreRefusedAtOnce)
+{
+    const std::string upperOgg = sounds.dir.write("LOUD.OGG", testsupport::readAll(sounds.shortOgg));
+    struct Case {
+        std::string path;
+        const char* line; // null: plays
+    } cases[] = {
+        {sounds.wav, "it plays Ogg Vorbis and MP3 only (cc.SimpleAudioEngine plays WAV)"},
+        {sounds.dir.write("tune.mid", "MThd"), "it plays Ogg Vorbis and MP3 only"},
+        {sounds.dir / "missing.ogg", "no such file"},
+        {upperOgg, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EngineLogCapture log;
+        const int id = AudioEngine::play2d(c.path);
+        int loaded = -1;
+        AudioEngine::preload(c.path, [&](bool ok) { loaded = ok; });
+        if (!c.line) {
+            EXPECT_GE(id, 0);
+            ASSERT_TRUE(runUntil([&] { return loaded != -1; }));
+            EXPECT_EQ(loaded, 1);
+            EXPECT_EQ(log.text(), "");
+            continue;
+        }
+        EXPECT_EQ(id, -1);
+        EXPECT_EQ(loaded, 0);
+        EXPECT_EQ(log.text(), "AudioEngine::play2d() - can not load " + c.path + ": " + c.line + "\n"
+                                  + "AudioEngine::preload() - can not load " + c.path + ": " + c.line + "\n");
+    }
+}
+
 TEST_F(AudioEngineFixture, BadFilesFailWithoutACrash)
 {
     audiotest::AudioLogCapture audioLog;
-    EXPECT_EQ(AudioEngine::play2d(sounds.dir / "missing.ogg"), -1);
-    int missingLoaded = -1;
-    AudioEngine::preload(sounds.dir / "missing.ogg", [&](bool ok) { missingLoaded = ok; });
-    EXPECT_EQ(missingLoaded, 0);
 
     // Reaped by the poll, never Playing; the load callbacks get false.
-    for (const std::string& path : {sounds.wav, sounds.randomOgg}) {
+    for (const std::string& path : {sounds.randomOgg}) {
         int loaded = -1;
         AudioEngine::preload(path, [&](bool ok) { loaded = ok; });
         const int id = AudioEngine::play2d(path);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/LogCapture.h"
+
 #include <string>
 
 namespace {
@@ -254,13 +256,43 @@ TEST_F(LuaStackCalls, ErrorsTheTracebackDoesNotSeeAreLogged)
     // A traceback that fails itself: the failure is logged.
     run("function __G__TRACKBACK__(msg) error('again') end");
     EXPECT_EQ(stack->callHandler(failing, 0), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    // Each message on its first line; the built-in handler appends a
+    // traceback to the text messages it sees.
+    const std::string out = testing::internal::GetCapturedStdout();
+    std::string firstLines;
+    int tracebacks = 0;
+    for (size_t at = 0; at < out.size();) {
+        const size_t end = out.find('\n', at);
+        const std::string line = out.substr(at, end - at);
+        if (line.rfind("[LUA ERROR]", 0) == 0)
+            firstLines += line + "\n";
+        tracebacks += line == "stack traceback:";
+        at = end == std::string::npos ? out.size() : end + 1;
+    }
+    EXPECT_EQ(firstLines,
               "[LUA ERROR] [string \"error('chunk broke')\"]:1: chunk broke\n"
               "[LUA ERROR] [string \"function f() error('handler broke') end\"]:1: handler broke\n"
               "[LUA ERROR] [string \"function f() error('handler broke') end\"]:1: handler broke\n"
               "[LUA ERROR] [string \"function f() error('handler broke') end\"]:1: handler broke\n"
               "[LUA ERROR] (error object is a table value)\n"
               "[LUA ERROR] error in error handling\n");
+    EXPECT_EQ(tracebacks, 4) << out;
+    EXPECT_NE(out.find("\t[string \"error('chunk broke')\"]:1: in main chunk\n"), std::string::npos) << out;
+}
+
+// The built-in handler stays the libraries' own, whatever a script does to
+// debug.traceback; a script's handler replaces it.
+TEST_F(LuaStackCalls, BuiltInTracebackIsTheOriginalOne)
+{
+    run("__G__TRACKBACK__ = nil; debug.traceback = function() return 'replaced' end; debug = nil");
+    std::string out = testsupport::logOf([&] { EXPECT_EQ(engine->runString("local x = nil; x()"), 0); });
+    EXPECT_EQ(out.rfind("[LUA ERROR] [string \"local x = nil; x()\"]:1: attempt to call local 'x' (a nil value)\n"
+                        "stack traceback:\n", 0),
+              0u)
+        << out;
+    run("function __G__TRACKBACK__(msg) release_print('own: ' .. msg) end");
+    out = testsupport::logOf([&] { EXPECT_EQ(engine->runString("error('mine', 0)"), 0); });
+    EXPECT_EQ(out, "[LUA-print] own: mine\n");
 }
 
 TEST_F(LuaStackCalls, AStrictGlobalsGuardDoesNotTripTheHostsLookups)

@@ -1,4 +1,6 @@
 #include "engine/base/xxtea.h"
+#include "engine/platform/FileUtils.h"
+#include "support/LogCapture.h"
 #include "support/LuaTestHost.h"
 #include "support/TempDir.h"
 #include "TestScrambler.h"
@@ -159,7 +161,11 @@ TEST_F(ScriptLoading, RunScriptFileResolvesTheName)
         }
         EXPECT_EQ(engine->runScriptFile((dir + c.argument).c_str()), 1);
     }
-    EXPECT_EQ(engine->runScriptFile("missing.lua"), 0);
+    // A missing file is one line naming it as given and where it was looked for.
+    const std::string log = testsupport::logOf([&] { EXPECT_EQ(engine->runScriptFile("src/missing.lua"), 0); });
+    EXPECT_EQ(testsupport::lineCount(log), 1) << log;
+    EXPECT_NE(log.find("src/missing.lua (searched: "), std::string::npos) << log;
+    EXPECT_NE(log.find(veved2d::FileUtils::getInstance()->getSearchPaths().front()), std::string::npos) << log;
 }
 
 TEST_F(ScriptLoading, RequireFindsModulesThroughTheLoader)

@@ -629,3 +629,72 @@ TEST_F(GLViewImplFixture, ASecondViewThatGoesLeavesTheFirstWorking)
 }
 
 } // namespace
+
+#include "engine/scene2d/Layer.h"
+#include "engine/scene2d/Scene.h"
+
+namespace {
+
+// A changed zoom scales what is drawn, not only the window: each quadrant's
+// colour reaches its window corner, and a click at the window's centre lands
+// at the design's centre.
+TEST_F(GLViewImplFixture, ZoomedViewFillsTheWindowAndClicksFollow)
+{
+    // No design resolution: a resize reaches the viewport only through the
+    // zoom itself.
+    GLViewImpl* view = open(Rect(0, 0, 480, 320));
+    ASSERT_NE(view, nullptr);
+    Director* director = Director::getInstance();
+    veved2d::Scene* scene = veved2d::Scene::create();
+    const veved2d::Color4B colours[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
+    for (int i = 0; i < 4; ++i) {
+        veved2d::LayerColor* quadrant = veved2d::LayerColor::create(colours[i], 240, 160);
+        quadrant->setPosition(static_cast<float>(i % 2) * 240, static_cast<float>(i / 2) * 160);
+        scene->addChild(quadrant);
+    }
+    director->runWithScene(scene);
+    listen();
+
+    for (float zoom : {1.5f, 0.5f}) {
+        SCOPED_TRACE(zoom);
+        view->setFrameZoomFactor(zoom);
+        const int w = static_cast<int>(480 * zoom);
+        const int h = static_cast<int>(320 * zoom);
+        // Corners of the window from the bottom left, in quadrant order.
+        const int corners[4][2] = {{4, 4}, {w - 5, 4}, {4, h - 5}, {w - 5, h - 5}};
+        std::vector<veved2d::Color4B> seen(4);
+        auto* reader = director->getEventDispatcher()->addCustomEventListener(
+            Director::EVENT_AFTER_DRAW, [&](veved2d::EventCustom*) {
+                for (int i = 0; i < 4; ++i) {
+                    GLubyte p[4] = {0, 0, 0, 0};
+                    glReadPixels(corners[i][0], corners[i][1], 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+                    seen[i] = veved2d::Color4B(p[0], p[1], p[2], p[3]);
+                }
+            });
+        // The window takes its new size when the server has made it.
+        bool filled = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!filled && std::chrono::steady_clock::now() < deadline) {
+            director->mainLoop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            filled = true;
+            for (int i = 0; i < 4; ++i)
+                filled = filled && seen[i].r == colours[i].r && seen[i].g == colours[i].g && seen[i].b == colours[i].b;
+        }
+        director->getEventDispatcher()->removeEventListener(reader);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(std::vector<int>({seen[i].r, seen[i].g, seen[i].b}),
+                      std::vector<int>({colours[i].r, colours[i].g, colours[i].b}))
+                << "corner " << i;
+
+        heard.touches.clear();
+        auto move = installedCallback(window, glfwSetCursorPosCallback);
+        auto button = installedCallback(window, glfwSetMouseButtonCallback);
+        move(window, w / 2.0, h / 2.0);
+        button(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+        button(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+        EXPECT_EQ(heard.touches, (std::vector<std::string>{"began 240,160", "ended 240,160"}));
+    }
+}
+
+} // namespace

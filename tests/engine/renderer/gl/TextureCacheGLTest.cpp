@@ -192,9 +192,13 @@ TEST_F(TextureCacheGL, GzipFilePastTheLargestTextureIsRefused)
     const ziptest::Bytes gz = ziptest::gzipCompress(bytes);
     const std::string path = dir.write("bomb.png", std::string(gz.begin(), gz.end()));
 
+    // The decoder's reason, then the cache's line naming the file.
     const std::string log = expectRefused(path);
-    EXPECT_EQ(testsupport::lineCount(log), 1) << log;
-    EXPECT_NE(log.find(path), std::string::npos) << log;
+    EXPECT_EQ(testsupport::lineCount(log), 2) << log;
+    EXPECT_NE(log.find("Image: " + path + " refused"), std::string::npos) << log;
+    EXPECT_NE(log.find("TextureCache::addImage() - can not load " + path + ": not an image it can decode"),
+              std::string::npos)
+        << log;
 }
 
 TEST_F(TextureCacheGL, NinePatchFilesGiveTheirTextureCapInsets)

@@ -326,6 +326,9 @@ TEST_F(RenderTextureFileGL, PngAndJpegFilesHoldThePixelsAndTheCallbackGetsThePat
         }));
         EXPECT_FALSE(fileExists(dir / c.name)); // written when the frame renders
         frame();
+        EXPECT_TRUE(fileExists(dir / c.name));
+        EXPECT_EQ(calledWith, ""); // called after the frame, not inside its render
+        frame();
         EXPECT_EQ(calledWith, dir / c.name);
 
         veved2d::Image image;
@@ -359,6 +362,7 @@ TEST_F(RenderTextureFileGL, RefusedNamesWriteNothingAndFailedWritesStillCallBack
     bool called = false;
     EXPECT_TRUE(rt->saveToFile("..picture.png", true, [&](RenderTexture*, const std::string&) { called = true; }));
     frame();
+    frame();
     EXPECT_TRUE(called);
     EXPECT_TRUE(fileExists(dir / "..picture.png"));
 
@@ -366,6 +370,7 @@ TEST_F(RenderTextureFileGL, RefusedNamesWriteNothingAndFailedWritesStillCallBack
     called = false;
     EXPECT_TRUE(rt->saveToFile("picture.bmp", true, [&](RenderTexture*, const std::string&) { called = true; }));
     const std::string log = testsupport::logOf([&] { frame(); });
+    frame();
     EXPECT_TRUE(called);
     EXPECT_NE(log.find("picture.bmp"), std::string::npos) << log;
     EXPECT_FALSE(fileExists(dir / "picture.bmp"));
@@ -389,6 +394,28 @@ TEST_F(RenderTextureFileGL, RefusedNamesWriteNothingAndFailedWritesStillCallBack
     EXPECT_TRUE(rt->saveToFile("after.png", true, nullptr));
     frame();
     EXPECT_TRUE(fileExists(dir / "after.png"));
+}
+
+// A callback that saves again, then removes and drops its texture: the
+// texture lives until the callback returns, and no frame is harmed.
+TEST_F(RenderTextureFileGL, CallbackMaySaveAgainAndRemoveItsTexture)
+{
+    rt->setAutoDraw(true);
+    rt->addChild(redSquare());
+    frame(); // the scene holds the texture's only reference
+    int calls = 0;
+    ASSERT_TRUE(rt->saveToFile("gone.png", true, [&](RenderTexture* t, const std::string&) {
+        ++calls;
+        t->saveToFile("again.png", true, nullptr);
+        t->removeFromParent();
+        EXPECT_GE(t->getReferenceCount(), 1u);
+    }));
+    rt = nullptr;
+    frame();
+    frame();
+    frame();
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(fileExists(dir / "gone.png"));
 }
 
 } // namespace render_texture_gl_test

@@ -292,3 +292,32 @@ TEST_F(SpriteGL, SpritesFromBase64Images)
 }
 
 } // namespace
+
+namespace {
+
+// A file sprite that cannot be made says which file and why, once.
+TEST_F(SpriteGL, FailedImageLoadsNameTheFileAndTheReason)
+{
+    testsupport::TempDir dir;
+    const std::string notImage = dir.write("notes.png", "this is no image");
+    struct Case {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {"res/no-such-hero.png", "no such file in the search paths"},
+        {dir / "missing.png", "no such file"},
+        {notImage, "not an image it can decode"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string expected = "TextureCache::addImage() - can not load " + c.path + ": " + c.reason;
+        std::string log = logOf([&] { EXPECT_EQ(Sprite::create(c.path), nullptr); });
+        EXPECT_EQ(log.substr(log.find("TextureCache::")), expected + "\n") << log;
+
+        Sprite* sprite = Sprite::create();
+        log = logOf([&] { sprite->setTexture(c.path); });
+        EXPECT_EQ(log.substr(log.find("TextureCache::")), expected + "\n") << log;
+    }
+}
+
+} // namespace

@@ -14,6 +14,7 @@
 #include "engine/renderer/TexturePNGFiles.h"
 #include "engine/scene2d/gl/SpriteTestSupport.h"
 #include "support/GLTestFixture.h"
+#include "support/LogCapture.h"
 #include "support/TempResourceRoot.h"
 
 #include <cmath>
@@ -486,13 +487,28 @@ TEST_F(ParticlePlistGL, EmbeddedTextureIsCachedUnderPlistAndName)
                      {"textureFileName", particle_test::text("spot.png")},
                      {"textureImageData", particle_test::text(particle_test::base64(particle_test::compress(bytes, gzip)))},
                      {"yCoordFlipped", particle_test::integer(-1)}});
-        ParticleSystemQuad* system = ParticleSystemQuad::create(name);
+        // The missing file is no failure when the embedded image works.
+        ParticleSystemQuad* system = nullptr;
+        const std::string log = testsupport::logOf([&] { system = ParticleSystemQuad::create(name); });
+        EXPECT_EQ(log, "") << name;
         ASSERT_NE(system, nullptr) << name;
         ASSERT_NE(system->getTexture(), nullptr);
         EXPECT_EQ(system->getTexture()->getPixelsWide(), 32);
         EXPECT_EQ(director->getTextureCache()->getTextureForKey(root.tmp / name + "spot.png"), system->getTexture());
         EXPECT_EQ(system->getYCoordFlipped(), -1);
     }
+}
+
+TEST_F(ParticlePlistGL, MissingTextureWithoutEmbeddedDataIsNamed)
+{
+    write("bare.plist", {{"maxParticles", particle_test::integer(5)},
+                         {"textureFileName", particle_test::text("nowhere.png")}});
+    ParticleSystemQuad* system = nullptr;
+    const std::string log = testsupport::logOf([&] { system = ParticleSystemQuad::create("bare.plist"); });
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->getTexture(), nullptr);
+    EXPECT_EQ(testsupport::lineCount(log), 1) << log;
+    EXPECT_NE(log.find("can not load nowhere.png: no such file in the search paths"), std::string::npos) << log;
 }
 
 TEST_F(ParticlePlistGL, BatchedSystemIgnoresTextureKeysAndFlip)

@@ -205,3 +205,57 @@ TEST_F(FontAtlasCacheGL, DirectorPurgeAndResetEmptyTheFontCachesAndStopFreeType)
 
 } // namespace
 } // namespace veved2d
+
+#include "support/LogCapture.h"
+
+#include <functional>
+
+namespace veved2d {
+namespace {
+
+// A label whose font cannot be loaded says which file and why, once.
+TEST_F(FontAtlasCacheGL, FailedFontLoadsNameTheFile)
+{
+    testsupport::TempDir dir;
+    const std::string badTtf = dir.write("bad.ttf", "not a font at all");
+    const std::string badFnt = dir.write("bad.fnt", "neither a text nor a binary font");
+    const std::string missingTtf = dir / "missing.ttf";
+    const std::string missingFnt = dir / "missing.fnt";
+    const auto line = [](const char* where, const char* kind, const std::string& path, const char* reason) {
+        return std::string(where) + "can not load the " + kind + " font " + path + ": " + reason + "\n";
+    };
+    const std::string kCache = "FontAtlasCache: ";
+    const std::string kLabel = "Label::initWithTTF() - ";
+    struct Case {
+        const char* form;
+        std::function<bool()> load;
+        std::string log;
+    } cases[] = {
+        {"createWithTTF(config)", [&] { return Label::createWithTTF(TTFConfig(missingTtf, 20), "a") != nullptr; },
+         line(kLabel.c_str(), "TTF", missingTtf, "no such file")},
+        {"createWithTTF(config) bad", [&] { return Label::createWithTTF(TTFConfig(badTtf, 20), "a") != nullptr; },
+         line(kCache.c_str(), "TTF", badTtf, "no font could be made from it")},
+        {"createWithTTF(text, file)", [&] { return Label::createWithTTF("a", missingTtf, 20) != nullptr; },
+         line(kLabel.c_str(), "TTF", missingTtf, "no such file")},
+        {"createWithTTF(text, file) bad", [&] { return Label::createWithTTF("a", badTtf, 20) != nullptr; },
+         line(kCache.c_str(), "TTF", badTtf, "no font could be made from it")},
+        {"setTTFConfig", [&] { return Label::create()->setTTFConfig(TTFConfig(missingTtf, 20)); },
+         line(kCache.c_str(), "TTF", missingTtf, "no such file")},
+        {"setTTFConfig bad", [&] { return Label::create()->setTTFConfig(TTFConfig(badTtf, 20)); },
+         line(kCache.c_str(), "TTF", badTtf, "no font could be made from it")},
+        {"createWithBMFont", [&] { return Label::createWithBMFont(missingFnt, "a") != nullptr; },
+         line(kCache.c_str(), "BMFont", missingFnt, "no such file")},
+        {"createWithBMFont bad", [&] { return Label::createWithBMFont(badFnt, "a") != nullptr; },
+         line(kCache.c_str(), "BMFont", badFnt, "no font could be made from it")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        bool made = true;
+        const std::string log = testsupport::logOf([&] { made = c.load(); });
+        EXPECT_FALSE(made);
+        EXPECT_EQ(log, c.log);
+    }
+}
+
+} // namespace
+} // namespace veved2d

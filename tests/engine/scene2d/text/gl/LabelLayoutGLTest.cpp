@@ -176,7 +176,8 @@ TEST_F(LabelLayoutGL, BitmapFontSizeScalesAdvancesAndLineHeight)
     EXPECT_EQ(system->getStringNumLines(), 2);
 }
 
-// A TrueType size no character size holds makes no label, with one line.
+// A TrueType size no character size holds makes no label: the size's line,
+// then the font cache's line naming the file.
 TEST_F(LabelLayoutGL, TrueTypeSizesThatCannotBeSetMakeNoLabel)
 {
     const float inf = std::numeric_limits<float>::infinity();
@@ -190,7 +191,7 @@ TEST_F(LabelLayoutGL, TrueTypeSizesThatCannotBeSetMakeNoLabel)
         const std::string text =
             testsupport::logOf([&] { label = Label::createWithTTF("W", labeltest::kSans, c.size); });
         EXPECT_EQ(label != nullptr, c.made) << c.size;
-        EXPECT_EQ(testsupport::lineCount(text), c.made ? 0 : 1) << c.size << ": " << text;
+        EXPECT_EQ(testsupport::lineCount(text), c.made ? 0 : 2) << c.size << ": " << text;
         if (label) {
             scene->addChild(label);
             frame();

@@ -367,16 +367,54 @@ TEST_F(AudioBindings, EndForgetsTheEngineProfilesPushedToLua)
     EXPECT_EQ(AudioEngine::getDefaultProfile()->maxInstances, 0u);
 }
 
-TEST_F(AudioBindings, PreloadReturnsTheClassAndNeverCallsBack)
+// The function is called once, on this thread, with whether the file
+// loaded; its handler is released after the call. nil is no function;
+// another value converts to nothing.
+TEST_F(AudioBindings, PreloadCallsItsFunctionOnceWithTheResult)
 {
+    const int before = storedFunctions();
+    ASSERT_EQ(0, run("got = {}\n"
+                     "function note(name) return function(ok) got[#got + 1] = name .. ':' .. tostring(ok) end end"));
     const Case cases[] = {
-        {"ccexp.AudioEngine:preload(short, function() called = true end) == ccexp.AudioEngine", "true"},
+        {"ccexp.AudioEngine:preload(short, note('short')) == ccexp.AudioEngine", "true"},
         {"ccexp.AudioEngine:preload(short) == ccexp.AudioEngine", "true"},
-        {"ccexp.AudioEngine:preload('/no/such.ogg', function() called = true end) == ccexp.AudioEngine", "true"},
+        {"ccexp.AudioEngine:preload(short, nil) == ccexp.AudioEngine", "true"},
+        // refused at once
+        {"ccexp.AudioEngine:preload('/no/such.ogg', note('missing')) == ccexp.AudioEngine", "true"},
+        {"table.concat(got, ' ')", "missing:false"},
+        {"ccexp.AudioEngine:preload(short, 1)", overloadedCount(kEngine + "preload", 2, 1)},
     };
     expect(cases);
-    runFor(200);
-    EXPECT_EQ(eval("called"), "nil");
+    for (int i = 0; i < 50 && eval("#got") != "2"; ++i)
+        runFor(100);
+    runFor(100);
+    EXPECT_EQ(eval("table.concat(got, ' ')"), "missing:false short:true");
+    EXPECT_EQ(storedFunctions(), before);
+}
+
+// Functions that change the engine under the call: two on one loading
+// path, the first uncaching it and the second ending the engine; then one
+// on a loaded file that preloads it again from inside.
+TEST_F(AudioBindings, PreloadFunctionsMayUncacheEndOrPreloadAgain)
+{
+    ASSERT_EQ(0, run("got = {}\n"
+                     "ccexp.AudioEngine:preload(long, function(ok)\n"
+                     "  got[#got + 1] = 'a:' .. tostring(ok); ccexp.AudioEngine:uncache(long) end)\n"
+                     "ccexp.AudioEngine:preload(long, function(ok)\n"
+                     "  got[#got + 1] = 'b:' .. tostring(ok); ccexp.AudioEngine:endToLua() end)"));
+    for (int i = 0; i < 50 && eval("#got") != "2"; ++i)
+        runFor(100);
+    EXPECT_EQ(eval("table.concat(got, ' ')"), "a:true b:true");
+
+    ASSERT_EQ(0, run("got = {}; ccexp.AudioEngine:preload(short, function(ok) got[#got + 1] = 'first' end)"));
+    for (int i = 0; i < 50 && eval("#got") != "1"; ++i)
+        runFor(100);
+    ASSERT_EQ(eval("table.concat(got, ' ')"), "first");
+    ASSERT_EQ(0, run("ccexp.AudioEngine:preload(short, function(ok)\n"
+                     "  got[#got + 1] = 'outer:' .. tostring(ok)\n"
+                     "  ccexp.AudioEngine:preload(short, function(again) got[#got + 1] = 'inner:' .. tostring(again) end)\n"
+                     "end)"));
+    EXPECT_EQ(eval("table.concat(got, ' ')"), "first outer:true inner:true");
 }
 
 TEST_F(AudioBindings, SimpleEngineTexts)

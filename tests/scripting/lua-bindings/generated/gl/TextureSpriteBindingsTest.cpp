@@ -210,12 +210,14 @@ TEST_F(TextureSpriteBindings, TextureRowsPickTheirFormAndPassDefaults)
 }
 
 // saveToFile: the count picks the group, an image format is tried before
-// a flag; the callback is counted, never called. Names that leave the
-// writable path are refused with one log line and write nothing.
+// a flag; the function is called once, after the frame, with the texture
+// and the full path. Names that leave the writable path are refused with
+// one log line and write nothing.
 TEST_F(TextureSpriteBindings, RenderTextureSavesByCountGroupInsideTheWritablePath)
 {
     run("rt = cc.RenderTexture:create(4, 4)\n"
-        "rt:beginWithClear(0, 1, 0, 1)\nrt:endToLua()\ncalled = false");
+        "rt:beginWithClear(0, 1, 0, 1)\nrt:endToLua()\ncalled = {}\n"
+        "function note(t, path) called[#called + 1] = tostring(t == rt) .. ' ' .. path end");
     take<RenderTexture>("rt");
     EXPECT_EQ("2", eval("rt:getSprite():getTexture():getPixelFormat()"));
     EXPECT_EQ("4", eval("cc.RenderTexture:create(4, 4, 4):getSprite():getTexture():getPixelFormat()"));
@@ -232,8 +234,8 @@ TEST_F(TextureSpriteBindings, RenderTextureSavesByCountGroupInsideTheWritablePat
         {"rt:saveToFile('fmt.png', 1)", "fmt.png", 4},
         {"rt:saveToFile('flag.png', false)", "flag.png", 3},
         {"rt:saveToFile('fmtflag.png', 1, false)", "fmtflag.png", 3},
-        {"rt:saveToFile('cb.png', false, function() called = true end)", "cb.png", 3},
-        {"rt:saveToFile('all.png', 1, true, function() called = true end)", "all.png", 4},
+        {"rt:saveToFile('cb.png', false, note)", "cb.png", 3},
+        {"rt:saveToFile('all.png', 1, true, note)", "all.png", 4},
         {"rt:saveToFile('sub/deep.png')", "sub/deep.png", 4},
         {"rt:saveToFile('new/deeper/x.png')", "new/deeper/x.png", 4},
     };
@@ -247,7 +249,11 @@ TEST_F(TextureSpriteBindings, RenderTextureSavesByCountGroupInsideTheWritablePat
         EXPECT_EQ(255, written->getData()[1]) << s.call << ": the cleared green";
         written->release();
     }
-    EXPECT_EQ("false", eval("called"));
+    frame();
+    EXPECT_EQ("true " + root->tmp / "cb.png" + ", true " + root->tmp / "all.png", eval("table.concat(called, ', ')"));
+    // Another value than a function or nil converts to no form.
+    EXPECT_EQ(0u, eval("rt:saveToFile('x.png', true, 5)")
+                      .find("<error: cc.RenderTexture:saveToFile has wrong number of arguments: 3"));
 
     for (const char* refused : {"'/tmp/veved-abs.png'", "'../up.png'", "'sub/../../up.png'"}) {
         std::string result;

@@ -1,0 +1,18 @@
+-- No __G__TRACKBACK__: each error is logged with where it happened.
+local director = cc.Director:getInstance()
+local scene = cc.Scene:create()
+local node = cc.Node:create()
+scene:addChild(node)
+local entry
+entry = director:getScheduler():scheduleScriptFunc(function()
+    director:getScheduler():unscheduleScriptEntry(entry)
+    node:setPosition("left", "right")
+end, 0, false)
+local listener = cc.EventListenerTouchOneByOne:create()
+listener:registerScriptHandler(function()
+    error("touch broke")
+end, 40)
+director:getEventDispatcher():addEventListenerWithSceneGraphPriority(listener, scene)
+director:runWithScene(scene)
+release_print("handlers set")
+error("main broke")
