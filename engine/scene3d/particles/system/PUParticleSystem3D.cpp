@@ -105,6 +105,17 @@ void deleteRecords(ParticlePool& pool)
     pool.removeAllDatas();
 }
 
+// Whether system is candidate or one of candidate's parent systems; a walk
+// that meets a loop counts as reaching it.
+bool isSelfOrAncestor(const PUParticleSystem3D* system, PUParticleSystem3D* candidate)
+{
+    std::set<const PUParticleSystem3D*> seen;
+    for (PUParticleSystem3D* walk = candidate; walk; walk = walk->getParentParticleSystem())
+        if (walk == system || !seen.insert(walk).second)
+            return true;
+    return false;
+}
+
 template <class T>
 T* firstNamed(const Vector<T*>& list, const std::string& name)
 {
@@ -231,6 +242,18 @@ void PUParticleSystem3D::setParent(Node* parent)
         forgetParentParticleSystem(_parentParticleSystem);
 }
 
+bool PUParticleSystem3D::setParentParticleSystemChecked(PUParticleSystem3D* parent)
+{
+    if (parent && isSelfOrAncestor(this, parent)) {
+        log("PUParticleSystem3D: \"%s\" does not take \"%s\" as its parent system, which would make it its own "
+            "ancestor",
+            getName().c_str(), parent->getName().c_str());
+        return false;
+    }
+    _parentParticleSystem = parent;
+    return true;
+}
+
 void PUParticleSystem3D::forgetParentParticleSystem(PUParticleSystem3D* parent)
 {
     if (_parentParticleSystem == parent)
@@ -273,7 +296,7 @@ void PUParticleSystem3D::startParticleSystem()
     }
     for (Node* child : _children) {
         if (auto* system = dynamic_cast<PUParticleSystem3D*>(child)) {
-            system->_parentParticleSystem = this;
+            system->setParentParticleSystemChecked(this);
             system->startParticleSystem();
         }
     }
@@ -948,7 +971,7 @@ PUParticleSystem3D* PUParticleSystem3D::clone()
     for (Node* child : _children) {
         if (auto* technique = dynamic_cast<PUParticleSystem3D*>(child)) {
             PUParticleSystem3D* copy = technique->clone();
-            copy->_parentParticleSystem = system;
+            copy->setParentParticleSystemChecked(system);
             system->addChild(copy);
         }
     }
@@ -959,6 +982,13 @@ void PUParticleSystem3D::copyAttributesTo(PUParticleSystem3D* system)
 {
     if (!system || system == this)
         return;
+    // The target takes this system's parent: it would become its own
+    // ancestor if it is that parent or above it.
+    if (_parentParticleSystem && isSelfOrAncestor(system, _parentParticleSystem)) {
+        log("PUParticleSystem3D: \"%s\" is not copied to \"%s\", which would become its own parent system",
+            getName().c_str(), system->getName().c_str());
+        return;
+    }
     system->removeAllEmitter();
     system->removeAllAffector();
     system->removerAllObserver();

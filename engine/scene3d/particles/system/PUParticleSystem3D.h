@@ -154,6 +154,9 @@ protected:
     // Clears the parent system here and in the emitted techniques where it
     // is the given one.
     void forgetParentParticleSystem(PUParticleSystem3D* parent);
+    // Sets the parent system unless this system is it or one of its
+    // ancestors (one log line, the link unchanged).
+    bool setParentParticleSystemChecked(PUParticleSystem3D* parent);
     // Deletes the records of every emitted pool, releasing their entities.
     void clearEmittedPools();
 

@@ -8,6 +8,7 @@
 #include "engine/scene3d/particles/system/PUMaterialCache.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -779,6 +780,56 @@ TEST_F(PUParticleSystem3DTest, UnsetSystemsOfBothClassesAreSafe)
     system->stopParticleSystem();
     system->update(0.1f);
     system->release();
+}
+
+// A copy takes the source's parent system: never one that would make the
+// target its own ancestor (the next frame walked the loop for ever).
+TEST_F(PUParticleSystem3DTest, ACopyNeverMakesASystemItsOwnAncestor)
+{
+    testsupport::Watchdog watchdog("a copy onto a parent", std::chrono::seconds(60));
+    PUParticleSystem3D* tech = technique(nullptr, 10.0f);
+    root->setName("fx");
+    root->startParticleSystem();
+    tech->update(0.1f);
+    ASSERT_EQ(tech->getParentParticleSystem(), root);
+
+    // The child onto its root: refused, the root unchanged.
+    const std::string out = testsupport::logOf([&] { tech->copyAttributesTo(root); });
+    EXPECT_EQ(testsupport::lineCount(out), 1) << out;
+    EXPECT_NE(out.find("\"fx\""), std::string::npos) << out;
+    EXPECT_EQ(root->getParentParticleSystem(), nullptr);
+    EXPECT_EQ(root->getName(), "fx");
+    EXPECT_EQ(root->getChildrenCount(), 1);
+    root->startParticleSystem();
+    for (int i = 0; i < 3; ++i) {
+        root->update(0.1f);
+        tech->update(0.1f);
+    }
+    EXPECT_GT(tech->getAliveParticleCount(), 0);
+
+    // Two roots copied crosswise: the first copy is taken, the second would
+    // close a loop and is refused.
+    auto* otherRoot = PUParticleSystem3D::create();
+    otherRoot->setName("other");
+    auto* otherTech = PUParticleSystem3D::create();
+    otherTech->setName("u");
+    otherRoot->addChild(otherTech);
+    otherRoot->startParticleSystem();
+    tech->copyAttributesTo(otherRoot);
+    EXPECT_EQ(otherRoot->getParentParticleSystem(), root);
+    const std::string crosswise = testsupport::logOf([&] { otherTech->copyAttributesTo(root); });
+    EXPECT_EQ(testsupport::lineCount(crosswise), 1) << crosswise;
+    EXPECT_EQ(root->getParentParticleSystem(), nullptr);
+    // A start that would link a child to a system below it is refused too.
+    otherRoot->addChild(root);
+    const std::string started = testsupport::logOf([&] { otherRoot->startParticleSystem(); });
+    EXPECT_EQ(testsupport::lineCount(started), 1) << started;
+    EXPECT_EQ(root->getParentParticleSystem(), nullptr);
+    root->update(0.1f);
+    tech->update(0.1f);
+    otherTech->update(0.1f);
+    root->removeFromParent();
+    otherRoot->stopParticleSystem();
 }
 
 TEST_F(PUParticleSystem3DTest, PlainRenderIsDrawnAndNotifiedAndAStandAloneSystemRuns)
