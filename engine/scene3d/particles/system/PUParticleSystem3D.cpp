@@ -58,6 +58,9 @@ unsigned int* s_recordBudget = nullptr;
 // The self-emissions logged in the outermost build: one line each, not one
 // per clone.
 std::set<std::string> s_selfEmissionsLogged;
+// Whether the outermost build has logged a count it cut: one line, not one
+// per clone.
+bool s_cutLogged = false;
 
 std::string resolvedPath(const std::string& path)
 {
@@ -71,20 +74,50 @@ bool isPreparing(const PUParticleSystem3D* system)
     return std::find(s_preparing.begin(), s_preparing.end(), system) != s_preparing.end();
 }
 
-// What may be built of count records, taking them from the budget; one log
-// line when the count is cut.
-unsigned int takeRecords(unsigned int count, const std::string& technique)
+// What may be built of count records of the given weight (in plain visual
+// records), taking them from the budget; one log line for the first count
+// cut in a build.
+unsigned int takeRecords(unsigned int count, unsigned int weight, const std::string& technique)
 {
     unsigned int& budget = *s_recordBudget;
-    if (count <= budget) {
-        budget -= count;
+    const unsigned int fits = budget / weight;
+    if (count <= fits) {
+        budget -= count * weight;
         return count;
     }
-    log("PUParticleSystem3D: \"%s\" asks for %u particle records, %u are made (at most %u for one system)",
-        technique.c_str(), count, budget, PUParticleSystem3D::MAX_PREPARED_RECORDS);
-    const unsigned int granted = budget;
-    budget = 0;
-    return granted;
+    if (!s_cutLogged)
+        log("PUParticleSystem3D: \"%s\" asks for %u particle records, %u are made (at most %u for one system)",
+            technique.c_str(), count, fits, PUParticleSystem3D::MAX_PREPARED_RECORDS);
+    s_cutLogged = true;
+    budget -= fits * weight;
+    return fits;
+}
+
+// Estimated bytes of the copies a record holds, beside the record itself.
+// Each component counts its base with room for its kind's own fields and
+// the values it allocates; a system, the node's and the pools' allocations;
+// a render, its buffers and draw commands once prepared.
+constexpr size_t COMPONENT_EXTRA_BYTES = 256;
+constexpr size_t EMITTER_ATTRIBUTE_BYTES = 11 * 64;
+constexpr size_t SYSTEM_EXTRA_BYTES = 2048;
+constexpr size_t RENDER_EXTRA_BYTES = 4096;
+
+size_t behavioursBytes(const Vector<PUBehaviour*>& behaviours)
+{
+    return behaviours.size() * (sizeof(PUBehaviour) + COMPONENT_EXTRA_BYTES);
+}
+
+size_t emitterBytes()
+{
+    return sizeof(PUEmitter) + EMITTER_ATTRIBUTE_BYTES + COMPONENT_EXTRA_BYTES;
+}
+
+// The weight of one record, rounded up to whole plain records.
+unsigned int recordWeight(size_t copiedBytes)
+{
+    const size_t record = sizeof(PUParticle3D);
+    const size_t weight = (record + copiedBytes + record - 1) / record;
+    return static_cast<unsigned int>(std::min<size_t>(weight, PUParticleSystem3D::MAX_PREPARED_RECORDS));
 }
 
 void releaseEntities(const ParticlePool::PoolList& list)
@@ -562,7 +595,8 @@ void PUParticleSystem3D::buildPools()
         if (!entity)
             continue;
         ParticlePool& pool = _emittedEmitterParticlePool[entity->getName()];
-        const unsigned int count = takeRecords(_emittedEmitterQuota, getName());
+        const unsigned int weight = recordWeight(emitterBytes() + behavioursBytes(_behaviourTemplates));
+        const unsigned int count = takeRecords(_emittedEmitterQuota, weight, getName());
         for (unsigned int i = 0; i < count; ++i) {
             auto* particle = new PUParticle3D();
             particle->particleType = PUParticleType::Emitter;
@@ -588,7 +622,8 @@ void PUParticleSystem3D::buildPools()
         }
         s_preparing.push_back(entity);
         ParticlePool& pool = _emittedSystemParticlePool[entity->getName()];
-        const unsigned int count = takeRecords(_emittedSystemQuota, getName());
+        const unsigned int weight = recordWeight(entity->cloneBytes() + behavioursBytes(_behaviourTemplates));
+        const unsigned int count = takeRecords(_emittedSystemQuota, weight, getName());
         for (unsigned int i = 0; i < count; ++i) {
             PUParticleSystem3D* copy = entity->clone();
             copy->retain();
@@ -602,7 +637,8 @@ void PUParticleSystem3D::buildPools()
         s_preparing.pop_back();
     }
 
-    const unsigned int count = takeRecords(_particleQuota, getName());
+    const unsigned int count =
+        takeRecords(_particleQuota, recordWeight(behavioursBytes(_behaviourTemplates)), getName());
     for (unsigned int i = 0; i < count; ++i) {
         auto* particle = new PUParticle3D();
         particle->copyBehaviours(_behaviourTemplates);
@@ -614,7 +650,24 @@ void PUParticleSystem3D::buildPools()
     if (outermost) {
         s_recordBudget = nullptr;
         s_selfEmissionsLogged.clear();
+        s_cutLogged = false;
     }
+}
+
+size_t PUParticleSystem3D::cloneBytes() const
+{
+    size_t bytes = sizeof(PUParticleSystem3D) + SYSTEM_EXTRA_BYTES + behavioursBytes(_behaviourTemplates);
+    bytes += _emitters.size() * emitterBytes();
+    bytes += _affectors.size() * (sizeof(PUAffector) + COMPONENT_EXTRA_BYTES);
+    for (PUObserver* observer : _observers)
+        bytes += sizeof(PUObserver) + COMPONENT_EXTRA_BYTES +
+                 observer->getNumEventHandlers() * (sizeof(PUEventHandler) + COMPONENT_EXTRA_BYTES);
+    if (_render)
+        bytes += sizeof(PURender) + RENDER_EXTRA_BYTES;
+    for (Node* child : _children)
+        if (auto* technique = dynamic_cast<PUParticleSystem3D*>(child))
+            bytes += technique->cloneBytes();
+    return bytes;
 }
 
 void PUParticleSystem3D::notifyRescaled(const Vec3& scale)

@@ -151,6 +151,9 @@ protected:
     void stopSystem();
     void notifyRescaled(const Vec3& scale);
     void buildPools();
+    // Estimated bytes of a clone of this system with its components and
+    // techniques, without their pools.
+    size_t cloneBytes() const;
     // Clears the parent system here and in the emitted techniques where it
     // is the given one.
     void forgetParentParticleSystem(PUParticleSystem3D* parent);

@@ -573,6 +573,57 @@ TEST_F(PUParticleSystem3DTest, TheRootHoldsTheRecordBudgetOfItsTechniques)
     EXPECT_EQ(PUParticleSystem3D::MAX_PREPARED_RECORDS, total);
 }
 
+// A record that holds a clone counts by its memory: a quota of a million
+// emitted techniques or emitters stays within the memory of a million plain
+// records (it took gigabytes).
+TEST_F(PUParticleSystem3DTest, EmittedRecordsCountByTheirWeight)
+{
+    testsupport::Watchdog watchdog("a million emitted records", std::chrono::seconds(120));
+    struct Case {
+        PUParticleType emits;
+        unsigned int mostRecords;
+    };
+    for (const Case& c : {Case{PUParticleType::Technique, PUParticleSystem3D::MAX_PREPARED_RECORDS / 8},
+                          Case{PUParticleType::Emitter, PUParticleSystem3D::MAX_PREPARED_RECORDS / 2}}) {
+        SCOPED_TRACE(c.emits == PUParticleType::Technique ? "technique" : "emitter");
+        PUParticleSystem3D* a = technique(nullptr, 1.0f);
+        a->setName("a");
+        a->setParticleQuota(1);
+        a->setEmittedSystemQuota(1000000);
+        a->setEmittedEmitterQuota(1000000);
+        PUEmitter* toB = PUEmitterFactory::Instance()->createEmitter("Point");
+        toB->setName("toB");
+        toB->setEmitterType("Point");
+        toB->setEmitsType(c.emits);
+        toB->setEmitsName("b");
+        a->addEmitter(toB);
+        if (c.emits == PUParticleType::Technique) {
+            PUParticleSystem3D* b = PUParticleSystem3D::create();
+            b->setName("b");
+            b->setParticleQuota(1);
+            b->setMarkedForEmission(true);
+            root->addChild(b);
+        } else {
+            PUEmitter* b = PUEmitterFactory::Instance()->createEmitter("Point");
+            b->setName("b");
+            b->setEmitterType("Point");
+            b->setMarkedForEmission(true);
+            a->addEmitter(b);
+        }
+        root->startParticleSystem();
+        const std::string out = testsupport::logOf([&] { a->update(0.1f); });
+        EXPECT_EQ(testsupport::lineCount(out), 1) << out;
+        const auto& pools = c.emits == PUParticleType::Technique ? a->getEmittedSystemParticlePool()
+                                                                  : a->getEmittedEmitterParticlePool();
+        const size_t made = records(pools.at("b"));
+        EXPECT_GT(made, 1000u);
+        EXPECT_LE(made, c.mostRecords);
+        root->stopParticleSystem();
+        releaseRoot();
+        pool.clear();
+    }
+}
+
 // a emits b, b emits a: one line however many clones of b are prepared.
 TEST_F(PUParticleSystem3DTest, AChainedSelfEmissionLogsOneLine)
 {
