@@ -1248,6 +1248,9 @@ bool Terrain::getIntersectionPoint(const Ray& ray, Vec3& point) const
         if (enter > leave)
             return false;
         start += delta * std::floor(enter);
+    } else if (start.x < -1.0f || start.x > width + 1.0f || start.y < -1.0f || start.y > height + 1.0f) {
+        // A vertical ray outside the grid (and its margin) meets nothing.
+        return false;
     }
     const int maxPasses = static_cast<int>(_imageWidth / _chunkSize.width)
                           + static_cast<int>(_imageHeight / _chunkSize.height) + 2;

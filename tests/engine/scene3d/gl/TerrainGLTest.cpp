@@ -402,6 +402,9 @@ TEST_F(TerrainGL, RayPickingIsBounded)
         Ray(Vec3(1e30f, 10, 1e30f), Vec3(-1, -0.001f, -1)), // far away: enters only after ~1e30 passes
         Ray(Vec3(-2000, 100, 0), Vec3(-1, -0.1f, 0)),       // away from the grid
         Ray(Vec3(0, 50, 0), Vec3(0, 1, 0)),                 // straight up
+        Ray(Vec3(1e30f, 50, 0), Vec3(0, -1, 0)),            // straight down, far outside the grid
+        Ray(Vec3(0, 50, -1e30f), Vec3(0, -1, 0)),
+        Ray(Vec3(-3000, 50, 0), Vec3(0, -1, 0)),            // straight down beside it
     };
     for (const Ray& ray : misses)
         EXPECT_FALSE(terrain->getIntersectionPoint(ray, hit));
