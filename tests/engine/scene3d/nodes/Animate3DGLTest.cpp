@@ -6,13 +6,17 @@
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/base/events/EventListenerCustom.h"
 #include "engine/scene2d/actions/ActionManager.h"
+#include "engine/scene2d/actions/CompositeActions.h"
+#include "engine/scene2d/actions/InstantActions.h"
 #include "engine/scene3d/Animate3D.h"
 #include "engine/scene3d/Animation3D.h"
 #include "engine/scene3d/Skeleton3D.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -325,6 +329,74 @@ TEST_F(Animation3DGL, SpeedsAndFrameWindows)
     EXPECT_EQ(1.5f, Animate3D::create(animation, 0.5f, 9.0f)->getDuration());
     for (float rate : {0.0f, -30.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
         EXPECT_EQ(nullptr, Animate3D::createWithFrames(animation, 0, 30, rate)) << rate;
+}
+
+// Numbers that are not finite are refused and the old value stays (a NaN
+// speed held the end pose for ever); speed 0 pauses where the action is and
+// a later speed goes on from there.
+TEST_F(Animation3DGL, SpeedWeightAndIntervalTakeOnlyFiniteNumbers)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    Animation3D* animation = walk();
+    struct Case {
+        const char* name;
+        std::function<void(Animate3D*, float)> set;
+        std::function<float(Animate3D*)> get;
+        float kept;
+    };
+    const Case cases[] = {
+        {"speed", [](Animate3D* a, float v) { a->setSpeed(v); }, [](Animate3D* a) { return a->getSpeed(); }, -2.0f},
+        {"weight", [](Animate3D* a, float v) { a->setWeight(v); }, [](Animate3D* a) { return a->getWeight(); }, 0.5f},
+        {"interval", [](Animate3D* a, float v) { a->setOriginInterval(v); },
+         [](Animate3D* a) { return a->getOriginInterval(); }, 1.5f},
+    };
+    for (const Case& c : cases) {
+        Animate3D* animate = linear(animation);
+        c.set(animate, c.kept);
+        const float duration = animate->getDuration();
+        for (float bad : {nan, inf, -inf}) {
+            const std::string out = testsupport::logOf([&] { c.set(animate, bad); });
+            EXPECT_EQ(testsupport::lineCount(out), 1) << c.name << " " << bad;
+            EXPECT_EQ(c.get(animate), c.kept) << c.name << " " << bad;
+            EXPECT_EQ(animate->getDuration(), duration) << c.name << " " << bad;
+        }
+    }
+
+    // 0, then 1: the pose and the elapsed time are held, then go on.
+    Sprite3D* sprite = skinned();
+    Bone3D* bone = sprite->getSkeleton()->getBoneByName("root");
+    Animate3D* animate = linear(animation);
+    sprite->runAction(animate);
+    tick(0);
+    tick(0.5f); // a quarter: 2.5
+    ASSERT_NEAR(2.5f, sampleOf(bone, animate)->localTranslate.x, 1e-3f);
+    animate->setSpeed(0);
+    for (int i = 0; i < 3; ++i) {
+        bone->clearBlendStates();
+        tick(1.0f);
+        ASSERT_NE(sampleOf(bone, animate), nullptr);
+        EXPECT_NEAR(2.5f, sampleOf(bone, animate)->localTranslate.x, 1e-3f);
+        EXPECT_FALSE(animate->isDone());
+    }
+    animate->setSpeed(1);
+    EXPECT_EQ(2.0f, animate->getDuration());
+    tick(0.5f); // half: 5
+    EXPECT_NEAR(5.0f, sampleOf(bone, animate)->localTranslate.x, 1e-3f);
+    tick(1.0f);
+    EXPECT_TRUE(animate->isDone());
+    sprite->stopAllActions();
+
+    // A sequence after a NaN speed is refused: it runs to its end.
+    Animate3D* first = linear(animation);
+    testsupport::logOf([&] { first->setSpeed(nan); });
+    bool reached = false;
+    sprite->runAction(Sequence::create(first, CallFunc::create([&reached] { reached = true; }), nullptr));
+    tick(0);
+    for (int i = 0; i < 5; ++i)
+        tick(0.5f);
+    EXPECT_TRUE(reached);
+    sprite->stopAllActions();
 }
 
 // The palette reaches the screen: half way through, the key moves the
