@@ -5,6 +5,7 @@
 #include "engine/base/events/EventCustom.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/base/events/EventListenerCustom.h"
+#include "engine/scene2d/Light.h"
 #include "engine/scene2d/actions/ActionManager.h"
 #include "engine/scene2d/actions/CompositeActions.h"
 #include "engine/scene2d/actions/InstantActions.h"
@@ -400,33 +401,51 @@ TEST_F(Animation3DGL, SpeedWeightAndIntervalTakeOnlyFiniteNumbers)
 }
 
 // The palette reaches the screen: half way through, the key moves the
-// skinned quad's root bone, and the quad with it, 5 units to the right.
-// Textured, as the untextured materials have no skinned form.
+// skinned quad's root bone, and the quad with it, 5 units to the right;
+// textured or not, lit or not (the untextured ones stayed at their bind
+// pose).
 TEST_F(Animation3DGL, AKeyMovesASkinnedQuadOnTheScreen)
 {
-    QuadOptions o;
-    o.skinned = true;
-    o.texCoords = true;
-    o.diffuse = write("white.png", modeltest::rgbaPNG(4, 4, 255, 255, 255));
-    Sprite3D* sprite = place(write("textured.c3b", modeltest::quadModel(o)));
-    ASSERT_NE(sprite, nullptr);
-    frame();
-    auto leftEdge = [this] {
-        for (int x = 0; x < kWidth; ++x)
-            if (pixel(x, kHeight / 2).r > 128)
-                return x;
-        return -1;
-    };
-    frame();
-    const int before = leftEdge();
-    ASSERT_GT(before, 0);
-    sprite->runAction(linear(walk()));
-    tick(0);
-    tick(1.0f);
-    director->getActionManager()->pauseTarget(sprite);
-    frame();
-    EXPECT_EQ(before + 5, leftEdge());
-    EXPECT_NEAR(5.0f, sprite->getSkeleton()->getBoneByName("root")->getWorldMat().m[12], 1e-3f);
+    for (const bool textured : {true, false}) {
+        for (const bool lit : {false, true}) {
+            SCOPED_TRACE(std::string(textured ? "textured" : "untextured") + (lit ? ", lit" : ", unlit"));
+            QuadOptions o;
+            o.skinned = true;
+            o.normals = lit;
+            o.texCoords = textured;
+            if (textured)
+                o.diffuse = write("white.png", modeltest::rgbaPNG(4, 4, 255, 255, 255));
+            const std::string name = std::string("quad") + (textured ? "-t" : "") + (lit ? "-l" : "") + ".c3b";
+            Sprite3D* sprite = place(write(name, modeltest::quadModel(o)));
+            ASSERT_NE(sprite, nullptr);
+            AmbientLight* light = nullptr;
+            if (lit) {
+                light = AmbientLight::create(Color3B(255, 255, 255));
+                sprite->getParent()->addChild(light);
+            }
+            frame();
+            auto leftEdge = [this] {
+                for (int x = 0; x < kWidth; ++x)
+                    if (pixel(x, kHeight / 2).r > 128)
+                        return x;
+                return -1;
+            };
+            frame();
+            const int before = leftEdge();
+            ASSERT_GT(before, 0);
+            sprite->runAction(linear(walk()));
+            tick(0);
+            tick(1.0f);
+            director->getActionManager()->pauseTarget(sprite);
+            frame();
+            EXPECT_EQ(before + 5, leftEdge());
+            EXPECT_NEAR(5.0f, sprite->getSkeleton()->getBoneByName("root")->getWorldMat().m[12], 1e-3f);
+            sprite->stopAllActions();
+            sprite->removeFromParent();
+            if (light)
+                light->removeFromParent();
+        }
+    }
 }
 
 TEST_F(Animation3DGL, CrossFadesHandOverWithinTheTransitionTime)
