@@ -93,6 +93,12 @@ private:
     std::string _basePath;
 };
 
+// A colour channel of a library, 0 to 1 (NaN as 0).
+float unitColour(tinyobj::real_t value)
+{
+    return value >= 0.0f ? std::min(static_cast<float>(value), 1.0f) : 0.0f;
+}
+
 // One shape's records; false for what the records cannot hold.
 bool importShape(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& shape,
                  const std::vector<tinyobj::material_t>& materials, int& subMeshCounter, MeshData& mesh,
@@ -231,6 +237,12 @@ bool Bundle3D::loadObjModel(MeshDatas& meshdatas, MaterialDatas& materialdatas, 
         MaterialTextureData texture;
         const std::string& diffuse = materials[k].diffuse_texname;
         texture.filename = diffuse.empty() ? std::string() : textureDir + objimport::portableName(diffuse);
+        if (diffuse.empty()) {
+            const tinyobj::real_t* kd = materials[k].diffuse;
+            material.diffuseColor = Vec3(objimport::unitColour(kd[0]), objimport::unitColour(kd[1]),
+                                         objimport::unitColour(kd[2]));
+            material.drawsDiffuseColor = true;
+        }
         texture.usage = MaterialTextureData::Usage::Diffuse;
         texture.wrapS = 33071;
         texture.wrapT = 33071;

@@ -407,15 +407,16 @@ void Mesh::draw(Renderer* renderer, float globalZOrder, const Mat4& transform, u
 
     Scene* scene = Director::getInstance()->getRunningScene();
     const bool lit = scene && !scene->getLights().empty();
+    const Vec4 drawnColor(color.x * _colorFactor.x, color.y * _colorFactor.y, color.z * _colorFactor.z, color.w);
     forEachPass(_material, [&](Pass* pass) {
         GLProgramState* state = pass->getGLProgramState();
         if (!state)
             return;
-        state->setUniformVec4("u_color", color);
+        state->setUniformVec4("u_color", drawnColor);
         if (_skin)
             state->setUniformVec4v("u_matrixPalette", _skin->getMatrixPaletteSize(), _skin->getMatrixPalette());
         if (lit)
-            setLightUniforms(pass, scene, color, lightMask);
+            setLightUniforms(pass, scene, drawnColor, lightMask);
     });
 
     renderer->addCommand(&_meshCommand);

@@ -33,6 +33,11 @@ TEST_F(ObjImportTest, ShapesAndMaterialGroups)
     EXPECT_EQ(MaterialTextureData::Usage::Diffuse, red.usage);
     EXPECT_EQ(33071u, red.wrapS);
     EXPECT_EQ("", materials.materials[1].textures.at(0).filename); // no diffuse texture
+    // The colour is kept for a material without a texture map.
+    EXPECT_FALSE(materials.materials[0].drawsDiffuseColor);
+    EXPECT_EQ(Vec3(1, 1, 1), materials.materials[0].diffuseColor);
+    EXPECT_TRUE(materials.materials[1].drawsDiffuseColor);
+    EXPECT_EQ(Vec3(1, 1, 1), materials.materials[1].diffuseColor);
 
     ASSERT_EQ(2u, nodes.nodes.size());
     ASSERT_EQ(2u, meshes.meshes.size());
