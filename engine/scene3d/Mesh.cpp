@@ -158,7 +158,12 @@ Mesh* Mesh::create(const std::vector<float>& vertices, int /*perVertexSizeInFloa
     MeshVertexData* vertexData = MeshVertexData::create(meshdata);
     MeshIndexData* indexData = vertexData ? vertexData->getMeshIndexDataByIndex(0) : nullptr;
     if (!indexData) {
-        log("Mesh::create: the vertices and indices make no drawable mesh");
+        // Indices past the vertices have their line from the vertex data.
+        const bool saidThere = vertexData && !indices.empty()
+                               && *std::max_element(indices.begin(), indices.end())
+                                      >= vertexData->getVertexBuffer()->getVertexNumber();
+        if (!saidThere)
+            log("Mesh::create: the vertices and indices make no drawable mesh");
         return nullptr;
     }
     return create("", indexData, nullptr);
