@@ -169,6 +169,7 @@ void Sprite3D::createAsync(const std::string& modelPath, const std::string& text
     auto* sprite = new Sprite3D();
     if (sprite->loadFromCache(modelPath)) {
         sprite->autorelease();
+        sprite->fitContentSize();
         if (!texturePath.empty())
             sprite->setTexture(texturePath);
         if (callback)
@@ -234,6 +235,7 @@ void Sprite3D::afterAsyncLoad(void* param)
     if (record->result) {
         clearModel();
         initFrom(*record->nodeDatas, *record->meshdatas, *record->materialdatas);
+        fitContentSize();
         if (!Sprite3DCache::getInstance()->getSpriteData(record->modelPath)) {
             addToCache(record->modelPath, record->nodeDatas, record->materialdatas);
             record->nodeDatas = nullptr;
