@@ -12,6 +12,7 @@
 
 #include "ModelFixture.h"
 #include "support/LogCapture.h"
+#include "support/ObjGrid.h"
 #include "support/VAOSwitch.h"
 
 #include <memory>
@@ -135,6 +136,29 @@ TEST_F(Sprite3DGL, ObjectFileColoursWithoutTexturesAreDrawn)
     frame();
     EXPECT_GT(centre().b, 200);
     EXPECT_LT(centre().r, 50);
+}
+
+// A 257 x 257 grid (two meshes of one shape) loads and draws whole. The
+// second mesh holds the top two rows of cells: the grid is moved down so
+// that they cross the window's middle row.
+TEST_F(Sprite3DGL, ABigObjectFileShapeLoadsAndDraws)
+{
+    Sprite3D* sprite = place(write("grid.obj", testsupport::gridObj(257)));
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_EQ(sprite->getMeshCount(), 2);
+    EXPECT_FLOAT_EQ(sprite->getContentSize().width, 256.0f);
+    sprite->setPositionY(kHeight / 2.0f - 127.0f);
+    auto lit = [this](int y) {
+        const Color4B at = pixel(kWidth / 2, y);
+        return at.r + at.g + at.b > 600;
+    };
+    frame();
+    EXPECT_TRUE(lit(kHeight / 2));
+    EXPECT_TRUE(lit(kHeight / 2 - 10));
+    sprite->getMeshByIndex(0)->setVisible(false);
+    frame();
+    EXPECT_TRUE(lit(kHeight / 2)) << "the second mesh";
+    EXPECT_FALSE(lit(kHeight / 2 - 10));
 }
 
 TEST_F(Sprite3DGL, AutomaticMaterialsFollowTheLightsUnlessPinned)
