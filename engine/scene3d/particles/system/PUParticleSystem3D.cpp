@@ -262,6 +262,15 @@ bool PUParticleSystem3D::initSystem(const std::string& filePath)
     const PUAbstractNodeList* nodes = PUScriptCompiler::Instance()->compile(filePath, isFirstCompile);
     if (!nodes || nodes->empty())
         return false;
+    // A loaded system takes the script's techniques in place of its own.
+    std::vector<PUParticleSystem3D*> earlier;
+    for (Node* child : _children)
+        if (auto* technique = dynamic_cast<PUParticleSystem3D*>(child))
+            earlier.push_back(technique);
+    for (PUParticleSystem3D* technique : earlier) {
+        technique->stopParticleSystem();
+        technique->removeFromParent();
+    }
     PUTranslateManager::Instance()->translateSystemNodes(this, nodes);
     return true;
 }

@@ -534,6 +534,44 @@ TEST_F(PUParticleSystem3DTest, MaterialFolderRules)
     EXPECT_NE(PUMaterialCache::Instance()->getMaterial("Three"), nullptr);
 }
 
+// Loading a script into a loaded system replaces its techniques (they were
+// appended: 6 became 12); a failed load changes nothing.
+TEST_F(PUParticleSystem3DTest, LoadingAgainReplacesTheTechniques)
+{
+    testsupport::TempDir dir;
+    dir.write("fx/a.pu", "system a\n{\n technique one\n {\n }\n technique two\n {\n }\n}\n");
+    dir.write("fx/b.pu", "system b\n{\n technique three\n {\n }\n}\n");
+    auto names = [](PUParticleSystem3D* system) {
+        std::vector<std::string> out;
+        for (Node* child : system->getChildren())
+            if (dynamic_cast<PUParticleSystem3D*>(child))
+                out.push_back(child->getName());
+        return out;
+    };
+    PUParticleSystem3D* system = PUParticleSystem3D::create(dir / "fx/a.pu");
+    ASSERT_NE(system, nullptr);
+    system->setScale(3.0f);
+    Node* other = Node::create();
+    system->addChild(other);
+    ASSERT_EQ(names(system), (std::vector<std::string>{"one", "two"}));
+    PUParticleSystem3D* one = static_cast<PUParticleSystem3D*>(system->getChildByName("one"));
+    one->retain();
+    system->startParticleSystem();
+
+    EXPECT_TRUE(system->initWithFilePath(dir / "fx/a.pu"));
+    EXPECT_EQ(names(system), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(one->getParent(), nullptr);
+    EXPECT_EQ(one->getState(), ParticleSystem3D::State::STOP);
+    one->release();
+    EXPECT_TRUE(system->initWithFilePath(dir / "fx/b.pu"));
+    EXPECT_EQ(names(system), (std::vector<std::string>{"three"}));
+    EXPECT_EQ(other->getParent(), system) << "other children stay";
+    EXPECT_EQ(system->getScaleX(), 3.0f) << "what the script does not set stays";
+
+    testsupport::logOf([&] { EXPECT_FALSE(system->initWithFilePath(dir / "fx/absent.pu")); });
+    EXPECT_EQ(names(system), (std::vector<std::string>{"three"}));
+}
+
 TEST_F(PUParticleSystem3DTest, PreparationCapsTheRecordsOfASystem)
 {
     TestEmitter* emitter = nullptr;
