@@ -236,13 +236,27 @@ const std::vector<std::string>& PUParticleSystem3D::getLoadedMaterialFolders()
 bool PUParticleSystem3D::initWithFilePath(const std::string& filePath)
 {
     const std::string fullPath = resolvedPath(filePath);
+    // The folder rule reads the script's path within the search path that
+    // holds it (the longest that does): nothing above a game's folder is
+    // reached. At that root, or under none, "materials" of the search paths.
+    std::string root;
+    for (std::string searchPath : FileUtils::getInstance()->getSearchPaths()) {
+        std::replace(searchPath.begin(), searchPath.end(), '\\', '/');
+        if (!searchPath.empty() && searchPath.back() != '/')
+            searchPath += '/';
+        if (searchPath.size() > root.size() && fullPath.compare(0, searchPath.size(), searchPath) == 0)
+            root = searchPath;
+    }
     std::string materialFolder = "materials";
-    const size_t slash = fullPath.find_last_of('/');
-    if (slash != std::string::npos) {
-        const std::string folder = fullPath.substr(0, slash);
-        const size_t parentSlash = folder.find_last_of('/');
-        if (parentSlash != std::string::npos)
-            materialFolder = folder.substr(0, parentSlash + 1) + "materials";
+    if (!root.empty()) {
+        const std::string relative = fullPath.substr(root.size());
+        const size_t slash = relative.find_last_of('/');
+        if (slash != std::string::npos) {
+            const std::string folder = relative.substr(0, slash);
+            const size_t parentSlash = folder.find_last_of('/');
+            if (parentSlash != std::string::npos)
+                materialFolder = root + folder.substr(0, parentSlash + 1) + "materials";
+        }
     }
     destroyScriptCachesAtExit();
     PUMaterialCache::Instance()->loadFolderOnce(materialFolder);

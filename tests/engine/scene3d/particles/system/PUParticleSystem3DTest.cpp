@@ -29,6 +29,19 @@ using particle3d_test::TestListener;
 using particle3d_test::TestObserver;
 using particle3d_test::TestRender;
 
+// The search paths are the folder while it lives.
+class SearchPathsFor {
+public:
+    explicit SearchPathsFor(const std::string& folder) : _saved(FileUtils::getInstance()->getSearchPaths())
+    {
+        FileUtils::getInstance()->setSearchPaths({folder});
+    }
+    ~SearchPathsFor() { FileUtils::getInstance()->setSearchPaths(_saved); }
+
+private:
+    std::vector<std::string> _saved;
+};
+
 class PUParticleSystem3DTest : public particle3d_test::Particle3DTest {
 protected:
     void TearDown() override
@@ -509,6 +522,8 @@ TEST_F(PUParticleSystem3DTest, MaterialFolderRules)
     dir.write("a/b/materials/one.material", materialNamed("One"));
     const auto& folders = PUParticleSystem3D::getLoadedMaterialFolders();
     const size_t before = folders.size();
+    // The rule reads the path within the search path that holds it.
+    SearchPathsFor paths(dir.path());
 
     // Backslashes count as slashes.
     std::string backslashed = dir / "a/b/scripts/x.pu";
@@ -532,6 +547,17 @@ TEST_F(PUParticleSystem3DTest, MaterialFolderRules)
     dir.write("c/m.material", materialNamed("Three"));
     EXPECT_NE(PUParticleSystem3D::create(dir / "a/b/scripts/x.pu", dir / "c/m.material"), nullptr);
     EXPECT_NE(PUMaterialCache::Instance()->getMaterial("Three"), nullptr);
+
+    // A script at a game's root, or one folder below it, reads nothing
+    // above the game's folder (it listed the folder beside the game's).
+    dir.write("game/fx.pu", script);
+    dir.write("game/effects/fx.pu", script);
+    dir.write("materials/other.material", materialNamed("OtherGames"));
+    SearchPathsFor gamePaths(dir / "game");
+    EXPECT_NE(PUParticleSystem3D::create(dir / "game/fx.pu"), nullptr);
+    EXPECT_NE(PUParticleSystem3D::create("effects/fx.pu"), nullptr);
+    EXPECT_EQ(std::find(folders.begin(), folders.end(), dir / "materials"), folders.end());
+    EXPECT_EQ(PUMaterialCache::Instance()->getMaterial("OtherGames"), nullptr);
 }
 
 // Loading a script into a loaded system replaces its techniques (they were
@@ -726,6 +752,7 @@ TEST_F(PUParticleSystem3DTest, ForeignAffectorsAndBrokenStepsAreRefused)
 TEST_F(PUParticleSystem3DTest, ScriptCachesGoWithTheDirectorsReset)
 {
     testsupport::TempDir dir;
+    SearchPathsFor paths(dir.path());
     dir.write("a/materials/one.material", "material One\n{\n technique\n {\n  pass\n  {\n  }\n }\n}\n");
     PUParticleSystem3D* system = PUParticleSystem3D::create(dir.write("a/scripts/x.pu", "system s\n{\n}\n"));
     ASSERT_NE(nullptr, system);
