@@ -565,6 +565,51 @@ TEST_F(Animation3DGL, KeyFrameEventsFireInOrderOnTheNextUpdate)
     director->getEventDispatcher()->removeEventListener(listener);
 }
 
+// A key-frame listener may stop the action, remove and drop its sprite and
+// set the user info of a frame not yet announced: alone, in a Spawn and in
+// a Sequence.
+TEST_F(Animation3DGL, AKeyFrameListenerMayStopTheActionAndDropItsSprite)
+{
+    for (int form = 0; form < 3; ++form) {
+        SCOPED_TRACE(form == 0 ? "alone" : form == 1 ? "in a spawn" : "in a sequence");
+        Sprite3D* sprite = skinned();
+        Animate3D* animate = linear(walk());
+        for (int frame : {6, 12}) {
+            ValueMap info;
+            info["n"] = Value(frame);
+            animate->setKeyFrameUserInfo(frame, info);
+        }
+        std::vector<int> fired;
+        auto* listener = director->getEventDispatcher()->addCustomEventListener(
+            Animate3D::KEY_FRAME_EVENT, [&](EventCustom* event) {
+                auto* info = static_cast<Animate3D::KeyFrameEventInfo*>(event->getUserData());
+                fired.push_back(info->userInfo->at("n").asInt());
+                if (fired.size() > 1)
+                    return;
+                sprite->stopAllActions();
+                sprite->removeFromParent(); // the scene held it alone
+                ValueMap later;
+                later["n"] = Value(120);
+                animate->setKeyFrameUserInfo(12, later);
+                animate->setKeyFrameUserInfo(13, later);
+            });
+        Action* action = animate;
+        if (form == 1)
+            action = Spawn::create(animate, DelayTime::create(5), nullptr);
+        else if (form == 2)
+            action = Sequence::create(animate, CallFunc::create([] {}), nullptr);
+        sprite->runAction(action);
+        tick(0);
+        tick(0.5f); // frames 6 and 12 at once
+        tick(0.5f);
+        ASSERT_FALSE(fired.empty());
+        EXPECT_EQ(fired[0], 6);
+        for (size_t i = 1; i < fired.size(); ++i)
+            EXPECT_EQ(fired[i], 120) << "the new info of the frame";
+        director->getEventDispatcher()->removeEventListener(listener);
+    }
+}
+
 TEST_F(Animation3DGL, NodeCurvesSetAdditionalTransforms)
 {
     Node* parent = keep(Node::create());
