@@ -62,6 +62,8 @@ const BuiltInProgram kBuiltIns[GLProgramCache::kShaderType_MAX] = {
     {"#ShaderETC1ASPositionTextureGray_noMVP", &ccPositionTextureColor_noMVP_vert,
      &ccETC1ASPositionTextureGray_frag},
     {"ShaderLayerRadialGradient", &ccLayer_radialGradient_vert, &ccLayer_radialGradient_frag},
+    {"Shader3DSkinPosition", &cc3D_SkinPositionTex_vert, &cc3D_Color_frag},
+    {"Shader3DSkinPositionNormal", &cc3D_SkinPositionNormalTex_vert, &cc3D_ColorNormal_frag},
 };
 
 } // namespace glprogramcache_detail
@@ -146,11 +148,12 @@ void GLProgramCache::loadDefaultGLProgram(GLProgram* program, int kind)
         return;
     const auto& builtIn = glprogramcache_detail::kBuiltIns[kind];
 
-    if (kind >= kShaderType_3DPositionNormal && kind <= kShaderType_3DSkinPositionBumpedNormalTex) {
+    if ((kind >= kShaderType_3DPositionNormal && kind <= kShaderType_3DSkinPositionBumpedNormalTex)
+        || kind == kShaderType_3DSkinPositionNormal) {
         Configuration* config = Configuration::getInstance();
         std::string prefix = lightCountDefines(config->getMaxDirLightInShader(), config->getMaxPointLightInShader(),
                                                config->getMaxSpotLightInShader());
-        if (kind >= kShaderType_3DPositionBumpedNormalTex)
+        if (kind >= kShaderType_3DPositionBumpedNormalTex && kind <= kShaderType_3DSkinPositionBumpedNormalTex)
             prefix += "\n#define USE_NORMAL_MAPPING 1 \n";
         const std::string vertex = prefix + *builtIn.vertex;
         const std::string fragment = prefix + *builtIn.fragment;
@@ -187,6 +190,7 @@ void GLProgramCache::reloadDefaultGLPrograms()
 void GLProgramCache::reloadDefaultGLProgramsRelativeToLights()
 {
     reloadKinds(kShaderType_3DPositionNormal, kShaderType_3DSkinPositionBumpedNormalTex);
+    reloadKinds(kShaderType_3DSkinPositionNormal, kShaderType_3DSkinPositionNormal);
 }
 
 void GLProgramCache::addGLProgram(GLProgram* program, const std::string& key)

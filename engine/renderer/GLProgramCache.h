@@ -56,10 +56,13 @@ public:
         kShaderType_ETC1AsPositionTextureGray,
         kShaderType_ETC1AsPositionTextureGray_noMVP,
         kShaderType_LayerRadialGradient,
+        // The skinned forms of 3DPosition and 3DPositionNormal.
+        kShaderType_3DSkinPosition,
+        kShaderType_3DSkinPositionNormal,
         kShaderType_MAX,
     };
 
-    // The key of a built-in kind; null outside 0 to 34.
+    // The key of a built-in kind; null outside 0 to 36.
     static const char* keyForKind(int kind);
 
     // Created (with every built-in program) on first use.

@@ -2,6 +2,7 @@
 
 #include "engine/base/Configuration.h"
 #include "engine/base/Director.h"
+#include "engine/base/Log.h"
 #include "engine/base/events/EventCustom.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/scene3d/Skeleton3D.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace veved2d {
@@ -136,14 +138,45 @@ bool Animate3D::initWithFrames(Animation3D* animation, int startFrame, int endFr
 
 void Animate3D::setSpeed(float speed)
 {
+    if (!std::isfinite(speed)) {
+        log("Animate3D: the speed %g is refused; it stays %g", static_cast<double>(speed),
+            static_cast<double>(getSpeed()));
+        return;
+    }
+    const bool wasPaused = _absSpeed == 0.0f;
     _absSpeed = std::fabs(speed);
     _playReverse = speed < 0.0f;
+    if (_absSpeed == 0.0f) {
+        // A pause: the window's point reached so far is held.
+        if (!wasPaused && _duration > 0.0f && std::isfinite(_duration))
+            _pausedAt = std::min(1.0f, std::max(0.0f, _elapsed / _duration));
+        _duration = std::numeric_limits<float>::infinity();
+        return;
+    }
     _duration = _originInterval / _absSpeed;
+    // Out of a pause the action goes on from the point it held.
+    if (wasPaused)
+        _elapsed = _pausedAt * _duration;
 }
 
 void Animate3D::setWeight(float weight)
 {
+    if (!std::isfinite(weight)) {
+        log("Animate3D: the weight %g is refused; it stays %g", static_cast<double>(weight),
+            static_cast<double>(_weight));
+        return;
+    }
     _weight = std::fabs(weight);
+}
+
+void Animate3D::setOriginInterval(float interval)
+{
+    if (!std::isfinite(interval)) {
+        log("Animate3D: the interval %g is refused; it stays %g", static_cast<double>(interval),
+            static_cast<double>(_originInterval));
+        return;
+    }
+    _originInterval = interval;
 }
 
 void Animate3D::setQuality(Animate3DQuality quality)
@@ -211,6 +244,7 @@ void Animate3D::startWithTarget(Node* target)
 {
     const bool remap = target != _target;
     ActionInterval::startWithTarget(target);
+    _pausedAt = 0.0f;
     if (!target)
         return;
 
@@ -267,6 +301,11 @@ void Animate3D::startWithTarget(Node* target)
 
 void Animate3D::step(float dt)
 {
+    // Paused: the held point is drawn again, no time passes.
+    if (_absSpeed == 0.0f && !_firstTick) {
+        update(_pausedAt);
+        return;
+    }
     ActionInterval::step(dt);
 }
 
@@ -275,8 +314,10 @@ void Animate3D::update(float t)
     if (!_target)
         return;
 
+    // Paused, no time passes (the duration is infinite).
+    const float played = _absSpeed > 0.0f ? (t - _lastTime) * getDuration() : 0.0f;
     if (_state == PlayState::FadeIn && _lastTime > 0.0f) {
-        _accTransTime += (t - _lastTime) * getDuration();
+        _accTransTime += played;
         _weight = _accTransTime / _transTime;
         if (_weight >= 1.0f) {
             _accTransTime = _transTime;
@@ -286,7 +327,7 @@ void Animate3D::update(float t)
             s_runningAnimates[_target] = this;
         }
     } else if (_state == PlayState::FadeOut && _lastTime > 0.0f) {
-        _accTransTime += (t - _lastTime) * getDuration();
+        _accTransTime += played;
         _weight = 1.0f - _accTransTime / _transTime;
         if (_weight <= 0.0f) {
             _weight = 0.0f;

@@ -59,12 +59,14 @@ public:
     Animation3D* getAnimation() const { return _animation; }
 
     // Negative plays backwards; the duration becomes the origin interval
-    // divided by |speed|.
+    // divided by |speed|. 0 pauses where the action is (a later speed goes
+    // on from there); NaN and infinities are refused with a log line.
     void setSpeed(float speed);
     float getSpeed() const { return _playReverse ? -_absSpeed : _absSpeed; }
     void setWeight(float weight);
     float getWeight() const { return _weight; }
-    void setOriginInterval(float interval) { _originInterval = interval; }
+    // NaN and infinities are refused with a log line.
+    void setOriginInterval(float interval);
     float getOriginInterval() const { return _originInterval; }
     void setQuality(Animate3DQuality quality);
     Animate3DQuality getQuality() const { return _quality; }
@@ -116,6 +118,8 @@ protected:
     float _accTransTime = 0.0f;
     float _lastTime = 0.0f;
     float _originInterval = 0.0f;
+    // Where in the window (0 to 1) a speed of 0 holds the action.
+    float _pausedAt = 0.0f;
     float _frameRate = 30.0f;
     CurveInterpolation _translateEvaluate = CurveInterpolation::LINEAR;
     CurveInterpolation _roteEvaluate = CurveInterpolation::QUAT_SLERP;

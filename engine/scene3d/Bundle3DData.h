@@ -86,6 +86,11 @@ struct MaterialTextureData {
 struct MaterialData {
     std::vector<MaterialTextureData> textures;
     std::string id;
+    // The diffuse colour (white for a textured material), and whether it is
+    // drawn in place of a diffuse texture (object files' materials without
+    // one).
+    Vec3 diffuseColor{1.0f, 1.0f, 1.0f};
+    bool drawsDiffuseColor = false;
 
     // The first texture of the usage, or null.
     const MaterialTextureData* getTextureData(MaterialTextureData::Usage usage) const;

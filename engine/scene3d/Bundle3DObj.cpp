@@ -93,10 +93,22 @@ private:
     std::string _basePath;
 };
 
-// One shape's records; false for what the records cannot hold.
-bool importShape(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& shape,
-                 const std::vector<tinyobj::material_t>& materials, int& subMeshCounter, MeshData& mesh,
-                 NodeData& node)
+// A colour channel of a library, 0 to 1 (NaN as 0).
+float unitColour(tinyobj::real_t value)
+{
+    return value >= 0.0f ? std::min(static_cast<float>(value), 1.0f) : 0.0f;
+}
+
+// Indices are 16 bits: at most 65,535 vertices a mesh record.
+constexpr size_t kMostVertices = 65535;
+
+// One shape's records: its faces go, in file order, to one mesh record
+// until the next face would pass kMostVertices; then a new record starts.
+// The node holds the parts of all. Null, or the reason the records cannot
+// hold the shape.
+const char* importShape(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& shape,
+                        const std::vector<tinyobj::material_t>& materials, int& subMeshCounter, MeshDatas& meshdatas,
+                        NodeData& node)
 {
     const auto& indices = shape.mesh.indices;
     const size_t positions = attrib.vertices.size() / 3;
@@ -109,74 +121,98 @@ bool importShape(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& shape,
         if (index.vertex_index < 0 || static_cast<size_t>(index.vertex_index) >= positions
             || static_cast<size_t>(index.normal_index + 1) > normals
             || static_cast<size_t>(index.texcoord_index + 1) > texcoords)
-            return false;
+            return "names a position, normal or texture coordinate the file does not have";
         hasNormals = hasNormals && index.normal_index >= 0;
         hasTexcoords = hasTexcoords && index.texcoord_index >= 0;
     }
-
-    mesh.attributes.push_back(MeshVertexAttrib{3, 5126, 0, 12});
+    std::vector<MeshVertexAttrib> attributes{MeshVertexAttrib{3, 5126, 0, 12}};
     if (hasNormals)
-        mesh.attributes.push_back(MeshVertexAttrib{3, 5126, 6, 12});
+        attributes.push_back(MeshVertexAttrib{3, 5126, 6, 12});
     if (hasTexcoords)
-        mesh.attributes.push_back(MeshVertexAttrib{2, 5126, 2, 8});
+        attributes.push_back(MeshVertexAttrib{2, 5126, 2, 8});
+    node.id = shape.name;
 
-    std::map<std::tuple<int, int, int>, unsigned short> vertexOf;
-    std::vector<unsigned short> faceVertices;
-    faceVertices.reserve(indices.size());
-    for (const tinyobj::index_t& index : indices) {
-        const auto key = std::make_tuple(index.vertex_index, hasNormals ? index.normal_index : -1,
-                                         hasTexcoords ? index.texcoord_index : -1);
-        auto found = vertexOf.find(key);
-        if (found == vertexOf.end()) {
-            // Indices are 16 bits: at most 65,535 vertices a shape.
-            if (vertexOf.size() >= 65535)
-                return false;
-            found = vertexOf.emplace(key, static_cast<unsigned short>(vertexOf.size())).first;
-            const size_t v = static_cast<size_t>(index.vertex_index);
-            mesh.vertices.insert(mesh.vertices.end(), &attrib.vertices[v * 3], &attrib.vertices[v * 3] + 3);
-            if (hasNormals) {
-                const size_t n = static_cast<size_t>(index.normal_index);
-                mesh.vertices.insert(mesh.vertices.end(), &attrib.normals[n * 3], &attrib.normals[n * 3] + 3);
-            }
-            if (hasTexcoords) {
-                const size_t t = static_cast<size_t>(index.texcoord_index);
-                mesh.vertices.insert(mesh.vertices.end(), &attrib.texcoords[t * 2], &attrib.texcoords[t * 2] + 2);
-            }
-        }
-        faceVertices.push_back(found->second);
-    }
-
+    using Key = std::tuple<int, int, int>;
+    auto keyOf = [&](const tinyobj::index_t& index) {
+        return std::make_tuple(index.vertex_index, hasNormals ? index.normal_index : -1,
+                               hasTexcoords ? index.texcoord_index : -1);
+    };
+    MeshData* mesh = nullptr;
+    std::map<Key, unsigned short> vertexOf;
     // Faces grouped by material, in ascending material id (none, -1, first).
     std::map<int, MeshData::IndexArray> groups;
+    auto finishPiece = [&] {
+        for (auto& group : groups) {
+            mesh->subMeshBoxes.push_back(computeIndexedAABB(mesh->vertices, mesh->getVertexStride(), group.second));
+            mesh->subMeshIndices.push_back(std::move(group.second));
+            const std::string partId = std::to_string(++subMeshCounter);
+            mesh->subMeshIds.push_back(partId);
+            auto* part = new ModelData();
+            part->meshPartId = partId;
+            part->materialId = group.first >= 0 ? std::to_string(group.first + 1) : std::string();
+            node.parts.push_back(part);
+        }
+        groups.clear();
+        vertexOf.clear();
+    };
+    auto startPiece = [&] {
+        mesh = new MeshData();
+        mesh->attributes = attributes;
+        meshdatas.meshes.push_back(mesh);
+    };
+    startPiece();
+
     size_t offset = 0;
     const auto& counts = shape.mesh.num_face_vertices;
+    std::vector<Key> fresh;
     for (size_t f = 0; f < counts.size(); ++f) {
         const size_t n = counts[f];
-        if (offset + n > faceVertices.size())
-            return false;
+        if (offset + n > indices.size())
+            return "has a face past its vertex list";
         const int material = f < shape.mesh.material_ids.size() ? shape.mesh.material_ids[f] : -1;
         if (material < -1 || material >= static_cast<int>(materials.size()))
-            return false;
+            return "names a material the file does not have";
+        fresh.clear();
+        for (size_t k = offset; k < offset + n; ++k) {
+            const Key key = keyOf(indices[k]);
+            if (!vertexOf.count(key) && std::find(fresh.begin(), fresh.end(), key) == fresh.end())
+                fresh.push_back(key);
+        }
+        if (vertexOf.size() + fresh.size() > kMostVertices) {
+            if (n > kMostVertices)
+                return "has a face of more than 65535 vertices";
+            finishPiece();
+            startPiece();
+        }
+        unsigned short face[3] = {0, 0, 0};
+        for (size_t k = offset; k < offset + n; ++k) {
+            const tinyobj::index_t& index = indices[k];
+            auto found = vertexOf.find(keyOf(index));
+            if (found == vertexOf.end()) {
+                found = vertexOf.emplace(keyOf(index), static_cast<unsigned short>(vertexOf.size())).first;
+                const size_t v = static_cast<size_t>(index.vertex_index);
+                mesh->vertices.insert(mesh->vertices.end(), &attrib.vertices[v * 3], &attrib.vertices[v * 3] + 3);
+                if (hasNormals) {
+                    const size_t m = static_cast<size_t>(index.normal_index);
+                    mesh->vertices.insert(mesh->vertices.end(), &attrib.normals[m * 3], &attrib.normals[m * 3] + 3);
+                }
+                if (hasTexcoords) {
+                    const size_t t = static_cast<size_t>(index.texcoord_index);
+                    mesh->vertices.insert(mesh->vertices.end(), &attrib.texcoords[t * 2],
+                                          &attrib.texcoords[t * 2] + 2);
+                }
+            }
+            if (n == 3)
+                face[k - offset] = found->second;
+        }
         if (n == 3) {
             MeshData::IndexArray& group = groups[material];
-            group.insert(group.end(), faceVertices.begin() + static_cast<long>(offset),
-                         faceVertices.begin() + static_cast<long>(offset + 3));
+            group.insert(group.end(), face, face + 3);
         }
         offset += n;
     }
-
-    node.id = shape.name;
-    for (auto& group : groups) {
-        mesh.subMeshBoxes.push_back(computeIndexedAABB(mesh.vertices, mesh.getVertexStride(), group.second));
-        mesh.subMeshIndices.push_back(std::move(group.second));
-        const std::string partId = std::to_string(++subMeshCounter);
-        mesh.subMeshIds.push_back(partId);
-        auto* part = new ModelData();
-        part->meshPartId = partId;
-        part->materialId = group.first >= 0 ? std::to_string(group.first + 1) : std::string();
-        node.parts.push_back(part);
-    }
-    return true;
+    finishPiece();
+    return nullptr;
 }
 
 } // namespace objimport
@@ -231,6 +267,12 @@ bool Bundle3D::loadObjModel(MeshDatas& meshdatas, MaterialDatas& materialdatas, 
         MaterialTextureData texture;
         const std::string& diffuse = materials[k].diffuse_texname;
         texture.filename = diffuse.empty() ? std::string() : textureDir + objimport::portableName(diffuse);
+        if (diffuse.empty()) {
+            const tinyobj::real_t* kd = materials[k].diffuse;
+            material.diffuseColor = Vec3(objimport::unitColour(kd[0]), objimport::unitColour(kd[1]),
+                                         objimport::unitColour(kd[2]));
+            material.drawsDiffuseColor = true;
+        }
         texture.usage = MaterialTextureData::Usage::Diffuse;
         texture.wrapS = 33071;
         texture.wrapT = 33071;
@@ -242,11 +284,11 @@ bool Bundle3D::loadObjModel(MeshDatas& meshdatas, MaterialDatas& materialdatas, 
     // Counted per call: readers on two threads do not share it.
     int subMeshCounter = 0;
     for (const tinyobj::shape_t& shape : shapes) {
-        auto* mesh = new MeshData();
         auto* node = new NodeData();
-        meshdatas.meshes.push_back(mesh);
         nodedatas.nodes.push_back(node);
-        if (!objimport::importShape(attrib, shape, materials, subMeshCounter, *mesh, *node)) {
+        if (const char* why = objimport::importShape(attrib, shape, materials, subMeshCounter, meshdatas, *node)) {
+            log("Bundle3D: the object file \"%s\" is refused: its shape \"%s\" %s", fullPath.c_str(),
+                shape.name.c_str(), why);
             meshdatas.resetData();
             materialdatas.resetData();
             nodedatas.resetData();

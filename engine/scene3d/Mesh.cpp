@@ -158,7 +158,12 @@ Mesh* Mesh::create(const std::vector<float>& vertices, int /*perVertexSizeInFloa
     MeshVertexData* vertexData = MeshVertexData::create(meshdata);
     MeshIndexData* indexData = vertexData ? vertexData->getMeshIndexDataByIndex(0) : nullptr;
     if (!indexData) {
-        log("Mesh::create: the vertices and indices make no drawable mesh");
+        // Indices past the vertices have their line from the vertex data.
+        const bool saidThere = vertexData && !indices.empty()
+                               && *std::max_element(indices.begin(), indices.end())
+                                      >= vertexData->getVertexBuffer()->getVertexNumber();
+        if (!saidThere)
+            log("Mesh::create: the vertices and indices make no drawable mesh");
         return nullptr;
     }
     return create("", indexData, nullptr);
@@ -407,15 +412,16 @@ void Mesh::draw(Renderer* renderer, float globalZOrder, const Mat4& transform, u
 
     Scene* scene = Director::getInstance()->getRunningScene();
     const bool lit = scene && !scene->getLights().empty();
+    const Vec4 drawnColor(color.x * _colorFactor.x, color.y * _colorFactor.y, color.z * _colorFactor.z, color.w);
     forEachPass(_material, [&](Pass* pass) {
         GLProgramState* state = pass->getGLProgramState();
         if (!state)
             return;
-        state->setUniformVec4("u_color", color);
+        state->setUniformVec4("u_color", drawnColor);
         if (_skin)
             state->setUniformVec4v("u_matrixPalette", _skin->getMatrixPaletteSize(), _skin->getMatrixPalette());
         if (lit)
-            setLightUniforms(pass, scene, color, lightMask);
+            setLightUniforms(pass, scene, drawnColor, lightMask);
     });
 
     renderer->addCommand(&_meshCommand);

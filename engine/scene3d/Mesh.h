@@ -105,6 +105,10 @@ public:
               const Vec4& color, bool forceDepthWrite);
 
     const std::string& getTextureFileName() const { return _texFile; }
+    // Multiplies the colour the mesh is drawn with (a model's material
+    // colour where it has no texture coordinates).
+    void setColorFactor(const Vec3& factor) { _colorFactor = factor; }
+    const Vec3& getColorFactor() const { return _colorFactor; }
     // Called when the visibility changes.
     void setVisibleChangedCallback(const std::function<void()>& callback) { _visibleChanged = callback; }
 
@@ -130,6 +134,7 @@ protected:
     bool _visible = true;
     bool _isTransparent = false;
     bool _force2DQueue = false;
+    Vec3 _colorFactor{1.0f, 1.0f, 1.0f};
     std::string _name;
     MeshCommand _meshCommand;
     MeshIndexData* _meshIndexData = nullptr;

@@ -1,8 +1,11 @@
 #include "engine/scene3d/MeshVertexData.h"
 
+#include "engine/base/Log.h"
 #include "engine/renderer/IndexBuffer.h"
 #include "engine/renderer/VertexBuffer.h"
 #include "engine/renderer/VertexData.h"
+
+#include <algorithm>
 
 namespace veved2d {
 
@@ -38,15 +41,16 @@ MeshVertexData* MeshVertexData::create(const MeshData& meshdata)
     const bool boxesGiven = meshdata.subMeshBoxes.size() == meshdata.subMeshIndices.size();
     for (size_t i = 0; i < meshdata.subMeshIndices.size(); ++i) {
         const MeshData::IndexArray& indices = meshdata.subMeshIndices[i];
-        bool inRange = !indices.empty();
-        for (const unsigned short index : indices) {
-            if (index >= vertexCount) {
-                inRange = false;
-                break;
-            }
-        }
-        if (!inRange)
+        if (indices.empty())
             continue;
+        const auto beyond = std::find_if(indices.begin(), indices.end(),
+                                         [vertexCount](unsigned short index) { return index >= vertexCount; });
+        if (beyond != indices.end()) {
+            log("MeshVertexData: the sub-mesh \"%s\" is refused: its index %u passes its %lld vertices",
+                i < meshdata.subMeshIds.size() ? meshdata.subMeshIds[i].c_str() : "", static_cast<unsigned>(*beyond),
+                static_cast<long long>(vertexCount));
+            continue;
+        }
         auto* indexBuffer = IndexBuffer::create(IndexBuffer::IndexType::INDEX_TYPE_SHORT_16,
                                                 static_cast<int>(indices.size()), IndexBuffer::USAGE_STATIC_DRAW);
         if (!indexBuffer)

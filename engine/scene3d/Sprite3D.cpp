@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/ScriptSupport.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/Image.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Material.h"
@@ -23,6 +24,8 @@
 #include "engine/scene3d/Sprite3DCache.h"
 #include "engine/scene3d/Sprite3DMaterial.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -45,10 +48,42 @@ void applyTransform(Node* node, const Mat4& transform)
     node->setScaleZ(scale.z);
 }
 
+// A 1 x 1 opaque texture of the colour, shared through the texture cache.
+Texture2D* colourTexture(const Vec3& colour)
+{
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    if (!cache)
+        return nullptr;
+    const auto channel = [](float c) { return static_cast<unsigned char>(std::lround(c * 255.0f)); };
+    const unsigned char pixel[4] = {channel(colour.x), channel(colour.y), channel(colour.z), 255};
+    char key[40];
+    std::snprintf(key, sizeof(key), "#diffuse-colour-%02x%02x%02x", pixel[0], pixel[1], pixel[2]);
+    auto* image = new Image();
+    Texture2D* texture = nullptr;
+    if (image->initWithRawData(pixel, 4, 1, 1, 8))
+        texture = cache->addImage(image, key);
+    image->release();
+    return texture;
+}
+
 // The textures of a new mesh from its part's material.
 void applyMaterialTextures(Mesh* mesh, const ModelData* modeldata, const MaterialDatas& materialdatas)
 {
     using Usage = MaterialTextureData::Usage;
+    // A material drawn in its colour: a texture of it with texture
+    // coordinates, a factor of the drawn colour without.
+    const MaterialData* coloured = modeldata->materialId.empty()
+                                       ? (materialdatas.materials.empty() ? nullptr : &materialdatas.materials[0])
+                                       : materialdatas.getMaterialData(modeldata->materialId);
+    if (coloured && coloured->drawsDiffuseColor) {
+        if (mesh->hasVertexAttrib(GLProgram::VERTEX_ATTRIB_TEX_COORD)) {
+            if (Texture2D* texture = colourTexture(coloured->diffuseColor))
+                mesh->setTexture(texture);
+        } else {
+            mesh->setColorFactor(coloured->diffuseColor);
+        }
+        return;
+    }
     if (modeldata->materialId.empty() && !materialdatas.materials.empty()) {
         if (const MaterialTextureData* diffuse = materialdatas.materials[0].getTextureData(Usage::Diffuse))
             mesh->setTexture(diffuse->filename);
@@ -134,6 +169,7 @@ void Sprite3D::createAsync(const std::string& modelPath, const std::string& text
     auto* sprite = new Sprite3D();
     if (sprite->loadFromCache(modelPath)) {
         sprite->autorelease();
+        sprite->fitContentSize();
         if (!texturePath.empty())
             sprite->setTexture(texturePath);
         if (callback)
@@ -199,6 +235,7 @@ void Sprite3D::afterAsyncLoad(void* param)
     if (record->result) {
         clearModel();
         initFrom(*record->nodeDatas, *record->meshdatas, *record->materialdatas);
+        fitContentSize();
         if (!Sprite3DCache::getInstance()->getSpriteData(record->modelPath)) {
             addToCache(record->modelPath, record->nodeDatas, record->materialdatas);
             record->nodeDatas = nullptr;

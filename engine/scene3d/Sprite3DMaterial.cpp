@@ -19,6 +19,8 @@ Sprite3DMaterial* Sprite3DMaterial::_bumpedDiffuseMaterial = nullptr;
 Sprite3DMaterial* Sprite3DMaterial::_unLitMaterialSkin = nullptr;
 Sprite3DMaterial* Sprite3DMaterial::_diffuseMaterialSkin = nullptr;
 Sprite3DMaterial* Sprite3DMaterial::_bumpedDiffuseMaterialSkin = nullptr;
+Sprite3DMaterial* Sprite3DMaterial::_unLitNoTexMaterialSkin = nullptr;
+Sprite3DMaterial* Sprite3DMaterial::_diffuseNoTexMaterialSkin = nullptr;
 
 const std::string& Sprite3DMaterial::samplerNameOf(MaterialTextureData::Usage usage)
 {
@@ -44,6 +46,8 @@ void Sprite3DMaterial::createBuiltInMaterial()
         {&_diffuseNoTexMaterial, "Shader3DPositionNormal", MaterialType::DIFFUSE_NOTEX},
         {&_bumpedDiffuseMaterial, "Shader3DPositionBumpedNormalTexture", MaterialType::BUMPED_DIFFUSE},
         {&_bumpedDiffuseMaterialSkin, "Shader3DSkinPositionBumpedNormalTexture", MaterialType::BUMPED_DIFFUSE},
+        {&_unLitNoTexMaterialSkin, "Shader3DSkinPosition", MaterialType::UNLIT_NOTEX},
+        {&_diffuseNoTexMaterialSkin, "Shader3DSkinPositionNormal", MaterialType::DIFFUSE_NOTEX},
     };
     for (const BuiltIn& builtIn : builtIns) {
         GLProgram* program = GLProgramCache::getInstance()->getGLProgram(builtIn.key);
@@ -62,7 +66,7 @@ void Sprite3DMaterial::releaseBuiltInMaterial()
     for (Sprite3DMaterial** slot :
          {&_unLitMaterial, &_unLitNoTexMaterial, &_diffuseMaterial, &_diffuseNoTexMaterial,
           &_bumpedDiffuseMaterial, &_unLitMaterialSkin, &_diffuseMaterialSkin,
-          &_bumpedDiffuseMaterialSkin})
+          &_bumpedDiffuseMaterialSkin, &_unLitNoTexMaterialSkin, &_diffuseNoTexMaterialSkin})
         releaseAndClear(*slot);
 }
 
@@ -84,13 +88,13 @@ Sprite3DMaterial* Sprite3DMaterial::createBuiltInMaterial(MaterialType type, boo
         material = skinned ? _unLitMaterialSkin : _unLitMaterial;
         break;
     case MaterialType::UNLIT_NOTEX:
-        material = _unLitNoTexMaterial;
+        material = skinned ? _unLitNoTexMaterialSkin : _unLitNoTexMaterial;
         break;
     case MaterialType::DIFFUSE:
         material = skinned ? _diffuseMaterialSkin : _diffuseMaterial;
         break;
     case MaterialType::DIFFUSE_NOTEX:
-        material = _diffuseNoTexMaterial;
+        material = skinned ? _diffuseNoTexMaterialSkin : _diffuseNoTexMaterial;
         break;
     case MaterialType::BUMPED_DIFFUSE:
         material = skinned ? _bumpedDiffuseMaterialSkin : _bumpedDiffuseMaterial;

@@ -64,6 +64,8 @@ protected:
     static Sprite3DMaterial* _unLitMaterialSkin;
     static Sprite3DMaterial* _diffuseMaterialSkin;
     static Sprite3DMaterial* _bumpedDiffuseMaterialSkin;
+    static Sprite3DMaterial* _unLitNoTexMaterialSkin;
+    static Sprite3DMaterial* _diffuseNoTexMaterialSkin;
 };
 
 } // namespace veved2d

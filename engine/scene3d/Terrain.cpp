@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <set>
 
 namespace veved2d {
@@ -152,104 +153,120 @@ Terrain::Chunk::~Chunk()
         glDeleteBuffers(1, &_vertexBuffer);
 }
 
-void Terrain::Chunk::generate(int mapWidth, int mapHeight, int row, int column)
+const Terrain::TerrainVertex& Terrain::Chunk::mapVertex(int i, int j) const
+{
+    const int w = static_cast<int>(_size.width); // chunk sides are 1 to 65535 (initHeightMap)
+    const int h = static_cast<int>(_size.height);
+    const int mapWidth = _terrain->_imageWidth;
+    const int row = std::min(h * _row + i, _terrain->_imageHeight - 1);
+    const int column = std::min(w * _column + j, mapWidth - 1);
+    return _terrain->_vertices[static_cast<size_t>(row) * static_cast<size_t>(mapWidth) + static_cast<size_t>(column)];
+}
+
+void Terrain::Chunk::generate(int /*mapWidth*/, int /*mapHeight*/, int row, int column)
 {
     _row = row;
     _column = column;
-    const int w = static_cast<int>(_size.width); // chunk sides are 1 to 65535 (initHeightMap)
+    const int w = static_cast<int>(_size.width);
     const int h = static_cast<int>(_size.height);
-    const std::vector<TerrainVertex>& all = _terrain->_vertices;
-    // Rows and columns past the map's last repeat it (power-of-two maps).
-    auto vertexAt = [&](int i, int j) -> const TerrainVertex& {
-        i = std::min(i, mapHeight - 1);
-        j = std::min(j, mapWidth - 1);
-        return all[static_cast<size_t>(i) * static_cast<size_t>(mapWidth) + static_cast<size_t>(j)];
-    };
-    _vertices.clear();
-    _vertices.reserve(static_cast<size_t>((w + 1) * (h + 1) + 2 * (w + 1) + 2 * (h + 1)));
-    const int top = h * row;
-    const int leftColumn = w * column;
-    for (int i = top; i <= top + h; ++i) {
-        for (int j = leftColumn; j <= leftColumn + w; ++j)
-            _vertices.push_back(vertexAt(i, j));
+    if (_terrain->_crackFixMode == CrackFixMode::SKIRT) {
+        int* offsets = _terrain->_skirtOffsets;
+        offsets[0] = (w + 1) * (h + 1);
+        offsets[1] = offsets[0] + (h + 1);
+        offsets[2] = offsets[1] + (w + 1);
+        offsets[3] = offsets[2] + (h + 1);
     }
+    uploadVertices();
+}
 
+std::vector<Terrain::TerrainVertex> Terrain::Chunk::getVertices() const
+{
+    const int w = static_cast<int>(_size.width);
+    const int h = static_cast<int>(_size.height);
+    std::vector<TerrainVertex> vertices;
+    vertices.reserve(static_cast<size_t>((w + 1) * (h + 1) + 2 * (w + 1) + 2 * (h + 1)));
+    for (int i = 0; i <= h; ++i) {
+        for (int j = 0; j <= w; ++j)
+            vertices.push_back(mapVertex(i, j));
+    }
     if (_terrain->_crackFixMode == CrackFixMode::SKIRT) {
         const float depth = _terrain->_skirtRatio * _terrain->_terrainData._mapScale * 8.0f;
         auto lowered = [&](int i, int j) {
-            TerrainVertex v = vertexAt(i, j);
+            TerrainVertex v = mapVertex(i, j);
             v.position.y -= depth;
-            _vertices.push_back(v);
+            vertices.push_back(v);
         };
-        _terrain->_skirtOffsets[0] = static_cast<int>(_vertices.size());
-        for (int i = top; i <= top + h; ++i)
-            lowered(i, leftColumn + w);
-        _terrain->_skirtOffsets[1] = static_cast<int>(_vertices.size());
-        for (int j = leftColumn; j <= leftColumn + w; ++j)
-            lowered(top + h, j);
-        _terrain->_skirtOffsets[2] = static_cast<int>(_vertices.size());
-        for (int i = top; i <= top + h; ++i)
-            lowered(i, leftColumn);
-        _terrain->_skirtOffsets[3] = static_cast<int>(_vertices.size());
-        for (int j = leftColumn; j <= leftColumn + w; ++j)
-            lowered(top, j);
+        for (int i = 0; i <= h; ++i)
+            lowered(i, w);
+        for (int j = 0; j <= w; ++j)
+            lowered(h, j);
+        for (int i = 0; i <= h; ++i)
+            lowered(i, 0);
+        for (int j = 0; j <= w; ++j)
+            lowered(0, j);
     }
+    return vertices;
+}
 
-    _triangles.clear();
-    _triangles.reserve(static_cast<size_t>(w * h * 2));
+std::vector<Terrain::Triangle> Terrain::Chunk::getTriangles() const
+{
+    const int w = static_cast<int>(_size.width);
+    const int h = static_cast<int>(_size.height);
+    std::vector<Triangle> triangles;
+    triangles.reserve(static_cast<size_t>(w * h * 2));
     for (int i = 0; i < h; ++i) {
         for (int j = 0; j < w; ++j) {
-            const int k = i * (w + 1) + j;
-            _triangles.emplace_back(_vertices[k].position, _vertices[k + w + 1].position, _vertices[k + 1].position);
-            _triangles.emplace_back(_vertices[k + 1].position, _vertices[k + w + 1].position,
-                                    _vertices[k + w + 2].position);
+            const Vec3& a = mapVertex(i, j).position;
+            const Vec3& right = mapVertex(i, j + 1).position;
+            const Vec3& below = mapVertex(i + 1, j).position;
+            const Vec3& across = mapVertex(i + 1, j + 1).position;
+            triangles.emplace_back(a, below, right);
+            triangles.emplace_back(right, below, across);
         }
     }
-    computeBounds();
-    uploadVertices();
+    for (Triangle& triangle : triangles)
+        triangle.transform(_terrain->_pickTransform);
+    return triangles;
 }
 
 void Terrain::Chunk::uploadVertices()
 {
+    const std::vector<TerrainVertex> vertices = getVertices();
     if (_vertexBuffer)
         glDeleteBuffers(1, &_vertexBuffer);
     glGenBuffers(1, &_vertexBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(TerrainVertex) * _vertices.size()), _vertices.data(),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(TerrainVertex) * vertices.size()), vertices.data(),
                  GL_STREAM_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    computeSlope();
-    const int gx = static_cast<int>(_size.width);
-    const int gy = static_cast<int>(_size.height);
-    const int s = 1 << _level;
-    for (auto& list : _levelIndices)
-        list.reserve(static_cast<size_t>((gx / s + 1) * (gy / s + 1) * 6 + (gy / s) * 6 + (gx / s) * 6));
+    computeBounds(vertices);
+    computeSlope(vertices);
     _lastIndexLevel = -1;
     _lastVertexLevel = -1;
 }
 
-void Terrain::Chunk::computeBounds()
+void Terrain::Chunk::computeBounds(const std::vector<TerrainVertex>& vertices)
 {
     _bounds.reset();
-    for (const TerrainVertex& v : _vertices)
+    for (const TerrainVertex& v : vertices)
         _bounds.updateMinMax(&v.position, 1);
 }
 
-void Terrain::Chunk::computeSlope()
+void Terrain::Chunk::computeSlope(const std::vector<TerrainVertex>& vertices)
 {
-    if (_vertices.empty()) {
+    if (vertices.empty()) {
         _slope = 0;
         return;
     }
     size_t lowest = 0, highest = 0;
-    for (size_t i = 1; i < _vertices.size(); ++i) {
-        if (_vertices[i].position.y < _vertices[lowest].position.y)
+    for (size_t i = 1; i < vertices.size(); ++i) {
+        if (vertices[i].position.y < vertices[lowest].position.y)
             lowest = i;
-        if (_vertices[i].position.y > _vertices[highest].position.y)
+        if (vertices[i].position.y > vertices[highest].position.y)
             highest = i;
     }
-    const Vec3& a = _vertices[lowest].position;
-    const Vec3& b = _vertices[highest].position;
+    const Vec3& a = vertices[lowest].position;
+    const Vec3& b = vertices[highest].position;
     const float dx = b.x - a.x, dz = b.z - a.z;
     const float distance = std::sqrt(dx * dx + dz * dz);
     _slope = distance > 0.0f ? (b.y - a.y) / distance : 0.0f;
@@ -402,7 +419,7 @@ void Terrain::Chunk::smoothVerticesForLod()
 {
     if (_level == _lastVertexLevel)
         return;
-    _drawnVertices = _vertices;
+    std::vector<TerrainVertex> drawn = getVertices();
     const int s = 1 << _level;
     const int gx = static_cast<int>(_size.width);
     const int gy = static_cast<int>(_size.height);
@@ -416,16 +433,16 @@ void Terrain::Chunk::smoothVerticesForLod()
                 int count = 0;
                 for (int a = i - half; a < i + half; ++a) {
                     for (int b = j - half; b < j + half; ++b) {
-                        sum += _vertices[static_cast<size_t>(a * r + b)].position.y;
+                        sum += mapVertex(a, b).position.y;
                         ++count;
                     }
                 }
-                _drawnVertices[static_cast<size_t>(i * r + j)].position.y = sum / static_cast<float>(count);
+                drawn[static_cast<size_t>(i * r + j)].position.y = sum / static_cast<float>(count);
             }
         }
     }
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(TerrainVertex) * _drawnVertices.size()),
-                 _drawnVertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(TerrainVertex) * drawn.size()), drawn.data(),
+                 GL_STREAM_DRAW);
     _lastVertexLevel = _level;
 }
 
@@ -462,7 +479,7 @@ bool Terrain::Chunk::intersectRay(const Ray& ray, Vec3& point) const
         return false;
     float best = kFarDistance;
     bool hit = false;
-    for (const Triangle& triangle : _triangles) {
+    for (const Triangle& triangle : getTriangles()) {
         Vec3 p;
         if (triangle.intersectRay(ray, p)) {
             const float distance = (p - ray._origin).length();
@@ -487,6 +504,7 @@ Terrain::QuadTree::QuadTree(int x, int y, int width, int height, Terrain* terrai
 {
     const Size& chunk = terrain->_chunkSize;
     const Mat4 world = terrain->getNodeToWorldTransform();
+    terrain->_pickTransform = world;
     // Split only while the node spans more than one chunk: a 2^n + 1 map
     // of one chunk is one terminal node.
     if (2 * chunk.width <= width && 2 * chunk.height <= height) {
@@ -507,8 +525,6 @@ Terrain::QuadTree::QuadTree(int x, int y, int width, int height, Terrain* terrai
         if (_chunk) {
             _localBounds = _chunk->_bounds;
             _chunk->_parent = this;
-            for (Triangle& triangle : _chunk->_triangles)
-                triangle.transform(world);
         }
     }
     _worldBounds = _localBounds;
@@ -686,7 +702,15 @@ bool Terrain::initHeightMap(const std::string& heightMap)
         return false;
     }
 
-    // Accepted: the old geometry goes first.
+    // The new vertices are made before the old geometry goes: a map whose
+    // list cannot be had leaves the terrain as it was.
+    std::vector<TerrainVertex> vertices;
+    if (!buildVertices(vertices, image, sampleSize, heightMap)) {
+        image->release();
+        return false;
+    }
+    computeNormals(vertices, width, height);
+
     GLStateCache::bindVAO(0);
     deleteGeometry();
     _heightMapImage = image;
@@ -694,8 +718,13 @@ bool Terrain::initHeightMap(const std::string& heightMap)
     _imageWidth = width;
     _imageHeight = height;
     _sampleSize = sampleSize;
-    buildVertices();
-    computeNormals();
+    _vertices.swap(vertices);
+    _maxHeight = -99999;
+    _minHeight = 99999;
+    for (const TerrainVertex& v : _vertices) {
+        _maxHeight = std::max(_maxHeight, v.position.y);
+        _minHeight = std::min(_minHeight, v.position.y);
+    }
 
     std::memset(_chunkGrid, 0, sizeof(_chunkGrid));
     for (int m = 0; m < rows; ++m) {
@@ -718,52 +747,62 @@ bool Terrain::initHeightMap(const std::string& heightMap)
     return true;
 }
 
-void Terrain::buildVertices()
+bool Terrain::buildVertices(std::vector<TerrainVertex>& vertices, const Image* image, int sampleSize,
+                            const std::string& heightMap) const
 {
-    _vertices.clear();
-    _vertices.reserve(static_cast<size_t>(_imageWidth) * static_cast<size_t>(_imageHeight));
-    _maxHeight = -99999;
-    _minHeight = 99999;
+    const int width = image->getWidth();
+    const int height = image->getHeight();
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    try {
+        vertices.reserve(count);
+    } catch (const std::exception&) {
+        log("Terrain: the height map \"%s\" (%d x %d) needs %zu bytes of vertices, which cannot be had",
+            heightMap.c_str(), width, height, count * sizeof(TerrainVertex));
+        return false;
+    }
+    const unsigned char* samples = image->getData();
+    const double mapHeight = _terrainData._mapHeight;
     const float scale = _terrainData._mapScale;
-    for (int i = 0; i < _imageHeight; ++i) {
-        for (int j = 0; j < _imageWidth; ++j) {
-            const float h = getImageHeight(j, i);
+    for (int i = 0; i < height; ++i) {
+        for (int j = 0; j < width; ++j) {
+            const size_t offset =
+                (static_cast<size_t>(i) * static_cast<size_t>(width) + static_cast<size_t>(j)) * static_cast<size_t>(sampleSize);
+            const float h = static_cast<float>(samples[offset] / 255.0 * mapHeight - 0.5 * mapHeight);
             TerrainVertex v;
-            v.position = Vec3(j * scale - (_imageWidth / 2) * scale, h, i * scale - (_imageHeight / 2) * scale);
-            v.texCoord.u = static_cast<float>(static_cast<double>(j) / _imageWidth);
-            v.texCoord.v = static_cast<float>(static_cast<double>(i) / _imageHeight);
+            v.position = Vec3(j * scale - (width / 2) * scale, h, i * scale - (height / 2) * scale);
+            v.texCoord.u = static_cast<float>(static_cast<double>(j) / width);
+            v.texCoord.v = static_cast<float>(static_cast<double>(i) / height);
             v.normal = Vec3();
-            _vertices.push_back(v);
-            _maxHeight = std::max(_maxHeight, h);
-            _minHeight = std::min(_minHeight, h);
+            vertices.push_back(v);
         }
     }
+    return true;
 }
 
-void Terrain::computeNormals()
+void Terrain::computeNormals(std::vector<TerrainVertex>& vertices, int width, int height)
 {
-    _indexList.clear();
-    const int w = _imageWidth;
-    for (int i = 0; i < _imageHeight - 1; ++i) {
-        for (int j = 0; j < w - 1; ++j) {
-            const unsigned int k = static_cast<unsigned int>(i * w + j);
-            _indexList.insert(_indexList.end(), {k, k + w, k + 1, k + 1, k + w, k + w + 1});
-        }
-    }
-    for (size_t i = 0; i + 2 < _indexList.size(); i += 3) {
-        TerrainVertex& a = _vertices[_indexList[i]];
-        TerrainVertex& b = _vertices[_indexList[i + 1]];
-        TerrainVertex& c = _vertices[_indexList[i + 2]];
+    // Each cell's two triangles in turn, as an index list would give them.
+    auto add = [&vertices](size_t ia, size_t ib, size_t ic) {
+        TerrainVertex& a = vertices[ia];
+        TerrainVertex& b = vertices[ib];
+        TerrainVertex& c = vertices[ic];
         Vec3 n;
         Vec3::cross(b.position - a.position, c.position - a.position, &n);
         n.normalize();
         a.normal += n;
         b.normal += n;
         c.normal += n;
+    };
+    const size_t w = static_cast<size_t>(width);
+    for (int i = 0; i < height - 1; ++i) {
+        for (int j = 0; j < width - 1; ++j) {
+            const size_t k = static_cast<size_t>(i) * w + static_cast<size_t>(j);
+            add(k, k + w, k + 1);
+            add(k + 1, k + w, k + w + 1);
+        }
     }
-    for (TerrainVertex& v : _vertices)
+    for (TerrainVertex& v : vertices)
         v.normal.normalize();
-    _indexList.clear();
 }
 
 Texture2D* Terrain::loadTexture(const std::string& path, bool mipmapped, uint32_t wrap) const
@@ -1215,16 +1254,17 @@ bool Terrain::getIntersectionPoint(const Ray& ray, Vec3& point) const
     getWorldToNodeTransform().transformPoint(&local._origin);
 
     Vec2 start = convertToTerrainSpace(Vec2(ray._origin.x, ray._origin.z));
-    start.x /= _chunkSize.width + 1;
-    start.y /= _chunkSize.height + 1;
+    // In chunks: chunk n starts at sample n times the chunk side.
+    start.x /= _chunkSize.width;
+    start.y /= _chunkSize.height;
     Vec2 delta(local._direction.x, local._direction.z);
     const float deltaLength = delta.length();
     if (!std::isfinite(start.x) || !std::isfinite(start.y) || !std::isfinite(deltaLength))
         return false;
     if (deltaLength > 0.0f)
         delta = delta / deltaLength;
-    const float width = _imageWidth / (_chunkSize.width + 1);
-    const float height = _imageHeight / (_chunkSize.height + 1);
+    const float width = _imageWidth / _chunkSize.width;
+    const float height = _imageHeight / _chunkSize.height;
 
     // The walk begins where the xz path enters the grid (one chunk of
     // margin) and ends after leaving it.
@@ -1248,6 +1288,9 @@ bool Terrain::getIntersectionPoint(const Ray& ray, Vec3& point) const
         if (enter > leave)
             return false;
         start += delta * std::floor(enter);
+    } else if (start.x < -1.0f || start.x > width + 1.0f || start.y < -1.0f || start.y > height + 1.0f) {
+        // A vertical ray outside the grid (and its margin) meets nothing.
+        return false;
     }
     const int maxPasses = static_cast<int>(_imageWidth / _chunkSize.width)
                           + static_cast<int>(_imageHeight / _chunkSize.height) + 2;

@@ -97,9 +97,11 @@ public:
         Chunk& operator=(const Chunk&) = delete;
 
         void generate(int mapWidth, int mapHeight, int row, int column);
+        // Fills the vertex buffer from the map's vertices (bounds and slope
+        // with it).
         void uploadVertices();
-        void computeBounds();
-        void computeSlope();
+        void computeBounds(const std::vector<TerrainVertex>& vertices);
+        void computeSlope(const std::vector<TerrainVertex>& vertices);
         void draw();
         void updateSkirtIndices();
         void updateStitchedIndices();
@@ -110,11 +112,14 @@ public:
         int getLevel() const { return _level; }
         void setLevel(int level) { _level = level; }
         const std::vector<uint16_t>& getLevelIndices(int level) const { return _levelIndices[level & 3]; }
-        const std::vector<TerrainVertex>& getVertices() const { return _vertices; }
-        const std::vector<TerrainVertex>& getDrawnVertices() const { return _drawnVertices; }
+        // The chunk's vertices, read from the map's: its grid row by row,
+        // then in SKIRT mode the four lowered edges. Made on each call.
+        std::vector<TerrainVertex> getVertices() const;
+        // Its cells' triangles (two a cell, row by row) placed with the
+        // transform the quad tree was built with. Made on each call.
+        std::vector<Triangle> getTriangles() const;
         const ChunkIndexBuffer& getIndexBuffer() const { return _indexBuffer; }
         const AABB& getBounds() const { return _bounds; }
-        const std::vector<Triangle>& getTriangles() const { return _triangles; }
         float getSlope() const { return _slope; }
         int getRow() const { return _row; }
         int getColumn() const { return _column; }
@@ -125,8 +130,10 @@ public:
 
         void fillGrid(std::vector<uint16_t>& list, int step) const;
         int neighbourLevel(const Chunk* chunk) const { return chunk ? chunk->_level : -1; }
+        // The map's vertex at row i, column j of the chunk's grid; rows and
+        // columns past the map's last repeat it (power-of-two maps).
+        const TerrainVertex& mapVertex(int i, int j) const;
 
-        std::vector<TerrainVertex> _vertices;
         uint32_t _vertexBuffer = 0;
         ChunkIndexBuffer _indexBuffer;
         std::vector<uint16_t> _levelIndices[4];
@@ -146,8 +153,6 @@ public:
         Terrain* _terrain;
         Size _size;
         float _slope = 0.0f;
-        std::vector<TerrainVertex> _drawnVertices;
-        std::vector<Triangle> _triangles;
     };
 
     class QuadTree {
@@ -261,8 +266,11 @@ protected:
     ~Terrain() override;
 
     void onDraw(const Mat4& transform, uint32_t flags);
-    void buildVertices();
-    void computeNormals();
+    // The vertices of the decoded map into the list; false (with a log
+    // line) when their memory is refused.
+    bool buildVertices(std::vector<TerrainVertex>& vertices, const Image* image, int sampleSize,
+                       const std::string& heightMap) const;
+    static void computeNormals(std::vector<TerrainVertex>& vertices, int width, int height);
     void cacheShaderLocations();
     void selectChunkLods(const Vec3& cameraPosition);
     void deleteGeometry();
@@ -286,8 +294,11 @@ protected:
     CustomCommand _customCommand;
     QuadTree* _quadRoot = nullptr;
     Chunk* _chunkGrid[256][256];
+    // The map's vertices, one a sample; the chunks read theirs from it.
     std::vector<TerrainVertex> _vertices;
-    std::vector<unsigned int> _indexList;
+    // The node-to-world transform the quad tree was built with: picking
+    // places the triangles with it.
+    Mat4 _pickTransform;
     int _imageWidth = 0;
     int _imageHeight = 0;
     int _sampleSize = 1; // bytes per height-map pixel

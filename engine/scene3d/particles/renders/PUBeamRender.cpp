@@ -106,25 +106,38 @@ void PUBeamRender::prepare()
     _chainName = name.str();
     _billboardChain = new PUBillboardChain(_chainName, _texFile, 20, 1, true, true, true);
     _billboardChain->setDynamic(true);
-    _billboardChain->setNumberOfChains(_quota);
+    // Chains and visual data come as particles need them, up to the quota.
+    _billboardChain->setNumberOfChains(0);
     _billboardChain->setMaxChainElements(_maxChainElements);
     _billboardChain->setTextureCoordDirection(static_cast<PUBillboardChain::TexCoordDirection>(_texCoordDirection));
     setUseVertexColours(_useVertexColours);
     _billboardChain->setOtherTextureCoordRange(0.0f, 1.0f);
     _billboardChain->setDepthTest(_depthTest);
     _billboardChain->setDepthWrite(_depthWrite);
+}
 
-    const float width = system->getDefaultWidth() * _rendererScale.x;
-    for (size_t c = 0; c < _quota; ++c) {
+PUParticle3DBeamVisualData* PUBeamRender::takeVisualData(float width)
+{
+    if (_visualData.empty()) {
+        const size_t index = _allVisualData.size();
+        if (index >= _quota)
+            return nullptr;
+        // Chains grow by doubling: their buffers are made again only then.
+        if (index >= _billboardChain->getNumberOfChains() &&
+            !_billboardChain->growChains(std::min(_quota, std::max<size_t>(index + 1, 2 * index))))
+            return nullptr;
         for (size_t e = 0; e < _maxChainElements; ++e)
             _billboardChain->addChainElement(
-                c, PUBillboardChain::Element(Vec3(), width, 0.0f, Vec4(1.0f, 1.0f, 1.0f, 1.0f), Quaternion()));
-        auto* visualData = new PUParticle3DBeamVisualData(c, _billboardChain);
+                index, PUBillboardChain::Element(Vec3(), width, 0.0f, Vec4(1.0f, 1.0f, 1.0f, 1.0f), Quaternion()));
+        auto* visualData = new PUParticle3DBeamVisualData(index, _billboardChain);
         for (size_t i = 0; i < _numberOfSegments; ++i)
             visualData->half[i] = visualData->destinationHalf[i] = Vec3();
         _allVisualData.push_back(visualData);
         _visualData.push_back(visualData);
     }
+    PUParticle3DBeamVisualData* visualData = _visualData.back();
+    _visualData.pop_back();
+    return visualData;
 }
 
 void PUBeamRender::destroyAll()
@@ -154,12 +167,14 @@ void PUBeamRender::unprepare()
 
 void PUBeamRender::particleEmitted(PUParticleSystem3D* particleSystem, PUParticle3D* particle)
 {
-    if (particle->visualData || _visualData.empty() || particle->particleType != PUParticleType::Visual)
+    if (particle->visualData || !_billboardChain || particle->particleType != PUParticleType::Visual)
         return;
-    PUParticle3DBeamVisualData* visualData = _visualData.back();
+    const float width = particleSystem->getDefaultWidth() * _rendererScale.x;
+    PUParticle3DBeamVisualData* visualData = takeVisualData(width);
+    if (!visualData)
+        return;
     particle->visualData = visualData;
-    visualData->setVisible(true, particleSystem->getDefaultWidth() * _rendererScale.x);
-    _visualData.pop_back();
+    visualData->setVisible(true, width);
 }
 
 void PUBeamRender::particleExpired(PUParticleSystem3D* /*particleSystem*/, PUParticle3D* particle)

@@ -66,6 +66,9 @@ public:
 protected:
     PUBeamRender();
     void destroyAll();
+    // A free visual data, made (with its chain of points of the width)
+    // while the quota allows; nullptr past it.
+    PUParticle3DBeamVisualData* takeVisualData(float width);
 
     std::string _texFile;
     std::string _chainName;

@@ -107,6 +107,24 @@ void PUBillboardChain::setNumberOfChains(size_t numChains)
     _buffersNeedRecreating = _indexContentDirty = _vertexContentDirty = true;
 }
 
+bool PUBillboardChain::growChains(size_t numChains)
+{
+    if (numChains <= _chainCount)
+        return true;
+    if (_maxElementsPerChain == 0 || numChains > MAX_POINTS / _maxElementsPerChain ||
+        _chainSegmentList.size() != _chainCount)
+        return false;
+    _chainElementList.resize(numChains * _maxElementsPerChain);
+    _chainSegmentList.resize(numChains);
+    for (size_t i = _chainCount; i < numChains; ++i) {
+        _chainSegmentList[i].start = i * _maxElementsPerChain;
+        _chainSegmentList[i].head = _chainSegmentList[i].tail = -1;
+    }
+    _chainCount = numChains;
+    _buffersNeedRecreating = _indexContentDirty = _vertexContentDirty = true;
+    return true;
+}
+
 void PUBillboardChain::setUseTextureCoords(bool use)
 {
     _useTexCoords = use;

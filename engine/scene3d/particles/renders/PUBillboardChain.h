@@ -47,6 +47,9 @@ public:
     virtual void setMaxChainElements(size_t maxElements);
     virtual size_t getMaxChainElements() const { return _maxElementsPerChain; }
     virtual void setNumberOfChains(size_t numChains);
+    // Adds chains up to numChains, keeping the points of those there; false
+    // when they would not fit (nothing changes).
+    virtual bool growChains(size_t numChains);
     virtual size_t getNumberOfChains() const { return _chainCount; }
     virtual void setUseTextureCoords(bool use);
     virtual bool getUseTextureCoords() const { return _useTexCoords; }

@@ -122,10 +122,27 @@ void PURibbonTrail::setNumberOfChains(size_t numChains)
                                          [numChains](size_t chain) { return chain >= numChains; }),
                           _freeChains.end());
     } else {
+        _freeChains.insert(_freeChains.begin(), numChains - oldChains, 0);
         for (size_t i = oldChains; i < numChains; ++i)
-            _freeChains.insert(_freeChains.begin(), i);
+            _freeChains[numChains - 1 - i] = i;
     }
     resetAllTrails();
+}
+
+bool PURibbonTrail::growChains(size_t numChains)
+{
+    const size_t oldChains = _chainCount;
+    if (!PUBillboardChain::growChains(numChains))
+        return false;
+    _initialColour.resize(_chainCount, Vec4(1.0f, 1.0f, 1.0f, 1.0f));
+    _deltaColour.resize(_chainCount, kNoColour);
+    _initialWidth.resize(_chainCount, 10.0f);
+    _deltaWidth.resize(_chainCount, 0.0f);
+    // The lowest new chain is taken first, after those already free.
+    _freeChains.insert(_freeChains.begin(), _chainCount - oldChains, 0);
+    for (size_t i = oldChains; i < _chainCount; ++i)
+        _freeChains[_chainCount - 1 - i] = i;
+    return true;
 }
 
 void PURibbonTrail::clearChain(size_t chainIndex)

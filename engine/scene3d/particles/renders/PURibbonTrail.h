@@ -27,6 +27,7 @@ public:
     virtual float getTrailLength() const { return _trailLength; }
     void setMaxChainElements(size_t maxElements) override;
     void setNumberOfChains(size_t numChains) override;
+    bool growChains(size_t numChains) override;
     void clearChain(size_t chainIndex) override;
 
     virtual void setInitialColour(size_t chainIndex, const Vec4& colour);

@@ -7,6 +7,7 @@
 #include "engine/renderer/GLProgram.h"
 #include "engine/scene3d/particles/system/PURandom.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace veved2d {
@@ -90,29 +91,44 @@ void PURibbonTrailRender::prepare()
     if (!PUBillboardChain::chainsFit("PURibbonTrailRender", "trails", _quota, _maxChainElements))
         return;
     _trail = new PURibbonTrail(_chainName, _texFile, 20, 1, true, true);
-    _trail->setNumberOfChains(_quota);
+    // Nodes, visual data and chains come as particles need them, up to the
+    // quota.
+    _trail->setNumberOfChains(0);
     _trail->setMaxChainElements(_maxChainElements);
     _trail->setTrailLength((_setLength ? _trailLength : system->getDefaultHeight()) * _rendererScale.y);
     _trail->setUseVertexColours(_useVertexColours);
-
-    const float width = (_setWidth ? _trailWidth : system->getDefaultWidth()) * _rendererScale.x;
-    for (size_t i = 0; i < _quota; ++i) {
-        Node* node = Node::create();
-        _childNode->addChild(node);
-        auto* visualData = new PURibbonTrailVisualData(node, _trail);
-        visualData->index = i;
-        _allVisualData.push_back(visualData);
-        _visualData.push_back(visualData);
-        if (_randomInitialColour)
-            _trail->setInitialColour(i, randomFloat01(), randomFloat01(), randomFloat01());
-        else
-            _trail->setInitialColour(i, _initialColour);
-        _trail->setColourChange(i, _colourChange);
-        _trail->setInitialWidth(i, width);
-    }
     _trail->setParentNode(_childNode);
     _trail->setDepthTest(_depthTest);
     _trail->setDepthWrite(_depthWrite);
+}
+
+PURibbonTrailVisualData* PURibbonTrailRender::takeVisualData()
+{
+    if (_visualData.empty()) {
+        const size_t index = _allVisualData.size();
+        auto* system = dynamic_cast<PUParticleSystem3D*>(_particleSystem.get());
+        if (index >= _quota || !system || !_childNode)
+            return nullptr;
+        // Chains grow by doubling: their buffers are made again only then.
+        if (index >= _trail->getNumberOfChains() &&
+            !_trail->growChains(std::min(_quota, std::max<size_t>(index + 1, 2 * index))))
+            return nullptr;
+        Node* node = Node::create();
+        _childNode->addChild(node);
+        auto* visualData = new PURibbonTrailVisualData(node, _trail);
+        visualData->index = index;
+        _allVisualData.push_back(visualData);
+        _visualData.push_back(visualData);
+        if (_randomInitialColour)
+            _trail->setInitialColour(index, randomFloat01(), randomFloat01(), randomFloat01());
+        else
+            _trail->setInitialColour(index, _initialColour);
+        _trail->setColourChange(index, _colourChange);
+        _trail->setInitialWidth(index, (_setWidth ? _trailWidth : system->getDefaultWidth()) * _rendererScale.x);
+    }
+    PURibbonTrailVisualData* visualData = _visualData.back();
+    _visualData.pop_back();
+    return visualData;
 }
 
 void PURibbonTrailRender::destroyAll()
@@ -148,10 +164,8 @@ bool PURibbonTrailRender::updateParticles(const ParticlePool& pool)
         return false;
     for (Particle3D* data : pool.getActiveDataList()) {
         auto* particle = static_cast<PUParticle3D*>(data);
-        if (!particle->visualData && !_visualData.empty()) {
-            particle->visualData = _visualData.back();
-            _visualData.pop_back();
-        }
+        if (!particle->visualData)
+            particle->visualData = takeVisualData();
         auto* visualData = static_cast<PURibbonTrailVisualData*>(particle->visualData);
         if (!visualData)
             continue;
@@ -177,9 +191,10 @@ void PURibbonTrailRender::render(Renderer* renderer, const Mat4& transform, Part
         _trail->render(renderer, transform, system);
 }
 
-void PURibbonTrailRender::updateRender(PUParticle3D* /*particle*/, float deltaTime, bool /*firstParticle*/)
+void PURibbonTrailRender::updateRender(PUParticle3D* /*particle*/, float deltaTime, bool firstParticle)
 {
-    if (_trail)
+    // Once a frame: the trail walks every node it tracks.
+    if (_trail && firstParticle)
         _trail->update(deltaTime);
 }
 
@@ -199,8 +214,12 @@ void PURibbonTrailRender::particleEmitted(PUParticleSystem3D* /*particleSystem*/
 
 void PURibbonTrailRender::particleExpired(PUParticleSystem3D* /*particleSystem*/, PUParticle3D* particle)
 {
-    if (auto* visualData = static_cast<PURibbonTrailVisualData*>(particle->visualData))
-        visualData->setVisible(false);
+    auto* visualData = static_cast<PURibbonTrailVisualData*>(particle->visualData);
+    if (!visualData)
+        return;
+    visualData->setVisible(false);
+    _visualData.push_back(visualData);
+    particle->visualData = nullptr;
 }
 
 } // namespace veved2d

@@ -78,6 +78,9 @@ protected:
     void destroyAll();
     // Places the nodes of the pool's live particles; true when it had any.
     bool updateParticles(const ParticlePool& pool);
+    // A free visual data, made with its node and chain while the quota
+    // allows; nullptr past it.
+    PURibbonTrailVisualData* takeVisualData();
 
     std::vector<PURibbonTrailVisualData*> _allVisualData;
     std::vector<PURibbonTrailVisualData*> _visualData;

@@ -58,6 +58,9 @@ unsigned int* s_recordBudget = nullptr;
 // The self-emissions logged in the outermost build: one line each, not one
 // per clone.
 std::set<std::string> s_selfEmissionsLogged;
+// Whether the outermost build has logged a count it cut: one line, not one
+// per clone.
+bool s_cutLogged = false;
 
 std::string resolvedPath(const std::string& path)
 {
@@ -71,20 +74,50 @@ bool isPreparing(const PUParticleSystem3D* system)
     return std::find(s_preparing.begin(), s_preparing.end(), system) != s_preparing.end();
 }
 
-// What may be built of count records, taking them from the budget; one log
-// line when the count is cut.
-unsigned int takeRecords(unsigned int count, const std::string& technique)
+// What may be built of count records of the given weight (in plain visual
+// records), taking them from the budget; one log line for the first count
+// cut in a build.
+unsigned int takeRecords(unsigned int count, unsigned int weight, const std::string& technique)
 {
     unsigned int& budget = *s_recordBudget;
-    if (count <= budget) {
-        budget -= count;
+    const unsigned int fits = budget / weight;
+    if (count <= fits) {
+        budget -= count * weight;
         return count;
     }
-    log("PUParticleSystem3D: \"%s\" asks for %u particle records, %u are made (at most %u for one system)",
-        technique.c_str(), count, budget, PUParticleSystem3D::MAX_PREPARED_RECORDS);
-    const unsigned int granted = budget;
-    budget = 0;
-    return granted;
+    if (!s_cutLogged)
+        log("PUParticleSystem3D: \"%s\" asks for %u particle records, %u are made (at most %u for one system)",
+            technique.c_str(), count, fits, PUParticleSystem3D::MAX_PREPARED_RECORDS);
+    s_cutLogged = true;
+    budget -= fits * weight;
+    return fits;
+}
+
+// Estimated bytes of the copies a record holds, beside the record itself.
+// Each component counts its base with room for its kind's own fields and
+// the values it allocates; a system, the node's and the pools' allocations;
+// a render, its buffers and draw commands once prepared.
+constexpr size_t COMPONENT_EXTRA_BYTES = 256;
+constexpr size_t EMITTER_ATTRIBUTE_BYTES = 11 * 64;
+constexpr size_t SYSTEM_EXTRA_BYTES = 2048;
+constexpr size_t RENDER_EXTRA_BYTES = 4096;
+
+size_t behavioursBytes(const Vector<PUBehaviour*>& behaviours)
+{
+    return behaviours.size() * (sizeof(PUBehaviour) + COMPONENT_EXTRA_BYTES);
+}
+
+size_t emitterBytes()
+{
+    return sizeof(PUEmitter) + EMITTER_ATTRIBUTE_BYTES + COMPONENT_EXTRA_BYTES;
+}
+
+// The weight of one record, rounded up to whole plain records.
+unsigned int recordWeight(size_t copiedBytes)
+{
+    const size_t record = sizeof(PUParticle3D);
+    const size_t weight = (record + copiedBytes + record - 1) / record;
+    return static_cast<unsigned int>(std::min<size_t>(weight, PUParticleSystem3D::MAX_PREPARED_RECORDS));
 }
 
 void releaseEntities(const ParticlePool::PoolList& list)
@@ -103,6 +136,17 @@ void deleteRecords(ParticlePool& pool)
     releaseEntities(pool.getActiveDataList());
     releaseEntities(pool.getUnActiveDataList());
     pool.removeAllDatas();
+}
+
+// Whether system is candidate or one of candidate's parent systems; a walk
+// that meets a loop counts as reaching it.
+bool isSelfOrAncestor(const PUParticleSystem3D* system, PUParticleSystem3D* candidate)
+{
+    std::set<const PUParticleSystem3D*> seen;
+    for (PUParticleSystem3D* walk = candidate; walk; walk = walk->getParentParticleSystem())
+        if (walk == system || !seen.insert(walk).second)
+            return true;
+    return false;
 }
 
 template <class T>
@@ -192,13 +236,27 @@ const std::vector<std::string>& PUParticleSystem3D::getLoadedMaterialFolders()
 bool PUParticleSystem3D::initWithFilePath(const std::string& filePath)
 {
     const std::string fullPath = resolvedPath(filePath);
+    // The folder rule reads the script's path within the search path that
+    // holds it (the longest that does): nothing above a game's folder is
+    // reached. At that root, or under none, "materials" of the search paths.
+    std::string root;
+    for (std::string searchPath : FileUtils::getInstance()->getSearchPaths()) {
+        std::replace(searchPath.begin(), searchPath.end(), '\\', '/');
+        if (!searchPath.empty() && searchPath.back() != '/')
+            searchPath += '/';
+        if (searchPath.size() > root.size() && fullPath.compare(0, searchPath.size(), searchPath) == 0)
+            root = searchPath;
+    }
     std::string materialFolder = "materials";
-    const size_t slash = fullPath.find_last_of('/');
-    if (slash != std::string::npos) {
-        const std::string folder = fullPath.substr(0, slash);
-        const size_t parentSlash = folder.find_last_of('/');
-        if (parentSlash != std::string::npos)
-            materialFolder = folder.substr(0, parentSlash + 1) + "materials";
+    if (!root.empty()) {
+        const std::string relative = fullPath.substr(root.size());
+        const size_t slash = relative.find_last_of('/');
+        if (slash != std::string::npos) {
+            const std::string folder = relative.substr(0, slash);
+            const size_t parentSlash = folder.find_last_of('/');
+            if (parentSlash != std::string::npos)
+                materialFolder = root + folder.substr(0, parentSlash + 1) + "materials";
+        }
     }
     destroyScriptCachesAtExit();
     PUMaterialCache::Instance()->loadFolderOnce(materialFolder);
@@ -218,6 +276,15 @@ bool PUParticleSystem3D::initSystem(const std::string& filePath)
     const PUAbstractNodeList* nodes = PUScriptCompiler::Instance()->compile(filePath, isFirstCompile);
     if (!nodes || nodes->empty())
         return false;
+    // A loaded system takes the script's techniques in place of its own.
+    std::vector<PUParticleSystem3D*> earlier;
+    for (Node* child : _children)
+        if (auto* technique = dynamic_cast<PUParticleSystem3D*>(child))
+            earlier.push_back(technique);
+    for (PUParticleSystem3D* technique : earlier) {
+        technique->stopParticleSystem();
+        technique->removeFromParent();
+    }
     PUTranslateManager::Instance()->translateSystemNodes(this, nodes);
     return true;
 }
@@ -229,6 +296,18 @@ void PUParticleSystem3D::setParent(Node* parent)
     // the techniques it emits.
     if (_parentParticleSystem && parent != _parentParticleSystem)
         forgetParentParticleSystem(_parentParticleSystem);
+}
+
+bool PUParticleSystem3D::setParentParticleSystemChecked(PUParticleSystem3D* parent)
+{
+    if (parent && isSelfOrAncestor(this, parent)) {
+        log("PUParticleSystem3D: \"%s\" does not take \"%s\" as its parent system, which would make it its own "
+            "ancestor",
+            getName().c_str(), parent->getName().c_str());
+        return false;
+    }
+    _parentParticleSystem = parent;
+    return true;
 }
 
 void PUParticleSystem3D::forgetParentParticleSystem(PUParticleSystem3D* parent)
@@ -273,7 +352,7 @@ void PUParticleSystem3D::startParticleSystem()
     }
     for (Node* child : _children) {
         if (auto* system = dynamic_cast<PUParticleSystem3D*>(child)) {
-            system->_parentParticleSystem = this;
+            system->setParentParticleSystemChecked(this);
             system->startParticleSystem();
         }
     }
@@ -539,7 +618,8 @@ void PUParticleSystem3D::buildPools()
         if (!entity)
             continue;
         ParticlePool& pool = _emittedEmitterParticlePool[entity->getName()];
-        const unsigned int count = takeRecords(_emittedEmitterQuota, getName());
+        const unsigned int weight = recordWeight(emitterBytes() + behavioursBytes(_behaviourTemplates));
+        const unsigned int count = takeRecords(_emittedEmitterQuota, weight, getName());
         for (unsigned int i = 0; i < count; ++i) {
             auto* particle = new PUParticle3D();
             particle->particleType = PUParticleType::Emitter;
@@ -565,7 +645,8 @@ void PUParticleSystem3D::buildPools()
         }
         s_preparing.push_back(entity);
         ParticlePool& pool = _emittedSystemParticlePool[entity->getName()];
-        const unsigned int count = takeRecords(_emittedSystemQuota, getName());
+        const unsigned int weight = recordWeight(entity->cloneBytes() + behavioursBytes(_behaviourTemplates));
+        const unsigned int count = takeRecords(_emittedSystemQuota, weight, getName());
         for (unsigned int i = 0; i < count; ++i) {
             PUParticleSystem3D* copy = entity->clone();
             copy->retain();
@@ -579,7 +660,8 @@ void PUParticleSystem3D::buildPools()
         s_preparing.pop_back();
     }
 
-    const unsigned int count = takeRecords(_particleQuota, getName());
+    const unsigned int count =
+        takeRecords(_particleQuota, recordWeight(behavioursBytes(_behaviourTemplates)), getName());
     for (unsigned int i = 0; i < count; ++i) {
         auto* particle = new PUParticle3D();
         particle->copyBehaviours(_behaviourTemplates);
@@ -591,7 +673,24 @@ void PUParticleSystem3D::buildPools()
     if (outermost) {
         s_recordBudget = nullptr;
         s_selfEmissionsLogged.clear();
+        s_cutLogged = false;
     }
+}
+
+size_t PUParticleSystem3D::cloneBytes() const
+{
+    size_t bytes = sizeof(PUParticleSystem3D) + SYSTEM_EXTRA_BYTES + behavioursBytes(_behaviourTemplates);
+    bytes += _emitters.size() * emitterBytes();
+    bytes += _affectors.size() * (sizeof(PUAffector) + COMPONENT_EXTRA_BYTES);
+    for (PUObserver* observer : _observers)
+        bytes += sizeof(PUObserver) + COMPONENT_EXTRA_BYTES +
+                 observer->getNumEventHandlers() * (sizeof(PUEventHandler) + COMPONENT_EXTRA_BYTES);
+    if (_render)
+        bytes += sizeof(PURender) + RENDER_EXTRA_BYTES;
+    for (Node* child : _children)
+        if (auto* technique = dynamic_cast<PUParticleSystem3D*>(child))
+            bytes += technique->cloneBytes();
+    return bytes;
 }
 
 void PUParticleSystem3D::notifyRescaled(const Vec3& scale)
@@ -948,7 +1047,7 @@ PUParticleSystem3D* PUParticleSystem3D::clone()
     for (Node* child : _children) {
         if (auto* technique = dynamic_cast<PUParticleSystem3D*>(child)) {
             PUParticleSystem3D* copy = technique->clone();
-            copy->_parentParticleSystem = system;
+            copy->setParentParticleSystemChecked(system);
             system->addChild(copy);
         }
     }
@@ -959,6 +1058,13 @@ void PUParticleSystem3D::copyAttributesTo(PUParticleSystem3D* system)
 {
     if (!system || system == this)
         return;
+    // The target takes this system's parent: it would become its own
+    // ancestor if it is that parent or above it.
+    if (_parentParticleSystem && isSelfOrAncestor(system, _parentParticleSystem)) {
+        log("PUParticleSystem3D: \"%s\" is not copied to \"%s\", which would become its own parent system",
+            getName().c_str(), system->getName().c_str());
+        return;
+    }
     system->removeAllEmitter();
     system->removeAllAffector();
     system->removerAllObserver();

@@ -151,9 +151,15 @@ protected:
     void stopSystem();
     void notifyRescaled(const Vec3& scale);
     void buildPools();
+    // Estimated bytes of a clone of this system with its components and
+    // techniques, without their pools.
+    size_t cloneBytes() const;
     // Clears the parent system here and in the emitted techniques where it
     // is the given one.
     void forgetParentParticleSystem(PUParticleSystem3D* parent);
+    // Sets the parent system unless this system is it or one of its
+    // ancestors (one log line, the link unchanged).
+    bool setParentParticleSystemChecked(PUParticleSystem3D* parent);
     // Deletes the records of every emitted pool, releasing their entities.
     void clearEmittedPools();
 

@@ -216,8 +216,9 @@ TEST_F(GLProgramGL, ConfigLoadedEventRebuildsLitProgramsOnly)
     veved2d::EventCustom event("config_file_loaded");
     director->getEventDispatcher()->dispatchEvent(&event);
     for (int kind = 0; kind < GLProgramCache::kShaderType_MAX; ++kind) {
-        const bool lit = kind >= GLProgramCache::kShaderType_3DPositionNormal
-                         && kind <= GLProgramCache::kShaderType_3DSkinPositionBumpedNormalTex;
+        const bool lit = (kind >= GLProgramCache::kShaderType_3DPositionNormal
+                          && kind <= GLProgramCache::kShaderType_3DSkinPositionBumpedNormalTex)
+                         || kind == GLProgramCache::kShaderType_3DSkinPositionNormal;
         GLProgram* program = cache->getGLProgram(GLProgramCache::keyForKind(kind));
         EXPECT_EQ(program->getProgram() != before[static_cast<size_t>(kind)], lit) << GLProgramCache::keyForKind(kind);
         EXPECT_NE(program->getProgram(), 0u);

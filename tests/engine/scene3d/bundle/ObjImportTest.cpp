@@ -1,5 +1,6 @@
 #include "ModelFileFixture.h"
 #include "support/LogCapture.h"
+#include "support/ObjGrid.h"
 
 namespace veved2d {
 namespace {
@@ -33,6 +34,11 @@ TEST_F(ObjImportTest, ShapesAndMaterialGroups)
     EXPECT_EQ(MaterialTextureData::Usage::Diffuse, red.usage);
     EXPECT_EQ(33071u, red.wrapS);
     EXPECT_EQ("", materials.materials[1].textures.at(0).filename); // no diffuse texture
+    // The colour is kept for a material without a texture map.
+    EXPECT_FALSE(materials.materials[0].drawsDiffuseColor);
+    EXPECT_EQ(Vec3(1, 1, 1), materials.materials[0].diffuseColor);
+    EXPECT_TRUE(materials.materials[1].drawsDiffuseColor);
+    EXPECT_EQ(Vec3(1, 1, 1), materials.materials[1].diffuseColor);
 
     ASSERT_EQ(2u, nodes.nodes.size());
     ASSERT_EQ(2u, meshes.meshes.size());
@@ -70,6 +76,31 @@ TEST_F(ObjImportTest, ShapesAndMaterialGroups)
     EXPECT_EQ(9u + 6u, Bundle3D::getTrianglesList(path).size());
 }
 
+// A shape past 65,535 vertices is split into meshes of at most that many,
+// faces in file order; every face is kept (the file was refused).
+TEST_F(ObjImportTest, ABigShapeIsSplitIntoMeshesOfAtMost65535Vertices)
+{
+    const std::string path = write("grid.obj", testsupport::gridObj(257));
+    MeshDatas meshes;
+    MaterialDatas materials;
+    NodeDatas nodes;
+    ASSERT_TRUE(Bundle3D::loadObjModel(meshes, materials, nodes, path));
+    ASSERT_EQ(meshes.meshes.size(), 2u);
+    ASSERT_EQ(nodes.nodes.size(), 1u);
+    EXPECT_EQ(nodes.nodes[0]->id, "grid");
+    EXPECT_EQ(nodes.nodes[0]->parts.size(), 2u);
+    size_t indices = 0;
+    for (const MeshData* mesh : meshes.meshes) {
+        EXPECT_LE(mesh->vertices.size() / 3, 65535u);
+        for (const auto& list : mesh->subMeshIndices)
+            indices += list.size();
+    }
+    EXPECT_EQ(indices, 256u * 256u * 6u);
+    EXPECT_EQ(Bundle3D::getTrianglesList(path).size(), 256u * 256u * 6u);
+    // The first mesh takes whole rows of faces until the next would pass.
+    EXPECT_GT(meshes.meshes[0]->vertices.size() / 3, 65000u);
+}
+
 TEST_F(ObjImportTest, PathsAndFailures)
 {
     // No "/" in the path: texture names exactly as written; the base path finds the library.
@@ -87,23 +118,35 @@ TEST_F(ObjImportTest, PathsAndFailures)
     ASSERT_TRUE(Bundle3D::loadObjModel(meshes, materials, nodes, "mixed.obj"));
     EXPECT_EQ(1u, meshes.meshes.at(0)->attributes.size());
 
+    // 65536 vertices in one shape: two mesh records under its node.
     std::string big = "v 0 0 0\n";
     for (int i = 0; i < 65536; ++i)
         big += "vt " + std::to_string(i) + " 0\n";
     for (int i = 1; i + 2 <= 65536; i += 3)
         big += "f 1/" + std::to_string(i) + " 1/" + std::to_string(i + 1) + " 1/" + std::to_string(i + 2) + "\n";
     big += "f 1/65536 1/1 1/2\n";
+    write("big.obj", big);
+    ASSERT_TRUE(Bundle3D::loadObjModel(meshes, materials, nodes, "big.obj"));
+    ASSERT_EQ(meshes.meshes.size(), 2u);
+    EXPECT_EQ(meshes.meshes[0]->vertices.size(), 65535u * 5); // position and texture coordinate
+    EXPECT_EQ(meshes.meshes[1]->vertices.size(), 3u * 5);
+    ASSERT_EQ(nodes.nodes.size(), 1u);
+    EXPECT_EQ(nodes.nodes[0]->parts.size(), 2u);
+    EXPECT_EQ(meshes.meshes[1]->subMeshIds, (std::vector<std::string>{"2"}));
+
     struct Case {
         const char* name;
         std::string text;
     };
     const Case cases[] = {
         {"index past the positions", "v 0 0 0\nv 1 0 0\nf 1 2 9\n"},
-        {"65536 vertices in one shape", big},
     };
     for (const Case& c : cases) {
         write("bad.obj", c.text);
-        EXPECT_FALSE(Bundle3D::loadObjModel(meshes, materials, nodes, "bad.obj")) << c.name;
+        const std::string out =
+            testsupport::logOf([&] { EXPECT_FALSE(Bundle3D::loadObjModel(meshes, materials, nodes, "bad.obj")) << c.name; });
+        // The file, the shape and the reason.
+        EXPECT_NE(out.find("bad.obj\" is refused: its shape"), std::string::npos) << out;
         EXPECT_TRUE(meshes.meshes.empty() && materials.materials.empty() && nodes.nodes.empty()) << c.name;
         EXPECT_TRUE(Bundle3D::getTrianglesList("bad.obj").empty()) << c.name;
     }

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <string>
@@ -146,6 +147,40 @@ TEST_F(TerrainGL, GridCountsHeightsAndNormalsOfA257Map)
     for (const Terrain::TerrainVertex& v : flat->getChunk(3, 5)->getVertices())
         ASSERT_TRUE(same(v.normal, Vec3(0, 1, 0))) << v.normal.x << " " << v.normal.y << " " << v.normal.z;
     EXPECT_TRUE(same(flat->getNormal(-5, 1000), Vec3(0, 1, 0)));
+}
+
+// The peak resident size of the process so far, in bytes (0 when unknown).
+size_t peakResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return static_cast<size_t>(std::stoull(line.substr(6))) * 1024;
+    return 0;
+}
+
+// The chunks read the map's vertices instead of keeping copies, and picking
+// reads the map: a 4097 map loads and draws within 2.5 GB (it passed 2.5 GB
+// in copies and triangle lists).
+TEST_F(TerrainGL, A4097MapLoadsAndDrawsWithinItsVertexData)
+{
+    const std::string map = heightMap("big.png", 4097, 4097, [](int x, int y) -> uint8_t {
+        return static_cast<uint8_t>((x / 64 + y / 64) % 2 ? 140 : 120);
+    });
+    Terrain* terrain = place(description(map, 32));
+    ASSERT_NE(terrain, nullptr);
+    EXPECT_EQ(terrain->getVertexCount(), 4097u * 4097u);
+    look(Vec3(0, 400, 1), Vec3(0, 0, 0));
+    frame();
+    EXPECT_GT(litPixels(), kWidth * kHeight / 4);
+    Vec3 hit;
+    ASSERT_TRUE(terrain->getIntersectionPoint(Ray(Vec3(10, 500, -20), Vec3(0, -1, 0)), hit));
+    EXPECT_NEAR(terrain->getHeight(10, -20), hit.y, 1e-2f);
+    const size_t peak = peakResidentBytes();
+    if (peak)
+        EXPECT_LT(peak, size_t(2500) << 20) << peak / (1 << 20) << " MB";
+    terrain->removeFromParent();
 }
 
 TEST_F(TerrainGL, RejectedSizesLogOneLineEach)
@@ -402,6 +437,9 @@ TEST_F(TerrainGL, RayPickingIsBounded)
         Ray(Vec3(1e30f, 10, 1e30f), Vec3(-1, -0.001f, -1)), // far away: enters only after ~1e30 passes
         Ray(Vec3(-2000, 100, 0), Vec3(-1, -0.1f, 0)),       // away from the grid
         Ray(Vec3(0, 50, 0), Vec3(0, 1, 0)),                 // straight up
+        Ray(Vec3(1e30f, 50, 0), Vec3(0, -1, 0)),            // straight down, far outside the grid
+        Ray(Vec3(0, 50, -1e30f), Vec3(0, -1, 0)),
+        Ray(Vec3(-3000, 50, 0), Vec3(0, -1, 0)),            // straight down beside it
     };
     for (const Ray& ray : misses)
         EXPECT_FALSE(terrain->getIntersectionPoint(ray, hit));

@@ -5,14 +5,19 @@
 #include "engine/base/events/EventCustom.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/base/events/EventListenerCustom.h"
+#include "engine/scene2d/Light.h"
 #include "engine/scene2d/actions/ActionManager.h"
+#include "engine/scene2d/actions/CompositeActions.h"
+#include "engine/scene2d/actions/InstantActions.h"
 #include "engine/scene3d/Animate3D.h"
 #include "engine/scene3d/Animation3D.h"
 #include "engine/scene3d/Skeleton3D.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -327,34 +332,120 @@ TEST_F(Animation3DGL, SpeedsAndFrameWindows)
         EXPECT_EQ(nullptr, Animate3D::createWithFrames(animation, 0, 30, rate)) << rate;
 }
 
+// Numbers that are not finite are refused and the old value stays (a NaN
+// speed held the end pose for ever); speed 0 pauses where the action is and
+// a later speed goes on from there.
+TEST_F(Animation3DGL, SpeedWeightAndIntervalTakeOnlyFiniteNumbers)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    Animation3D* animation = walk();
+    struct Case {
+        const char* name;
+        std::function<void(Animate3D*, float)> set;
+        std::function<float(Animate3D*)> get;
+        float kept;
+    };
+    const Case cases[] = {
+        {"speed", [](Animate3D* a, float v) { a->setSpeed(v); }, [](Animate3D* a) { return a->getSpeed(); }, -2.0f},
+        {"weight", [](Animate3D* a, float v) { a->setWeight(v); }, [](Animate3D* a) { return a->getWeight(); }, 0.5f},
+        {"interval", [](Animate3D* a, float v) { a->setOriginInterval(v); },
+         [](Animate3D* a) { return a->getOriginInterval(); }, 1.5f},
+    };
+    for (const Case& c : cases) {
+        Animate3D* animate = linear(animation);
+        c.set(animate, c.kept);
+        const float duration = animate->getDuration();
+        for (float bad : {nan, inf, -inf}) {
+            const std::string out = testsupport::logOf([&] { c.set(animate, bad); });
+            EXPECT_EQ(testsupport::lineCount(out), 1) << c.name << " " << bad;
+            EXPECT_EQ(c.get(animate), c.kept) << c.name << " " << bad;
+            EXPECT_EQ(animate->getDuration(), duration) << c.name << " " << bad;
+        }
+    }
+
+    // 0, then 1: the pose and the elapsed time are held, then go on.
+    Sprite3D* sprite = skinned();
+    Bone3D* bone = sprite->getSkeleton()->getBoneByName("root");
+    Animate3D* animate = linear(animation);
+    sprite->runAction(animate);
+    tick(0);
+    tick(0.5f); // a quarter: 2.5
+    ASSERT_NEAR(2.5f, sampleOf(bone, animate)->localTranslate.x, 1e-3f);
+    animate->setSpeed(0);
+    for (int i = 0; i < 3; ++i) {
+        bone->clearBlendStates();
+        tick(1.0f);
+        ASSERT_NE(sampleOf(bone, animate), nullptr);
+        EXPECT_NEAR(2.5f, sampleOf(bone, animate)->localTranslate.x, 1e-3f);
+        EXPECT_FALSE(animate->isDone());
+    }
+    animate->setSpeed(1);
+    EXPECT_EQ(2.0f, animate->getDuration());
+    tick(0.5f); // half: 5
+    EXPECT_NEAR(5.0f, sampleOf(bone, animate)->localTranslate.x, 1e-3f);
+    tick(1.0f);
+    EXPECT_TRUE(animate->isDone());
+    sprite->stopAllActions();
+
+    // A sequence after a NaN speed is refused: it runs to its end.
+    Animate3D* first = linear(animation);
+    testsupport::logOf([&] { first->setSpeed(nan); });
+    bool reached = false;
+    sprite->runAction(Sequence::create(first, CallFunc::create([&reached] { reached = true; }), nullptr));
+    tick(0);
+    for (int i = 0; i < 5; ++i)
+        tick(0.5f);
+    EXPECT_TRUE(reached);
+    sprite->stopAllActions();
+}
+
 // The palette reaches the screen: half way through, the key moves the
-// skinned quad's root bone, and the quad with it, 5 units to the right.
-// Textured, as the untextured materials have no skinned form.
+// skinned quad's root bone, and the quad with it, 5 units to the right;
+// textured or not, lit or not (the untextured ones stayed at their bind
+// pose).
 TEST_F(Animation3DGL, AKeyMovesASkinnedQuadOnTheScreen)
 {
-    QuadOptions o;
-    o.skinned = true;
-    o.texCoords = true;
-    o.diffuse = write("white.png", modeltest::rgbaPNG(4, 4, 255, 255, 255));
-    Sprite3D* sprite = place(write("textured.c3b", modeltest::quadModel(o)));
-    ASSERT_NE(sprite, nullptr);
-    frame();
-    auto leftEdge = [this] {
-        for (int x = 0; x < kWidth; ++x)
-            if (pixel(x, kHeight / 2).r > 128)
-                return x;
-        return -1;
-    };
-    frame();
-    const int before = leftEdge();
-    ASSERT_GT(before, 0);
-    sprite->runAction(linear(walk()));
-    tick(0);
-    tick(1.0f);
-    director->getActionManager()->pauseTarget(sprite);
-    frame();
-    EXPECT_EQ(before + 5, leftEdge());
-    EXPECT_NEAR(5.0f, sprite->getSkeleton()->getBoneByName("root")->getWorldMat().m[12], 1e-3f);
+    for (const bool textured : {true, false}) {
+        for (const bool lit : {false, true}) {
+            SCOPED_TRACE(std::string(textured ? "textured" : "untextured") + (lit ? ", lit" : ", unlit"));
+            QuadOptions o;
+            o.skinned = true;
+            o.normals = lit;
+            o.texCoords = textured;
+            if (textured)
+                o.diffuse = write("white.png", modeltest::rgbaPNG(4, 4, 255, 255, 255));
+            const std::string name = std::string("quad") + (textured ? "-t" : "") + (lit ? "-l" : "") + ".c3b";
+            Sprite3D* sprite = place(write(name, modeltest::quadModel(o)));
+            ASSERT_NE(sprite, nullptr);
+            AmbientLight* light = nullptr;
+            if (lit) {
+                light = AmbientLight::create(Color3B(255, 255, 255));
+                sprite->getParent()->addChild(light);
+            }
+            frame();
+            auto leftEdge = [this] {
+                for (int x = 0; x < kWidth; ++x)
+                    if (pixel(x, kHeight / 2).r > 128)
+                        return x;
+                return -1;
+            };
+            frame();
+            const int before = leftEdge();
+            ASSERT_GT(before, 0);
+            sprite->runAction(linear(walk()));
+            tick(0);
+            tick(1.0f);
+            director->getActionManager()->pauseTarget(sprite);
+            frame();
+            EXPECT_EQ(before + 5, leftEdge());
+            EXPECT_NEAR(5.0f, sprite->getSkeleton()->getBoneByName("root")->getWorldMat().m[12], 1e-3f);
+            sprite->stopAllActions();
+            sprite->removeFromParent();
+            if (light)
+                light->removeFromParent();
+        }
+    }
 }
 
 TEST_F(Animation3DGL, CrossFadesHandOverWithinTheTransitionTime)
@@ -472,6 +563,51 @@ TEST_F(Animation3DGL, KeyFrameEventsFireInOrderOnTheNextUpdate)
     animate->stop();
     EXPECT_EQ(nullptr, Animate3D::getRunningAnimate(node));
     director->getEventDispatcher()->removeEventListener(listener);
+}
+
+// A key-frame listener may stop the action, remove and drop its sprite and
+// set the user info of a frame not yet announced: alone, in a Spawn and in
+// a Sequence.
+TEST_F(Animation3DGL, AKeyFrameListenerMayStopTheActionAndDropItsSprite)
+{
+    for (int form = 0; form < 3; ++form) {
+        SCOPED_TRACE(form == 0 ? "alone" : form == 1 ? "in a spawn" : "in a sequence");
+        Sprite3D* sprite = skinned();
+        Animate3D* animate = linear(walk());
+        for (int frame : {6, 12}) {
+            ValueMap info;
+            info["n"] = Value(frame);
+            animate->setKeyFrameUserInfo(frame, info);
+        }
+        std::vector<int> fired;
+        auto* listener = director->getEventDispatcher()->addCustomEventListener(
+            Animate3D::KEY_FRAME_EVENT, [&](EventCustom* event) {
+                auto* info = static_cast<Animate3D::KeyFrameEventInfo*>(event->getUserData());
+                fired.push_back(info->userInfo->at("n").asInt());
+                if (fired.size() > 1)
+                    return;
+                sprite->stopAllActions();
+                sprite->removeFromParent(); // the scene held it alone
+                ValueMap later;
+                later["n"] = Value(120);
+                animate->setKeyFrameUserInfo(12, later);
+                animate->setKeyFrameUserInfo(13, later);
+            });
+        Action* action = animate;
+        if (form == 1)
+            action = Spawn::create(animate, DelayTime::create(5), nullptr);
+        else if (form == 2)
+            action = Sequence::create(animate, CallFunc::create([] {}), nullptr);
+        sprite->runAction(action);
+        tick(0);
+        tick(0.5f); // frames 6 and 12 at once
+        tick(0.5f);
+        ASSERT_FALSE(fired.empty());
+        EXPECT_EQ(fired[0], 6);
+        for (size_t i = 1; i < fired.size(); ++i)
+            EXPECT_EQ(fired[i], 120) << "the new info of the frame";
+        director->getEventDispatcher()->removeEventListener(listener);
+    }
 }
 
 TEST_F(Animation3DGL, NodeCurvesSetAdditionalTransforms)

@@ -94,8 +94,12 @@ TEST_F(MeshDataGL, IdsBoxesLookUpsAndRefusedRecords)
     refused.vertices = {0, 0, 0, 7, 1, 0, 1, 7, 0, 1, 1, 7};
     refused.subMeshIndices = {{0, 1, 2}, {}, {0, 2}, {0, 3}};
     refused.subMeshIds = {"a", "empty", "b", "far"};
-    data = keep(MeshVertexData::create(refused));
+    const std::string out = testsupport::logOf([&] { data = keep(MeshVertexData::create(refused)); });
     EXPECT_EQ(idsOf(data), (std::vector<std::string>{"a", "b"}));
+    // The one past the vertices says so (it went silently).
+    EXPECT_EQ(testsupport::lineCount(out), 1) << out;
+    EXPECT_NE(out.find("\"far\""), std::string::npos) << out;
+    EXPECT_NE(out.find("3 vertices"), std::string::npos) << out;
     EXPECT_EQ(data->getVertexBuffer()->getSizePerVertex(), 16);
     EXPECT_EQ(data->getVertexBuffer()->getVertexNumber(), 3);
     EXPECT_EQ(data->getVertexData()->getVertexStreamCount(), 1u);

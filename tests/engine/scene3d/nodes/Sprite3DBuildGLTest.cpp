@@ -194,11 +194,16 @@ TEST_F(Sprite3DBuildGL, AsyncLoadsCompleteOnTheMainThreadAndFillTheCache)
     EXPECT_NE(Sprite3DCache::getInstance()->getSpriteData(path), nullptr);
     EXPECT_EQ(failed.sprite->getMeshCount(), 0);
     EXPECT_EQ(failed.sprite->getChildrenCount(), 0);
+    // The model's box, as create gives it (it was 0 x 0).
+    EXPECT_EQ(two.sprite->getContentSize(), Sprite3D::create(path)->getContentSize());
+    EXPECT_FLOAT_EQ(two.sprite->getContentSize().width, 60.0f);
 
     // Cached now: the callback runs before createAsync returns.
     Result cached;
     Sprite3D::createAsync(path, "red.png", callback, &cached);
     ASSERT_EQ(cached.calls, 1);
+    EXPECT_FLOAT_EQ(cached.sprite->getContentSize().width, 60.0f);
+    EXPECT_FLOAT_EQ(cached.sprite->getContentSize().height, 60.0f);
     EXPECT_EQ(cached.sprite->getMesh()->getTexture()->getPath(), root.fs->fullPathForFilename("red.png"));
     EXPECT_EQ(cached.sprite->getMesh()->getMeshIndexData()->getMeshVertexData(),
               Sprite3DCache::getInstance()->getSpriteData(path)->meshVertexDatas.at(0));
@@ -207,6 +212,38 @@ TEST_F(Sprite3DBuildGL, AsyncLoadsCompleteOnTheMainThreadAndFillTheCache)
     scene->addChild(one.sprite);
     frame();
     EXPECT_TRUE(near(centre(), 255, 0, 0, 2));
+}
+
+// The callback may drop its sprite, empty and destroy the cache and load
+// again, on the worker's path and on the cached one.
+TEST_F(Sprite3DBuildGL, ACallbackMayDropItsSpriteAndTheCacheAndLoadAgain)
+{
+    const std::string path = write("quad.c3b", quadModel());
+    for (const bool cached : {false, true}) {
+        SCOPED_TRACE(cached ? "cached" : "loaded on the worker");
+        Sprite3DCache::destroyInstance();
+        if (cached)
+            ASSERT_NE(Sprite3D::create(path), nullptr);
+        int calls = 0, again = 0;
+        Sprite3D::createAsync(
+            path,
+            [&, this](Sprite3D* sprite, void*) {
+                ++calls;
+                scene->addChild(sprite);
+                sprite->removeFromParent();
+                Sprite3DCache::getInstance()->removeAllSprite3DData();
+                Sprite3DCache::destroyInstance();
+                Sprite3D::createAsync(path, [&again](Sprite3D* next, void*) { again += next->getMeshCount(); },
+                                      nullptr);
+                EXPECT_EQ(sprite->getMeshCount(), 1);
+                EXPECT_FLOAT_EQ(sprite->getContentSize().width, 60.0f);
+            },
+            nullptr);
+        ASSERT_TRUE(framesUntil([&] { return calls == 1 && again == 1; }));
+        frame();
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(again, 1);
+    }
 }
 
 TEST_F(Sprite3DBuildGL, ALoadDroppedByAStoppingPoolReleasesItsSprite)

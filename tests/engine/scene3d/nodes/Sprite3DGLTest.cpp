@@ -12,6 +12,7 @@
 
 #include "ModelFixture.h"
 #include "support/LogCapture.h"
+#include "support/ObjGrid.h"
 #include "support/VAOSwitch.h"
 
 #include <memory>
@@ -95,6 +96,70 @@ INSTANTIATE_TEST_SUITE_P(VAO, Sprite3DRenderGL, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "detected" : "off"; });
 
 class Sprite3DGL : public ModelGL {};
+
+// An object file's material with a colour and no texture (as exporters
+// write them) draws its colour: through a 1 x 1 texture of it with texture
+// coordinates, as a factor of the drawn colour without; it drew black.
+TEST_F(Sprite3DGL, ObjectFileColoursWithoutTexturesAreDrawn)
+{
+    write("c.mtl", "newmtl red\nKd 1 0 0\nnewmtl blue\nKd 0 1 0\nmap_Kd blue.png\n");
+    write("blue.png", rgbaPNG(2, 2, 0, 0, 255));
+    const std::string corners = "mtllib c.mtl\nv -40 -40 0\nv 40 -40 0\nv 40 40 0\nv -40 40 0\n"
+                                "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n";
+    struct Case {
+        const char* name;
+        std::string faces;
+        Color4B expected;
+    };
+    const Case cases[] = {
+        {"colour, texture coordinates", "usemtl red\nf 1/1 2/2 3/3 4/4\n", Color4B(255, 0, 0, 255)},
+        {"colour, positions only", "usemtl red\nf 1 2 3 4\n", Color4B(255, 0, 0, 255)},
+        {"texture map", "usemtl blue\nf 1/1 2/2 3/3 4/4\n", Color4B(0, 0, 255, 255)},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sprite3D* sprite = place(write("c" + std::to_string(n++) + ".obj", corners + c.faces));
+        ASSERT_NE(sprite, nullptr);
+        frame();
+        const Color4B at = centre();
+        EXPECT_NEAR(at.r, c.expected.r, 8);
+        EXPECT_NEAR(at.g, c.expected.g, 8);
+        EXPECT_NEAR(at.b, c.expected.b, 8);
+        sprite->removeFromParent();
+    }
+
+    // A texture set later replaces the colour's.
+    Sprite3D* sprite = place(write("later.obj", corners + cases[0].faces));
+    ASSERT_NE(sprite, nullptr);
+    sprite->setTexture("blue.png");
+    frame();
+    EXPECT_GT(centre().b, 200);
+    EXPECT_LT(centre().r, 50);
+}
+
+// A 257 x 257 grid (two meshes of one shape) loads and draws whole. The
+// second mesh holds the top two rows of cells: the grid is moved down so
+// that they cross the window's middle row.
+TEST_F(Sprite3DGL, ABigObjectFileShapeLoadsAndDraws)
+{
+    Sprite3D* sprite = place(write("grid.obj", testsupport::gridObj(257)));
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_EQ(sprite->getMeshCount(), 2);
+    EXPECT_FLOAT_EQ(sprite->getContentSize().width, 256.0f);
+    sprite->setPositionY(kHeight / 2.0f - 127.0f);
+    auto lit = [this](int y) {
+        const Color4B at = pixel(kWidth / 2, y);
+        return at.r + at.g + at.b > 600;
+    };
+    frame();
+    EXPECT_TRUE(lit(kHeight / 2));
+    EXPECT_TRUE(lit(kHeight / 2 - 10));
+    sprite->getMeshByIndex(0)->setVisible(false);
+    frame();
+    EXPECT_TRUE(lit(kHeight / 2)) << "the second mesh";
+    EXPECT_FALSE(lit(kHeight / 2 - 10));
+}
 
 TEST_F(Sprite3DGL, AutomaticMaterialsFollowTheLightsUnlessPinned)
 {

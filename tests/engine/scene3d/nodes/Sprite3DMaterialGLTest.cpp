@@ -19,7 +19,8 @@ std::string programKeyOf(veved2d::Material* material)
     for (const char* key : {"Shader3DSkinPositionTexture", "Shader3DSkinPositionNormalTexture",
                             "Shader3DPositionNormalTexture", "Shader3DPositionTexture", "Shader3DPosition",
                             "Shader3DPositionNormal", "Shader3DPositionBumpedNormalTexture",
-                            "Shader3DSkinPositionBumpedNormalTexture"}) {
+                            "Shader3DSkinPositionBumpedNormalTexture", "Shader3DSkinPosition",
+                            "Shader3DSkinPositionNormal"}) {
         if (veved2d::GLProgramCache::getInstance()->getGLProgram(key) == program)
             return key;
     }
@@ -37,10 +38,12 @@ TEST_F(Sprite3DMaterialGL, BuiltInsByKindAndSkinningAsIndependentClones)
     } cases[] = {
         {Kind::UNLIT, false, "Shader3DPositionTexture"},
         {Kind::UNLIT, true, "Shader3DSkinPositionTexture"},
-        {Kind::UNLIT_NOTEX, true, "Shader3DPosition"},
+        {Kind::UNLIT_NOTEX, false, "Shader3DPosition"},
+        {Kind::UNLIT_NOTEX, true, "Shader3DSkinPosition"},
         {Kind::DIFFUSE, false, "Shader3DPositionNormalTexture"},
         {Kind::DIFFUSE, true, "Shader3DSkinPositionNormalTexture"},
-        {Kind::DIFFUSE_NOTEX, true, "Shader3DPositionNormal"},
+        {Kind::DIFFUSE_NOTEX, false, "Shader3DPositionNormal"},
+        {Kind::DIFFUSE_NOTEX, true, "Shader3DSkinPositionNormal"},
         {Kind::BUMPED_DIFFUSE, false, "Shader3DPositionBumpedNormalTexture"},
         {Kind::BUMPED_DIFFUSE, true, "Shader3DSkinPositionBumpedNormalTexture"},
         {Kind::VERTEX_LIT, false, nullptr},

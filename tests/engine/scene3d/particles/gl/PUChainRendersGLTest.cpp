@@ -5,7 +5,12 @@
 
 #include "PURenderGLSupport.h"
 #include "support/LogCapture.h"
+#include "support/Watchdog.h"
 
+#include "engine/scene3d/particles/system/PUEmitterFactory.h"
+
+#include <chrono>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -286,11 +291,12 @@ TEST_F(PUTrailGL, RenderKeepsHiddenNodesUnderTheSystemParent)
     veved2d::Node* child = render->getChildNode();
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(child->getParent(), scene);
-    EXPECT_EQ(child->getChildrenCount(), 2u);
-    EXPECT_EQ(render->getTrail()->getInitialColour(1), Vec4(0, 1, 0, 1));
-    EXPECT_EQ(render->getTrail()->getInitialWidth(0), 3.0f);
+    EXPECT_EQ(child->getChildrenCount(), 0u) << "nodes come with the particles";
     frame();
     ASSERT_NE(p->visualData, nullptr);
+    EXPECT_EQ(child->getChildrenCount(), 1u);
+    EXPECT_EQ(render->getTrail()->getInitialColour(0), Vec4(0, 1, 0, 1));
+    EXPECT_EQ(render->getTrail()->getInitialWidth(0), 3.0f);
     EXPECT_EQ(render->getTrail()->getNodeList().size(), 1u);
     render->particleExpired(s, p);
     EXPECT_TRUE(render->getTrail()->getNodeList().empty());
@@ -303,6 +309,87 @@ TEST_F(PUTrailGL, RenderKeepsHiddenNodesUnderTheSystemParent)
     EXPECT_EQ(render->getChildNode(), nullptr);
     EXPECT_EQ(p->visualData, nullptr);
     s->release();
+}
+
+// Beams and trails are made as live particles need them and reused after
+// expiry, up to the quota: a quota of a million cost gigabytes and a quota
+// of 100,000 seconds a frame.
+TEST_F(PURenderGL, BeamsAndTrailsGrowWithTheLiveParticles)
+{
+    struct Case {
+        const char* name;
+        std::function<veved2d::PURender*()> make;
+        std::function<size_t(veved2d::PURender*)> made;
+        std::function<size_t(veved2d::PURender*)> chains;
+    };
+    const Case cases[] = {
+        {"beam", [] { return veved2d::PUBeamRender::create(); },
+         [](veved2d::PURender* r) { return static_cast<PUBeamRender*>(r)->getVisualData().size(); },
+         [](veved2d::PURender* r) {
+             return static_cast<PUBeamRender*>(r)->getBillboardChain()->getNumberOfChains();
+         }},
+        {"trail", [] { return veved2d::PURibbonTrailRender::create(); },
+         [](veved2d::PURender* r) { return static_cast<PURibbonTrailRender*>(r)->getVisualData().size(); },
+         [](veved2d::PURender* r) { return static_cast<PURibbonTrailRender*>(r)->getTrail()->getNumberOfChains(); }},
+    };
+    testsupport::Watchdog watchdog("beams and trails of quota 100,000", std::chrono::seconds(120));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Frame times of three live particles at a small and a large quota.
+        double seconds[2] = {0, 0};
+        const unsigned int quotas[2] = {100, 100000};
+        for (int q = 0; q < 2; ++q) {
+            veved2d::PURender* render = c.make();
+            auto* s = system(render, quotas[q]);
+            auto* emitter = veved2d::PUEmitterFactory::Instance()->createEmitter("Point");
+            emitter->setEmitterType("Point");
+            auto* rate = new veved2d::PUDynamicAttributeFixed();
+            rate->setValue(10.0f);
+            emitter->setDynEmissionRate(rate);
+            auto* life = new veved2d::PUDynamicAttributeFixed();
+            life->setValue(0.25f);
+            emitter->setDynTotalTimeToLive(life);
+            s->addEmitter(emitter);
+            s->startParticleSystem();
+            // The first update builds the pool of the quota: frames after it.
+            for (int f = 0; f < 5; ++f) {
+                s->update(0.1f);
+                frame();
+            }
+            const auto start = std::chrono::steady_clock::now();
+            for (int f = 0; f < 30; ++f) {
+                s->update(0.1f);
+                frame();
+            }
+            seconds[q] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            EXPECT_LE(s->getAliveParticleCount(), 3);
+            EXPECT_GE(c.made(render), 2u);
+            EXPECT_LE(c.made(render), 4u) << "expired particles give theirs back";
+            EXPECT_LE(c.chains(render), 2 * c.made(render));
+            s->stopParticleSystem();
+            s->removeFromParent();
+        }
+        EXPECT_LT(seconds[1], 2 * seconds[0] + 0.05) << seconds[0] << " s against " << seconds[1] << " s";
+    }
+
+    // Growing keeps the chains in use: the first beam keeps its points.
+    auto* beam = PUBeamRender::create();
+    beam->setJump(true);
+    beam->setDeviation(0);
+    auto* s = system(beam, 10);
+    s->prepare();
+    auto* first = particle(s, Vec3(30, 0, 0));
+    beam->particleEmitted(s, first);
+    beam->updateRender(first, 0.5f, true);
+    beam->render(renderer(), Mat4::IDENTITY, s);
+    const auto* data = static_cast<veved2d::PUParticle3DBeamVisualData*>(first->visualData);
+    ASSERT_NE(data, nullptr);
+    const Vec3 before = beam->getBillboardChain()->getChainElement(data->chainIndex, 5).position;
+    for (int i = 0; i < 5; ++i)
+        beam->particleEmitted(s, particle(s, Vec3(0, 10, 0)));
+    EXPECT_GE(beam->getBillboardChain()->getNumberOfChains(), 6u);
+    EXPECT_TRUE(near3(beam->getBillboardChain()->getChainElement(data->chainIndex, 5).position, before));
+    EXPECT_GT(before.x, 1.0f);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "engine/scene3d/particles/system/PUMaterialCache.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,19 @@ using particle3d_test::TestEmitter;
 using particle3d_test::TestListener;
 using particle3d_test::TestObserver;
 using particle3d_test::TestRender;
+
+// The search paths are the folder while it lives.
+class SearchPathsFor {
+public:
+    explicit SearchPathsFor(const std::string& folder) : _saved(FileUtils::getInstance()->getSearchPaths())
+    {
+        FileUtils::getInstance()->setSearchPaths({folder});
+    }
+    ~SearchPathsFor() { FileUtils::getInstance()->setSearchPaths(_saved); }
+
+private:
+    std::vector<std::string> _saved;
+};
 
 class PUParticleSystem3DTest : public particle3d_test::Particle3DTest {
 protected:
@@ -508,6 +522,8 @@ TEST_F(PUParticleSystem3DTest, MaterialFolderRules)
     dir.write("a/b/materials/one.material", materialNamed("One"));
     const auto& folders = PUParticleSystem3D::getLoadedMaterialFolders();
     const size_t before = folders.size();
+    // The rule reads the path within the search path that holds it.
+    SearchPathsFor paths(dir.path());
 
     // Backslashes count as slashes.
     std::string backslashed = dir / "a/b/scripts/x.pu";
@@ -531,6 +547,55 @@ TEST_F(PUParticleSystem3DTest, MaterialFolderRules)
     dir.write("c/m.material", materialNamed("Three"));
     EXPECT_NE(PUParticleSystem3D::create(dir / "a/b/scripts/x.pu", dir / "c/m.material"), nullptr);
     EXPECT_NE(PUMaterialCache::Instance()->getMaterial("Three"), nullptr);
+
+    // A script at a game's root, or one folder below it, reads nothing
+    // above the game's folder (it listed the folder beside the game's).
+    dir.write("game/fx.pu", script);
+    dir.write("game/effects/fx.pu", script);
+    dir.write("materials/other.material", materialNamed("OtherGames"));
+    SearchPathsFor gamePaths(dir / "game");
+    EXPECT_NE(PUParticleSystem3D::create(dir / "game/fx.pu"), nullptr);
+    EXPECT_NE(PUParticleSystem3D::create("effects/fx.pu"), nullptr);
+    EXPECT_EQ(std::find(folders.begin(), folders.end(), dir / "materials"), folders.end());
+    EXPECT_EQ(PUMaterialCache::Instance()->getMaterial("OtherGames"), nullptr);
+}
+
+// Loading a script into a loaded system replaces its techniques (they were
+// appended: 6 became 12); a failed load changes nothing.
+TEST_F(PUParticleSystem3DTest, LoadingAgainReplacesTheTechniques)
+{
+    testsupport::TempDir dir;
+    dir.write("fx/a.pu", "system a\n{\n technique one\n {\n }\n technique two\n {\n }\n}\n");
+    dir.write("fx/b.pu", "system b\n{\n technique three\n {\n }\n}\n");
+    auto names = [](PUParticleSystem3D* system) {
+        std::vector<std::string> out;
+        for (Node* child : system->getChildren())
+            if (dynamic_cast<PUParticleSystem3D*>(child))
+                out.push_back(child->getName());
+        return out;
+    };
+    PUParticleSystem3D* system = PUParticleSystem3D::create(dir / "fx/a.pu");
+    ASSERT_NE(system, nullptr);
+    system->setScale(3.0f);
+    Node* other = Node::create();
+    system->addChild(other);
+    ASSERT_EQ(names(system), (std::vector<std::string>{"one", "two"}));
+    PUParticleSystem3D* one = static_cast<PUParticleSystem3D*>(system->getChildByName("one"));
+    one->retain();
+    system->startParticleSystem();
+
+    EXPECT_TRUE(system->initWithFilePath(dir / "fx/a.pu"));
+    EXPECT_EQ(names(system), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(one->getParent(), nullptr);
+    EXPECT_EQ(one->getState(), ParticleSystem3D::State::STOP);
+    one->release();
+    EXPECT_TRUE(system->initWithFilePath(dir / "fx/b.pu"));
+    EXPECT_EQ(names(system), (std::vector<std::string>{"three"}));
+    EXPECT_EQ(other->getParent(), system) << "other children stay";
+    EXPECT_EQ(system->getScaleX(), 3.0f) << "what the script does not set stays";
+
+    testsupport::logOf([&] { EXPECT_FALSE(system->initWithFilePath(dir / "fx/absent.pu")); });
+    EXPECT_EQ(names(system), (std::vector<std::string>{"three"}));
 }
 
 TEST_F(PUParticleSystem3DTest, PreparationCapsTheRecordsOfASystem)
@@ -570,6 +635,57 @@ TEST_F(PUParticleSystem3DTest, TheRootHoldsTheRecordBudgetOfItsTechniques)
     for (PUParticleSystem3D* tech : techniques)
         total += records(tech->getParticlePool());
     EXPECT_EQ(PUParticleSystem3D::MAX_PREPARED_RECORDS, total);
+}
+
+// A record that holds a clone counts by its memory: a quota of a million
+// emitted techniques or emitters stays within the memory of a million plain
+// records (it took gigabytes).
+TEST_F(PUParticleSystem3DTest, EmittedRecordsCountByTheirWeight)
+{
+    testsupport::Watchdog watchdog("a million emitted records", std::chrono::seconds(120));
+    struct Case {
+        PUParticleType emits;
+        unsigned int mostRecords;
+    };
+    for (const Case& c : {Case{PUParticleType::Technique, PUParticleSystem3D::MAX_PREPARED_RECORDS / 8},
+                          Case{PUParticleType::Emitter, PUParticleSystem3D::MAX_PREPARED_RECORDS / 2}}) {
+        SCOPED_TRACE(c.emits == PUParticleType::Technique ? "technique" : "emitter");
+        PUParticleSystem3D* a = technique(nullptr, 1.0f);
+        a->setName("a");
+        a->setParticleQuota(1);
+        a->setEmittedSystemQuota(1000000);
+        a->setEmittedEmitterQuota(1000000);
+        PUEmitter* toB = PUEmitterFactory::Instance()->createEmitter("Point");
+        toB->setName("toB");
+        toB->setEmitterType("Point");
+        toB->setEmitsType(c.emits);
+        toB->setEmitsName("b");
+        a->addEmitter(toB);
+        if (c.emits == PUParticleType::Technique) {
+            PUParticleSystem3D* b = PUParticleSystem3D::create();
+            b->setName("b");
+            b->setParticleQuota(1);
+            b->setMarkedForEmission(true);
+            root->addChild(b);
+        } else {
+            PUEmitter* b = PUEmitterFactory::Instance()->createEmitter("Point");
+            b->setName("b");
+            b->setEmitterType("Point");
+            b->setMarkedForEmission(true);
+            a->addEmitter(b);
+        }
+        root->startParticleSystem();
+        const std::string out = testsupport::logOf([&] { a->update(0.1f); });
+        EXPECT_EQ(testsupport::lineCount(out), 1) << out;
+        const auto& pools = c.emits == PUParticleType::Technique ? a->getEmittedSystemParticlePool()
+                                                                  : a->getEmittedEmitterParticlePool();
+        const size_t made = records(pools.at("b"));
+        EXPECT_GT(made, 1000u);
+        EXPECT_LE(made, c.mostRecords);
+        root->stopParticleSystem();
+        releaseRoot();
+        pool.clear();
+    }
 }
 
 // a emits b, b emits a: one line however many clones of b are prepared.
@@ -636,6 +752,7 @@ TEST_F(PUParticleSystem3DTest, ForeignAffectorsAndBrokenStepsAreRefused)
 TEST_F(PUParticleSystem3DTest, ScriptCachesGoWithTheDirectorsReset)
 {
     testsupport::TempDir dir;
+    SearchPathsFor paths(dir.path());
     dir.write("a/materials/one.material", "material One\n{\n technique\n {\n  pass\n  {\n  }\n }\n}\n");
     PUParticleSystem3D* system = PUParticleSystem3D::create(dir.write("a/scripts/x.pu", "system s\n{\n}\n"));
     ASSERT_NE(nullptr, system);
@@ -779,6 +896,56 @@ TEST_F(PUParticleSystem3DTest, UnsetSystemsOfBothClassesAreSafe)
     system->stopParticleSystem();
     system->update(0.1f);
     system->release();
+}
+
+// A copy takes the source's parent system: never one that would make the
+// target its own ancestor (the next frame walked the loop for ever).
+TEST_F(PUParticleSystem3DTest, ACopyNeverMakesASystemItsOwnAncestor)
+{
+    testsupport::Watchdog watchdog("a copy onto a parent", std::chrono::seconds(60));
+    PUParticleSystem3D* tech = technique(nullptr, 10.0f);
+    root->setName("fx");
+    root->startParticleSystem();
+    tech->update(0.1f);
+    ASSERT_EQ(tech->getParentParticleSystem(), root);
+
+    // The child onto its root: refused, the root unchanged.
+    const std::string out = testsupport::logOf([&] { tech->copyAttributesTo(root); });
+    EXPECT_EQ(testsupport::lineCount(out), 1) << out;
+    EXPECT_NE(out.find("\"fx\""), std::string::npos) << out;
+    EXPECT_EQ(root->getParentParticleSystem(), nullptr);
+    EXPECT_EQ(root->getName(), "fx");
+    EXPECT_EQ(root->getChildrenCount(), 1);
+    root->startParticleSystem();
+    for (int i = 0; i < 3; ++i) {
+        root->update(0.1f);
+        tech->update(0.1f);
+    }
+    EXPECT_GT(tech->getAliveParticleCount(), 0);
+
+    // Two roots copied crosswise: the first copy is taken, the second would
+    // close a loop and is refused.
+    auto* otherRoot = PUParticleSystem3D::create();
+    otherRoot->setName("other");
+    auto* otherTech = PUParticleSystem3D::create();
+    otherTech->setName("u");
+    otherRoot->addChild(otherTech);
+    otherRoot->startParticleSystem();
+    tech->copyAttributesTo(otherRoot);
+    EXPECT_EQ(otherRoot->getParentParticleSystem(), root);
+    const std::string crosswise = testsupport::logOf([&] { otherTech->copyAttributesTo(root); });
+    EXPECT_EQ(testsupport::lineCount(crosswise), 1) << crosswise;
+    EXPECT_EQ(root->getParentParticleSystem(), nullptr);
+    // A start that would link a child to a system below it is refused too.
+    otherRoot->addChild(root);
+    const std::string started = testsupport::logOf([&] { otherRoot->startParticleSystem(); });
+    EXPECT_EQ(testsupport::lineCount(started), 1) << started;
+    EXPECT_EQ(root->getParentParticleSystem(), nullptr);
+    root->update(0.1f);
+    tech->update(0.1f);
+    otherTech->update(0.1f);
+    root->removeFromParent();
+    otherRoot->stopParticleSystem();
 }
 
 TEST_F(PUParticleSystem3DTest, PlainRenderIsDrawnAndNotifiedAndAStandAloneSystemRuns)
