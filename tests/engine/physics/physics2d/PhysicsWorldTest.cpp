@@ -524,6 +524,55 @@ TEST_F(PhysicsTest, RefusalsLogAndChangeNothing)
     EXPECT_TRUE(body->isResting());
 }
 
+// A scene kept only by a retain, let go by a contact listener during a step
+// or by a query's callback: the world holds its scene until the call ends.
+TEST_F(PhysicsTest, ASceneReleasedInsideAStepOrAQueryOutlivesTheCall)
+{
+    enum Way { Step, Point, Box, Ray };
+    for (const Way way : {Step, Point, Box, Ray}) {
+        SCOPED_TRACE(way);
+        Scene* off = Scene::createWithPhysics();
+        off->retain();
+        pool.clear();
+        PhysicsWorld* offWorld = off->getPhysicsWorld();
+        offWorld->setAutoStep(false);
+        Node* ground = Node::create();
+        off->addChild(ground);
+        ground->setPhysicsBody(PhysicsBody::createEdgeBox(Size(400, 400)));
+        ground->getPhysicsBody()->setContactTestBitmask(-1);
+        Node* crate = Node::create();
+        crate->setPosition(0, -185);
+        off->addChild(crate);
+        crate->setPhysicsBody(PhysicsBody::createBox(Size(20, 20)));
+        crate->getPhysicsBody()->setContactTestBitmask(-1);
+        offWorld->step(1.0f / 60);
+        bool released = false;
+        const auto letGo = [&] {
+            if (!released)
+                off->release();
+            released = true;
+        };
+        auto* listener = EventListenerPhysicsContact::create();
+        listener->onContactBegin = [&](PhysicsContact&) { return letGo(), true; };
+        off->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+        const auto shapeFound = [&](PhysicsWorld&, PhysicsShape&, void*) { return letGo(), true; };
+        switch (way) {
+        case Step:
+            for (int i = 0; i < 120 && !released; ++i)
+                offWorld->step(1.0f / 60);
+            break;
+        case Point: offWorld->queryPoint(shapeFound, Vec2(0, -185), nullptr); break;
+        case Box: offWorld->queryRect(shapeFound, Rect(-50, -199, 100, 30), nullptr); break;
+        case Ray:
+            offWorld->rayCast([&](PhysicsWorld&, const PhysicsRayCastInfo&, void*) { return letGo(), true; },
+                              Vec2(0, 0), Vec2(0, -300), nullptr);
+            break;
+        }
+        director->getEventDispatcher()->removeEventListener(listener);
+        EXPECT_TRUE(released);
+    }
+}
+
 // ---- resting and the node-to-body pass ----
 
 TEST_F(PhysicsTest, ARestingBodyStaysAtRestUntilItsNodeMoves)

@@ -408,6 +408,29 @@ TEST_F(Physics3DTest, ConstraintsWaitForTheirBodies)
     steps(1);
 }
 
+// A collision callback that releases the scene kept only by a retain, during
+// the scene's step: the scene and its world are held until the step ends.
+TEST_F(Physics3DTest, ASceneReleasedByACollisionCallbackOutlivesItsStep)
+{
+    Scene* off = Scene::createWithPhysics();
+    off->retain();
+    pool.clear();
+    Physics3DWorld* offWorld = off->getPhysics3DWorld();
+    offWorld->addPhysics3DObject(box(0, Vec3(0, -0.5f, 0), Vec3(20, 1, 20)));
+    Physics3DRigidBody* falling = box(1, Vec3(0, 0.6f, 0));
+    offWorld->addPhysics3DObject(falling);
+    pool.clear();
+    bool released = false;
+    falling->setCollisionCallback([&](const Physics3DCollisionInfo&) {
+        if (!released)
+            off->release();
+        released = true;
+    });
+    for (int i = 0; i < 120 && !released; ++i)
+        off->stepPhysicsAndNavigation(1.0f / 60);
+    EXPECT_TRUE(released);
+}
+
 // A step or a collision check asked for from a collision callback is dropped
 // with a line, not nested without end.
 TEST_F(Physics3DTest, AStepInsideAStepIsDropped)
