@@ -67,6 +67,31 @@ PhysicsBody* createWithShape(Make make, bool edge)
     return body;
 }
 
+// The library keeps only whole groups of touching bodies asleep, and none
+// that touches a kinematic body: a body put to rest on its own may touch,
+// and be joined to, nothing but static bodies.
+bool touchesOnlyStaticBodies(cpBody* body)
+{
+    bool alone = true;
+    cpBodyEachArbiter(
+        body,
+        [](cpBody* self, cpArbiter* arbiter, void* data) {
+            CP_ARBITER_GET_BODIES(arbiter, a, b);
+            if (cpBodyGetType(a == self ? b : a) != CP_BODY_TYPE_STATIC)
+                *static_cast<bool*>(data) = false;
+        },
+        &alone);
+    cpBodyEachConstraint(
+        body,
+        [](cpBody* self, cpConstraint* constraint, void* data) {
+            cpBody* a = cpConstraintGetBodyA(constraint);
+            if (cpBodyGetType(a == self ? cpConstraintGetBodyB(constraint) : a) != CP_BODY_TYPE_STATIC)
+                *static_cast<bool*>(data) = false;
+        },
+        &alone);
+    return alone;
+}
+
 } // namespace
 
 PhysicsBody::PhysicsBody()
@@ -502,9 +527,14 @@ void PhysicsBody::applyResting(bool rest)
     cpSpace* space = cpBodyGetSpace(_cpBody);
     if (rest) {
         // The kind or the space may have changed while the request waited.
-        if (!isResting() && space && cpBodyGetType(_cpBody) == CP_BODY_TYPE_DYNAMIC &&
-            cpSpaceGetSleepTimeThreshold(space) != INFINITY)
-            cpBodySleep(_cpBody);
+        if (isResting() || !space || cpBodyGetType(_cpBody) != CP_BODY_TYPE_DYNAMIC ||
+            cpSpaceGetSleepTimeThreshold(space) == INFINITY)
+            return;
+        if (!touchesOnlyStaticBodies(_cpBody)) {
+            log("PhysicsBody::setResting: a body that touches or is joined to a body that is not static cannot rest");
+            return;
+        }
+        cpBodySleep(_cpBody);
     } else if (isResting()) {
         cpBodyActivate(_cpBody);
     }

@@ -118,7 +118,8 @@ public:
     void setGravityEnable(bool enable) { _gravityEnabled = enable; }
     bool isGravityEnabled() const { return _gravityEnabled; }
     // Puts a dynamic body in a world's space to sleep, or wakes it; from a
-    // contact or query callback once the space unlocks.
+    // contact or query callback once the space unlocks. A body touching or
+    // joined to a body that is not static is refused with a line.
     void setResting(bool rest) const;
     bool isResting() const;
     void setLinearDamping(float damping);

@@ -616,6 +616,21 @@ TEST_F(PhysicsTest, ARestingBodyStaysAtRestUntilItsNodeMoves)
     // a body that does not move cannot rest
     EXPECT_EQ(testsupport::lineCount(testsupport::logOf([&] { kinematic->setResting(true); })), 1);
     EXPECT_FALSE(kinematic->isResting());
+    // nor one touching a body that is not static (the library would abort
+    // or hang): boxes on an edge box's floor, side by side
+    nodeWith(PhysicsBody::createEdgeBox(Size(400, 400)));
+    PhysicsBody* left = PhysicsBody::createBox(Size(20, 20));
+    nodeWith(left, Vec2(0, -190));
+    PhysicsBody* right = PhysicsBody::createBox(Size(20, 20));
+    nodeWith(right, Vec2(20, -190));
+    for (int i = 0; i < 30; ++i)
+        frame(1.0f / 60);
+    for (PhysicsBody* touching : {left, right}) {
+        EXPECT_EQ(testsupport::lineCount(testsupport::logOf([&] { touching->setResting(true); })), 1);
+        EXPECT_FALSE(touching->isResting());
+    }
+    for (int i = 0; i < 30; ++i)
+        frame(1.0f / 60);
 }
 
 // A scale, position or rotation that is not finite is refused with a line
