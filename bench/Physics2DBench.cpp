@@ -3,7 +3,8 @@
 // (world step and node synchronisation) against a bare space copied from
 // the scene's own space (the same bodies, masses, moments, materials and
 // edges) stepped with cpSpaceStep; and 100 bodies in a scene of 10,000 nodes
-// against the same 100 alone. Headless: no GL is needed.
+// against the same 100 alone; and the falling scene with every body put to
+// rest. Headless: no GL is needed.
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
@@ -86,6 +87,32 @@ void runScene(benchmark::State& state, int bodies, int plainNodes)
     }
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
+
+// The same scene with every body put to rest after it joined the space:
+// resting bodies cost the step (and the node-to-body pass) next to nothing.
+void BM_SceneResting(benchmark::State& state)
+{
+    ensureDirector();
+    const int bodies = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        AutoreleasePool pool;
+        Scene* scene = fallingScene(bodies, 0);
+        scene->getPhysicsWorld()->update(kDt, false); // bodies join the space
+        for (PhysicsBody* body : scene->getPhysicsWorld()->getAllBodies())
+            if (body->isDynamic())
+                body->setResting(true);
+        state.ResumeTiming();
+        for (int f = 0; f < kFrames; ++f)
+            scene->stepPhysicsAndNavigation(kDt);
+        state.PauseTiming();
+        scene->release();
+        pool.clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+BENCHMARK(BM_SceneResting)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_SceneFalling(benchmark::State& state)
 {

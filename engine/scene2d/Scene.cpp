@@ -1,6 +1,7 @@
 #include "engine/scene2d/Scene.h"
 
 #include "engine/base/Director.h"
+#include "engine/base/KeepAlive.h"
 #include "engine/base/Log.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/base/events/EventListenerCustom.h"
@@ -247,12 +248,18 @@ void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* ey
 
 void Scene::stepPhysicsAndNavigation(float deltaTime)
 {
+    // A handler may release this scene, and with it its worlds.
+    KeepAlive keep(this);
     if (_physicsWorld && _physicsWorld->isAutoStep())
         _physicsWorld->update(deltaTime, false);
-    if (_physics3DWorld)
-        _physics3DWorld->stepSimulate(deltaTime);
-    if (_navMesh)
-        _navMesh->update(deltaTime);
+    if (Physics3DWorld* world = _physics3DWorld) {
+        KeepAlive keepWorld(world);
+        world->stepSimulate(deltaTime);
+    }
+    if (NavMesh* navMesh = _navMesh) {
+        KeepAlive keepMesh(navMesh);
+        navMesh->update(deltaTime);
+    }
 }
 
 void Scene::setNavMesh(NavMesh* navMesh)

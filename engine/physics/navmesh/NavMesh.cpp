@@ -1,6 +1,7 @@
 #include "engine/physics/navmesh/NavMesh.h"
 
 #include "engine/base/Data.h"
+#include "engine/base/Log.h"
 #include "engine/physics/navmesh/NavMeshAgent.h"
 #include "engine/physics/navmesh/NavMeshFile.h"
 #include "engine/physics/navmesh/NavMeshObstacle.h"
@@ -218,6 +219,13 @@ void NavMesh::update(float delta)
 {
     if (!_crowd || !_tileCache)
         return;
+    // A move callback that updates again would run a crowd update inside
+    // this one: dropped, not deferred.
+    if (_updating) {
+        log("NavMesh::update: an update asked for while the mesh updates is dropped");
+        return;
+    }
+    _updating = true;
     // A hook may drop the mesh itself (a scene given another mesh): it is
     // held for the whole update. A hook may also take its own or another
     // component out of the mesh: each is held while its hook runs, and an
@@ -253,6 +261,7 @@ void NavMesh::update(float delta)
             obstacle->release();
         }
     }
+    _updating = false;
     // Last: this may free the mesh.
     release();
 }

@@ -95,6 +95,7 @@ private:
     std::string _navFilePath;
     std::string _geomFilePath;
     bool _isDebugDrawEnabled = false;
+    bool _updating = false;
 };
 
 } // namespace veved2d

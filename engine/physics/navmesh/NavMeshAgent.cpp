@@ -63,6 +63,18 @@ const std::string& NavMeshAgent::getNavMeshAgentComponentName()
 bool NavMeshAgent::initWith(const NavMeshAgentParameters& param)
 {
     _param = param;
+    // The crowd indexes its filters and avoidance kinds with these.
+    const NavMeshAgentParameters defaults;
+    if (param.queryFilterType >= DT_CROWD_MAX_QUERY_FILTER_TYPE) {
+        log("NavMeshAgent: query filter type %d is not below %d; %d is kept", param.queryFilterType,
+            DT_CROWD_MAX_QUERY_FILTER_TYPE, defaults.queryFilterType);
+        _param.queryFilterType = defaults.queryFilterType;
+    }
+    if (param.obstacleAvoidanceType >= DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS) {
+        log("NavMeshAgent: obstacle avoidance type %d is not below %d; %d is kept", param.obstacleAvoidanceType,
+            DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS, defaults.obstacleAvoidanceType);
+        _param.obstacleAvoidanceType = defaults.obstacleAvoidanceType;
+    }
     setName(getNavMeshAgentComponentName());
     return true;
 }
@@ -182,6 +194,11 @@ void NavMeshAgent::setSeparationWeight(float weight)
 
 void NavMeshAgent::setObstacleAvoidanceType(unsigned char type)
 {
+    if (type >= DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS) {
+        log("NavMeshAgent::setObstacleAvoidanceType: %d is not below %d; %d is kept", type,
+            DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS, _param.obstacleAvoidanceType);
+        return;
+    }
     _param.obstacleAvoidanceType = type;
     _needUpdateAgent = true;
 }

@@ -67,6 +67,31 @@ PhysicsBody* createWithShape(Make make, bool edge)
     return body;
 }
 
+// The library keeps only whole groups of touching bodies asleep, and none
+// that touches a kinematic body: a body put to rest on its own may touch,
+// and be joined to, nothing but static bodies.
+bool touchesOnlyStaticBodies(cpBody* body)
+{
+    bool alone = true;
+    cpBodyEachArbiter(
+        body,
+        [](cpBody* self, cpArbiter* arbiter, void* data) {
+            CP_ARBITER_GET_BODIES(arbiter, a, b);
+            if (cpBodyGetType(a == self ? b : a) != CP_BODY_TYPE_STATIC)
+                *static_cast<bool*>(data) = false;
+        },
+        &alone);
+    cpBodyEachConstraint(
+        body,
+        [](cpBody* self, cpConstraint* constraint, void* data) {
+            cpBody* a = cpConstraintGetBodyA(constraint);
+            if (cpBodyGetType(a == self ? cpConstraintGetBodyB(constraint) : a) != CP_BODY_TYPE_STATIC)
+                *static_cast<bool*>(data) = false;
+        },
+        &alone);
+    return alone;
+}
+
 } // namespace
 
 PhysicsBody::PhysicsBody()
@@ -230,6 +255,7 @@ void PhysicsBody::onAdd()
     if (!_owner || _owner->getComponent(_name) != this)
         return;
     _owner->_physicsBody = this;
+    _nodeSynced = false;
     const Size& size = _owner->getContentSize();
     _ownerCenterOffset = Vec3(size.width * 0.5f, size.height * 0.5f, 0.0f);
     setRotationOffset(_owner->getRotation());
@@ -239,6 +265,7 @@ void PhysicsBody::onAdd()
 
 void PhysicsBody::onEnter()
 {
+    _nodeSynced = false;
     if (PhysicsWorld* world = ownerSceneWorld())
         world->addBody(this);
 }
@@ -444,6 +471,8 @@ void PhysicsBody::applySetDynamic()
     } else {
         cpBodySetType(_cpBody, CP_BODY_TYPE_KINEMATIC);
     }
+    if (_world)
+        _world->placeJointsOf(this);
 }
 
 void PhysicsBody::setDynamic(bool dynamic)
@@ -475,11 +504,37 @@ void PhysicsBody::setRotationEnable(bool enable)
 
 void PhysicsBody::setResting(bool rest) const
 {
+    cpSpace* space = cpBodyGetSpace(_cpBody);
+    if (rest && (!space || !_dynamic)) {
+        log("PhysicsBody::setResting: only a dynamic body in a world's space can rest");
+        return;
+    }
+    if (space && cpSpaceIsLocked(space)) {
+        // The request runs once the step or query is over.
+        auto* self = const_cast<PhysicsBody*>(this);
+        self->retain();
+        PhysicsWorld::runWhenUnlocked(space, [self, rest]() {
+            self->applyResting(rest);
+            self->release();
+        });
+        return;
+    }
+    const_cast<PhysicsBody*>(this)->applyResting(rest);
+}
+
+void PhysicsBody::applyResting(bool rest)
+{
+    cpSpace* space = cpBodyGetSpace(_cpBody);
     if (rest) {
-        cpSpace* space = cpBodyGetSpace(_cpBody);
-        if (!isResting() && _dynamic && space && !cpSpaceIsLocked(space) &&
-            cpSpaceGetSleepTimeThreshold(space) != INFINITY)
-            cpBodySleep(_cpBody);
+        // The kind or the space may have changed while the request waited.
+        if (isResting() || !space || cpBodyGetType(_cpBody) != CP_BODY_TYPE_DYNAMIC ||
+            cpSpaceGetSleepTimeThreshold(space) == INFINITY)
+            return;
+        if (!touchesOnlyStaticBodies(_cpBody)) {
+            log("PhysicsBody::setResting: a body that touches or is joined to a body that is not static cannot rest");
+            return;
+        }
+        cpBodySleep(_cpBody);
     } else if (isResting()) {
         cpBodyActivate(_cpBody);
     }
@@ -691,6 +746,8 @@ void PhysicsBody::setRotationOffset(float rotation)
 
 void PhysicsBody::setScale(float scaleX, float scaleY)
 {
+    if (!finite(scaleX, "setScale") || !finite(scaleY, "setScale"))
+        return;
     for (PhysicsShape* shape : _shapes) {
         _area -= shape->getArea();
         if (!_massSetByUser)
@@ -706,20 +763,40 @@ void PhysicsBody::setScale(float scaleX, float scaleY)
     }
 }
 
+bool PhysicsBody::nodeValueFinite(bool finiteValue, unsigned flag, const char* what)
+{
+    if (finiteValue) {
+        _refusedNodeValues &= ~flag;
+        return true;
+    }
+    // Logged when it arrives, not on every update it stays.
+    if (!(_refusedNodeValues & flag))
+        log("PhysicsBody: the node's %s is not finite; the body keeps its last one", what);
+    _refusedNodeValues |= flag;
+    return false;
+}
+
 void PhysicsBody::syncNodeToBody(const Mat4& parentTransform, const Mat4& nodeTransform, float scaleX, float scaleY,
                                  float rotation)
 {
-    if (scaleX != _recordScaleX || scaleY != _recordScaleY) {
+    if ((scaleX != _recordScaleX || scaleY != _recordScaleY) &&
+        nodeValueFinite(std::isfinite(scaleX) && std::isfinite(scaleY), kRefusedScale, "scale")) {
         _recordScaleX = scaleX;
         _recordScaleY = scaleY;
         setScale(scaleX, scaleY);
     }
-    if (rotation != _recordedRotation)
+    // Position and rotation only when the node moved since the last step:
+    // the setters wake a resting body.
+    if ((!_nodeSynced || rotation != _syncedNodeRotation) &&
+        nodeValueFinite(std::isfinite(rotation), kRefusedRotation, "rotation"))
         setRotation(rotation);
     Vec4 p;
     nodeTransform.transformVector(Vec4(_ownerCenterOffset.x, _ownerCenterOffset.y, _ownerCenterOffset.z, 1.0f), &p);
-    setPosition(p.x, p.y);
-    _recordPosition = Vec2(p.x, p.y);
+    if ((!_nodeSynced || p.x != _syncedNodeCenter.x || p.y != _syncedNodeCenter.y) &&
+        nodeValueFinite(std::isfinite(p.x) && std::isfinite(p.y), kRefusedPosition, "position")) {
+        setPosition(p.x, p.y);
+        _recordPosition = Vec2(p.x, p.y);
+    }
     if (_owner->getAnchorPoint() != Vec2::ANCHOR_MIDDLE) {
         Vec4 q;
         parentTransform.getInversed().transformVector(Vec4(p.x, p.y, p.z, 1.0f), &q);
@@ -736,6 +813,15 @@ void PhysicsBody::syncBodyToNode(const Mat4& parentTransform, float parentRotati
         _owner->setPosition(q.x - _offset.x, q.y - _offset.y);
     }
     _owner->setRotation(getRotation() - parentRotation);
+    // What the next node-to-body pass finds when nothing moved the node:
+    // computed as that pass computes it.
+    _recordPosition = position;
+    const Mat4 nodeTransform = parentTransform * _owner->getNodeToParentTransform();
+    Vec4 p;
+    nodeTransform.transformVector(Vec4(_ownerCenterOffset.x, _ownerCenterOffset.y, _ownerCenterOffset.z, 1.0f), &p);
+    _syncedNodeCenter = Vec2(p.x, p.y);
+    _syncedNodeRotation = _owner->getRotation() + parentRotation;
+    _nodeSynced = true;
 }
 
 } // namespace veved2d

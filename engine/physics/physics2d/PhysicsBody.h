@@ -117,7 +117,9 @@ public:
     bool isRotationEnabled() const { return _rotationEnabled; }
     void setGravityEnable(bool enable) { _gravityEnabled = enable; }
     bool isGravityEnabled() const { return _gravityEnabled; }
-    // Sleeps only a dynamic body in an unlocked space that allows sleeping.
+    // Puts a dynamic body in a world's space to sleep, or wakes it; from a
+    // contact or query callback once the space unlocks. A body touching or
+    // joined to a body that is not static is refused with a line.
     void setResting(bool rest) const;
     bool isResting() const;
     void setLinearDamping(float damping);
@@ -163,6 +165,9 @@ protected:
     PhysicsWorld* ownerSceneWorld() const;
     void removeJointLink(PhysicsJoint* joint);
     void applySetDynamic();
+    void applyResting(bool rest);
+    // False logs once until the value turns finite again.
+    bool nodeValueFinite(bool finiteValue, unsigned flag, const char* what);
 
     std::vector<PhysicsJoint*> _joints;
     Vector<PhysicsShape*> _shapes;
@@ -195,6 +200,12 @@ protected:
     float _recordScaleX = 1.0f;
     float _recordScaleY = 1.0f;
     Vec2 _recordPosition;
+    // The node's world centre and rotation after the last body-to-node pass.
+    Vec2 _syncedNodeCenter;
+    float _syncedNodeRotation = 0.0f;
+    bool _nodeSynced = false;
+    static constexpr unsigned kRefusedScale = 1, kRefusedRotation = 2, kRefusedPosition = 4;
+    unsigned _refusedNodeValues = 0;
 };
 
 } // namespace veved2d

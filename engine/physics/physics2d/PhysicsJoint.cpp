@@ -74,11 +74,14 @@ bool PhysicsJoint::init(PhysicsBody* a, PhysicsBody* b)
         log("PhysicsJoint: a joint needs two bodies");
         return false;
     }
+    if (a == b) {
+        log("PhysicsJoint: a joint needs two different bodies, not one body twice");
+        return false;
+    }
     _bodyA = a;
     _bodyB = b;
     a->_joints.push_back(this);
-    if (b != a)
-        b->_joints.push_back(this);
+    b->_joints.push_back(this);
     _linked = true;
     return true;
 }
@@ -92,7 +95,6 @@ bool PhysicsJoint::initJoint()
     for (cpConstraint* constraint : _cpConstraints) {
         cpConstraintSetMaxForce(constraint, _maxForce);
         cpConstraintSetErrorBias(constraint, std::pow(1.0 - 0.15, 60.0));
-        cpSpaceAddConstraint(_world->getSpace(), constraint);
     }
     _initDirty = false;
     return true;

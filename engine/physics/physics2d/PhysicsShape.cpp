@@ -370,6 +370,12 @@ PhysicsShapePolygon* PhysicsShapePolygon::create(const Vec2* points, int count, 
     if (ok && (!finiteSize(radius) || !finitePoints(&offset, 1)))
         ok = refuse(name, "the radius or the offset is refused");
     if (ok) {
+        // Equal or collinear points make no polygon.
+        std::vector<cpVect> hull = toCpArray(points, count);
+        if (cpConvexHull(count, hull.data(), hull.data(), nullptr, 0.0) < 3)
+            ok = refuse(name, "the points' hull has fewer than three corners");
+    }
+    if (ok) {
         shape->_type = POLYGON;
         ok = shape->initPolygon(points, count, offset, radius);
         if (ok)

@@ -1,6 +1,7 @@
 #include "engine/physics/physics2d/PhysicsWorld.h"
 
 #include "engine/base/Director.h"
+#include "engine/base/KeepAlive.h"
 #include "engine/base/Log.h"
 #include "engine/base/ScriptSupport.h"
 #include "engine/base/events/EventDispatcher.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace veved2d {
 
@@ -94,6 +96,9 @@ bool PhysicsWorld::init()
         return false;
     cpSpaceSetUserData(_cpSpace, this);
     cpSpaceSetGravity(_cpSpace, toCp(_gravity));
+    // Sleeping on, with a threshold idle time never reaches: a body sleeps
+    // only when it is put to rest.
+    cpSpaceSetSleepTimeThreshold(_cpSpace, std::numeric_limits<cpFloat>::max());
     cpCollisionHandler* handler = cpSpaceAddDefaultCollisionHandler(_cpSpace);
     handler->userData = this;
     handler->beginFunc = PhysicsWorldCallbacks::begin;
@@ -327,10 +332,13 @@ void PhysicsWorld::attachBodyToSpace(PhysicsBody* body)
     Vector<PhysicsShape*> shapes = body->_shapes;
     for (PhysicsShape* shape : shapes)
         addShape(shape);
+    placeJointsOf(body);
 }
 
 void PhysicsWorld::detachBodyFromSpace(PhysicsBody* body)
 {
+    // Its joints leave the space before it does.
+    placeJointsOf(body, body);
     Vector<PhysicsShape*> shapes = body->_shapes;
     for (PhysicsShape* shape : shapes)
         removeShape(shape);
@@ -438,6 +446,40 @@ void PhysicsWorld::detachJoint(PhysicsJoint* joint)
         delete joint;
 }
 
+bool PhysicsWorld::jointBelongsInSpace(const PhysicsJoint* joint, const PhysicsBody* leaving) const
+{
+    PhysicsBody* a = joint->_bodyA;
+    PhysicsBody* b = joint->_bodyB;
+    if (!a || !b || a == leaving || b == leaving)
+        return false;
+    if (cpBodyGetSpace(a->_cpBody) != _cpSpace || cpBodyGetSpace(b->_cpBody) != _cpSpace)
+        return false;
+    // The library cannot solve a constraint between two bodies it does not move.
+    return cpBodyGetType(a->_cpBody) == CP_BODY_TYPE_DYNAMIC || cpBodyGetType(b->_cpBody) == CP_BODY_TYPE_DYNAMIC;
+}
+
+void PhysicsWorld::placeJoint(PhysicsJoint* joint, const PhysicsBody* leaving)
+{
+    const bool belongs = jointBelongsInSpace(joint, leaving);
+    for (cpConstraint* constraint : joint->_cpConstraints) {
+        const bool contained = cpSpaceContainsConstraint(_cpSpace, constraint);
+        if (belongs && !contained)
+            cpSpaceAddConstraint(_cpSpace, constraint);
+        else if (!belongs && contained)
+            cpSpaceRemoveConstraint(_cpSpace, constraint);
+    }
+}
+
+void PhysicsWorld::placeJointsOf(PhysicsBody* body, const PhysicsBody* leaving)
+{
+    if (cpSpaceIsLocked(_cpSpace))
+        return;
+    for (PhysicsJoint* joint : body->_joints) {
+        if (joint->_world == this && std::find(_joints.begin(), _joints.end(), joint) != _joints.end())
+            placeJoint(joint, leaving);
+    }
+}
+
 void PhysicsWorld::forgetJoint(PhysicsJoint* joint)
 {
     _joints.remove(joint);
@@ -453,18 +495,12 @@ void PhysicsWorld::flushPendingJoints()
     adds.swap(_pendingJointAdds);
     for (PhysicsJoint* joint : adds) {
         joint->_world = this;
-        const bool created = joint->_initDirty;
         if (!joint->initJoint()) {
             delete joint;
             continue;
         }
-        if (!created) {
-            // Added again after its removal: its constraints come back.
-            for (cpConstraint* constraint : joint->_cpConstraints) {
-                if (!cpSpaceContainsConstraint(_cpSpace, constraint))
-                    cpSpaceAddConstraint(_cpSpace, constraint);
-            }
-        }
+        // New, or added again after its removal.
+        placeJoint(joint, nullptr);
         _joints.push_back(joint);
     }
     std::vector<PhysicsJoint*> removes;
@@ -493,6 +529,8 @@ void PhysicsWorld::step(float delta)
 
 void PhysicsWorld::update(float delta, bool userCall)
 {
+    // A handler may release the scene, which deletes this world: let go last.
+    KeepAlive keepScene(_scene);
     // Asked for from a contact or query callback: the library is stepping
     // or querying and cannot step again. Dropped, not deferred, so the
     // space never steps twice in one frame.

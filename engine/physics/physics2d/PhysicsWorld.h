@@ -137,6 +137,12 @@ protected:
     bool hasPendingBodies() const { return !_pendingAdds.empty() || !_pendingRemoves.empty(); }
     // Forgets a joint that is being deleted.
     void forgetJoint(PhysicsJoint* joint);
+    // A joint's constraints are in the space only while both its bodies are
+    // there (leaving counts as gone) and at least one of them is dynamic.
+    bool jointBelongsInSpace(const PhysicsJoint* joint, const PhysicsBody* leaving) const;
+    void placeJoint(PhysicsJoint* joint, const PhysicsBody* leaving);
+    // Every joint of the body that this world holds; the space is unlocked.
+    void placeJointsOf(PhysicsBody* body, const PhysicsBody* leaving = nullptr);
 
     Vec2 _gravity{0.0f, -98.0f};
     float _speed = 1.0f;

@@ -3,6 +3,7 @@
 #include "engine/physics/physics2d/PhysicsWorld.h"
 
 #include "engine/base/Director.h"
+#include "engine/base/KeepAlive.h"
 #include "engine/physics/physics2d/PhysicsBody.h"
 #include "engine/physics/physics2d/PhysicsHelper.h"
 #include "engine/physics/physics2d/PhysicsShape.h"
@@ -38,6 +39,8 @@ void PhysicsWorld::queryPoint(const PhysicsQueryPointCallbackFunc& func, const V
 {
     if (!func)
         return;
+    // A callback may release the scene, which deletes this world: let go last.
+    KeepAlive keepScene(_scene);
     if (hasPendingBodies())
         flushPendingBodies();
     QueryContext<PhysicsQueryPointCallbackFunc> context{this, &func, data, true};
@@ -57,6 +60,8 @@ void PhysicsWorld::queryRect(const PhysicsQueryRectCallbackFunc& func, const Rec
 {
     if (!func)
         return;
+    // A callback may release the scene, which deletes this world: let go last.
+    KeepAlive keepScene(_scene);
     if (hasPendingBodies())
         flushPendingBodies();
     QueryContext<PhysicsQueryRectCallbackFunc> context{this, &func, data, true};
@@ -78,6 +83,8 @@ void PhysicsWorld::rayCast(const PhysicsRayCastCallbackFunc& func, const Vec2& p
 {
     if (!func)
         return;
+    // A callback may release the scene, which deletes this world: let go last.
+    KeepAlive keepScene(_scene);
     if (hasPendingBodies())
         flushPendingBodies();
     struct RayContext {

@@ -1,10 +1,13 @@
 #include "engine/physics/physics3d/Physics3DConstraint.h"
 
+#include "engine/base/Log.h"
 #include "engine/physics/physics3d/Physics3D.h"
 #include "engine/physics/physics3d/Physics3DObject.h"
 #include "engine/physics/physics3d/Physics3DWorld.h"
 
 #include <btBulletDynamicsCommon.h>
+
+#include <cmath>
 
 namespace veved2d {
 
@@ -13,6 +16,17 @@ namespace {
 bool usable(Physics3DRigidBody* body)
 {
     return body && body->getRigidBody();
+}
+
+// A hinge axis the library can normalise: its squared length a positive
+// finite float.
+bool usableAxis(const Vec3& axis, const char* what)
+{
+    const float squared = axis.x * axis.x + axis.y * axis.y + axis.z * axis.z;
+    if (squared > 0.0f && std::isfinite(squared))
+        return true;
+    log("%s: an axis of zero or not finite length is refused", what);
+    return false;
 }
 
 template <class T>
@@ -192,7 +206,7 @@ Physics3DHingeConstraint* Physics3DHingeConstraint::create(Physics3DRigidBody* r
 Physics3DHingeConstraint* Physics3DHingeConstraint::create(Physics3DRigidBody* rbA, const Vec3& pivotInA,
                                                            const Vec3& axisInA, bool useReferenceFrameA)
 {
-    if (!usable(rbA))
+    if (!usable(rbA) || !usableAxis(axisInA, "Physics3DHingeConstraint::create"))
         return nullptr;
     auto* constraint = new Physics3DHingeConstraint();
     constraint->adopt(new btHingeConstraint(*rbA->getRigidBody(), toBulletVector(pivotInA), toBulletVector(axisInA),
@@ -206,7 +220,8 @@ Physics3DHingeConstraint* Physics3DHingeConstraint::create(Physics3DRigidBody* r
                                                            const Vec3& axisInA, const Vec3& axisInB,
                                                            bool useReferenceFrameA)
 {
-    if (!usable(rbA) || !usable(rbB))
+    if (!usable(rbA) || !usable(rbB) || !usableAxis(axisInA, "Physics3DHingeConstraint::create") ||
+        !usableAxis(axisInB, "Physics3DHingeConstraint::create"))
         return nullptr;
     auto* constraint = new Physics3DHingeConstraint();
     btVector3 axisA = toBulletVector(axisInA);
@@ -313,6 +328,8 @@ float Physics3DHingeConstraint::getUpperLimit() const
 }
 void Physics3DHingeConstraint::setAxis(const Vec3& axisInA)
 {
+    if (!usableAxis(axisInA, "Physics3DHingeConstraint::setAxis"))
+        return;
     btVector3 axis = toBulletVector(axisInA);
     VEVED_DO(btHingeConstraint, setAxis(axis));
 }

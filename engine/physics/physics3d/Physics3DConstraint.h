@@ -67,8 +67,11 @@ protected:
     // Weak, the direction that would close the cycle with the bodies' lists.
     WeakWatch _bodyA;
     WeakWatch _bodyB;
-    // The world whose library world holds the library constraint.
+    // The world the constraint was added through. Its library world holds
+    // the library constraint only while both bodies are listed there.
     WeakRef<Physics3DWorld> _world;
+    bool _inLibraryWorld = false;
+    bool _disableLinkedCollisions = true;
     int _type = UNKNOWN;
     void* _userData = nullptr;
 };

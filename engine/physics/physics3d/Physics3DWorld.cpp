@@ -1,5 +1,7 @@
 #include "engine/physics/physics3d/Physics3DWorld.h"
 
+#include "engine/base/KeepAlive.h"
+#include "engine/base/Log.h"
 #include "engine/physics/physics3d/Physics3D.h"
 #include "engine/physics/physics3d/Physics3DComponent.h"
 #include "engine/physics/physics3d/Physics3DConstraint.h"
@@ -11,6 +13,7 @@
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace veved2d {
 
@@ -103,6 +106,13 @@ void Physics3DWorld::addPhysics3DObject(Physics3DObject* physicsObj)
         _btPhysicsWorld->addCollisionObject(static_cast<Physics3DCollider*>(physicsObj)->getGhostObject(),
                                             btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     }
+    // Constraints of this world that waited for the body.
+    if (physicsObj->getObjType() == Physics3DObject::RIGID_BODY) {
+        const std::vector<Physics3DConstraint*> constraints
+            = static_cast<Physics3DRigidBody*>(physicsObj)->_constraintList;
+        for (Physics3DConstraint* constraint : constraints)
+            placeConstraint(constraint);
+    }
     deliverTriggerReports();
 }
 
@@ -171,10 +181,31 @@ void Physics3DWorld::addPhysics3DConstraint(Physics3DConstraint* constraint, boo
         body->addConstraint(constraint);
     if (Physics3DRigidBody* body = constraint->getBodyB())
         body->addConstraint(constraint);
-    _btPhysicsWorld->addConstraint(constraint->getbtContraint(), disableCollisionsBetweenLinkedObjs);
     constraint->_world = this;
+    constraint->_disableLinkedCollisions = disableCollisionsBetweenLinkedObjs;
     _constraints.push_back(constraint);
+    placeConstraint(constraint);
     constraint->release();
+}
+
+void Physics3DWorld::placeConstraint(Physics3DConstraint* constraint)
+{
+    if (constraint->_world.get() != this || constraint->_inLibraryWorld || !constraint->getbtContraint())
+        return;
+    // The library steps a constraint's bodies: it waits until each is here.
+    for (Physics3DRigidBody* body : {constraint->getBodyA(), constraint->getBodyB()}) {
+        if (body && body->_listedIn != this)
+            return;
+    }
+    _btPhysicsWorld->addConstraint(constraint->getbtContraint(), constraint->_disableLinkedCollisions);
+    constraint->_inLibraryWorld = true;
+}
+
+void Physics3DWorld::takeOutOfLibrary(Physics3DConstraint* constraint)
+{
+    if (constraint->_inLibraryWorld && _btPhysicsWorld && constraint->getbtContraint())
+        _btPhysicsWorld->removeConstraint(constraint->getbtContraint());
+    constraint->_inLibraryWorld = false;
 }
 
 void Physics3DWorld::detachConstraint(Physics3DConstraint* constraint)
@@ -182,8 +213,7 @@ void Physics3DWorld::detachConstraint(Physics3DConstraint* constraint)
     auto it = std::find(_constraints.begin(), _constraints.end(), constraint);
     if (it != _constraints.end())
         _constraints.erase(it);
-    if (_btPhysicsWorld && constraint->getbtContraint())
-        _btPhysicsWorld->removeConstraint(constraint->getbtContraint());
+    takeOutOfLibrary(constraint);
     constraint->leftWorld(this);
 }
 
@@ -213,8 +243,7 @@ void Physics3DWorld::removeAllPhysics3DConstraints()
     added.swap(_constraints);
     for (Physics3DConstraint* constraint : added) {
         constraint->retain();
-        if (btTypedConstraint* library = constraint->getbtContraint())
-            _btPhysicsWorld->removeConstraint(library);
+        takeOutOfLibrary(constraint);
         constraint->leftWorld(this);
     }
     // ...and every one in a listed body's list, a plain wrapper too.
@@ -240,6 +269,14 @@ void Physics3DWorld::stepSimulate(float dt)
 {
     if (!_btPhysicsWorld)
         return;
+    // A callback that steps again would nest steps without end.
+    if (_stepping) {
+        log("Physics3DWorld::stepSimulate: a step asked for while the world steps is dropped");
+        return;
+    }
+    // Let go last: a callback may drop the last other reference.
+    KeepAlive keep(this);
+    _stepping = true;
     setGhostPairCallback();
     for (size_t i = 0; i < _physicsComponents.size(); ++i)
         _physicsComponents[i]->syncBeforeStep();
@@ -248,7 +285,8 @@ void Physics3DWorld::stepSimulate(float dt)
     for (size_t i = 0; i < _physicsComponents.size(); ++i)
         _physicsComponents[i]->syncAfterStep();
     if (needCollisionChecking())
-        collisionChecking();
+        reportCollisions();
+    _stepping = false;
 }
 
 bool Physics3DWorld::needCollisionChecking()
@@ -270,6 +308,18 @@ void Physics3DWorld::collisionChecking()
 {
     if (!_btPhysicsWorld)
         return;
+    if (_stepping) {
+        log("Physics3DWorld::collisionChecking: a check asked for while the world steps or checks is dropped");
+        return;
+    }
+    KeepAlive keep(this);
+    _stepping = true;
+    reportCollisions();
+    _stepping = false;
+}
+
+void Physics3DWorld::reportCollisions()
+{
     // Every record first: a callback that removes objects frees manifolds.
     std::vector<Physics3DCollisionInfo> records;
     const int manifolds = _dispatcher->getNumManifolds();
@@ -367,28 +417,76 @@ void Physics3DWorld::debugDraw(Renderer* renderer)
     _debugDrawer->draw(renderer);
 }
 
+namespace {
+
+// The part of the segment from..to inside the box, as fractions t0 <= t1;
+// false when it misses the box.
+bool clipToBox(const btVector3& from, const btVector3& to, const btVector3& low, const btVector3& high, double& t0,
+               double& t1)
+{
+    t0 = 0.0;
+    t1 = 1.0;
+    for (int axis = 0; axis < 3; ++axis) {
+        const double start = from[axis];
+        const double delta = static_cast<double>(to[axis]) - start;
+        if (delta == 0.0) {
+            if (start < low[axis] || start > high[axis])
+                return false;
+            continue;
+        }
+        double enter = (low[axis] - start) / delta;
+        double leave = (high[axis] - start) / delta;
+        if (enter > leave)
+            std::swap(enter, leave);
+        t0 = std::max(t0, enter);
+        t1 = std::min(t1, leave);
+        if (t0 > t1)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool Physics3DWorld::rayCast(Vec3 startPos, Vec3 endPos, Physics3DRayCastResult* result)
 {
-    if (!_btPhysicsWorld) {
-        if (result)
-            result->hitObj = nullptr;
-        return false;
-    }
-    const btVector3 from = toBulletVector(startPos);
-    const btVector3 to = toBulletVector(endPos);
-    btCollisionWorld::ClosestRayResultCallback callback(from, to);
-    _btPhysicsWorld->rayTest(from, to, callback);
-    if (callback.m_collisionObject) {
-        if (result) {
-            result->hitObj = findPhysics3DObject(callback.m_collisionObject);
-            result->hitPosition = fromBulletVector(callback.m_hitPointWorld);
-            result->hitNormal = fromBulletVector(callback.m_hitNormalWorld);
-        }
-        return true;
-    }
     if (result)
         result->hitObj = nullptr;
-    return false;
+    if (!_btPhysicsWorld)
+        return false;
+    if (!std::isfinite(startPos.x) || !std::isfinite(startPos.y) || !std::isfinite(startPos.z) ||
+        !std::isfinite(endPos.x) || !std::isfinite(endPos.y) || !std::isfinite(endPos.z)) {
+        log("Physics3DWorld::rayCast: a ray whose start or end is not finite is refused");
+        return false;
+    }
+    // The library walks a long ray cell by cell over a height field: the
+    // ray is cut to the world's bounds, a little enlarged, first.
+    btVector3 low, high;
+    _broadphase->getBroadphaseAabb(low, high);
+    const btVector3 margin = btVector3(1.0f, 1.0f, 1.0f) + (high - low) * 0.01f;
+    low -= margin;
+    high += margin;
+    const btVector3 start = toBulletVector(startPos);
+    const btVector3 end = toBulletVector(endPos);
+    double t0 = 0.0, t1 = 1.0;
+    if (!clipToBox(start, end, low, high, t0, t1))
+        return false;
+    btVector3 from, to;
+    for (int axis = 0; axis < 3; ++axis) {
+        const double delta = static_cast<double>(end[axis]) - start[axis];
+        from[axis] = static_cast<btScalar>(start[axis] + delta * t0);
+        to[axis] = static_cast<btScalar>(start[axis] + delta * t1);
+    }
+    btCollisionWorld::ClosestRayResultCallback callback(from, to);
+    _btPhysicsWorld->rayTest(from, to, callback);
+    if (!callback.m_collisionObject)
+        return false;
+    if (result) {
+        result->hitObj = findPhysics3DObject(callback.m_collisionObject);
+        result->hitPosition = fromBulletVector(callback.m_hitPointWorld);
+        result->hitNormal = fromBulletVector(callback.m_hitNormalWorld);
+    }
+    return true;
 }
 
 bool Physics3DWorld::shapeSweepTest(Physics3DShape* shape, const Mat4& startTransform, const Mat4& endTransform,

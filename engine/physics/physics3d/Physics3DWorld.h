@@ -90,7 +90,8 @@ public:
     bool isDebugDrawEnabled() const;
     void debugDraw(Renderer* renderer);
 
-    // The result keeps its position and normal on a miss.
+    // The result keeps its position and normal on a miss. The ray is cut to
+    // the world's bounds; a start or end that is not finite is a miss.
     bool rayCast(Vec3 startPos, Vec3 endPos, Physics3DRayCastResult* result);
     // Convex shapes only; others miss.
     bool shapeSweepTest(Physics3DShape* shape, const Mat4& startTransform, const Mat4& endTransform,
@@ -111,6 +112,10 @@ protected:
     void removeFromLibrary(Physics3DObject* physicsObj);
     // Out of the library world and the list; the bodies keep it.
     void detachConstraint(Physics3DConstraint* constraint);
+    // Into the library world once every body of it is listed here.
+    void placeConstraint(Physics3DConstraint* constraint);
+    void takeOutOfLibrary(Physics3DConstraint* constraint);
+    void reportCollisions();
 
     // Both retained while queued.
     struct TriggerReport {
@@ -139,6 +144,8 @@ protected:
 
     std::vector<TriggerReport> _triggerReports;
     bool _deliveringReports = false;
+    // While a step or a collision check runs: one asked for then is dropped.
+    bool _stepping = false;
     bool _destroying = false;
 };
 

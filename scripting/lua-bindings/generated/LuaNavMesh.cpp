@@ -10,6 +10,8 @@
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 #include "scripting/lua-bindings/manual/LuaNavMeshConversions.h"
 
+#include <optional>
+
 namespace veved2d {
 
 namespace binder {
@@ -32,6 +34,13 @@ bool userDataNeverConverts(A*, void*)
 void* userDataUnread(A*)
 {
     return nullptr;
+}
+
+// A refused number keeps the held type.
+void setObstacleAvoidanceTypeChecked(A* agent, double type)
+{
+    if (const std::optional<unsigned char> byte = luaconv_navmesh_byte(type, "setObstacleAvoidanceType"))
+        agent->setObstacleAvoidanceType(*byte);
 }
 
 const Row kObstacleRows[] = {
@@ -61,7 +70,7 @@ const Row kAgentRows[] = {
     method<A, Member<&A::getMaxAcceleration>>("getMaxAcceleration"),
     method<A, Member<&A::getMaxSpeed>>("getMaxSpeed"),
     method<A, Member<&A::getSeparationWeight>>("getSeparationWeight"),
-    method<A, Member<&A::setObstacleAvoidanceType, UByte>>("setObstacleAvoidanceType"),
+    method<A, Func<&setObstacleAvoidanceTypeChecked, Double>>("setObstacleAvoidanceType"),
     method<A, Member<&A::getObstacleAvoidanceType>>("getObstacleAvoidanceType"),
     method<A, Member<&A::setSyncFlag, Int>>("setSyncFlag"),
     method<A, Member<&A::getSyncFlag>>("getSyncFlag"),

@@ -7,6 +7,13 @@
 
 #include <lua.hpp>
 
+#include <optional>
+
+// An 8-bit field or argument: truncated toward zero, its low 8 bits kept;
+// NaN, infinities and numbers past 32 bits are refused with a line naming
+// what.
+std::optional<unsigned char> luaconv_navmesh_byte(double value, const char* what);
+
 // Keys "radius" … "queryFilterType" read in that order (a key that is no
 // number keeps its default; the two ranges default to the radius read
 // times 12 and 30). False only when the slot holds no table, or without

@@ -1,5 +1,7 @@
 #include "scripting/lua-bindings/manual/LuaNavMeshManual.h"
 
+#include "engine/base/CheckedNumbers.h"
+#include "engine/base/Log.h"
 #include "engine/physics/navmesh/NavMeshAgent.h"
 #include "scripting/lua-bindings/binder/BinderHandler.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
@@ -11,6 +13,9 @@
 #include "scripting/lua-engine/ToluaFix.h"
 
 #include <tolua++.h>
+
+#include <cstdint>
+#include <optional>
 
 namespace veved2d {
 
@@ -101,16 +106,14 @@ float numberField(lua_State* L, int table, const char* key, float fallback)
     return v;
 }
 
-// Truncated toward zero, the low 8 bits kept.
+// Truncated toward zero, the low 8 bits kept; a number that is not finite
+// or past 32 bits is refused with a line and the fallback kept.
 unsigned char byteField(lua_State* L, int table, const char* key, unsigned char fallback)
 {
     lua_getfield(L, table, key);
     unsigned char v = fallback;
-    if (lua_isnumber(L, -1)) {
-        uint16_t low = 0;
-        luaconv_to_uint16(L, -1, &low, "");
-        v = static_cast<unsigned char>(low);
-    }
+    if (lua_isnumber(L, -1))
+        v = luaconv_navmesh_byte(lua_tonumber(L, -1), key).value_or(fallback);
     lua_pop(L, 1);
     return v;
 }
@@ -125,6 +128,16 @@ void setNumber(lua_State* L, const char* key, double v)
 } // namespace veved2d
 
 using namespace veved2d::luanavmesh_manual;
+
+std::optional<unsigned char> luaconv_navmesh_byte(double value, const char* what)
+{
+    const std::optional<int32_t> whole = veved2d::checked::refuse<int32_t>(value);
+    if (!whole) {
+        veved2d::log("%s: %g is not a usable 8-bit number and is ignored", what, value);
+        return std::nullopt;
+    }
+    return static_cast<unsigned char>(static_cast<uint32_t>(*whole) & 0xFFu);
+}
 
 bool luaconv_to_navmesh_agent_parameters(lua_State* L, int lo, veved2d::NavMeshAgentParameters* outValue,
                                          const char*)

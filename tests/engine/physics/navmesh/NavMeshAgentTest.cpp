@@ -1,8 +1,10 @@
 #include "NavMeshTestFixture.h"
 
 #include "engine/base/math/Quaternion.h"
+#include "support/LogCapture.h"
 
 #include <cmath>
+#include <vector>
 
 namespace veved2d {
 namespace navmesh_test {
@@ -283,6 +285,66 @@ TEST_F(NavMeshTest, AMoveCallbackMayTakeTheMeshOutOfTheScene)
         scene->removeAllChildren();
     }
     other->release();
+}
+
+// An update asked for inside a move callback, of the mesh or of the scene,
+// is dropped with a line: no crowd update runs inside another.
+TEST_F(NavMeshTest, AnUpdateInsideAMoveCallbackIsDropped)
+{
+    NavMeshAgent* agent = agentAt(Vec3(2, 0, 2));
+    int calls = 0;
+    agent->move(Vec3(8, 0, 2), [&](NavMeshAgent*, float) {
+        ++calls;
+        mesh->update(0.1f);
+        scene->stepPhysicsAndNavigation(0.1f);
+    });
+    const std::string text = testsupport::logOf([&] { frames(5); });
+    EXPECT_EQ(calls, 5);
+    EXPECT_EQ(testsupport::lineCount(text), 2 * calls) << text;
+}
+
+// The crowd indexes 16 query filters and 8 avoidance kinds: a type past
+// them is refused with a line where it enters, and the default or the held
+// value stays, so the getter and the crowd agree.
+TEST_F(NavMeshTest, AgentTypesPastTheCrowdsTablesAreRefused)
+{
+    struct Case {
+        int given;
+        int filter, avoidance; // what the crowd agent gets
+    };
+    const Case cases[] = {{0, 0, 0}, {7, 7, 7}, {8, 8, 3}, {15, 15, 3}, {16, 0, 3}, {255, 0, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        NavMeshAgentParameters p;
+        p.queryFilterType = static_cast<unsigned char>(c.given);
+        p.obstacleAvoidanceType = static_cast<unsigned char>(c.given);
+        NavMeshAgent* agent = nullptr;
+        const std::string text = testsupport::logOf([&] { agent = NavMeshAgent::create(p); });
+        EXPECT_EQ(testsupport::lineCount(text), (c.filter != c.given) + (c.avoidance != c.given));
+        EXPECT_EQ(agent->getObstacleAvoidanceType(), c.avoidance);
+        nodeAt(Vec3(2, 0, 2))->addComponent(agent);
+        agent->onEnter();
+        ASSERT_GE(agent->getAgentID(), 0);
+        EXPECT_EQ(crowdAgent(agent)->params.queryFilterType, c.filter);
+        EXPECT_EQ(crowdAgent(agent)->params.obstacleAvoidanceType, c.avoidance);
+        agent->getOwner()->removeFromParent();
+    }
+    // the setter keeps the type it has; four agents refused kind 8 still
+    // walk to their targets
+    std::vector<NavMeshAgent*> walkers;
+    for (int i = 0; i < 4; ++i) {
+        NavMeshAgent* agent = agentAt(Vec3(2, 0, 2.0f + 2 * i));
+        agent->setObstacleAvoidanceType(5);
+        EXPECT_EQ(testsupport::lineCount(testsupport::logOf([&] { agent->setObstacleAvoidanceType(8); })), 1);
+        EXPECT_EQ(agent->getObstacleAvoidanceType(), 5);
+        agent->move(Vec3(20, 0, 2.0f + 2 * i));
+        walkers.push_back(agent);
+    }
+    frames(150);
+    for (NavMeshAgent* agent : walkers) {
+        EXPECT_EQ(crowdAgent(agent)->params.obstacleAvoidanceType, 5);
+        EXPECT_NEAR(agent->getOwner()->getPosition3D().x, 20, 0.3f);
+    }
 }
 
 } // namespace

@@ -5,40 +5,48 @@
 #include "engine/physics/physics2d/PhysicsJoint.h"
 #include "support/LogCapture.h"
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
+#include <string>
 
 namespace veved2d {
 namespace physics_test {
 
+namespace {
+
+using Make = std::function<PhysicsJoint*(PhysicsBody*, PhysicsBody*)>;
+using Is = cpBool (*)(const cpConstraint*);
+struct JointKind {
+    const char* name;
+    Make make;
+    Is first;
+    size_t count;
+};
+const JointKind kJointKinds[] = {
+    {"fixed", [](auto a, auto b) { return PhysicsJointFixed::construct(a, b, Vec2(25, 0)); }, cpConstraintIsPivotJoint, 2},
+    {"limit", [](auto a, auto b) { return PhysicsJointLimit::construct(a, b, Vec2::ZERO, Vec2::ZERO); }, cpConstraintIsSlideJoint, 1},
+    {"pin", [](auto a, auto b) { return PhysicsJointPin::construct(a, b, Vec2(25, 0)); }, cpConstraintIsPivotJoint, 1},
+    {"pin by anchors", [](auto a, auto b) { return PhysicsJointPin::construct(a, b, Vec2::ZERO, Vec2::ZERO); }, cpConstraintIsPivotJoint, 1},
+    {"distance", [](auto a, auto b) { return PhysicsJointDistance::construct(a, b, Vec2::ZERO, Vec2::ZERO); }, cpConstraintIsPinJoint, 1},
+    {"spring", [](auto a, auto b) { return PhysicsJointSpring::construct(a, b, Vec2::ZERO, Vec2::ZERO, 1, 1); }, cpConstraintIsDampedSpring, 1},
+    {"groove", [](auto a, auto b) { return PhysicsJointGroove::construct(a, b, Vec2(0, 0), Vec2(10, 0), Vec2::ZERO); }, cpConstraintIsGrooveJoint, 1},
+    {"rotary spring", [](auto a, auto b) { return PhysicsJointRotarySpring::construct(a, b, 1, 1); }, cpConstraintIsDampedRotarySpring, 1},
+    {"rotary limit", [](auto a, auto b) { return PhysicsJointRotaryLimit::construct(a, b); }, cpConstraintIsRotaryLimitJoint, 1},
+    {"ratchet", [](auto a, auto b) { return PhysicsJointRatchet::construct(a, b, 0, 1); }, cpConstraintIsRatchetJoint, 1},
+    {"gear", [](auto a, auto b) { return PhysicsJointGear::construct(a, b, 0, 2); }, cpConstraintIsGearJoint, 1},
+    {"motor", [](auto a, auto b) { return PhysicsJointMotor::construct(a, b, 1); }, cpConstraintIsSimpleMotor, 1},
+};
+
+} // namespace
+
 TEST_F(PhysicsTest, EachJointKindMakesItsConstraints)
 {
-    using Make = std::function<PhysicsJoint*(PhysicsBody*, PhysicsBody*)>;
-    using Is = cpBool (*)(const cpConstraint*);
-    struct Case {
-        const char* name;
-        Make make;
-        Is first;
-        size_t count;
-    };
-    const Case cases[] = {
-        {"fixed", [](auto a, auto b) { return PhysicsJointFixed::construct(a, b, Vec2(25, 0)); }, cpConstraintIsPivotJoint, 2},
-        {"limit", [](auto a, auto b) { return PhysicsJointLimit::construct(a, b, Vec2::ZERO, Vec2::ZERO); }, cpConstraintIsSlideJoint, 1},
-        {"pin", [](auto a, auto b) { return PhysicsJointPin::construct(a, b, Vec2(25, 0)); }, cpConstraintIsPivotJoint, 1},
-        {"pin by anchors", [](auto a, auto b) { return PhysicsJointPin::construct(a, b, Vec2::ZERO, Vec2::ZERO); }, cpConstraintIsPivotJoint, 1},
-        {"distance", [](auto a, auto b) { return PhysicsJointDistance::construct(a, b, Vec2::ZERO, Vec2::ZERO); }, cpConstraintIsPinJoint, 1},
-        {"spring", [](auto a, auto b) { return PhysicsJointSpring::construct(a, b, Vec2::ZERO, Vec2::ZERO, 1, 1); }, cpConstraintIsDampedSpring, 1},
-        {"groove", [](auto a, auto b) { return PhysicsJointGroove::construct(a, b, Vec2(0, 0), Vec2(10, 0), Vec2::ZERO); }, cpConstraintIsGrooveJoint, 1},
-        {"rotary spring", [](auto a, auto b) { return PhysicsJointRotarySpring::construct(a, b, 1, 1); }, cpConstraintIsDampedRotarySpring, 1},
-        {"rotary limit", [](auto a, auto b) { return PhysicsJointRotaryLimit::construct(a, b); }, cpConstraintIsRotaryLimitJoint, 1},
-        {"ratchet", [](auto a, auto b) { return PhysicsJointRatchet::construct(a, b, 0, 1); }, cpConstraintIsRatchetJoint, 1},
-        {"gear", [](auto a, auto b) { return PhysicsJointGear::construct(a, b, 0, 2); }, cpConstraintIsGearJoint, 1},
-        {"motor", [](auto a, auto b) { return PhysicsJointMotor::construct(a, b, 1); }, cpConstraintIsSimpleMotor, 1},
-    };
     PhysicsBody* a = PhysicsBody::createCircle(5);
     PhysicsBody* b = PhysicsBody::createCircle(5);
     nodeWith(a);
     nodeWith(b, Vec2(50, 0));
-    for (const Case& c : cases) {
+    for (const JointKind& c : kJointKinds) {
         SCOPED_TRACE(c.name);
         PhysicsJoint* joint = c.make(a, b);
         ASSERT_NE(joint, nullptr);
@@ -53,6 +61,77 @@ TEST_F(PhysicsTest, EachJointKindMakesItsConstraints)
     }
     EXPECT_TRUE(a->getJoints().empty());
     EXPECT_EQ(PhysicsJointPin::construct(a, nullptr, Vec2::ZERO), nullptr);
+}
+
+TEST_F(PhysicsTest, NoJointJoinsABodyToItself)
+{
+    PhysicsBody* a = PhysicsBody::createCircle(5);
+    nodeWith(a);
+    for (const JointKind& c : kJointKinds) {
+        SCOPED_TRACE(c.name);
+        PhysicsJoint* joint = nullptr;
+        EXPECT_EQ(testsupport::lineCount(testsupport::logOf([&] { joint = c.make(a, a); })), 1);
+        EXPECT_EQ(joint, nullptr);
+    }
+    EXPECT_TRUE(a->getJoints().empty());
+}
+
+// A joint's constraints are in the space only while both bodies are there
+// and one of them moves: the library aborts on a constraint it cannot solve.
+TEST_F(PhysicsTest, JointsLeaveTheSpaceWhileNeitherBodyMovesOrOneIsDisabled)
+{
+    world->setGravity(Vec2(0, -98));
+    PhysicsBody* ground = PhysicsBody::createEdgeBox(Size(400, 400));
+    nodeWith(ground);
+    const auto inSpace = [this](PhysicsJoint* joint) {
+        for (cpConstraint* constraint : joint->getConstraints()) {
+            if (!cpSpaceContainsConstraint(world->getSpace(), constraint))
+                return false;
+        }
+        return !joint->getConstraints().empty();
+    };
+    // The kinds whose constraint cannot be solved between two bodies that do not move.
+    for (const char* name : {"pin", "fixed", "groove", "distance", "spring", "limit"}) {
+        SCOPED_TRACE(name);
+        const JointKind& kind = *std::find_if(std::begin(kJointKinds), std::end(kJointKinds),
+                                              [name](const JointKind& k) { return std::string(k.name) == name; });
+        PhysicsBody* crate = PhysicsBody::createBox(Size(20, 20));
+        nodeWith(crate, Vec2(30, 0));
+        PhysicsJoint* joint = kind.make(ground, crate);
+        world->addJoint(joint);
+        frame(1.0f / 60);
+        ASSERT_TRUE(inSpace(joint));
+        // frozen, then thawed
+        crate->setDynamic(false);
+        EXPECT_FALSE(inSpace(joint));
+        frame(1.0f / 60);
+        crate->setDynamic(true);
+        EXPECT_TRUE(inSpace(joint));
+        frame(1.0f / 60);
+        EXPECT_EQ(joint->getWorld(), world);
+        EXPECT_EQ(crate->getJoints().size(), 1u);
+        // disabled, then enabled
+        crate->setEnabled(false);
+        EXPECT_FALSE(inSpace(joint));
+        frame(1.0f / 60);
+        crate->setEnabled(true);
+        frame(1.0f / 60);
+        EXPECT_TRUE(inSpace(joint));
+        // frozen before the first flush
+        PhysicsBody* other = PhysicsBody::createBox(Size(20, 20));
+        nodeWith(other, Vec2(-30, 0));
+        PhysicsJoint* late = kind.make(ground, other);
+        world->addJoint(late);
+        other->setDynamic(false);
+        frame(1.0f / 60);
+        EXPECT_FALSE(inSpace(late));
+        EXPECT_FALSE(late->isPending());
+        other->setDynamic(true);
+        EXPECT_TRUE(inSpace(late));
+        frame(1.0f / 60);
+        world->removeBody(crate);
+        world->removeBody(other);
+    }
 }
 
 TEST_F(PhysicsTest, PendingJointsCacheTheirSetters)

@@ -499,6 +499,8 @@ TEST_F(PhysicsTest, RefusalsLogAndChangeNothing)
         {"moment 0", [&] { return body->setMoment(0), body->getMoment() > 0; }},
         {"mass -1", [&] { return body->setMass(-1), body->getMass() > 0; }},
         {"polygon of 2 points", [&] { return PhysicsShapePolygon::create(points, 2) == nullptr; }},
+        {"polygon of 3 equal points", [&] { return PhysicsShapePolygon::create(std::vector<Vec2>(3, Vec2(4, 4)).data(), 3) == nullptr; }},
+        {"polygon of collinear points", [&] { return PhysicsBody::createPolygon(std::vector<Vec2>{{0, 0}, {1, 1}, {3, 3}, {2, 2}}.data(), 4) == nullptr; }},
         {"polygon of no array", [&] { return PhysicsBody::createPolygon(nullptr, 3) == nullptr; }},
         {"chain of 1 point", [&] { return PhysicsShapeEdgeChain::create(points, 1) == nullptr; }},
         {"edge polygon of 1 point", [&] { return PhysicsBody::createEdgePolygon(points, 1) == nullptr; }},
@@ -506,7 +508,7 @@ TEST_F(PhysicsTest, RefusalsLogAndChangeNothing)
         {"NaN box", [&] { return PhysicsShapeBox::create(Size(NAN, 1)) == nullptr; }},
         {"negative border", [&] { return PhysicsShapeEdgeSegment::create(Vec2(0, 0), Vec2(1, 1), {}, -1) == nullptr; }},
         {"infinite edge box", [&] { return PhysicsBody::createEdgeBox(Size(INFINITY, 1)) == nullptr; }},
-        {"gear ratio 0", [&] { return PhysicsJointGear::construct(body, body, 0, 0) == nullptr; }},
+        {"gear ratio 0", [&] { return PhysicsJointGear::construct(body, PhysicsBody::createCircle(5), 0, 0) == nullptr; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -515,11 +517,169 @@ TEST_F(PhysicsTest, RefusalsLogAndChangeNothing)
         EXPECT_TRUE(unchanged);
         EXPECT_GE(testsupport::lineCount(text), 1);
     }
-    // Resting needs a space that lets bodies sleep; none is given one.
+    // A body in no space cannot rest; one in the scene's space can.
+    EXPECT_EQ(testsupport::lineCount(testsupport::logOf([] { PhysicsBody::create()->setResting(true); })), 1);
     frame(0);
     body->setResting(true);
+    EXPECT_TRUE(body->isResting());
+}
+
+// A scene kept only by a retain, let go by a contact listener during a step
+// or by a query's callback: the world holds its scene until the call ends.
+TEST_F(PhysicsTest, ASceneReleasedInsideAStepOrAQueryOutlivesTheCall)
+{
+    enum Way { Step, Point, Box, Ray };
+    for (const Way way : {Step, Point, Box, Ray}) {
+        SCOPED_TRACE(way);
+        Scene* off = Scene::createWithPhysics();
+        off->retain();
+        pool.clear();
+        PhysicsWorld* offWorld = off->getPhysicsWorld();
+        offWorld->setAutoStep(false);
+        Node* ground = Node::create();
+        off->addChild(ground);
+        ground->setPhysicsBody(PhysicsBody::createEdgeBox(Size(400, 400)));
+        ground->getPhysicsBody()->setContactTestBitmask(-1);
+        Node* crate = Node::create();
+        crate->setPosition(0, -185);
+        off->addChild(crate);
+        crate->setPhysicsBody(PhysicsBody::createBox(Size(20, 20)));
+        crate->getPhysicsBody()->setContactTestBitmask(-1);
+        offWorld->step(1.0f / 60);
+        bool released = false;
+        const auto letGo = [&] {
+            if (!released)
+                off->release();
+            released = true;
+        };
+        auto* listener = EventListenerPhysicsContact::create();
+        listener->onContactBegin = [&](PhysicsContact&) { return letGo(), true; };
+        off->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+        const auto shapeFound = [&](PhysicsWorld&, PhysicsShape&, void*) { return letGo(), true; };
+        switch (way) {
+        case Step:
+            for (int i = 0; i < 120 && !released; ++i)
+                offWorld->step(1.0f / 60);
+            break;
+        case Point: offWorld->queryPoint(shapeFound, Vec2(0, -185), nullptr); break;
+        case Box: offWorld->queryRect(shapeFound, Rect(-50, -199, 100, 30), nullptr); break;
+        case Ray:
+            offWorld->rayCast([&](PhysicsWorld&, const PhysicsRayCastInfo&, void*) { return letGo(), true; },
+                              Vec2(0, 0), Vec2(0, -300), nullptr);
+            break;
+        }
+        director->getEventDispatcher()->removeEventListener(listener);
+        EXPECT_TRUE(released);
+    }
+}
+
+// ---- resting and the node-to-body pass ----
+
+TEST_F(PhysicsTest, ARestingBodyStaysAtRestUntilItsNodeMoves)
+{
+    world->setGravity(Vec2(0, -98));
+    PhysicsBody* body = PhysicsBody::createBox(Size(20, 20));
+    Node* node = nodeWith(body, Vec2(0, 100));
+    PhysicsBody* kinematic = PhysicsBody::createBox(Size(20, 20));
+    nodeWith(kinematic, Vec2(100, 100));
+    kinematic->setDynamic(false);
+    for (int i = 0; i < 5; ++i)
+        frame(1.0f / 60);
+    // from a frame
+    body->setResting(true);
+    EXPECT_TRUE(body->isResting());
+    const Vec2 rested = node->getPosition();
+    for (int i = 0; i < 60; ++i)
+        frame(1.0f / 60);
+    EXPECT_TRUE(body->isResting());
+    EXPECT_EQ(node->getPosition(), rested);
+    // a node the script moves still moves its body
+    node->setPosition(50, 50);
+    frame(1.0f / 60);
+    EXPECT_NEAR(body->getPosition().x, 50, 0.01f);
+    EXPECT_LT(body->getPosition().y, 50);
     EXPECT_FALSE(body->isResting());
-    PhysicsBody::create()->setResting(true);
+    // from a callback inside the library, once the query is over
+    world->queryPoint(
+        [&](PhysicsWorld&, PhysicsShape&, void*) {
+            body->setResting(true);
+            EXPECT_FALSE(body->isResting());
+            return false;
+        },
+        body->getPosition(), nullptr);
+    EXPECT_TRUE(body->isResting());
+    for (int i = 0; i < 60; ++i)
+        frame(1.0f / 60);
+    EXPECT_TRUE(body->isResting());
+    body->setResting(false);
+    EXPECT_FALSE(body->isResting());
+    // a body that does not move cannot rest
+    EXPECT_EQ(testsupport::lineCount(testsupport::logOf([&] { kinematic->setResting(true); })), 1);
+    EXPECT_FALSE(kinematic->isResting());
+    // nor one touching a body that is not static (the library would abort
+    // or hang): boxes on an edge box's floor, side by side
+    nodeWith(PhysicsBody::createEdgeBox(Size(400, 400)));
+    PhysicsBody* left = PhysicsBody::createBox(Size(20, 20));
+    nodeWith(left, Vec2(0, -190));
+    PhysicsBody* right = PhysicsBody::createBox(Size(20, 20));
+    nodeWith(right, Vec2(20, -190));
+    for (int i = 0; i < 30; ++i)
+        frame(1.0f / 60);
+    for (PhysicsBody* touching : {left, right}) {
+        EXPECT_EQ(testsupport::lineCount(testsupport::logOf([&] { touching->setResting(true); })), 1);
+        EXPECT_FALSE(touching->isResting());
+    }
+    for (int i = 0; i < 30; ++i)
+        frame(1.0f / 60);
+}
+
+// A scale, position or rotation that is not finite is refused with a line
+// when it arrives, not on every update; the body keeps its last one and the others stay put.
+TEST_F(PhysicsTest, ANodeValueThatIsNotFiniteIsRefusedOnce)
+{
+    world->setGravity(Vec2(0, -98));
+    PhysicsBody* ground = PhysicsBody::createEdgeBox(Size(400, 400));
+    nodeWith(ground);
+    struct Case {
+        const char* name;
+        std::function<void(Node*)> spoil;
+    };
+    const Case cases[] = {
+        {"scale inf", [](Node* n) { n->setScale(INFINITY); }},
+        {"scale product past float", [](Node* n) { n->setScale(1e30f); n->getChildren().at(0)->setScale(1e30f); }},
+        {"position NaN", [](Node* n) { n->setPosition(NAN, 0); }},
+        {"rotation inf", [](Node* n) { n->setRotation(INFINITY); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* holder = Node::create();
+        scene->addChild(holder);
+        PhysicsBody* box = PhysicsBody::createBox(Size(20, 20));
+        nodeWith(box, Vec2(0, -150), holder);
+        PhysicsBody* neighbour = PhysicsBody::createBox(Size(20, 20));
+        nodeWith(neighbour, Vec2(25, -150));
+        frame(1.0f / 60);
+        const float area = box->getArea();
+        // a spoilt scale or rotation spoils the node's position too
+        const std::string first = testsupport::logOf([&] {
+            c.spoil(holder);
+            frame(1.0f / 60);
+        });
+        EXPECT_GE(testsupport::lineCount(first), 1);
+        EXPECT_LE(testsupport::lineCount(first), 2);
+        const std::string later = testsupport::logOf([&] {
+            for (int i = 0; i < 60; ++i)
+                frame(1.0f / 60);
+        });
+        EXPECT_EQ(later, "");
+        EXPECT_EQ(box->getArea(), area);
+        EXPECT_TRUE(std::isfinite(box->getPosition().y));
+        EXPECT_GT(neighbour->getPosition().y, -201);
+        EXPECT_LT(neighbour->getPosition().y, -150);
+        world->removeBody(box);
+        world->removeBody(neighbour);
+        holder->removeFromParent();
+    }
 }
 
 } // namespace physics_test

@@ -356,11 +356,9 @@ TEST_F(Physics3DTest, ConstraintsLeaveTheWorldWithTheirBody)
         own->addPhysics3DConstraint(Physics3DPointToPointConstraint::create(a, b, Vec3(1, 0, 0), Vec3(-1, 0, 0)));
         own->addPhysics3DConstraint(Physics3DPointToPointConstraint::create(a, Vec3(0, 0.5f, 0)));
         pool.clear();
-        ASSERT_EQ(WorldPeek::bt(own)->getNumConstraints(), 2) << way;
-        // The library cannot step a constraint between dynamic bodies it
-        // does not hold.
-        if (way != DestroyUnlisted)
-            own->stepSimulate(1.0f / 60);
+        // Constraints of unlisted bodies wait outside the library world.
+        ASSERT_EQ(WorldPeek::bt(own)->getNumConstraints(), way == DestroyUnlisted ? 0 : 2) << way;
+        own->stepSimulate(1.0f / 60);
         switch (way) {
         case Remove: own->removePhysics3DObject(a); break;
         case RemoveAll: own->removeAllPhysics3DObjects(); break;
@@ -381,6 +379,151 @@ TEST_F(Physics3DTest, ConstraintsLeaveTheWorldWithTheirBody)
         a->release();
         b->release();
     }
+}
+
+// A constraint waits outside the library world until each of its bodies is
+// listed there; the library cannot step one whose bodies it does not hold.
+TEST_F(Physics3DTest, ConstraintsWaitForTheirBodies)
+{
+    Physics3DRigidBody* a = box(1, Vec3());
+    Physics3DRigidBody* b = box(1, Vec3(2, 0, 0));
+    world->addPhysics3DConstraint(Physics3DPointToPointConstraint::create(a, b, Vec3(1, 0, 0), Vec3(-1, 0, 0)));
+    world->addPhysics3DConstraint(Physics3DPointToPointConstraint::create(a, Vec3(0, 0.5f, 0)));
+    EXPECT_EQ(WorldPeek::bt(world)->getNumConstraints(), 0);
+    EXPECT_EQ(a->getConstraintCount(), 2u);
+    steps(1);
+    world->addPhysics3DObject(a);
+    EXPECT_EQ(WorldPeek::bt(world)->getNumConstraints(), 1);
+    steps(1);
+    world->addPhysics3DObject(b);
+    EXPECT_EQ(WorldPeek::bt(world)->getNumConstraints(), 2);
+    steps(10);
+    // the pair holds: the two bodies stay 2 apart
+    EXPECT_NEAR(positionOf(b).distance(positionOf(a)), 2.0f, 0.05f);
+    // a body that leaves takes its constraints along for good
+    world->removePhysics3DObject(b);
+    EXPECT_EQ(WorldPeek::bt(world)->getNumConstraints(), 1);
+    world->addPhysics3DObject(b);
+    EXPECT_EQ(WorldPeek::bt(world)->getNumConstraints(), 1);
+    steps(1);
+}
+
+// A collision callback that releases the scene kept only by a retain, during
+// the scene's step: the scene and its world are held until the step ends.
+TEST_F(Physics3DTest, ASceneReleasedByACollisionCallbackOutlivesItsStep)
+{
+    Scene* off = Scene::createWithPhysics();
+    off->retain();
+    pool.clear();
+    Physics3DWorld* offWorld = off->getPhysics3DWorld();
+    offWorld->addPhysics3DObject(box(0, Vec3(0, -0.5f, 0), Vec3(20, 1, 20)));
+    Physics3DRigidBody* falling = box(1, Vec3(0, 0.6f, 0));
+    offWorld->addPhysics3DObject(falling);
+    pool.clear();
+    bool released = false;
+    falling->setCollisionCallback([&](const Physics3DCollisionInfo&) {
+        if (!released)
+            off->release();
+        released = true;
+    });
+    for (int i = 0; i < 120 && !released; ++i)
+        off->stepPhysicsAndNavigation(1.0f / 60);
+    EXPECT_TRUE(released);
+}
+
+// A step or a collision check asked for from a collision callback is dropped
+// with a line, not nested without end.
+TEST_F(Physics3DTest, AStepInsideAStepIsDropped)
+{
+    world->addPhysics3DObject(box(0, Vec3(0, -0.5f, 0), Vec3(20, 1, 20)));
+    std::vector<Physics3DRigidBody*> stack;
+    for (int i = 0; i < 4; ++i) {
+        stack.push_back(box(1, Vec3(0, 0.5f + i, 0)));
+        world->addPhysics3DObject(stack.back());
+    }
+    int calls = 0;
+    stack.front()->setCollisionCallback([&](const Physics3DCollisionInfo&) {
+        ++calls;
+        world->stepSimulate(1.0f / 60);
+        world->collisionChecking();
+    });
+    const std::string text = testsupport::logOf([&] { steps(3); });
+    EXPECT_GT(calls, 0);
+    EXPECT_EQ(testsupport::lineCount(text), 2 * calls);
+    // outside a step a check runs the callbacks
+    const int before = calls;
+    testsupport::logOf([&] { world->collisionChecking(); });
+    EXPECT_GT(calls, before);
+}
+
+// A long ray is cut to the world's bounds before the library walks it: over
+// a height field it would otherwise not return.
+TEST_F(Physics3DTest, LongRaysAnswerOverTerrainAndBoxes)
+{
+    const std::vector<float> flat(65 * 65, 0.0f);
+    struct Ground {
+        const char* name;
+        Physics3DShape* shape;
+        Vec3 at;
+    };
+    const Ground grounds[] = {
+        {"terrain", Physics3DShape::createHeightfield(65, 65, flat.data(), 1, -1, 1, true, false), Vec3()},
+        {"box", Physics3DShape::createBox(Vec3(64, 1, 64)), Vec3(0, -0.5f, 0)},
+    };
+    const Vec3 cam(0, 10, 0);
+    Vec3 dir(1, -0.5f, 0);
+    dir.normalize();
+    for (const Ground& g : grounds) {
+        SCOPED_TRACE(g.name);
+        Physics3DRigidBodyDescription description;
+        description.mass = 0;
+        description.shape = g.shape;
+        description.originalTransform = translation(g.at.x, g.at.y, g.at.z);
+        Physics3DRigidBody* ground = Physics3DRigidBody::create(&description);
+        world->addPhysics3DObject(ground);
+        steps(1);
+        for (const float length : {1e3f, 1e6f, 1e8f, 1e30f}) {
+            SCOPED_TRACE(length);
+            Physics3DRayCastResult result;
+            ASSERT_TRUE(world->rayCast(cam, cam + dir * length, &result));
+            EXPECT_EQ(result.hitObj, ground);
+            EXPECT_NEAR(result.hitPosition.x, 20, 0.01f);
+            EXPECT_NEAR(result.hitPosition.y, 0, 0.01f);
+        }
+        Physics3DRayCastResult result;
+        std::string text = testsupport::logOf([&] { EXPECT_FALSE(world->rayCast(cam, cam + dir * INFINITY, &result)); });
+        EXPECT_EQ(testsupport::lineCount(text), 1);
+        EXPECT_EQ(result.hitObj, nullptr);
+        // a ray that misses the bounds misses
+        EXPECT_FALSE(world->rayCast(Vec3(0, 100, 0), Vec3(1e8f, 100, 0), &result));
+        world->removePhysics3DObject(ground);
+    }
+}
+
+TEST_F(Physics3DTest, HingeAxesOfNoDirectionAreRefused)
+{
+    Physics3DRigidBody* a = box(1, Vec3());
+    Physics3DRigidBody* b = box(1, Vec3(2, 0, 0));
+    const Vec3 good(0, 1, 0);
+    for (const Vec3& axis : {Vec3(0, 0, 0), Vec3(NAN, 1, 0), Vec3(INFINITY, 0, 0), Vec3(1e30f, 0, 0), Vec3(1e-30f, 0, 0)}) {
+        SCOPED_TRACE(testing::PrintToString(std::vector<float>{axis.x, axis.y, axis.z}));
+        std::string text = testsupport::logOf([&] {
+            EXPECT_EQ(Physics3DHingeConstraint::create(a, b, Vec3(), Vec3(), axis, good), nullptr);
+            EXPECT_EQ(Physics3DHingeConstraint::create(a, b, Vec3(), Vec3(), good, axis), nullptr);
+            EXPECT_EQ(Physics3DHingeConstraint::create(a, Vec3(), axis), nullptr);
+        });
+        EXPECT_EQ(testsupport::lineCount(text), 3);
+    }
+    Physics3DHingeConstraint* hinge = Physics3DHingeConstraint::create(a, b, Vec3(1, 0, 0), Vec3(-1, 0, 0), good, good);
+    ASSERT_NE(hinge, nullptr);
+    world->addPhysics3DObject(a);
+    world->addPhysics3DObject(b);
+    world->addPhysics3DConstraint(hinge);
+    const std::string text = testsupport::logOf([&] { hinge->setAxis(Vec3()); });
+    EXPECT_EQ(testsupport::lineCount(text), 1);
+    steps(5);
+    EXPECT_TRUE(std::isfinite(positionOf(b).x));
+    EXPECT_TRUE(std::isfinite(positionOf(b).y));
 }
 
 } // namespace physics3d_test

@@ -26,15 +26,7 @@ F.only = os.getenv("VEVED_FORMS_ONLY")
 
 -- Rows left out of a form, with the reason: "module.Class:row" or
 -- "module.Class" (a node class of the tree form).
-local physicsQuery = "a query's callback whose handler removes the box it reports, lets go of the physics scene " ..
-  "and empties the sweep's scene (with or without removeAllBodies): when the scene goes, ~PhysicsWorld " ..
-  "(PhysicsWorld.cpp:134) releases a body whose ~PhysicsBody (PhysicsBody.cpp:177) removes it from the space: " ..
-  "SEGV in cpArrayDeleteObj from cpSpaceRemoveBody"
-F.skip = {
-  ["cc.PhysicsWorld:queryRect"] = physicsQuery,
-  ["cc.PhysicsWorld:queryPoint"] = physicsQuery,
-  ["cc.PhysicsWorld:rayCast"] = physicsQuery,
-}
+F.skip = {}
 
 -- Rows the handler of the form "during a script call" does not call
 -- again inside itself, with the reason.

@@ -9,6 +9,7 @@
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/LuaRegistrars.h"
 #include "scripting/lua-engine/ToluaFix.h"
+#include "support/LogCapture.h"
 #include "support/LuaSceneFixture.h"
 #include "support/NavMeshFiles.h"
 #include "support/TempDir.h"
@@ -144,7 +145,7 @@ TEST_F(NavMeshBindings, TextsAndResults)
         {"a:setUserData()", methodCount("cc.NavMeshAgent:setUserData", 0, 1)},
         {"a:getUserData() == a", "true"},
         {"a:setObstacleAvoidanceType(258):getObstacleAvoidanceType()", "2"},
-        {"a:setObstacleAvoidanceType(-1):getObstacleAvoidanceType()", "255"},
+        {"a:setObstacleAvoidanceType(-1):getObstacleAvoidanceType()", "2"},
         {"a:setMaxSpeed('5'):getMaxSpeed()", "5"},
         {"a:getCurrentOffMeshLinkData().startPosition.x .. ' ' .. a:getCurrentOffMeshLinkData().endPosition.z", "0 0"},
         {"a:isOnOffMeshLink()", "false"},
@@ -376,6 +377,46 @@ TEST_F(NavMeshBindings, HostileValuesOnALoadedMesh)
     check({{"(function() for _, n in ipairs(walkers) do local p = n:getPosition3D()\n"
             "  if p.x ~= p.x or math.abs(p.x) > 1e6 or p.z ~= p.z then return false end end return true end)()",
             "true"}});
+}
+
+// The 8-bit fields and the setter's argument go through the checked
+// conversion (NaN, infinities refused with a line), keep the low 8 bits of
+// what it accepts, and the agent then refuses a type past the crowd's
+// tables: the default (filter 0, avoidance 3) or the held value stays.
+TEST_F(NavMeshBindings, AgentBytesAreCheckedWhereTheyEnter)
+{
+    struct Case {
+        const char* given;
+        int byte;      // what the table reader keeps (-1: refused)
+        int created;   // the avoidance type of an agent made with it
+        int set;       // after setting it on an agent holding 5
+    };
+    const Case cases[] = {
+        {"0", 0, 0, 0},       {"7", 7, 7, 7},         {"8", 8, 3, 5},     {"15", 15, 3, 5},      {"16", 16, 3, 5},
+        {"255", 255, 3, 5},   {"256", 0, 0, 0},       {"-1", 255, 3, 5},  {"0 / 0", -1, 3, 5},   {"math.huge", -1, 3, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        std::string text = testsupport::logOf([&] {
+            const NavMeshAgentParameters p = agentTable(std::string("{queryFilterType = ") + c.given +
+                                                        ", obstacleAvoidanceType = " + c.given + "}");
+            EXPECT_EQ(p.queryFilterType, c.byte < 0 ? 0 : c.byte);
+            EXPECT_EQ(p.obstacleAvoidanceType, c.byte < 0 ? 3 : c.byte);
+        });
+        EXPECT_EQ(testsupport::lineCount(text), c.byte < 0 ? 2 : 0);
+        text = testsupport::logOf([&] {
+            EXPECT_EQ(std::to_string(c.created),
+                      eval(std::string("cc.NavMeshAgent:create({obstacleAvoidanceType = ") + c.given +
+                           "}):getObstacleAvoidanceType()"));
+        });
+        EXPECT_EQ(testsupport::lineCount(text), c.created == c.byte ? 0 : 1);
+        text = testsupport::logOf([&] {
+            EXPECT_EQ(std::to_string(c.set), eval(std::string("(function() local a = cc.NavMeshAgent:create({})\n"
+                                                              "a:setObstacleAvoidanceType(5) a:setObstacleAvoidanceType(") +
+                                                  c.given + ") return a:getObstacleAvoidanceType() end)()"));
+        });
+        EXPECT_EQ(testsupport::lineCount(text), c.set == c.byte ? 0 : 1);
+    }
 }
 
 // The debug drawing through the debug camera set from Lua.

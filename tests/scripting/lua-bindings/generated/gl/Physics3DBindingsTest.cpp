@@ -551,4 +551,53 @@ TEST_F(Physics3DBindings, DebugLinesFromLua)
     EXPECT_EQ(0, lit());
 }
 
+// A collision callback that releases the off-screen scene holding the world,
+// during the scene's step, the world's step or its collision check: the call
+// holds what it works on until it returns.
+TEST_F(Physics3DBindings, ASceneReleasedByACollisionCallbackOutlivesTheStep)
+{
+    run("function offScene()\n"
+        "  local s = cc.Scene:createWithPhysics() s:retain()\n"
+        "  local w = s:getPhysics3DWorld()\n"
+        "  w:addPhysics3DObject(cc.Physics3DRigidBody:create({mass = 0,\n"
+        "      shape = cc.Physics3DShape:createBox({x = 20, y = 1, z = 20})}))\n"
+        "  local rb = cc.Physics3DRigidBody:create({mass = 1, shape = cc.Physics3DShape:createBox({x = 1, y = 1, z = 1}),\n"
+        "      originalTransform = {1,0,0,0, 0,1,0,0, 0,0,1,0, 0,1,0,1}})\n"
+        "  w:addPhysics3DObject(rb)\n"
+        "  local holder = {scene = s}\n"
+        "  rb:setCollisionCallback(function()\n"
+        "    if holder.scene then local x = holder.scene holder.scene = nil x:release() end end)\n"
+        "  return s, w, holder\n"
+        "end\n"
+        "done = {}\n"
+        "for _, way in ipairs({'scene', 'step', 'check'}) do\n"
+        "  local s, w, holder = offScene()\n"
+        "  for i = 1, 120 do\n"
+        "    if not holder.scene then break end\n"
+        "    if way == 'scene' then s:stepPhysicsAndNavigation(1 / 60)\n"
+        "    elseif way == 'step' or i == 1 then w:stepSimulate(1 / 60)\n"
+        "    else w:collisionChecking() end\n"
+        "  end\n"
+        "  if not holder.scene then done[#done + 1] = way end\n"
+        "end");
+    EXPECT_EQ("scene step check", eval("table.concat(done, ' ')"));
+    frame();
+}
+
+// A long ray over a height field answers; a ray with an end that is not
+// finite is a miss.
+TEST_F(Physics3DBindings, LongRaysOverTerrain)
+{
+    run("samples = {} for i = 1, 65 * 65 do samples[i] = 0 end\n"
+        "sc = cc.Scene:createWithPhysics() sc:retain() w = sc:getPhysics3DWorld()\n"
+        "ground = cc.Physics3DRigidBody:create({mass = 0,\n"
+        "    shape = cc.Physics3DShape:createHeightfield(65, 65, samples, 1, -1, 1, true, false)})\n"
+        "w:addPhysics3DObject(ground) w:stepSimulate(1 / 60)\n"
+        "function hitX(length) local d = 1 / math.sqrt(1.25)\n"
+        "  local ok, r = w:rayCast({x = 0, y = 10, z = 0}, {x = d * length, y = 10 - 0.5 * d * length, z = 0}, {})\n"
+        "  return ok and r.hitObj == ground and string.format('%.2f', r.hitPosition.x) or tostring(ok) end");
+    check({{"hitX(1e3)", "20.00"}, {"hitX(1e8)", "20.00"}, {"hitX(1e30)", "20.00"}, {"hitX(math.huge)", "false"}});
+    run("sc:release()");
+}
+
 } // namespace physics3dbindings_test
