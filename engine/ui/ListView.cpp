@@ -262,20 +262,10 @@ void ListView::removeChild(Node* child, bool cleanup)
     if (!child)
         return;
     // Kept alive until the inner container has let it go.
-    child->retain();
-    if (auto* widget = dynamic_cast<Widget*>(child)) {
-        const ssize_t index = getIndex(widget);
-        if (index != -1) {
-            if (_curSelectedIndex > index)
-                --_curSelectedIndex;
-            else if (_curSelectedIndex == index)
-                _curSelectedIndex = -1;
-            _items.eraseObject(widget);
-        }
-        markItemsChanged();
-    }
+    KeepAlive keep(child);
+    itemLeftContainer(child);
     ScrollView::removeChild(child, cleanup);
-    child->release();
+    markItemsChanged();
     requestDoLayout();
 }
 
