@@ -128,6 +128,10 @@ BENCHMARK(BM_ListViewDrag)
 // Filling a list view with plain widgets, one pushBackCustomItem each.
 void BM_ListViewFill(benchmark::State& state)
 {
+    if (!benchsupport::sharedStencilDirector("veved-list-view-bench", kListBenchWidth, kListBenchHeight)) {
+        state.SkipWithError("no GL window");
+        return;
+    }
     for (auto _ : state) {
         veved2d::ui::ListView* list = veved2d::ui::ListView::create();
         list->retain();
@@ -142,7 +146,7 @@ void BM_ListViewFill(benchmark::State& state)
     }
     state.counters["items"] = static_cast<double>(state.range(0));
 }
-BENCHMARK(BM_ListViewFill)->ArgName("items")->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListViewFill)->ArgName("items")->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

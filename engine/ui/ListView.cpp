@@ -389,7 +389,9 @@ void ListView::applyItemLayoutParameter(Widget* item)
     if (made)
         parameter = LinearLayoutParameter::create();
     const bool atHint = _layoutItemIndex >= 0 && _layoutItemIndex < _items.size() && _items.at(_layoutItemIndex) == item;
-    const ssize_t index = atHint ? _layoutItemIndex : getIndex(item);
+    // An item outside the inner container is in no place of the list (an
+    // item being added): no search for it.
+    const ssize_t index = atHint ? _layoutItemIndex : item->getParent() == getInnerContainer() ? getIndex(item) : -1;
     const ssize_t last = _items.size() - 1;
     switch (getDirection()) {
     case Direction::VERTICAL: {
