@@ -472,6 +472,35 @@ TEST_F(TableTest, ADataSourceRemovingTheTableWhileAskedForACellLetsTheScrollFini
     frame();
 }
 
+TEST_F(TableTest, ADataSourceRemovingTheTableDuringADragsDecelerationEndsIt)
+{
+    Rows rows(20);
+    TableView* table = TableView::create(&rows, Size(100, 60));
+    table->setPosition(100, 50);
+    const ssize_t children = scene()->getChildrenCount();
+    scene()->addChild(table); // the scene holds the only reference
+    frame();
+    const float t = threshold();
+    // Up by the threshold, then 3 points a frame: the content follows and
+    // decelerates towards the lower rows.
+    touch(0, Phase::Begin, Vec2(150, 75));
+    touch(0, Phase::Move, Vec2(150, 75 + 2 * t));
+    touch(0, Phase::Move, Vec2(150, 78 + 2 * t));
+    touch(0, Phase::End, Vec2(150, 78 + 2 * t));
+    int removed = 0;
+    rows.onAsk = [&removed](TableView* t, ssize_t) {
+        ++removed;
+        t->removeFromParent();
+    };
+    for (int i = 0; i < 30 && removed == 0; ++i)
+        frame();
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(scene()->getChildrenCount(), children);
+    frame();
+    frame();
+    EXPECT_EQ(removed, 1);
+}
+
 TEST_F(TableTest, InsertingACellWhileTheSourceShrinksAndReloadsFreesTheNewCell)
 {
     Rows rows(20);
