@@ -125,6 +125,29 @@ BENCHMARK(BM_ListViewDrag)
     ->Iterations(400)
     ->Unit(benchmark::kMillisecond);
 
+// Filling a list view with plain widgets, one pushBackCustomItem each.
+void BM_ListViewFill(benchmark::State& state)
+{
+    if (!benchsupport::sharedStencilDirector("veved-list-view-bench", kListBenchWidth, kListBenchHeight)) {
+        state.SkipWithError("no GL window");
+        return;
+    }
+    for (auto _ : state) {
+        veved2d::ui::ListView* list = veved2d::ui::ListView::create();
+        list->retain();
+        list->setContentSize(veved2d::Size(kListBenchWidth, kListBenchHeight));
+        for (int64_t i = 0; i < state.range(0); ++i) {
+            auto* item = veved2d::ui::Widget::create();
+            item->setContentSize(veved2d::Size(kListItemSide, kListItemSide));
+            list->pushBackCustomItem(item);
+        }
+        list->release();
+        veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    }
+    state.counters["items"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_ListViewFill)->ArgName("items")->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

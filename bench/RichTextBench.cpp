@@ -117,6 +117,28 @@ void BM_LabelPerWord5000Words(benchmark::State& state)
 }
 BENCHMARK(BM_LabelPerWord5000Words)->Unit(benchmark::kMillisecond);
 
+// The parse of "<b>a" repeated, then the end tags: the nesting grows with
+// the input (past the open-element bound the tags push nothing).
+void BM_RichTextParseNestedTags(benchmark::State& state)
+{
+    if (!richBenchWindow()) {
+        state.SkipWithError("no GL window");
+        return;
+    }
+    std::string markup;
+    for (int64_t i = 0; i < state.range(0); ++i)
+        markup += "<b>a";
+    for (int64_t i = 0; i < state.range(0); ++i)
+        markup += "</b>";
+    for (auto _ : state) {
+        veved2d::ui::RichText* rt = veved2d::ui::RichText::createWithXML(markup);
+        benchmark::DoNotOptimize(rt);
+        drainRichPool();
+    }
+    state.counters["tags"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_RichTextParseNestedTags)->ArgName("tags")->Arg(1000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -397,6 +397,9 @@ void BitmapDC::drawLines(int rectX, int rectY, int rectW, int rectH, unsigned fl
         const int baseline = rectY + static_cast<int>(n) * height + ascent;
 
         for (size_t i = line.begin; i < line.end; ++i) {
+            // Past the right edge nothing more of the line shows.
+            if (penX >= clipRight)
+                break;
             const char32_t ch = _text[i];
             const int advance = advanceOf(ch);
             if (advance == 0 && ch < 0x20)
@@ -492,6 +495,16 @@ int BitmapDC::drawText(const std::string& text, int& width, int& height, int ali
         rectH = newHeight;
     }
 
+    // A bitmap over the limit is cut to it: the text is clipped at the
+    // edge, as a text taller than its height is.
+    if (width > bitmapdc_detail::kMaxBitmapSide || height > bitmapdc_detail::kMaxBitmapSide
+        || static_cast<long long>(width) * height > bitmapdc_detail::kMaxBitmapPixels) {
+        log("BitmapDC::drawText: a %d x %d bitmap is cut to the limit", width, height);
+        width = std::min(width, bitmapdc_detail::kMaxBitmapSide);
+        height = std::min(height, bitmapdc_detail::kMaxBitmapSide);
+        if (static_cast<long long>(width) * height > bitmapdc_detail::kMaxBitmapPixels)
+            height = static_cast<int>(bitmapdc_detail::kMaxBitmapPixels / width);
+    }
     if (!prepareBitmap(width, height) || !_hasBitmap || !_font)
         return 0;
     drawLines(rectX, rectY, rectW, rectH, flags);

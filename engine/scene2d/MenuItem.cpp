@@ -641,13 +641,17 @@ void MenuItemToggle::setSelectedIndex(std::uint32_t index)
         return;
     }
     _selectedIndex = index;
-    if (_selectedItem)
-        _selectedItem->removeFromParentAndCleanup(false);
-    _selectedItem = _subItems.at(static_cast<ssize_t>(index));
-    addChild(_selectedItem);
-    const Size& size = _selectedItem->getContentSize();
+    // The old item goes only while it lives and is still the toggle's child.
+    if (MenuItem* old = _selectedItem.get())
+        if (old->getParent() == this)
+            old->removeFromParentAndCleanup(false);
+    MenuItem* item = _subItems.at(static_cast<ssize_t>(index));
+    _selectedItem = item;
+    if (item->getParent() != this)
+        addChild(item);
+    const Size& size = item->getContentSize();
     setContentSize(size);
-    _selectedItem->setPosition(size.width / 2, size.height / 2);
+    item->setPosition(size.width / 2, size.height / 2);
 }
 
 void MenuItemToggle::activate()

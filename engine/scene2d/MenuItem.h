@@ -272,7 +272,9 @@ protected:
     MenuItemToggle() = default;
 
     std::uint32_t _selectedIndex = 0;
-    MenuItem* _selectedItem = nullptr;
+    // Weak: the item shown is kept by the toggle's child list while it is
+    // one, and by _subItems while it is listed; a script can end both.
+    WeakRef<MenuItem> _selectedItem;
     Vector<MenuItem*> _subItems;
 };
 

@@ -352,10 +352,14 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
         if (_running && _isTransitionFinished && child->getParent() == this)
             child->onEnterTransitionDidFinish();
     }
-    if (_cascadeColorEnabled)
-        applyCascadeColor();
-    if (_cascadeOpacityEnabled)
-        applyCascadeOpacity();
+    // The new child (and its subtree) takes this node's displayed colour
+    // and opacity; the other children have them already.
+    if (child->getParent() == this) {
+        if (_cascadeColorEnabled)
+            child->updateDisplayedColor(getDisplayedColor());
+        if (_cascadeOpacityEnabled)
+            child->updateDisplayedOpacity(getDisplayedOpacity());
+    }
 }
 
 Node* Node::getChildByTag(int tag) const

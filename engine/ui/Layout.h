@@ -135,6 +135,7 @@ protected:
     void copyOwnProperties(Widget* model) override;
 
     // Focus search helpers.
+    Widget* searchInLayout(FocusDirection direction, Widget* current, const FocusSearch& search);
     Widget* passFocusToChild(FocusDirection direction, Widget* current);
     void chooseChildSearch(FocusDirection direction, Widget* base);
     int findNearestChildIndex(FocusDirection direction, Widget* base);
@@ -151,7 +152,13 @@ protected:
     // A layout candidate is entered, a widget focused.
     Widget* enterOrFocus(FocusDirection direction, Widget* current, Widget* candidate);
     Widget* childWidgetFrom(int index) const;
+    // A child can take the focus when it is focus-enabled and, for a
+    // layout, holds a focusable widget at some depth and was not entered
+    // yet in the search under way; layouts that cannot are skipped as
+    // focus-disabled widgets are.
     bool hasFocusableChild() const;
+    bool holdsFocusableWidget() const;
+    static bool isFocusCandidate(Widget* widget);
     int firstFocusableChildIndex() const;
     Widget* firstNonLayoutWidget() const;
     static bool isAtContainerEdge(Widget* widget, FocusDirection direction);

@@ -30,12 +30,20 @@ int childIndexOf(Node* parent, Node* child)
 
 Widget* Layout::findNextFocusedWidget(FocusDirection direction, Widget* current)
 {
+    FocusSearch search;
+    return search.settle(searchInLayout(direction, current, search), current);
+}
+
+Widget* Layout::searchInLayout(FocusDirection direction, Widget* current, const FocusSearch& search)
+{
     if (_isFocusPassing || isFocused()) {
         _isFocusPassing = false;
         auto* parent = dynamic_cast<Layout*>(getParent());
         if (_passFocusToChild) {
             Widget* w = passFocusToChild(direction, current);
-            if (!dynamic_cast<Layout*>(w) || !parent)
+            // After a focus event the handlers may have freed w, or this
+            // layout: the event decided, nothing of them is read.
+            if (search.focusMoved() || !dynamic_cast<Layout*>(w) || !parent)
                 return w;
         } else if (!parent) {
             return this;
@@ -88,7 +96,7 @@ Widget* Layout::focusChildStep(FocusDirection direction, Widget* current, int st
                 return Widget::findNextFocusedWidget(direction, this);
             break;
         }
-        if (candidate->isFocusEnabled())
+        if (isFocusCandidate(candidate))
             return enterOrFocus(direction, current, candidate);
         current = candidate;
     }
@@ -99,10 +107,16 @@ Widget* Layout::focusChildStep(FocusDirection direction, Widget* current, int st
 
 Widget* Layout::enterOrFocus(FocusDirection direction, Widget* current, Widget* candidate)
 {
+    // The kind is read before any focus event: a handler may free the
+    // candidate.
     if (auto* layout = dynamic_cast<Layout*>(candidate)) {
+        // Entered once at most in a search.
+        if (!FocusSearch::enter(layout))
+            return this;
         layout->_isFocusPassing = true;
         return layout->findNextFocusedWidget(direction, candidate);
     }
+    FocusSearch::target(candidate);
     dispatchFocusEvent(current, candidate);
     return candidate;
 }
@@ -114,7 +128,10 @@ Widget* Layout::passFocusToChild(FocusDirection direction, Widget* current)
     Widget* base = getCurrentFocusedWidget();
     chooseChildSearch(direction, base);
     Widget* candidate = childWidgetFrom(passFocusSearch ? passFocusSearch(direction, base) : 0);
-    if (!candidate)
+    // A search set from outside may name a child that cannot take the focus.
+    if (!isFocusCandidate(candidate))
+        candidate = childWidgetFrom(firstFocusableChildIndex());
+    if (!isFocusCandidate(candidate))
         return this;
     return enterOrFocus(direction, current, candidate);
 }
@@ -172,7 +189,7 @@ int Layout::findChildIndexBy(FocusDirection direction, Widget* base, bool neares
     const auto& children = getChildren();
     for (size_t i = 0; i < children.size(); ++i) {
         auto* widget = dynamic_cast<Widget*>(children.at(i));
-        if (!widget || !widget->isFocusEnabled())
+        if (!isFocusCandidate(widget))
             continue;
         float distance = 0;
         if (auto* layout = dynamic_cast<Layout*>(widget))
@@ -199,6 +216,8 @@ float Layout::truncatedDistanceTo(Widget* base, bool nearest)
     for (Node* child : getChildren()) {
         float distance = 0;
         if (auto* layout = dynamic_cast<Layout*>(child)) {
+            if (!isFocusCandidate(layout))
+                continue;
             distance = layout->truncatedDistanceTo(base, nearest);
         } else if (auto* widget = dynamic_cast<Widget*>(child)) {
             if (!widget->isFocusEnabled())
@@ -267,22 +286,39 @@ Widget* Layout::childWidgetFrom(int index) const
 
 bool Layout::hasFocusableChild() const
 {
+    for (Node* child : getChildren())
+        if (isFocusCandidate(dynamic_cast<Widget*>(child)))
+            return true;
+    return false;
+}
+
+bool Layout::holdsFocusableWidget() const
+{
     for (Node* child : getChildren()) {
         auto* widget = dynamic_cast<Widget*>(child);
-        if (widget && widget->isFocusEnabled())
+        if (!widget || !widget->isFocusEnabled())
+            continue;
+        auto* layout = dynamic_cast<Layout*>(widget);
+        if (!layout || layout->holdsFocusableWidget())
             return true;
     }
     return false;
 }
 
+bool Layout::isFocusCandidate(Widget* widget)
+{
+    if (!widget || !widget->isFocusEnabled())
+        return false;
+    auto* layout = dynamic_cast<Layout*>(widget);
+    return !layout || (!FocusSearch::entered(layout) && layout->holdsFocusableWidget());
+}
+
 int Layout::firstFocusableChildIndex() const
 {
     const auto& children = getChildren();
-    for (size_t i = 0; i < children.size(); ++i) {
-        auto* widget = dynamic_cast<Widget*>(children.at(i));
-        if (widget && widget->isFocusEnabled())
+    for (size_t i = 0; i < children.size(); ++i)
+        if (isFocusCandidate(dynamic_cast<Widget*>(children.at(i))))
             return static_cast<int>(i);
-    }
     return 0;
 }
 

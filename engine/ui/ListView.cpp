@@ -1,9 +1,11 @@
 #include "engine/ui/ListView.h"
 
 #include "engine/base/InitAutoreleased.h"
+#include "engine/base/KeepAlive.h"
 #include "engine/base/Log.h"
 #include "engine/base/ObjectFactory.h"
 
+#include <algorithm>
 #include <new>
 
 namespace veved2d {
@@ -37,6 +39,51 @@ Vec2 magneticAnchorFor(ListView::MagneticType type)
 
 } // namespace
 
+// The list's inner container: tells the list when it loses a child, by
+// whatever path (the list's removeChild, the child's removeFromParent, the
+// container's own removal calls).
+class ListViewContainer : public Layout {
+public:
+    static ListViewContainer* create(ListView* list)
+    {
+        auto* container = initAutoreleased(new (std::nothrow) ListViewContainer());
+        if (container)
+            container->_list = list;
+        return container;
+    }
+
+    // The list is going: no more news for it.
+    void forget() { _list.reset(); }
+
+    // Whether the child may go into this container (the refusal logs the
+    // container's line).
+    bool accepts(Node* child) const { return canAdoptChild(child, "Layout::addChild"); }
+
+    void removeChild(Node* child, bool cleanup = true) override
+    {
+        if (!child || child->getParent() != this) {
+            Layout::removeChild(child, cleanup);
+            return;
+        }
+        KeepAlive keep(child);
+        Layout::removeChild(child, cleanup);
+        if (child->getParent() != this)
+            if (ListView* list = _list.get())
+                list->itemLeftContainer(child);
+    }
+    void removeAllChildren() override { removeAllChildrenWithCleanup(true); }
+    void removeAllChildrenWithCleanup(bool cleanup) override
+    {
+        Layout::removeAllChildrenWithCleanup(cleanup);
+        if (ListView* list = _list.get())
+            list->containerCleared();
+    }
+
+private:
+    // Weak: the list owns this container.
+    WeakRef<ListView> _list;
+};
+
 ListView* ListView::create()
 {
     return initAutoreleased(new (std::nothrow) ListView());
@@ -48,6 +95,8 @@ ListView::ListView() = default;
 
 ListView::~ListView()
 {
+    if (auto* container = dynamic_cast<ListViewContainer*>(_innerContainer))
+        container->forget();
     _listViewEventListener = nullptr;
     _listViewEventSelector = nullptr;
     _items.clear();
@@ -114,12 +163,33 @@ void ListView::insertCustomItem(Widget* item, ssize_t index)
         log("ListView::insertCustomItem: index %zd outside 0..%zd", index, _items.size());
         return;
     }
+    Layout* container = getInnerContainer();
+    const ssize_t old = getIndex(item);
+    if (old != -1 && item->getParent() == container) {
+        // An item of the list moves: one entry, at the index (the last
+        // place at most), the selection following it.
+        Widget* selected = getItem(_curSelectedIndex);
+        KeepAlive keep(item);
+        _items.erase(old);
+        _items.insert(std::min(index, _items.size()), item);
+        _curSelectedIndex = selected ? static_cast<int>(getIndex(selected)) : -1;
+        markItemsChanged();
+        requestDoLayout();
+        return;
+    }
+    // A child of another parent is refused before the list changes.
+    auto* own = dynamic_cast<ListViewContainer*>(container);
+    if (own ? !own->accepts(item) : item->getParent() != nullptr) {
+        if (!own)
+            log("Layout::addChild: the child already has a parent");
+        return;
+    }
     if (_curSelectedIndex != -1 && _curSelectedIndex >= index)
         ++_curSelectedIndex;
     _items.insert(index, item);
     markItemsChanged();
     // Straight into the inner container, so the item is not appended again.
-    getInnerContainer()->addChild(item, item->getLocalZOrder(), item->getTag());
+    container->addChild(item, item->getLocalZOrder(), item->getTag());
     applyItemLayoutParameter(item);
     requestDoLayout();
 }
@@ -192,22 +262,37 @@ void ListView::removeChild(Node* child, bool cleanup)
     if (!child)
         return;
     // Kept alive until the inner container has let it go.
-    child->retain();
-    if (auto* widget = dynamic_cast<Widget*>(child)) {
-        const ssize_t index = getIndex(widget);
-        if (index != -1) {
-            if (_curSelectedIndex > index)
-                --_curSelectedIndex;
-            else if (_curSelectedIndex == index)
-                _curSelectedIndex = -1;
-            _items.eraseObject(widget);
-        }
-        markItemsChanged();
-    }
+    KeepAlive keep(child);
+    itemLeftContainer(child);
     ScrollView::removeChild(child, cleanup);
-    child->release();
+    markItemsChanged();
     requestDoLayout();
 }
+
+void ListView::itemLeftContainer(Node* child)
+{
+    auto* widget = dynamic_cast<Widget*>(child);
+    const ssize_t index = widget ? getIndex(widget) : -1;
+    if (index == -1)
+        return;
+    if (_curSelectedIndex > index)
+        --_curSelectedIndex;
+    else if (_curSelectedIndex == index)
+        _curSelectedIndex = -1;
+    _items.erase(index);
+    markItemsChanged();
+    requestDoLayout();
+}
+
+void ListView::containerCleared()
+{
+    _curSelectedIndex = -1;
+    _items.clear();
+    markItemsChanged();
+    requestDoLayout();
+}
+
+Layout* ListView::makeInnerContainer() { return ListViewContainer::create(this); }
 
 void ListView::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 
@@ -304,7 +389,9 @@ void ListView::applyItemLayoutParameter(Widget* item)
     if (made)
         parameter = LinearLayoutParameter::create();
     const bool atHint = _layoutItemIndex >= 0 && _layoutItemIndex < _items.size() && _items.at(_layoutItemIndex) == item;
-    const ssize_t index = atHint ? _layoutItemIndex : getIndex(item);
+    // An item outside the inner container is in no place of the list (an
+    // item being added): no search for it.
+    const ssize_t index = atHint ? _layoutItemIndex : item->getParent() == getInnerContainer() ? getIndex(item) : -1;
     const ssize_t last = _items.size() - 1;
     switch (getDirection()) {
     case Direction::VERTICAL: {

@@ -138,6 +138,7 @@ protected:
     ListView();
 
     void handleSizeChanged() override;
+    Layout* makeInnerContainer() override;
     Widget* createCloneInstance() override;
     void copyOwnProperties(Widget* model) override;
     void cloneWidgetChildren(Widget* model) override;
@@ -151,6 +152,13 @@ protected:
     void updateInnerContainerSize();
     void startMagneticScroll();
     void selectedItemEvent(TouchEventType event);
+    // The inner container lost the child by any path (a row's own
+    // removeFromParent included): the item leaves the list, the selection
+    // following as in removeChild. Nothing for a child that is no item.
+    void itemLeftContainer(Node* child);
+    // The inner container lost all its children.
+    void containerCleared();
+    friend class ListViewContainer;
     void sendItemEvent(EventType type);
     // The item's point at the anchor, in inner-container space.
     static Vec2 calculateItemPositionWithAnchor(Widget* item, const Vec2& itemAnchorPoint);

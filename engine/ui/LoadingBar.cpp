@@ -253,11 +253,14 @@ void LoadingBar::copyOwnProperties(Widget* model)
         return;
     _prevIgnoreSize = source->_prevIgnoreSize;
     setScale9Enabled(source->_scale9Enabled);
-    source->_barRenderer->copyTo(_barRenderer);
-    // The source's renderer may be cut: load its whole image.
-    _barRenderer->setTextureRect(source->_originalRect, _barRenderer->isTextureRectRotated(),
-                                 source->_barRendererTextureSize);
-    afterBarLoaded();
+    // A model made by "new" was never initialised and has no renderer.
+    if (source->_barRenderer && _barRenderer) {
+        source->_barRenderer->copyTo(_barRenderer);
+        // The source's renderer may be cut: load its whole image.
+        _barRenderer->setTextureRect(source->_originalRect, _barRenderer->isTextureRectRotated(),
+                                     source->_barRendererTextureSize);
+        afterBarLoaded();
+    }
     setCapInsets(source->_capInsets);
     setPercent(source->_percent);
     setDirection(source->_direction);

@@ -372,9 +372,45 @@ public:
     std::tuple<bool, veved2d::Size, int, veved2d::Color3B> getShadow() const;
     std::tuple<bool, veved2d::Color3B> getGlow() const;
 
+    // Font elements open at once, at most: a start tag past them pushes
+    // nothing, and its end tag pops nothing.
+    static constexpr size_t kMaxOpenFontElements = 256;
+
 private:
+    // What the stack up to an entry gives a text run: each entry keeps it,
+    // so a run costs the same at any depth.
+    struct Resolved {
+        veved2d::Color3B color{255, 255, 255};
+        std::string face{"fonts/Marker Felt.ttf"};
+        float fontSize = 12.0f;
+        bool bold = false;
+        bool italics = false;
+        bool underline = false;
+        bool strikethrough = false;
+        std::string url;
+        bool outline = false;
+        veved2d::Color3B outlineColor{255, 255, 255};
+        int outlineSize = -1;
+        bool shadow = false;
+        veved2d::Size shadowOffset{2.0f, -2.0f};
+        int shadowBlurRadius = 0;
+        veved2d::Color3B shadowColor{0, 0, 0};
+        bool glow = false;
+        veved2d::Color3B glowColor{255, 255, 255};
+    };
+    // What an open font element did at its start tag.
+    enum class Opened : char { PUSHED, REFUSED, NOTHING };
+
     void pushBackFontElement(const veved2d::ValueMap& changes);
+    void pushFontAttributes(const FontAttributes& attrs);
+    void popFontElement();
+    const Resolved& current() const;
 
     std::vector<FontAttributes> _fontElements;
+    std::vector<Resolved> _resolved;
+    std::vector<Opened> _openFontElements;
+    // The entries the stack starts with (blank ones).
+    size_t _baseDepth = 0;
+    bool _depthLogged = false;
     veved2d::ui::RichText* _richText;
 };

@@ -1,6 +1,7 @@
 #include "engine/ui/RichText.h"
 
 #include "engine/base/InitAutoreleased.h"
+#include "engine/base/Log.h"
 #include "engine/platform/SAXParser.h"
 
 #include <algorithm>
@@ -299,6 +300,8 @@ const Value* changedValue(const ValueMap& changes, const std::string& key)
 
 MyXMLVisitor::MyXMLVisitor(RichText* richText)
     : _fontElements(20)
+    , _resolved(20)
+    , _baseDepth(20)
     , _richText(richText)
 {
     writeBuiltInTags();
@@ -322,10 +325,17 @@ void MyXMLVisitor::startElement(void*, const char* name, const char** atts)
         return;
     auto& table = markupTagTable();
     auto it = table.find(name);
-    if (it == table.end() || !it->second.handleVisitEnter)
+    if (it == table.end())
         return;
-    // A copy: the handler may replace its own entry.
+    if (!it->second.handleVisitEnter) {
+        // Its end tag pops all the same.
+        if (it->second.isFontElement)
+            _openFontElements.push_back(Opened::NOTHING);
+        return;
+    }
+    // Copies: the handler may replace its own entry.
     const RichText::TagEnterHandler handler = it->second.handleVisitEnter;
+    const bool isFontElement = it->second.isFontElement;
 
     ValueMap attrs;
     for (int i = 0; atts && atts[i]; i += 2) {
@@ -333,8 +343,24 @@ void MyXMLVisitor::startElement(void*, const char* name, const char** atts)
             attrs[atts[i]] = Value(atts[i + 1]);
     }
     const auto result = handler(attrs);
-    if (!result.first.empty())
-        pushBackFontElement(result.first);
+    if (isFontElement || !result.first.empty()) {
+        Opened opened = Opened::NOTHING;
+        if (!result.first.empty()) {
+            if (_fontElements.size() >= _baseDepth + kMaxOpenFontElements) {
+                opened = Opened::REFUSED;
+                if (!_depthLogged) {
+                    _depthLogged = true;
+                    veved2d::log("RichText: more than %zu font elements open at once; the deeper ones are ignored",
+                                 kMaxOpenFontElements);
+                }
+            } else {
+                opened = Opened::PUSHED;
+                pushBackFontElement(result.first);
+            }
+        }
+        if (isFontElement)
+            _openFontElements.push_back(opened);
+    }
 
     RichElement* element = result.second;
     if (!element)
@@ -354,8 +380,25 @@ void MyXMLVisitor::endElement(void*, const char* name)
         return;
     auto& table = markupTagTable();
     auto it = table.find(name);
-    if (it != table.end() && it->second.isFontElement && !_fontElements.empty())
-        _fontElements.pop_back();
+    if (it == table.end() || !it->second.isFontElement)
+        return;
+    Opened opened = Opened::PUSHED;
+    if (!_openFontElements.empty()) {
+        opened = _openFontElements.back();
+        _openFontElements.pop_back();
+    }
+    // An element refused at the depth bound pops nothing; any other pops
+    // the top entry.
+    if (opened != Opened::REFUSED)
+        popFontElement();
+}
+
+void MyXMLVisitor::popFontElement()
+{
+    if (_fontElements.empty())
+        return;
+    _fontElements.pop_back();
+    _resolved.pop_back();
 }
 
 void MyXMLVisitor::textHandler(void*, const char* s, int len)
@@ -468,90 +511,85 @@ void MyXMLVisitor::pushBackFontElement(const ValueMap& changes)
                 attrs.glowColor = RichText::color3BWithString(c->asString());
         }
     }
+    pushFontAttributes(attrs);
+}
+
+void MyXMLVisitor::pushFontAttributes(const FontAttributes& attrs)
+{
+    Resolved next = current();
+    if (attrs.hasColor)
+        next.color = attrs.color;
+    if (!attrs.face.empty())
+        next.face = attrs.face;
+    if (attrs.fontSize != -1.0f)
+        next.fontSize = attrs.fontSize;
+    next.bold = next.bold || attrs.bold;
+    next.italics = next.italics || attrs.italics;
+    next.underline = next.underline || attrs.line == 1;
+    next.strikethrough = next.strikethrough || attrs.line == 2;
+    if (!attrs.url.empty())
+        next.url = attrs.url;
+    if (attrs.effect == 1) {
+        next.outline = true;
+        next.outlineColor = attrs.outlineColor;
+        next.outlineSize = attrs.outlineSize;
+    } else if (attrs.effect == 2) {
+        next.shadow = true;
+        next.shadowOffset = attrs.shadowOffset;
+        next.shadowBlurRadius = attrs.shadowBlurRadius;
+        next.shadowColor = attrs.shadowColor;
+    } else if (attrs.effect == 3) {
+        next.glow = true;
+        next.glowColor = attrs.glowColor;
+    }
     _fontElements.push_back(attrs);
+    _resolved.push_back(std::move(next));
 }
 
-// ---- current values, from the top of the stack down
-
-Color3B MyXMLVisitor::getColor() const
+const MyXMLVisitor::Resolved& MyXMLVisitor::current() const
 {
-    for (auto it = _fontElements.rbegin(); it != _fontElements.rend(); ++it) {
-        if (it->hasColor)
-            return it->color;
-    }
-    return Color3B(255, 255, 255);
+    static const Resolved kNone;
+    return _resolved.empty() ? kNone : _resolved.back();
 }
 
-std::string MyXMLVisitor::getFace() const
-{
-    for (auto it = _fontElements.rbegin(); it != _fontElements.rend(); ++it) {
-        if (!it->face.empty())
-            return it->face;
-    }
-    return "fonts/Marker Felt.ttf";
-}
+// ---- current values: the top entry's resolved record
 
-float MyXMLVisitor::getFontSize() const
-{
-    for (auto it = _fontElements.rbegin(); it != _fontElements.rend(); ++it) {
-        if (it->fontSize != -1.0f)
-            return it->fontSize;
-    }
-    return 12.0f;
-}
+Color3B MyXMLVisitor::getColor() const { return current().color; }
 
-bool MyXMLVisitor::getBold() const
-{
-    return std::any_of(_fontElements.begin(), _fontElements.end(), [](const FontAttributes& a) { return a.bold; });
-}
+std::string MyXMLVisitor::getFace() const { return current().face; }
 
-bool MyXMLVisitor::getItalics() const
-{
-    return std::any_of(_fontElements.begin(), _fontElements.end(), [](const FontAttributes& a) { return a.italics; });
-}
+float MyXMLVisitor::getFontSize() const { return current().fontSize; }
 
-bool MyXMLVisitor::getUnderline() const
-{
-    return std::any_of(_fontElements.begin(), _fontElements.end(), [](const FontAttributes& a) { return a.line == 1; });
-}
+bool MyXMLVisitor::getBold() const { return current().bold; }
 
-bool MyXMLVisitor::getStrikethrough() const
-{
-    return std::any_of(_fontElements.begin(), _fontElements.end(), [](const FontAttributes& a) { return a.line == 2; });
-}
+bool MyXMLVisitor::getItalics() const { return current().italics; }
 
-std::string MyXMLVisitor::getURL() const
-{
-    for (auto it = _fontElements.rbegin(); it != _fontElements.rend(); ++it) {
-        if (!it->url.empty())
-            return it->url;
-    }
-    return "";
-}
+bool MyXMLVisitor::getUnderline() const { return current().underline; }
+
+bool MyXMLVisitor::getStrikethrough() const { return current().strikethrough; }
+
+std::string MyXMLVisitor::getURL() const { return current().url; }
 
 std::tuple<bool, Color3B, int> MyXMLVisitor::getOutline() const
 {
-    for (auto it = _fontElements.rbegin(); it != _fontElements.rend(); ++it) {
-        if (it->effect == 1)
-            return std::make_tuple(true, it->outlineColor, it->outlineSize);
-    }
+    const Resolved& r = current();
+    if (r.outline)
+        return std::make_tuple(true, r.outlineColor, r.outlineSize);
     return std::make_tuple(false, Color3B(255, 255, 255), -1);
 }
 
 std::tuple<bool, Size, int, Color3B> MyXMLVisitor::getShadow() const
 {
-    for (auto it = _fontElements.rbegin(); it != _fontElements.rend(); ++it) {
-        if (it->effect == 2)
-            return std::make_tuple(true, it->shadowOffset, it->shadowBlurRadius, it->shadowColor);
-    }
+    const Resolved& r = current();
+    if (r.shadow)
+        return std::make_tuple(true, r.shadowOffset, r.shadowBlurRadius, r.shadowColor);
     return std::make_tuple(false, Size(2.0f, -2.0f), 0, Color3B(0, 0, 0));
 }
 
 std::tuple<bool, Color3B> MyXMLVisitor::getGlow() const
 {
-    for (auto it = _fontElements.rbegin(); it != _fontElements.rend(); ++it) {
-        if (it->effect == 3)
-            return std::make_tuple(true, it->glowColor);
-    }
+    const Resolved& r = current();
+    if (r.glow)
+        return std::make_tuple(true, r.glowColor);
     return std::make_tuple(false, Color3B(255, 255, 255));
 }

@@ -2,6 +2,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/InitAutoreleased.h"
+#include "engine/base/KeepAlive.h"
 #include "engine/base/Log.h"
 #include "engine/base/ObjectFactory.h"
 #include "engine/base/ScriptSupport.h"
@@ -80,13 +81,15 @@ bool ScrollView::init()
 void ScrollView::createRenderers()
 {
     Layout::createRenderers();
-    ownRenderer(_innerContainer, Layout::create());
+    ownRenderer(_innerContainer, makeInnerContainer());
     _innerContainer->setColor(kScrollWhite);
     _innerContainer->setOpacity(255);
     _innerContainer->setCascadeColorEnabled(true);
     _innerContainer->setCascadeOpacityEnabled(true);
     addProtectedChild(_innerContainer, 1, 1);
 }
+
+Layout* ScrollView::makeInnerContainer() { return Layout::create(); }
 
 std::string ScrollView::getDescription() const { return "ScrollView"; }
 
@@ -621,6 +624,10 @@ void ScrollView::startAutoScroll(const Vec2& deltaMove, float timeInSec, bool at
 {
     if (!_innerContainer)
         return;
+    // A negative, NaN or endless time counts as 0: the scroll arrives at
+    // the next step (every animated scroll ends).
+    if (!(timeInSec > 0.0f) || !std::isfinite(timeInSec))
+        timeInSec = 0.0f;
     const Vec2 adjusted = restrictToDirection(deltaMove);
     _autoScrollTargetDelta = adjusted;
     _autoScrolling = true;
@@ -665,7 +672,8 @@ void ScrollView::stepAutoScroll(float dt)
     const float brakingFactor = checkAutoScrollBrake() ? kBrakingFactor : 1.0f;
     _autoScrollAccumulatedTime += dt * (1.0f / brakingFactor);
 
-    float percentage = std::min(1.0f, _autoScrollAccumulatedTime / _autoScrollTotalTime);
+    float percentage =
+        _autoScrollTotalTime > 0.0f ? std::min(1.0f, _autoScrollAccumulatedTime / _autoScrollTotalTime) : 1.0f;
     if (_autoScrollAttenuate)
         percentage = tweenfunc::quinticEaseOut(percentage);
 
@@ -685,9 +693,16 @@ void ScrollView::stepAutoScroll(float dt)
         }
     }
 
+    // The end event's handlers may remove the view.
+    KeepAlive keep(this);
     if (reachedEnd) {
         _autoScrolling = false;
+        const Vec2 before = getInnerContainerPosition();
         dispatchEvent(scrollLegacyCode(EventType::AUTOSCROLL_ENDED), EventType::AUTOSCROLL_ENDED);
+        // The handlers may have moved the container (a page view's jump) or
+        // started another auto-scroll: theirs is the last word.
+        if (_autoScrolling || !getInnerContainerPosition().equals(before))
+            return;
     }
     moveInnerContainerBy(newPosition - getInnerContainerPosition(), reachedEnd);
 }

@@ -179,6 +179,9 @@ protected:
 
     void handleSizeChanged() override;
     void createRenderers() override;
+    // The inner container createRenderers makes (a list's tells the list
+    // when it loses a child).
+    virtual Layout* makeInnerContainer();
     Widget* createCloneInstance() override;
     void copyOwnProperties(Widget* model) override;
     void cloneWidgetChildren(Widget* model) override;

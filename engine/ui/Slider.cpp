@@ -531,18 +531,23 @@ void Slider::copyOwnProperties(Widget* model)
         return;
     _prevIgnoreSize = source->_prevIgnoreSize;
     setScale9Enabled(source->_scale9Enabled);
-    source->_barRenderer->copyTo(_barRenderer);
-    afterBarLoaded();
-    source->_progressBarRenderer->copyTo(_progressBarRenderer);
-    // The source's progress image may be cut: take its whole image.
-    _progressBarRenderer->setTextureRect(source->_originalProgressBarRect,
-                                         _progressBarRenderer->isTextureRectRotated(),
-                                         source->_progressBarTextureSize);
-    afterProgressBarLoaded();
+    // A model made by "new" was never initialised and has no renderers.
+    if (source->_barRenderer && _barRenderer) {
+        source->_barRenderer->copyTo(_barRenderer);
+        afterBarLoaded();
+    }
+    if (source->_progressBarRenderer && _progressBarRenderer) {
+        source->_progressBarRenderer->copyTo(_progressBarRenderer);
+        // The source's progress image may be cut: take its whole image.
+        _progressBarRenderer->setTextureRect(source->_originalProgressBarRect,
+                                             _progressBarRenderer->isTextureRectRotated(),
+                                             source->_progressBarTextureSize);
+        afterProgressBarLoaded();
+    }
     for (auto pair : {std::make_pair(_slidBallNormalRenderer, source->_slidBallNormalRenderer),
                       std::make_pair(_slidBallPressedRenderer, source->_slidBallPressedRenderer),
                       std::make_pair(_slidBallDisabledRenderer, source->_slidBallDisabledRenderer)}) {
-        if (pair.second->getTexture())
+        if (pair.first && pair.second && pair.second->getTexture())
             pair.first->setSpriteFrame(pair.second->getSpriteFrame());
     }
     // The maximum first: the percent is clamped to it.

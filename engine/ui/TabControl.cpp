@@ -1,6 +1,7 @@
 #include "engine/ui/TabControl.h"
 
 #include "engine/base/InitAutoreleased.h"
+#include "engine/base/KeepAlive.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene2d/text/Label.h"
 #include "engine/scene2d/Sprite.h"
@@ -233,11 +234,26 @@ void TabControl::insertTab(int index, TabHeader* header, Layout* container)
     header->_tabView = this;
     header->_tabSelectedEvent = [this](int tabIndex, TabHeader::EventType event) { changeSelectedTab(tabIndex, event); };
 
-    if (_tabItems.size() == 1)
+    if (_tabItems.size() == 1) {
+        // The tab-changed handler may remove the tab, or the control: the
+        // three stay alive for the rest of this call, and a tab that left
+        // the control is not placed.
+        KeepAlive keepControl(this);
+        KeepAlive keepHeader(header);
+        KeepAlive keepContainer(container);
         changeSelectedTab(0, TabHeader::EventType::SELECTED);
-    else
-        deactiveTabItem(item);
+        const int now = indexOfTabHeader(header);
+        if (now < 0 || _tabItems[static_cast<size_t>(now)]->container != container)
+            return;
+        placeInsertedTab(now, header, container);
+        return;
+    }
+    deactiveTabItem(item);
+    placeInsertedTab(index, header, container);
+}
 
+void TabControl::placeInsertedTab(int index, TabHeader* header, Layout* container)
+{
     header->setContentSize(Size(static_cast<float>(_headerWidth), static_cast<float>(_headerHeight)));
     header->setAnchorPoint(headerAnchorForDock());
     fitHeader(header);

@@ -142,6 +142,8 @@ private:
     void placeHeaders(int startIndex);
     void placeContainers();
     void fitHeader(TabHeader* header);
+    // Sizes and places a tab that insertTab has just listed at index.
+    void placeInsertedTab(int index, TabHeader* header, Layout* container);
     Vec2 headerAnchorForDock() const;
     int indexOfItem(const TabItem* item) const;
 

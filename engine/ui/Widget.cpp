@@ -3,6 +3,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/InitAutoreleased.h"
 #include "engine/base/KeepAlive.h"
+#include "engine/base/WeakRef.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/base/events/EventFocus.h"
 #include "engine/base/events/EventListenerKeyboard.h"
@@ -13,13 +14,79 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/LayoutComponent.h"
 
+#include <algorithm>
 #include <new>
+#include <vector>
 
 namespace veved2d {
 namespace ui {
 
 Widget* Widget::_focusedWidget = nullptr;
 Widget::FocusNavigationController* Widget::_focusNavigationController = nullptr;
+
+namespace {
+// The focus search under way (main thread only): its depth, the layouts it
+// entered, the widget it focused, and the focus events dispatched.
+int s_searchDepth = 0;
+std::vector<const Widget*> s_enteredLayouts;
+WeakRef<Widget> s_searchTarget;
+unsigned s_focusEvents = 0;
+// Set while a d-pad key moves the focus: disabling navigation then waits
+// for the move to end.
+bool s_dpadMoving = false;
+bool s_dpadDisablePending = false;
+} // namespace
+
+Widget::FocusSearch::FocusSearch()
+    : _outermost(s_searchDepth == 0)
+    , _eventsAtStart(s_focusEvents)
+{
+    if (_outermost) {
+        s_enteredLayouts.clear();
+        s_searchTarget.reset();
+    }
+    ++s_searchDepth;
+}
+
+Widget::FocusSearch::~FocusSearch()
+{
+    --s_searchDepth;
+    if (_outermost) {
+        s_enteredLayouts.clear();
+        s_searchTarget.reset();
+    }
+}
+
+bool Widget::FocusSearch::focusMoved() const { return s_focusEvents != _eventsAtStart; }
+
+Widget* Widget::FocusSearch::settle(Widget* result, Widget* current) const
+{
+    if (!_outermost)
+        return result;
+    if (focusMoved())
+        return s_searchTarget.get();
+    if (auto* layout = dynamic_cast<Layout*>(result))
+        if (!layout->isFocused())
+            return _focusedWidget ? _focusedWidget : current;
+    return result;
+}
+
+bool Widget::FocusSearch::enter(Widget* layout)
+{
+    if (entered(layout))
+        return false;
+    s_enteredLayouts.push_back(layout);
+    return true;
+}
+
+bool Widget::FocusSearch::entered(const Widget* layout)
+{
+    return std::find(s_enteredLayouts.begin(), s_enteredLayouts.end(), layout) != s_enteredLayouts.end();
+}
+
+void Widget::FocusSearch::target(Widget* widget) { s_searchTarget = widget; }
+
+unsigned Widget::FocusSearch::events() { return s_focusEvents; }
 
 Widget* Widget::create()
 {
@@ -38,11 +105,11 @@ void Widget::releaseWidgetResources()
         _touchListener->release();
         _touchListener = nullptr;
     }
-    if (_focusedWidget == this) {
-        delete _focusNavigationController;
-        _focusNavigationController = nullptr;
+    // The d-pad controller forgets the widget and lives on: keys do nothing
+    // until a widget takes the focus, then move from it.
+    if (_focusedWidget == this)
         _focusedWidget = nullptr;
-    } else if (_focusNavigationController && _focusNavigationController->getFirstFocusedWidget() == this) {
+    if (_focusNavigationController && _focusNavigationController->getFirstFocusedWidget() == this) {
         // The next d-pad move must not start from a destroyed widget.
         _focusNavigationController->setFirstFocusedWidget(nullptr);
     }
@@ -693,6 +760,8 @@ void Widget::dispatchFocusEvent(Widget* widgetLoseFocus, Widget* widgetGetFocus)
         widgetLoseFocus = _focusedWidget;
     if (widgetGetFocus == widgetLoseFocus)
         return;
+    // A search under way must not use what the handlers may free.
+    ++s_focusEvents;
     if (widgetGetFocus && widgetGetFocus->onFocusChanged)
         widgetGetFocus->onFocusChanged(widgetLoseFocus, widgetGetFocus);
     if (widgetLoseFocus && widgetLoseFocus->onFocusChanged)
@@ -711,8 +780,15 @@ void Widget::onFocusChange(Widget* widgetLostFocus, Widget* widgetGetFocus)
 
 Widget* Widget::findNextFocusedWidget(FocusDirection direction, Widget* current)
 {
+    FocusSearch search;
+    return search.settle(searchNextFocusedWidget(direction, current), current);
+}
+
+Widget* Widget::searchNextFocusedWidget(FocusDirection direction, Widget* current)
+{
     if (onNextFocusedWidget && onNextFocusedWidget(direction)) {
         Widget* next = onNextFocusedWidget(direction);
+        FocusSearch::target(next);
         dispatchFocusEvent(this, next);
         return next;
     }
@@ -734,6 +810,13 @@ void Widget::enableDpadNavigation(bool enable)
             _focusNavigationController = new FocusNavigationController();
         if (_focusedWidget)
             _focusNavigationController->setFirstFocusedWidget(_focusedWidget);
+        // Enabling again during a move keeps the controller.
+        s_dpadDisablePending = false;
+    } else if (s_dpadMoving) {
+        // A focus handler of the move: the controller goes when the move
+        // ends (handleDpadKey is still running in it).
+        s_dpadDisablePending = _focusNavigationController != nullptr;
+        return;
     } else {
         delete _focusNavigationController;
         _focusNavigationController = nullptr;
@@ -800,7 +883,17 @@ void Widget::FocusNavigationController::handleDpadKey(int keyCode, Event* /*even
     default:
         return;
     }
-    _firstFocusedWidget = _firstFocusedWidget->findNextFocusedWidget(direction, _firstFocusedWidget);
+    // The focus events of the move keep the controller's widget up to date
+    // (the widget taking the focus, or null when a handler destroyed it):
+    // the search's result is not stored, it may be gone.
+    s_dpadMoving = true;
+    _firstFocusedWidget->findNextFocusedWidget(direction, _firstFocusedWidget);
+    s_dpadMoving = false;
+    if (s_dpadDisablePending) {
+        s_dpadDisablePending = false;
+        // Deletes this controller: nothing of it is used afterwards.
+        Widget::enableDpadNavigation(false);
+    }
 }
 
 // ---- clone

@@ -241,6 +241,40 @@ protected:
     static GLProgramState* normalProgramStateFor(Texture2D* texture);
     LayoutComponent* getOrCreateLayoutComponent();
     void releaseWidgetResources();
+    // The base search, inside the FocusSearch that findNextFocusedWidget
+    // opens.
+    Widget* searchNextFocusedWidget(FocusDirection direction, Widget* current);
+
+    // One focus search: the nested findNextFocusedWidget calls of a search
+    // share it; the outermost call opens and settles it. A search enters a
+    // layout once at most, so the tree bounds it.
+    class FocusSearch {
+    public:
+        FocusSearch();
+        ~FocusSearch();
+        FocusSearch(const FocusSearch&) = delete;
+        FocusSearch& operator=(const FocusSearch&) = delete;
+        // The search's result as the caller gets it. Once a focus event
+        // went out (its handlers may free any widget), the widget the
+        // search focused if it lives, else null; otherwise a layout that
+        // did not take the focus means nothing was found: the focus stays,
+        // and the focused widget (or current) comes back.
+        Widget* settle(Widget* result, Widget* current) const;
+        // True when the search dispatched a focus event since it opened.
+        bool focusMoved() const;
+        // Records that the search enters the layout; false when it entered
+        // it before.
+        static bool enter(Widget* layout);
+        static bool entered(const Widget* layout);
+        // The widget the search is about to focus (kept weakly).
+        static void target(Widget* widget);
+        // Focus events dispatched so far, by any search.
+        static unsigned events();
+
+    private:
+        bool _outermost;
+        unsigned _eventsAtStart;
+    };
 
     // The parent widget's content size, or the raw parent's; zero without
     // a parent.

@@ -1,5 +1,7 @@
 #include "engine/extensions/GUI/ScrollView.h"
 
+#include "engine/base/KeepAlive.h"
+
 #include "engine/base/Director.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/base/events/EventListenerTouch.h"
@@ -312,6 +314,8 @@ Vec2 ScrollView::minContainerOffset()
 
 void ScrollView::decelerateScrolling(float)
 {
+    // The delegate (a table's data source) may remove the view.
+    KeepAlive keep(this);
     if (_dragging || !_container) {
         unschedule(static_cast<SEL_SCHEDULE>(&ScrollView::decelerateScrolling));
         return;
@@ -346,6 +350,7 @@ void ScrollView::decelerateScrolling(float)
 
 void ScrollView::onAnimatedScrollTick(float)
 {
+    KeepAlive keep(this);
     if (_dragging) {
         unschedule(static_cast<SEL_SCHEDULE>(&ScrollView::onAnimatedScrollTick));
         return;
@@ -356,6 +361,7 @@ void ScrollView::onAnimatedScrollTick(float)
 
 void ScrollView::onAnimatedScrollStopped(Node*)
 {
+    KeepAlive keep(this);
     unschedule(static_cast<SEL_SCHEDULE>(&ScrollView::onAnimatedScrollTick));
     if (_delegate)
         _delegate->scrollViewDidScroll(this);

@@ -149,6 +149,11 @@ bool TableView::placeCell(ssize_t idx)
     // A row without a cell stays empty until a later pass asks again.
     if (!cell)
         return true;
+    return adoptCell(idx, cell, reloads);
+}
+
+bool TableView::adoptCell(ssize_t idx, TableViewCell* cell, unsigned reloads)
+{
     // The data source may have shrunk or reloaded the table meanwhile: the
     // row is gone, and its cell waits in the free list.
     if (reloads != _reloads || idx >= rowCount()) {
@@ -183,10 +188,14 @@ void TableView::insertCellAtIndex(ssize_t idx)
         rebuildIndices();
     }
 
-    if (TableViewCell* cell = _dataSource->cellForIndex(this, idx)) {
-        setIndexForCell(idx, cell);
-        addCellIfNecessary(cell);
-    }
+    // The data source may remove the table, shrink it or reload it: the new
+    // cell passes the check of placeCell.
+    KeepAlive keep(this);
+    const unsigned reloads = _reloads;
+    if (TableViewCell* cell = _dataSource->cellForIndex(this, idx))
+        adoptCell(idx, cell, reloads);
+    if (!_container)
+        return;
 
     updateCellPositions();
     _updateContentSize();
@@ -383,6 +392,8 @@ void TableView::scrollViewDidScroll(ScrollView*)
 {
     if (!_container)
         return;
+    // The data source may remove the table while it makes a cell.
+    KeepAlive keep(this);
     const ssize_t countOfItems = rowCount();
     if (countOfItems == 0)
         return;

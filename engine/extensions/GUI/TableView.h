@@ -127,6 +127,10 @@ protected:
     // Asks the data source for the row's cell and places it; false when the
     // row was gone once the cell came (the asking pass stops then).
     bool placeCell(ssize_t idx);
+    // Lists the data source's cell for row idx unless the table reloaded
+    // (its reload count moved past reloads) or the row is past the count:
+    // then the cell goes to the free list. False in that case.
+    bool adoptCell(ssize_t idx, TableViewCell* cell, unsigned reloads);
     void setIndexForCell(ssize_t index, TableViewCell* cell);
     void addCellIfNecessary(TableViewCell* cell);
     void updateCellPositions();

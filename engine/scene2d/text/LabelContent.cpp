@@ -30,6 +30,18 @@ Color4B quadColor(const Color3B& color, std::uint8_t opacity, bool premultiply)
     return out;
 }
 
+// The first `count` characters of a UTF-8 text (all of it when shorter):
+// a character starts at every byte that is no continuation byte.
+std::string utf8Prefix(const std::string& text, size_t count)
+{
+    size_t seen = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && seen++ == count)
+            return text.substr(0, i);
+    }
+    return text;
+}
+
 void paintQuad(PosColorTexQuad& quad, const Color4B& color)
 {
     quad.bl.colors = color;
@@ -223,7 +235,13 @@ void Label::createSpriteForSystemFont(const FontDefinition& fontDef)
 {
     _currentLabelType = LabelType::SYSTEM_FONT;
     auto* texture = new Texture2D();
-    texture->initWithString(_utf8Text.c_str(), fontDef);
+    // The text setString truncated (and logged): its first characters, as
+    // the atlas path shows them; getString keeps the whole.
+    if (_utf8Text.size() > static_cast<size_t>(MAX_STRING_LENGTH))
+        texture->initWithString(
+            labelcontent_detail::utf8Prefix(_utf8Text, static_cast<size_t>(MAX_STRING_LENGTH)).c_str(), fontDef);
+    else
+        texture->initWithString(_utf8Text.c_str(), fontDef);
     _textSprite = Sprite::createWithTexture(texture);
     texture->release();
     if (!_textSprite)

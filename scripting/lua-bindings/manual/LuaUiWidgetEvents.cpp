@@ -1,8 +1,10 @@
 // ccui widget listeners: each takes a Lua function, keeps it under a handler
 // id recorded for the widget (released when the widget dies) and installs
-// an engine callback that calls it. The tab control's one returns the
-// control.
+// an engine callback that calls it under an id of its own (released with
+// the callback's last copy, so a clone's copy works after its model is
+// gone). The tab control's one returns the control.
 
+#include "scripting/lua-bindings/binder/BinderHandler.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 #include "scripting/lua-bindings/manual/LuaUiManualBindings.h"
@@ -34,56 +36,60 @@ namespace {
 
 using ui::Widget;
 
-void call_widget_event_handler(int handler, Ref* sender, int code)
+using binder::HandlerRef;
+
+void call_widget_event_handler(const HandlerRef& handler, Ref* sender, int code)
 {
     LuaStack* stack = luaUiInstalledStack();
-    if (!stack)
+    if (!stack || !handler)
         return;
     stack->pushRefObject(sender, "cc.Ref");
     stack->pushInteger(code);
-    stack->callHandler(handler, 2);
+    handler->call(stack, 2);
 }
 
-void callWidgetClickHandler(int handler, Ref* sender)
+void callWidgetClickHandler(const HandlerRef& handler, Ref* sender)
 {
     LuaStack* stack = luaUiInstalledStack();
-    if (!stack)
+    if (!stack || !handler)
         return;
     stack->pushRefObject(sender, "cc.Ref");
-    stack->callHandler(handler, 1);
+    handler->call(stack, 1);
 }
 
-void callRadioButtonHandler(int handler, ui::RadioButton* button, int index, int code, bool withIndex)
+void callRadioButtonHandler(const HandlerRef& handler, ui::RadioButton* button, int index, int code, bool withIndex)
 {
     LuaStack* stack = luaUiInstalledStack();
-    if (!stack)
+    if (!stack || !handler)
         return;
     stack->pushRefObject(button, "ccui.RadioButton");
     if (withIndex)
         stack->pushInteger(index);
     stack->pushInteger(code);
-    stack->callHandler(handler, withIndex ? 3 : 2);
+    handler->call(stack, withIndex ? 3 : 2);
 }
 
-void callTabChangedHandler(int handler, int index, ui::TabHeader::EventType event)
+void callTabChangedHandler(const HandlerRef& handler, int index, ui::TabHeader::EventType event)
 {
     LuaStack* stack = luaUiInstalledStack();
-    if (!stack)
+    if (!stack || !handler)
         return;
     stack->pushInteger(index);
     stack->pushInteger(static_cast<int>(event));
-    stack->callHandler(handler, 2);
+    handler->call(stack, 2);
 }
 
 // One listener method: its class, its name (for a refused receiver), its
-// count text, how the callback for handler id h is installed, and whether
-// it returns the receiver.
+// count text, how the callback calling handler h is installed, and whether
+// it returns the receiver. The callback holds its function under an id of
+// its own, shared by its copies: a clone's copy keeps it as long as the
+// clone lives, whatever becomes of the widget it was copied from.
 template <class W>
 struct ListenerMethod {
     const char* luaClass;
     const char* name;
     const char* countText;
-    void (*install)(W* widget, int handler);
+    void (*install)(W* widget, const HandlerRef& handler);
     bool returnsSelf = false;
 };
 
@@ -102,7 +108,10 @@ int addListenerBody(lua_State* L, LuaErrorRecord& err, const ListenerMethod<W>& 
         return 0;
     }
     const int handler = toluafixRegisterFunction(L, 2);
-    method.install(widget, handler);
+    // The widget's own id, released with it; the callback's, with the
+    // last copy of the callback.
+    const int own = handler ? LuaEngine::getInstance()->renewScriptHandler(handler) : 0;
+    method.install(widget, binder::shareHandler(own > 0 ? own : 0));
     ScriptHandlerMgr::getInstance()->registerCustomScriptHandler(widget, handler);
     if (!method.returnsSelf)
         return 0;
@@ -123,7 +132,7 @@ int addListenerEntry(lua_State* L)
 }
 
 // The scroll-view form of addEventListener (virtual), for every scroll view.
-void installScrollViewCallback(ui::ScrollView* view, int handler)
+void installScrollViewCallback(ui::ScrollView* view, const HandlerRef& handler)
 {
     view->addEventListener(ui::ScrollView::ccScrollViewCallback([handler](Ref* sender, ui::ScrollView::EventType e) {
         call_widget_event_handler(handler, sender, static_cast<int>(e));
@@ -132,26 +141,26 @@ void installScrollViewCallback(ui::ScrollView* view, int handler)
 
 const ListenerMethod<Widget> kTouchListener = {
     "ccui.Widget", "addTouchEventListener", luaerr_text::kCountWidgetAddTouchEventListener,
-    [](Widget* w, int h) {
+    [](Widget* w, const HandlerRef& h) {
         w->addTouchEventListener(Widget::ccWidgetTouchCallback([h](Ref* sender, Widget::TouchEventType e) {
             call_widget_event_handler(h, sender, static_cast<int>(e));
         }));
     }};
 const ListenerMethod<Widget> kClickListener = {
     "ccui.Widget", "addClickEventListener", luaerr_text::kCountWidgetAddClickEventListener,
-    [](Widget* w, int h) {
+    [](Widget* w, const HandlerRef& h) {
         w->addClickEventListener(Widget::ccWidgetClickCallback([h](Ref* sender) { callWidgetClickHandler(h, sender); }));
     }};
 const ListenerMethod<ui::CheckBox> kCheckBoxListener = {
     "ccui.CheckBox", "addEventListener", luaerr_text::kCountCheckBoxAddEventListener,
-    [](ui::CheckBox* w, int h) {
+    [](ui::CheckBox* w, const HandlerRef& h) {
         w->addEventListener(ui::CheckBox::ccCheckBoxCallback([h](Ref* sender, ui::CheckBox::EventType e) {
             call_widget_event_handler(h, sender, static_cast<int>(e));
         }));
     }};
 const ListenerMethod<ui::RadioButton> kRadioButtonListener = {
     "ccui.RadioButton", "addEventListener", luaerr_text::kCountRadioButtonAddEventListener,
-    [](ui::RadioButton* w, int h) {
+    [](ui::RadioButton* w, const HandlerRef& h) {
         w->addEventListener(
             ui::RadioButton::ccRadioButtonCallback([h](ui::RadioButton* button, ui::RadioButton::EventType e) {
                 callRadioButtonHandler(h, button, 0, static_cast<int>(e), false);
@@ -159,7 +168,7 @@ const ListenerMethod<ui::RadioButton> kRadioButtonListener = {
     }};
 const ListenerMethod<ui::RadioButtonGroup> kRadioButtonGroupListener = {
     "ccui.RadioButtonGroup", "addEventListener", luaerr_text::kCountRadioButtonGroupAddEventListener,
-    [](ui::RadioButtonGroup* w, int h) {
+    [](ui::RadioButtonGroup* w, const HandlerRef& h) {
         w->addEventListener(ui::RadioButtonGroup::ccRadioButtonGroupCallback(
             [h](ui::RadioButton* button, int index, ui::RadioButtonGroup::EventType e) {
                 callRadioButtonHandler(h, button, index, static_cast<int>(e), true);
@@ -167,21 +176,21 @@ const ListenerMethod<ui::RadioButtonGroup> kRadioButtonGroupListener = {
     }};
 const ListenerMethod<ui::Slider> kSliderListener = {
     "ccui.Slider", "addEventListener", luaerr_text::kCountSliderAddEventListener,
-    [](ui::Slider* w, int h) {
+    [](ui::Slider* w, const HandlerRef& h) {
         w->addEventListener(ui::Slider::ccSliderCallback([h](Ref* sender, ui::Slider::EventType e) {
             call_widget_event_handler(h, sender, static_cast<int>(e));
         }));
     }};
 const ListenerMethod<ui::TextField> kTextFieldListener = {
     "ccui.TextField", "addEventListener", luaerr_text::kCountTextFieldAddEventListener,
-    [](ui::TextField* w, int h) {
+    [](ui::TextField* w, const HandlerRef& h) {
         w->addEventListener(ui::TextField::ccTextFieldCallback([h](Ref* sender, ui::TextField::EventType e) {
             call_widget_event_handler(h, sender, static_cast<int>(e));
         }));
     }};
 const ListenerMethod<ui::PageView> kPageViewListener = {
     "ccui.PageView", "addEventListener", luaerr_text::kCountPageViewAddEventListener,
-    [](ui::PageView* w, int h) {
+    [](ui::PageView* w, const HandlerRef& h) {
         w->addEventListener(ui::PageView::ccPageViewCallback([h](Ref* sender, ui::PageView::EventType e) {
             call_widget_event_handler(h, sender, static_cast<int>(e));
         }));
@@ -191,17 +200,17 @@ const ListenerMethod<ui::ScrollView> kScrollViewListener = {
     installScrollViewCallback};
 const ListenerMethod<ui::ListView> kListViewListener = {
     "ccui.ListView", "addEventListener", luaerr_text::kCountListViewAddEventListener,
-    [](ui::ListView* w, int h) {
+    [](ui::ListView* w, const HandlerRef& h) {
         w->addEventListener(ui::ListView::ccListViewCallback([h](Ref* sender, ui::ListView::EventType e) {
             call_widget_event_handler(h, sender, static_cast<int>(e));
         }));
     }};
 const ListenerMethod<ui::ListView> kListViewScrollListener = {
     "ccui.ListView", "addScrollViewEventListener", luaerr_text::kCountListViewAddScrollViewEventListener,
-    [](ui::ListView* w, int h) { installScrollViewCallback(w, h); }};
+    [](ui::ListView* w, const HandlerRef& h) { installScrollViewCallback(w, h); }};
 const ListenerMethod<ui::TabControl> kTabChangedListener = {
     "ccui.TabControl", "setTabChangedEventListener", luaerr_text::kCountTabControlSetTabChangedEventListener,
-    [](ui::TabControl* w, int h) {
+    [](ui::TabControl* w, const HandlerRef& h) {
         w->setTabChangedEventListener(ui::TabControl::ccTabControlCallback(
             [h](int index, ui::TabHeader::EventType e) { callTabChangedHandler(h, index, e); }));
     },

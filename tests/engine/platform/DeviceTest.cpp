@@ -283,11 +283,26 @@ TEST(DeviceFunctions, DpiIsPositiveAndStable)
 }
 
 // A font size or box from a scene file must not ask for a bitmap no texture
-// could hold: the box is refused, the font size is bounded.
-TEST(SystemFontText, HugeBoxesAreRefusedAndHugeFontSizesBounded)
+// could hold: the box is cut to the limit (the text clipped at its edge),
+// the font size is bounded.
+TEST(SystemFontText, HugeBoxesAreCutAndHugeFontSizesBounded)
 {
-    EXPECT_TRUE(render("x", definition(9000, 9000), TOP_LEFT).data.isNull());
-    EXPECT_TRUE(render("x", definition(16385, 10), TOP_LEFT).data.isNull());
+    struct Box {
+        float width;
+        float height;
+        int cutWidth;
+        int cutHeight;
+    };
+    // At most 16384 on a side and 8192 x 8192 pixels.
+    const Box boxes[] = {{9000, 9000, 9000, 7456}, {16385, 10, 16384, 10}};
+    for (const Box& box : boxes) {
+        SCOPED_TRACE(box.width);
+        const Rendered cut = render("x", definition(box.width, box.height), TOP_LEFT);
+        ASSERT_FALSE(cut.data.isNull());
+        EXPECT_EQ(cut.width, box.cutWidth);
+        EXPECT_EQ(cut.height, box.cutHeight);
+        EXPECT_EQ(cut.data.getSize(), static_cast<ssize_t>(box.cutWidth) * box.cutHeight * 4);
+    }
     const Rendered huge = render("x", definition(0, 0, 2000000000), TOP_LEFT);
     if (!huge.data.isNull()) {
         EXPECT_LE(huge.width, 16384);

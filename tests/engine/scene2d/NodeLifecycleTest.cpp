@@ -3,10 +3,12 @@
 #include "engine/base/Scheduler.h"
 #include "engine/base/ScriptSupport.h"
 #include "engine/scene2d/Node.h"
+#include "engine/scene2d/ProtectedNode.h"
 #include "tests/engine/scene2d/NodeTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -263,6 +265,52 @@ TEST_F(NodeLifecycleTest, ColourCascade)
     parent->setCascadeColorEnabled(false);
     EXPECT_EQ(child->getDisplayedColor(), Color3B(255, 128, 0));
     EXPECT_EQ(parent->getDisplayedColor(), Color3B(128, 128, 128));
+}
+
+// An add cascades to the new child and its subtree only; what every node
+// shows is what a full cascade from the root gives.
+TEST_F(NodeLifecycleTest, AnAddedSubtreeShowsWhatAFullCascadeGives)
+{
+    auto made = [](Color3B color, std::uint8_t opacity, bool cascade) {
+        Node* node = Node::create();
+        node->setColor(color);
+        node->setOpacity(opacity);
+        node->setCascadeColorEnabled(cascade);
+        node->setCascadeOpacityEnabled(cascade);
+        return node;
+    };
+    Node* root = made(Color3B(200, 100, 50), 200, true);
+    Node* a = made(Color3B(128, 255, 255), 128, true);
+    Node* b = made(Color3B(255, 0, 255), 255, false);
+    ProtectedNode* p = ProtectedNode::create();
+    p->setCascadeColorEnabled(true);
+    p->setCascadeOpacityEnabled(true);
+    p->setColor(Color3B(255, 128, 255));
+    Node* subtree = made(Color3B(64, 64, 64), 100, true);
+    Node* leaf = made(Color3B(255, 255, 0), 50, false);
+    Node* underB = made(Color3B(10, 20, 30), 40, true);
+    Node* guarded = made(Color3B(100, 200, 250), 250, true);
+    // Added in an order where later adds land under earlier cascades.
+    root->addChild(a);
+    a->addChild(b);
+    b->addChild(underB);
+    subtree->addChild(leaf);
+    a->addChild(subtree);
+    root->addChild(p);
+    p->addProtectedChild(guarded);
+    const std::vector<Node*> nodes = {root, a, b, underB, subtree, leaf, p, guarded};
+    std::vector<std::pair<Color3B, int>> shown;
+    for (Node* n : nodes)
+        shown.emplace_back(n->getDisplayedColor(), n->getDisplayedOpacity());
+    EXPECT_EQ(leaf->getDisplayedColor(), Color3B(25, 25, 0));
+    EXPECT_EQ(underB->getDisplayedColor(), Color3B(10, 20, 30)) << "b does not cascade";
+    // A full cascade from the root.
+    root->setColor(root->getColor());
+    root->setOpacity(root->getOpacity());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        EXPECT_EQ(nodes[i]->getDisplayedColor(), shown[i].first) << i;
+        EXPECT_EQ(nodes[i]->getDisplayedOpacity(), shown[i].second) << i;
+    }
 }
 
 TEST_F(NodeLifecycleTest, ColourNodeThroughItsProtocolActsAsANode)

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace veved2d {
@@ -202,6 +203,164 @@ TEST_F(LayoutFocus, NestedDistancesAreTruncatedBeforeTheyAreCompared)
         Widget::enableDpadNavigation(false);
         Widget::getCurrentFocusedWidget()->setFocused(false);
     }
+}
+
+// A row holding a button and a panel whose only child is an empty panel
+// (or another shape without a focusable widget past the button): nothing
+// takes the focus, the search ends, and the focus stays on the button.
+TEST_F(LayoutFocus, LayoutsWithoutAFocusableWidgetAreNeverEntered)
+{
+    struct Shape {
+        const char* name;
+        std::function<Layout*(Tree&)> build;
+        Key key;
+    };
+    const Shape shapes[] = {
+        {"nested empty panels",
+         [](Tree& t) {
+             HBox* row = t.box<HBox>(t.scene, "row");
+             t.leaf(row, "button", Vec2(0, 100));
+             t.box<Layout>(t.box<Layout>(row, "panel"), "empty");
+             return row;
+         },
+         R},
+        {"three levels of empty panels",
+         [](Tree& t) {
+             HBox* row = t.box<HBox>(t.scene, "row");
+             t.leaf(row, "button", Vec2(0, 100));
+             t.box<HBox>(t.box<Layout>(t.box<Layout>(row, "panel"), "inner"), "empty");
+             return row;
+         },
+         R},
+        {"pass-focus off",
+         [](Tree& t) {
+             HBox* row = t.box<HBox>(t.scene, "row");
+             t.leaf(row, "button", Vec2(0, 100));
+             Layout* panel = t.box<Layout>(row, "panel");
+             panel->setPassFocusToChild(false);
+             t.box<Layout>(panel, "empty");
+             return row;
+         },
+         R},
+        {"loop focus",
+         [](Tree& t) {
+             HBox* row = t.box<HBox>(t.scene, "row", true);
+             t.leaf(row, "button", Vec2(0, 100));
+             t.box<Layout>(t.box<Layout>(row, "panel", true), "empty");
+             return row;
+         },
+         R},
+        {"vertical",
+         [](Tree& t) {
+             VBox* column = t.box<VBox>(t.scene, "column");
+             t.leaf(column, "button", Vec2(0, 100));
+             t.box<Layout>(t.box<Layout>(column, "panel"), "empty");
+             return column;
+         },
+         D},
+        {"a panel whose only widget cannot take the focus",
+         [](Tree& t) {
+             HBox* row = t.box<HBox>(t.scene, "row");
+             t.leaf(row, "button", Vec2(0, 100));
+             t.leaf(t.box<HBox>(row, "panel"), "off", Vec2(20, 100), false);
+             return row;
+         },
+         R},
+    };
+    for (const Shape& shape : shapes) {
+        for (bool byKey : {false, true}) {
+            SCOPED_TRACE(std::string(shape.name) + (byKey ? ", by key" : ", by call"));
+            Scene* scene = Scene::create();
+            run.director->replaceScene(scene);
+            run.frame();
+            Tree tree{scene, {}};
+            Layout* root = shape.build(tree);
+            Widget* button = tree.named["button"];
+            size_t events = 0;
+            auto* listener = EventListenerFocus::create();
+            listener->onFocusChanged = [&events](Widget*, Widget*) { ++events; };
+            run.director->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+            button->setFocused(true);
+            if (byKey) {
+                Widget::enableDpadNavigation(true);
+                key(shape.key);
+                key(shape.key);
+            } else {
+                const auto direction =
+                    shape.key == R ? Widget::FocusDirection::RIGHT : Widget::FocusDirection::DOWN;
+                EXPECT_EQ(root->findNextFocusedWidget(direction, button), button);
+            }
+            EXPECT_EQ(Widget::getCurrentFocusedWidget(), button);
+            EXPECT_EQ(events, 0u);
+            Widget::enableDpadNavigation(false);
+            run.director->getEventDispatcher()->removeEventListener(listener);
+            button->setFocused(false);
+        }
+    }
+}
+
+// Focus handlers that destroy the widget the move focused, or switch the
+// d-pad off, in the middle of a key's move.
+TEST_F(LayoutFocus, FocusHandlersMayDestroyTheFocusedWidgetOrStopTheDpad)
+{
+    Tree t{run.scene, {}};
+    HBox* row = t.box<HBox>(run.scene, "row");
+    t.three(row);
+    // A nested panel, so the search goes on through a layout after the event.
+    HBox* inner = t.box<HBox>(row, "inner");
+    t.leaf(inner, "x0", Vec2(60, 100));
+    t.leaf(inner, "x1", Vec2(80, 100));
+    std::function<void(Widget*)> onGetting;
+    auto* listener = EventListenerFocus::create();
+    listener->onFocusChanged = [&onGetting](Widget*, Widget* getting) {
+        if (onGetting)
+            std::exchange(onGetting, nullptr)(getting);
+    };
+    run.director->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+    run.frame(); // the tree holds the only references
+
+    t.named["w0"]->setFocused(true);
+    Widget::enableDpadNavigation(true);
+    // Closing what just took the focus: the controller forgets it.
+    onGetting = [](Widget* getting) { getting->removeFromParent(); };
+    key(R);
+    EXPECT_EQ(Widget::getCurrentFocusedWidget(), nullptr);
+    EXPECT_EQ(row->getChildrenCount(), 3);
+    // Keys do nothing until a widget takes the focus, then move from it.
+    key(R);
+    key(L);
+    EXPECT_EQ(Widget::getCurrentFocusedWidget(), nullptr);
+    t.named["w2"]->setFocused(true);
+    key(R);
+    EXPECT_EQ(Widget::getCurrentFocusedWidget(), t.named["x0"]);
+
+    // The same for a widget entered through a nested panel: the search
+    // goes back through the panel after the event.
+    t.named["w2"]->requestFocus();
+    onGetting = [](Widget* getting) { getting->removeFromParent(); };
+    key(R);
+    EXPECT_EQ(Widget::getCurrentFocusedWidget(), nullptr);
+    ASSERT_EQ(inner->getChildrenCount(), 1);
+    EXPECT_EQ(inner->getChildren().at(0), t.named["x1"]);
+
+    // Switching the d-pad off inside the move ends it after the move.
+    t.named["w0"]->setFocused(true);
+    onGetting = [](Widget*) { Widget::enableDpadNavigation(false); };
+    key(R);
+    EXPECT_EQ(Widget::getCurrentFocusedWidget(), t.named["w2"]);
+    key(R);
+    EXPECT_EQ(Widget::getCurrentFocusedWidget(), t.named["w2"]) << "a key moved the focus after the switch-off";
+    // Off, then on again inside one move: the d-pad stays on.
+    Widget::enableDpadNavigation(true);
+    onGetting = [](Widget*) {
+        Widget::enableDpadNavigation(false);
+        Widget::enableDpadNavigation(true);
+    };
+    key(L);
+    EXPECT_EQ(Widget::getCurrentFocusedWidget(), t.named["w0"]);
+    key(R);
+    EXPECT_EQ(Widget::getCurrentFocusedWidget(), t.named["w2"]);
+    run.director->getEventDispatcher()->removeEventListener(listener);
 }
 
 } // namespace layout_focus_test

@@ -320,6 +320,55 @@ TEST_F(RichTextMarkup, ColourHelpers)
     EXPECT_EQ(RichText::stringWithColor4B(Color4B(1, 2, 171, 255)), "#0102abff");
 }
 
+// Deep nesting: below the open-element bound every run reads the whole
+// stack; past it the start tags push nothing and their end tags pop
+// nothing, so what was open before them still holds after them.
+TEST_F(RichTextMarkup, NestingPastTheOpenElementBound)
+{
+    auto nested = [](int depth, const std::string& open, const std::string& close) {
+        std::string xml;
+        for (int i = 0; i < depth; ++i)
+            xml += open;
+        xml += "x";
+        for (int i = 0; i < depth; ++i)
+            xml += close;
+        return xml;
+    };
+    // Open around the innermost run: the document's own font, the red font,
+    // the italics and `depth` bold tags.
+    const int bound = static_cast<int>(MyXMLVisitor::kMaxOpenFontElements) - 3;
+    for (int depth : {bound - 1, bound, bound + 1, 1000}) {
+        SCOPED_TRACE(depth);
+        const std::string xml = "<font color=\"#ff0000\"><i>" + nested(depth, "<b>", "</b>") + "</i>y</font>z";
+        std::string logged;
+        ::testing::internal::CaptureStdout();
+        RichText* richText = parse(xml);
+        logged = ::testing::internal::GetCapturedStdout();
+        const std::vector<std::string> lines = describeAll(richText);
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_NE(lines[0].find("'x'"), std::string::npos);
+        EXPECT_NE(lines[0].find("#ff0000"), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find("flags=03"), std::string::npos) << "italics and bold: " << lines[0];
+        EXPECT_EQ(lines[1].find("'y'"), 5u) << lines[1];
+        EXPECT_NE(lines[1].find("#ff0000 flags=00"), std::string::npos) << "the font still open: " << lines[1];
+        EXPECT_NE(lines[2].find("#ffffff flags=00"), std::string::npos) << lines[2];
+        size_t logLines = 0;
+        for (size_t at = logged.find("font elements open"); at != std::string::npos;
+             at = logged.find("font elements open", at + 1))
+            ++logLines;
+        EXPECT_EQ(logLines, depth > bound ? 1u : 0u) << logged;
+    }
+    // A long markup of nested tags, as a chat line might carry.
+    std::string deep;
+    for (int i = 0; i < 8000; ++i)
+        deep += "<b>a";
+    for (int i = 0; i < 8000; ++i)
+        deep += "</b>";
+    RichText* richText = RichText::createWithXML(deep);
+    ASSERT_NE(richText, nullptr);
+    EXPECT_EQ(richText->getElements().size(), 8000u);
+}
+
 } // namespace rich_markup_test
 } // namespace ui
 } // namespace veved2d

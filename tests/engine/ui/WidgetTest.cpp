@@ -760,7 +760,7 @@ TEST_F(WidgetFocus, ADpadKeyAfterTheFirstFocusedWidgetWasDestroyedIsHarmless)
 {
     Widget* next = Widget::create();
     next->retain();
-    // Nobody takes the focus over: a stays focused, next becomes the first.
+    // Nobody takes the focus over: a stays focused, and the d-pad moves from a.
     a->onFocusChanged = nullptr;
     next->onFocusChanged = nullptr;
     a->onNextFocusedWidget = [&](Widget::FocusDirection) { return next; };
@@ -779,7 +779,7 @@ TEST_F(WidgetFocus, ADpadKeyAfterTheFirstFocusedWidgetWasDestroyedIsHarmless)
     EXPECT_EQ(events.size(), 1u);
     EXPECT_EQ(Widget::getCurrentFocusedWidget(), a);
 
-    // Destroying the focused widget takes the controller with it.
+    // Destroying the focused widget leaves the controller without a widget.
     a->removeFromParent();
     run.frame();
     EXPECT_EQ(Widget::getCurrentFocusedWidget(), nullptr);

@@ -243,9 +243,11 @@ void WidgetPropertiesReader0250::setPropsForLabelFromJsonDictionary(Widget* widg
         label->setTextAreaSize(
             Size(studioJson()->getFloatValue(o, "areaWidth", 0), studioJson()->getFloatValue(o, "areaHeight", 0)));
     if (has(o, "hAlignment"))
-        label->setTextHorizontalAlignment(static_cast<veved2d::TextHAlignment>(studioJson()->getIntValue(o, "hAlignment", 0)));
+        label->setTextHorizontalAlignment(
+            readers::checkedAlignment<veved2d::TextHAlignment>(studioJson()->getIntValue(o, "hAlignment", 0), "hAlignment"));
     if (has(o, "vAlignment"))
-        label->setTextVerticalAlignment(static_cast<veved2d::TextVAlignment>(studioJson()->getIntValue(o, "vAlignment", 0)));
+        label->setTextVerticalAlignment(
+            readers::checkedAlignment<veved2d::TextVAlignment>(studioJson()->getIntValue(o, "vAlignment", 0), "vAlignment"));
     setColorPropsForWidgetFromJsonDictionary(widget, o);
 }
 

@@ -2,6 +2,7 @@
 
 // What the node readers share: the XML value rules and the table defaults.
 
+#include "engine/base/Log.h"
 #include "engine/editor-support/studio/format/CsbFile_generated.h"
 
 #include <string>
@@ -25,6 +26,17 @@ inline int intOfNumber(double value, int fallback)
     return value > -2147483649.0 && value < 2147483648.0 ? static_cast<int>(value) : fallback;
 }
 inline const char* orEmpty(const char* text) { return text ? text : ""; }
+// An alignment value of a file: 0 to 2 name the three alignments; any other
+// reads as the default (LEFT, TOP), with a log line naming the key.
+template <class Alignment>
+Alignment checkedAlignment(long long value, const char* key)
+{
+    if (value < 0 || value > 2) {
+        veved2d::log("%s: alignment %lld is not 0, 1 or 2; the default is used", key, value);
+        return static_cast<Alignment>(0);
+    }
+    return static_cast<Alignment>(value);
+}
 
 // The table a reader reads when its buffer has none: every field absent.
 const flatbuffers::Table* emptyTable();

@@ -229,8 +229,10 @@ void TextReader::setPropsFromTable(veved2d::Node* node, const flatbuffers::Table
         label->setTextAreaSize(veved2d::Size(static_cast<float>(t->areaWidth()), static_cast<float>(t->areaHeight())));
     const std::string fontFile = existingPlainFile(t->fontResource());
     label->setFontName(fontFile.empty() ? readers::text(t->fontName()) : fontFile);
-    label->setTextHorizontalAlignment(static_cast<veved2d::TextHAlignment>(t->horizontalAlignmentType()));
-    label->setTextVerticalAlignment(static_cast<veved2d::TextVAlignment>(t->verticalAlignmentType()));
+    label->setTextHorizontalAlignment(
+        readers::checkedAlignment<veved2d::TextHAlignment>(t->horizontalAlignmentType(), "horizontalAlignmentType"));
+    label->setTextVerticalAlignment(
+        readers::checkedAlignment<veved2d::TextVAlignment>(t->verticalAlignmentType(), "verticalAlignmentType"));
     if (t->outlineEnabled() && t->outlineColor()) {
         const CsbColor* c = t->outlineColor();
         label->enableOutline(veved2d::Color4B(c->r(), c->g(), c->b(), c->a()), t->outlineSize());
@@ -288,10 +290,10 @@ void TextReader::setPropsFromJson(Widget* widget, const rapidjson::Value& option
                                              json->getFloatValue(options, "areaHeight", 0)));
     if (json->hasMember(options, "hAlignment"))
         label->setTextHorizontalAlignment(
-            static_cast<veved2d::TextHAlignment>(json->getIntValue(options, "hAlignment", 0)));
+            readers::checkedAlignment<veved2d::TextHAlignment>(json->getIntValue(options, "hAlignment", 0), "hAlignment"));
     if (json->hasMember(options, "vAlignment"))
         label->setTextVerticalAlignment(
-            static_cast<veved2d::TextVAlignment>(json->getIntValue(options, "vAlignment", 0)));
+            readers::checkedAlignment<veved2d::TextVAlignment>(json->getIntValue(options, "vAlignment", 0), "vAlignment"));
     setColorPropsFromJson(label, options);
 }
 
@@ -321,9 +323,11 @@ void TextReader::setPropsFromBinaryTree(Widget* widget, const BinaryFileLoader* 
         else if (isKey(key, "areaHeight"))
             label->setTextAreaSize(veved2d::Size(area.width, stringToFloat(value)));
         else if (isKey(key, "hAlignment"))
-            label->setTextHorizontalAlignment(static_cast<veved2d::TextHAlignment>(stringToInt(value)));
+            label->setTextHorizontalAlignment(
+                readers::checkedAlignment<veved2d::TextHAlignment>(stringToInt(value), "hAlignment"));
         else if (isKey(key, "vAlignment"))
-            label->setTextVerticalAlignment(static_cast<veved2d::TextVAlignment>(stringToInt(value)));
+            label->setTextVerticalAlignment(
+                readers::checkedAlignment<veved2d::TextVAlignment>(stringToInt(value), "vAlignment"));
     }
     endBinaryProperties(label);
 }

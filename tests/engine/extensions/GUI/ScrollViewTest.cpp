@@ -5,6 +5,7 @@
 #include "engine/scene2d/Layer.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace scrollview_test {
@@ -62,6 +63,15 @@ protected:
     }
 
     Vec2 offset() { return view->getContentOffset(); }
+    // Past the threshold, then a last move of 3 points down, and the lift.
+    void flingDown()
+    {
+        const float t = threshold();
+        touch(0, Phase::Begin, Vec2(200, 150));
+        touch(0, Phase::Move, Vec2(200, 150 - 2 * t));
+        touch(0, Phase::Move, Vec2(200, 147 - 2 * t));
+        touch(0, Phase::End, Vec2(200, 147 - 2 * t));
+    }
 
     ProbeView* view = nullptr;
     guitest::CountingDelegate delegate;
@@ -148,13 +158,9 @@ TEST_F(ScrollViewTouches, PastTheLimitsBouncingResistsAndNotBouncingClamps)
 
 TEST_F(ScrollViewTouches, DecelerationSlowsByFivePercentAndStopsAtOnePoint)
 {
-    const float t = threshold();
     view->setDirection(Direction::VERTICAL);
     view->setContentOffset(Vec2(-100, -100));
-    touch(0, Phase::Begin, Vec2(200, 150));
-    touch(0, Phase::Move, Vec2(200, 150 - 2 * t));
-    touch(0, Phase::Move, Vec2(200, 147 - 2 * t));
-    touch(0, Phase::End, Vec2(200, 147 - 2 * t));
+    flingDown();
     ASSERT_TRUE(view->decelerating());
     frame(); // a new timer starts on its first frame
     EXPECT_NEAR(offset().y, -103, 1e-3);
@@ -333,6 +339,46 @@ TEST_F(ScrollViewTouches, ADragStopsTheAnimatedTickButNotTheMove)
     for (int i = 0; i < 10; ++i)
         frame();
     EXPECT_NEAR(offset().x, -100, 1e-3);
+}
+
+// A delegate that takes the view out of the scene (its last owner) at the
+// next scroll it hears of.
+class RemovingDelegate : public veved2d::extension::ScrollViewDelegate {
+public:
+    void scrollViewDidScroll(ScrollView* view) override
+    {
+        ++scrolls;
+        if (std::exchange(armed, false))
+            view->removeFromParent();
+    }
+    bool armed = false;
+    int scrolls = 0;
+};
+
+TEST_F(ScrollViewTouches, ADelegateRemovingTheViewDuringTheDecelerationEndsIt)
+{
+    RemovingDelegate remover;
+    ProbeView* flung = ProbeView::make(Size(200, 200));
+    flung->setPosition(100, 50);
+    flung->setContentSize(Size(400, 400));
+    flung->setDirection(Direction::VERTICAL);
+    flung->setDelegate(&remover);
+    view->removeFromParent();
+    const ssize_t children = scene()->getChildrenCount();
+    scene()->addChild(flung);
+    frame();
+    flung->setContentOffset(Vec2(-100, -100));
+    flingDown();
+    ASSERT_TRUE(flung->decelerating());
+    remover.armed = true;
+    for (int i = 0; i < 5 && remover.armed; ++i)
+        frame();
+    EXPECT_FALSE(remover.armed);
+    EXPECT_EQ(scene()->getChildrenCount(), children);
+    const int after = remover.scrolls;
+    frame();
+    frame();
+    EXPECT_EQ(remover.scrolls, after) << "the removed view decelerated on";
 }
 
 class ScrollViewBookkeeping : public guitest::GuiScene {};

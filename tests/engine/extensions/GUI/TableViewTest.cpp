@@ -451,4 +451,84 @@ TEST_F(TableTest, ReloadsInsideTheTablesOwnPassesLeaveEveryRowOnce)
     EXPECT_EQ(places.size(), 3u);
 }
 
+TEST_F(TableTest, ADataSourceRemovingTheTableWhileAskedForACellLetsTheScrollFinish)
+{
+    Rows rows(20);
+    TableView* table = TableView::create(&rows, Size(100, 60));
+    const ssize_t children = scene()->getChildrenCount();
+    scene()->addChild(table); // the scene holds the only reference
+    frame();
+    ASSERT_EQ(usedRows(table, rows), range(14, 19));
+    int removed = 0;
+    rows.onAsk = [&removed](TableView* t, ssize_t) {
+        ++removed;
+        t->removeFromParent();
+    };
+    const int asked = rows.asked;
+    table->setContentOffset(Vec2(0, 0)); // rows 0 to 5, all new
+    EXPECT_EQ(removed, 1);
+    EXPECT_GT(rows.asked, asked);
+    EXPECT_EQ(scene()->getChildrenCount(), children);
+    frame();
+}
+
+TEST_F(TableTest, ADataSourceRemovingTheTableDuringADragsDecelerationEndsIt)
+{
+    Rows rows(20);
+    TableView* table = TableView::create(&rows, Size(100, 60));
+    table->setPosition(100, 50);
+    const ssize_t children = scene()->getChildrenCount();
+    scene()->addChild(table); // the scene holds the only reference
+    frame();
+    const float t = threshold();
+    // Up by the threshold, then 3 points a frame: the content follows and
+    // decelerates towards the lower rows.
+    touch(0, Phase::Begin, Vec2(150, 75));
+    touch(0, Phase::Move, Vec2(150, 75 + 2 * t));
+    touch(0, Phase::Move, Vec2(150, 78 + 2 * t));
+    touch(0, Phase::End, Vec2(150, 78 + 2 * t));
+    int removed = 0;
+    rows.onAsk = [&removed](TableView* t, ssize_t) {
+        ++removed;
+        t->removeFromParent();
+    };
+    for (int i = 0; i < 30 && removed == 0; ++i)
+        frame();
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(scene()->getChildrenCount(), children);
+    frame();
+    frame();
+    EXPECT_EQ(removed, 1);
+}
+
+TEST_F(TableTest, InsertingACellWhileTheSourceShrinksAndReloadsFreesTheNewCell)
+{
+    Rows rows(20);
+    TableView* table = TableView::create(&rows, Size(100, 60));
+    ASSERT_EQ(usedRows(table, rows), range(14, 19));
+    rows.onAsk = [&rows](TableView* t, ssize_t) {
+        rows.labels.resize(3);
+        t->reloadData();
+    };
+    const size_t made = rows.made.size();
+    table->insertCellAtIndex(15);
+    ASSERT_GT(rows.made.size(), made);
+    TableViewCell* fifteen = rows.made[made];
+    EXPECT_EQ(fifteen->getName(), "r15");
+    EXPECT_EQ(usedRows(table, rows), range(0, 2));
+    EXPECT_FALSE(table->getCellsUsed().contains(fifteen)) << "the row is gone but its cell shows";
+    EXPECT_TRUE(table->getCellsFreed().contains(fifteen));
+    EXPECT_NE(fifteen->getParent(), table->getContainer());
+
+    // Past the count after a shrink without a reload: the same.
+    Rows more(20);
+    TableView* other = TableView::create(&more, Size(100, 60));
+    more.onAsk = [&more](TableView*, ssize_t) { more.labels.resize(3); };
+    const size_t before = more.made.size();
+    other->insertCellAtIndex(15);
+    ASSERT_GT(more.made.size(), before);
+    EXPECT_FALSE(other->getCellsUsed().contains(more.made[before]));
+    EXPECT_TRUE(other->getCellsFreed().contains(more.made[before]));
+}
+
 } // namespace tableview_test

@@ -370,6 +370,40 @@ TEST_F(MenuItemGL, ToggleCyclesItsSubItems)
     EXPECT_EQ(toggle->getSelectedItem(), items[1]);
 }
 
+// The shown item may go while the toggle still names it: new sub-items
+// drop the old list, and the toggle's children are removed.
+TEST_F(MenuItemGL, ToggleOutlivesItsShownItem)
+{
+    MenuItemToggle* toggle =
+        MenuItemToggle::create(veved2d::ccMenuCallback(), MenuItem::create(), MenuItem::create(), nullptr);
+    scene->addChild(toggle);
+    frame(); // the pool's references are gone
+    veved2d::Vector<MenuItem*> fresh;
+    MenuItem* c = MenuItem::create();
+    MenuItem* d = MenuItem::create();
+    d->setContentSize(Size(20, 10));
+    fresh.pushBack(c);
+    fresh.pushBack(d);
+    toggle->setSubItems(fresh);
+    fresh.clear();
+    frame();
+    toggle->removeAllChildren(); // the old shown item's last owner
+    toggle->activate();
+    EXPECT_EQ(toggle->getSelectedIndex(), 1u);
+    EXPECT_EQ(d->getParent(), toggle);
+    EXPECT_EQ(toggle->getChildrenCount(), 1);
+    EXPECT_EQ(toggle->getContentSize(), Size(20, 10));
+
+    // A shown item moved elsewhere stays there.
+    Node* elsewhere = Node::create();
+    scene->addChild(elsewhere);
+    d->removeFromParent();
+    elsewhere->addChild(d);
+    toggle->activate();
+    EXPECT_EQ(d->getParent(), elsewhere);
+    EXPECT_EQ(c->getParent(), toggle);
+}
+
 TEST_F(MenuItemGL, ToggleWithoutSubItemsOnlyActivatesItself)
 {
     MenuItemToggle* toggle = MenuItemToggle::create();

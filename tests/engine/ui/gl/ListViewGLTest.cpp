@@ -6,6 +6,7 @@
 #include "engine/ui/ListView.h"
 
 #include "WidgetGLSupport.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -236,6 +237,81 @@ TEST_F(ListViewTest, SelectedIndexFollowsInsertsAndRemovals)
     list->removeAllItems();
     EXPECT_EQ(list->getCurSelectedIndex(), -1);
     EXPECT_TRUE(list->getItems().empty());
+}
+
+// Items named by their place at the start, in list order.
+std::string order(ListView* list)
+{
+    std::string names;
+    for (Widget* w : list->getItems())
+        names += w->getName();
+    return names;
+}
+
+TEST_F(ListViewTest, ARowRemovingItselfLeavesTheList)
+{
+    fill(6, 50, 20);
+    for (ssize_t i = 0; i < 6; ++i)
+        list->getItem(i)->setName(std::string(1, static_cast<char>('a' + i)));
+    list->setCurSelectedIndex(4);
+    // A row's own removeFromParent: its parent is the inner container.
+    list->getItem(2)->removeFromParent();
+    EXPECT_EQ(order(list), "abdef");
+    EXPECT_EQ(list->getCurSelectedIndex(), 3);
+    EXPECT_EQ(list->getInnerContainer()->getChildrenCount(), 5);
+    // Removal by index afterwards hits the row it names.
+    list->removeItem(3);
+    EXPECT_EQ(order(list), "abdf");
+    EXPECT_EQ(list->getCurSelectedIndex(), -1);
+    // Through the container's own calls too.
+    list->setCurSelectedIndex(3);
+    list->getInnerContainer()->removeChild(list->getItem(0));
+    EXPECT_EQ(order(list), "bdf");
+    EXPECT_EQ(list->getCurSelectedIndex(), 2);
+    list->getInnerContainer()->removeAllChildren();
+    EXPECT_TRUE(list->getItems().empty());
+    EXPECT_EQ(list->getCurSelectedIndex(), -1);
+    list->doLayout();
+    frame();
+}
+
+TEST_F(ListViewTest, InsertingAnItemOfTheListMovesIt)
+{
+    struct Case {
+        ssize_t from;
+        ssize_t to;
+        ssize_t selected;
+        const char* order;
+        int selectedAfter;
+    };
+    const Case cases[] = {
+        {4, 0, 4, "eabcd", 0},  // move to top, the selection follows
+        {4, 0, 1, "eabcd", 2},  // the selected item shifts down
+        {0, 0, 0, "abcde", 0},  // in place
+        {0, 5, 2, "bcdea", 1},  // to the end
+        {1, 3, 3, "acdbe", 2},  // down past the selected item
+        {3, 1, -1, "adbce", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+        list->removeAllItems();
+        fill(5, 50, 20);
+        for (ssize_t i = 0; i < 5; ++i)
+            list->getItem(i)->setName(std::string(1, static_cast<char>('a' + i)));
+        list->setCurSelectedIndex(static_cast<int>(c.selected));
+        list->insertCustomItem(list->getItem(c.from), c.to);
+        EXPECT_EQ(order(list), c.order);
+        EXPECT_EQ(list->getCurSelectedIndex(), c.selectedAfter);
+        EXPECT_EQ(list->getInnerContainer()->getChildrenCount(), 5);
+    }
+
+    // An item of another parent is refused before the list changes.
+    Layout* elsewhere = item(50, 20);
+    scene->addChild(elsewhere);
+    const std::string logged = testsupport::logOf([&] { list->insertCustomItem(elsewhere, 0); });
+    EXPECT_NE(logged.find("Layout::addChild: the child already has a parent"), std::string::npos) << logged;
+    EXPECT_EQ(list->getItems().size(), 5);
+    EXPECT_EQ(elsewhere->getParent(), scene);
 }
 
 TEST_F(ListViewTest, DefaultItemsAreClonesOfTheModel)

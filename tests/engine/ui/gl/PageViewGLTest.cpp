@@ -175,6 +175,38 @@ TEST_F(PageViewTest, ScrollToPageSendsOneTurningEventWhenItEnds)
     EXPECT_EQ(turned, (std::vector<int>{2, 0, 1}));
 }
 
+// A carousel: its turning handler jumps from the last page back to the
+// first, and the view stays there.
+TEST_F(PageViewTest, ATurningHandlerCanJumpToAnotherPage)
+{
+    pages->addEventListener([this](Ref*, PageView::EventType) {
+        turned.push_back(static_cast<int>(pages->getCurrentPageIndex()));
+        if (pages->getCurrentPageIndex() == 2)
+            pages->setCurrentPageIndex(0);
+    });
+    const Vec2 first = pages->getInnerContainerPosition();
+    pages->scrollToPage(2, 0.2f);
+    settle();
+    EXPECT_EQ(turned, std::vector<int>{2});
+    EXPECT_EQ(pages->getCurrentPageIndex(), 0);
+    EXPECT_EQ(pages->getInnerContainerPosition(), first) << "the last move undid the jump";
+    frames(3);
+    EXPECT_EQ(pages->getInnerContainerPosition(), first);
+
+    // A handler that starts another scroll: that one runs to its end.
+    pages->addEventListener([this](Ref*, PageView::EventType) {
+        turned.push_back(static_cast<int>(pages->getCurrentPageIndex()));
+        if (pages->getCurrentPageIndex() == 1)
+            pages->scrollToPage(2, 0.2f);
+    });
+    turned.clear();
+    pages->scrollToPage(1, 0.2f);
+    settle();
+    EXPECT_EQ(turned, (std::vector<int>{1, 2}));
+    EXPECT_EQ(pages->getCurrentPageIndex(), 2);
+    EXPECT_NEAR(pages->getInnerContainerPosition().x, first.x - 2 * kWidth, 1e-3);
+}
+
 TEST_F(PageViewTest, IndicatorDotsAndMarker)
 {
     pages->setIndicatorEnabled(true);

@@ -387,6 +387,30 @@ TEST_F(ScrollViewGL, AnimatedScrollsAndAutoScrollsEndingAtAnEdge)
     EXPECT_EQ(count(EventType::AUTOSCROLL_ENDED), 3);
 }
 
+TEST_F(ScrollViewGL, NegativeAndNaNScrollTimesArriveAtTheNextStep)
+{
+    const float times[] = {-1.0f, -0.001f, std::numeric_limits<float>::quiet_NaN(),
+                           -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
+    for (bool bounce : {true, false}) {
+        for (float time : times) {
+            SCOPED_TRACE(std::to_string(time) + (bounce ? " bouncing" : ""));
+            ScrollView* view = place(Size(100, 300));
+            view->setBounceEnabled(bounce);
+            view->jumpToTop();
+            events.clear();
+            view->scrollToBottom(time, true);
+            const int n = settle(view);
+            EXPECT_LE(n, 1);
+            EXPECT_FALSE(view->isAutoScrolling());
+            EXPECT_EQ(view->getInnerContainerPosition().y, 0);
+            EXPECT_EQ(count(EventType::AUTOSCROLL_ENDED), 1);
+            frames(2);
+            EXPECT_EQ(view->getInnerContainerPosition().y, 0);
+            view->removeFromParent();
+        }
+    }
+}
+
 TEST_F(ScrollViewGL, AChildKeepsItsTouchBelowTheInchThreshold)
 {
     ScrollView* view = place(Size(100, 300));

@@ -245,6 +245,40 @@ TEST_F(TabControlGL, TitleFontKinds)
     }
 }
 
+// The first tab's insertion runs the tab-changed handler; one that removes
+// the tab again, with nothing else holding the header or the container.
+TEST_F(TabControlGL, AHandlerRemovingTheTabBeingInsertedEndsTheInsertion)
+{
+    TabControl* control = TabControl::create();
+    scene->addChild(control);
+    TabHeader* header = TabHeader::create();
+    Layout* container = Layout::create();
+    header->retain();
+    container->retain();
+    frames(1); // the pool's references are gone: ours are the last
+    int calls = 0;
+    control->setTabChangedEventListener([&](int, TabHeader::EventType) {
+        ++calls;
+        control->removeTab(0);
+        header->release();
+        container->release();
+    });
+    control->insertTab(0, header, container);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(control->getTabCount(), 0u);
+    EXPECT_EQ(control->getSelectedTabIndex(), -1);
+    frames(1);
+
+    // A handler that leaves the tab: it is sized and placed as before.
+    control->setTabChangedEventListener([&](int, TabHeader::EventType) { ++calls; });
+    TabHeader* kept = TabHeader::create();
+    control->insertTab(0, kept, Layout::create());
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(control->getTabCount(), 1u);
+    EXPECT_EQ(control->getTabHeader(0), kept);
+    EXPECT_EQ(control->getSelectedTabIndex(), 0);
+}
+
 TEST_F(TabControlGL, HeaderDefaultsAndClones)
 {
     TabHeader* header = TabHeader::create();

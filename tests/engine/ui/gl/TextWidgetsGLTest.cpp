@@ -15,6 +15,7 @@
 #include "engine/scene2d/text/FntTestSupport.h"
 #include "engine/ui/gl/WidgetGLSupport.h"
 #include "support/GLTestFixture.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <limits>
@@ -167,6 +168,28 @@ TEST_F(TextWidgetsGL, TextFitsItsLabelToItsSize)
     frame();
     EXPECT_EQ(labelOf(empty)->getScaleX(), 1.0f);
     EXPECT_EQ(labelOf(empty)->getPosition(), Vec2(0, 0));
+}
+
+// A text of 200 KB on one line: the label shows its first 16,384
+// characters (cut at the bitmap limit for the system font) and keeps the
+// whole string.
+TEST_F(TextWidgetsGL, AVeryLongTextShowsItsTruncatedStart)
+{
+    std::string line;
+    for (int i = 0; i < 200000; ++i)
+        line += static_cast<char>('a' + i % 26);
+    for (const std::string& font : {std::string(), kSans}) {
+        SCOPED_TRACE(font.empty() ? "system font" : "TTF font");
+        Text* text = Text::create(line, font.empty() ? "Arial" : font, 12);
+        const std::string logged = testsupport::logOf([&] {
+            scene->addChild(text);
+            frames(1);
+        });
+        EXPECT_GT(text->getContentSize().width, 1000.0f) << logged;
+        EXPECT_GT(text->getContentSize().height, 5.0f);
+        EXPECT_EQ(text->getString().size(), line.size());
+        text->removeFromParent();
+    }
 }
 
 TEST_F(TextWidgetsGL, TouchScaleChangeWhilePressed)

@@ -3,7 +3,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/TextAtlas.h"
+#include "support/LogCapture.h"
 
 namespace oldertest {
 namespace {
@@ -133,6 +135,34 @@ TEST_F(EarlyGuiTest, NumbersPastTheIntRangeReadAsTheDefault)
     director->setContentScaleFactor(1);
     ASSERT_NE(nullptr, atlas);
     EXPECT_EQ("12", atlas->getString());
+}
+
+TEST_F(EarlyGuiTest, AlignmentsOutsideTheirRangeReadAsTheDefault)
+{
+    struct Case {
+        int value;
+        veved2d::TextHAlignment h;
+        veved2d::TextVAlignment v;
+        bool logged;
+    };
+    const Case cases[] = {{7, veved2d::TextHAlignment::LEFT, veved2d::TextVAlignment::TOP, true},
+                          {-1, veved2d::TextHAlignment::LEFT, veved2d::TextVAlignment::TOP, true},
+                          {2, veved2d::TextHAlignment::RIGHT, veved2d::TextVAlignment::BOTTOM, false},
+                          {1, veved2d::TextHAlignment::CENTER, veved2d::TextVAlignment::CENTER, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::string v = std::to_string(c.value);
+        veved2d::ui::Text* text = nullptr;
+        const std::string log = testsupport::logOf([&] {
+            text = dynamic_cast<veved2d::ui::Text*>(load(R"({"classname":"Label","options":{"text":"a",
+                "hAlignment":)" + v + R"(,"vAlignment":)" + v + "}}"));
+        });
+        ASSERT_NE(nullptr, text);
+        EXPECT_EQ(c.h, text->getTextHorizontalAlignment());
+        EXPECT_EQ(c.v, text->getTextVerticalAlignment());
+        EXPECT_EQ(c.logged, log.find("hAlignment") != std::string::npos) << log;
+        EXPECT_EQ(c.logged, log.find("vAlignment") != std::string::npos) << log;
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TextAtlas.h"
 #include "engine/ui/TextBMFont.h"
+#include "support/LogCapture.h"
 
 namespace readerstest {
 namespace {
@@ -98,6 +99,45 @@ TEST_F(ReadersTest, TextOlderFormsAreaKeys)
     reader->setPropsFromJson(text, json);
     EXPECT_EQ(veved2d::Size(0, 0), text->getTextAreaSize()) << "area needs both keys";
     EXPECT_EQ("Text Label", text->getString());
+}
+
+TEST_F(ReadersTest, TextAlignmentsOutsideTheirRangeReadAsTheDefault)
+{
+    TextReader* reader = TextReader::getInstance();
+    for (int value : {7, -1, 2}) {
+        SCOPED_TRACE(value);
+        const std::string v = std::to_string(value);
+        const bool outside = value != 2;
+        const auto h = outside ? veved2d::TextHAlignment::LEFT : veved2d::TextHAlignment::RIGHT;
+        const auto vertical = outside ? veved2d::TextVAlignment::TOP : veved2d::TextVAlignment::BOTTOM;
+
+        Json json(R"({"hAlignment":)" + v + R"(,"vAlignment":)" + v + "}");
+        auto* text = keep(Text::create());
+        std::string log = testsupport::logOf([&] { reader->setPropsFromJson(text, json); });
+        EXPECT_EQ(h, text->getTextHorizontalAlignment());
+        EXPECT_EQ(vertical, text->getTextVerticalAlignment());
+        EXPECT_EQ(outside, log.find("hAlignment") != std::string::npos) << log;
+
+        Binary binary(R"({"hAlignment":")" + v + R"(","vAlignment":")" + v + R"("})");
+        text = keep(Text::create());
+        log = testsupport::logOf([&] { reader->setPropsFromBinaryTree(text, &binary.tree, binary.root()); });
+        EXPECT_EQ(h, text->getTextHorizontalAlignment());
+        EXPECT_EQ(vertical, text->getTextVerticalAlignment());
+        EXPECT_EQ(outside, log.find("vAlignment") != std::string::npos) << log;
+
+        flatbuffers::FlatBufferBuilder builder;
+        CsbTextPropsBuilder props(builder);
+        props.add_horizontalAlignmentType(value);
+        props.add_verticalAlignmentType(value);
+        builder.Finish(props.Finish());
+        text = keep(Text::create());
+        log = testsupport::logOf([&] {
+            reader->setPropsFromTable(text, flatbuffers::GetRoot<flatbuffers::Table>(builder.GetBufferPointer()));
+        });
+        EXPECT_EQ(h, text->getTextHorizontalAlignment());
+        EXPECT_EQ(vertical, text->getTextVerticalAlignment());
+        EXPECT_EQ(outside, log.find("horizontalAlignmentType") != std::string::npos) << log;
+    }
 }
 
 TEST_F(ReadersTest, BitmapFontThatCannotBeReadKeepsNoFont)
