@@ -2,6 +2,7 @@
 
 #include "engine/base/AsyncTaskPool.h"
 #include "engine/base/Director.h"
+#include "engine/base/Log.h"
 #include "engine/base/SettingsFile.h"
 #include "engine/base/Utils.h"
 #include "engine/base/events/EventDispatcher.h"
@@ -71,6 +72,21 @@ bool sameDigest(const std::string& a, const std::string& b)
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
                return std::tolower(x) == std::tolower(y);
            });
+}
+
+// Whether the folder is the other one or holds it: both taken as given
+// (normalised) and as resolved on disk where they exist.
+bool folderHolds(const std::string& outer, const std::string& inner)
+{
+    auto holds = [](const std::string& a, const std::string& b) {
+        return a.empty() || b == a || (b.size() > a.size() && b.compare(0, a.size(), a) == 0 && b[a.size()] == '/');
+    };
+    std::error_code error;
+    const std::string realOuter = normalFolder(std::filesystem::weakly_canonical(outer, error).string());
+    const bool resolvedOuter = !error;
+    const std::string realInner = normalFolder(std::filesystem::weakly_canonical(inner, error).string());
+    const bool resolved = resolvedOuter && !error;
+    return holds(normalFolder(outer), normalFolder(inner)) || (resolved && holds(realOuter, realInner));
 }
 
 std::string formatCount(const char* format, size_t count)
@@ -157,13 +173,15 @@ bool AssetsManagerEx::assignStoragePath(const std::string& storagePath)
 {
     // A relative path is taken below the writable path. Never a root whose
     // removal would take the user's files with it.
-    if (storagePath.empty())
-        return false;
     const std::string writable = _fileUtils->getWritablePath();
     const std::string full = _fileUtils->isAbsolutePath(storagePath) ? storagePath : writable + storagePath;
-    const std::string bare = normalFolder(full);
-    if (bare.empty() || bare == normalFolder(writable))
+    // Removing S (an older cache, removeDownloadedVersion) must never take
+    // the writable folder with it.
+    if (writable.empty() || folderHolds(full, writable)) {
+        log("AssetsManagerEx: refused the storage path \"%s\": it is or holds the writable folder",
+            storagePath.c_str());
         return false;
+    }
     _storagePath = full;
     if (_storagePath.back() != '/')
         _storagePath += '/';
