@@ -106,10 +106,6 @@ bool transferUrlParts(const std::string& url, std::string& scheme, std::string& 
     return ok;
 }
 
-namespace {
-
-// VEVED_TLS_CA_FILE: empty trusts the system's store, a file the
-// authorities in it instead. Read once.
 const std::string& trustedCaFile()
 {
     static const std::string file = [] {
@@ -118,8 +114,6 @@ const std::string& trustedCaFile()
     }();
     return file;
 }
-
-} // namespace
 
 // ---- DownloadTaskCURL ----
 

@@ -78,5 +78,9 @@ bool headerAcceptsByteRanges(const std::string& header);
 // host.
 bool transferUrlParts(const std::string& url, std::string& scheme, std::string& host);
 
+// VEVED_TLS_CA_FILE: empty trusts the system's store, a file the
+// authorities in it instead. Read once.
+const std::string& trustedCaFile();
+
 } // namespace network
 } // namespace veved2d
