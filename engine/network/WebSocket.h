@@ -147,5 +147,10 @@ private:
     bool _closedForWait = false;
 };
 
+// Ends the process with the status, as exit does, once the sockets' service
+// thread has stopped and been joined; when it has not stopped within 2 s a
+// log line follows and the process ends at once (_exit). Main thread.
+[[noreturn]] void exitProcess(int status);
+
 } // namespace network
 } // namespace veved2d
