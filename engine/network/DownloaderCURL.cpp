@@ -106,6 +106,21 @@ bool transferUrlParts(const std::string& url, std::string& scheme, std::string& 
     return ok;
 }
 
+std::string transferUrlPath(const std::string& url)
+{
+    std::string path;
+    CURLU* parsed = curl_url();
+    if (!parsed)
+        return path;
+    char* part = nullptr;
+    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_PATH, &part, 0) == CURLUE_OK && part)
+        path = part;
+    curl_free(part);
+    curl_url_cleanup(parsed);
+    return path;
+}
+
 const std::string& trustedCaFile()
 {
     static const std::string file = [] {
@@ -277,6 +292,44 @@ private:
         return size * count;
     }
 
+    // The header lines of every answer, redirects included: a Location of
+    // a 3xx answer is resolved against the URL it answers and checked
+    // before the transfer follows it.
+    static size_t redirectHeaderCallback(char* buffer, size_t size, size_t count, void* userdata)
+    {
+        auto* coTask = static_cast<DownloadTaskCURL*>(userdata);
+        const size_t length = size * count;
+        const std::string line(buffer, length);
+        static const char kLocation[] = "location:";
+        if (line.size() < sizeof kLocation - 1 || lowerAscii(line.substr(0, sizeof kLocation - 1)) != kLocation)
+            return length;
+        CURL* handle = static_cast<CURL*>(coTask->_handle);
+        long code = 0;
+        char* current = nullptr;
+        if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code) != CURLE_OK || code < 300 || code > 399 ||
+            curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &current) != CURLE_OK || !current)
+            return length;
+        std::string target = line.substr(sizeof kLocation - 1);
+        const size_t first = target.find_first_not_of(" \t");
+        const size_t last = target.find_last_not_of(" \t\r\n");
+        target = first == std::string::npos ? std::string() : target.substr(first, last - first + 1);
+        std::string resolved;
+        if (CURLU* url = curl_url()) {
+            char* full = nullptr;
+            if (curl_url_set(url, CURLUPART_URL, current, 0) == CURLUE_OK &&
+                curl_url_set(url, CURLUPART_URL, target.c_str(), 0) == CURLUE_OK &&
+                curl_url_get(url, CURLUPART_URL, &full, 0) == CURLUE_OK && full)
+                resolved = full;
+            curl_free(full);
+            curl_url_cleanup(url);
+        }
+        if (!resolved.empty() && coTask->_redirectAllowed(resolved))
+            return length;
+        std::lock_guard<std::mutex> lock(coTask->_mutex);
+        coTask->_refusedRedirect = resolved.empty() ? target : resolved;
+        return 0;
+    }
+
     static size_t outputDataCallback(void* buffer, size_t size, size_t count, void* userdata)
     {
         return static_cast<DownloadTaskCURL*>(userdata)->writeDataProc(static_cast<unsigned char*>(buffer), size,
@@ -342,6 +395,11 @@ private:
         const bool secure = transferUrlParts(task->requestURL, scheme, host) && scheme == "https";
         VEVED_SET(CURLOPT_PROTOCOLS_STR, "http,https");
         VEVED_SET(CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+        if (coTask->_redirectAllowed) {
+            coTask->_handle = handle;
+            VEVED_SET(CURLOPT_HEADERFUNCTION, redirectHeaderCallback);
+            VEVED_SET(CURLOPT_HEADERDATA, coTask);
+        }
 #undef VEVED_SET
         return CURLE_OK;
     }
@@ -423,7 +481,11 @@ private:
         do {
             if (result != CURLE_OK) {
                 std::lock_guard<std::mutex> lock(coTask->_mutex);
-                coTask->setErrorProc(DownloadTask::ERROR_IMPL_INTERNAL, result, curl_easy_strerror(result));
+                if (!coTask->_refusedRedirect.empty())
+                    coTask->setErrorProc(DownloadTask::ERROR_IMPL_INTERNAL, result,
+                                         "Redirect refused: " + coTask->_refusedRedirect);
+                else
+                    coTask->setErrorProc(DownloadTask::ERROR_IMPL_INTERNAL, result, curl_easy_strerror(result));
                 break;
             }
             bool headerAchieved;
@@ -619,6 +681,10 @@ IDownloadTask* DownloaderCURL::createTask(std::shared_ptr<const DownloadTask>& t
 {
     auto* coTask = new DownloadTaskCURL();
     coTask->init(task->storagePath, _impl->hints.tempFileNameSuffix);
+    if (_impl->hints.redirectAllowed) {
+        coTask->_redirectAllowed = [check = _impl->hints.redirectAllowed, id = task->identifier](
+                                       const std::string& url) { return check(id, url); };
+    }
     _impl->addTask(task, coTask);
     _impl->run();
     _scheduler->resumeTarget(this);

@@ -3,6 +3,7 @@
 #include "engine/network/Downloader.h"
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,6 +37,11 @@ public:
     std::string _tempFileName;
     std::vector<unsigned char> _buf;
     FILE* _fp = nullptr;
+    // Checks each redirect target when set (worker thread); the easy handle
+    // of the pass under way, and whether a target was refused.
+    std::function<bool(const std::string&)> _redirectAllowed;
+    void* _handle = nullptr;
+    std::string _refusedRedirect;
 
     void setErrorProc(int code, int codeInternal, const std::string& desc);
     // The data writer of the content pass; a short count fails the transfer.
@@ -77,6 +83,9 @@ bool headerAcceptsByteRanges(const std::string& header);
 // (no scheme is guessed); false when it cannot be read that way or has no
 // host.
 bool transferUrlParts(const std::string& url, std::string& scheme, std::string& host);
+
+// The path of the URL as a transfer reads it ("" when it cannot be read).
+std::string transferUrlPath(const std::string& url);
 
 // VEVED_TLS_CA_FILE: empty trusts the system's store, a file the
 // authorities in it instead. Read once.

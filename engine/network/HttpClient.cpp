@@ -58,22 +58,9 @@ size_t appendToBody(void* data, size_t size, size_t count, void* userdata)
 // Host and path of a URL, for log lines (the query may carry secrets).
 std::string hostAndPath(const std::string& url)
 {
-    std::string text;
-    CURLU* parsed = curl_url();
-    if (!parsed)
-        return text;
-    char* host = nullptr;
-    char* path = nullptr;
-    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
-        if (curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK && host)
-            text = host;
-        if (curl_url_get(parsed, CURLUPART_PATH, &path, 0) == CURLUE_OK && path)
-            text += path;
-    }
-    curl_free(host);
-    curl_free(path);
-    curl_url_cleanup(parsed);
-    return text;
+    std::string scheme, host;
+    transferUrlParts(url, scheme, host);
+    return host + transferUrlPath(url);
 }
 
 bool startsWithHttps(const std::string& url)

@@ -129,6 +129,11 @@ AssetsManagerEx::AssetsManagerEx(const std::string& manifestUrl, const std::stri
     hints.countOfMaxProcessingTasks = 32;
     hints.timeoutInSeconds = 45;
     hints.tempFileNameSuffix = ".tmp";
+    // The manifests decide what gets installed: their redirects keep to the
+    // transport rule too.
+    hints.redirectAllowed = [](const std::string& id, const std::string& url) {
+        return (id != VERSION_ID && id != MANIFEST_ID) || manifestTransportAllowed(url);
+    };
     _downloader = std::make_shared<network::Downloader>(hints);
     _downloader->onTaskError = [this](const network::DownloadTask& task, int errorCode, int internalCode,
                                       const std::string& message) {
@@ -784,7 +789,9 @@ bool AssetsManagerEx::moveTempFilesIntoStorage()
     const std::string& temp = _tempStoragePath;
     if (!_fileUtils->isDirectoryExist(temp))
         return true;
-    // The manifest goes last: once it is in S, all its files are.
+    // The version file is T's alone. The manifest goes last: once it is in
+    // S, all its files are.
+    _fileUtils->removeFile(_tempVersionPath);
     const std::string manifest = temp + kManifestName;
     bool ok = moveTree(temp, _storagePath, kManifestName);
     if (ok && _fileUtils->isFileExist(manifest))

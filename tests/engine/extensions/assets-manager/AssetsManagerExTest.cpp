@@ -218,6 +218,38 @@ TEST_F(HotUpdateTest, StorageHoldingTheWritableFolderIsRefused)
     EXPECT_EQ(at(root.tmp.path() + "writable/save.dat"), "the game's save");
 }
 
+// "sub.localhost" reaches this machine, yet it is no loopback host the
+// transport rule names: a manifest redirected there is never fetched.
+TEST_F(HotUpdateTest, ManifestRedirectsKeepToTheTransportRule)
+{
+    publish("1.1", {{"a.txt", {"new alpha"}}});
+    testsupport::HttpTestServer::Route real;
+    real.body = manifestJson("1.1", url("/files/"), {{"a.txt", {"new alpha"}}});
+    server.setRoute("/real.manifest", real);
+    const std::string elsewhere = "http://sub.localhost:" + std::to_string(server.port());
+    server.setRedirect("/version.manifest", elsewhere + "/real.manifest");
+    server.setRedirect("/project.manifest", elsewhere + "/real.manifest");
+    AssetsManagerEx* manager = make(ship(kShipped));
+    manager->update();
+    ASSERT_TRUE(runUntilCode({1, 8, 9}));
+    EXPECT_EQ(codes(), std::vector<int>{1});
+    EXPECT_NE(seen.back().message.find("Redirect refused"), std::string::npos) << seen.back().message;
+    for (const auto& request : server.requests())
+        EXPECT_NE(request.target, "/real.manifest");
+    EXPECT_FALSE(has(storage + "project.manifest"));
+    EXPECT_FALSE(has(storage + "a.txt"));
+
+    // A redirect the rule allows is followed.
+    releaseAll();
+    seen.clear();
+    server.setRedirect("/project.manifest", url("/real.manifest"));
+    manager = make(ship(kShipped, false));
+    manager->update();
+    ASSERT_TRUE(runUntilCode({1, 8, 9}));
+    EXPECT_EQ(codes().back(), 8);
+    EXPECT_EQ(at(storage + "a.txt"), "new alpha");
+}
+
 TEST_F(HotUpdateTest, ListenersHearOnlyTheirManagerAndNeedOne)
 {
     publish("1.0", kShipped);

@@ -60,6 +60,9 @@ TEST_F(HotUpdateTest, AnUpdateFetchesAddedAndChangedAssetsAndKeepsRemovedOnes)
     EXPECT_EQ(at(storage + "gone.txt"), "old");
     EXPECT_FALSE(has(storage + "a.txt"));
     EXPECT_FALSE(has(temp));
+    // S holds the manifest and the assets only: the version file went with T.
+    EXPECT_FALSE(has(storage + "version.manifest"));
+    EXPECT_TRUE(has(storage + "project.manifest"));
     EXPECT_EQ(manager->getLocalManifest()->getVersion(), "1.1");
     EXPECT_EQ(manager->getRemoteManifest(), nullptr);
     EXPECT_EQ(root.fs->fullPathForFilename("b.txt"), storage + "b.txt");
