@@ -457,6 +457,18 @@ private:
         return coTask->_headerAchieved;
     }
 
+    // The header pass got 403 or 405.
+    static bool headRefused(CURL* handle, DownloadTaskCURL* coTask)
+    {
+        {
+            std::lock_guard<std::mutex> lock(coTask->_mutex);
+            if (coTask->_headerAchieved)
+                return false;
+        }
+        long code = 0;
+        return curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && (code == 403 || code == 405);
+    }
+
     void moveToFinished(std::map<CURL*, TaskWrapper>& coTaskMap, CURL* handle, const TaskWrapper& wrapper)
     {
         curl_easy_cleanup(handle);
@@ -479,7 +491,17 @@ private:
         curl_multi_remove_handle(multi, handle);
 
         do {
-            if (result != CURLE_OK) {
+            const bool refusedHead = result == CURLE_HTTP_RETURNED_ERROR && headRefused(handle, coTask);
+            if (refusedHead) {
+                // Some servers (signed GET links) refuse HEAD alone: the
+                // content comes from byte 0, without resume.
+                std::lock_guard<std::mutex> lock(coTask->_mutex);
+                coTask->_headerAchieved = true;
+                coTask->_acceptRanges = false;
+                coTask->_totalBytesReceived = 0;
+                coTask->_totalBytesExpected = 0;
+                result = CURLE_OK;
+            } else if (result != CURLE_OK) {
                 std::lock_guard<std::mutex> lock(coTask->_mutex);
                 if (!coTask->_refusedRedirect.empty())
                     coTask->setErrorProc(DownloadTask::ERROR_IMPL_INTERNAL, result,
@@ -488,13 +510,15 @@ private:
                     coTask->setErrorProc(DownloadTask::ERROR_IMPL_INTERNAL, result, curl_easy_strerror(result));
                 break;
             }
-            bool headerAchieved;
-            {
-                std::lock_guard<std::mutex> lock(coTask->_mutex);
-                headerAchieved = coTask->_headerAchieved;
+            if (!refusedHead) {
+                bool headerAchieved;
+                {
+                    std::lock_guard<std::mutex> lock(coTask->_mutex);
+                    headerAchieved = coTask->_headerAchieved;
+                }
+                if (headerAchieved || !getHeaderInfoProc(handle, wrapper))
+                    break;
             }
-            if (headerAchieved || !getHeaderInfoProc(handle, wrapper))
-                break;
             bool needContent;
             {
                 std::lock_guard<std::mutex> lock(coTask->_mutex);

@@ -303,6 +303,39 @@ TEST_F(DownloaderTest, ResumesFromAPartialTemporaryFile)
     EXPECT_EQ(events[events.size() - 2].totalReceived, 30000);
 }
 
+// Signed GET links may refuse HEAD: 403 or 405 there runs the content pass
+// from byte 0 (a partial temporary file is not resumed); 403 to GET fails.
+TEST_F(DownloaderTest, AHeadRefusedWith403Or405StillGetsTheContent)
+{
+    const struct {
+        int head;
+        int get;
+        bool succeeds;
+    } cases[] = {{405, 200, true}, {403, 200, true}, {403, 403, false}, {404, 200, false}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.head) + " to HEAD, " + std::to_string(c.get) + " to GET");
+        const std::string name = "f" + std::to_string(n++);
+        HttpTestServer::Route route;
+        route.body = content(5000);
+        route.status = c.get;
+        route.headStatus = c.head;
+        route.acceptRanges = "bytes";
+        route.honourRange = true;
+        server.setRoute("/" + name, route);
+        dir.write(name + ".tmp", "stale partial");
+        events.clear();
+        auto downloader = make();
+        downloader->createDownloadFileTask(server.url("/" + name), dir / name, name);
+        ASSERT_TRUE(runUntilFinished(1));
+        EXPECT_EQ(finished(name)->kind, c.succeeds ? "file" : "error");
+        if (c.succeeds) {
+            EXPECT_EQ(readFile(dir / name), route.body);
+            EXPECT_FALSE(server.requests().back().hasHeader("range"));
+        }
+    }
+}
+
 TEST_F(DownloaderTest, CompleteTemporaryFileIsRenamedAfterTheHeaderPass)
 {
     HttpTestServer::Route ranged;
