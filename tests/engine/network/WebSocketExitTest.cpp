@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -95,7 +96,8 @@ Child spawnChild(const std::string& spec, const std::string& stamp)
     run.stamp = stamp;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const std::string output = stamp + ".out";
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (posix_spawn(&run.pid, self.c_str(), &actions, nullptr, argv, envp.data()) != 0)
         run.pid = -1;
     posix_spawn_file_actions_destroy(&actions);
@@ -145,8 +147,7 @@ TEST(WebSocketExit, ExitsWithTheStatusAtAnyMomentAfterCreation)
         cases.push_back({ws, "-", frames});
         cases.push_back({wss, tls.caFile(), frames});
     }
-    // Two at a time: the end includes the process's own teardown, which a
-    // crowd of sanitized processes would slow.
+    // Two at a time: a crowd of sanitized processes would slow each other.
     const int runs = 10;
     const int together = 2;
     for (const Case& c : cases) {
@@ -160,9 +161,16 @@ TEST(WebSocketExit, ExitsWithTheStatusAtAnyMomentAfterCreation)
                 ASSERT_GT(child.pid, 0);
                 long long exitMillis = -1;
                 EXPECT_EQ(waitChild(child, exitMillis), 3);
+                // The service thread was joined within its 2 s: no line
+                // about leaving at once. The whole exit (the process's own
+                // teardown included) stays short too.
+                std::ifstream output(child.stamp + ".out");
+                const std::string text((std::istreambuf_iterator<char>(output)), std::istreambuf_iterator<char>());
+                EXPECT_EQ(text.find("did not stop"), std::string::npos) << text;
                 EXPECT_GE(exitMillis, 0);
-                EXPECT_LT(exitMillis, 2000);
+                EXPECT_LT(exitMillis, 5000);
                 ::remove(child.stamp.c_str());
+                ::remove((child.stamp + ".out").c_str());
             }
         }
     }
