@@ -629,7 +629,7 @@ void AssetsManagerEx::beginUpdate()
     for (const auto& [key, change] : changes) {
         if (change.kind == Manifest::DiffKind::REMOVED)
             continue;
-        _downloadJobs.emplace(key, DownloadJob{_remoteManifest->getPackageUrl() + change.entry.path,
+        _downloadJobs.emplace(key, DownloadJob{assetUrl(_remoteManifest->getPackageUrl(), change.entry.path),
                                                _tempStoragePath + change.entry.path, key, change.entry.size});
         _tempManifest->setAssetState(key, Manifest::DownloadState::NOT_STARTED);
     }

@@ -2,7 +2,9 @@
 
 #include "engine/base/AsyncTaskPool.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace hotupdatetest {
 
@@ -296,6 +298,69 @@ TEST_F(HotUpdateTest, AStalledUpdateResumesWithTheFilesLeft)
               (std::vector<std::string>{"/version.manifest", "/project.manifest", "/files/c.txt"}));
     for (const auto& [key, asset] : remote)
         EXPECT_EQ(at(storage + key), asset.content);
+}
+
+// Asset paths go into their URLs segment by segment, percent-encoded; the
+// files keep their names. Fresh and resumed updates build them alike.
+TEST_F(HotUpdateTest, AssetNamesArePercentEncodedInTheirUrls)
+{
+    const std::pair<std::string, std::string> names[] = {
+        {"ui/button normal.png", "ui/button%20normal.png"}, {"a#1.txt", "a%231.txt"},
+        {"q?x.txt", "q%3Fx.txt"},                           {"100%.txt", "100%25.txt"},
+        {"a+b.txt", "a%2Bb.txt"},                           {"\xc3\xa9t\xc3\xa9.txt", "%C3%A9t%C3%A9.txt"},
+    };
+    Assets remote;
+    for (const auto& [name, encoded] : names)
+        remote[name] = Asset("content of " + name);
+    publish("1.1", remote);
+    auto serve = [&](bool hold) {
+        for (const auto& [name, encoded] : names) {
+            testsupport::HttpTestServer::Route file;
+            file.body = "content of " + name;
+            file.hold = hold;
+            server.setRoute("/files/" + encoded, file);
+        }
+    };
+    auto expectStored = [&] {
+        for (const auto& [name, encoded] : names)
+            EXPECT_EQ(at(storage + name), "content of " + name) << name;
+    };
+
+    // Fresh.
+    serve(false);
+    const std::string shipped = ship({});
+    make(shipped)->update();
+    ASSERT_TRUE(runUntilCode({8, 9}));
+    EXPECT_EQ(codes().back(), 8);
+    expectStored();
+    std::vector<std::string> targets = getTargets(server);
+    for (const auto& [name, encoded] : names)
+        EXPECT_EQ(std::count(targets.begin(), targets.end(), "/files/" + encoded), 1) << encoded;
+    releaseAll();
+
+    // Resumed: every transfer is held, the manager goes, a new one resumes.
+    root.fs->setSearchPaths({});
+    storage = root.tmp.path() + "again/";
+    seen.clear();
+    serve(true);
+    make(shipped, storage)->update();
+    ASSERT_TRUE(loop.runUntil([&] { return server.heldCount() == static_cast<int>(std::size(names)); }));
+    releaseAll();
+    server.releaseHeld();
+    serve(false);
+    seen.clear();
+    const size_t before = server.requestCount();
+    make(shipped, storage)->update();
+    ASSERT_TRUE(runUntilCode({8, 9}));
+    EXPECT_EQ(codes().back(), 8);
+    bool resumed = false;
+    for (const Seen& s : seen)
+        resumed = resumed || s.message.rfind("Resuming from previous unfinished update", 0) == 0;
+    EXPECT_TRUE(resumed);
+    expectStored();
+    targets = getTargets(server, before);
+    for (const auto& [name, encoded] : names)
+        EXPECT_EQ(std::count(targets.begin(), targets.end(), "/files/" + encoded), 1) << encoded;
 }
 
 TEST_F(HotUpdateTest, AnUpdateStoppedBeforeItsFirstSavePointResumesWithEveryFile)
