@@ -273,6 +273,27 @@ struct WebSocketServiceAccess {
         }
     }
 
+    // Service thread: a connection closed while its handshake runs gets no
+    // writable callback, so it is ended here, on the next turn.
+    static void endClosedHandshakes()
+    {
+        std::lock_guard<std::recursive_mutex> lock(g_wsInstanceMutex);
+        if (!g_wsInstances)
+            return;
+        for (WebSocket* ws : *g_wsInstances) {
+            lws* wsi = ws->_wsi.load();
+            if (!wsi || ws->_established || ws->_handshakeEnded)
+                continue;
+            {
+                std::lock_guard<std::mutex> stateLock(ws->_readyStateMutex);
+                if (ws->_readyState != WebSocket::State::CLOSING)
+                    continue;
+            }
+            ws->_handshakeEnded = true;
+            lws_set_timeout(wsi, PENDING_TIMEOUT_AWAITING_SERVER_RESPONSE, LWS_TO_KILL_ASYNC);
+        }
+    }
+
     static void openConnection(WebSocketMessage* message)
     {
         std::lock_guard<std::recursive_mutex> lock(g_wsInstanceMutex);
@@ -333,6 +354,7 @@ void WebSocketServiceThread::run()
                 WebSocketServiceAccess::openConnection(message);
                 delete message;
             }
+            WebSocketServiceAccess::endClosedHandshakes();
             lws_service(context, 2);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
@@ -652,6 +674,7 @@ void WebSocket::onClientOpenConnectionRequest()
 
 void WebSocket::onConnectionOpened(lws* wsi)
 {
+    _established = true;
     // A client connection stays bound to its first local protocol; the
     // server's choice was read from the handshake answer.
     std::string selected = _answeredProtocol;
@@ -783,15 +806,20 @@ void WebSocket::onConnectionError()
             return;
         _readyState = State::CLOSING;
     }
-    post([](WebSocket* ws) {
-        if (ws->_delegate)
-            ws->_delegate->onError(ws, ErrorCode::CONNECTION_FAILURE);
-    });
+    // A connection ended because it was closed is no error.
+    if (_closeState.load() == CLOSE_NONE) {
+        post([](WebSocket* ws) {
+            if (ws->_delegate)
+                ws->_delegate->onError(ws, ErrorCode::CONNECTION_FAILURE);
+        });
+    }
     onConnectionClosed();
 }
 
 void WebSocket::onConnectionClosed()
 {
+    // The library frees the connection after this.
+    _wsi = nullptr;
     delete _writtenFrame;
     _writtenFrame = nullptr;
     {

@@ -143,6 +143,10 @@ private:
     std::string _answeredProtocol;
     // The fragment last handed to the library (service thread).
     WebSocketOutgoingFrame* _writtenFrame = nullptr;
+    // The handshake completed, or a close during it was handed to the
+    // library (service thread).
+    bool _established = false;
+    bool _handshakeEnded = false;
     // Set under _closeMutex when the closed handling has seen a synchronous close.
     bool _closedForWait = false;
 };
