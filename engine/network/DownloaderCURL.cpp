@@ -141,6 +141,8 @@ DownloadTaskCURL::~DownloadTaskCURL()
 {
     if (_reservedTempName)
         releaseTempName(_tempFileName);
+    if (_reservedFileName)
+        releaseTempName(_fileName);
     if (_fp) {
         fclose(_fp);
         _fp = nullptr;
@@ -168,21 +170,29 @@ void DownloadTaskCURL::setErrorProc(int code, int codeInternal, const std::strin
     _errDescription = desc;
 }
 
-bool DownloadTaskCURL::init(const std::string& filename, const std::string& tempSuffix)
+bool DownloadTaskCURL::init(const std::string& filename, const std::string& tempSuffix, const std::string& tempName)
 {
     if (filename.empty()) {
         _buf.reserve(16384);
         return true;
     }
     _fileName = filename;
-    _tempFileName = filename + tempSuffix;
+    _tempFileName = tempName.empty() ? filename + tempSuffix : tempName;
 
+    // One set holds live tasks' temporary and final names: no task writes
+    // or renames onto another's file.
     if (!reserveTempName(_tempFileName)) {
         setErrorProc(DownloadTask::ERROR_FILE_OP_FAILED, 0,
                      "More than one download file task write to same file:" + _tempFileName);
         return false;
     }
     _reservedTempName = true;
+    if (!reserveTempName(_fileName)) {
+        setErrorProc(DownloadTask::ERROR_FILE_OP_FAILED, 0,
+                     "More than one download file task write to same file:" + _fileName);
+        return false;
+    }
+    _reservedFileName = true;
 
     const size_t found = _tempFileName.find_last_of("/\\");
     if (found == std::string::npos) {
@@ -704,7 +714,10 @@ DownloaderCURL::~DownloaderCURL()
 IDownloadTask* DownloaderCURL::createTask(std::shared_ptr<const DownloadTask>& task)
 {
     auto* coTask = new DownloadTaskCURL();
-    coTask->init(task->storagePath, _impl->hints.tempFileNameSuffix);
+    const DownloaderHints& hints = _impl->hints;
+    coTask->init(task->storagePath, hints.tempFileNameSuffix,
+                 hints.tempFileName && !task->storagePath.empty() ? hints.tempFileName(task->storagePath)
+                                                                  : std::string());
     if (_impl->hints.redirectAllowed) {
         coTask->_redirectAllowed = [check = _impl->hints.redirectAllowed, id = task->identifier](
                                        const std::string& url) { return check(id, url); };
@@ -772,6 +785,8 @@ void DownloaderCURL::onSchedule(float)
                 if (fileUtils->renameFile(coTask._tempFileName, coTask._fileName)) {
                     releaseTempName(coTask._tempFileName);
                     coTask._reservedTempName = false;
+                    releaseTempName(coTask._fileName);
+                    coTask._reservedFileName = false;
                     break;
                 }
                 coTask.setErrorProc(DownloadTask::ERROR_FILE_OP_FAILED, 0,

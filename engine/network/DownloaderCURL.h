@@ -20,8 +20,9 @@ public:
     DownloadTaskCURL();
     ~DownloadTaskCURL() override;
 
-    // False when the task is refused; the error fields say why.
-    bool init(const std::string& filename, const std::string& tempSuffix);
+    // False when the task is refused; the error fields say why. The
+    // temporary name is tempName when given, else filename + tempSuffix.
+    bool init(const std::string& filename, const std::string& tempSuffix, const std::string& tempName = "");
 
     std::mutex _mutex;
     bool _acceptRanges = false;
@@ -49,7 +50,9 @@ public:
     void initProc();
 
 private:
+    // Both the temporary and the final name are held while the task lives.
     bool _reservedTempName = false;
+    bool _reservedFileName = false;
     friend class DownloaderCURL;
 };
 

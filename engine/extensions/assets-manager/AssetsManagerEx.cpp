@@ -2,6 +2,7 @@
 
 #include "engine/base/AsyncTaskPool.h"
 #include "engine/base/Director.h"
+#include "engine/base/KeepAlive.h"
 #include "engine/base/Log.h"
 #include "engine/base/SettingsFile.h"
 #include "engine/base/Utils.h"
@@ -129,22 +130,35 @@ AssetsManagerEx::AssetsManagerEx(const std::string& manifestUrl, const std::stri
     hints.countOfMaxProcessingTasks = 32;
     hints.timeoutInSeconds = 45;
     hints.tempFileNameSuffix = ".tmp";
+    // Partial files wait in a folder of their own, named from the target:
+    // no temporary name equals an asset's, and a resume finds them.
+    hints.tempFileName = [this](const std::string& target) {
+        const std::string& root = _tempStoragePath;
+        if (!root.empty() && target.compare(0, root.size(), root) == 0)
+            return _partsPath + target.substr(root.size()) + ".tmp";
+        return target + ".tmp";
+    };
     // The manifests decide what gets installed: their redirects keep to the
     // transport rule too.
     hints.redirectAllowed = [](const std::string& id, const std::string& url) {
         return (id != VERSION_ID && id != MANIFEST_ID) || manifestTransportAllowed(url);
     };
     _downloader = std::make_shared<network::Downloader>(hints);
+    // Each callback keeps the manager: the events it sends may run a
+    // handler that drops it.
     _downloader->onTaskError = [this](const network::DownloadTask& task, int errorCode, int internalCode,
                                       const std::string& message) {
+        KeepAlive keep(this);
         onDownloadError(task, errorCode, internalCode, message);
     };
     _downloader->onTaskProgress = [this](const network::DownloadTask& task, int64_t, int64_t totalReceived,
                                          int64_t totalExpected) {
+        KeepAlive keep(this);
         onDownloadProgress(static_cast<double>(totalExpected), static_cast<double>(totalReceived), task.requestURL,
                            task.identifier);
     };
     _downloader->onFileTaskSuccess = [this](const network::DownloadTask& task) {
+        KeepAlive keep(this);
         onDownloadSuccess(task.requestURL, task.storagePath, task.identifier);
     };
 
@@ -191,9 +205,16 @@ bool AssetsManagerEx::assignStoragePath(const std::string& storagePath)
     if (_storagePath.back() != '/')
         _storagePath += '/';
     _tempStoragePath = _storagePath.substr(0, _storagePath.size() - 1) + "_temp/";
+    _partsPath = _storagePath.substr(0, _storagePath.size() - 1) + "_parts/";
     _fileUtils->createDirectory(_storagePath);
     _fileUtils->createDirectory(_tempStoragePath);
     return true;
+}
+
+void AssetsManagerEx::removeTempFolders()
+{
+    _fileUtils->removeDirectory(_tempStoragePath);
+    _fileUtils->removeDirectory(_partsPath);
 }
 
 void AssetsManagerEx::setUpManifests()
@@ -204,7 +225,7 @@ void AssetsManagerEx::setUpManifests()
     _tempManifest = new Manifest();
     _tempManifest->loadFromFile(_tempManifestPath);
     if (_fileUtils->isFileExist(_tempManifestPath) && !_tempManifest->isLoaded()) {
-        _fileUtils->removeDirectory(_tempStoragePath);
+        removeTempFolders();
         releaseAndClear(_tempManifest);
     }
     _remoteManifest = new Manifest();
@@ -300,7 +321,7 @@ void AssetsManagerEx::removeDownloadedVersion()
     if (_storagePath.empty())
         return;
     _fileUtils->removeDirectory(_storagePath);
-    _fileUtils->removeDirectory(_tempStoragePath);
+    removeTempFolders();
 }
 
 void AssetsManagerEx::checkUpdate()
@@ -423,7 +444,7 @@ void AssetsManagerEx::readVersionFile()
     }
     if (_localManifest->isNotOlderThan(_remoteManifest, _versionCompareHandle)) {
         _state = State::CURRENT;
-        _fileUtils->removeDirectory(_tempStoragePath);
+        removeTempFolders();
         sendEvent(Code::ALREADY_CURRENT);
         return;
     }
@@ -465,7 +486,7 @@ void AssetsManagerEx::readManifestFile()
     }
     if (_localManifest->isNotOlderThan(_remoteManifest, _versionCompareHandle)) {
         _state = State::CURRENT;
-        _fileUtils->removeDirectory(_tempStoragePath);
+        removeTempFolders();
         sendEvent(Code::ALREADY_CURRENT);
         return;
     }
@@ -615,7 +636,7 @@ void AssetsManagerEx::beginUpdate()
     }
 
     if (_tempManifest) {
-        _fileUtils->removeDirectory(_tempStoragePath);
+        removeTempFolders();
         releaseAndClear(_tempManifest);
     }
     _fileUtils->createDirectory(_tempStoragePath);
@@ -797,7 +818,7 @@ bool AssetsManagerEx::moveTempFilesIntoStorage()
     if (ok && _fileUtils->isFileExist(manifest))
         ok = _fileUtils->renameFile(manifest, _cacheManifestPath);
     if (ok)
-        _fileUtils->removeDirectory(temp);
+        removeTempFolders();
     return ok;
 }
 

@@ -363,6 +363,54 @@ TEST_F(HotUpdateTest, AssetNamesArePercentEncodedInTheirUrls)
         EXPECT_EQ(std::count(targets.begin(), targets.end(), "/files/" + encoded), 1) << encoded;
 }
 
+// An asset named like another's partial file: both arrive whole.
+TEST_F(HotUpdateTest, AnAssetNamedLikeAPartialFileOfAnother)
+{
+    const Assets remote = {{"level.dat.tmp", {"the other file"}}, {"level.dat", {std::string(20000, 'L')}}};
+    publish("1.1", remote);
+    testsupport::HttpTestServer::Route slow;
+    slow.body = std::string(20000, 'L');
+    slow.slowChunk = 4000;
+    slow.slowDelayMs = 20;
+    server.setRoute("/files/level.dat", slow);
+    AssetsManagerEx* manager = make(ship({}));
+    manager->update();
+    ASSERT_TRUE(runUntilCode({8, 9}));
+    EXPECT_EQ(codes().back(), 8);
+    EXPECT_FALSE(sawCode(7));
+    for (const auto& [key, asset] : remote)
+        EXPECT_EQ(at(storage + key), asset.content) << key;
+    EXPECT_FALSE(has(root.tmp.path() + "upd_parts"));
+    (void)manager;
+}
+
+// A handler may drop the manager on any event its downloads send.
+TEST_F(HotUpdateTest, AHandlerMayReleaseTheManagerOnAnyEvent)
+{
+    const Assets remote = {{"a.txt", {"alpha"}}, {"b.txt", {"beta"}}};
+    for (int code : {3, 5, 6, 8}) {
+        SCOPED_TRACE(code);
+        releaseAll();
+        root.fs->setSearchPaths({});
+        storage = root.tmp.path() + "drop" + std::to_string(code) + "/";
+        publish("1.1", remote);
+        auto* manager = new AssetsManagerEx(ship({}), storage);
+        bool dropped = false;
+        auto* listener = EventListenerAssetsManagerEx::create(manager, [&](EventAssetsManagerEx* event) {
+            if (!dropped && static_cast<int>(event->getEventCode()) == code) {
+                dropped = true;
+                manager->release();
+            }
+        });
+        dispatcher()->addEventListenerWithFixedPriority(listener, 1);
+        manager->update();
+        EXPECT_TRUE(loop.runUntil([&] { return dropped; }));
+        for (int i = 0; i < 60; ++i)
+            loop.frame();
+        dispatcher()->removeEventListener(listener);
+    }
+}
+
 TEST_F(HotUpdateTest, AnUpdateStoppedBeforeItsFirstSavePointResumesWithEveryFile)
 {
     const Assets remote = {{"a.txt", {"alpha"}}, {"b.txt", {"beta"}}};
