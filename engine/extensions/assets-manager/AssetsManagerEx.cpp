@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <set>
 
 namespace veved2d {
 namespace extension {
@@ -209,6 +210,14 @@ bool AssetsManagerEx::assignStoragePath(const std::string& storagePath)
     _fileUtils->createDirectory(_storagePath);
     _fileUtils->createDirectory(_tempStoragePath);
     return true;
+}
+
+void AssetsManagerEx::removeStaleTempFile(const std::string& relative)
+{
+    if (!isSafeRelativePath(relative) || isReservedName(relative))
+        return;
+    _fileUtils->removeFile(_tempStoragePath + relative);
+    _fileUtils->removeFile(_partsPath + relative + ".tmp");
 }
 
 void AssetsManagerEx::removeTempFolders()
@@ -621,12 +630,44 @@ void AssetsManagerEx::beginUpdate()
     _downloadedSize.clear();
     _totalEnabled = false;
 
-    if (_tempManifest && _tempManifest->isLoaded() && _tempManifest->sameVersionAs(_remoteManifest)) {
-        saveTempManifest();
-        _tempManifest->collectUnfinishedJobs(_downloadJobs);
-        // The server's list decides: a recorded job it no longer names goes.
-        for (auto it = _downloadJobs.begin(); it != _downloadJobs.end();)
-            it = _remoteManifest->getAssets().count(it->first) ? std::next(it) : _downloadJobs.erase(it);
+    // A resume takes the remote manifest as it is now: an asset the record
+    // has done with the remote digest stays, every other one of the diff
+    // gets a job (its stale files go first), and the record becomes the
+    // remote manifest with those states.
+    const bool resuming =
+        _tempManifest && _tempManifest->isLoaded() && _tempManifest->sameVersionAs(_remoteManifest);
+    if (resuming) {
+        // Kept while T's record is replaced below.
+        KeepAlive keepRecord(_tempManifest);
+        const Manifest* record = _tempManifest;
+        const auto changes = _localManifest->diffAgainst(_remoteManifest);
+        std::set<std::string> kept;
+        for (const auto& [key, change] : changes) {
+            if (change.kind == Manifest::DiffKind::REMOVED)
+                continue;
+            const auto recorded = record->getAssets().find(key);
+            const bool done = recorded != record->getAssets().end() &&
+                              recorded->second.downloadState == static_cast<int>(Manifest::DownloadState::DONE) &&
+                              recorded->second.path == change.entry.path &&
+                              sameDigest(recorded->second.md5, change.entry.md5);
+            if (done) {
+                kept.insert(key);
+                _remoteManifest->setAssetState(key, Manifest::DownloadState::DONE);
+                continue;
+            }
+            removeStaleTempFile(change.entry.path);
+            _downloadJobs.emplace(key, DownloadJob{assetUrl(_remoteManifest->getPackageUrl(), change.entry.path),
+                                                   _tempStoragePath + change.entry.path, key, change.entry.size});
+            _remoteManifest->setAssetState(key, Manifest::DownloadState::NOT_STARTED);
+        }
+        // Done files the remote manifest no longer wants from T go too.
+        for (const auto& [key, entry] : record->getAssets()) {
+            if (entry.downloadState == static_cast<int>(Manifest::DownloadState::DONE) && !kept.count(key) &&
+                !_downloadJobs.count(key))
+                removeStaleTempFile(entry.path);
+        }
+        replaceRetained(_tempManifest, _remoteManifest);
+        _remoteManifest->writeToFile(_tempManifestPath);
         _totalToDownload = _totalWaitToDownload = static_cast<int>(_downloadJobs.size());
         const size_t count = _downloadJobs.size();
         queueAllJobs();

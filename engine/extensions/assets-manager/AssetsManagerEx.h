@@ -106,6 +106,9 @@ private:
     void setUpManifests();
     // T and the folder of partial files.
     void removeTempFolders();
+    // An asset's file in T and its partial file, when its path is one a
+    // job could have written.
+    void removeStaleTempFile(const std::string& relative);
     void chooseLocalManifest();
     void activateLocalManifest();
     bool usable() const;

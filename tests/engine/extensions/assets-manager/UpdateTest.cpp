@@ -266,20 +266,8 @@ TEST_F(HotUpdateTest, AStalledUpdateResumesWithTheFilesLeft)
 {
     const Assets remote = {{"a.txt", {"alpha"}}, {"b.txt", {"beta"}}, {"c.txt", {"gamma"}}};
     publish("1.1", remote);
-    testsupport::HttpTestServer::Route held;
-    held.body = "gamma";
-    held.hold = true;
-    server.setRoute("/files/c.txt", held);
     const std::string shipped = ship({});
-    make(shipped)->update();
-    ASSERT_TRUE(loop.runUntil([&] {
-        int done = 0;
-        for (const Seen& s : seen)
-            done += s.code == 6;
-        return done == 2 && server.heldCount() == 1;
-    }));
-    releaseAll();
-    server.releaseHeld();
+    ASSERT_TRUE(cutWhileHeld(shipped, "c.txt", "gamma", 2));
     testsupport::HttpTestServer::Route open;
     open.body = "gamma";
     server.setRoute("/files/c.txt", open);
@@ -409,6 +397,35 @@ TEST_F(HotUpdateTest, AHandlerMayReleaseTheManagerOnAnyEvent)
             loop.frame();
         dispatcher()->removeEventListener(listener);
     }
+}
+
+// The same version published again with other files: the resume follows
+// the remote manifest, keeps only what it has done with the remote digest,
+// and installs the remote manifest.
+TEST_F(HotUpdateTest, AResumeAfterTheVersionWasRepublishedInstallsTheRepublishedFiles)
+{
+    publish("1.1", {{"a.txt", {"alpha 1"}}, {"b.txt", {"beta"}}, {"d.txt", {"delta"}}});
+    const std::string shipped = ship({});
+    ASSERT_TRUE(cutWhileHeld(shipped, "b.txt", "beta", 2));
+
+    const Assets republished = {{"a.txt", {"alpha 2"}}, {"b.txt", {"beta"}}, {"c.txt", {"gamma"}}, {"d.txt", {"delta"}}};
+    publish("1.1", republished);
+    seen.clear();
+    const size_t before = server.requestCount();
+    make(shipped)->update();
+    ASSERT_TRUE(runUntilCode({8, 9}));
+    EXPECT_EQ(codes().back(), 8);
+    EXPECT_FALSE(sawCode(7));
+    for (const auto& [key, asset] : republished)
+        EXPECT_EQ(at(storage + key), asset.content) << key;
+    const std::vector<std::string> targets = getTargets(server, before);
+    EXPECT_EQ(std::count(targets.begin(), targets.end(), "/files/d.txt"), 0) << "done with the remote digest";
+    releaseAll();
+
+    seen.clear();
+    make(shipped)->checkUpdate();
+    ASSERT_TRUE(runUntilCode({3, 4}));
+    EXPECT_EQ(codes(), std::vector<int>{4});
 }
 
 TEST_F(HotUpdateTest, AnUpdateStoppedBeforeItsFirstSavePointResumesWithEveryFile)
