@@ -1,17 +1,12 @@
 #include "client-kernel/QVKernel.h"
 #include "client-kernel/SocketService.h"
 #include "client-kernel/net/LoopbackGameServer.h"
+#include "support/HeldMemory.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
-
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -445,23 +440,6 @@ TEST_F(SocketServiceTest, ServerHeartbeatsKeepTheConnectionThroughKeepAlives)
     EXPECT_TRUE(service->SendData(4, 4, nullptr, 0));
 }
 
-// The memory held: under AddressSanitizer its live heap (freed blocks wait
-// in its quarantine, which the resident size would count), else the
-// resident size.
-long heldBytes()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return static_cast<long>(__sanitizer_get_current_allocated_bytes());
-#endif
-    FILE* statm = std::fopen("/proc/self/statm", "r");
-    long pages = 0, resident = 0;
-    if (statm) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return resident * ::sysconf(_SC_PAGESIZE);
-}
 
 // Checks the numbered packets as they come, keeping nothing.
 class NumberChecker : public IMessageRespon {
@@ -489,7 +467,7 @@ TEST_F(SocketServiceTest, AFloodWaitsInTcpWhileTheQueueShareIsFull)
     LoopbackGameServer server;
     service->SetHeartbeatKeep(5);
     connectTo(server);
-    const long before = heldBytes();
+    const long before = testsupport::heldBytes();
     std::atomic<uint32_t> sent{0};
     std::atomic<bool> sending{true};
     std::thread flood([&] {
@@ -514,7 +492,7 @@ TEST_F(SocketServiceTest, AFloodWaitsInTcpWhileTheQueueShareIsFull)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while ((sending || checker.next < sent) && std::chrono::steady_clock::now() < deadline) {
         kernel.DispatchMessages(&checker, 100);
-        peak = std::max(peak, heldBytes());
+        peak = std::max(peak, testsupport::heldBytes());
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     flood.join();

@@ -2,6 +2,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/events/EventDispatcher.h"
+#include "support/HeldMemory.h"
 #include "support/HttpTestServer.h"
 #include "support/LogCapture.h"
 #include "support/MainThreadLoop.h"
@@ -9,11 +10,9 @@
 #include "support/TlsFrontEnd.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +21,7 @@ using veved2d::network::HttpClient;
 using veved2d::network::HttpRequest;
 using veved2d::network::HttpResponse;
 using testsupport::HttpTestServer;
+
 
 namespace httpclienttest {
 
@@ -81,13 +81,6 @@ std::string gzipOf(const std::string* text, size_t zeros = 0)
     return out;
 }
 
-long residentBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * ::sysconf(_SC_PAGESIZE);
-}
 
 struct Outcome {
     int calls = 0;
@@ -393,11 +386,11 @@ TEST_F(HttpClientTest, DecodedBodiesStopAtTheBound)
         route.headers = {{"Content-Encoding", bomb.encoding}};
         route.body = bomb.body;
         server.setRoute(bomb.path, route);
-        const long before = residentBytes();
+        const long before = testsupport::heldBytes();
         Outcome outcome;
         const std::string logged = testsupport::logOf(
             [&] { outcome = run(HttpRequest::Type::GET, server.url(std::string(bomb.path) + "?key=secret")); });
-        EXPECT_LT(residentBytes() - before, 200L << 20);
+        EXPECT_LT(testsupport::heldBytes() - before, 200L << 20);
         EXPECT_FALSE(outcome.succeed);
         EXPECT_EQ(outcome.code, -1);
         EXPECT_TRUE(outcome.body.empty());
