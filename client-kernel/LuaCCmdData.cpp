@@ -3,6 +3,7 @@
 #include "client-kernel/LuaKernelClasses.h"
 #include "client-kernel/TextEncoding.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Log.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/ToluaFix.h"
@@ -117,7 +118,8 @@ int cmdPushDword(lua_State* L)
 int cmdPushFloat(lua_State* L)
 {
     if (CCmd_Data* command = cmdReceiver(L, 2)) {
-        const float value = static_cast<float>(lua_tonumber(L, 2));
+        // Past float's range an infinity of its sign; NaN stays NaN.
+        const float value = checked::toFloat(lua_tonumber(L, 2));
         uint32_t bits;
         std::memcpy(&bits, &value, sizeof bits);
         cmdPushLittleEndian(command, bits, 4);

@@ -3,6 +3,7 @@
 #include "client-kernel/SocketService.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -129,6 +130,7 @@ bool CQVKernel::PushMessage(uint16_t kind, int handlerId, uint16_t mainCmd, uint
     message->Fill(kind, handlerId, mainCmd, subCmd, data, length);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_messages.push_back(message.get());
+    ChargeLocked(message.get(), true);
     message.release();
     m_messageCount.fetch_add(1, std::memory_order_release);
     return true;
@@ -140,6 +142,8 @@ void CQVKernel::PostBatch(std::vector<PooledKernelMessage*>& messages, std::vect
     // At the end of a deque: all or nothing.
     m_messages.insert(m_messages.end(), messages.begin(), messages.end());
     m_messageCount.fetch_add(messages.size(), std::memory_order_release);
+    for (const PooledKernelMessage* message : messages)
+        ChargeLocked(message, true);
     const std::size_t take = messages.size() < m_pool.size() ? messages.size() : m_pool.size();
     messages.clear();
     if (take == 0)
@@ -215,6 +219,10 @@ void CQVKernel::DispatchMessages(IMessageRespon* responder, int passes)
                 if (count > m_messages.size())
                     count = m_messages.size();
                 std::copy(m_messages.begin(), m_messages.begin() + static_cast<std::ptrdiff_t>(count), m_taken);
+                for (std::size_t i = 0; i < count; ++i)
+                    ChargeLocked(m_taken[i], false);
+                if (count)
+                    m_taken_cv.notify_all();
                 m_messages.erase(m_messages.begin(), m_messages.begin() + static_cast<std::ptrdiff_t>(count));
                 m_messageCount.fetch_sub(count, std::memory_order_relaxed);
                 m_takenNext = 0;
@@ -247,6 +255,52 @@ void CQVKernel::Deliver(IMessageRespon* responder, PooledKernelMessage* message)
     } recycler{this, message};
     if (responder)
         responder->OnMessage(message);
+}
+
+void CQVKernel::ChargeLocked(const KernelMessage* message, bool joins)
+{
+    if (message->kind != KERNEL_MSG_DATA)
+        return;
+    if (joins) {
+        try {
+            QueueShare& share = m_shares[message->handlerId];
+            ++share.messages;
+            share.bytes += message->dataLength;
+        } catch (const std::bad_alloc&) {
+            // Out of memory: the message goes uncounted rather than lost.
+        }
+        return;
+    }
+    auto it = m_shares.find(message->handlerId);
+    if (it == m_shares.end())
+        return;
+    --it->second.messages;
+    it->second.bytes -= std::min<std::size_t>(it->second.bytes, message->dataLength);
+    if (it->second.messages == 0)
+        m_shares.erase(it);
+}
+
+std::size_t CQVKernel::ReadAllowance(int handlerId, std::size_t pending)
+{
+    QueueShare share;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_shares.find(handlerId);
+        if (it != m_shares.end())
+            share = it->second;
+    }
+    if (share.messages >= kShareMessages || share.bytes >= kShareBytes)
+        return 0;
+    const std::size_t byCount = (kShareMessages - share.messages) * kShareMinPacket;
+    const std::size_t byBytes = kShareBytes - share.bytes;
+    const std::size_t allowed = std::min(byCount, byBytes);
+    return allowed > pending ? allowed - pending : 0;
+}
+
+void CQVKernel::WaitForDelivery(int maxMillis)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_taken_cv.wait_for(lock, std::chrono::milliseconds(maxMillis));
 }
 
 void CQVKernel::SetLog(ILog* sink)

@@ -11,7 +11,10 @@
 #include "client-kernel/KernelInterfaces.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <cstddef>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -81,6 +84,19 @@ public:
 
     void Log(const char* text);
 
+    // Each service's share of the queue (by handler id): data messages
+    // queued and not yet taken for delivery.
+    static constexpr std::size_t kShareMessages = 4096;
+    static constexpr std::size_t kShareBytes = std::size_t(4) * 1024 * 1024;
+    static constexpr std::size_t kShareMinPacket = 8;
+    // Network thread: how many more bytes the service may read now, so
+    // that the packets cut from them (of at least kShareMinPacket bytes,
+    // `pending` bytes already read counting) keep within its share; 0
+    // while the share is full.
+    std::size_t ReadAllowance(int handlerId, std::size_t pending);
+    // Network thread: waits until delivery takes messages, at most maxMillis.
+    void WaitForDelivery(int maxMillis);
+
 private:
     friend class CKernelMessageBatch;
 
@@ -97,6 +113,16 @@ private:
     void ReturnLocked(PooledKernelMessage* const* messages, std::size_t count);
     void Deliver(IMessageRespon* responder, PooledKernelMessage* message);
 
+    struct QueueShare {
+        std::size_t messages = 0;
+        std::size_t bytes = 0;
+    };
+    // Under the lock: a data message joins or leaves the queue.
+    void ChargeLocked(const KernelMessage* message, bool joins);
+
+    // Under the lock; only services with data queued.
+    std::map<int, QueueShare> m_shares;
+    std::condition_variable m_taken_cv;
     std::deque<IObj*> m_cashList;
     std::deque<PooledKernelMessage*> m_messages;
     std::vector<PooledKernelMessage*> m_pool;

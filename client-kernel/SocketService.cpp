@@ -4,6 +4,7 @@
 #include "client-kernel/QVKernel.h"
 #include "client-kernel/TCPSocket.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -196,10 +197,19 @@ void CSocketService::RunLoop()
         }
 
         bool endRun = false;
+        // While the service's share of the kernel's queue is full nothing
+        // is read (the peer's bytes wait in TCP); the pause is no silence.
+        const std::size_t allowance = m_kernel->ReadAllowance(m_handlerId, filled);
+        if (allowance == 0) {
+            m_kernel->WaitForDelivery(kQueueFullWaitMs);
+            lastReceive = svcMonotonicMs();
+            streaming = false;
+            continue;
+        }
         // While the stream flows, try the next receive without waiting
         // first; poll only when nothing is there.
         unsigned char* const into = area.get() + filled;
-        const std::size_t room = kReadAreaSize - filled;
+        const std::size_t room = std::min(kReadAreaSize - filled, allowance);
         long got = -1;
         bool received = false;
         if (streaming) {

@@ -26,6 +26,8 @@ public:
     // What one receive may take.
     static constexpr std::size_t kReadAreaSize = 32768;
     static constexpr int kHeaderSize = 8;
+    // A pause while the queue share is full rechecks the stop and send states this often.
+    static constexpr int kQueueFullWaitMs = 20;
     static constexpr int kMaxSendData = 16375;
 
     // The error codes that end a network thread.

@@ -1,6 +1,7 @@
 #include "engine/base/UserDefault.h"
 
 #include "engine/base/Base64.h"
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Log.h"
 #include "engine/base/Utils.h"
 #include "engine/platform/FileUtils.h"
@@ -12,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace veved2d {
@@ -82,9 +85,57 @@ bool writeFileAtomically(const std::string& path, const std::function<bool(FILE*
     return ok;
 }
 
+// A value as element text that any XML reader gives back byte for byte:
+// white space alone (which readers may drop) and every "\r" (which they
+// turn into "\n") go as character references.
+std::string escapeValue(const char* value)
+{
+    const std::string text = value ? value : "";
+    const bool blank = !text.empty() && text.find_first_not_of(" \t\n\r") == std::string::npos;
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (blank || c == '\r') {
+            out += "&#" + std::to_string(static_cast<unsigned char>(c)) + ";";
+        } else if (c == '&') {
+            out += "&amp;";
+        } else if (c == '<') {
+            out += "&lt;";
+        } else if (c == '>') {
+            out += "&gt;";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+class ValuePrinter : public tinyxml2::XMLPrinter {
+public:
+    explicit ValuePrinter(FILE* fp)
+        : XMLPrinter(fp, false)
+    {
+    }
+
+    bool Visit(const tinyxml2::XMLText& text) override
+    {
+        if (text.CData())
+            return XMLPrinter::Visit(text);
+        // Ends the open tag as text does; the value follows in its own form.
+        PushText("");
+        const std::string escaped = escapeValue(text.Value());
+        Write(escaped.data(), escaped.size());
+        return true;
+    }
+};
+
 bool saveDocument(tinyxml2::XMLDocument& doc, const std::string& path)
 {
-    return writeFileAtomically(path, [&doc](FILE* fp) { return doc.SaveFile(fp, false) == tinyxml2::XML_SUCCESS; });
+    return writeFileAtomically(path, [&doc](FILE* fp) {
+        ValuePrinter printer(fp);
+        doc.Print(&printer);
+        return !std::ferror(fp);
+    });
 }
 
 // One read of the file.
@@ -229,7 +280,11 @@ int UserDefault::getIntegerForKey(const char* key)
 int UserDefault::getIntegerForKey(const char* key, int defaultValue)
 {
     std::string text;
-    return userdefault_impl::readValue(key, &text) ? std::atoi(text.c_str()) : defaultValue;
+    if (!userdefault_impl::readValue(key, &text))
+        return defaultValue;
+    // As atoi reads it, clamped to int's range.
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    return *checked::clamp<int>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
 }
 
 float UserDefault::getFloatForKey(const char* key)
@@ -239,7 +294,7 @@ float UserDefault::getFloatForKey(const char* key)
 
 float UserDefault::getFloatForKey(const char* key, float defaultValue)
 {
-    return static_cast<float>(getDoubleForKey(key, static_cast<double>(defaultValue)));
+    return checked::toFloat(getDoubleForKey(key, static_cast<double>(defaultValue)));
 }
 
 double UserDefault::getDoubleForKey(const char* key)

@@ -20,6 +20,13 @@ struct DownloaderHints {
     // Connect time-out; 0 leaves the library's default.
     int32_t timeoutInSeconds = 45;
     std::string tempFileNameSuffix = ".tmp";
+    // When set, a file task's temporary file is named by it from the
+    // storage path (main thread) instead of the path and the suffix.
+    std::function<std::string(const std::string& storagePath)> tempFileName;
+    // When set, every redirect a task's transfer would follow must pass it
+    // (task identifier, absolute target URL; called on the worker thread):
+    // a refused target gets no request and the task fails.
+    std::function<bool(const std::string& identifier, const std::string& url)> redirectAllowed;
 };
 
 class DownloadTask {

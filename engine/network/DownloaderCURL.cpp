@@ -106,10 +106,21 @@ bool transferUrlParts(const std::string& url, std::string& scheme, std::string& 
     return ok;
 }
 
-namespace {
+std::string transferUrlPath(const std::string& url)
+{
+    std::string path;
+    CURLU* parsed = curl_url();
+    if (!parsed)
+        return path;
+    char* part = nullptr;
+    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_PATH, &part, 0) == CURLUE_OK && part)
+        path = part;
+    curl_free(part);
+    curl_url_cleanup(parsed);
+    return path;
+}
 
-// VEVED_TLS_CA_FILE: empty trusts the system's store, a file the
-// authorities in it instead. Read once.
 const std::string& trustedCaFile()
 {
     static const std::string file = [] {
@@ -118,8 +129,6 @@ const std::string& trustedCaFile()
     }();
     return file;
 }
-
-} // namespace
 
 // ---- DownloadTaskCURL ----
 
@@ -132,6 +141,8 @@ DownloadTaskCURL::~DownloadTaskCURL()
 {
     if (_reservedTempName)
         releaseTempName(_tempFileName);
+    if (_reservedFileName)
+        releaseTempName(_fileName);
     if (_fp) {
         fclose(_fp);
         _fp = nullptr;
@@ -159,21 +170,29 @@ void DownloadTaskCURL::setErrorProc(int code, int codeInternal, const std::strin
     _errDescription = desc;
 }
 
-bool DownloadTaskCURL::init(const std::string& filename, const std::string& tempSuffix)
+bool DownloadTaskCURL::init(const std::string& filename, const std::string& tempSuffix, const std::string& tempName)
 {
     if (filename.empty()) {
         _buf.reserve(16384);
         return true;
     }
     _fileName = filename;
-    _tempFileName = filename + tempSuffix;
+    _tempFileName = tempName.empty() ? filename + tempSuffix : tempName;
 
+    // One set holds live tasks' temporary and final names: no task writes
+    // or renames onto another's file.
     if (!reserveTempName(_tempFileName)) {
         setErrorProc(DownloadTask::ERROR_FILE_OP_FAILED, 0,
                      "More than one download file task write to same file:" + _tempFileName);
         return false;
     }
     _reservedTempName = true;
+    if (!reserveTempName(_fileName)) {
+        setErrorProc(DownloadTask::ERROR_FILE_OP_FAILED, 0,
+                     "More than one download file task write to same file:" + _fileName);
+        return false;
+    }
+    _reservedFileName = true;
 
     const size_t found = _tempFileName.find_last_of("/\\");
     if (found == std::string::npos) {
@@ -283,6 +302,44 @@ private:
         return size * count;
     }
 
+    // The header lines of every answer, redirects included: a Location of
+    // a 3xx answer is resolved against the URL it answers and checked
+    // before the transfer follows it.
+    static size_t redirectHeaderCallback(char* buffer, size_t size, size_t count, void* userdata)
+    {
+        auto* coTask = static_cast<DownloadTaskCURL*>(userdata);
+        const size_t length = size * count;
+        const std::string line(buffer, length);
+        static const char kLocation[] = "location:";
+        if (line.size() < sizeof kLocation - 1 || lowerAscii(line.substr(0, sizeof kLocation - 1)) != kLocation)
+            return length;
+        CURL* handle = static_cast<CURL*>(coTask->_handle);
+        long code = 0;
+        char* current = nullptr;
+        if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code) != CURLE_OK || code < 300 || code > 399 ||
+            curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &current) != CURLE_OK || !current)
+            return length;
+        std::string target = line.substr(sizeof kLocation - 1);
+        const size_t first = target.find_first_not_of(" \t");
+        const size_t last = target.find_last_not_of(" \t\r\n");
+        target = first == std::string::npos ? std::string() : target.substr(first, last - first + 1);
+        std::string resolved;
+        if (CURLU* url = curl_url()) {
+            char* full = nullptr;
+            if (curl_url_set(url, CURLUPART_URL, current, 0) == CURLUE_OK &&
+                curl_url_set(url, CURLUPART_URL, target.c_str(), 0) == CURLUE_OK &&
+                curl_url_get(url, CURLUPART_URL, &full, 0) == CURLUE_OK && full)
+                resolved = full;
+            curl_free(full);
+            curl_url_cleanup(url);
+        }
+        if (!resolved.empty() && coTask->_redirectAllowed(resolved))
+            return length;
+        std::lock_guard<std::mutex> lock(coTask->_mutex);
+        coTask->_refusedRedirect = resolved.empty() ? target : resolved;
+        return 0;
+    }
+
     static size_t outputDataCallback(void* buffer, size_t size, size_t count, void* userdata)
     {
         return static_cast<DownloadTaskCURL*>(userdata)->writeDataProc(static_cast<unsigned char*>(buffer), size,
@@ -348,6 +405,11 @@ private:
         const bool secure = transferUrlParts(task->requestURL, scheme, host) && scheme == "https";
         VEVED_SET(CURLOPT_PROTOCOLS_STR, "http,https");
         VEVED_SET(CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+        if (coTask->_redirectAllowed) {
+            coTask->_handle = handle;
+            VEVED_SET(CURLOPT_HEADERFUNCTION, redirectHeaderCallback);
+            VEVED_SET(CURLOPT_HEADERDATA, coTask);
+        }
 #undef VEVED_SET
         return CURLE_OK;
     }
@@ -405,6 +467,18 @@ private:
         return coTask->_headerAchieved;
     }
 
+    // The header pass got 403 or 405.
+    static bool headRefused(CURL* handle, DownloadTaskCURL* coTask)
+    {
+        {
+            std::lock_guard<std::mutex> lock(coTask->_mutex);
+            if (coTask->_headerAchieved)
+                return false;
+        }
+        long code = 0;
+        return curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && (code == 403 || code == 405);
+    }
+
     void moveToFinished(std::map<CURL*, TaskWrapper>& coTaskMap, CURL* handle, const TaskWrapper& wrapper)
     {
         curl_easy_cleanup(handle);
@@ -427,18 +501,34 @@ private:
         curl_multi_remove_handle(multi, handle);
 
         do {
-            if (result != CURLE_OK) {
+            const bool refusedHead = result == CURLE_HTTP_RETURNED_ERROR && headRefused(handle, coTask);
+            if (refusedHead) {
+                // Some servers (signed GET links) refuse HEAD alone: the
+                // content comes from byte 0, without resume.
                 std::lock_guard<std::mutex> lock(coTask->_mutex);
-                coTask->setErrorProc(DownloadTask::ERROR_IMPL_INTERNAL, result, curl_easy_strerror(result));
+                coTask->_headerAchieved = true;
+                coTask->_acceptRanges = false;
+                coTask->_totalBytesReceived = 0;
+                coTask->_totalBytesExpected = 0;
+                result = CURLE_OK;
+            } else if (result != CURLE_OK) {
+                std::lock_guard<std::mutex> lock(coTask->_mutex);
+                if (!coTask->_refusedRedirect.empty())
+                    coTask->setErrorProc(DownloadTask::ERROR_IMPL_INTERNAL, result,
+                                         "Redirect refused: " + coTask->_refusedRedirect);
+                else
+                    coTask->setErrorProc(DownloadTask::ERROR_IMPL_INTERNAL, result, curl_easy_strerror(result));
                 break;
             }
-            bool headerAchieved;
-            {
-                std::lock_guard<std::mutex> lock(coTask->_mutex);
-                headerAchieved = coTask->_headerAchieved;
+            if (!refusedHead) {
+                bool headerAchieved;
+                {
+                    std::lock_guard<std::mutex> lock(coTask->_mutex);
+                    headerAchieved = coTask->_headerAchieved;
+                }
+                if (headerAchieved || !getHeaderInfoProc(handle, wrapper))
+                    break;
             }
-            if (headerAchieved || !getHeaderInfoProc(handle, wrapper))
-                break;
             bool needContent;
             {
                 std::lock_guard<std::mutex> lock(coTask->_mutex);
@@ -624,7 +714,14 @@ DownloaderCURL::~DownloaderCURL()
 IDownloadTask* DownloaderCURL::createTask(std::shared_ptr<const DownloadTask>& task)
 {
     auto* coTask = new DownloadTaskCURL();
-    coTask->init(task->storagePath, _impl->hints.tempFileNameSuffix);
+    const DownloaderHints& hints = _impl->hints;
+    coTask->init(task->storagePath, hints.tempFileNameSuffix,
+                 hints.tempFileName && !task->storagePath.empty() ? hints.tempFileName(task->storagePath)
+                                                                  : std::string());
+    if (_impl->hints.redirectAllowed) {
+        coTask->_redirectAllowed = [check = _impl->hints.redirectAllowed, id = task->identifier](
+                                       const std::string& url) { return check(id, url); };
+    }
     _impl->addTask(task, coTask);
     _impl->run();
     _scheduler->resumeTarget(this);
@@ -688,6 +785,8 @@ void DownloaderCURL::onSchedule(float)
                 if (fileUtils->renameFile(coTask._tempFileName, coTask._fileName)) {
                     releaseTempName(coTask._tempFileName);
                     coTask._reservedTempName = false;
+                    releaseTempName(coTask._fileName);
+                    coTask._reservedFileName = false;
                     break;
                 }
                 coTask.setErrorProc(DownloadTask::ERROR_FILE_OP_FAILED, 0,

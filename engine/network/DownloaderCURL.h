@@ -3,6 +3,7 @@
 #include "engine/network/Downloader.h"
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,8 +20,9 @@ public:
     DownloadTaskCURL();
     ~DownloadTaskCURL() override;
 
-    // False when the task is refused; the error fields say why.
-    bool init(const std::string& filename, const std::string& tempSuffix);
+    // False when the task is refused; the error fields say why. The
+    // temporary name is tempName when given, else filename + tempSuffix.
+    bool init(const std::string& filename, const std::string& tempSuffix, const std::string& tempName = "");
 
     std::mutex _mutex;
     bool _acceptRanges = false;
@@ -36,6 +38,11 @@ public:
     std::string _tempFileName;
     std::vector<unsigned char> _buf;
     FILE* _fp = nullptr;
+    // Checks each redirect target when set (worker thread); the easy handle
+    // of the pass under way, and whether a target was refused.
+    std::function<bool(const std::string&)> _redirectAllowed;
+    void* _handle = nullptr;
+    std::string _refusedRedirect;
 
     void setErrorProc(int code, int codeInternal, const std::string& desc);
     // The data writer of the content pass; a short count fails the transfer.
@@ -43,7 +50,9 @@ public:
     void initProc();
 
 private:
+    // Both the temporary and the final name are held while the task lives.
     bool _reservedTempName = false;
+    bool _reservedFileName = false;
     friend class DownloaderCURL;
 };
 
@@ -77,6 +86,13 @@ bool headerAcceptsByteRanges(const std::string& header);
 // (no scheme is guessed); false when it cannot be read that way or has no
 // host.
 bool transferUrlParts(const std::string& url, std::string& scheme, std::string& host);
+
+// The path of the URL as a transfer reads it ("" when it cannot be read).
+std::string transferUrlPath(const std::string& url);
+
+// VEVED_TLS_CA_FILE: empty trusts the system's store, a file the
+// authorities in it instead. Read once.
+const std::string& trustedCaFile();
 
 } // namespace network
 } // namespace veved2d

@@ -4,13 +4,27 @@
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/events/EventDispatcher.h"
+#include "engine/network/DownloaderCURL.h"
 
 #include <curl/curl.h>
 
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <system_error>
 #include <thread>
 
 namespace veved2d {
 namespace network {
+
+// What one transfer sends, copied from the request by send: the caller may
+// change the request or send it again while the transfer runs.
+struct HttpOutgoing {
+    HttpRequest::Type type = HttpRequest::Type::UNKNOWN;
+    std::string url;
+    std::vector<std::string> headers;
+    std::vector<char> body;
+};
 
 namespace {
 
@@ -23,24 +37,52 @@ size_t appendToVector(void* data, size_t size, size_t count, void* userdata)
     return length;
 }
 
+// The decoded body, cut off at the bound: a short count stops the transfer.
+struct BodySink {
+    std::vector<char>* out = nullptr;
+    bool overflow = false;
+};
+
+size_t appendToBody(void* data, size_t size, size_t count, void* userdata)
+{
+    auto* sink = static_cast<BodySink*>(userdata);
+    const size_t length = size * count;
+    if (length > HttpClient::kMaxResponseBodySize - sink->out->size()) {
+        sink->overflow = true;
+        std::vector<char>().swap(*sink->out);
+        return 0;
+    }
+    return appendToVector(data, size, count, sink->out);
+}
+
+// Host and path of a URL, for log lines (the query may carry secrets).
+std::string hostAndPath(const std::string& url)
+{
+    std::string scheme, host;
+    transferUrlParts(url, scheme, host);
+    return host + transferUrlPath(url);
+}
+
+bool startsWithHttps(const std::string& url)
+{
+    static const char kHttps[] = "https:";
+    if (url.size() < sizeof kHttps - 1)
+        return false;
+    for (size_t i = 0; i + 1 < sizeof kHttps; ++i)
+        if (std::tolower(static_cast<unsigned char>(url[i])) != kHttps[i])
+            return false;
+    return true;
+}
+
 bool hasLineBreak(const std::string& line)
 {
     return line.find_first_of("\r\n") != std::string::npos;
 }
 
-// What one transfer sends, copied from the request by send: the caller may
-// change the request or send it again while the transfer runs.
-struct Outgoing {
-    HttpRequest::Type type = HttpRequest::Type::UNKNOWN;
-    std::string url;
-    std::vector<std::string> headers;
-    std::vector<char> body;
-};
-
 // Sets the options in their order; false when one that matters is refused
 // (nothing is sent then).
-bool configureHandle(CURL* handle, HttpClient* client, const Outgoing& request, HttpResponse* response,
-                     char* errorBuffer, curl_slist** headers)
+bool configureHandle(CURL* handle, HttpClient* client, const HttpOutgoing& request, HttpResponse* response,
+                     BodySink* body, char* errorBuffer, curl_slist** headers)
 {
     if (curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer) != CURLE_OK)
         return false;
@@ -50,12 +92,17 @@ bool configureHandle(CURL* handle, HttpClient* client, const Outgoing& request, 
         != CURLE_OK)
         return false;
     // Only http and https, redirects included: URLs from server data never
-    // reach other schemes.
+    // reach other schemes, and a transfer begun on https stays on it.
     if (curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK
-        || curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") != CURLE_OK)
+        || curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, startsWithHttps(request.url) ? "https" : "http,https")
+            != CURLE_OK)
         return false;
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!trustedCaFile().empty()
+        && (curl_easy_setopt(handle, CURLOPT_CAINFO, trustedCaFile().c_str()) != CURLE_OK
+            || curl_easy_setopt(handle, CURLOPT_CAPATH, static_cast<const char*>(nullptr)) != CURLE_OK))
+        return false;
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
 
@@ -76,8 +123,8 @@ bool configureHandle(CURL* handle, HttpClient* client, const Outgoing& request, 
     }
 
     if (curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str()) != CURLE_OK
-        || curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, appendToVector) != CURLE_OK
-        || curl_easy_setopt(handle, CURLOPT_WRITEDATA, response->getResponseData()) != CURLE_OK
+        || curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, appendToBody) != CURLE_OK
+        || curl_easy_setopt(handle, CURLOPT_WRITEDATA, body) != CURLE_OK
         || curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, appendToVector) != CURLE_OK
         || curl_easy_setopt(handle, CURLOPT_HEADERDATA, response->getResponseHeader()) != CURLE_OK)
         return false;
@@ -102,16 +149,19 @@ bool configureHandle(CURL* handle, HttpClient* client, const Outgoing& request, 
     }
 }
 
-// One transfer; true for a 2xx answer. The code is stored whenever read.
-bool performTransfer(HttpClient* client, const Outgoing& request, HttpResponse* response, char* errorBuffer,
+// One transfer; true for a 2xx answer. The code is stored whenever read,
+// except for a body past the bound, which is dropped as if no answer came.
+bool performTransfer(HttpClient* client, const HttpOutgoing& request, HttpResponse* response, char* errorBuffer,
                      long* responseCode)
 {
     CURL* handle = curl_easy_init();
     if (!handle)
         return false;
     curl_slist* headers = nullptr;
+    BodySink body;
+    body.out = response->getResponseData();
     bool ok = false;
-    if (configureHandle(handle, client, request, response, errorBuffer, &headers)) {
+    if (configureHandle(handle, client, request, response, &body, errorBuffer, &headers)) {
         ok = curl_easy_perform(handle) == CURLE_OK;
         // A status read before a failure is kept too; 0 means none came.
         long code = 0;
@@ -122,6 +172,14 @@ bool performTransfer(HttpClient* client, const Outgoing& request, HttpResponse* 
     }
     curl_easy_cleanup(handle);
     curl_slist_free_all(headers);
+    if (body.overflow) {
+        log("HttpClient: the body from %s passes %zu bytes decoded; dropped", hostAndPath(request.url).c_str(),
+            HttpClient::kMaxResponseBodySize);
+        std::snprintf(errorBuffer, CURL_ERROR_SIZE, "Response body larger than %zu bytes",
+                      HttpClient::kMaxResponseBodySize);
+        *responseCode = -1;
+        return false;
+    }
     return ok;
 }
 
@@ -135,6 +193,8 @@ void completeOnMainThread(HttpClient* client, HttpResponse* response)
     response->release();
     request->release();
 }
+
+std::atomic<bool> g_httpFailThreadStarts{false};
 
 } // namespace
 
@@ -185,20 +245,81 @@ void HttpClient::dropScheduler()
         old->release();
 }
 
+// The work of one request: its response (which holds the request) and
+// what goes out.
+struct HttpClient::Pending {
+    HttpResponse* response = nullptr;
+    HttpOutgoing outgoing;
+};
+
+void HttpClient::failThreadStartsForTesting(bool fail)
+{
+    g_httpFailThreadStarts = fail;
+}
+
 void HttpClient::send(HttpRequest* request)
 {
     if (!request)
         return;
     bindScheduler();
-    Outgoing outgoing;
-    outgoing.type = request->getRequestType();
-    outgoing.url = request->getUrl();
-    outgoing.headers = request->getHeaders();
+    auto* pending = new Pending();
+    pending->outgoing.type = request->getRequestType();
+    pending->outgoing.url = request->getUrl();
+    pending->outgoing.headers = request->getHeaders();
     if (const char* body = request->getRequestData())
-        outgoing.body.assign(body, body + request->getRequestDataSize());
+        pending->outgoing.body.assign(body, body + request->getRequestDataSize());
     request->retain();
-    auto* response = new HttpResponse(request);
-    std::thread([this, response, outgoing = std::move(outgoing)] {
+    pending->response = new HttpResponse(request);
+    bool startWorker = false;
+    {
+        std::lock_guard<std::mutex> lock(_queueMutex);
+        _pending.push_back(pending);
+        if (_workers < kMaxConcurrentTransfers) {
+            ++_workers;
+            startWorker = true;
+        }
+    }
+    if (!startWorker)
+        return;
+    try {
+        if (g_httpFailThreadStarts)
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        std::thread([this] { workerLoop(); }).detach();
+    } catch (const std::system_error& error) {
+        log("HttpClient: cannot start a transfer thread: %s", error.what());
+        std::deque<Pending*> failed;
+        {
+            std::lock_guard<std::mutex> lock(_queueMutex);
+            --_workers;
+            // Running workers take the queue on; without any it fails.
+            if (_workers == 0)
+                failed.swap(_pending);
+        }
+        for (Pending* item : failed) {
+            item->response->setResponseCode(-1);
+            item->response->setSucceed(false);
+            item->response->setErrorBuffer("Cannot start a transfer thread");
+            finish(item->response);
+            delete item;
+        }
+    }
+}
+
+void HttpClient::workerLoop()
+{
+    for (;;) {
+        Pending* pending;
+        {
+            std::lock_guard<std::mutex> lock(_queueMutex);
+            if (_pending.empty()) {
+                --_workers;
+                return;
+            }
+            pending = _pending.front();
+            _pending.pop_front();
+        }
+        const HttpOutgoing& outgoing = pending->outgoing;
+        HttpResponse* response = pending->response;
         char errorBuffer[CURL_ERROR_SIZE] = {};
         long responseCode = -1;
         bool ok = outgoing.type == HttpRequest::Type::UNKNOWN
@@ -207,8 +328,9 @@ void HttpClient::send(HttpRequest* request)
         response->setSucceed(ok);
         if (!ok)
             response->setErrorBuffer(errorBuffer);
+        delete pending;
         finish(response);
-    }).detach();
+    }
 }
 
 void HttpClient::finish(HttpResponse* response)

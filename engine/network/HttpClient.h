@@ -3,6 +3,8 @@
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
 
+#include <cstddef>
+#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -13,11 +15,19 @@ class Scheduler;
 
 namespace network {
 
-// Runs each request on a detached thread of its own through curl's easy
-// interface; the completion runs on the main thread through the scheduler's
-// queue. Completions that finish after the director was reset are dropped.
+// Runs the requests on detached worker threads through curl's easy
+// interface, at most kMaxConcurrentTransfers at once (later requests wait
+// in order); the completion runs on the main thread through the
+// scheduler's queue. Completions that finish after the director was reset
+// are dropped.
 class HttpClient {
 public:
+    // The most bytes a body may hold decoded, through every content coding:
+    // past it the transfer stops, the body is dropped and the request fails
+    // without status.
+    static constexpr size_t kMaxResponseBodySize = size_t(64) * 1024 * 1024;
+    static constexpr int kMaxConcurrentTransfers = 32;
+
     // First call on the main thread.
     static HttpClient* getInstance();
 
@@ -30,6 +40,9 @@ public:
     int getTimeoutForConnect() const { return _timeoutForConnect; }
     int getTimeoutForRead() const { return _timeoutForRead; }
 
+    // Tests: thread starts fail while set, as when the system refuses one.
+    static void failThreadStartsForTesting(bool fail);
+
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
@@ -41,6 +54,14 @@ private:
     void bindScheduler();
     void dropScheduler();
     void finish(HttpResponse* response);
+    void workerLoop();
+
+    struct Pending;
+    std::mutex _queueMutex;
+    // Owned; waiting for a worker, oldest first.
+    std::deque<Pending*> _pending;
+    // Worker threads running (each ends once the queue is empty).
+    int _workers = 0;
 
     const int _timeoutForConnect = 30;
     const int _timeoutForRead = 60;

@@ -1,6 +1,7 @@
 #include "engine/network/WebSocket.h"
 
 #include "engine/base/Director.h"
+#include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/base/events/EventListenerCustom.h"
@@ -9,10 +10,12 @@
 
 #include <libwebsockets.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <list>
 #include <thread>
@@ -32,6 +35,7 @@ enum WebSocketMessageKind {
 constexpr ssize_t kWsFragmentSize = 65536;
 constexpr size_t kWsReceiveReserve = 4096;
 constexpr auto kWsCloseWaitLimit = std::chrono::seconds(5);
+constexpr auto kWsExitWaitLimit = std::chrono::milliseconds(2000);
 
 static_assert(LWS_PRE == 16, "fragments are laid out behind 16 bytes of padding");
 
@@ -140,6 +144,22 @@ public:
             _thread.join();
     }
 
+    // Main thread, before the process exits: false when the thread has not
+    // ended within the limit (it is left running then).
+    bool stopWithin(std::chrono::milliseconds limit)
+    {
+        _quit = true;
+        wakeWebSocketService();
+        {
+            std::unique_lock<std::mutex> lock(_endMutex);
+            if (!_endCondition.wait_for(lock, limit, [this] { return _ended; }))
+                return false;
+        }
+        if (_thread.joinable())
+            _thread.join();
+        return true;
+    }
+
     void enqueue(WebSocketMessage* message)
     {
         {
@@ -192,6 +212,9 @@ private:
     std::mutex _queueMutex;
     std::thread _thread;
     std::atomic<bool> _quit{false};
+    std::mutex _endMutex;
+    std::condition_variable _endCondition;
+    bool _ended = false;
     std::vector<lws_protocols*> _retiredTables;
     std::vector<char*> _retiredNames;
     std::vector<WebSocketOutgoingFrame*> _retiredFrames;
@@ -247,6 +270,27 @@ struct WebSocketServiceAccess {
             return 0;
         default:
             return 0;
+        }
+    }
+
+    // Service thread: a connection closed while its handshake runs gets no
+    // writable callback, so it is ended here, on the next turn.
+    static void endClosedHandshakes()
+    {
+        std::lock_guard<std::recursive_mutex> lock(g_wsInstanceMutex);
+        if (!g_wsInstances)
+            return;
+        for (WebSocket* ws : *g_wsInstances) {
+            lws* wsi = ws->_wsi.load();
+            if (!wsi || ws->_established || ws->_handshakeEnded)
+                continue;
+            {
+                std::lock_guard<std::mutex> stateLock(ws->_readyStateMutex);
+                if (ws->_readyState != WebSocket::State::CLOSING)
+                    continue;
+            }
+            ws->_handshakeEnded = true;
+            lws_set_timeout(wsi, PENDING_TIMEOUT_AWAITING_SERVER_RESPONSE, LWS_TO_KILL_ASYNC);
         }
     }
 
@@ -310,6 +354,7 @@ void WebSocketServiceThread::run()
                 WebSocketServiceAccess::openConnection(message);
                 delete message;
             }
+            WebSocketServiceAccess::endClosedHandshakes();
             lws_service(context, 2);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
@@ -322,6 +367,30 @@ void WebSocketServiceThread::run()
     if (context)
         lws_context_destroy(context);
     g_wsRunningService = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(_endMutex);
+        _ended = true;
+    }
+    _endCondition.notify_all();
+}
+
+void exitProcess(int status)
+{
+    WebSocketServiceThread* service;
+    {
+        std::lock_guard<std::recursive_mutex> lock(g_wsInstanceMutex);
+        service = g_wsService;
+        g_wsService = nullptr;
+    }
+    // The library's context must be gone before the static destructors and
+    // the TLS cleanup run.
+    if (service && !service->stopWithin(kWsExitWaitLimit)) {
+        log("WebSocket: the service thread did not stop within 2 s; the process ends at once");
+        std::fflush(nullptr);
+        ::_exit(status);
+    }
+    delete service;
+    std::exit(status);
 }
 
 WebSocket::WebSocket()
@@ -605,6 +674,7 @@ void WebSocket::onClientOpenConnectionRequest()
 
 void WebSocket::onConnectionOpened(lws* wsi)
 {
+    _established = true;
     // A client connection stays bound to its first local protocol; the
     // server's choice was read from the handshake answer.
     std::string selected = _answeredProtocol;
@@ -736,15 +806,20 @@ void WebSocket::onConnectionError()
             return;
         _readyState = State::CLOSING;
     }
-    post([](WebSocket* ws) {
-        if (ws->_delegate)
-            ws->_delegate->onError(ws, ErrorCode::CONNECTION_FAILURE);
-    });
+    // A connection ended because it was closed is no error.
+    if (_closeState.load() == CLOSE_NONE) {
+        post([](WebSocket* ws) {
+            if (ws->_delegate)
+                ws->_delegate->onError(ws, ErrorCode::CONNECTION_FAILURE);
+        });
+    }
     onConnectionClosed();
 }
 
 void WebSocket::onConnectionClosed()
 {
+    // The library frees the connection after this.
+    _wsi = nullptr;
     delete _writtenFrame;
     _writtenFrame = nullptr;
     {

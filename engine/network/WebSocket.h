@@ -143,9 +143,18 @@ private:
     std::string _answeredProtocol;
     // The fragment last handed to the library (service thread).
     WebSocketOutgoingFrame* _writtenFrame = nullptr;
+    // The handshake completed, or a close during it was handed to the
+    // library (service thread).
+    bool _established = false;
+    bool _handshakeEnded = false;
     // Set under _closeMutex when the closed handling has seen a synchronous close.
     bool _closedForWait = false;
 };
+
+// Ends the process with the status, as exit does, once the sockets' service
+// thread has stopped and been joined; when it has not stopped within 2 s a
+// log line follows and the process ends at once (_exit). Main thread.
+[[noreturn]] void exitProcess(int status);
 
 } // namespace network
 } // namespace veved2d

@@ -18,6 +18,7 @@
 #include "scripting/lua-bindings/manual/LuaSpineManual.h"
 #include "scripting/lua-bindings/manual/LuaStudioModuleSteps.h"
 #include "scripting/lua-bindings/manual/LuaUiManualBindings.h"
+#include "scripting/lua-engine/LuaOsExit.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 
 namespace veved2d {
@@ -36,6 +37,7 @@ const LuaRegistrar kLuaStackRegistrars[] = {
     {"lua_register_deprecated", lua_register_deprecated},
     {"lua_register_deprecated_manual", lua_register_deprecated_extensions},
     {"lua_register_script_handler_mgr", lua_register_script_handler_mgr},
+    {"lua_register_os_exit", lua_register_os_exit},
 };
 const size_t kLuaStackRegistrarCount = sizeof(kLuaStackRegistrars) / sizeof(kLuaStackRegistrars[0]);
 

@@ -154,6 +154,8 @@ TEST_F(CCmdDataLuaTest, PushesWriteLittleEndianBytes)
         {"c:pushdword(-1)", "FF FF FF FF"},
         {"c:pushdword(2^32 + 5)", "05 00 00 00"},
         {"c:pushfloat(1.5)", "00 00 C0 3F"},
+        {"c:pushfloat(1e300)", "00 00 80 7F"},
+        {"c:pushfloat(-1e300)", "00 00 80 FF"},
         {"c:pushdouble(1.5)", "00 00 00 00 00 00 F8 3F"},
         {"c:pushscore(2^40 + 3)", "03 00 00 00 00 01 00 00"},
         {"c:pushscore(cc.Integer64.new(-2))", "FE FF FF FF FF FF FF FF"},

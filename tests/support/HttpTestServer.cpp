@@ -338,7 +338,7 @@ bool HttpTestServer::answer(int fd, const Request& request)
     }
 
     std::string body = route.body;
-    int status = route.status;
+    int status = head && route.headStatus != 0 ? route.headStatus : route.status;
     std::vector<std::pair<std::string, std::string>> headers = route.headers;
     if (route.gzip && lowerText(request.header("accept-encoding")).find("gzip") != std::string::npos) {
         body = gzipText(body);

@@ -39,6 +39,8 @@ public:
         long stallAfter = -1;
         // GET answers (not HEAD) wait until releaseHeld().
         bool hold = false;
+        // When not 0, HEAD gets this status instead (and no body).
+        int headStatus = 0;
     };
 
     struct Request {

@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -102,6 +103,23 @@ bool moveTreeInto(const fs::path& from, const fs::path& to, const std::string& s
 bool moveTree(const std::string& from, const std::string& to, const std::string& skip, std::string* error)
 {
     return moveTreeInto(fs::path(from), fs::path(to), skip, error);
+}
+
+std::string assetUrl(const std::string& packageUrl, const std::string& path)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string url = packageUrl;
+    url.reserve(packageUrl.size() + path.size() * 3);
+    for (unsigned char c : path) {
+        if (c == '/' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~') {
+            url += static_cast<char>(c);
+        } else {
+            url += '%';
+            url += kHex[c >> 4];
+            url += kHex[c & 0x0F];
+        }
+    }
+    return url;
 }
 
 std::string parentDirectory(const std::string& path)

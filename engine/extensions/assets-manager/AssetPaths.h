@@ -25,6 +25,11 @@ bool manifestTransportAllowed(const std::string& url);
 bool moveTree(const std::string& from, const std::string& to, const std::string& skip = std::string(),
               std::string* error = nullptr);
 
+// The URL of an asset: the package URL as given, then the asset's path with
+// each "/"-separated segment percent-encoded (every byte but A-Z a-z 0-9
+// - . _ ~ becomes %XX, "%" included).
+std::string assetUrl(const std::string& packageUrl, const std::string& path);
+
 // The text before the last "/" or "\"; the whole path when it has none.
 std::string parentDirectory(const std::string& path);
 

@@ -7,6 +7,7 @@
 #include "engine/extensions/assets-manager/AssetPaths.h"
 #include "engine/extensions/assets-manager/ZipExtract.h"
 #include "engine/network/Downloader.h"
+#include "engine/network/DownloaderCURL.h"
 #include "engine/platform/FileUtils.h"
 
 #include <algorithm>
@@ -28,13 +29,21 @@ const char* const kDownloadedVersionKey = "downloaded-version-code";
 const char* const kPackageName = "veved2er-update-temp-package.zip";
 const char* const kStagingName = "veved2er-update-staging/";
 
-std::string lowerExtension(const std::string& url)
+// Whether the URL's path (query and fragment aside) names a ".zip" file,
+// in any letter case. A text that is no transfer URL is judged up to its
+// query or fragment (the transport rule refuses it later).
+bool namesZipPackage(const std::string& url)
 {
-    FileUtils* files = FileUtils::getInstance();
-    std::string extension = files ? files->getFileExtension(url) : std::string();
+    std::string path = network::transferUrlPath(url);
+    if (path.empty())
+        path = url.substr(0, url.find_first_of("?#"));
+    const size_t dot = path.find_last_of("./");
+    if (dot == std::string::npos || path[dot] != '.')
+        return false;
+    std::string extension = path.substr(dot);
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
+    return extension == ".zip";
 }
 
 // With a trailing "/"; a relative path is taken below the writable path.
@@ -110,13 +119,21 @@ void writeSettings(const std::vector<std::pair<std::string, std::string>>& value
     defaults->flush();
 }
 
+// The version file and the package: each redirect keeps to the transport rule.
+network::DownloaderHints transferHints()
+{
+    network::DownloaderHints hints;
+    hints.redirectAllowed = [](const std::string&, const std::string& url) { return manifestTransportAllowed(url); };
+    return hints;
+}
+
 } // namespace
 
 AssetsManager::AssetsManager(const char* packageUrl, const char* versionFileUrl, const char* storagePath)
     : _storagePath(storageFolder(storagePath))
     , _packageUrl(packageUrl ? packageUrl : "")
     , _versionFileUrl(versionFileUrl ? versionFileUrl : "")
-    , _downloader(std::make_unique<network::Downloader>(network::DownloaderHints()))
+    , _downloader(std::make_unique<network::Downloader>(transferHints()))
 {
     _downloader->onTaskError = [this](const network::DownloadTask&, int errorCode, int, const std::string&) {
         _isDownloading = false;
@@ -125,7 +142,7 @@ AssetsManager::AssetsManager(const char* packageUrl, const char* versionFileUrl,
     };
     _downloader->onTaskProgress = [this](const network::DownloadTask& task, int64_t, int64_t totalBytesReceived,
                                          int64_t totalBytesExpected) {
-        if (!_delegate || lowerExtension(task.requestURL) != ".zip")
+        if (!_delegate || !namesZipPackage(task.requestURL))
             return;
         // An unknown size reports 0 %.
         const int64_t percent = totalBytesExpected <= 0 ? 0 : totalBytesReceived * 100 / totalBytesExpected;
@@ -237,7 +254,9 @@ void AssetsManager::onVersionArrived(const std::string& text)
         _isDownloading = false;
         return;
     }
-    if (_versionFileUrl.empty() || _packageUrl.empty() || lowerExtension(_packageUrl) != ".zip") {
+    if (_versionFileUrl.empty() || _packageUrl.empty() || !namesZipPackage(_packageUrl)) {
+        if (!_packageUrl.empty() && !namesZipPackage(_packageUrl))
+            log("AssetsManager: the package URL's path does not end in \".zip\"; nothing installed");
         _isDownloading = false;
         return;
     }
@@ -257,14 +276,15 @@ void AssetsManager::onVersionArrived(const std::string& text)
 bool AssetsManager::uncompress(const std::string& packagePath, const std::string& storagePath,
                                const std::string& stagingPath, std::string* error)
 {
-    // An entry named like the staging folder would land in it again. The
-    // package itself may sit in the storage folder: only the staged files
-    // move.
+    // An entry named like the staging folder (or the folder beside it that
+    // keeps replaced entries) would land in it again. The package itself
+    // may sit in the storage folder: only the staged files move.
     const std::string stagingName = std::filesystem::path(stagingPath).parent_path().filename().string();
     return extractThroughStaging(
         packagePath, storagePath, stagingPath,
         [&stagingName](const std::string& relative) {
-            return relative.compare(0, relative.find_first_of("/\\"), stagingName) != 0;
+            const std::string first = relative.substr(0, relative.find_first_of("/\\"));
+            return first != stagingName && first != stagingName + ".undo";
         },
         error);
 }

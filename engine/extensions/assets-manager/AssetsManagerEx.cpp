@@ -2,6 +2,8 @@
 
 #include "engine/base/AsyncTaskPool.h"
 #include "engine/base/Director.h"
+#include "engine/base/KeepAlive.h"
+#include "engine/base/Log.h"
 #include "engine/base/SettingsFile.h"
 #include "engine/base/Utils.h"
 #include "engine/base/events/EventDispatcher.h"
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <set>
 
 namespace veved2d {
 namespace extension {
@@ -73,6 +76,21 @@ bool sameDigest(const std::string& a, const std::string& b)
            });
 }
 
+// Whether the folder is the other one or holds it: both taken as given
+// (normalised) and as resolved on disk where they exist.
+bool folderHolds(const std::string& outer, const std::string& inner)
+{
+    auto holds = [](const std::string& a, const std::string& b) {
+        return a.empty() || b == a || (b.size() > a.size() && b.compare(0, a.size(), a) == 0 && b[a.size()] == '/');
+    };
+    std::error_code error;
+    const std::string realOuter = normalFolder(std::filesystem::weakly_canonical(outer, error).string());
+    const bool resolvedOuter = !error;
+    const std::string realInner = normalFolder(std::filesystem::weakly_canonical(inner, error).string());
+    const bool resolved = resolvedOuter && !error;
+    return holds(normalFolder(outer), normalFolder(inner)) || (resolved && holds(realOuter, realInner));
+}
+
 std::string formatCount(const char* format, size_t count)
 {
     char text[128];
@@ -113,17 +131,35 @@ AssetsManagerEx::AssetsManagerEx(const std::string& manifestUrl, const std::stri
     hints.countOfMaxProcessingTasks = 32;
     hints.timeoutInSeconds = 45;
     hints.tempFileNameSuffix = ".tmp";
+    // Partial files wait in a folder of their own, named from the target:
+    // no temporary name equals an asset's, and a resume finds them.
+    hints.tempFileName = [this](const std::string& target) {
+        const std::string& root = _tempStoragePath;
+        if (!root.empty() && target.compare(0, root.size(), root) == 0)
+            return _partsPath + target.substr(root.size()) + ".tmp";
+        return target + ".tmp";
+    };
+    // The manifests decide what gets installed: their redirects keep to the
+    // transport rule too.
+    hints.redirectAllowed = [](const std::string& id, const std::string& url) {
+        return (id != VERSION_ID && id != MANIFEST_ID) || manifestTransportAllowed(url);
+    };
     _downloader = std::make_shared<network::Downloader>(hints);
+    // Each callback keeps the manager: the events it sends may run a
+    // handler that drops it.
     _downloader->onTaskError = [this](const network::DownloadTask& task, int errorCode, int internalCode,
                                       const std::string& message) {
+        KeepAlive keep(this);
         onDownloadError(task, errorCode, internalCode, message);
     };
     _downloader->onTaskProgress = [this](const network::DownloadTask& task, int64_t, int64_t totalReceived,
                                          int64_t totalExpected) {
+        KeepAlive keep(this);
         onDownloadProgress(static_cast<double>(totalExpected), static_cast<double>(totalReceived), task.requestURL,
                            task.identifier);
     };
     _downloader->onFileTaskSuccess = [this](const network::DownloadTask& task) {
+        KeepAlive keep(this);
         onDownloadSuccess(task.requestURL, task.storagePath, task.identifier);
     };
 
@@ -157,20 +193,37 @@ bool AssetsManagerEx::assignStoragePath(const std::string& storagePath)
 {
     // A relative path is taken below the writable path. Never a root whose
     // removal would take the user's files with it.
-    if (storagePath.empty())
-        return false;
     const std::string writable = _fileUtils->getWritablePath();
     const std::string full = _fileUtils->isAbsolutePath(storagePath) ? storagePath : writable + storagePath;
-    const std::string bare = normalFolder(full);
-    if (bare.empty() || bare == normalFolder(writable))
+    // Removing S (an older cache, removeDownloadedVersion) must never take
+    // the writable folder with it.
+    if (writable.empty() || folderHolds(full, writable)) {
+        log("AssetsManagerEx: refused the storage path \"%s\": it is or holds the writable folder",
+            storagePath.c_str());
         return false;
+    }
     _storagePath = full;
     if (_storagePath.back() != '/')
         _storagePath += '/';
     _tempStoragePath = _storagePath.substr(0, _storagePath.size() - 1) + "_temp/";
+    _partsPath = _storagePath.substr(0, _storagePath.size() - 1) + "_parts/";
     _fileUtils->createDirectory(_storagePath);
     _fileUtils->createDirectory(_tempStoragePath);
     return true;
+}
+
+void AssetsManagerEx::removeStaleTempFile(const std::string& relative)
+{
+    if (!isSafeRelativePath(relative) || isReservedName(relative))
+        return;
+    _fileUtils->removeFile(_tempStoragePath + relative);
+    _fileUtils->removeFile(_partsPath + relative + ".tmp");
+}
+
+void AssetsManagerEx::removeTempFolders()
+{
+    _fileUtils->removeDirectory(_tempStoragePath);
+    _fileUtils->removeDirectory(_partsPath);
 }
 
 void AssetsManagerEx::setUpManifests()
@@ -181,7 +234,7 @@ void AssetsManagerEx::setUpManifests()
     _tempManifest = new Manifest();
     _tempManifest->loadFromFile(_tempManifestPath);
     if (_fileUtils->isFileExist(_tempManifestPath) && !_tempManifest->isLoaded()) {
-        _fileUtils->removeDirectory(_tempStoragePath);
+        removeTempFolders();
         releaseAndClear(_tempManifest);
     }
     _remoteManifest = new Manifest();
@@ -277,7 +330,7 @@ void AssetsManagerEx::removeDownloadedVersion()
     if (_storagePath.empty())
         return;
     _fileUtils->removeDirectory(_storagePath);
-    _fileUtils->removeDirectory(_tempStoragePath);
+    removeTempFolders();
 }
 
 void AssetsManagerEx::checkUpdate()
@@ -400,7 +453,7 @@ void AssetsManagerEx::readVersionFile()
     }
     if (_localManifest->isNotOlderThan(_remoteManifest, _versionCompareHandle)) {
         _state = State::CURRENT;
-        _fileUtils->removeDirectory(_tempStoragePath);
+        removeTempFolders();
         sendEvent(Code::ALREADY_CURRENT);
         return;
     }
@@ -442,7 +495,7 @@ void AssetsManagerEx::readManifestFile()
     }
     if (_localManifest->isNotOlderThan(_remoteManifest, _versionCompareHandle)) {
         _state = State::CURRENT;
-        _fileUtils->removeDirectory(_tempStoragePath);
+        removeTempFolders();
         sendEvent(Code::ALREADY_CURRENT);
         return;
     }
@@ -577,12 +630,44 @@ void AssetsManagerEx::beginUpdate()
     _downloadedSize.clear();
     _totalEnabled = false;
 
-    if (_tempManifest && _tempManifest->isLoaded() && _tempManifest->sameVersionAs(_remoteManifest)) {
-        saveTempManifest();
-        _tempManifest->collectUnfinishedJobs(_downloadJobs);
-        // The server's list decides: a recorded job it no longer names goes.
-        for (auto it = _downloadJobs.begin(); it != _downloadJobs.end();)
-            it = _remoteManifest->getAssets().count(it->first) ? std::next(it) : _downloadJobs.erase(it);
+    // A resume takes the remote manifest as it is now: an asset the record
+    // has done with the remote digest stays, every other one of the diff
+    // gets a job (its stale files go first), and the record becomes the
+    // remote manifest with those states.
+    const bool resuming =
+        _tempManifest && _tempManifest->isLoaded() && _tempManifest->sameVersionAs(_remoteManifest);
+    if (resuming) {
+        // Kept while T's record is replaced below.
+        KeepAlive keepRecord(_tempManifest);
+        const Manifest* record = _tempManifest;
+        const auto changes = _localManifest->diffAgainst(_remoteManifest);
+        std::set<std::string> kept;
+        for (const auto& [key, change] : changes) {
+            if (change.kind == Manifest::DiffKind::REMOVED)
+                continue;
+            const auto recorded = record->getAssets().find(key);
+            const bool done = recorded != record->getAssets().end() &&
+                              recorded->second.downloadState == static_cast<int>(Manifest::DownloadState::DONE) &&
+                              recorded->second.path == change.entry.path &&
+                              sameDigest(recorded->second.md5, change.entry.md5);
+            if (done) {
+                kept.insert(key);
+                _remoteManifest->setAssetState(key, Manifest::DownloadState::DONE);
+                continue;
+            }
+            removeStaleTempFile(change.entry.path);
+            _downloadJobs.emplace(key, DownloadJob{assetUrl(_remoteManifest->getPackageUrl(), change.entry.path),
+                                                   _tempStoragePath + change.entry.path, key, change.entry.size});
+            _remoteManifest->setAssetState(key, Manifest::DownloadState::NOT_STARTED);
+        }
+        // Done files the remote manifest no longer wants from T go too.
+        for (const auto& [key, entry] : record->getAssets()) {
+            if (entry.downloadState == static_cast<int>(Manifest::DownloadState::DONE) && !kept.count(key) &&
+                !_downloadJobs.count(key))
+                removeStaleTempFile(entry.path);
+        }
+        replaceRetained(_tempManifest, _remoteManifest);
+        _remoteManifest->writeToFile(_tempManifestPath);
         _totalToDownload = _totalWaitToDownload = static_cast<int>(_downloadJobs.size());
         const size_t count = _downloadJobs.size();
         queueAllJobs();
@@ -592,7 +677,7 @@ void AssetsManagerEx::beginUpdate()
     }
 
     if (_tempManifest) {
-        _fileUtils->removeDirectory(_tempStoragePath);
+        removeTempFolders();
         releaseAndClear(_tempManifest);
     }
     _fileUtils->createDirectory(_tempStoragePath);
@@ -606,7 +691,7 @@ void AssetsManagerEx::beginUpdate()
     for (const auto& [key, change] : changes) {
         if (change.kind == Manifest::DiffKind::REMOVED)
             continue;
-        _downloadJobs.emplace(key, DownloadJob{_remoteManifest->getPackageUrl() + change.entry.path,
+        _downloadJobs.emplace(key, DownloadJob{assetUrl(_remoteManifest->getPackageUrl(), change.entry.path),
                                                _tempStoragePath + change.entry.path, key, change.entry.size});
         _tempManifest->setAssetState(key, Manifest::DownloadState::NOT_STARTED);
     }
@@ -766,13 +851,15 @@ bool AssetsManagerEx::moveTempFilesIntoStorage()
     const std::string& temp = _tempStoragePath;
     if (!_fileUtils->isDirectoryExist(temp))
         return true;
-    // The manifest goes last: once it is in S, all its files are.
+    // The version file is T's alone. The manifest goes last: once it is in
+    // S, all its files are.
+    _fileUtils->removeFile(_tempVersionPath);
     const std::string manifest = temp + kManifestName;
     bool ok = moveTree(temp, _storagePath, kManifestName);
     if (ok && _fileUtils->isFileExist(manifest))
         ok = _fileUtils->renameFile(manifest, _cacheManifestPath);
     if (ok)
-        _fileUtils->removeDirectory(temp);
+        removeTempFolders();
     return ok;
 }
 

@@ -104,6 +104,11 @@ private:
 
     bool assignStoragePath(const std::string& storagePath);
     void setUpManifests();
+    // T and the folder of partial files.
+    void removeTempFolders();
+    // An asset's file in T and its partial file, when its path is one a
+    // job could have written.
+    void removeStaleTempFile(const std::string& relative);
     void chooseLocalManifest();
     void activateLocalManifest();
     bool usable() const;
@@ -142,6 +147,8 @@ private:
     const std::unordered_map<std::string, Manifest::AssetEntry>* _assets = nullptr;
     std::string _storagePath;
     std::string _tempStoragePath;
+    // Beside S and T: the partial files of the transfers under way.
+    std::string _partsPath;
     std::string _tempVersionPath;
     std::string _cacheManifestPath;
     std::string _tempManifestPath;

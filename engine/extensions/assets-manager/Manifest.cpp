@@ -298,7 +298,7 @@ void Manifest::collectUnfinishedJobs(DownloadJobs& jobs) const
         if (entry.downloadState == static_cast<int>(DownloadState::DONE) ||
             entry.downloadState == static_cast<int>(DownloadState::UNTRACKED))
             continue;
-        jobs.emplace(key, DownloadJob{_packageUrl + entry.path, _manifestRoot + entry.path, key, entry.size});
+        jobs.emplace(key, DownloadJob{assetUrl(_packageUrl, entry.path), _manifestRoot + entry.path, key, entry.size});
     }
 }
 

@@ -107,10 +107,75 @@ bool extractZipArchive(const std::string& archivePath, const std::string& root, 
     return true;
 }
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// The moves of one install, for undoing them: each target, and where what
+// it replaced was put (empty: nothing was there).
+struct InstallJournal {
+    struct Step {
+        fs::path target;
+        fs::path saved;
+    };
+    std::vector<Step> steps;
+    fs::path undoFolder;
+    size_t savedCount = 0;
+
+    void undo()
+    {
+        std::error_code ec;
+        for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+            fs::remove_all(it->target, ec);
+            if (!it->saved.empty())
+                fs::rename(it->saved, it->target, ec);
+        }
+        steps.clear();
+    }
+};
+
+// Moves every staged entry into root: folders found in both merge, any
+// other entry replaces what is at its place (a file a folder, a folder a
+// file), which is kept aside until the install is done.
+bool installStaged(const fs::path& from, const fs::path& to, InstallJournal& journal, std::string* error)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path target = to / it->path().filename();
+        std::error_code typeEc;
+        const bool isFolder = it->symlink_status(typeEc).type() == fs::file_type::directory;
+        const fs::file_type existing = fs::symlink_status(target, typeEc).type();
+        if (isFolder && existing == fs::file_type::directory) {
+            if (!installStaged(it->path(), target, journal, error))
+                return false;
+            continue;
+        }
+        InstallJournal::Step step{target, fs::path()};
+        std::error_code moveEc;
+        if (existing != fs::file_type::not_found) {
+            if (journal.savedCount == 0)
+                fs::create_directories(journal.undoFolder, moveEc);
+            step.saved = journal.undoFolder / std::to_string(journal.savedCount++);
+            if (!moveEc)
+                fs::rename(target, step.saved, moveEc);
+            if (moveEc)
+                return fail(error, "cannot set aside " + target.string() + ": " + moveEc.message());
+        }
+        journal.steps.push_back(step);
+        fs::rename(it->path(), target, moveEc);
+        if (moveEc)
+            return fail(error, "cannot move " + it->path().string() + " into place: " + moveEc.message());
+    }
+    if (ec)
+        return fail(error, "cannot list " + from.string() + ": " + ec.message());
+    return true;
+}
+
+} // namespace
+
 bool extractThroughStaging(const std::string& archivePath, const std::string& root, const std::string& staging,
                            const EntryFilter& accept, std::string* error)
 {
-    namespace fs = std::filesystem;
     std::error_code ec;
     fs::remove_all(staging, ec);
     fs::create_directories(staging, ec);
@@ -118,7 +183,19 @@ bool extractThroughStaging(const std::string& archivePath, const std::string& ro
     if (!ok)
         fail(error, "cannot create " + staging);
     ok = ok && extractZipArchive(archivePath, staging, error, accept);
-    ok = ok && moveTree(staging, root, std::string(), error);
+    if (ok) {
+        InstallJournal journal;
+        std::string bare = staging;
+        while (!bare.empty() && (bare.back() == '/' || bare.back() == '\\'))
+            bare.pop_back();
+        journal.undoFolder = fs::path(bare + ".undo");
+        fs::remove_all(journal.undoFolder, ec);
+        ok = installStaged(fs::path(staging), fs::path(root), journal, error);
+        // A failed install leaves root as it was.
+        if (!ok)
+            journal.undo();
+        fs::remove_all(journal.undoFolder, ec);
+    }
     fs::remove_all(staging, ec);
     return ok;
 }

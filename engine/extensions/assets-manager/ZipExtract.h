@@ -20,8 +20,12 @@ bool extractZipArchive(const std::string& archivePath, const std::string& root, 
                        const EntryFilter& accept = nullptr);
 
 // Unpacks into the folder staging (emptied first) and only once every entry
-// unpacked moves the staged files into root (see moveTree); staging is
-// removed in every case. Safe on any thread.
+// unpacked moves the staged entries into root: folders in both merge, any
+// other entry replaces what is at its place (a file a folder or a folder a
+// file included). A move that fails undoes the ones before it, so a failed
+// call leaves root as it was. Staging (and the folder beside it, its name
+// with ".undo", that keeps the replaced entries meanwhile) is removed in
+// every case. Safe on any thread.
 bool extractThroughStaging(const std::string& archivePath, const std::string& root, const std::string& staging,
                            const EntryFilter& accept, std::string* error = nullptr);
 

@@ -225,6 +225,8 @@ void LuaMinXmlHttpRequest::handleResponse(network::HttpClient* /*client*/, netwo
                 _errorFlag = true;
             }
         }
+        // The client bounds the body (the decryption only shrinks it).
+        static_assert(network::HttpClient::kMaxResponseBodySize <= UINT32_MAX, "a body's size fits 32 bits");
         _dataSize = static_cast<uint32_t>(_data.size());
     } else {
         _status = 0;

@@ -1,9 +1,11 @@
 #include "client-kernel/QVKernel.h"
 #include "client-kernel/SocketService.h"
 #include "client-kernel/net/LoopbackGameServer.h"
+#include "support/HeldMemory.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -436,6 +438,69 @@ TEST_F(SocketServiceTest, ServerHeartbeatsKeepTheConnectionThroughKeepAlives)
     EXPECT_EQ(answers, heartbeats);
     EXPECT_EQ(responder.messages.size(), 1u); // connected only: no error, replies dropped
     EXPECT_TRUE(service->SendData(4, 4, nullptr, 0));
+}
+
+
+// Checks the numbered packets as they come, keeping nothing.
+class NumberChecker : public IMessageRespon {
+public:
+    void OnMessage(KernelMessage* m) override
+    {
+        if (m->kind == KERNEL_MSG_ERROR)
+            ++errors;
+        if (m->kind != KERNEL_MSG_DATA)
+            return;
+        const uint32_t number = (static_cast<uint32_t>(m->mainCmd - 100) << 16) | m->subCmd;
+        if (number != next)
+            ++outOfOrder;
+        next = number + 1;
+    }
+    uint32_t next = 0;
+    int outOfOrder = 0;
+    int errors = 0;
+};
+
+// A server that sends faster than the frames deliver: the service stops
+// reading while its share of the queue is full, and loses nothing.
+TEST_F(SocketServiceTest, AFloodWaitsInTcpWhileTheQueueShareIsFull)
+{
+    LoopbackGameServer server;
+    service->SetHeartbeatKeep(5);
+    connectTo(server);
+    const long before = testsupport::heldBytes();
+    std::atomic<uint32_t> sent{0};
+    std::atomic<bool> sending{true};
+    std::thread flood([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+        Bytes chunk;
+        uint32_t n = 0;
+        while (std::chrono::steady_clock::now() < until) {
+            chunk.clear();
+            for (int i = 0; i < 512; ++i, ++n) {
+                const Bytes p = LoopbackGameServer::packet(static_cast<uint16_t>(100 + (n >> 16)),
+                                                           static_cast<uint16_t>(n & 0xFFFF));
+                chunk.insert(chunk.end(), p.begin(), p.end());
+            }
+            if (!server.sendRaw(chunk))
+                break;
+            sent = n;
+        }
+        sending = false;
+    });
+    NumberChecker checker;
+    long peak = before;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((sending || checker.next < sent) && std::chrono::steady_clock::now() < deadline) {
+        kernel.DispatchMessages(&checker, 100);
+        peak = std::max(peak, testsupport::heldBytes());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    flood.join();
+    EXPECT_GT(sent.load(), 100000u);
+    EXPECT_EQ(checker.next, sent.load());
+    EXPECT_EQ(checker.outOfOrder, 0);
+    EXPECT_EQ(checker.errors, 0);
+    EXPECT_LT(peak - before, 64L << 20);
 }
 
 } // namespace

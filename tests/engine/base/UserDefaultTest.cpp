@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <cstring>
 #include <string>
 
@@ -87,6 +89,47 @@ TEST_F(UserDefaultStore, TypedValuesAndTheirTexts)
 
     UserDefault::destroyInstance();
     EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("n"), 42) << "values live in the file";
+}
+
+// Every string reads back byte for byte: at once, after another setter has
+// rewritten the file, and after a restart.
+TEST_F(UserDefaultStore, StringsReadBackByteForByte)
+{
+    const char* const values[] = {"   ", "\t", " x ", "\r\n", "a\r\nb", "x\ry", "<&>", "\n", "a\n b"};
+    int n = 0;
+    for (const char* value : values) {
+        const std::string key = "k" + std::to_string(n++);
+        ud->setStringForKey(key.c_str(), value);
+        EXPECT_EQ(ud->getStringForKey(key.c_str(), "default"), value) << key;
+    }
+    ud->setIntegerForKey("other", 1);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "after another setter" : "after a restart");
+        for (int i = 0; i < n; ++i) {
+            const std::string key = "k" + std::to_string(i);
+            EXPECT_EQ(ud->getStringForKey(key.c_str(), "default"), values[i]) << key;
+        }
+        UserDefault::destroyInstance();
+        ud = UserDefault::getInstance();
+    }
+    EXPECT_NE(readAll(file()).find("<k0>&#32;&#32;&#32;</k0>"), std::string::npos) << readAll(file());
+    EXPECT_NE(readAll(file()).find("<k6>&lt;&amp;&gt;</k6>"), std::string::npos) << readAll(file());
+}
+
+// Numbers from the file: integers clamp to int, doubles past float's range
+// give an infinity as floats, NaN stays.
+TEST_F(UserDefaultStore, NumbersFromTheFileStayInTheirTypes)
+{
+    ud->setStringForKey("huge", "99999999999");
+    ud->setStringForKey("tiny", "-99999999999");
+    ud->setStringForKey("far", "1e300");
+    ud->setStringForKey("low", "-1e300");
+    ud->setStringForKey("nan", "nan");
+    EXPECT_EQ(ud->getIntegerForKey("huge"), 2147483647);
+    EXPECT_EQ(ud->getIntegerForKey("tiny"), -2147483647 - 1);
+    EXPECT_EQ(ud->getFloatForKey("far"), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(ud->getFloatForKey("low"), -std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(std::isnan(ud->getFloatForKey("nan")));
 }
 
 TEST_F(UserDefaultStore, MissingOrEmptyEntriesGiveDefaults)

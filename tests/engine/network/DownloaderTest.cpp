@@ -107,6 +107,17 @@ protected:
         };
     }
 
+    // A file task on "/h", whose answer waits until the server lets it go.
+    std::shared_ptr<const DownloadTask> startHeld(Downloader& downloader, const std::string& storage,
+                                                  const std::string& id)
+    {
+        HttpTestServer::Route held;
+        held.body = content(2000);
+        held.hold = true;
+        server.setRoute("/h", held);
+        return downloader.createDownloadFileTask(server.url("/h"), storage, id);
+    }
+
     size_t finishedCount() const
     {
         size_t n = 0;
@@ -303,6 +314,39 @@ TEST_F(DownloaderTest, ResumesFromAPartialTemporaryFile)
     EXPECT_EQ(events[events.size() - 2].totalReceived, 30000);
 }
 
+// Signed GET links may refuse HEAD: 403 or 405 there runs the content pass
+// from byte 0 (a partial temporary file is not resumed); 403 to GET fails.
+TEST_F(DownloaderTest, AHeadRefusedWith403Or405StillGetsTheContent)
+{
+    const struct {
+        int head;
+        int get;
+        bool succeeds;
+    } cases[] = {{405, 200, true}, {403, 200, true}, {403, 403, false}, {404, 200, false}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.head) + " to HEAD, " + std::to_string(c.get) + " to GET");
+        const std::string name = "f" + std::to_string(n++);
+        HttpTestServer::Route route;
+        route.body = content(5000);
+        route.status = c.get;
+        route.headStatus = c.head;
+        route.acceptRanges = "bytes";
+        route.honourRange = true;
+        server.setRoute("/" + name, route);
+        dir.write(name + ".tmp", "stale partial");
+        events.clear();
+        auto downloader = make();
+        downloader->createDownloadFileTask(server.url("/" + name), dir / name, name);
+        ASSERT_TRUE(runUntilFinished(1));
+        EXPECT_EQ(finished(name)->kind, c.succeeds ? "file" : "error");
+        if (c.succeeds) {
+            EXPECT_EQ(readFile(dir / name), route.body);
+            EXPECT_FALSE(server.requests().back().hasHeader("range"));
+        }
+    }
+}
+
 TEST_F(DownloaderTest, CompleteTemporaryFileIsRenamedAfterTheHeaderPass)
 {
     HttpTestServer::Route ranged;
@@ -360,13 +404,9 @@ TEST_F(DownloaderTest, ResumeNeedsAcceptRangesWithBytes)
 
 TEST_F(DownloaderTest, SecondTaskOnTheSameFileIsRefused)
 {
-    HttpTestServer::Route held;
-    held.body = content(2000);
-    held.hold = true;
-    server.setRoute("/h", held);
-    auto downloader = make();
     const std::string storage = dir / "same";
-    auto first = downloader->createDownloadFileTask(server.url("/h"), storage, "first");
+    auto downloader = make();
+    auto first = startHeld(*downloader, storage, "first");
     ASSERT_TRUE(server.waitForHeld(1));
     const std::string refusal = "More than one download file task write to same file:" + storage + ".tmp";
     {
@@ -390,6 +430,26 @@ TEST_F(DownloaderTest, SecondTaskOnTheSameFileIsRefused)
     auto fourth = downloader->createDownloadFileTask(server.url("/h"), storage, "fourth");
     ASSERT_TRUE(runUntilFinished(4));
     EXPECT_EQ(finished("fourth")->kind, "file");
+}
+
+// A live task holds its final name too: "x.tmp" while "x" downloads (and
+// "x" while "x.tmp" does) is refused.
+TEST_F(DownloaderTest, ATaskWhoseNameAnotherTaskHoldsIsRefused)
+{
+    const std::string x = dir / "x";
+    auto downloader = make();
+    auto first = startHeld(*downloader, x, "x");
+    ASSERT_TRUE(server.waitForHeld(1));
+    auto second = downloader->createDownloadFileTask(server.url("/h"), x + ".tmp", "x.tmp");
+    ASSERT_TRUE(runUntilFinished(1));
+    const Event* refused = finished("x.tmp");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->code, -2);
+    EXPECT_EQ(refused->text, "More than one download file task write to same file:" + x + ".tmp");
+    server.releaseHeld();
+    ASSERT_TRUE(runUntilFinished(2));
+    EXPECT_EQ(finished("x")->kind, "file");
+    EXPECT_EQ(readFile(x), content(2000));
 }
 
 TEST_F(DownloaderTest, ProgressAtMostOncePerPoll)

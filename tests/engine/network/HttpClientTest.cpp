@@ -2,12 +2,17 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/events/EventDispatcher.h"
+#include "support/HeldMemory.h"
 #include "support/HttpTestServer.h"
+#include "support/LogCapture.h"
 #include "support/MainThreadLoop.h"
+#include "support/TempDir.h"
 #include "support/TlsFrontEnd.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +22,65 @@ using veved2d::network::HttpRequest;
 using veved2d::network::HttpResponse;
 using testsupport::HttpTestServer;
 
+
 namespace httpclienttest {
+
+// One https front end for the process, trusted through VEVED_TLS_CA_FILE
+// before any setting is read.
+class TlsEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        server = std::make_unique<HttpTestServer>();
+        tls = std::make_unique<testsupport::TlsFrontEnd>(static_cast<uint16_t>(server->port()));
+        ASSERT_TRUE(tls->ok());
+        dir = std::make_unique<testsupport::TempDir>();
+        const std::string settings = dir->write("settings.txt", "VEVED_TLS_CA_FILE=" + tls->caFile() + "\n");
+        ::setenv("VEVED_SETTINGS_FILE", settings.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        tls.reset();
+        server.reset();
+        dir.reset();
+    }
+    std::unique_ptr<HttpTestServer> server;
+    std::unique_ptr<testsupport::TlsFrontEnd> tls;
+    std::unique_ptr<testsupport::TempDir> dir;
+};
+
+TlsEnvironment* const kTls = static_cast<TlsEnvironment*>(::testing::AddGlobalTestEnvironment(new TlsEnvironment));
+
+// gzip of the text, or of that many zero bytes when the text is null;
+// streamed, so a large expansion is never held.
+std::string gzipOf(const std::string* text, size_t zeros = 0)
+{
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 31, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out;
+    std::vector<unsigned char> block(1 << 20, 0);
+    unsigned char buffer[1 << 16];
+    size_t left = text ? text->size() : zeros;
+    size_t at = 0;
+    int flush = Z_NO_FLUSH;
+    do {
+        const size_t n = std::min(left, block.size());
+        z.next_in = text ? reinterpret_cast<Bytef*>(const_cast<char*>(text->data() + at)) : block.data();
+        z.avail_in = static_cast<uInt>(n);
+        left -= n;
+        at += n;
+        flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = buffer;
+            z.avail_out = sizeof buffer;
+            deflate(&z, flush);
+            out.append(reinterpret_cast<char*>(buffer), sizeof buffer - z.avail_out);
+        } while (z.avail_out == 0);
+    } while (flush != Z_FINISH);
+    deflateEnd(&z);
+    return out;
+}
+
 
 struct Outcome {
     int calls = 0;
@@ -301,6 +364,127 @@ TEST_F(HttpClientTest, CompletionsAfterDirectorResetAreDropped)
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(request->getReferenceCount(), 1u);
     request->release();
+}
+
+// Bombs: a small answer that decodes past the bound is stopped and
+// dropped, whatever the layers of coding.
+TEST_F(HttpClientTest, DecodedBodiesStopAtTheBound)
+{
+    const size_t bound = HttpClient::kMaxResponseBodySize;
+    const std::string inner = gzipOf(nullptr, size_t(1) << 30);
+    struct Bomb {
+        const char* path;
+        std::string encoding;
+        std::string body;
+    } bombs[] = {
+        {"/bomb256", "gzip", gzipOf(nullptr, size_t(256) << 20)},
+        {"/bomb1g", "gzip, gzip", gzipOf(&inner)},
+    };
+    for (const Bomb& bomb : bombs) {
+        SCOPED_TRACE(bomb.path);
+        HttpTestServer::Route route;
+        route.headers = {{"Content-Encoding", bomb.encoding}};
+        route.body = bomb.body;
+        server.setRoute(bomb.path, route);
+        const long before = testsupport::heldBytes();
+        Outcome outcome;
+        const std::string logged = testsupport::logOf(
+            [&] { outcome = run(HttpRequest::Type::GET, server.url(std::string(bomb.path) + "?key=secret")); });
+        EXPECT_LT(testsupport::heldBytes() - before, 200L << 20);
+        EXPECT_FALSE(outcome.succeed);
+        EXPECT_EQ(outcome.code, -1);
+        EXPECT_TRUE(outcome.body.empty());
+        EXPECT_EQ(testsupport::lineCount(logged), 1) << logged;
+        EXPECT_NE(logged.find("127.0.0.1" + std::string(bomb.path)), std::string::npos) << logged;
+        EXPECT_EQ(logged.find("secret"), std::string::npos) << logged;
+    }
+
+    HttpTestServer::Route full;
+    full.gzip = true;
+    full.body.assign(bound, 'b');
+    server.setRoute("/full", full);
+    Outcome atBound = run(HttpRequest::Type::GET, server.url("/full"));
+    EXPECT_TRUE(atBound.succeed);
+    EXPECT_EQ(atBound.code, 200);
+    EXPECT_EQ(atBound.body.size(), bound);
+    full.body.push_back('b');
+    server.setRoute("/over", full);
+    Outcome over = run(HttpRequest::Type::GET, server.url("/over"));
+    EXPECT_FALSE(over.succeed);
+    EXPECT_EQ(over.code, -1);
+    EXPECT_TRUE(over.body.empty());
+}
+
+TEST_F(HttpClientTest, HttpsRedirectsStayOnHttps)
+{
+    HttpTestServer plain;
+    HttpTestServer::Route ok;
+    ok.body = "reached";
+    plain.setRoute("/x", ok);
+    HttpTestServer& behind = *kTls->server;
+    behind.setRoute("/ok", ok);
+    const std::string origin = "https://127.0.0.1:" + std::to_string(kTls->tls->port());
+    behind.setRedirect("/to-http", plain.url("/x"));
+    behind.setRedirect("/to-https", origin + "/ok");
+
+    Outcome refused = run(HttpRequest::Type::GET, origin + "/to-http");
+    EXPECT_FALSE(refused.succeed);
+    EXPECT_EQ(plain.requestCount(), 0u);
+    Outcome followed = run(HttpRequest::Type::GET, origin + "/to-https");
+    EXPECT_TRUE(followed.succeed) << followed.error;
+    EXPECT_EQ(followed.body, "reached");
+    // Plain http may still move to https.
+    server.setRedirect("/up", origin + "/ok");
+    EXPECT_EQ(run(HttpRequest::Type::GET, server.url("/up")).body, "reached");
+}
+
+TEST_F(HttpClientTest, TransfersRunBoundedAndTheRestWait)
+{
+    HttpTestServer::Route held;
+    held.hold = true;
+    held.body = "late";
+    server.setRoute("/held", held);
+    const int total = 200;
+    std::vector<int> calls(total, 0);
+    std::vector<bool> succeeded(total, false);
+    for (int i = 0; i < total; ++i) {
+        auto* request = new HttpRequest();
+        request->setRequestType(HttpRequest::Type::GET);
+        request->setUrl(server.url("/held"));
+        request->setResponseCallback([&calls, &succeeded, i](HttpClient*, HttpResponse* response) {
+            ++calls[i];
+            succeeded[i] = response->isSucceed();
+        });
+        HttpClient::getInstance()->send(request);
+        request->release();
+    }
+    ASSERT_TRUE(server.waitForHeld(HttpClient::kMaxConcurrentTransfers));
+    EXPECT_FALSE(server.waitForHeld(HttpClient::kMaxConcurrentTransfers + 1, 500));
+    EXPECT_LE(server.maxConnections(), HttpClient::kMaxConcurrentTransfers);
+    server.releaseHeld();
+    auto done = [&] {
+        for (int c : calls)
+            if (c == 0)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(loop.runUntil(done, 20000));
+    for (int i = 0; i < 5; ++i)
+        loop.frame();
+    for (int i = 0; i < total; ++i) {
+        EXPECT_EQ(calls[i], 1) << i;
+        EXPECT_TRUE(succeeded[i]) << i;
+    }
+
+    // A thread that cannot start fails its transfer without status.
+    HttpClient::failThreadStartsForTesting(true);
+    Outcome failed;
+    const std::string logged = testsupport::logOf([&] { failed = run(HttpRequest::Type::GET, server.url("/held")); });
+    HttpClient::failThreadStartsForTesting(false);
+    EXPECT_FALSE(failed.succeed);
+    EXPECT_EQ(failed.code, -1);
+    EXPECT_NE(logged.find("cannot start a transfer thread"), std::string::npos) << logged;
+    EXPECT_TRUE(run(HttpRequest::Type::GET, server.url("/held")).succeed);
 }
 
 } // namespace httpclienttest

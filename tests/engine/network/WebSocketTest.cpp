@@ -461,6 +461,25 @@ TEST_F(WebSocketTest, DirectorResetClosesAndWaits)
     EXPECT_TRUE(_server.waitForClosed());
 }
 
+// A server that never answers the handshake: the close at the director's
+// reset ends the connection on the service thread's next turn.
+TEST_F(WebSocketTest, DirectorResetDuringTheHandshakeEndsAtOnce)
+{
+    // Far longer than the wait allowed for the reset.
+    _server.setAnswerDelay(3000);
+    RecordingDelegate delegate(_loop);
+    WebSocket ws;
+    ASSERT_TRUE(ws.init(delegate, websockettest::wsUrl(_server.port())));
+    ASSERT_TRUE(_server.waitForRequest());
+    veved2d::EventDispatcher* dispatcher = veved2d::Director::getInstance()->getEventDispatcher();
+    dispatcher->setEnabled(true);
+    const auto start = std::chrono::steady_clock::now();
+    dispatcher->dispatchCustomEvent(veved2d::Director::EVENT_RESET);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    settle();
+    EXPECT_EQ(delegate.events, (std::vector<std::string>{"close"}));
+}
+
 TEST_F(WebSocketTest, TheLastSocketStopsTheServiceThreadAndANewOneStartsIt)
 {
     RecordingDelegate first(_loop);

@@ -1,6 +1,9 @@
 #include "HotUpdateFixture.h"
 
+#include "support/LogCapture.h"
 #include "support/TlsFrontEnd.h"
+
+#include <unistd.h>
 
 #include <functional>
 
@@ -172,6 +175,79 @@ TEST_F(HotUpdateTest, RefusedStoragePathsCreateAndRemoveNothing)
         releaseAll();
     }
     EXPECT_EQ(server.requestCount(), 0u);
+}
+
+// An older cached manifest beside storage that is or holds the writable
+// folder would remove that folder with the game's saves.
+TEST_F(HotUpdateTest, StorageHoldingTheWritableFolderIsRefused)
+{
+    const std::string shipped = ship(kShipped);
+    const std::string older = manifestJson("0.9", server.url("/files/"), kShipped);
+    root.tmp.write("project.manifest", older);
+    root.tmp.write("writable/project.manifest", older);
+    root.tmp.write("writable/save.dat", "the game's save");
+    const std::string link = root.tmp.path() + "link";
+    ASSERT_EQ(::symlink((root.tmp.path() + "writable").c_str(), link.c_str()), 0);
+    for (const std::string& path : {std::string(".."), std::string("../.."), root.tmp.path(),
+                                    root.tmp.path().substr(0, root.tmp.path().size() - 1), std::string("/"), link,
+                                    link + "/"}) {
+        SCOPED_TRACE("\"" + path + "\"");
+        seen.clear();
+        AssetsManagerEx* manager = nullptr;
+        const std::string logged = testsupport::logOf([&] { manager = make(shipped, path); });
+        EXPECT_EQ(testsupport::lineCount(logged), 1) << logged;
+        EXPECT_NE(logged.find("refused the storage path"), std::string::npos) << logged;
+        EXPECT_FALSE(manager->isInited());
+        manager->checkUpdate();
+        manager->removeDownloadedVersion();
+        EXPECT_EQ(codes(), std::vector<int>{0});
+        EXPECT_EQ(at(root.tmp.path() + "writable/save.dat"), "the game's save");
+        EXPECT_TRUE(has(root.tmp.path() + "project.manifest"));
+        releaseAll();
+    }
+    for (const std::string& path : {std::string("sub"), std::string("a/b")}) {
+        SCOPED_TRACE(path);
+        seen.clear();
+        AssetsManagerEx* manager = make(shipped, path);
+        EXPECT_TRUE(manager->isInited());
+        EXPECT_TRUE(seen.empty());
+        EXPECT_TRUE(has(root.tmp.path() + "writable/" + path));
+        manager->removeDownloadedVersion();
+        releaseAll();
+    }
+    EXPECT_EQ(at(root.tmp.path() + "writable/save.dat"), "the game's save");
+}
+
+// "sub.localhost" reaches this machine, yet it is no loopback host the
+// transport rule names: a manifest redirected there is never fetched.
+TEST_F(HotUpdateTest, ManifestRedirectsKeepToTheTransportRule)
+{
+    publish("1.1", {{"a.txt", {"new alpha"}}});
+    testsupport::HttpTestServer::Route real;
+    real.body = manifestJson("1.1", url("/files/"), {{"a.txt", {"new alpha"}}});
+    server.setRoute("/real.manifest", real);
+    const std::string elsewhere = "http://sub.localhost:" + std::to_string(server.port());
+    server.setRedirect("/version.manifest", elsewhere + "/real.manifest");
+    server.setRedirect("/project.manifest", elsewhere + "/real.manifest");
+    AssetsManagerEx* manager = make(ship(kShipped));
+    manager->update();
+    ASSERT_TRUE(runUntilCode({1, 8, 9}));
+    EXPECT_EQ(codes(), std::vector<int>{1});
+    EXPECT_NE(seen.back().message.find("Redirect refused"), std::string::npos) << seen.back().message;
+    for (const auto& request : server.requests())
+        EXPECT_NE(request.target, "/real.manifest");
+    EXPECT_FALSE(has(storage + "project.manifest"));
+    EXPECT_FALSE(has(storage + "a.txt"));
+
+    // A redirect the rule allows is followed.
+    releaseAll();
+    seen.clear();
+    server.setRedirect("/project.manifest", url("/real.manifest"));
+    manager = make(ship(kShipped, false));
+    manager->update();
+    ASSERT_TRUE(runUntilCode({1, 8, 9}));
+    EXPECT_EQ(codes().back(), 8);
+    EXPECT_EQ(at(storage + "a.txt"), "new alpha");
 }
 
 TEST_F(HotUpdateTest, ListenersHearOnlyTheirManagerAndNeedOne)

@@ -250,6 +250,26 @@ protected:
             maxFrames);
     }
 
+    // Updates from the shipped manifest with the asset's transfer held, and
+    // releases the manager once `done` others are done (an update cut short).
+    bool cutWhileHeld(const std::string& shipped, const std::string& heldKey, const std::string& body, int done)
+    {
+        testsupport::HttpTestServer::Route held;
+        held.body = body;
+        held.hold = true;
+        server.setRoute("/files/" + heldKey, held);
+        make(shipped)->update();
+        const bool cut = loop.runUntil([&] {
+            int seenDone = 0;
+            for (const Seen& s : seen)
+                seenDone += s.code == 6;
+            return seenDone == done && server.heldCount() == 1;
+        });
+        releaseAll();
+        server.releaseHeld();
+        return cut;
+    }
+
     // Where ship and publish point: the loopback server unless a test
     // names another (an https front end and the server behind it).
     std::string url(const std::string& path) const { return origin.empty() ? server.url(path) : origin + path; }

@@ -145,6 +145,16 @@ protected:
     {
         publish(path, zipOf(root.tmp, entries));
     }
+    // Publishes the package as the next version ("/pkg.zip"), checks, and
+    // expects its unpack to fail.
+    void checkFailingPackage(AssetsManager* m, Recorder& delegate, const std::vector<ZipEntry>& entries, int& version)
+    {
+        publish("/version", std::to_string(version++));
+        publishZip("/pkg.zip", entries);
+        delegate.errors.clear();
+        check(m, delegate);
+        EXPECT_EQ(delegate.errors, std::vector<int>{static_cast<int>(Code::UNZIP_ERROR)});
+    }
     // Checks and runs frames until the delegate heard once more.
     void check(AssetsManager* m, Recorder& delegate)
     {
@@ -223,6 +233,60 @@ TEST_F(SimpleAssets, AFirstCheckInstallsAndASecondFindsNoNewVersion)
     EXPECT_EQ(m->getVersion(), "");
 }
 
+// The version file and the package keep to the transport rule through
+// their redirects ("sub.localhost" reaches this machine but is refused).
+TEST_F(SimpleAssets, RedirectsOfTheVersionAndThePackageKeepToTheTransportRule)
+{
+    const std::string elsewhere = "http://sub.localhost:" + std::to_string(server.port());
+    publish("/real-version", "2");
+    publishZip("/real.zip", {{"top.txt", "top"}});
+    server.setRedirect("/version", elsewhere + "/real-version");
+    server.setRedirect("/pkg.zip", elsewhere + "/real.zip");
+    Recorder delegate;
+    AssetsManager* m = make(server.url("/pkg.zip"), server.url("/version"), delegate);
+    check(m, delegate);
+    EXPECT_EQ(delegate.successes, 0);
+    EXPECT_EQ(delegate.errors, std::vector<int>{static_cast<int>(Code::NETWORK_ERROR)});
+
+    server.setRedirect("/version", server.url("/real-version"));
+    check(m, delegate);
+    EXPECT_EQ(delegate.successes, 0);
+    EXPECT_EQ(delegate.errors.back(), static_cast<int>(Code::NETWORK_ERROR));
+    for (const auto& request : server.requests())
+        EXPECT_NE(request.target, "/real.zip");
+    EXPECT_FALSE(testsupport::exists(storage + "top.txt"));
+}
+
+// ".zip" is judged on the URL's path: a query or fragment does not hide it.
+TEST_F(SimpleAssets, TheZipExtensionIsReadFromTheUrlsPath)
+{
+    publish("/version", "3");
+    publishZip("/pkg.zip", {{"q.txt", "query"}});
+    publishZip("/PKG.ZIP", {{"f.txt", "fragment"}});
+    int n = 0;
+    for (const std::string& package : {server.url("/pkg.zip?v=3"), server.url("/PKG.ZIP#x")}) {
+        SCOPED_TRACE(package);
+        Recorder delegate;
+        AssetsManager* m = make(package, server.url("/version"), delegate, root.tmp.path() + "s" + std::to_string(n++));
+        check(m, delegate);
+        EXPECT_EQ(delegate.successes, 1);
+        EXPECT_TRUE(delegate.errors.empty());
+    }
+    EXPECT_EQ(testsupport::readAll(root.tmp.path() + "s0/q.txt"), "query");
+    EXPECT_EQ(testsupport::readAll(root.tmp.path() + "s1/f.txt"), "fragment");
+
+    Recorder delegate;
+    AssetsManager* m = make(server.url("/pkg.rar"), server.url("/version"), delegate, root.tmp.path() + "s2");
+    const std::string logged = testsupport::logOf([&] {
+        ASSERT_TRUE(m->checkUpdate());
+        ASSERT_TRUE(loop.runUntil([&] { return !m->isDownloading(); }, 8000));
+    });
+    EXPECT_EQ(delegate.heard(), 0);
+    EXPECT_NE(logged.find("does not end in \".zip\""), std::string::npos) << logged;
+    for (const auto& request : server.requests())
+        EXPECT_NE(request.target, "/pkg.rar");
+}
+
 TEST_F(SimpleAssets, PackageUrlsKeepTheirOwnVersionsAndUpperCaseZipCounts)
 {
     publish("/version", "7");
@@ -270,11 +334,7 @@ TEST_F(SimpleAssets, BadPackagesFailWithTheOldFilesAndVersionKept)
     int version = 2;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        publish("/version", std::to_string(version++));
-        publishZip("/pkg.zip", c.entries);
-        delegate.errors.clear();
-        check(m, delegate);
-        EXPECT_EQ(delegate.errors, std::vector<int>{static_cast<int>(Code::UNZIP_ERROR)});
+        checkFailingPackage(m, delegate, c.entries, version);
         EXPECT_FALSE(delegate.downloadingWhenHeard);
         EXPECT_EQ(m->getVersion(), "1");
         EXPECT_EQ(stored("downloaded-version-code", pkg), "");
@@ -285,6 +345,49 @@ TEST_F(SimpleAssets, BadPackagesFailWithTheOldFilesAndVersionKept)
         EXPECT_TRUE(testsupport::exists(storage + "veved2er-update-temp-package.zip")) << "the package stays";
         EXPECT_FALSE(testsupport::exists(m->stagingPath()));
     }
+}
+
+// A package may turn a stored file into a folder and a folder into a file;
+// a package that fails leaves storage exactly as it was.
+TEST_F(SimpleAssets, PackagesReplaceFilesByFoldersAndBackOrChangeNothing)
+{
+    const std::string pkg = server.url("/pkg.zip");
+    publish("/version", "1");
+    publishZip("/pkg.zip", {{"old.txt", "a file"}, {"dir/inner.txt", "inside"}, {"keep.txt", "kept"}});
+    Recorder delegate;
+    AssetsManager* m = make(pkg, server.url("/version"), delegate);
+    check(m, delegate);
+    ASSERT_EQ(delegate.successes, 1);
+
+    const struct {
+        const char* what;
+        std::vector<ZipEntry> entries;
+    } failing[] = {
+        {"file to folder, then a CRC error", {{"old.txt/", ""}, {"old.txt/x", "x"}, {"bad.txt", "p", true}}},
+        {"folder to file, then a refused name", {{"dir", "now a file"}, {"a.txt", "a"}, {"../out.txt", "x"}}},
+        {"the undo folder's name", {{"old.txt/x", "x"}, {"veved2er-update-staging.undo/y", "y"}}},
+    };
+    int version = 2;
+    for (const auto& c : failing) {
+        SCOPED_TRACE(c.what);
+        checkFailingPackage(m, delegate, c.entries, version);
+        EXPECT_EQ(testsupport::readAll(storage + "old.txt"), "a file");
+        EXPECT_EQ(testsupport::readAll(storage + "dir/inner.txt"), "inside");
+        EXPECT_FALSE(testsupport::exists(storage + "a.txt"));
+        EXPECT_FALSE(testsupport::exists(m->stagingPath()));
+        EXPECT_FALSE(testsupport::exists(storage + "veved2er-update-staging.undo"));
+    }
+
+    publish("/version", std::to_string(version++));
+    publishZip("/pkg.zip", {{"old.txt/", ""}, {"old.txt/x", "x"}, {"dir", "now a file"}, {"new.txt", "new"}});
+    const int before = delegate.successes;
+    check(m, delegate);
+    EXPECT_EQ(delegate.successes, before + 1);
+    EXPECT_EQ(testsupport::readAll(storage + "old.txt/x"), "x");
+    EXPECT_EQ(testsupport::readAll(storage + "dir"), "now a file");
+    EXPECT_EQ(testsupport::readAll(storage + "new.txt"), "new");
+    EXPECT_EQ(testsupport::readAll(storage + "keep.txt"), "kept");
+    EXPECT_FALSE(testsupport::exists(storage + "veved2er-update-staging.undo"));
 }
 
 TEST_F(SimpleAssets, APackageWithoutASizeReportsZeroPercent)

@@ -2,7 +2,9 @@
 
 #include "engine/base/AsyncTaskPool.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace hotupdatetest {
 
@@ -60,6 +62,9 @@ TEST_F(HotUpdateTest, AnUpdateFetchesAddedAndChangedAssetsAndKeepsRemovedOnes)
     EXPECT_EQ(at(storage + "gone.txt"), "old");
     EXPECT_FALSE(has(storage + "a.txt"));
     EXPECT_FALSE(has(temp));
+    // S holds the manifest and the assets only: the version file went with T.
+    EXPECT_FALSE(has(storage + "version.manifest"));
+    EXPECT_TRUE(has(storage + "project.manifest"));
     EXPECT_EQ(manager->getLocalManifest()->getVersion(), "1.1");
     EXPECT_EQ(manager->getRemoteManifest(), nullptr);
     EXPECT_EQ(root.fs->fullPathForFilename("b.txt"), storage + "b.txt");
@@ -261,20 +266,8 @@ TEST_F(HotUpdateTest, AStalledUpdateResumesWithTheFilesLeft)
 {
     const Assets remote = {{"a.txt", {"alpha"}}, {"b.txt", {"beta"}}, {"c.txt", {"gamma"}}};
     publish("1.1", remote);
-    testsupport::HttpTestServer::Route held;
-    held.body = "gamma";
-    held.hold = true;
-    server.setRoute("/files/c.txt", held);
     const std::string shipped = ship({});
-    make(shipped)->update();
-    ASSERT_TRUE(loop.runUntil([&] {
-        int done = 0;
-        for (const Seen& s : seen)
-            done += s.code == 6;
-        return done == 2 && server.heldCount() == 1;
-    }));
-    releaseAll();
-    server.releaseHeld();
+    ASSERT_TRUE(cutWhileHeld(shipped, "c.txt", "gamma", 2));
     testsupport::HttpTestServer::Route open;
     open.body = "gamma";
     server.setRoute("/files/c.txt", open);
@@ -293,6 +286,146 @@ TEST_F(HotUpdateTest, AStalledUpdateResumesWithTheFilesLeft)
               (std::vector<std::string>{"/version.manifest", "/project.manifest", "/files/c.txt"}));
     for (const auto& [key, asset] : remote)
         EXPECT_EQ(at(storage + key), asset.content);
+}
+
+// Asset paths go into their URLs segment by segment, percent-encoded; the
+// files keep their names. Fresh and resumed updates build them alike.
+TEST_F(HotUpdateTest, AssetNamesArePercentEncodedInTheirUrls)
+{
+    const std::pair<std::string, std::string> names[] = {
+        {"ui/button normal.png", "ui/button%20normal.png"}, {"a#1.txt", "a%231.txt"},
+        {"q?x.txt", "q%3Fx.txt"},                           {"100%.txt", "100%25.txt"},
+        {"a+b.txt", "a%2Bb.txt"},                           {"\xc3\xa9t\xc3\xa9.txt", "%C3%A9t%C3%A9.txt"},
+    };
+    Assets remote;
+    for (const auto& [name, encoded] : names)
+        remote[name] = Asset("content of " + name);
+    publish("1.1", remote);
+    auto serve = [&](bool hold) {
+        for (const auto& [name, encoded] : names) {
+            testsupport::HttpTestServer::Route file;
+            file.body = "content of " + name;
+            file.hold = hold;
+            server.setRoute("/files/" + encoded, file);
+        }
+    };
+    auto expectStored = [&] {
+        for (const auto& [name, encoded] : names)
+            EXPECT_EQ(at(storage + name), "content of " + name) << name;
+    };
+
+    // Fresh.
+    serve(false);
+    const std::string shipped = ship({});
+    make(shipped)->update();
+    ASSERT_TRUE(runUntilCode({8, 9}));
+    EXPECT_EQ(codes().back(), 8);
+    expectStored();
+    std::vector<std::string> targets = getTargets(server);
+    for (const auto& [name, encoded] : names)
+        EXPECT_EQ(std::count(targets.begin(), targets.end(), "/files/" + encoded), 1) << encoded;
+    releaseAll();
+
+    // Resumed: every transfer is held, the manager goes, a new one resumes.
+    root.fs->setSearchPaths({});
+    storage = root.tmp.path() + "again/";
+    seen.clear();
+    serve(true);
+    make(shipped, storage)->update();
+    ASSERT_TRUE(loop.runUntil([&] { return server.heldCount() == static_cast<int>(std::size(names)); }));
+    releaseAll();
+    server.releaseHeld();
+    serve(false);
+    seen.clear();
+    const size_t before = server.requestCount();
+    make(shipped, storage)->update();
+    ASSERT_TRUE(runUntilCode({8, 9}));
+    EXPECT_EQ(codes().back(), 8);
+    bool resumed = false;
+    for (const Seen& s : seen)
+        resumed = resumed || s.message.rfind("Resuming from previous unfinished update", 0) == 0;
+    EXPECT_TRUE(resumed);
+    expectStored();
+    targets = getTargets(server, before);
+    for (const auto& [name, encoded] : names)
+        EXPECT_EQ(std::count(targets.begin(), targets.end(), "/files/" + encoded), 1) << encoded;
+}
+
+// An asset named like another's partial file: both arrive whole.
+TEST_F(HotUpdateTest, AnAssetNamedLikeAPartialFileOfAnother)
+{
+    const Assets remote = {{"level.dat.tmp", {"the other file"}}, {"level.dat", {std::string(20000, 'L')}}};
+    publish("1.1", remote);
+    testsupport::HttpTestServer::Route slow;
+    slow.body = std::string(20000, 'L');
+    slow.slowChunk = 4000;
+    slow.slowDelayMs = 20;
+    server.setRoute("/files/level.dat", slow);
+    AssetsManagerEx* manager = make(ship({}));
+    manager->update();
+    ASSERT_TRUE(runUntilCode({8, 9}));
+    EXPECT_EQ(codes().back(), 8);
+    EXPECT_FALSE(sawCode(7));
+    for (const auto& [key, asset] : remote)
+        EXPECT_EQ(at(storage + key), asset.content) << key;
+    EXPECT_FALSE(has(root.tmp.path() + "upd_parts"));
+    (void)manager;
+}
+
+// A handler may drop the manager on any event its downloads send.
+TEST_F(HotUpdateTest, AHandlerMayReleaseTheManagerOnAnyEvent)
+{
+    const Assets remote = {{"a.txt", {"alpha"}}, {"b.txt", {"beta"}}};
+    for (int code : {3, 5, 6, 8}) {
+        SCOPED_TRACE(code);
+        releaseAll();
+        root.fs->setSearchPaths({});
+        storage = root.tmp.path() + "drop" + std::to_string(code) + "/";
+        publish("1.1", remote);
+        auto* manager = new AssetsManagerEx(ship({}), storage);
+        bool dropped = false;
+        auto* listener = EventListenerAssetsManagerEx::create(manager, [&](EventAssetsManagerEx* event) {
+            if (!dropped && static_cast<int>(event->getEventCode()) == code) {
+                dropped = true;
+                manager->release();
+            }
+        });
+        dispatcher()->addEventListenerWithFixedPriority(listener, 1);
+        manager->update();
+        EXPECT_TRUE(loop.runUntil([&] { return dropped; }));
+        for (int i = 0; i < 60; ++i)
+            loop.frame();
+        dispatcher()->removeEventListener(listener);
+    }
+}
+
+// The same version published again with other files: the resume follows
+// the remote manifest, keeps only what it has done with the remote digest,
+// and installs the remote manifest.
+TEST_F(HotUpdateTest, AResumeAfterTheVersionWasRepublishedInstallsTheRepublishedFiles)
+{
+    publish("1.1", {{"a.txt", {"alpha 1"}}, {"b.txt", {"beta"}}, {"d.txt", {"delta"}}});
+    const std::string shipped = ship({});
+    ASSERT_TRUE(cutWhileHeld(shipped, "b.txt", "beta", 2));
+
+    const Assets republished = {{"a.txt", {"alpha 2"}}, {"b.txt", {"beta"}}, {"c.txt", {"gamma"}}, {"d.txt", {"delta"}}};
+    publish("1.1", republished);
+    seen.clear();
+    const size_t before = server.requestCount();
+    make(shipped)->update();
+    ASSERT_TRUE(runUntilCode({8, 9}));
+    EXPECT_EQ(codes().back(), 8);
+    EXPECT_FALSE(sawCode(7));
+    for (const auto& [key, asset] : republished)
+        EXPECT_EQ(at(storage + key), asset.content) << key;
+    const std::vector<std::string> targets = getTargets(server, before);
+    EXPECT_EQ(std::count(targets.begin(), targets.end(), "/files/d.txt"), 0) << "done with the remote digest";
+    releaseAll();
+
+    seen.clear();
+    make(shipped)->checkUpdate();
+    ASSERT_TRUE(runUntilCode({3, 4}));
+    EXPECT_EQ(codes(), std::vector<int>{4});
 }
 
 TEST_F(HotUpdateTest, AnUpdateStoppedBeforeItsFirstSavePointResumesWithEveryFile)

@@ -135,6 +135,49 @@ TEST_F(AssetsManagerScripts, AServerStoppedMidwayGivesErrorEvents)
     EXPECT_EQ("9", eval("events[#events]:match(':(%d+):')"));
 }
 
+// A handler that drops the manager while a call of it sends the event:
+// checkUpdate in CURRENT (4) and in FAILED (3), update and
+// downloadFailedAssets retrying a refused path (7).
+TEST_F(AssetsManagerScripts, AHandlerMayDropTheManagerDuringItsCall)
+{
+    // Replaces the listener: on the code, the only reference goes.
+    auto dropOn = [this](int code) {
+        run("cc.Director:getInstance():getEventDispatcher():removeEventListener(listener) dropped = false "
+            "listener = cc.EventListenerAssetsManagerEx:create(mgr, function(e) "
+            "  if not dropped and e:getEventCode() == " + std::to_string(code) + " then "
+            "    dropped = true kept = {} mgr:release() end end) "
+            "cc.Director:getInstance():getEventDispatcher():addEventListenerWithFixedPriority(listener, 1)");
+    };
+    makeManager(publish({{"a.txt", {"alpha"}}}));
+    run("mgr:update()");
+    ASSERT_TRUE(framesUntil("done == true"));
+    ASSERT_EQ("10", eval("mgr:getState()"));
+    dropOn(4);
+    run("mgr:checkUpdate() mgr = nil");
+    EXPECT_EQ("true", eval("dropped"));
+
+    run("cc.Director:getInstance():getEventDispatcher():removeEventListener(listener) listener = nil");
+    run("storage = '" + tmp.path() + "failed/' done = false");
+    makeManager(publish({{"b.txt", {"beta", "", false, hotupdatetest::md5Of("other")}}}));
+    run("mgr:update()");
+    ASSERT_TRUE(framesUntil("done == true and mgr:getState() ~= 8"));
+    dropOn(3);
+    run("mgr:checkUpdate() mgr = nil");
+    EXPECT_EQ("true", eval("dropped"));
+
+    for (const char* retry : {"mgr:update()", "mgr:downloadFailedAssets()"}) {
+        SCOPED_TRACE(retry);
+        run("cc.Director:getInstance():getEventDispatcher():removeEventListener(listener) listener = nil");
+        run("storage = '" + tmp.path() + "refused" + std::string(retry).substr(4, 6) + "/' done = false");
+        makeManager(publish({{"c.txt", {"gamma", "../c.txt"}}}));
+        run("mgr:update()");
+        ASSERT_TRUE(framesUntil("table.concat(events, ' '):find(':9:') ~= nil")) << eval("table.concat(events, ' ')");
+        dropOn(7);
+        run(std::string(retry) + " mgr = nil");
+        EXPECT_EQ("true", eval("dropped"));
+    }
+}
+
 TEST_F(AssetsManagerScripts, OldManagerReportsThroughOneLuaDelegate)
 {
     testsupport::HttpTestServer::Route route;

@@ -1,0 +1,30 @@
+#include "scripting/lua-engine/LuaOsExit.h"
+
+#include "engine/network/WebSocket.h"
+
+#include <cstdlib>
+
+namespace veved2d {
+
+namespace {
+
+int luaOsExit(lua_State* L)
+{
+    const int status = luaL_optint(L, 1, EXIT_SUCCESS);
+    network::exitProcess(status);
+}
+
+} // namespace
+
+int lua_register_os_exit(lua_State* L)
+{
+    lua_getglobal(L, "os");
+    if (lua_istable(L, -1)) {
+        lua_pushcfunction(L, luaOsExit);
+        lua_setfield(L, -2, "exit");
+    }
+    lua_pop(L, 1);
+    return 0;
+}
+
+} // namespace veved2d
