@@ -25,6 +25,21 @@ public:
 
     unsigned int getReferenceCount() const { return _referenceCount; }
 
+    // The references that calls from scripts hold while they run (the
+    // binder's call holds), kept apart so that counts shown to scripts
+    // leave them out. Main thread only, as the count.
+    void retainForCall()
+    {
+        ++_referenceCount;
+        ++_callHolds;
+    }
+    void releaseForCall()
+    {
+        --_callHolds;
+        release();
+    }
+    unsigned int getCallHolds() const { return _callHolds; }
+
     virtual ~Ref();
 
 protected:
@@ -59,6 +74,8 @@ private:
     void releaseLast();
 
     bool _weakLinksCleared = false;
+    // Nested calls are bounded by the script host's C stack, far below 2^16.
+    unsigned short _callHolds = 0;
     // Plain: the first of the links that point here; each link takes itself
     // out of the list when it goes, and clearWeakLinks empties it.
     WeakLink* _weakLinks = nullptr;

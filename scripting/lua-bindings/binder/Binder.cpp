@@ -222,9 +222,6 @@ namespace detail {
 
 std::uint32_t receiverEpoch = 0;
 
-Ref* listedHolds[kListedHolds];
-int listedHoldCount = 0;
-
 void* readSelfSlow(lua_State* L, ReceiverCache& cache)
 {
     bool pushed;
@@ -340,10 +337,7 @@ void raisePendingAssert(lua_State* L)
 
 int heldByCalls(const Ref* object)
 {
-    int n = 0;
-    for (int i = 0; i < detail::listedHoldCount; ++i)
-        n += detail::listedHolds[i] == object ? 1 : 0;
-    return n;
+    return static_cast<int>(object->getCallHolds());
 }
 
 void pushNewUserdata(lua_State* L, void* object, const char* luaType)

@@ -103,23 +103,18 @@ namespace detail {
 // released when the row's scope ends, after the engine call and its
 // result, before any error is raised. A handler that lets go of the object
 // whose method runs frees it only after that method has returned. The
-// slots are the row's own (sized at compile time); the holds of the calls
-// running now are also listed here, so that the counts scripts read leave
-// them out (a call nested deeper than the list still holds its objects).
-constexpr int kListedHolds = 1024;
-extern Ref* listedHolds[kListedHolds];
-extern int listedHoldCount;
+// slots are the row's own (sized at compile time); each object also counts
+// the holds on it (Ref::getCallHolds), so that the counts scripts read
+// leave them out.
 
-// Retains an object for the call running now and lists it; false for an
-// object whose count is 0, which is being destroyed (a destructor that
-// reached a script): holding it would destroy it twice.
+// Retains an object for the call running now; false for an object whose
+// count is 0, which is being destroyed (a destructor that reached a
+// script): holding it would destroy it twice.
 inline bool holdForCall(Ref* object)
 {
     if (object->getReferenceCount() == 0)
         return false;
-    object->retain();
-    if (listedHoldCount < kListedHolds)
-        listedHolds[listedHoldCount++] = object;
+    object->retainForCall();
     return true;
 }
 
@@ -127,14 +122,12 @@ class CallHold {
 public:
     explicit CallHold(Ref** slots)
         : _slots(slots)
-        , _base(listedHoldCount)
     {
     }
     ~CallHold()
     {
-        listedHoldCount = _base;
         for (int i = 0; i < _count; ++i)
-            _slots[i]->release();
+            _slots[i]->releaseForCall();
     }
     CallHold(const CallHold&) = delete;
     CallHold& operator=(const CallHold&) = delete;
@@ -148,7 +141,6 @@ private:
     // Owned: each retained by add, released by the destructor.
     Ref** _slots;
     int _count = 0;
-    int _base;
 };
 
 // A hold with room for N objects; none (no hold at all) for N = 0.
@@ -173,15 +165,11 @@ struct SelfHold {
 };
 template <>
 struct SelfHold<true> {
-    SelfHold()
-        : _base(listedHoldCount)
-    {
-    }
+    SelfHold() = default;
     ~SelfHold()
     {
-        listedHoldCount = _base;
         if (_object)
-            _object->release();
+            _object->releaseForCall();
     }
     SelfHold(const SelfHold&) = delete;
     SelfHold& operator=(const SelfHold&) = delete;
@@ -194,7 +182,6 @@ struct SelfHold<true> {
 private:
     // Owned: retained by add, released by the destructor.
     Ref* _object = nullptr;
-    int _base;
 };
 } // namespace detail
 
