@@ -11,12 +11,17 @@ JOBS        ?= $(shell nproc)
 CCACHE := $(shell command -v ccache 2>/dev/null)
 # `make run` builds what it runs, the client and the game server, optimised
 # with debug information: what a game developer plays a project with. The
-# flags are given empty so that an older build directory's are replaced.
+# debug information is the line tables (-g1): gdb's backtraces and
+# addr2line give function, file and line, and the build takes less time
+# than with full debug information; gdb shows no local variables. The flags are given empty so that an older
+# build directory's are replaced.
 # Executables link with lld (installed by `deps`): the test build links
 # about a hundred large executables, which lld links in a third of the time.
 LINKER := -fuse-ld=lld
+RUN_OPT := -O2 -g1 -DNDEBUG
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_UNITY_BUILD=ON \
-	-DCMAKE_C_FLAGS= -DCMAKE_CXX_FLAGS= -DVEVED_BUILD_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS=$(LINKER)
+	-DCMAKE_C_FLAGS= -DCMAKE_CXX_FLAGS= "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(RUN_OPT)" \
+	"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(RUN_OPT)" -DVEVED_BUILD_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS=$(LINKER)
 RUN_TARGETS := game-client game-server
 ifneq ($(CCACHE),)
 CMAKE_FLAGS += -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)

@@ -22,6 +22,52 @@
 define_property(GLOBAL PROPERTY VEVED_MODULES
   BRIEF_DOCS "object libraries of the engine" FULL_DOCS "see VevedModules.cmake")
 
+# Precompiled headers: one for every engine module and one for every test
+# executable (each made once, by a target of its own, and reused), so that
+# the unity batches do not parse the standard library, GoogleTest and the
+# engine's most included headers again.
+# (The fuzz build, with clang, goes without.)
+if(VEVED_BUILD_FUZZ)
+  option(VEVED_PCH "Precompiled headers for the engine modules and the tests" OFF)
+else()
+  option(VEVED_PCH "Precompiled headers for the engine modules and the tests" ON)
+endif()
+set(VEVED_PCH_STD <algorithm> <cmath> <cstdint> <cstdlib> <cstring> <functional> <map> <memory>
+  <mutex> <set> <sstream> <string> <unordered_map> <utility> <vector>)
+set(VEVED_PCH_ENGINE [["engine/base/Ref.h"]] [["engine/base/Log.h"]] [["engine/base/Director.h"]]
+  [["engine/scene2d/Node.h"]] [["engine/platform/FileUtils.h"]])
+set(VEVED_PCH_TESTS <gtest/gtest.h> <chrono> <fstream> <limits> <thread>
+  [["engine/base/AutoreleasePool.h"]] [["engine/base/events/EventDispatcher.h"]]
+  [["engine/renderer/Renderer.h"]] [["engine/renderer/Texture2D.h"]] [["engine/scene2d/Scene.h"]]
+  [["engine/scene2d/Sprite.h"]])
+
+# An empty source for the targets that only make a precompiled header.
+function(_veved_pch_target name)
+  set(_src ${CMAKE_BINARY_DIR}/${name}.cpp)
+  if(NOT EXISTS ${_src})
+    file(WRITE ${_src} "")
+  endif()
+  add_library(${name} OBJECT ${_src})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+  target_precompile_headers(${name} PRIVATE ${ARGN})
+endfunction()
+
+if(VEVED_PCH)
+  # ccache hits a precompiled header only with this sloppiness, and with
+  # -fpch-preprocess in its preprocessor mode.
+  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache$")
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER_LAUNCHER} --get-config sloppiness
+      OUTPUT_VARIABLE _sloppiness OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    string(REGEX REPLACE "[ ,]+" ";" _sloppiness "${_sloppiness}")
+    list(APPEND _sloppiness pch_defines time_macros)
+    list(REMOVE_DUPLICATES _sloppiness)
+    list(JOIN _sloppiness "," _sloppiness)
+    set(CMAKE_CXX_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=${_sloppiness} ${CMAKE_CXX_COMPILER_LAUNCHER})
+    add_compile_options($<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-fpch-preprocess>)
+  endif()
+  _veved_pch_target(veved_engine_pch ${VEVED_PCH_STD} ${VEVED_PCH_ENGINE})
+endif()
+
 function(veved_module name)
   cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS
@@ -35,6 +81,9 @@ function(veved_module name)
   add_library(${name} OBJECT ${_srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC veved_settings ${ARG_LIBS})
+  if(VEVED_PCH)
+    target_precompile_headers(${name} REUSE_FROM veved_engine_pch)
+  endif()
   set_property(GLOBAL APPEND PROPERTY VEVED_MODULES ${name})
 endfunction()
 
@@ -73,6 +122,16 @@ function(veved_test name)
     GTest::gtest GTest::gmock Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     VEVED_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
+  if(VEVED_PCH)
+    if(NOT TARGET veved_test_pch)
+      _veved_pch_target(veved_test_pch ${VEVED_PCH_STD} ${VEVED_PCH_ENGINE} ${VEVED_PCH_TESTS})
+      target_include_directories(veved_test_pch PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+      target_link_libraries(veved_test_pch PRIVATE veved_core GTest::gtest Threads::Threads)
+      target_compile_definitions(veved_test_pch PRIVATE
+        VEVED_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
+    endif()
+    target_precompile_headers(${name} REUSE_FROM veved_test_pch)
+  endif()
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
