@@ -3,6 +3,8 @@
 #include "client-kernel/LuaKernelClasses.h"
 #include "client-kernel/QVKernel.h"
 #include "client-kernel/net/LoopbackGameServer.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/WeakRef.h"
 #include "support/LuaTestHost.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +74,7 @@ protected:
     bool waitForCommands(int count) { return pumpUntil([&] { return commandCount() >= count; }); }
     int commandCount() { return std::stoi(eval("#got")); }
     std::string commands() { return eval("table.concat(got, ' ')"); }
+    bool waitForSeen(int count) { return pumpUntil([&] { return std::stoi(eval("#seen")) >= count; }); }
 
     void connectScript(LoopbackGameServer& server)
     {
@@ -140,6 +143,60 @@ TEST_F(ClientSocketBridgeTest, AfterCloseSocketTheHandlerStillReceivesTheConnect
     socket->release();
     EXPECT_TRUE(pumpUntil([&] { return deletes > 0; }, 5000));
     connected = false;
+}
+
+// A handler that lets go of the last reference to its socket and collects
+// it: the pump goes on delivering, and the socket and its service are gone.
+TEST_F(ClientSocketBridgeTest, AHandlerMayDropItsSocketOnAnyMessage)
+{
+    struct Case {
+        int mainCmd, subCmd;  // the message whose handler drops the socket
+        const char* seen;
+    };
+    const Case cases[] = {
+        {0, 1, "0,1"},
+        {9, 1, "0,1 9,1"},
+        {0, 2, "0,1 9,1 0,2"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.mainCmd) + "," + std::to_string(c.subCmd);
+        LoopbackGameServer server;
+        ASSERT_EQ(run("seen = {} "
+                      "own = cc.CClientSocket:createSocket(function(cmd) "
+                      "  seen[#seen + 1] = cmd:getmain() .. ',' .. cmd:getsub() "
+                      "  if own and cmd:getmain() == " + std::to_string(c.mainCmd) +
+                      "      and cmd:getsub() == " + std::to_string(c.subCmd) + " then "
+                      "    own:relaseSocket() own = nil collectgarbage() collectgarbage() "
+                      "  end "
+                      "end)"),
+                  0);
+        lua_getglobal(L, "own");
+        veved2d::WeakRef<veved2d::CClientSocket> socket(
+            static_cast<veved2d::CClientSocket*>(static_cast<veved2d::Ref*>(tolua_tousertype(L, -1, nullptr))));
+        lua_settop(L, 0);
+        ASSERT_NE(socket.get(), nullptr);
+        // The script's reference is the only one left.
+        veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+        const int deleted = deletes;
+
+        ASSERT_EQ(eval("own:connectSocket('127.0.0.1', " + std::to_string(server.port()) + ")"), "true") << name;
+        ASSERT_TRUE(server.acceptClient()) << name;
+        ASSERT_TRUE(waitForSeen(1)) << name;
+        if (eval("own") != "nil") {
+            ASSERT_TRUE(server.sendPacket(9, 1, {0x7F})) << name;
+            ASSERT_TRUE(waitForSeen(2)) << name;
+        }
+        if (eval("own") != "nil") {
+            server.closeClient();
+            ASSERT_TRUE(waitForSeen(3)) << name;
+        }
+        EXPECT_EQ(eval("own"), "nil") << name;
+        EXPECT_TRUE(pumpUntil([&] { return deletes > deleted; }, 5000)) << name << ": the service is deleted";
+        for (int i = 0; i < 20; ++i)
+            kernel->PumpMessages();
+        EXPECT_EQ(eval("table.concat(seen, ' ')"), c.seen) << name;
+        EXPECT_EQ(socket.get(), nullptr) << name;
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "scripting/lua-bindings/manual/LuaWebSocket.h"
+#include "scripting/lua-engine/ScriptHandlerMgr.h"
 
 #include "NetworkBindingsHost.h"
 #include "support/LoopbackSockets.h"
@@ -232,6 +233,60 @@ TEST_F(WebSocketBindings, MessagesKeepTheCallersStack)
     EXPECT_EQ("{1,254}", eval("got[1]"));
     EXPECT_EQ("\"\x01\xfe\"", eval("got[2]"));
     collect();
+}
+
+// A handler that lets go of the last reference to its socket and collects
+// it: the event's delivery goes on without the object, and no later event
+// of that socket comes.
+TEST_F(WebSocketBindings, AHandlerMayDropItsSocketOnAnyEvent)
+{
+    struct Case {
+        int kind;              // the handler type that drops the socket
+        const char* events;    // every handler call, in order
+        WebSocketTestServer::Handshake handshake;
+    };
+    const Case cases[] = {
+        {0, "open", WebSocketTestServer::Handshake::ACCEPT},
+        {1, "open message", WebSocketTestServer::Handshake::ACCEPT},
+        {2, "open close", WebSocketTestServer::Handshake::ACCEPT},
+        {3, "error", WebSocketTestServer::Handshake::REFUSE},
+    };
+    ASSERT_EQ(0, run("names = {[0] = 'open', 'message', 'close', 'error'}\n"
+                     "function note(kind) return function() got[#got + 1] = names[kind] end end\n"
+                     "function drop(kind) return function()\n"
+                     "  got[#got + 1] = names[kind]\n"
+                     "  ws = nil collectgarbage() collectgarbage()\n"
+                     "end end"));
+    for (const Case& c : cases) {
+        server.setHandshake(c.handshake);
+        const std::string kind = std::to_string(c.kind);
+        ASSERT_EQ(0, run("got = {}\n"
+                         "ws = cc.WebSocket:create(URL)\n"
+                         "for kind = 0, 3 do ws:registerScriptHandler(note(kind), kind) end\n"
+                         "ws:registerScriptHandler(drop(" + kind + "), " + kind + ")"));
+        lua_getglobal(L, "ws");
+        void* ws = tolua_tousertype(L, -1, nullptr);
+        lua_pop(L, 1);
+        ASSERT_NE(nullptr, ws);
+        if (c.kind == 1 || c.kind == 2) {
+            ASSERT_TRUE(pumpUntilLua("got[1] == 'open'")) << kind;
+            if (c.kind == 1)
+                server.sendText("hello");
+            else
+                server.sendClose(1000);
+        }
+        ASSERT_TRUE(pumpUntilLua("ws == nil")) << kind;
+        for (int i = 0; i < 20; ++i)
+            frame(1.0f / 60);
+        EXPECT_EQ(c.events, eval("table.concat(got, ' ')")) << kind;
+        // The collector deleted the object: its handlers are gone.
+        for (int type = 0; type < 4; ++type)
+            EXPECT_EQ(0, veved2d::ScriptHandlerMgr::getInstance()->getScriptHandler(
+                             ws, static_cast<veved2d::ScriptHandlerMgr::HandlerType>(
+                                     type + static_cast<int>(veved2d::ScriptHandlerMgr::HandlerType::WEBSOCKET_OPEN))))
+                << kind;
+        EXPECT_TRUE(server.waitForClosed(-1)) << kind;
+    }
 }
 
 } // namespace manualtest

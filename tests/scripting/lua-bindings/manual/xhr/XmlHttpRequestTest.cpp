@@ -3,6 +3,7 @@
 #include "scripting/lua-bindings/manual/DesCipher.h"
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
+#include "scripting/lua-engine/ScriptHandlerMgr.h"
 #include "support/HttpTestServer.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackSockets.h"
@@ -423,6 +424,61 @@ TEST_F(XmlHttpRequest, CollectedObjectLivesUntilItsResponse)
     // The handler still ran: it belongs to the object, not to the userdata.
     EXPECT_EQ(global("calls"), "1");
     inFlight->release();
+}
+
+// A handler that lets go of the last reference to its request and collects
+// it: the completion goes on without the object, which is then deleted.
+TEST_F(XmlHttpRequest, AHandlerMayDropItsRequestOnCompletion)
+{
+    auto route = [&](const char* path, int status, const std::string& body, long closeAfter) {
+        HttpTestServer::Route answer;
+        answer.status = status;
+        answer.body = body;
+        answer.closeAfter = closeAfter;
+        server.setRoute(path, answer);
+    };
+    route("/ok", 200, "fine", -1);
+    route("/missing", 404, "", -1);
+    route("/cut", 200, std::string(10000, 'c'), 100);
+    const std::string refused = HttpTestServer().url("/x"); // nothing listens there once it is gone
+    struct Case {
+        std::string url;
+        const char* seen;  // status and body the handler read before dropping
+    };
+    const Case cases[] = {
+        {url("/ok"), "200 fine"},
+        {url("/missing"), "0 "},
+        {url("/cut"), "0 "},
+        {refused, "0 "},
+        {"ftp://127.0.0.1/x", "0 "},
+    };
+    for (const Case& c : cases) {
+        // The refused scheme logs a line.
+        testsupport::logOf([&] {
+            ASSERT_EQ(0, run("dropped = 0\n"
+                             "req = cc.XMLHttpRequest:new()\n"
+                             "req:registerScriptHandler(function()\n"
+                             "  dropped = dropped + 1\n"
+                             "  seen = req.status .. ' ' .. req.responseText\n"
+                             "  req = nil collectgarbage() collectgarbage()\n"
+                             "end)\n"
+                             "req:open('GET', '" + c.url + "')\n"
+                             "req:send()"));
+        });
+        LuaMinXmlHttpRequest* request = object("req");
+        ASSERT_NE(request, nullptr);
+        ASSERT_TRUE(loop.runUntil([&] { return global("dropped") == "1"; })) << c.url;
+        for (int i = 0; i < 5; ++i)
+            loop.frame();
+        EXPECT_EQ(global("dropped"), "1") << c.url;
+        EXPECT_EQ(global("seen"), c.seen) << c.url;
+        EXPECT_EQ(global("req"), "nil") << c.url;
+        // Deleted: its handler went with it.
+        EXPECT_EQ(veved2d::ScriptHandlerMgr::getInstance()->getScriptHandler(
+                      request, veved2d::ScriptHandlerMgr::HandlerType::REQUEST_STATE_CHANGED),
+                  0)
+            << c.url;
+    }
 }
 
 // Serves connections one after the other: reads the head, answers
