@@ -4,6 +4,7 @@
 #include "engine/base/KeepAlive.h"
 #include "engine/base/Log.h"
 #include "engine/base/ObjectFactory.h"
+#include "engine/base/WeakRef.h"
 
 #include <algorithm>
 #include <new>
