@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Times a CI run (`make test`, then `make hello-check`) and says where the
+# Times a CI run (`make test`, then the sample checks) and says where the
 # time goes: the build and test wall times, the compile and link seconds
 # from ninja's log with the slowest compile units and links, CTest's seconds
 # per label and its slowest entries, the sweep's reach, and the plain build
@@ -50,5 +50,13 @@ echo "make hello-check: $(( $(date +%s) - t1 )) s (exit $rc2)"
 grep -o "^build took [0-9]* s" "$LOG" | tail -1 | sed 's/^/    plain /'
 slowest "${BUILD_DIR:-build}" compile 5
 grep -E "^hello-check:|connected to 127|received 1/1" "$LOG" | sed 's/^/    /'
+# The second sample's check, on the same plain build (none in older trees).
+rc3=0
+if grep -q '^breakout-check:' Makefile; then
+  t2=$(date +%s)
+  make breakout-check JOBS="$JOBS" >>"$LOG" 2>&1
+  rc3=$?
+  echo "make breakout-check: $(( $(date +%s) - t2 )) s (exit $rc3)"
+fi
 echo "in all: $(( $(date +%s) - t0 )) s"
-[ $rc -eq 0 ] && [ $rc2 -eq 0 ]
+[ $rc -eq 0 ] && [ $rc2 -eq 0 ] && [ $rc3 -eq 0 ]
