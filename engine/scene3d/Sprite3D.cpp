@@ -54,6 +54,7 @@ Texture2D* colourTexture(const Vec3& colour)
     TextureCache* cache = Director::getInstance()->getTextureCache();
     if (!cache)
         return nullptr;
+    // the import keeps colours within 0 to 1 (NaN reads 0)
     const auto channel = [](float c) { return static_cast<unsigned char>(std::lround(c * 255.0f)); };
     const unsigned char pixel[4] = {channel(colour.x), channel(colour.y), channel(colour.z), 255};
     char key[40];
