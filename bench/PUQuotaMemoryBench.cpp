@@ -4,6 +4,7 @@
 // emitted emitter or technique by its memory, so each stays near the
 // visual quota's case. Counter: peak_rise_MB.
 
+#include "bench/PeakMemory.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
 #include "engine/scene3d/particles/system/PUParticleSystem3D.h"
@@ -21,15 +22,7 @@ namespace {
 
 using namespace veved2d;
 
-double peakResidentMB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0.0;
-}
+using benchsupport::peakResidentMB;
 
 const char* scriptOf(int kind)
 {

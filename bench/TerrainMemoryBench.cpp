@@ -5,12 +5,14 @@
 // a GL window (run under xvfb-run with LIBGL_ALWAYS_SOFTWARE=1).
 
 #include "bench/BenchWindow.h"
+#include "bench/PeakMemory.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/platform/Image.h"
 #include "engine/scene2d/Camera.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene3d/Terrain.h"
 #include "tests/support/TempDir.h"
+
 
 #include <benchmark/benchmark.h>
 
@@ -25,15 +27,7 @@ using namespace veved2d;
 constexpr int kMap = 2049;
 constexpr unsigned short kMask = 2;
 
-double peakResidentMB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0.0;
-}
+using benchsupport::peakResidentMB;
 
 void writeGrey(const std::string& path, int side, unsigned char value)
 {
