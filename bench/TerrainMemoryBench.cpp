@@ -13,7 +13,6 @@
 #include "engine/scene3d/Terrain.h"
 #include "tests/support/TempDir.h"
 
-
 #include <benchmark/benchmark.h>
 
 #include <fstream>
