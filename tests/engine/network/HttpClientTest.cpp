@@ -7,7 +7,7 @@
 #include "support/LogCapture.h"
 #include "support/MainThreadLoop.h"
 #include "support/TempDir.h"
-#include "support/TlsFrontEnd.h"
+#include "support/TlsEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -27,27 +27,7 @@ namespace httpclienttest {
 
 // One https front end for the process, trusted through VEVED_TLS_CA_FILE
 // before any setting is read.
-class TlsEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        server = std::make_unique<HttpTestServer>();
-        tls = std::make_unique<testsupport::TlsFrontEnd>(static_cast<uint16_t>(server->port()));
-        ASSERT_TRUE(tls->ok());
-        dir = std::make_unique<testsupport::TempDir>();
-        const std::string settings = dir->write("settings.txt", "VEVED_TLS_CA_FILE=" + tls->caFile() + "\n");
-        ::setenv("VEVED_SETTINGS_FILE", settings.c_str(), 1);
-    }
-    void TearDown() override
-    {
-        tls.reset();
-        server.reset();
-        dir.reset();
-    }
-    std::unique_ptr<HttpTestServer> server;
-    std::unique_ptr<testsupport::TlsFrontEnd> tls;
-    std::unique_ptr<testsupport::TempDir> dir;
-};
+using testsupport::TlsEnvironment;
 
 TlsEnvironment* const kTls = static_cast<TlsEnvironment*>(::testing::AddGlobalTestEnvironment(new TlsEnvironment));
 

@@ -3,7 +3,7 @@
 
 #include "engine/extensions/assets-manager/AssetPaths.h"
 #include "support/TempDir.h"
-#include "support/TlsFrontEnd.h"
+#include "support/TlsEnvironment.h"
 
 #include <cstdlib>
 #include <memory>
@@ -12,28 +12,7 @@ namespace hotupdatetest {
 
 namespace {
 
-class TlsEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        server = std::make_unique<testsupport::HttpTestServer>();
-        tls = std::make_unique<testsupport::TlsFrontEnd>(static_cast<uint16_t>(server->port()));
-        ASSERT_TRUE(tls->ok());
-        dir = std::make_unique<testsupport::TempDir>();
-        const std::string settings = dir->write("settings.txt", "VEVED_TLS_CA_FILE=" + tls->caFile() + "\n");
-        ::setenv("VEVED_SETTINGS_FILE", settings.c_str(), 1);
-    }
-    void TearDown() override
-    {
-        tls.reset();
-        server.reset();
-        dir.reset();
-    }
-
-    std::unique_ptr<testsupport::HttpTestServer> server;
-    std::unique_ptr<testsupport::TlsFrontEnd> tls;
-    std::unique_ptr<testsupport::TempDir> dir;
-};
+using testsupport::TlsEnvironment;
 
 TlsEnvironment* const kTls =
     static_cast<TlsEnvironment*>(::testing::AddGlobalTestEnvironment(new TlsEnvironment));
