@@ -37,6 +37,14 @@ bool eraseFrom(std::vector<T*>& list, T* item)
     return true;
 }
 
+// A library iterator's callback that lists what it is handed, so that the
+// space is changed only after the walk.
+template <class T>
+void collectInto(T* item, void* list)
+{
+    static_cast<std::vector<T*>*>(list)->push_back(item);
+}
+
 } // namespace
 
 // The library's collision callbacks reach the world through these.
@@ -122,13 +130,24 @@ PhysicsWorld::~PhysicsWorld()
     _pendingJointRemoves.clear();
     removeAllBodies();
     runUnlockedChanges();
-    // Whatever is left in the space goes now, so no arbiter keeps a contact.
+    // A body removed during a query waits for the space to unlock: it may
+    // outlive the world, so it leaves the space now.
+    _pendingAdds.clear();
+    flushPendingBodies();
+    // Whatever is left in the space goes now, so no arbiter keeps a contact
+    // and no library body or constraint points at the freed space.
     std::vector<cpShape*> shapes;
-    cpSpaceEachShape(
-        _cpSpace, [](cpShape* shape, void* out) { static_cast<std::vector<cpShape*>*>(out)->push_back(shape); },
-        &shapes);
+    cpSpaceEachShape(_cpSpace, collectInto<cpShape>, &shapes);
     for (cpShape* shape : shapes)
         cpSpaceRemoveShape(_cpSpace, shape);
+    std::vector<cpConstraint*> constraints;
+    cpSpaceEachConstraint(_cpSpace, collectInto<cpConstraint>, &constraints);
+    for (cpConstraint* constraint : constraints)
+        cpSpaceRemoveConstraint(_cpSpace, constraint);
+    std::vector<cpBody*> libraryBodies;
+    cpSpaceEachBody(_cpSpace, collectInto<cpBody>, &libraryBodies);
+    for (cpBody* body : libraryBodies)
+        cpSpaceRemoveBody(_cpSpace, body);
     cpSpaceFree(_cpSpace);
     _cpSpace = nullptr;
     // It may hang in another scene (the running one during a transition).

@@ -22,6 +22,15 @@ using physics_detail::toVec2;
 
 // ---- queries ----
 
+void PhysicsWorld::settleAfterQuery()
+{
+    // What a callback changed applies once the space unlocks: a body it
+    // removed leaves the space now, not at the next step.
+    runUnlockedChanges();
+    if (hasPendingBodies())
+        flushPendingBodies();
+}
+
 namespace {
 
 template <class Func>
@@ -53,7 +62,7 @@ void PhysicsWorld::queryPoint(const PhysicsQueryPointCallbackFunc& func, const V
                 ctx->go = (*ctx->func)(*ctx->world, *physicsShape, ctx->data);
         },
         &context);
-    runUnlockedChanges();
+    settleAfterQuery();
 }
 
 void PhysicsWorld::queryRect(const PhysicsQueryRectCallbackFunc& func, const Rect& rect, void* data)
@@ -76,7 +85,7 @@ void PhysicsWorld::queryRect(const PhysicsQueryRectCallbackFunc& func, const Rec
                 ctx->go = (*ctx->func)(*ctx->world, *physicsShape, ctx->data);
         },
         &context);
-    runUnlockedChanges();
+    settleAfterQuery();
 }
 
 void PhysicsWorld::rayCast(const PhysicsRayCastCallbackFunc& func, const Vec2& point1, const Vec2& point2, void* data)
@@ -109,7 +118,7 @@ void PhysicsWorld::rayCast(const PhysicsRayCastCallbackFunc& func, const Vec2& p
             ctx->query.go = (*ctx->query.func)(*ctx->query.world, info, ctx->query.data);
         },
         &context);
-    runUnlockedChanges();
+    settleAfterQuery();
 }
 
 Vector<PhysicsShape*> PhysicsWorld::getShapes(const Vec2& point) const

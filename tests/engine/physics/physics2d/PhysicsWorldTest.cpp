@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace veved2d {
@@ -525,12 +526,19 @@ TEST_F(PhysicsTest, RefusalsLogAndChangeNothing)
 }
 
 // A scene kept only by a retain, let go by a contact listener during a step
-// or by a query's callback: the world holds its scene until the call ends.
+// or by a query's callback, which may first take the crate's body out of
+// the world: the world holds its scene until the call ends, and the body,
+// whose removal waited for the space to unlock, leaves it before it goes.
 TEST_F(PhysicsTest, ASceneReleasedInsideAStepOrAQueryOutlivesTheCall)
 {
     enum Way { Step, Point, Box, Ray };
-    for (const Way way : {Step, Point, Box, Ray}) {
-        SCOPED_TRACE(way);
+    std::vector<std::pair<Way, bool>> cases;
+    for (const bool dropCrate : {false, true}) {
+        for (const Way way : {Step, Point, Box, Ray})
+            cases.emplace_back(way, dropCrate);
+    }
+    for (const auto& [way, dropCrate] : cases) {
+        SCOPED_TRACE(testing::Message() << "way " << way << (dropCrate ? ", crate's body removed" : ""));
         Scene* off = Scene::createWithPhysics();
         off->retain();
         pool.clear();
@@ -546,11 +554,17 @@ TEST_F(PhysicsTest, ASceneReleasedInsideAStepOrAQueryOutlivesTheCall)
         crate->setPhysicsBody(PhysicsBody::createBox(Size(20, 20)));
         crate->getPhysicsBody()->setContactTestBitmask(-1);
         offWorld->step(1.0f / 60);
+        // Kept past the world, to see that it left the freed space.
+        PhysicsBody* crateBody = crate->getPhysicsBody();
+        crateBody->retain();
         bool released = false;
         const auto letGo = [&] {
-            if (!released)
-                off->release();
+            if (released)
+                return;
             released = true;
+            if (dropCrate)
+                crateBody->removeFromWorld();
+            off->release();
         };
         auto* listener = EventListenerPhysicsContact::create();
         listener->onContactBegin = [&](PhysicsContact&) { return letGo(), true; };
@@ -570,6 +584,40 @@ TEST_F(PhysicsTest, ASceneReleasedInsideAStepOrAQueryOutlivesTheCall)
         }
         director->getEventDispatcher()->removeEventListener(listener);
         EXPECT_TRUE(released);
+        EXPECT_EQ(cpBodyGetSpace(crateBody->getCPBody()), nullptr);
+        crateBody->release();
+    }
+}
+
+// A body that a query's callback takes out of the world leaves the space
+// when the query ends, not at the next step.
+TEST_F(PhysicsTest, ABodyRemovedInAQueryLeavesTheSpaceWhenItEnds)
+{
+    enum Way { Point, Box, Ray };
+    for (const Way way : {Point, Box, Ray}) {
+        SCOPED_TRACE(way);
+        PhysicsBody* body = PhysicsBody::createBox(Size(20, 20));
+        nodeWith(body);
+        frame(0);
+        ASSERT_TRUE(inSpace(body));
+        int calls = 0;
+        const auto removeIt = [&] {
+            if (calls++ == 0)
+                body->removeFromWorld();
+            return true;
+        };
+        const auto shapeFound = [&](PhysicsWorld&, PhysicsShape&, void*) { return removeIt(); };
+        switch (way) {
+        case Point: world->queryPoint(shapeFound, Vec2::ZERO, nullptr); break;
+        case Box: world->queryRect(shapeFound, Rect(-5, -5, 10, 10), nullptr); break;
+        case Ray:
+            world->rayCast([&](PhysicsWorld&, const PhysicsRayCastInfo&, void*) { return removeIt(); },
+                           Vec2(-100, 0), Vec2(100, 0), nullptr);
+            break;
+        }
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(body->getWorld(), nullptr);
+        EXPECT_FALSE(inSpace(body));
     }
 }
 

@@ -26,15 +26,7 @@ F.only = os.getenv("VEVED_FORMS_ONLY")
 
 -- Rows left out of a form, with the reason: "module.Class:row" or
 -- "module.Class" (a node class of the tree form).
-local physicsQuery = "a query's callback whose handler removes the box it reports, lets go of the physics scene " ..
-  "and empties the sweep's scene: when the scene goes at the next switch, ~PhysicsWorld releases a body whose " ..
-  "~PhysicsBody removes it from the space: SEGV in cpArrayDeleteObj from cpSpaceRemoveBody (seen on a clean " ..
-  "clone; whether it shows depends on the heap's layout)"
-F.skip = {
-  ["cc.PhysicsWorld:queryRect"] = physicsQuery,
-  ["cc.PhysicsWorld:queryPoint"] = physicsQuery,
-  ["cc.PhysicsWorld:rayCast"] = physicsQuery,
-}
+F.skip = {}
 
 -- Rows the handler of the form "during a script call" does not call
 -- again inside itself, with the reason.
