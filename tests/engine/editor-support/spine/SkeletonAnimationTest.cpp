@@ -338,33 +338,55 @@ TEST(SkeletonFiles, DurationsBelowAMillisecondAreRefused)
 }
 
 // Names are hashed: large skeletons read in time proportional to their size,
-// and the checks stay.
+// and the checks stay. The time is compared with an eighth of the skeleton
+// read on the same machine (a name search per name would take 64 times as
+// long), the eighth the best of three reads and the whole read again when
+// over, so that a loaded machine does not decide it.
 TEST(SkeletonFiles, LargeSkeletonsReadInProportionToTheirSize)
 {
     constexpr int kCount = 30000;
-    auto skeleton = [](bool chain, int animations) {
+    auto skeleton = [](int count, bool chain, int animations) {
         std::string text = R"({"bones":[{"name":"b0"})";
-        for (int i = 1; i < kCount; ++i)
+        for (int i = 1; i < count; ++i)
             text += R"(,{"name":"b)" + std::to_string(i) + R"(","parent":"b)" + std::to_string(chain ? i - 1 : 0) +
                     "\"}";
         text += R"(],"animations":[)";
         for (int i = 0; i < animations; ++i)
             text += std::string(i ? "," : "") + R"({"name":"a)" + std::to_string(i) + R"(","bones":{"b)" +
-                    std::to_string(kCount - 1 - i) + R"(":{}}})";
+                    std::to_string(count - 1 - i) + R"(":{}}})";
         return text + "]}";
     };
-    for (const auto& [name, text] : {std::pair<const char*, std::string>{"children", skeleton(false, 1)},
-                                     {"chain", skeleton(true, 1)},
-                                     {"animations", skeleton(false, kCount)}}) {
-        const auto begin = std::chrono::steady_clock::now();
-        SkeletonData* data = SkeletonData::createFromJson(text, 1, "big.json");
-        EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2)) << name;
-        ASSERT_NE(data, nullptr) << name;
-        EXPECT_EQ(data->findBone("b29999"), kCount - 1) << name;
-        EXPECT_EQ(data->findBone("b30000"), -1) << name;
-        EXPECT_EQ(data->getBones()[kCount - 1].parent, std::string(name) == "chain" ? kCount - 2 : 0) << name;
-        ASSERT_NE(data->findAnimation("a0"), nullptr) << name;
-        EXPECT_EQ(data->findAnimation("a0")->timelines.front().bone, kCount - 1) << name;
+    using Clock = std::chrono::steady_clock;
+    auto timedRead = [](const std::string& text, SkeletonData** data = nullptr) {
+        const auto begin = Clock::now();
+        SkeletonData* read = SkeletonData::createFromJson(text, 1, "big.json");
+        if (data)
+            *data = read;
+        return Clock::now() - begin;
+    };
+    for (const bool chain : {false, true}) {
+        for (const bool animations : {false, true}) {
+            if (chain && animations)
+                continue;
+            const char* name = chain ? "chain" : animations ? "animations" : "children";
+            const std::string text = skeleton(kCount, chain, animations ? kCount : 1);
+            SkeletonData* data = nullptr;
+            Clock::duration whole = timedRead(text, &data);
+            ASSERT_NE(data, nullptr) << name;
+            EXPECT_EQ(data->findBone("b29999"), kCount - 1) << name;
+            EXPECT_EQ(data->findBone("b30000"), -1) << name;
+            EXPECT_EQ(data->getBones()[kCount - 1].parent, chain ? kCount - 2 : 0) << name;
+            ASSERT_NE(data->findAnimation("a0"), nullptr) << name;
+            EXPECT_EQ(data->findAnimation("a0")->timelines.front().bone, kCount - 1) << name;
+            const std::string eighthText = skeleton(kCount / 8, chain, animations ? kCount / 8 : 1);
+            Clock::duration eighth = Clock::duration::max();
+            for (int i = 0; i < 3; ++i)
+                eighth = std::min(eighth, timedRead(eighthText));
+            if (whole >= eighth * 20)
+                whole = std::min(whole, timedRead(text));
+            EXPECT_LT(whole, eighth * 20) << name << ": " << std::chrono::duration<double>(whole).count() << " s, "
+                                          << std::chrono::duration<double>(eighth).count() << " s for an eighth";
+        }
     }
     veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
 }

@@ -451,7 +451,10 @@ TEST_F(TerrainGL, RayPickingIsBounded)
     broken._direction = Vec3(0, -1, 0);
     EXPECT_FALSE(terrain->getIntersectionPoint(broken, hit));
     EXPECT_TRUE(same(terrain->getIntersectionPoint(Ray(Vec3(-2000, 100, 0), Vec3(-1, -0.1f, 0))), Vec3()));
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2));
+    // A walk of the whole ray would not end: the bound is for a hang, so a
+    // slow or loaded machine stays well inside it (the misses take about a
+    // second under the sanitizers on an idle machine).
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(20));
 }
 
 TEST_F(TerrainGL, WithoutGeometryNothingIsDrawnOrFound)
