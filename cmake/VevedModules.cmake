@@ -102,6 +102,17 @@ function(veved_link_all_modules target)
   endforeach()
 endfunction()
 
+# A test executable compiles as one unit: the inline and template code its
+# files share is generated once, not once per batch of eight (a third to a
+# half less compile time on the larger ones). Such a unit takes up to about
+# 2 GB of memory, so at most one per 2 GB of the machine's compiles at once.
+cmake_host_system_information(RESULT _veved_memory QUERY TOTAL_PHYSICAL_MEMORY)
+math(EXPR _veved_test_compiles "${_veved_memory} / 2048")
+if(_veved_test_compiles LESS 1)
+  set(_veved_test_compiles 1)
+endif()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS veved_test_compile=${_veved_test_compiles})
+
 function(veved_test name)
   cmake_parse_arguments(ARG "" "LABEL;DIR;SHARDS" "DIRS;LIBS;ALONE;SERIAL" ${ARGN})
   # A run that selects labels builds only their tests (and the extra ones).
@@ -117,6 +128,7 @@ function(veved_test name)
     return()
   endif()
   add_executable(${name} ${_srcs})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 0 JOB_POOL_COMPILE veved_test_compile)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE veved_core veved_test_support ${ARG_LIBS}
     GTest::gtest GTest::gmock Threads::Threads)

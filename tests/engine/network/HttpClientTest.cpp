@@ -95,7 +95,9 @@ protected:
         });
         HttpClient::getInstance()->send(request);
         request->release();
-        EXPECT_TRUE(loop.runUntil([&] { return outcome->calls > 0; }));
+        // A bound against a hang only: the 64 MB bodies take well over the
+        // default 5000 frames under the sanitizers on a loaded machine.
+        EXPECT_TRUE(loop.runUntil([&] { return outcome->calls > 0; }, 60000));
         // A few more frames: a second completion would show here.
         for (int i = 0; i < 5; ++i)
             loop.frame();
