@@ -100,7 +100,7 @@ lua-api: configure
 TEST_DIR ?= build-test
 TSAN_DIR ?= build-tsan
 SAN_SUPP := $(CURDIR)/tests/sanitizer
-SAN_CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_UNITY_BUILD=ON
+SAN_CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_UNITY_BUILD=ON -DVEVED_SHARED_CORE=ON
 ifneq ($(CCACHE),)
 SAN_CMAKE_FLAGS += -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
 endif
@@ -150,7 +150,7 @@ TEST_ENV := xvfb-run -a -s "-noreset -screen 0 1280x1024x24" env LIBGL_ALWAYS_SO
 define sanitizer_build
 	@cmake -S . -B $($(1)_DIR) $(SAN_CMAKE_FLAGS) \
 		-DCMAKE_C_FLAGS="$($(2)_FLAGS)" -DCMAKE_CXX_FLAGS="$($(2)_FLAGS)" \
-		-DCMAKE_EXE_LINKER_FLAGS="$($(2)_LINK)" >/dev/null
+		-DCMAKE_EXE_LINKER_FLAGS="$($(2)_LINK)" -DCMAKE_SHARED_LINKER_FLAGS="$($(2)_LINK)" >/dev/null
 	@start=$$(date +%s); \
 	env $($(2)_ENV) cmake --build $($(1)_DIR) -j $(JOBS) || exit 1; \
 	echo "$($(1)_DIR) build took $$(( $$(date +%s) - start )) s"

@@ -22,13 +22,24 @@ if(VEVED_BUILD_TESTS)
   include(GoogleTest)
 endif()
 
+# Debian's static archives are built without -fPIC: a shared veved_core
+# leaves their symbols to the executable that links it.
+function(veved_static_archive out lib)
+  if(VEVED_SHARED_CORE)
+    set(${out} "$<$<NOT:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>>:${lib}>" PARENT_SCOPE)
+  else()
+    set(${out} "${lib}" PARENT_SCOPE)
+  endif()
+endfunction()
+
 # Lua 5.1 and Debian's tolua++ (a static archive with its header beside lua.h's).
 pkg_check_modules(LUA51 REQUIRED IMPORTED_TARGET lua5.1)
 find_library(TOLUAPP_LIBRARY NAMES tolua++5.1 REQUIRED)
 find_path(TOLUAPP_INCLUDE_DIR tolua++.h REQUIRED)
 add_library(veved_lua INTERFACE)
 target_include_directories(veved_lua INTERFACE ${TOLUAPP_INCLUDE_DIR})
-target_link_libraries(veved_lua INTERFACE ${TOLUAPP_LIBRARY} PkgConfig::LUA51)
+veved_static_archive(_toluapp ${TOLUAPP_LIBRARY})
+target_link_libraries(veved_lua INTERFACE ${_toluapp} PkgConfig::LUA51)
 
 # LuaSocket (lua-socket-dev): the static socket and mime cores, and the ten
 # Lua modules of lua-socket that the manual bindings embed at build time.
@@ -36,7 +47,9 @@ find_library(LUASOCKET_CORE_LIBRARY NAMES liblua5.1-socket.a REQUIRED)
 find_library(LUASOCKET_MIME_LIBRARY NAMES liblua5.1-mime.a REQUIRED)
 find_path(LUASOCKET_LUA_DIR socket.lua PATHS /usr/share/lua/5.1 NO_DEFAULT_PATH REQUIRED)
 add_library(veved_luasocket INTERFACE)
-target_link_libraries(veved_luasocket INTERFACE ${LUASOCKET_CORE_LIBRARY} ${LUASOCKET_MIME_LIBRARY} veved_lua)
+veved_static_archive(_socket_core ${LUASOCKET_CORE_LIBRARY})
+veved_static_archive(_socket_mime ${LUASOCKET_MIME_LIBRARY})
+target_link_libraries(veved_luasocket INTERFACE ${_socket_core} ${_socket_mime} veved_lua)
 
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
 
@@ -84,7 +97,8 @@ find_library(CHIPMUNK_LIBRARY NAMES libchipmunk.a REQUIRED)
 find_path(CHIPMUNK_INCLUDE_DIR chipmunk/chipmunk_private.h REQUIRED)
 add_library(veved_chipmunk INTERFACE)
 target_include_directories(veved_chipmunk INTERFACE ${CHIPMUNK_INCLUDE_DIR})
-target_link_libraries(veved_chipmunk INTERFACE ${CHIPMUNK_LIBRARY} m)
+veved_static_archive(_chipmunk ${CHIPMUNK_LIBRARY})
+target_link_libraries(veved_chipmunk INTERFACE ${_chipmunk} m)
 
 # Recast/Detour (librecast-dev ships no pkg-config file): the navigation mesh,
 # crowd, tile cache and debug drawing; Recast itself only builds test meshes.

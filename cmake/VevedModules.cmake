@@ -7,8 +7,10 @@
 #
 # veved_finish_modules()
 #   After all modules: makes `veved_core`, a static archive of every module's
-#   objects for the tests (they pull only what they use), and the list that the
-#   executable links directly (so static registrations are never dropped).
+#   objects for the tests (they pull only what they use), or with
+#   VEVED_SHARED_CORE (the test build) one shared library of them all, and the
+#   list that the executable links directly (so static registrations are never
+#   dropped).
 #
 # veved_test(<name> LABEL <unit|gl|net|lua> DIR <tests subfolder> [DIRS <subfolders...>]
 #            [LIBS ...] [SHARDS <n>] [ALONE <filters...>] [SERIAL <filters...>])
@@ -21,6 +23,10 @@
 
 define_property(GLOBAL PROPERTY VEVED_MODULES
   BRIEF_DOCS "object libraries of the engine" FULL_DOCS "see VevedModules.cmake")
+
+# The test build links about a hundred executables against the engine: with
+# `veved_core` as one shared library each links only its own objects.
+option(VEVED_SHARED_CORE "Build veved_core as one shared library" OFF)
 
 # Precompiled headers: one for every engine module and one for every test
 # executable (each made once, by a target of its own, and reused), so that
@@ -66,6 +72,10 @@ if(VEVED_PCH)
     add_compile_options($<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-fpch-preprocess>)
   endif()
   _veved_pch_target(veved_engine_pch ${VEVED_PCH_STD} ${VEVED_PCH_ENGINE})
+  if(VEVED_SHARED_CORE)
+    # A header made without -fPIC is not used by the modules' -fPIC units.
+    set_target_properties(veved_engine_pch PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  endif()
 endif()
 
 function(veved_module name)
@@ -84,12 +94,19 @@ function(veved_module name)
   if(VEVED_PCH)
     target_precompile_headers(${name} REUSE_FROM veved_engine_pch)
   endif()
+  if(VEVED_SHARED_CORE)
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  endif()
   set_property(GLOBAL APPEND PROPERTY VEVED_MODULES ${name})
 endfunction()
 
 function(veved_finish_modules)
   get_property(_mods GLOBAL PROPERTY VEVED_MODULES)
-  add_library(veved_core STATIC)
+  if(VEVED_SHARED_CORE)
+    add_library(veved_core SHARED)
+  else()
+    add_library(veved_core STATIC)
+  endif()
   foreach(m IN LISTS _mods)
     target_link_libraries(veved_core PUBLIC ${m})
   endforeach()
