@@ -246,13 +246,19 @@ void PhysicsWorld::runUnlockedChanges()
     }
 }
 
-void PhysicsWorld::stepSpace(float delta)
+void PhysicsWorld::settleAfterLockedCall()
 {
-    cpSpaceStep(_cpSpace, delta);
-    // What listeners changed applies right after the step.
+    // What callbacks changed applies once the space unlocks: a body one
+    // removed leaves the space now, not at the next step.
     runUnlockedChanges();
     if (hasPendingBodies())
         flushPendingBodies();
+}
+
+void PhysicsWorld::stepSpace(float delta)
+{
+    cpSpaceStep(_cpSpace, delta);
+    settleAfterLockedCall();
 }
 
 // ---- bodies ----

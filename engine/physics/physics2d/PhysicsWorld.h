@@ -133,8 +133,9 @@ protected:
     void syncBodiesToNodes(Node* node, const Mat4& parentTransform, float rotation);
     void stepSpace(float delta);
     void runUnlockedChanges();
-    // After a query: its callbacks' changes, then the bodies they removed.
-    void settleAfterQuery();
+    // After a step or a query: its callbacks' changes, then the bodies they
+    // added or removed.
+    void settleAfterLockedCall();
     void dispatchContact(PhysicsContact& contact, int code);
     bool hasPendingBodies() const { return !_pendingAdds.empty() || !_pendingRemoves.empty(); }
     // Forgets a joint that is being deleted.

@@ -22,15 +22,6 @@ using physics_detail::toVec2;
 
 // ---- queries ----
 
-void PhysicsWorld::settleAfterQuery()
-{
-    // What a callback changed applies once the space unlocks: a body it
-    // removed leaves the space now, not at the next step.
-    runUnlockedChanges();
-    if (hasPendingBodies())
-        flushPendingBodies();
-}
-
 namespace {
 
 template <class Func>
@@ -62,7 +53,7 @@ void PhysicsWorld::queryPoint(const PhysicsQueryPointCallbackFunc& func, const V
                 ctx->go = (*ctx->func)(*ctx->world, *physicsShape, ctx->data);
         },
         &context);
-    settleAfterQuery();
+    settleAfterLockedCall();
 }
 
 void PhysicsWorld::queryRect(const PhysicsQueryRectCallbackFunc& func, const Rect& rect, void* data)
@@ -85,7 +76,7 @@ void PhysicsWorld::queryRect(const PhysicsQueryRectCallbackFunc& func, const Rec
                 ctx->go = (*ctx->func)(*ctx->world, *physicsShape, ctx->data);
         },
         &context);
-    settleAfterQuery();
+    settleAfterLockedCall();
 }
 
 void PhysicsWorld::rayCast(const PhysicsRayCastCallbackFunc& func, const Vec2& point1, const Vec2& point2, void* data)
@@ -118,7 +109,7 @@ void PhysicsWorld::rayCast(const PhysicsRayCastCallbackFunc& func, const Vec2& p
             ctx->query.go = (*ctx->query.func)(*ctx->query.world, info, ctx->query.data);
         },
         &context);
-    settleAfterQuery();
+    settleAfterLockedCall();
 }
 
 Vector<PhysicsShape*> PhysicsWorld::getShapes(const Vec2& point) const

@@ -364,29 +364,29 @@ TEST(SkeletonFiles, LargeSkeletonsReadInProportionToTheirSize)
             *data = read;
         return Clock::now() - begin;
     };
-    for (const bool chain : {false, true}) {
-        for (const bool animations : {false, true}) {
-            if (chain && animations)
-                continue;
-            const char* name = chain ? "chain" : animations ? "animations" : "children";
-            const std::string text = skeleton(kCount, chain, animations ? kCount : 1);
-            SkeletonData* data = nullptr;
-            Clock::duration whole = timedRead(text, &data);
-            ASSERT_NE(data, nullptr) << name;
-            EXPECT_EQ(data->findBone("b29999"), kCount - 1) << name;
-            EXPECT_EQ(data->findBone("b30000"), -1) << name;
-            EXPECT_EQ(data->getBones()[kCount - 1].parent, chain ? kCount - 2 : 0) << name;
-            ASSERT_NE(data->findAnimation("a0"), nullptr) << name;
-            EXPECT_EQ(data->findAnimation("a0")->timelines.front().bone, kCount - 1) << name;
-            const std::string eighthText = skeleton(kCount / 8, chain, animations ? kCount / 8 : 1);
-            Clock::duration eighth = Clock::duration::max();
-            for (int i = 0; i < 3; ++i)
-                eighth = std::min(eighth, timedRead(eighthText));
-            if (whole >= eighth * 20)
-                whole = std::min(whole, timedRead(text));
-            EXPECT_LT(whole, eighth * 20) << name << ": " << std::chrono::duration<double>(whole).count() << " s, "
-                                          << std::chrono::duration<double>(eighth).count() << " s for an eighth";
-        }
+    struct Case {
+        const char* name;
+        bool chain, animations;
+    };
+    for (const Case& c : {Case{"children", false, false}, Case{"chain", true, false}, Case{"animations", false, true}}) {
+        const char* name = c.name;
+        const std::string text = skeleton(kCount, c.chain, c.animations ? kCount : 1);
+        SkeletonData* data = nullptr;
+        Clock::duration whole = timedRead(text, &data);
+        ASSERT_NE(data, nullptr) << name;
+        EXPECT_EQ(data->findBone("b29999"), kCount - 1) << name;
+        EXPECT_EQ(data->findBone("b30000"), -1) << name;
+        EXPECT_EQ(data->getBones()[kCount - 1].parent, c.chain ? kCount - 2 : 0) << name;
+        ASSERT_NE(data->findAnimation("a0"), nullptr) << name;
+        EXPECT_EQ(data->findAnimation("a0")->timelines.front().bone, kCount - 1) << name;
+        const std::string eighthText = skeleton(kCount / 8, c.chain, c.animations ? kCount / 8 : 1);
+        Clock::duration eighth = Clock::duration::max();
+        for (int i = 0; i < 3; ++i)
+            eighth = std::min(eighth, timedRead(eighthText));
+        if (whole >= eighth * 20)
+            whole = std::min(whole, timedRead(text));
+        EXPECT_LT(whole, eighth * 20) << name << ": " << std::chrono::duration<double>(whole).count() << " s, "
+                                      << std::chrono::duration<double>(eighth).count() << " s for an eighth";
     }
     veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
 }
