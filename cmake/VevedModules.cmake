@@ -1,9 +1,10 @@
 # Helpers for the one-library-per-folder layout.
 #
-# veved_module(<name> [LIBS <external libs...>] [EXCLUDE <files...>])
+# veved_module(<name> [RECURSE] [LIBS <external libs...>] [EXCLUDE <files...>])
 #   Builds every *.cpp / *.c directly inside the calling folder into the OBJECT
-#   library <name>. Sources and headers are included from the repository root
-#   ("engine/base/Ref.h").
+#   library <name>; with RECURSE, those of its subfolders too, but for a
+#   subfolder with a CMakeLists.txt of its own (a module of its own). Sources
+#   and headers are included from the repository root ("engine/base/XRef.h").
 #
 # veved_finish_modules()
 #   After all modules: makes `veved_core`, a static archive of every module's
@@ -40,7 +41,7 @@ else()
 endif()
 set(VEVED_PCH_STD <algorithm> <cmath> <cstdint> <cstdlib> <cstring> <functional> <map> <memory>
   <mutex> <set> <sstream> <string> <unordered_map> <utility> <vector>)
-set(VEVED_PCH_ENGINE [["engine/base/Ref.h"]] [["engine/base/Log.h"]] [["engine/base/Director.h"]]
+set(VEVED_PCH_ENGINE [["engine/base/XRef.h"]] [["engine/base/Log.h"]] [["engine/base/Director.h"]]
   [["engine/scene2d/Node.h"]] [["engine/platform/FileUtils.h"]])
 set(VEVED_PCH_TESTS <gtest/gtest.h> <chrono> <fstream> <limits> <thread>
   [["engine/base/AutoreleasePool.h"]] [["engine/base/events/EventDispatcher.h"]]
@@ -79,9 +80,30 @@ if(VEVED_PCH)
 endif()
 
 function(veved_module name)
-  cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE" ${ARGN})
-  file(GLOB _srcs CONFIGURE_DEPENDS
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  cmake_parse_arguments(ARG "RECURSE" "" "LIBS;EXCLUDE" ${ARGN})
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE _found CONFIGURE_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+    set(_srcs "")
+    foreach(_f IN LISTS _found)
+      # Left out when a folder between it and this one is a module of its own.
+      get_filename_component(_d ${_f} DIRECTORY)
+      set(_own FALSE)
+      while(NOT _d STREQUAL CMAKE_CURRENT_SOURCE_DIR)
+        if(EXISTS ${_d}/CMakeLists.txt)
+          set(_own TRUE)
+          break()
+        endif()
+        get_filename_component(_d ${_d} DIRECTORY)
+      endwhile()
+      if(NOT _own)
+        list(APPEND _srcs ${_f})
+      endif()
+    endforeach()
+  else()
+    file(GLOB _srcs CONFIGURE_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  endif()
   foreach(_x IN LISTS ARG_EXCLUDE)
     list(REMOVE_ITEM _srcs ${CMAKE_CURRENT_SOURCE_DIR}/${_x})
   endforeach()
