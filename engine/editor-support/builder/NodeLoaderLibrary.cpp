@@ -1,6 +1,6 @@
 #include "engine/editor-support/builder/NodeLoaderLibrary.h"
 
-#include "engine/editor-support/builder/NodeLoaders.h"
+#include "engine/editor-support/builder/ClassLoaders.h"
 
 namespace vevedbuilder {
 

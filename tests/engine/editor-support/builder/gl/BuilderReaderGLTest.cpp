@@ -6,8 +6,8 @@
 
 #include "engine/base/ReadBudget.h"
 #include "engine/base/deprecated/__Array.h"
+#include "engine/editor-support/builder/ClassLoaders.h"
 #include "engine/editor-support/builder/NodeLoader.h"
-#include "engine/editor-support/builder/NodeLoaders.h"
 #include "engine/extensions/GUI/ControlButton.h"
 #include "engine/scene2d/Layer.h"
 #include "engine/scene2d/Menu.h"

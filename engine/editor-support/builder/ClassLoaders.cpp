@@ -1,4 +1,4 @@
-#include "engine/editor-support/builder/NodeLoaders.h"
+#include "engine/editor-support/builder/ClassLoaders.h"
 
 #include "engine/base/Log.h"
 #include "engine/base/ReadBudget.h"
