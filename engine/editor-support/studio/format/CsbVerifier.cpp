@@ -26,7 +26,7 @@ struct ClassTable {
     VerifyFn verify;
 };
 
-// One entry for every reader of readers/WidgetReaders.cpp's records.
+// One entry for every reader of readers/ReaderRecords.cpp's records.
 const ClassTable kClassTables[] = {
     {"Node", verifyAs<CsbNodeProps>},
     {"Widget", verifyAs<CsbNodeProps>},

@@ -7,7 +7,7 @@
 #include "engine/editor-support/studio/loader/CSLoader.h"
 #include "engine/editor-support/studio/older/GUIReader.h"
 #include "engine/editor-support/studio/older/StudioJson.h"
-#include "engine/editor-support/studio/readers/WidgetReaderProtocol.h"
+#include "engine/editor-support/studio/readers/widgets/WidgetReaderProtocol.h"
 #include "engine/editor-support/studio/timeline/ActionTimelineCache.h"
 #include "engine/editor-support/studio/timeline/ActionTimelineData.h"
 #include "engine/platform/FileUtils.h"

@@ -6,7 +6,7 @@
 #include "engine/editor-support/studio/format/BinaryFileLoader.h"
 #include "engine/editor-support/studio/older/GUIReader.h"
 #include "engine/editor-support/studio/older/StudioJson.h"
-#include "engine/editor-support/studio/readers/WidgetReaderProtocol.h"
+#include "engine/editor-support/studio/readers/widgets/WidgetReaderProtocol.h"
 #include "engine/scene2d/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"

@@ -4,7 +4,7 @@
 
 #include "engine/editor-support/studio/format/CsbConverter.h"
 #include "engine/editor-support/studio/older/GUIReader.h"
-#include "engine/editor-support/studio/readers/SingleNodeReader.h"
+#include "engine/editor-support/studio/readers/nodes/SingleNodeReader.h"
 #include "scripting/lua-bindings/generated/ModuleCatalogue.h"
 #include "support/LuaBindingTexts.h"
 #include "support/LuaFunctionIds.h"

@@ -1,6 +1,6 @@
 #include "engine/editor-support/studio/format/CsbFile_generated.h"
 #include "engine/editor-support/studio/format/CsbVerifier.h"
-#include "engine/editor-support/studio/readers/WidgetReaders.h"
+#include "engine/editor-support/studio/readers/ReaderRecords.h"
 
 #include <gtest/gtest.h>
 

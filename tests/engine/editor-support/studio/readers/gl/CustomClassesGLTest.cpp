@@ -4,9 +4,9 @@
 
 #include "engine/editor-support/studio/format/CsbConverter.h"
 #include "engine/editor-support/studio/loader/CSLoader.h"
-#include "engine/editor-support/studio/readers/NodeReader.h"
 #include "engine/editor-support/studio/readers/NodeReaderProtocol.h"
-#include "engine/editor-support/studio/readers/SingleNodeReader.h"
+#include "engine/editor-support/studio/readers/nodes/NodeReader.h"
+#include "engine/editor-support/studio/readers/nodes/SingleNodeReader.h"
 #include "engine/scene2d/Node.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ListView.h"
