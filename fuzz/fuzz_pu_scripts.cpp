@@ -20,7 +20,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/platform/GLViewImpl.h"
-#include "engine/renderer/TextureCache.h"
+#include "engine/renderer/textures/TextureCache.h"
 #include "engine/scene2d/Camera.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene3d/Sprite3DCache.h"

@@ -2,7 +2,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/textures/Texture2D.h"
 #include "engine/scene2d/Camera.h"
 
 namespace veved2d {

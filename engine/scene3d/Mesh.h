@@ -5,7 +5,7 @@
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/Vec3.h"
 #include "engine/base/math/Vec4.h"
-#include "engine/renderer/MeshCommand.h"
+#include "engine/renderer/commands/MeshCommand.h"
 #include "engine/renderer/RenderTypes.h"
 #include "engine/scene3d/Bundle3DData.h"
 

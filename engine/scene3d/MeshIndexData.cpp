@@ -1,6 +1,6 @@
 #include "engine/scene3d/MeshIndexData.h"
 
-#include "engine/renderer/IndexBuffer.h"
+#include "engine/renderer/buffers/IndexBuffer.h"
 #include "engine/scene3d/MeshVertexData.h"
 
 namespace veved2d {

@@ -1,9 +1,9 @@
 #include "engine/scene3d/MeshVertexData.h"
 
 #include "engine/base/Log.h"
-#include "engine/renderer/IndexBuffer.h"
-#include "engine/renderer/VertexBuffer.h"
-#include "engine/renderer/VertexData.h"
+#include "engine/renderer/buffers/IndexBuffer.h"
+#include "engine/renderer/buffers/VertexBuffer.h"
+#include "engine/renderer/buffers/VertexData.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "engine/scene3d/Sprite3DCache.h"
 
 #include "engine/base/ScriptSupport.h"
-#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/shaders/GLProgramState.h"
 #include "engine/scene3d/MeshVertexData.h"
 
 namespace veved2d {

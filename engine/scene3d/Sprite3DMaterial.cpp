@@ -1,10 +1,10 @@
 #include "engine/scene3d/Sprite3DMaterial.h"
 
 #include "engine/platform/FileUtils.h"
-#include "engine/renderer/GLProgramCache.h"
-#include "engine/renderer/GLProgramState.h"
-#include "engine/renderer/Pass.h"
-#include "engine/renderer/Technique.h"
+#include "engine/renderer/shaders/GLProgramCache.h"
+#include "engine/renderer/shaders/GLProgramState.h"
+#include "engine/renderer/materials/Pass.h"
+#include "engine/renderer/materials/Technique.h"
 
 #include <new>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/renderer/Material.h"
+#include "engine/renderer/materials/Material.h"
 #include "engine/scene3d/Bundle3DData.h"
 
 #include <string>

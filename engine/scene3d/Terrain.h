@@ -6,9 +6,9 @@
 #include "engine/base/math/Ray.h"
 #include "engine/base/math/Vec2.h"
 #include "engine/base/math/Vec3.h"
-#include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/RenderTypes.h"
-#include "engine/renderer/RenderState.h"
+#include "engine/renderer/materials/RenderState.h"
 #include "engine/scene2d/Node.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GL.h"
 #include "engine/platform/Image.h"
-#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/shaders/GLStateCache.h"
 
 #include <cstdlib>
 #include <memory>

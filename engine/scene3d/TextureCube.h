@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/textures/Texture2D.h"
 
 #include <string>
 #include <vector>

@@ -5,10 +5,10 @@
 
 #include "scripting/lua-bindings/generated/Lua3D.h"
 
-#include "engine/renderer/GLProgramState.h"
-#include "engine/renderer/Material.h"
+#include "engine/renderer/shaders/GLProgramState.h"
+#include "engine/renderer/materials/Material.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/textures/Texture2D.h"
 #include "engine/scene3d/Animate3D.h"
 #include "engine/scene3d/Animation3D.h"
 #include "engine/scene3d/AttachNode.h"

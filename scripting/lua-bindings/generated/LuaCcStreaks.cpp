@@ -2,8 +2,8 @@
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 
 #include "engine/base/Log.h"
-#include "engine/renderer/Texture2D.h"
-#include "engine/renderer/TextureAtlas.h"
+#include "engine/renderer/textures/Texture2D.h"
+#include "engine/renderer/textures/TextureAtlas.h"
 #include "engine/scene2d/AtlasNode.h"
 #include "engine/scene2d/AutoPolygon.h"
 #include "engine/scene2d/ClippingNode.h"

@@ -1,6 +1,6 @@
 #include "engine/base/Configuration.h"
 #include "engine/platform/GL.h"
-#include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/commands/CustomCommand.h"
 #include "engine/scene2d/Camera.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene3d/CameraBackgroundBrush.h"

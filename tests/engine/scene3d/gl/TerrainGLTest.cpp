@@ -1,7 +1,7 @@
 #include "CubeFaceFiles.h"
 
 #include "engine/platform/GL.h"
-#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/textures/Texture2D.h"
 #include "engine/scene3d/Terrain.h"
 #include "support/GLCallCounter.h"
 

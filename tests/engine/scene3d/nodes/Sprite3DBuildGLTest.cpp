@@ -1,6 +1,6 @@
 #include "engine/base/AsyncTaskPool.h"
-#include "engine/renderer/GLProgramState.h"
-#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/shaders/GLProgramState.h"
+#include "engine/renderer/textures/Texture2D.h"
 #include "engine/scene3d/AttachNode.h"
 #include "engine/scene3d/Mesh.h"
 #include "engine/scene3d/MeshIndexData.h"

@@ -6,7 +6,7 @@
 
 #include "engine/base/math/Mat4.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/renderer/TextureCache.h"
+#include "engine/renderer/textures/TextureCache.h"
 #include "engine/scene2d/Camera.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene3d/Sprite3DCache.h"

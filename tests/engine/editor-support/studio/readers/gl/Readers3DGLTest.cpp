@@ -16,8 +16,8 @@
 #include "engine/scene3d/Animation3D.h"
 #include "engine/scene3d/particles/system/PUParticleSystem3D.h"
 #include "engine/scene3d/nodes/ModelFixture.h"
-#include "engine/renderer/RenderState.h"
-#include "engine/renderer/Material.h"
+#include "engine/renderer/materials/RenderState.h"
+#include "engine/renderer/materials/Material.h"
 #include "engine/scene3d/Mesh.h"
 
 #include "engine/editor-support/studio/format/CsbConverter.h"
