@@ -12,8 +12,8 @@
 #include "engine/renderer/textures/TextureCache.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene2d/Sprite.h"
-#include "engine/scene3d/BillBoard.h"
-#include "engine/scene3d/MotionStreak3D.h"
+#include "engine/scene3d/nodes/BillBoard.h"
+#include "engine/scene3d/nodes/MotionStreak3D.h"
 
 #include <benchmark/benchmark.h>
 

@@ -23,7 +23,7 @@
 #include "engine/renderer/textures/TextureCache.h"
 #include "engine/scene2d/Camera.h"
 #include "engine/scene2d/Scene.h"
-#include "engine/scene3d/Sprite3DCache.h"
+#include "engine/scene3d/nodes/Sprite3DCache.h"
 #include "engine/scene3d/particles/script/PUDynamicAttributeTranslator.h"
 #include "engine/scene3d/particles/script/PUScriptCompiler.h"
 #include "engine/scene3d/particles/script/PUTranslateManager.h"

@@ -7,8 +7,8 @@
 #include "engine/renderer/shaders/GLStateCache.h"
 #include "engine/renderer/buffers/IndexBuffer.h"
 #include "engine/renderer/buffers/VertexBuffer.h"
-#include "engine/scene3d/MeshIndexData.h"
-#include "engine/scene3d/MeshVertexData.h"
+#include "engine/scene3d/nodes/MeshIndexData.h"
+#include "engine/scene3d/nodes/MeshVertexData.h"
 
 #include <algorithm>
 #include <cstdint>

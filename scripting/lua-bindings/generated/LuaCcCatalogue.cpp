@@ -96,8 +96,8 @@
 #include "engine/scene2d/transitions/TransitionProgress.h"
 #include "engine/scene2d/transitions/Transitions.h"
 #include "engine/scene2d/grid/VertexGridEffects.h"
-#include "engine/scene3d/CameraBackgroundBrush.h"
-#include "engine/scene3d/MotionStreak3D.h"
+#include "engine/scene3d/environment/CameraBackgroundBrush.h"
+#include "engine/scene3d/nodes/MotionStreak3D.h"
 #include "scripting/lua-engine/ComponentLua.h"
 
 namespace veved2d {

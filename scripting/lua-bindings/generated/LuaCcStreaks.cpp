@@ -11,7 +11,7 @@
 #include "engine/scene2d/MotionStreak.h"
 #include "engine/scene2d/grid/NodeGrid.h"
 #include "engine/scene2d/grid/GridBase.h"
-#include "engine/scene3d/MotionStreak3D.h"
+#include "engine/scene3d/nodes/MotionStreak3D.h"
 
 namespace veved2d {
 

@@ -10,7 +10,7 @@
 #include "engine/renderer/shaders/GLProgramState.h"
 #include "engine/renderer/buffers/IndexBuffer.h"
 #include "engine/renderer/buffers/VertexBuffer.h"
-#include "engine/scene3d/MeshVertexData.h"
+#include "engine/scene3d/nodes/MeshVertexData.h"
 
 #include <cstdint>
 #include <vector>

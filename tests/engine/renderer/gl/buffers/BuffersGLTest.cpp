@@ -6,8 +6,8 @@
 #include "engine/renderer/buffers/VertexAttribBinding.h"
 #include "engine/renderer/buffers/VertexBuffer.h"
 #include "engine/renderer/buffers/VertexData.h"
-#include "engine/scene3d/MeshIndexData.h"
-#include "engine/scene3d/MeshVertexData.h"
+#include "engine/scene3d/nodes/MeshIndexData.h"
+#include "engine/scene3d/nodes/MeshVertexData.h"
 
 #include "engine/renderer/gl/ClipSpaceMesh.h"
 #include "support/GLTestFixture.h"

@@ -10,8 +10,8 @@
 #include "engine/renderer/commands/TrianglesCommand.h"
 #include "engine/renderer/buffers/VertexAttribBinding.h"
 #include "engine/renderer/buffers/VertexData.h"
-#include "engine/scene3d/MeshIndexData.h"
-#include "engine/scene3d/MeshVertexData.h"
+#include "engine/scene3d/nodes/MeshIndexData.h"
+#include "engine/scene3d/nodes/MeshVertexData.h"
 
 #include "engine/renderer/gl/ClipSpaceMesh.h"
 #include "support/GLTestFixture.h"

@@ -12,8 +12,8 @@
 #include "engine/renderer/buffers/VertexAttribBinding.h"
 #include "engine/renderer/buffers/VertexBuffer.h"
 #include "engine/scene2d/Node.h"
-#include "engine/scene3d/MeshIndexData.h"
-#include "engine/scene3d/MeshVertexData.h"
+#include "engine/scene3d/nodes/MeshIndexData.h"
+#include "engine/scene3d/nodes/MeshVertexData.h"
 
 #include "engine/renderer/TexturePNGFiles.h"
 #include "engine/renderer/gl/MaterialFiles.h"
