@@ -18,7 +18,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/Image.h"
-#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/textures/Texture2D.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "scripting/lua-engine/LuaStack.h"
 

@@ -8,12 +8,12 @@
 #include "engine/platform/GL.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/platform/Image.h"
-#include "engine/renderer/Texture2D.h"
-#include "engine/renderer/TextureCache.h"
+#include "engine/renderer/textures/Texture2D.h"
+#include "engine/renderer/textures/TextureCache.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene2d/Sprite.h"
-#include "engine/scene3d/BillBoard.h"
-#include "engine/scene3d/MotionStreak3D.h"
+#include "engine/scene3d/nodes/BillBoard.h"
+#include "engine/scene3d/nodes/MotionStreak3D.h"
 
 #include <benchmark/benchmark.h>
 

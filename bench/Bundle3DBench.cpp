@@ -5,7 +5,7 @@
 // loader's own load.
 
 #include "engine/platform/FileUtils.h"
-#include "engine/scene3d/Bundle3D.h"
+#include "engine/scene3d/bundle/Bundle3D.h"
 #include "tests/support/C3bWriter.h"
 #include "tests/support/TempDir.h"
 

@@ -5,8 +5,8 @@
 #include "BenchWindow.h"
 #include "LuaLoop.h"
 
-#include "engine/renderer/GLProgram.h"
-#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/shaders/GLProgram.h"
+#include "engine/renderer/shaders/GLProgramState.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/LuaEngine.h"
 

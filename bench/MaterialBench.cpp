@@ -11,9 +11,9 @@
 #include "engine/platform/GL.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/platform/Image.h"
-#include "engine/renderer/Material.h"
-#include "engine/renderer/Pass.h"
-#include "engine/renderer/Technique.h"
+#include "engine/renderer/materials/Material.h"
+#include "engine/renderer/materials/Pass.h"
+#include "engine/renderer/materials/Technique.h"
 
 #include "tests/engine/renderer/gl/MaterialFiles.h"
 #include "tests/support/TempDir.h"

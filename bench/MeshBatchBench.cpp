@@ -11,13 +11,13 @@
 #include "engine/base/Director.h"
 #include "engine/platform/GL.h"
 #include "engine/platform/GLViewImpl.h"
-#include "engine/renderer/GLProgram.h"
-#include "engine/renderer/GLProgramState.h"
-#include "engine/renderer/GLStateCache.h"
-#include "engine/renderer/IndexBuffer.h"
-#include "engine/renderer/MeshCommand.h"
+#include "engine/renderer/shaders/GLProgram.h"
+#include "engine/renderer/shaders/GLProgramState.h"
+#include "engine/renderer/shaders/GLStateCache.h"
+#include "engine/renderer/buffers/IndexBuffer.h"
+#include "engine/renderer/commands/MeshCommand.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/renderer/VertexBuffer.h"
+#include "engine/renderer/buffers/VertexBuffer.h"
 
 #include <benchmark/benchmark.h>
 

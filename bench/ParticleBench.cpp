@@ -12,10 +12,10 @@
 #include "engine/base/math/Mat4.h"
 #include "engine/platform/GL.h"
 #include "engine/platform/GLViewImpl.h"
-#include "engine/renderer/GLProgramState.h"
-#include "engine/renderer/QuadCommand.h"
+#include "engine/renderer/shaders/GLProgramState.h"
+#include "engine/renderer/commands/QuadCommand.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/textures/Texture2D.h"
 #include "engine/scene2d/particles/ParticleSystemQuad.h"
 #include "engine/scene3d/particles/system/PUParticleSystem3D.h"
 

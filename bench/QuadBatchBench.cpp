@@ -9,12 +9,12 @@
 #include "engine/base/Director.h"
 #include "engine/platform/GL.h"
 #include "engine/platform/GLViewImpl.h"
-#include "engine/renderer/GLProgram.h"
-#include "engine/renderer/GLProgramState.h"
-#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/shaders/GLProgram.h"
+#include "engine/renderer/shaders/GLProgramState.h"
+#include "engine/renderer/shaders/GLStateCache.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/renderer/Texture2D.h"
-#include "engine/renderer/TrianglesCommand.h"
+#include "engine/renderer/textures/Texture2D.h"
+#include "engine/renderer/commands/TrianglesCommand.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 // buckets, queued, sorted and visited.
 
 #include "engine/base/Director.h"
-#include "engine/renderer/CustomCommand.h"
-#include "engine/renderer/GroupCommand.h"
+#include "engine/renderer/commands/CustomCommand.h"
+#include "engine/renderer/commands/GroupCommand.h"
 #include "engine/renderer/Renderer.h"
 
 #include <benchmark/benchmark.h>

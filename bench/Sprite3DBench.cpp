@@ -8,9 +8,9 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/platform/GL.h"
 #include "engine/scene2d/Scene.h"
-#include "engine/scene3d/Skeleton3D.h"
-#include "engine/scene3d/Sprite3D.h"
-#include "engine/scene3d/Sprite3DCache.h"
+#include "engine/scene3d/skeleton/Skeleton3D.h"
+#include "engine/scene3d/nodes/Sprite3D.h"
+#include "engine/scene3d/nodes/Sprite3DCache.h"
 #include "tests/support/C3bWriter.h"
 #include "tests/support/TempDir.h"
 

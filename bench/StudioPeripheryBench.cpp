@@ -16,7 +16,7 @@
 #include "engine/editor-support/studio/loader/CSLoader.h"
 #include "engine/editor-support/studio/triggers/TriggerMng.h"
 #include "engine/editor-support/studio/triggers/TriggerObj.h"
-#include "engine/scene3d/Sprite3D.h"
+#include "engine/scene3d/nodes/Sprite3D.h"
 #include "support/C3bWriter.h"
 #include "support/TempDir.h"
 

@@ -10,7 +10,7 @@
 #include "engine/platform/Image.h"
 #include "engine/scene2d/Camera.h"
 #include "engine/scene2d/Scene.h"
-#include "engine/scene3d/Terrain.h"
+#include "engine/scene3d/environment/Terrain.h"
 #include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>

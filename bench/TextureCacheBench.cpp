@@ -9,7 +9,7 @@
 #include "engine/base/Scheduler.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/platform/Image.h"
-#include "engine/renderer/TextureCache.h"
+#include "engine/renderer/textures/TextureCache.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>

@@ -45,7 +45,7 @@ set(VEVED_PCH_ENGINE [["engine/base/Ref.h"]] [["engine/base/Log.h"]] [["engine/b
   [["engine/scene2d/Node.h"]] [["engine/platform/FileUtils.h"]])
 set(VEVED_PCH_TESTS <gtest/gtest.h> <chrono> <fstream> <limits> <thread>
   [["engine/base/AutoreleasePool.h"]] [["engine/base/events/EventDispatcher.h"]]
-  [["engine/renderer/Renderer.h"]] [["engine/renderer/Texture2D.h"]] [["engine/scene2d/Scene.h"]]
+  [["engine/renderer/Renderer.h"]] [["engine/renderer/textures/Texture2D.h"]] [["engine/scene2d/Scene.h"]]
   [["engine/scene2d/Sprite.h"]])
 
 # An empty source for the targets that only make a precompiled header.

@@ -18,7 +18,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/platform/Image.h"
-#include "engine/renderer/TextureCache.h"
+#include "engine/renderer/textures/TextureCache.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene2d/SpriteFrameCache.h"
 #include "engine/scene2d/actions/AnimationCache.h"

@@ -14,10 +14,10 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/platform/Image.h"
-#include "engine/renderer/Material.h"
-#include "engine/renderer/Pass.h"
-#include "engine/renderer/Technique.h"
-#include "engine/renderer/TextureCache.h"
+#include "engine/renderer/materials/Material.h"
+#include "engine/renderer/materials/Pass.h"
+#include "engine/renderer/materials/Technique.h"
+#include "engine/renderer/textures/TextureCache.h"
 
 #include "engine/renderer/gl/MaterialFiles.h"
 

@@ -14,11 +14,11 @@
 #include "engine/base/math/Mat4.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/scene3d/Animation3D.h"
-#include "engine/scene3d/Bundle3D.h"
-#include "engine/scene3d/Mesh.h"
-#include "engine/scene3d/Sprite3D.h"
-#include "engine/scene3d/Sprite3DCache.h"
+#include "engine/scene3d/skeleton/Animation3D.h"
+#include "engine/scene3d/bundle/Bundle3D.h"
+#include "engine/scene3d/nodes/Mesh.h"
+#include "engine/scene3d/nodes/Sprite3D.h"
+#include "engine/scene3d/nodes/Sprite3DCache.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -12,7 +12,7 @@
 #include "engine/platform/GLViewImpl.h"
 #include "engine/platform/Image.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/textures/Texture2D.h"
 #include "engine/scene2d/Sprite.h"
 #include "engine/scene2d/SpriteFrameCache.h"
 

@@ -14,7 +14,7 @@
 #include "engine/base/events/Touch.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/Image.h"
-#include "engine/renderer/TextureCache.h"
+#include "engine/renderer/textures/TextureCache.h"
 #include "engine/scene2d/text/Label.h"
 #include "engine/scene2d/Sprite.h"
 #include "engine/scene2d/actions/CompositeActions.h"

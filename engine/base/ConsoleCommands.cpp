@@ -11,7 +11,7 @@
 #include "engine/base/Version.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
-#include "engine/renderer/TextureCache.h"
+#include "engine/renderer/textures/TextureCache.h"
 #include "engine/scene2d/Node.h"
 #include "engine/scene2d/Scene.h"
 

@@ -12,10 +12,10 @@
 #include "engine/platform/GL.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/Image.h"
-#include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/renderer/Texture2D.h"
-#include "engine/renderer/TextureCache.h"
+#include "engine/renderer/textures/Texture2D.h"
+#include "engine/renderer/textures/TextureCache.h"
 #include "engine/scene2d/Node.h"
 #include "engine/scene2d/Sprite.h"
 

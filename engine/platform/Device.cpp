@@ -2,7 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/BitmapDC.h"
-#include "engine/renderer/FontDefinition.h"
+#include "engine/renderer/textures/FontDefinition.h"
 
 #include <X11/Xlib.h>
 

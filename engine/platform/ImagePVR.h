@@ -3,7 +3,7 @@
 // The pixel-format codes of PVR file headers and the engine formats they
 // stand for.
 
-#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/textures/Texture2D.h"
 
 #include <cstdint>
 #include <map>

@@ -2,7 +2,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/math/Color.h"
-#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/textures/Texture2D.h"
 
 #include <cstdint>
 #include <set>

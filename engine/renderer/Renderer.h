@@ -3,7 +3,7 @@
 #include "engine/base/math/Color.h"
 #include "engine/base/math/Geometry.h"
 #include "engine/base/math/Mat4.h"
-#include "engine/renderer/RenderQueue.h"
+#include "engine/renderer/commands/RenderQueue.h"
 #include "engine/renderer/RenderTypes.h"
 
 #include <cstddef>

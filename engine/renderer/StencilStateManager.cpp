@@ -3,10 +3,10 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/platform/GL.h"
-#include "engine/renderer/GLProgram.h"
-#include "engine/renderer/GLProgramCache.h"
-#include "engine/renderer/GLStateCache.h"
-#include "engine/renderer/RenderState.h"
+#include "engine/renderer/shaders/GLProgram.h"
+#include "engine/renderer/shaders/GLProgramCache.h"
+#include "engine/renderer/shaders/GLStateCache.h"
+#include "engine/renderer/materials/RenderState.h"
 #include "engine/renderer/Renderer.h"
 
 namespace veved2d {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/renderer/QuadCommand.h"
+#include "engine/renderer/commands/QuadCommand.h"
 #include "engine/renderer/RenderTypes.h"
 #include "engine/scene2d/Node.h"
 #include "engine/scene2d/Protocols.h"

@@ -3,7 +3,7 @@
 #include "engine/base/math/Geometry.h"
 #include "engine/base/math/Vec2.h"
 #include "engine/renderer/RenderTypes.h"
-#include "engine/renderer/TrianglesCommand.h"
+#include "engine/renderer/commands/TrianglesCommand.h"
 #include "engine/scene2d/PolygonInfo.h"
 
 #include <string>

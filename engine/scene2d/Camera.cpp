@@ -6,7 +6,7 @@
 #include "engine/platform/GL.h"
 #include "engine/platform/GLCoordinates.h"
 #include "engine/scene2d/Scene.h"
-#include "engine/scene3d/CameraBackgroundBrush.h"
+#include "engine/scene3d/environment/CameraBackgroundBrush.h"
 
 #include <algorithm>
 #include <cstring>

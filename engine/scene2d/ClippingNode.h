@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/renderer/CustomCommand.h"
-#include "engine/renderer/GroupCommand.h"
+#include "engine/renderer/commands/CustomCommand.h"
+#include "engine/renderer/commands/GroupCommand.h"
 #include "engine/scene2d/Node.h"
 
 namespace veved2d {

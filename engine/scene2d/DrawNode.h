@@ -2,7 +2,7 @@
 
 #include "engine/base/math/Color.h"
 #include "engine/base/math/Vec2.h"
-#include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/RenderTypes.h"
 #include "engine/scene2d/Node.h"
 

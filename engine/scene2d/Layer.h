@@ -3,7 +3,7 @@
 #include "engine/base/ScriptSupport.h"
 #include "engine/base/Vector.h"
 #include "engine/base/events/EventKeyboard.h"
-#include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/commands/CustomCommand.h"
 #include "engine/scene2d/Node.h"
 #include "engine/scene2d/Protocols.h"
 

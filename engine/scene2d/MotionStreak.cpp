@@ -3,12 +3,12 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/platform/GL.h"
-#include "engine/renderer/GLProgram.h"
-#include "engine/renderer/GLProgramState.h"
-#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/shaders/GLProgram.h"
+#include "engine/renderer/shaders/GLProgramState.h"
+#include "engine/renderer/shaders/GLStateCache.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/renderer/Texture2D.h"
-#include "engine/renderer/TextureCache.h"
+#include "engine/renderer/textures/Texture2D.h"
+#include "engine/renderer/textures/TextureCache.h"
 #include "engine/scene2d/MotionStreakFade.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/RenderTypes.h"
 #include "engine/scene2d/Node.h"
 #include "engine/scene2d/Protocols.h"

@@ -9,7 +9,7 @@
 #include "engine/base/events/Touch.h"
 #include "engine/base/KeepAlive.h"
 #include "engine/physics/physics2d/PhysicsBody.h"
-#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/shaders/GLProgramState.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene2d/Camera.h"
 #include "engine/scene2d/Component.h"

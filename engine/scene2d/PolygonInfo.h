@@ -2,7 +2,7 @@
 
 #include "engine/base/math/Geometry.h"
 #include "engine/renderer/RenderTypes.h"
-#include "engine/renderer/TrianglesCommand.h"
+#include "engine/renderer/commands/TrianglesCommand.h"
 
 #include <string>
 

@@ -4,9 +4,9 @@
 #include "engine/base/math/Geometry.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/platform/Image.h"
-#include "engine/renderer/CustomCommand.h"
-#include "engine/renderer/GroupCommand.h"
-#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/commands/CustomCommand.h"
+#include "engine/renderer/commands/GroupCommand.h"
+#include "engine/renderer/textures/Texture2D.h"
 #include "engine/scene2d/Node.h"
 
 #include <functional>

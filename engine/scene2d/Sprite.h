@@ -4,7 +4,7 @@
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/Vec2.h"
 #include "engine/renderer/RenderTypes.h"
-#include "engine/renderer/TrianglesCommand.h"
+#include "engine/renderer/commands/TrianglesCommand.h"
 #include "engine/scene2d/Node.h"
 #include "engine/scene2d/PolygonInfo.h"
 #include "engine/scene2d/Protocols.h"

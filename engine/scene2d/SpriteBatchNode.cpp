@@ -3,11 +3,11 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/platform/GL.h"
-#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/shaders/GLProgramState.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/renderer/Texture2D.h"
-#include "engine/renderer/TextureAtlas.h"
-#include "engine/renderer/TextureCache.h"
+#include "engine/renderer/textures/Texture2D.h"
+#include "engine/renderer/textures/TextureAtlas.h"
+#include "engine/renderer/textures/TextureCache.h"
 #include "engine/scene2d/Sprite.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 
 #include "engine/base/Director.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/renderer/Texture2D.h"
-#include "engine/renderer/TextureCache.h"
+#include "engine/renderer/textures/Texture2D.h"
+#include "engine/renderer/textures/TextureCache.h"
 
 #include <cmath>
 #include <limits>

@@ -7,8 +7,8 @@
 #include "engine/base/Utils.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
-#include "engine/renderer/Texture2D.h"
-#include "engine/renderer/TextureCache.h"
+#include "engine/renderer/textures/Texture2D.h"
+#include "engine/renderer/textures/TextureCache.h"
 #include "engine/scene2d/PolygonInfo.h"
 #include "engine/scene2d/SpriteFrame.h"
 

@@ -7,8 +7,8 @@
 #include "engine/base/Configuration.h"
 #include "engine/base/Director.h"
 #include "engine/platform/GL.h"
-#include "engine/renderer/GLStateCache.h"
-#include "engine/renderer/RenderState.h"
+#include "engine/renderer/shaders/GLStateCache.h"
+#include "engine/renderer/materials/RenderState.h"
 #include "engine/renderer/Renderer.h"
 
 #include <cstddef>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/base/ResourceRecord.h"
-#include "engine/renderer/CustomCommand.h"
-#include "engine/renderer/GroupCommand.h"
+#include "engine/renderer/commands/CustomCommand.h"
+#include "engine/renderer/commands/GroupCommand.h"
 #include "engine/ui/Widget.h"
 
 #include <functional>

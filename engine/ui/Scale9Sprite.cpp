@@ -3,8 +3,8 @@
 #include "engine/base/Director.h"
 #include "engine/base/InitAutoreleased.h"
 #include "engine/base/Log.h"
-#include "engine/renderer/GLProgramState.h"
-#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/shaders/GLProgramState.h"
+#include "engine/renderer/textures/Texture2D.h"
 #include "engine/scene2d/SpriteBatchNode.h"
 #include "engine/scene2d/SpriteFrame.h"
 

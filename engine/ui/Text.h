@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/base/math/Color.h"
-#include "engine/renderer/FontDefinition.h"
+#include "engine/renderer/textures/FontDefinition.h"
 #include "engine/scene2d/text/Label.h"
 #include "engine/scene2d/Protocols.h"
 #include "engine/ui/Widget.h"

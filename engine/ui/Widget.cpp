@@ -9,7 +9,7 @@
 #include "engine/base/events/EventListenerKeyboard.h"
 #include "engine/base/events/EventListenerTouch.h"
 #include "engine/base/events/Touch.h"
-#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/shaders/GLProgramState.h"
 #include "engine/scene2d/Camera.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/LayoutComponent.h"

@@ -288,7 +288,7 @@ bool luaconv_to_object_vector(lua_State* L, int lo, veved2d::Vector<T*>* ret, co
 }
 
 // Fonts, textures, GL and physics records.
-#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/textures/Texture2D.h"
 
 namespace veved2d {
 struct TTFConfig;

@@ -6,7 +6,7 @@
 #include "engine/editor-support/builder/CCBReader.h"
 #include "engine/extensions/GUI/ControlButton.h"
 #include "engine/extensions/GUI/ScrollView.h"
-#include "engine/renderer/FontDefinition.h"
+#include "engine/renderer/textures/FontDefinition.h"
 #include "engine/scene2d/Layer.h"
 #include "engine/scene2d/Menu.h"
 #include "engine/scene2d/MenuItem.h"

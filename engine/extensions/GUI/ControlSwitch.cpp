@@ -2,7 +2,7 @@
 
 #include "engine/base/events/Touch.h"
 #include "engine/extensions/GUI/ControlShared.h"
-#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/textures/Texture2D.h"
 #include "engine/scene2d/ClippingNode.h"
 #include "engine/scene2d/text/Label.h"
 

@@ -3,7 +3,7 @@
 #include "engine/base/WeakRef.h"
 #include "engine/base/math/Geometry.h"
 #include "engine/base/math/Vec2.h"
-#include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/commands/CustomCommand.h"
 #include "engine/scene2d/Layer.h"
 #include "engine/scene2d/actions/ActionTween.h"
 

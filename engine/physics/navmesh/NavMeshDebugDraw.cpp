@@ -3,9 +3,9 @@
 #include "engine/base/Director.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/platform/GL.h"
-#include "engine/renderer/GLProgram.h"
-#include "engine/renderer/GLProgramCache.h"
-#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/shaders/GLProgram.h"
+#include "engine/renderer/shaders/GLProgramCache.h"
+#include "engine/renderer/shaders/GLStateCache.h"
 #include "engine/renderer/Renderer.h"
 
 #include <cstddef>

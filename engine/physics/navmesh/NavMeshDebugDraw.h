@@ -2,8 +2,8 @@
 
 #include "engine/base/WeakRef.h"
 #include "engine/base/math/Vec3.h"
-#include "engine/renderer/CustomCommand.h"
-#include "engine/renderer/RenderState.h"
+#include "engine/renderer/commands/CustomCommand.h"
+#include "engine/renderer/materials/RenderState.h"
 
 #include <DebugDraw.h>
 

@@ -1,8 +1,8 @@
 #include "engine/physics/physics3d/Physics3DDebugDrawer.h"
 
 #include "engine/physics/physics3d/Physics3D.h"
-#include "engine/renderer/GLProgram.h"
-#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/shaders/GLProgram.h"
+#include "engine/renderer/shaders/GLProgramCache.h"
 #include "engine/scene3d/RawGL.h"
 
 #include <cstddef>

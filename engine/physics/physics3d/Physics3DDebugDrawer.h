@@ -3,7 +3,7 @@
 #include "engine/base/WeakRef.h"
 #include "engine/base/math/Vec3.h"
 #include "engine/base/math/Vec4.h"
-#include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/RenderTypes.h"
 
 #include <LinearMath/btIDebugDraw.h>

@@ -1,8 +1,8 @@
 #include "engine/scene2d/actions/Animation.h"
 
 #include "engine/base/Director.h"
-#include "engine/renderer/Texture2D.h"
-#include "engine/renderer/TextureCache.h"
+#include "engine/renderer/textures/Texture2D.h"
+#include "engine/renderer/textures/TextureCache.h"
 #include "engine/scene2d/SpriteFrame.h"
 
 namespace veved2d {

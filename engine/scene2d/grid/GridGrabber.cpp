@@ -2,7 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/GL.h"
-#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/textures/Texture2D.h"
 
 namespace veved2d {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/base/math/Geometry.h"
-#include "engine/renderer/CustomCommand.h"
-#include "engine/renderer/GroupCommand.h"
+#include "engine/renderer/commands/CustomCommand.h"
+#include "engine/renderer/commands/GroupCommand.h"
 #include "engine/scene2d/Node.h"
 
 namespace veved2d {

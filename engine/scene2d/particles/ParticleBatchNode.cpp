@@ -2,11 +2,11 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
-#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/shaders/GLProgramState.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/renderer/Texture2D.h"
-#include "engine/renderer/TextureAtlas.h"
-#include "engine/renderer/TextureCache.h"
+#include "engine/renderer/textures/Texture2D.h"
+#include "engine/renderer/textures/TextureAtlas.h"
+#include "engine/renderer/textures/TextureCache.h"
 #include "engine/scene2d/particles/ParticleSystemQuad.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/renderer/BatchCommand.h"
+#include "engine/renderer/commands/BatchCommand.h"
 #include "engine/renderer/RenderTypes.h"
 #include "engine/scene2d/Node.h"
 #include "engine/scene2d/Protocols.h"

@@ -2,7 +2,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/platform/Image.h"
-#include "engine/renderer/TextureCache.h"
+#include "engine/renderer/textures/TextureCache.h"
 #include "engine/scene2d/particles/ParticleDefaultTexture.h"
 
 namespace veved2d {

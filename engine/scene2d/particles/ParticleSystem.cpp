@@ -6,8 +6,8 @@
 #include "engine/base/ZipUtils.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
-#include "engine/renderer/Texture2D.h"
-#include "engine/renderer/TextureCache.h"
+#include "engine/renderer/textures/Texture2D.h"
+#include "engine/renderer/textures/TextureCache.h"
 #include "engine/scene2d/particles/ParticleBatchNode.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/base/math/Geometry.h"
-#include "engine/renderer/QuadCommand.h"
+#include "engine/renderer/commands/QuadCommand.h"
 #include "engine/renderer/RenderTypes.h"
 #include "engine/scene2d/particles/ParticleSystem.h"
 

@@ -4,7 +4,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/TextUtils.h"
 #include "engine/base/events/EventDispatcher.h"
-#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/textures/Texture2D.h"
 #include "engine/scene2d/text/FontFreeType.h"
 
 #include <iconv.h>

@@ -2,7 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/textures/Texture2D.h"
 #include "engine/scene2d/text/FontAtlas.h"
 #include "engine/scene2d/text/FontCharMap.h"
 #include "engine/scene2d/text/FontFNT.h"

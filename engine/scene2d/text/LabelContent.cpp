@@ -3,10 +3,10 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/TextUtils.h"
-#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/shaders/GLProgramState.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/renderer/Texture2D.h"
-#include "engine/renderer/TextureAtlas.h"
+#include "engine/renderer/textures/Texture2D.h"
+#include "engine/renderer/textures/TextureAtlas.h"
 #include "engine/scene2d/Camera.h"
 #include "engine/scene2d/text/FontAtlas.h"
 #include "engine/scene2d/text/FontAtlasCache.h"

@@ -4,7 +4,7 @@
 #include "engine/base/math/Geometry.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/Vec2.h"
-#include "engine/renderer/PrimitiveCommand.h"
+#include "engine/renderer/commands/PrimitiveCommand.h"
 #include "engine/renderer/RenderTypes.h"
 #include "engine/scene2d/Node.h"
 

@@ -4,8 +4,8 @@
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/TGAlib.h"
-#include "engine/renderer/Texture2D.h"
-#include "engine/renderer/TextureAtlas.h"
+#include "engine/renderer/textures/Texture2D.h"
+#include "engine/renderer/textures/TextureAtlas.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 // have: engine enumerations read as integers, font descriptions, and
 // pointer parameters that have no Lua form at all.
 
-#include "engine/renderer/FontDefinition.h"
+#include "engine/renderer/textures/FontDefinition.h"
 #include "scripting/lua-bindings/binder/Binder.h"
 
 #include <string>

@@ -3,7 +3,7 @@
 #include "scripting/lua-bindings/generated/LuaCcCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 
-#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/textures/Texture2D.h"
 #include "engine/scene2d/SpriteFrame.h"
 #include "engine/scene2d/actions/Animation.h"
 #include "engine/scene2d/actions/AnimationCache.h"

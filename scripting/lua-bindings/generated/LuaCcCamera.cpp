@@ -8,8 +8,8 @@
 #include "engine/scene2d/Camera.h"
 #include "engine/scene2d/Light.h"
 #include "engine/scene2d/Scene.h"
-#include "engine/scene3d/CameraBackgroundBrush.h"
-#include "engine/scene3d/TextureCube.h"
+#include "engine/scene3d/environment/CameraBackgroundBrush.h"
+#include "engine/scene3d/environment/TextureCube.h"
 #include "scripting/lua-bindings/binder/BinderLabel.h"
 #include "scripting/lua-bindings/generated/Lua3DClasses.h"
 

@@ -9,7 +9,7 @@
 #include "engine/base/Scheduler.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/platform/GLView.h"
-#include "engine/renderer/TextureCache.h"
+#include "engine/renderer/textures/TextureCache.h"
 #include "engine/scene2d/Node.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene2d/actions/ActionManager.h"

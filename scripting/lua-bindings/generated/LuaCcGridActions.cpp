@@ -1,7 +1,7 @@
 #include "scripting/lua-bindings/generated/LuaCcCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 
-#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/textures/Texture2D.h"
 #include "engine/scene2d/Node.h"
 #include "engine/scene2d/grid/GridActions.h"
 #include "engine/scene2d/grid/GridBase.h"

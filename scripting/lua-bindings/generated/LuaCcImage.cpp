@@ -7,9 +7,9 @@
 #include "engine/base/Log.h"
 #include "engine/base/Properties.h"
 #include "engine/platform/Image.h"
-#include "engine/renderer/GLProgramState.h"
-#include "engine/renderer/Material.h"
-#include "engine/renderer/Technique.h"
+#include "engine/renderer/shaders/GLProgramState.h"
+#include "engine/renderer/materials/Material.h"
+#include "engine/renderer/materials/Technique.h"
 
 namespace veved2d {
 

@@ -1,7 +1,7 @@
 #include "scripting/lua-bindings/generated/LuaCcCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 
-#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/textures/Texture2D.h"
 #include "engine/scene2d/text/Label.h"
 #include "engine/scene2d/text/LabelAtlas.h"
 #include "engine/scene2d/Sprite.h"

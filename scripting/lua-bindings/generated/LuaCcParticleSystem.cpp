@@ -1,8 +1,8 @@
 #include "scripting/lua-bindings/generated/LuaCcCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 
-#include "engine/renderer/Texture2D.h"
-#include "engine/renderer/TextureAtlas.h"
+#include "engine/renderer/textures/Texture2D.h"
+#include "engine/renderer/textures/TextureAtlas.h"
 #include "engine/scene2d/particles/ParticleBatchNode.h"
 #include "engine/scene2d/particles/ParticleSystem.h"
 

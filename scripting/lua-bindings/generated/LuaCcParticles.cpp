@@ -3,8 +3,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/events/EventCustom.h"
-#include "engine/renderer/Texture2D.h"
-#include "engine/renderer/TextureAtlas.h"
+#include "engine/renderer/textures/Texture2D.h"
+#include "engine/renderer/textures/TextureAtlas.h"
 #include "engine/scene2d/SpriteFrame.h"
 #include "engine/scene2d/particles/ParticleBatchNode.h"
 #include "engine/scene2d/particles/ParticleExamples.h"

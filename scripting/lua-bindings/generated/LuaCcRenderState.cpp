@@ -3,13 +3,13 @@
 #include "scripting/lua-bindings/generated/LuaCcCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 
-#include "engine/renderer/GLProgramState.h"
-#include "engine/renderer/Material.h"
-#include "engine/renderer/Pass.h"
-#include "engine/renderer/RenderState.h"
-#include "engine/renderer/Technique.h"
-#include "engine/renderer/Texture2D.h"
-#include "engine/renderer/VertexAttribBinding.h"
+#include "engine/renderer/shaders/GLProgramState.h"
+#include "engine/renderer/materials/Material.h"
+#include "engine/renderer/materials/Pass.h"
+#include "engine/renderer/materials/RenderState.h"
+#include "engine/renderer/materials/Technique.h"
+#include "engine/renderer/textures/Texture2D.h"
+#include "engine/renderer/buffers/VertexAttribBinding.h"
 
 // Declared by no registrar: results push nil.
 VEVED_LUA_CLASS(veved2d::RenderState::StateBlock, "cc.RenderState::StateBlock")

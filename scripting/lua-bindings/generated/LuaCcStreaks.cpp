@@ -2,8 +2,8 @@
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 
 #include "engine/base/Log.h"
-#include "engine/renderer/Texture2D.h"
-#include "engine/renderer/TextureAtlas.h"
+#include "engine/renderer/textures/Texture2D.h"
+#include "engine/renderer/textures/TextureAtlas.h"
 #include "engine/scene2d/AtlasNode.h"
 #include "engine/scene2d/AutoPolygon.h"
 #include "engine/scene2d/ClippingNode.h"
@@ -11,7 +11,7 @@
 #include "engine/scene2d/MotionStreak.h"
 #include "engine/scene2d/grid/NodeGrid.h"
 #include "engine/scene2d/grid/GridBase.h"
-#include "engine/scene3d/MotionStreak3D.h"
+#include "engine/scene3d/nodes/MotionStreak3D.h"
 
 namespace veved2d {
 

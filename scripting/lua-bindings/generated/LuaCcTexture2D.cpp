@@ -2,9 +2,9 @@
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 
 #include "engine/platform/Image.h"
-#include "engine/renderer/GLProgram.h"
-#include "engine/renderer/Texture2D.h"
-#include "engine/renderer/TextureCache.h"
+#include "engine/renderer/shaders/GLProgram.h"
+#include "engine/renderer/textures/Texture2D.h"
+#include "engine/renderer/textures/TextureCache.h"
 #include "scripting/lua-bindings/binder/BinderTexture.h"
 
 namespace veved2d {

@@ -4,7 +4,7 @@
 // callback runs the node's draw handler (handler type 20) inside the
 // renderer's pass, with the node's transform as 16 numbers and the flags.
 
-#include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/commands/CustomCommand.h"
 #include "engine/scene2d/Node.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // Sprite3D, Terrain and Bundle3D methods and the value classes cc.AABB,
 // cc.OBB and cc.Ray.
 
-#include "engine/scene3d/Terrain.h"
+#include "engine/scene3d/environment/Terrain.h"
 
 #include <lua.hpp>
 

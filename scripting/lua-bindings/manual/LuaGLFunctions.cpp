@@ -2,7 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/GL.h"
-#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/shaders/GLStateCache.h"
 #include "scripting/lua-bindings/binder/BinderTolua.h"
 #include "scripting/lua-bindings/manual/LuaOpenGLBindings.h"
 

@@ -7,9 +7,9 @@
 
 #include "engine/base/events/Touch.h"
 #include "engine/platform/GLView.h"
-#include "engine/renderer/GLProgram.h"
-#include "engine/renderer/GLProgramState.h"
-#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/shaders/GLProgram.h"
+#include "engine/renderer/shaders/GLProgramState.h"
+#include "engine/renderer/textures/Texture2D.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 
 #include <algorithm>

@@ -6,8 +6,8 @@
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 
 #include "engine/base/Scheduler.h"
-#include "engine/renderer/Texture2D.h"
-#include "engine/renderer/TextureCache.h"
+#include "engine/renderer/textures/Texture2D.h"
+#include "engine/renderer/textures/TextureCache.h"
 #include "engine/scene2d/Node.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaCallFunc.h"

@@ -1,6 +1,6 @@
 #include "scripting/lua-bindings/manual/LuaOpenGLBindings.h"
 
-#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/shaders/GLProgram.h"
 #include "scripting/lua-bindings/binder/BinderTolua.h"
 #include "scripting/lua-bindings/manual/GLNode.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"

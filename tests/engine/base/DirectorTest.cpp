@@ -8,7 +8,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/FileUtilsWin32.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/renderer/TextureCache.h"
+#include "engine/renderer/textures/TextureCache.h"
 #include "engine/scene2d/Scene.h"
 
 #include "engine/base/RefTestSupport.h"

@@ -1,6 +1,6 @@
 #include "engine/platform/BitmapDC.h"
 #include "engine/platform/Device.h"
-#include "engine/renderer/FontDefinition.h"
+#include "engine/renderer/textures/FontDefinition.h"
 
 #include "support/TempDir.h"
 

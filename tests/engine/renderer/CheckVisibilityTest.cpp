@@ -1,5 +1,5 @@
 #include "engine/base/Director.h"
-#include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene2d/Camera.h"
 #include "engine/scene2d/Scene.h"

@@ -3,7 +3,7 @@
 // one is released, so an object held only by the old one survives.
 
 #include "engine/base/AutoreleasePool.h"
-#include "engine/renderer/TextureAtlas.h"
+#include "engine/renderer/textures/TextureAtlas.h"
 #include "engine/scene2d/Menu.h"
 #include "engine/scene2d/SpriteBatchNode.h"
 #include "engine/scene2d/actions/CompositeActions.h"

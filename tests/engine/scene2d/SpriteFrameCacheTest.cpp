@@ -1,5 +1,5 @@
 #include "engine/base/AutoreleasePool.h"
-#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/textures/Texture2D.h"
 #include "engine/scene2d/SpriteFrame.h"
 #include "engine/scene2d/SpriteFrameCache.h"
 

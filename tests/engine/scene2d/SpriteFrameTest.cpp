@@ -1,5 +1,5 @@
 #include "engine/base/Director.h"
-#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/textures/Texture2D.h"
 #include "engine/scene2d/PolygonInfo.h"
 #include "engine/scene2d/SpriteFrame.h"
 

@@ -3,9 +3,9 @@
 #include "engine/physics/physics2d/PhysicsContact.h"
 #include "engine/physics/physics2d/PhysicsShape.h"
 #include "engine/physics/physics2d/PhysicsWorld.h"
-#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/shaders/GLProgram.h"
 #include "engine/scene2d/text/Label.h"
-#include "engine/scene3d/MeshVertexData.h"
+#include "engine/scene3d/nodes/MeshVertexData.h"
 
 #include <gtest/gtest.h>
 

@@ -14,9 +14,9 @@
 #include "engine/editor-support/studio/armature/DisplayManager.h"
 #include "engine/editor-support/studio/armature/Skin.h"
 #include "engine/editor-support/studio/armature/Tween.h"
-#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/shaders/GLProgramState.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/textures/Texture2D.h"
 #include "engine/scene2d/DrawPrimitives.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 #include "engine/base/Director.h"
 #include "engine/base/InitAutoreleased.h"
 #include "engine/editor-support/studio/armature/Armature.h"
-#include "engine/renderer/GLProgramState.h"
-#include "engine/renderer/GroupCommand.h"
+#include "engine/renderer/shaders/GLProgramState.h"
+#include "engine/renderer/commands/GroupCommand.h"
 #include "engine/renderer/Renderer.h"
 
 namespace vevedstudio {

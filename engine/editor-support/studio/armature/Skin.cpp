@@ -6,7 +6,7 @@
 #include "engine/editor-support/studio/armature/Armature.h"
 #include "engine/editor-support/studio/armature/Bone.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/renderer/TextureAtlas.h"
+#include "engine/renderer/textures/TextureAtlas.h"
 #include "engine/scene2d/SpriteFrameCache.h"
 
 namespace vevedstudio {

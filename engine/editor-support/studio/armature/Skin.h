@@ -8,7 +8,7 @@
 #include "engine/base/math/Mat4.h"
 #include "engine/editor-support/studio/armature/ArmatureDatas.h"
 #include "engine/editor-support/studio/armature/Bone.h"
-#include "engine/renderer/QuadCommand.h"
+#include "engine/renderer/commands/QuadCommand.h"
 #include "engine/scene2d/Sprite.h"
 
 #include <string>

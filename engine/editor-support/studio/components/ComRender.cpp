@@ -11,7 +11,7 @@
 #include "engine/editor-support/studio/older/SerData.h"
 #include "engine/editor-support/studio/older/StudioJson.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/renderer/TextureCache.h"
+#include "engine/renderer/textures/TextureCache.h"
 #include "engine/scene2d/Sprite.h"
 #include "engine/scene2d/SpriteFrameCache.h"
 #include "engine/scene2d/particles/ParticleSystemQuad.h"

@@ -7,9 +7,9 @@
 #include "engine/editor-support/studio/armature/BoundsUnion.h"
 #include "engine/editor-support/studio/timeline/SkeletonNode.h"
 #include "engine/platform/GL.h"
-#include "engine/renderer/GLProgram.h"
-#include "engine/renderer/GLProgramState.h"
-#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/shaders/GLProgram.h"
+#include "engine/renderer/shaders/GLProgramState.h"
+#include "engine/renderer/shaders/GLStateCache.h"
 #include "engine/renderer/Renderer.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "engine/base/math/Geometry.h"
 #include "engine/base/math/Vec2.h"
 #include "engine/base/math/Vec3.h"
-#include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/RenderTypes.h"
 #include "engine/scene2d/Node.h"
 #include "engine/scene2d/Protocols.h"

@@ -4,7 +4,7 @@
 #include "engine/scene3d/particles/system/PUComponentFactory.h"
 #include "engine/scene3d/particles/system/PUDynamicAttribute.h"
 #include "engine/scene3d/particles/system/PUParticleSystem3D.h"
-#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/shaders/GLProgram.h"
 
 namespace veved2d {
 

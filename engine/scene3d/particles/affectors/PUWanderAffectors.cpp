@@ -1,6 +1,6 @@
 #include "engine/scene3d/particles/affectors/PUWanderAffectors.h"
 
-#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/shaders/GLProgram.h"
 #include "engine/scene3d/particles/script/PUScriptKeywords.h"
 #include "engine/scene3d/particles/system/PUComponentFactory.h"
 #include "engine/scene3d/particles/system/PUParticleSystem3D.h"

@@ -1,7 +1,7 @@
 #include "engine/scene3d/particles/emitters/PUEmitter.h"
 
 #include "engine/base/math/Mat4.h"
-#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/shaders/GLProgram.h"
 #include "engine/scene3d/particles/system/PUParticleSystem3D.h"
 #include "engine/scene3d/particles/system/PURandom.h"
 

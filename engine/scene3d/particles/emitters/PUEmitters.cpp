@@ -2,7 +2,7 @@
 
 #include "engine/base/Random.h"
 #include "engine/base/math/Mat4.h"
-#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/shaders/GLProgram.h"
 #include "engine/scene3d/particles/system/PUComponentFactory.h"
 #include "engine/scene3d/particles/system/PUParticleSystem3D.h"
 #include "engine/scene3d/particles/system/PURandom.h"

@@ -1,6 +1,6 @@
 #include "engine/scene3d/particles/observers/PUObservers.h"
 
-#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/shaders/GLProgram.h"
 #include "engine/scene3d/particles/system/PUComponentFactory.h"
 #include "engine/scene3d/particles/system/PUParticleSystem3D.h"
 

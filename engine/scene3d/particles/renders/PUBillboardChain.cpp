@@ -3,8 +3,8 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/platform/GL.h"
-#include "engine/renderer/Texture2D.h"
-#include "engine/renderer/TextureCache.h"
+#include "engine/renderer/textures/Texture2D.h"
+#include "engine/renderer/textures/TextureCache.h"
 #include "engine/scene3d/particles/system/ParticleSystem3D.h"
 
 namespace veved2d {

@@ -4,7 +4,7 @@
 #include "engine/scene2d/Node.h"
 #include "engine/scene3d/particles/renders/PUBeamRender.h"
 #include "engine/scene3d/particles/system/PUParticleSystem3D.h"
-#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/shaders/GLProgram.h"
 #include "engine/scene3d/particles/system/PURandom.h"
 
 #include <algorithm>

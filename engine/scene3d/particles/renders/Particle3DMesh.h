@@ -5,7 +5,7 @@
 #include "engine/base/math/Vec2.h"
 #include "engine/base/math/Vec3.h"
 #include "engine/base/math/Vec4.h"
-#include "engine/renderer/RenderState.h"
+#include "engine/renderer/materials/RenderState.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "engine/scene3d/particles/renders/Particle3DRender.h"
 
 #include "engine/base/math/AABB.h"
-#include "engine/scene3d/Sprite3D.h"
+#include "engine/scene3d/nodes/Sprite3D.h"
 #include "engine/scene3d/particles/system/ParticleSystem3D.h"
 
 #include <algorithm>

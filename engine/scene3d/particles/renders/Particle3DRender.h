@@ -4,7 +4,7 @@
 #include "engine/base/WeakRef.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/Vec3.h"
-#include "engine/renderer/RenderState.h"
+#include "engine/renderer/materials/RenderState.h"
 #include "engine/scene3d/particles/renders/Particle3DMesh.h"
 #include "engine/scene3d/particles/system/Particle3D.h"
 

@@ -10,7 +10,7 @@
 #include "engine/base/events/Touch.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
-#include "engine/renderer/TextureCache.h"
+#include "engine/renderer/textures/TextureCache.h"
 #include "engine/scene2d/Node.h"
 #include "engine/scene2d/Scene.h"
 

@@ -2,7 +2,7 @@
 #include "engine/base/Utils.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
-#include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/Renderer.h"
 
 #include "support/MainThreadLoop.h"

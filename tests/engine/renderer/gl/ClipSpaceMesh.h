@@ -6,11 +6,11 @@
 
 #include "engine/base/Ref.h"
 #include "engine/platform/GL.h"
-#include "engine/renderer/GLProgram.h"
-#include "engine/renderer/GLProgramState.h"
-#include "engine/renderer/IndexBuffer.h"
-#include "engine/renderer/VertexBuffer.h"
-#include "engine/scene3d/MeshVertexData.h"
+#include "engine/renderer/shaders/GLProgram.h"
+#include "engine/renderer/shaders/GLProgramState.h"
+#include "engine/renderer/buffers/IndexBuffer.h"
+#include "engine/renderer/buffers/VertexBuffer.h"
+#include "engine/scene3d/nodes/MeshVertexData.h"
 
 #include <cstdint>
 #include <vector>

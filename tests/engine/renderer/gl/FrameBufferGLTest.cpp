@@ -1,5 +1,5 @@
 #include "engine/renderer/FrameBuffer.h"
-#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/textures/Texture2D.h"
 
 #include "support/GLTestFixture.h"
 

@@ -1,5 +1,5 @@
 #include "engine/platform/GL.h"
-#include "engine/renderer/RenderQueue.h"
+#include "engine/renderer/commands/RenderQueue.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/StencilStateManager.h"
 #include "engine/scene2d/ClippingNode.h"

@@ -1,7 +1,7 @@
 #include "engine/base/AutoreleasePool.h"
-#include "engine/renderer/GLProgram.h"
-#include "engine/renderer/GLProgramCache.h"
-#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/shaders/GLProgram.h"
+#include "engine/renderer/shaders/GLProgramCache.h"
+#include "engine/renderer/shaders/GLProgramState.h"
 #include "engine/scene2d/Node.h"
 
 #include "support/GLTestFixture.h"

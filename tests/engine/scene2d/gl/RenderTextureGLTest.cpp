@@ -1,7 +1,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GL.h"
 #include "engine/platform/Image.h"
-#include "engine/renderer/RenderQueue.h"
+#include "engine/renderer/commands/RenderQueue.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene2d/RenderTexture.h"
 #include "engine/scene2d/Scene.h"

@@ -1,4 +1,4 @@
-#include "engine/renderer/TextureAtlas.h"
+#include "engine/renderer/textures/TextureAtlas.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene2d/Sprite.h"
 #include "engine/scene2d/SpriteBatchNode.h"

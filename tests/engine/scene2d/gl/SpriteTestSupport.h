@@ -5,8 +5,8 @@
 #include "engine/base/Director.h"
 #include "engine/base/math/Color.h"
 #include "engine/platform/Image.h"
-#include "engine/renderer/Texture2D.h"
-#include "engine/renderer/TextureCache.h"
+#include "engine/renderer/textures/Texture2D.h"
+#include "engine/renderer/textures/TextureCache.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
 #include "engine/platform/Image.h"
-#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/textures/Texture2D.h"
 #include "engine/scene2d/particles/ParticleDefaultTexture.h"
 #include "engine/scene2d/particles/ParticleSystem.h"
 #include "engine/scene2d/particles/ParticleTestSupport.h"

@@ -1,4 +1,4 @@
-#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/textures/Texture2D.h"
 #include "engine/scene2d/text/FontAtlas.h"
 #include "engine/scene2d/text/FontFreeType.h"
 

@@ -1,4 +1,4 @@
-#include "engine/scene3d/BundleReader.h"
+#include "engine/scene3d/bundle/BundleReader.h"
 
 #include <gtest/gtest.h>
 

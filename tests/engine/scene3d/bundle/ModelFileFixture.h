@@ -4,7 +4,7 @@
 // surface run over them.
 
 #include "engine/base/math/Mat4.h"
-#include "engine/scene3d/Bundle3D.h"
+#include "engine/scene3d/bundle/Bundle3D.h"
 #include "support/TempResourceRoot.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/scene3d/Bundle3DData.h"
+#include "engine/scene3d/bundle/Bundle3DData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "../gl/CubeFaceFiles.h"
+#include "engine/scene3d/environment/CubeFaceFiles.h"
 #include "ModelFixture.h"
 
 #include "engine/base/Configuration.h"
@@ -9,9 +9,9 @@
 #include "engine/scene2d/actions/ActionManager.h"
 #include "engine/scene2d/actions/CompositeActions.h"
 #include "engine/scene2d/actions/InstantActions.h"
-#include "engine/scene3d/Animate3D.h"
-#include "engine/scene3d/Animation3D.h"
-#include "engine/scene3d/Skeleton3D.h"
+#include "engine/scene3d/skeleton/Animate3D.h"
+#include "engine/scene3d/skeleton/Animation3D.h"
+#include "engine/scene3d/skeleton/Skeleton3D.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

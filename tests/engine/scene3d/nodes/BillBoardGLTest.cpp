@@ -2,7 +2,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/scene2d/Camera.h"
 #include "engine/scene2d/Scene.h"
-#include "engine/scene3d/BillBoard.h"
+#include "engine/scene3d/nodes/BillBoard.h"
 
 #include "engine/scene2d/gl/SpriteTestSupport.h"
 #include "support/GLTestFixture.h"

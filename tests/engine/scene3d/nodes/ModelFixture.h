@@ -7,9 +7,9 @@
 
 #include "engine/platform/ImageTestSupport.h"
 #include "engine/scene2d/Scene.h"
-#include "engine/scene3d/Sprite3D.h"
-#include "engine/scene3d/Sprite3DCache.h"
-#include "engine/scene3d/Sprite3DMaterial.h"
+#include "engine/scene3d/nodes/Sprite3D.h"
+#include "engine/scene3d/nodes/Sprite3DCache.h"
+#include "engine/scene3d/nodes/Sprite3DMaterial.h"
 #include "support/C3bWriter.h"
 #include "support/GLTestFixture.h"
 #include "support/TempResourceRoot.h"

@@ -2,7 +2,7 @@
 #include "engine/platform/GL.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene2d/Scene.h"
-#include "engine/scene3d/MotionStreak3D.h"
+#include "engine/scene3d/nodes/MotionStreak3D.h"
 
 #include "support/GLTestFixture.h"
 

@@ -1,7 +1,7 @@
-#include "engine/renderer/GLProgramCache.h"
-#include "engine/renderer/GLProgramState.h"
-#include "engine/renderer/Pass.h"
-#include "engine/renderer/Technique.h"
+#include "engine/renderer/shaders/GLProgramCache.h"
+#include "engine/renderer/shaders/GLProgramState.h"
+#include "engine/renderer/materials/Pass.h"
+#include "engine/renderer/materials/Technique.h"
 
 #include "ModelFixture.h"
 #include "engine/renderer/gl/MaterialFiles.h"

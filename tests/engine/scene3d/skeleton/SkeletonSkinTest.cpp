@@ -1,8 +1,8 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/math/Mat4.h"
-#include "engine/scene3d/Bundle3DData.h"
-#include "engine/scene3d/MeshSkin.h"
-#include "engine/scene3d/Skeleton3D.h"
+#include "engine/scene3d/bundle/Bundle3DData.h"
+#include "engine/scene3d/skeleton/MeshSkin.h"
+#include "engine/scene3d/skeleton/Skeleton3D.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // 200-point gradient bar written by the tests, the bar's drawing read back.
 
 #include "engine/base/ObjectFactory.h"
-#include "engine/renderer/GLProgramState.h"
-#include "engine/renderer/TextureCache.h"
+#include "engine/renderer/shaders/GLProgramState.h"
+#include "engine/renderer/textures/TextureCache.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene2d/SpriteFrame.h"
 #include "engine/scene2d/SpriteFrameCache.h"

@@ -1,4 +1,4 @@
-#include "engine/renderer/TextureCache.h"
+#include "engine/renderer/textures/TextureCache.h"
 #include "engine/scene2d/Sprite.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/ScrollViewBar.h"

@@ -6,9 +6,9 @@
 
 #include "engine/base/math/Color.h"
 #include "engine/base/math/Vec2.h"
-#include "engine/renderer/GLProgram.h"
-#include "engine/renderer/GLProgramCache.h"
-#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/shaders/GLProgram.h"
+#include "engine/renderer/shaders/GLProgramCache.h"
+#include "engine/renderer/shaders/GLProgramState.h"
 #include "engine/scene2d/Node.h"
 
 #include "engine/platform/ImageTestSupport.h"

@@ -6,7 +6,7 @@
 #include "engine/editor-support/studio/readers/nodes3d/Node3DReader.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene2d/Node.h"
-#include "engine/scene3d/CameraBackgroundBrush.h"
+#include "engine/scene3d/environment/CameraBackgroundBrush.h"
 
 #include <tinyxml2.h>
 

@@ -5,9 +5,9 @@
 #include "engine/editor-support/studio/readers/nodes3d/Node3DReader.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene2d/actions/CompositeActions.h"
-#include "engine/scene3d/Animate3D.h"
-#include "engine/scene3d/Animation3D.h"
-#include "engine/scene3d/Sprite3D.h"
+#include "engine/scene3d/skeleton/Animate3D.h"
+#include "engine/scene3d/skeleton/Animation3D.h"
+#include "engine/scene3d/nodes/Sprite3D.h"
 
 #include <tinyxml2.h>
 

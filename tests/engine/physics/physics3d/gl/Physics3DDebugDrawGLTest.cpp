@@ -7,8 +7,8 @@
 #include "engine/physics/physics3d/Physics3DWorld.h"
 #include "engine/scene2d/Camera.h"
 #include "engine/scene2d/Scene.h"
-#include "engine/scene3d/Sprite3DCache.h"
-#include "engine/scene3d/Sprite3DMaterial.h"
+#include "engine/scene3d/nodes/Sprite3DCache.h"
+#include "engine/scene3d/nodes/Sprite3DMaterial.h"
 
 #include "support/GLTestFixture.h"
 #include "support/TempDir.h"

@@ -3,8 +3,8 @@
 // into a temporary directory by each test.
 
 #include "engine/base/AutoreleasePool.h"
-#include "engine/renderer/Texture2D.h"
-#include "engine/renderer/TextureCache.h"
+#include "engine/renderer/textures/Texture2D.h"
+#include "engine/renderer/textures/TextureCache.h"
 #include "engine/scene2d/text/BMFontConfiguration.h"
 #include "engine/scene2d/text/FontAtlas.h"
 #include "engine/scene2d/text/FontCharMap.h"

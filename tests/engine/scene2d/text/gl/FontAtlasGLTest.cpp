@@ -1,6 +1,6 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/events/EventCustom.h"
-#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/textures/Texture2D.h"
 #include "engine/scene2d/text/FontAtlas.h"
 #include "engine/scene2d/text/FontFreeType.h"
 

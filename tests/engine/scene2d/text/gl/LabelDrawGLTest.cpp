@@ -2,7 +2,7 @@
 // font kind (never glyph shapes), the draw calls, colour, letter sprites and
 // the atlas purge.
 
-#include "engine/renderer/TextureAtlas.h"
+#include "engine/renderer/textures/TextureAtlas.h"
 #include "engine/scene2d/SpriteBatchNode.h"
 
 #include "LabelSupport.h"

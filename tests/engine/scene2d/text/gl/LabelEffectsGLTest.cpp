@@ -2,7 +2,7 @@
 // outline and glow, the extra drawing passes and the lines of underline and
 // strikethrough.
 
-#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/shaders/GLProgramCache.h"
 #include "engine/scene2d/DrawNode.h"
 
 #include "LabelSupport.h"

@@ -2,7 +2,7 @@
 // definitions, never from glyph shapes.
 
 #include "engine/base/Log.h"
-#include "engine/renderer/TextureAtlas.h"
+#include "engine/renderer/textures/TextureAtlas.h"
 #include "engine/scene2d/SpriteBatchNode.h"
 
 #include "LabelSupport.h"

@@ -1,5 +1,5 @@
-#include "engine/renderer/GLProgramCache.h"
-#include "engine/renderer/TextureAtlas.h"
+#include "engine/renderer/shaders/GLProgramCache.h"
+#include "engine/renderer/textures/TextureAtlas.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene2d/Sprite.h"
 #include "engine/scene2d/tilemap/FastTMXLayer.h"

@@ -1,5 +1,5 @@
 #include "engine/platform/TGAlib.h"
-#include "engine/renderer/TextureAtlas.h"
+#include "engine/renderer/textures/TextureAtlas.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene2d/tilemap/TileMapAtlas.h"
 

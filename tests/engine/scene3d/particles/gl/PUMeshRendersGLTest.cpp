@@ -1,7 +1,7 @@
 #include "engine/scene3d/particles/renders/PURender.h"
-#include "engine/renderer/IndexBuffer.h"
-#include "engine/renderer/RenderState.h"
-#include "engine/scene3d/Sprite3D.h"
+#include "engine/renderer/buffers/IndexBuffer.h"
+#include "engine/renderer/materials/RenderState.h"
+#include "engine/scene3d/nodes/Sprite3D.h"
 
 #include "PURenderGLSupport.h"
 #include "engine/scene3d/nodes/ModelFixture.h"

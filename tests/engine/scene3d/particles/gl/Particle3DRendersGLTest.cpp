@@ -1,6 +1,6 @@
 #include "engine/scene3d/particles/renders/Particle3DRender.h"
 #include "engine/scene3d/particles/system/ParticleSystem3D.h"
-#include "engine/scene3d/Sprite3D.h"
+#include "engine/scene3d/nodes/Sprite3D.h"
 
 #include "PURenderGLSupport.h"
 #include "engine/scene3d/nodes/ModelFixture.h"

@@ -3,12 +3,12 @@
 // models built from written files, and links that outlive their targets.
 
 #include "engine/base/math/AABB.h"
-#include "engine/scene3d/Bundle3D.h"
-#include "engine/scene3d/Mesh.h"
-#include "engine/scene3d/Sprite3D.h"
-#include "engine/scene3d/Sprite3DCache.h"
-#include "engine/scene3d/Sprite3DMaterial.h"
-#include "engine/scene3d/Terrain.h"
+#include "engine/scene3d/bundle/Bundle3D.h"
+#include "engine/scene3d/nodes/Mesh.h"
+#include "engine/scene3d/nodes/Sprite3D.h"
+#include "engine/scene3d/nodes/Sprite3DCache.h"
+#include "engine/scene3d/nodes/Sprite3DMaterial.h"
+#include "engine/scene3d/environment/Terrain.h"
 #include "engine/scene3d/particles/script/PUScriptCompiler.h"
 #include "engine/scene3d/particles/script/PUTranslateManager.h"
 #include "engine/scene3d/particles/system/PUMaterialCache.h"

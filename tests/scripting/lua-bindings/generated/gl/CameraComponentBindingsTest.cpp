@@ -2,7 +2,7 @@
 #include "engine/scene2d/Light.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene2d/Sprite.h"
-#include "engine/scene3d/CameraBackgroundBrush.h"
+#include "engine/scene3d/environment/CameraBackgroundBrush.h"
 #include "scripting/lua-engine/ComponentLua.h"
 #include "support/LuaSceneFixture.h"
 #include "support/TempDir.h"

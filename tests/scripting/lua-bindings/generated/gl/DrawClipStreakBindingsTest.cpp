@@ -4,7 +4,7 @@
 #include "engine/scene2d/MotionStreak.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene2d/gl/StencilWindowFixture.h"
-#include "engine/scene3d/MotionStreak3D.h"
+#include "engine/scene3d/nodes/MotionStreak3D.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "support/LuaBindingTexts.h"

@@ -1,9 +1,9 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GL.h"
-#include "engine/renderer/GLProgram.h"
-#include "engine/renderer/GLProgramCache.h"
-#include "engine/renderer/GLProgramState.h"
-#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/shaders/GLProgram.h"
+#include "engine/renderer/shaders/GLProgramCache.h"
+#include "engine/renderer/shaders/GLProgramState.h"
+#include "engine/renderer/shaders/GLStateCache.h"
 #include "support/LogCapture.h"
 #include "support/LuaSceneFixture.h"
 

@@ -1,7 +1,7 @@
 #include "engine/base/ScriptSupport.h"
 #include "engine/platform/GL.h"
 #include "engine/platform/GLView.h"
-#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/textures/Texture2D.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "engine/platform/ImageTestSupport.h"
 #include "support/HeadlessGLView.h"

@@ -1,6 +1,6 @@
 #include "engine/scene2d/grid/gl/GridTestSupport.h"
 
-#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/textures/Texture2D.h"
 #include "engine/scene2d/Scene.h"
 #include "support/LuaSceneFixture.h"
 

@@ -1,5 +1,5 @@
 #include "engine/base/ScriptSupport.h"
-#include "engine/renderer/TextureAtlas.h"
+#include "engine/renderer/textures/TextureAtlas.h"
 #include "engine/renderer/TexturePNGFiles.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene2d/particles/ParticleBatchNode.h"

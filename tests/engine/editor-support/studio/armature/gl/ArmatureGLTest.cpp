@@ -14,7 +14,7 @@
 #include "engine/editor-support/studio/armature/Skin.h"
 #include "engine/editor-support/studio/armature/Tween.h"
 #include "engine/platform/ImageTestSupport.h"
-#include "engine/renderer/GroupCommand.h"
+#include "engine/renderer/commands/GroupCommand.h"
 #include "engine/scene2d/Layer.h"
 #include "engine/scene2d/Node.h"
 #include "engine/scene2d/Sprite.h"
