@@ -9,8 +9,8 @@
 #include "engine/base/Director.h"
 #include "engine/platform/GL.h"
 #include "engine/scene2d/text/Label.h"
-#include "engine/scene2d/Scene.h"
-#include "engine/scene2d/SpriteFrame.h"
+#include "engine/scene2d/nodes/Scene.h"
+#include "engine/scene2d/sprites/SpriteFrame.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Scale9Sprite.h"
 

@@ -10,7 +10,7 @@
 #include "engine/editor-support/studio/components/ComRender.h"
 #include "engine/editor-support/studio/older/GUIReader.h"
 #include "engine/editor-support/studio/older/SceneReader.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/sprites/Sprite.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
 #include "support/TempDir.h"

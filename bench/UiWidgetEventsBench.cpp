@@ -5,7 +5,7 @@
 // Text:setString) against plain lua_CFunctions making the same engine calls.
 
 #include "engine/base/ScriptSupport.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Scene.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
 #include "scripting/lua-bindings/manual/LuaUiManualBindings.h"

@@ -7,7 +7,7 @@
 #include "engine/renderer/Technique.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/VertexAttribBinding.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 #include <new>
 

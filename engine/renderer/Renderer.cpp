@@ -14,8 +14,8 @@
 #include "engine/renderer/PrimitiveCommand.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/TrianglesCommand.h"
-#include "engine/scene2d/Camera.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Camera.h"
+#include "engine/scene2d/nodes/Scene.h"
 
 #include <algorithm>
 #include <cmath>

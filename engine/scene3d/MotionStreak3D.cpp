@@ -10,7 +10,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
-#include "engine/scene2d/MotionStreakFade.h"
+#include "engine/scene2d/drawing/MotionStreakFade.h"
 
 #include <climits>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/RenderTypes.h"
 #include "engine/renderer/RenderState.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 #include <cstdint>
 #include <string>

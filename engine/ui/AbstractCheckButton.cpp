@@ -1,7 +1,7 @@
 #include "engine/ui/AbstractCheckButton.h"
 
-#include "engine/scene2d/Sprite.h"
-#include "engine/scene2d/SpriteFrame.h"
+#include "engine/scene2d/sprites/Sprite.h"
+#include "engine/scene2d/sprites/SpriteFrame.h"
 
 namespace veved2d {
 namespace ui {

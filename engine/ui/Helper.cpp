@@ -3,7 +3,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/TextUtils.h"
 #include "engine/platform/GLView.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "engine/ui/LayoutComponent.h"
 #include "engine/ui/Widget.h"
 

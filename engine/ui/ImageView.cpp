@@ -2,7 +2,7 @@
 
 #include "engine/base/InitAutoreleased.h"
 #include "engine/base/ObjectFactory.h"
-#include "engine/scene2d/SpriteFrame.h"
+#include "engine/scene2d/sprites/SpriteFrame.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/Scale9Sprite.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/base/ResourceRecord.h"
-#include "engine/scene2d/Protocols.h"
+#include "engine/scene2d/nodes/Protocols.h"
 #include "engine/ui/Widget.h"
 
 #include <string>

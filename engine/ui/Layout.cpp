@@ -7,8 +7,8 @@
 #include "engine/platform/GLView.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/StencilStateManager.h"
-#include "engine/scene2d/DrawNode.h"
-#include "engine/scene2d/Layer.h"
+#include "engine/scene2d/drawing/DrawNode.h"
+#include "engine/scene2d/nodes/Layer.h"
 #include "engine/ui/LayoutManager.h"
 #include "engine/ui/Scale9Sprite.h"
 

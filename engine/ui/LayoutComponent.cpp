@@ -1,7 +1,7 @@
 #include "engine/ui/LayoutComponent.h"
 
 #include "engine/base/InitAutoreleased.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/PageView.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/base/math/Geometry.h"
 #include "engine/base/math/Vec2.h"
-#include "engine/scene2d/Component.h"
+#include "engine/scene2d/nodes/Component.h"
 
 namespace veved2d {
 

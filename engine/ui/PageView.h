@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/base/math/Color.h"
-#include "engine/scene2d/ProtectedNode.h"
+#include "engine/scene2d/nodes/ProtectedNode.h"
 #include "engine/ui/ListView.h"
 
 #include <cstdint>

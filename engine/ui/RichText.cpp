@@ -10,8 +10,8 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene2d/text/Label.h"
-#include "engine/scene2d/Node.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/nodes/Node.h"
+#include "engine/scene2d/sprites/Sprite.h"
 
 #include <algorithm>
 #include <cctype>

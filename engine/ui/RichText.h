@@ -5,7 +5,7 @@
 #include "engine/base/math/Color.h"
 #include "engine/base/math/Geometry.h"
 #include "engine/platform/SAXParser.h"
-#include "engine/scene2d/Component.h"
+#include "engine/scene2d/nodes/Component.h"
 #include "engine/ui/Widget.h"
 
 #include <cstdint>

@@ -5,8 +5,8 @@
 #include "engine/base/Log.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Texture2D.h"
-#include "engine/scene2d/SpriteBatchNode.h"
-#include "engine/scene2d/SpriteFrame.h"
+#include "engine/scene2d/sprites/SpriteBatchNode.h"
+#include "engine/scene2d/sprites/SpriteFrame.h"
 
 #include <algorithm>
 

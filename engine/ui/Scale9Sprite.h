@@ -2,7 +2,7 @@
 
 #include "engine/base/math/Geometry.h"
 #include "engine/base/math/Vec2.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/sprites/Sprite.h"
 
 #include <string>
 

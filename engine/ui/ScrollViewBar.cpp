@@ -3,7 +3,7 @@
 #include "engine/base/InitAutoreleased.h"
 #include "engine/base/ScriptSupport.h"
 #include "engine/base/Utils.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/sprites/Sprite.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/scene2d/ProtectedNode.h"
+#include "engine/scene2d/nodes/ProtectedNode.h"
 #include "engine/ui/ScrollView.h"
 
 #include <cstdint>

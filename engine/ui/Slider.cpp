@@ -3,9 +3,9 @@
 #include "engine/base/InitAutoreleased.h"
 #include "engine/base/ObjectFactory.h"
 #include "engine/base/events/Touch.h"
-#include "engine/scene2d/Camera.h"
-#include "engine/scene2d/Sprite.h"
-#include "engine/scene2d/SpriteFrame.h"
+#include "engine/scene2d/nodes/Camera.h"
+#include "engine/scene2d/sprites/Sprite.h"
+#include "engine/scene2d/sprites/SpriteFrame.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/Scale9Sprite.h"
 

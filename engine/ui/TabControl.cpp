@@ -4,7 +4,7 @@
 #include "engine/base/KeepAlive.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene2d/text/Label.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/sprites/Sprite.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/TitleFont.h"

@@ -3,7 +3,7 @@
 #include "engine/base/math/Color.h"
 #include "engine/renderer/FontDefinition.h"
 #include "engine/scene2d/text/Label.h"
-#include "engine/scene2d/Protocols.h"
+#include "engine/scene2d/nodes/Protocols.h"
 #include "engine/ui/Widget.h"
 
 #include <string>

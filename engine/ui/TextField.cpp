@@ -4,7 +4,7 @@
 #include "engine/base/ObjectFactory.h"
 #include "engine/base/TextUtils.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/scene2d/Camera.h"
+#include "engine/scene2d/nodes/Camera.h"
 #include "engine/ui/Helper.h"
 
 #include <algorithm>

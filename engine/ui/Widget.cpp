@@ -10,7 +10,7 @@
 #include "engine/base/events/EventListenerTouch.h"
 #include "engine/base/events/Touch.h"
 #include "engine/renderer/GLProgramState.h"
-#include "engine/scene2d/Camera.h"
+#include "engine/scene2d/nodes/Camera.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/LayoutComponent.h"
 

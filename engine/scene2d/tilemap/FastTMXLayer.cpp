@@ -15,8 +15,8 @@
 #include "engine/renderer/TextureCache.h"
 #include "engine/renderer/VertexBuffer.h"
 #include "engine/renderer/VertexData.h"
-#include "engine/scene2d/Camera.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/nodes/Camera.h"
+#include "engine/scene2d/sprites/Sprite.h"
 #include "engine/scene2d/tilemap/TMXTileSupport.h"
 #include "engine/scene2d/tilemap/TMXXMLParser.h"
 

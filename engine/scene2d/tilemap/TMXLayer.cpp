@@ -7,7 +7,7 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/renderer/TextureCache.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/sprites/Sprite.h"
 #include "engine/scene2d/tilemap/TMXTileSupport.h"
 #include "engine/scene2d/tilemap/TMXXMLParser.h"
 

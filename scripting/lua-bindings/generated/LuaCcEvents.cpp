@@ -21,7 +21,7 @@
 #include "engine/base/events/EventListenerTouch.h"
 #include "engine/base/events/EventMouse.h"
 #include "engine/base/events/EventTouch.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "engine/ui/Widget.h"
 #include "scripting/lua-bindings/binder/BinderTexture.h"
 

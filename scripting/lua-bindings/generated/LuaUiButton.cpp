@@ -5,7 +5,7 @@
 #include "scripting/lua-bindings/generated/LuaUiClasses.h"
 
 #include "engine/scene2d/text/Label.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/sprites/Sprite.h"
 #include "engine/ui/AbstractCheckButton.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"

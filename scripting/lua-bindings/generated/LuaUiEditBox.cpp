@@ -4,7 +4,7 @@
 #include "scripting/lua-bindings/generated/LuaUiCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaUiClasses.h"
 
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/LayoutComponent.h"
 #include "engine/ui/Scale9Sprite.h"

@@ -1,6 +1,6 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/LayoutComponent.h"
 

@@ -3,7 +3,7 @@
 #include "engine/base/events/EventKeyboard.h"
 #include "engine/base/events/EventListenerFocus.h"
 #include "engine/base/events/EventListenerTouch.h"
-#include "engine/scene2d/Camera.h"
+#include "engine/scene2d/nodes/Camera.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Widget.h"
 

@@ -7,7 +7,7 @@
 #include "engine/editor-support/studio/armature/JsonValueReader.h"
 #include "engine/editor-support/studio/format/BinaryFileLoader.h"
 #include "engine/editor-support/studio/readers/ReaderSupport.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "engine/scene2d/actions/CompositeActions.h"
 #include "engine/scene2d/actions/IntervalActions.h"
 #include "engine/ui/Helper.h"

@@ -7,7 +7,7 @@
 #include "engine/editor-support/studio/older/GUIReader.h"
 #include "engine/editor-support/studio/older/StudioJson.h"
 #include "engine/editor-support/studio/readers/WidgetReaderProtocol.h"
-#include "engine/scene2d/SpriteFrameCache.h"
+#include "engine/scene2d/sprites/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/ImageView.h"

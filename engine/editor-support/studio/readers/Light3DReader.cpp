@@ -3,7 +3,7 @@
 #include "engine/base/ObjectFactory.h"
 #include "engine/editor-support/studio/readers/Node3DReader.h"
 #include "engine/editor-support/studio/readers/ReaderSupport.h"
-#include "engine/scene2d/Light.h"
+#include "engine/scene2d/nodes/Light.h"
 
 #include <tinyxml2.h>
 

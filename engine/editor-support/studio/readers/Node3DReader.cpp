@@ -4,7 +4,7 @@
 #include "engine/editor-support/studio/format/CsbConverter.h"
 #include "engine/editor-support/studio/readers/NodeReader.h"
 #include "engine/editor-support/studio/readers/ReaderSupport.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 #include <tinyxml2.h>
 

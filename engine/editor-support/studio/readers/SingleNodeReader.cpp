@@ -3,7 +3,7 @@
 #include "engine/base/ObjectFactory.h"
 #include "engine/editor-support/studio/readers/NodeReader.h"
 #include "engine/editor-support/studio/readers/ReaderSupport.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 namespace vevedstudio {
 

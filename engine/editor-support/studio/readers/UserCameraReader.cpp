@@ -5,7 +5,7 @@
 #include "engine/editor-support/studio/readers/GameNode3DReader.h"
 #include "engine/editor-support/studio/readers/Node3DReader.h"
 #include "engine/editor-support/studio/readers/ReaderSupport.h"
-#include "engine/scene2d/Camera.h"
+#include "engine/scene2d/nodes/Camera.h"
 #include "engine/scene3d/CameraBackgroundBrush.h"
 
 #include <tinyxml2.h>

@@ -11,7 +11,7 @@
 #include "engine/renderer/TextureCache.h"
 #include "engine/renderer/VertexAttribBinding.h"
 #include "engine/renderer/VertexBuffer.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "engine/scene3d/MeshIndexData.h"
 #include "engine/scene3d/MeshVertexData.h"
 

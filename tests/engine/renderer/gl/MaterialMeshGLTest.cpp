@@ -9,8 +9,8 @@
 #include "engine/renderer/Technique.h"
 #include "engine/renderer/VertexAttribBinding.h"
 #include "engine/renderer/VertexBuffer.h"
-#include "engine/scene2d/Node.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Node.h"
+#include "engine/scene2d/nodes/Scene.h"
 #include "engine/scene3d/MeshIndexData.h"
 #include "engine/scene3d/MeshVertexData.h"
 

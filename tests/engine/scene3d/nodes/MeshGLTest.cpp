@@ -10,7 +10,7 @@
 #include "engine/renderer/UniformValue.h"
 #include "engine/renderer/VertexBuffer.h"
 #include "engine/renderer/VertexData.h"
-#include "engine/scene2d/Light.h"
+#include "engine/scene2d/nodes/Light.h"
 #include "engine/scene3d/Mesh.h"
 #include "engine/scene3d/MeshIndexData.h"
 #include "engine/scene3d/MeshSkin.h"

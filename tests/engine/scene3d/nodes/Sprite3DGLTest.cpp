@@ -3,7 +3,7 @@
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Pass.h"
 #include "engine/renderer/Technique.h"
-#include "engine/scene2d/Light.h"
+#include "engine/scene2d/nodes/Light.h"
 #include "engine/scene2d/actions/CompositeActions.h"
 #include "engine/scene3d/AttachNode.h"
 #include "engine/scene3d/Mesh.h"

@@ -1,6 +1,6 @@
 #include "engine/base/ObjectFactory.h"
 #include "engine/scene2d/text/Label.h"
-#include "engine/scene2d/SpriteFrame.h"
+#include "engine/scene2d/sprites/SpriteFrame.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/RadioButton.h"

@@ -1,4 +1,4 @@
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/sprites/Sprite.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/RadioButton.h"
 

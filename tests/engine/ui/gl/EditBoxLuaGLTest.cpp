@@ -1,7 +1,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
 #include "engine/platform/GLViewImpl.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Scene.h"
 #include "engine/ui/EditBox.h"
 #include "scripting/lua-engine/ToluaFix.h"
 

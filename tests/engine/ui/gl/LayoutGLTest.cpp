@@ -2,10 +2,10 @@
 // stencil and scissor clipping read back from the window.
 
 #include "engine/platform/GL.h"
-#include "engine/scene2d/DrawNode.h"
-#include "engine/scene2d/Layer.h"
-#include "engine/scene2d/Scene.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/drawing/DrawNode.h"
+#include "engine/scene2d/nodes/Layer.h"
+#include "engine/scene2d/nodes/Scene.h"
+#include "engine/scene2d/sprites/Sprite.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/PageView.h"

@@ -2,7 +2,7 @@
 // test clock: page turning by swipe speed, the turning event, the indicator.
 
 #include "engine/base/ObjectFactory.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/sprites/Sprite.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/LayoutComponent.h"
 #include "engine/ui/PageView.h"

@@ -3,7 +3,7 @@
 
 #include "engine/platform/Application.h"
 #include "engine/scene2d/text/Label.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/sprites/Sprite.h"
 #include "engine/ui/RichText.h"
 
 #include "engine/ui/gl/WidgetGLSupport.h"

@@ -1,9 +1,9 @@
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
-#include "engine/scene2d/Scene.h"
-#include "engine/scene2d/SpriteFrame.h"
-#include "engine/scene2d/SpriteFrameCache.h"
+#include "engine/scene2d/nodes/Scene.h"
+#include "engine/scene2d/sprites/SpriteFrame.h"
+#include "engine/scene2d/sprites/SpriteFrameCache.h"
 #include "engine/ui/Scale9Sprite.h"
 
 #include "engine/platform/ImageTestSupport.h"

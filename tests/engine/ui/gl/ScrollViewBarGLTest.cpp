@@ -1,5 +1,5 @@
 #include "engine/renderer/TextureCache.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/sprites/Sprite.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/ScrollViewBar.h"
 

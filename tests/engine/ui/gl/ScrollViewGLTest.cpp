@@ -1,6 +1,6 @@
 #include "engine/base/ObjectFactory.h"
 #include "engine/platform/Device.h"
-#include "engine/scene2d/Layer.h"
+#include "engine/scene2d/nodes/Layer.h"
 #include "engine/scene2d/actions/TweenFunction.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/ScrollViewBar.h"

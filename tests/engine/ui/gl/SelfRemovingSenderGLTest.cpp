@@ -4,7 +4,7 @@
 // the free).
 
 #include "engine/base/InitAutoreleased.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Scene.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/Layout.h"

@@ -3,8 +3,8 @@
 // scale-9 switch, and the cut progress image read back.
 
 #include "engine/base/ObjectFactory.h"
-#include "engine/scene2d/Scene.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/nodes/Scene.h"
+#include "engine/scene2d/sprites/Sprite.h"
 #include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/Slider.h"
 

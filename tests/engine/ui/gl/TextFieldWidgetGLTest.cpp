@@ -4,7 +4,7 @@
 #include "engine/base/events/IMEDispatcher.h"
 #include "engine/scene2d/text/FontAtlasCache.h"
 #include "engine/scene2d/text/FontFNT.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Scene.h"
 #include "engine/ui/TextField.h"
 
 #include "engine/scene2d/text/FntTestSupport.h"

@@ -4,7 +4,7 @@
 #include "engine/scene2d/text/FontAtlasCache.h"
 #include "engine/scene2d/text/FontFNT.h"
 #include "engine/scene2d/text/Label.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/TabControl.h"
 #include "engine/ui/Text.h"

@@ -9,7 +9,7 @@
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramState.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 #include "engine/platform/ImageTestSupport.h"
 #include "engine/scene2d/text/FntTestSupport.h"

@@ -6,8 +6,8 @@
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/ccShaders.h"
-#include "engine/scene2d/Camera.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Camera.h"
+#include "engine/scene2d/nodes/Node.h"
 
 #include "support/GLTestFixture.h"
 #include "support/NavMeshFiles.h"

@@ -2,7 +2,7 @@
 // context.
 
 #include "engine/base/AutoreleasePool.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "engine/scene2d/actions/ProgressActions.h"
 #include "engine/ui/LoadingBar.h"
 

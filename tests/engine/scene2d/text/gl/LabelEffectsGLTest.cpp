@@ -3,7 +3,7 @@
 // strikethrough.
 
 #include "engine/renderer/GLProgramCache.h"
-#include "engine/scene2d/DrawNode.h"
+#include "engine/scene2d/drawing/DrawNode.h"
 
 #include "LabelSupport.h"
 

@@ -1,7 +1,7 @@
 #include "OlderFilesFixture.h"
 
 #include "engine/base/ObjectFactory.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"

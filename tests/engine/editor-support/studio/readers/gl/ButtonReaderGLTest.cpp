@@ -1,8 +1,8 @@
 #include "WidgetFormsFixture.h"
 
 #include "engine/editor-support/studio/readers/ButtonReader.h"
-#include "engine/scene2d/SpriteFrame.h"
-#include "engine/scene2d/SpriteFrameCache.h"
+#include "engine/scene2d/sprites/SpriteFrame.h"
+#include "engine/scene2d/sprites/SpriteFrameCache.h"
 #include "engine/scene2d/text/Label.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Scale9Sprite.h"

@@ -7,7 +7,7 @@
 #include "engine/editor-support/studio/readers/NodeReader.h"
 #include "engine/editor-support/studio/readers/NodeReaderProtocol.h"
 #include "engine/editor-support/studio/readers/SingleNodeReader.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/PageView.h"
