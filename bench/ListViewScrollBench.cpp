@@ -13,8 +13,8 @@
 #include "engine/scene2d/nodes/Scene.h"
 #include "engine/scene2d/sprites/Sprite.h"
 #include "engine/scene2d/sprites/SpriteFrame.h"
-#include "engine/ui/ImageView.h"
-#include "engine/ui/ListView.h"
+#include "engine/ui/controls/ImageView.h"
+#include "engine/ui/scroll/ListView.h"
 
 #include "bench/BenchWindow.h"
 #include "support/Finger.h"

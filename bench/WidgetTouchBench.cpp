@@ -11,7 +11,7 @@
 #include "engine/base/events/Touch.h"
 #include "engine/scene2d/nodes/Node.h"
 #include "engine/scene2d/nodes/Scene.h"
-#include "engine/ui/Widget.h"
+#include "engine/ui/widget/Widget.h"
 
 #include "support/HeadlessGLView.h"
 

@@ -14,7 +14,7 @@
 #include "engine/editor-support/studio/older/SceneReader.h"
 #include "engine/editor-support/studio/triggers/TriggerMng.h"
 #include "engine/scene2d/nodes/Node.h"
-#include "engine/ui/Widget.h"
+#include "engine/ui/widget/Widget.h"
 
 #include <cstddef>
 #include <cstdint>

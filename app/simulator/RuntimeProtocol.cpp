@@ -7,7 +7,7 @@
 #include "engine/editor-support/studio/timeline/ActionTimelineCache.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene2d/nodes/Scene.h"
-#include "engine/ui/Helper.h"
+#include "engine/ui/widget/Helper.h"
 
 #include <tinyxml2.h>
 

@@ -10,7 +10,7 @@
 #include "engine/scene2d/sprites/Sprite.h"
 #include "engine/scene2d/particles/ParticleSystemQuad.h"
 #include "engine/scene2d/text/Label.h"
-#include "engine/ui/Scale9Sprite.h"
+#include "engine/ui/widget/Scale9Sprite.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 
 #include <new>

@@ -5,7 +5,7 @@
 
 #include "engine/editor-support/studio/loader/CSLoader.h"
 #include "engine/scene2d/nodes/Node.h"
-#include "engine/ui/Widget.h"
+#include "engine/ui/widget/Widget.h"
 
 #include <string>
 #include <vector>

@@ -6,7 +6,7 @@
 #include "engine/scene2d/nodes/Protocols.h"
 #include "engine/scene2d/actions/IntervalActions.h"
 #include "engine/scene2d/text/Label.h"
-#include "engine/ui/Scale9Sprite.h"
+#include "engine/ui/widget/Scale9Sprite.h"
 
 namespace veved2d {
 namespace extension {

@@ -2,7 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/scene2d/drawing/ProgressTimer.h"
-#include "engine/ui/LoadingBar.h"
+#include "engine/ui/controls/LoadingBar.h"
 
 namespace veved2d {
 

@@ -14,7 +14,7 @@
 #include "engine/scene2d/drawing/ProgressTimer.h"
 #include "engine/scene2d/sprites/SpriteFrame.h"
 #include "engine/scene2d/text/Label.h"
-#include "engine/ui/Scale9Sprite.h"
+#include "engine/ui/widget/Scale9Sprite.h"
 #include "scripting/lua-bindings/binder/BinderTexture.h"
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 #include "scripting/lua-bindings/generated/LuaExtensionCatalogue.h"

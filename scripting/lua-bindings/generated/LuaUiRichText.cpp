@@ -6,7 +6,7 @@
 #include "scripting/lua-bindings/generated/LuaUiClasses.h"
 
 #include "engine/scene2d/nodes/Node.h"
-#include "engine/ui/RichText.h"
+#include "engine/ui/text/RichText.h"
 
 namespace veved2d {
 

@@ -6,7 +6,7 @@
 
 #include "engine/scene2d/sprites/Sprite.h"
 #include "engine/scene2d/sprites/SpriteFrame.h"
-#include "engine/ui/Scale9Sprite.h"
+#include "engine/ui/widget/Scale9Sprite.h"
 
 namespace veved2d {
 

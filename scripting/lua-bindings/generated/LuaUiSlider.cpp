@@ -5,7 +5,7 @@
 #include "scripting/lua-bindings/generated/LuaUiClasses.h"
 
 #include "engine/scene2d/sprites/Sprite.h"
-#include "engine/ui/Slider.h"
+#include "engine/ui/controls/Slider.h"
 
 namespace veved2d {
 

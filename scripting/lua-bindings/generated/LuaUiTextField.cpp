@@ -6,7 +6,7 @@
 #include "scripting/lua-bindings/generated/LuaUiClasses.h"
 
 #include "engine/scene2d/nodes/Camera.h"
-#include "engine/ui/TextField.h"
+#include "engine/ui/text/TextField.h"
 
 #include <string>
 

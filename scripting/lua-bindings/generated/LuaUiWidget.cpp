@@ -6,8 +6,8 @@
 
 #include "engine/base/events/Touch.h"
 #include "engine/scene2d/nodes/Camera.h"
-#include "engine/ui/LayoutParameter.h"
-#include "engine/ui/Widget.h"
+#include "engine/ui/layout/LayoutParameter.h"
+#include "engine/ui/widget/Widget.h"
 
 namespace veved2d {
 

@@ -10,8 +10,8 @@
 #include "engine/scene2d/nodes/Node.h"
 #include "engine/scene2d/actions/CompositeActions.h"
 #include "engine/scene2d/actions/IntervalActions.h"
-#include "engine/ui/Helper.h"
-#include "engine/ui/Layout.h"
+#include "engine/ui/widget/Helper.h"
+#include "engine/ui/layout/Layout.h"
 
 #include <algorithm>
 #include <cstring>

@@ -16,7 +16,7 @@
 #include "engine/scene2d/sprites/SpriteFrameCache.h"
 #include "engine/scene2d/particles/ParticleSystemQuad.h"
 #include "engine/scene2d/tilemap/TMXTiledMap.h"
-#include "engine/ui/Widget.h"
+#include "engine/ui/widget/Widget.h"
 
 #include <cstring>
 

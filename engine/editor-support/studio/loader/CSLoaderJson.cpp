@@ -15,9 +15,9 @@
 #include "engine/scene2d/sprites/SpriteFrameCache.h"
 #include "engine/scene2d/particles/ParticleSystemQuad.h"
 #include "engine/scene2d/tilemap/TMXTiledMap.h"
-#include "engine/ui/Layout.h"
-#include "engine/ui/ListView.h"
-#include "engine/ui/PageView.h"
+#include "engine/ui/layout/Layout.h"
+#include "engine/ui/scroll/ListView.h"
+#include "engine/ui/scroll/PageView.h"
 
 #include <memory>
 

@@ -17,7 +17,7 @@
 #include "engine/scene2d/sprites/SpriteFrame.h"
 #include "engine/scene2d/sprites/SpriteFrameCache.h"
 #include "engine/scene2d/actions/InstantActions.h"
-#include "engine/ui/Scale9Sprite.h"
+#include "engine/ui/widget/Scale9Sprite.h"
 
 #include <map>
 #include <string>

@@ -5,7 +5,7 @@
 #include "engine/editor-support/studio/timeline/ActionTimeline.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene2d/nodes/Node.h"
-#include "engine/ui/Widget.h"
+#include "engine/ui/widget/Widget.h"
 #include "support/CallbackHandlerNode.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"

@@ -3,7 +3,7 @@
 #include "engine/extensions/GUI/ControlButton.h"
 #include "engine/scene2d/nodes/Protocols.h"
 #include "engine/scene2d/text/Label.h"
-#include "engine/ui/Scale9Sprite.h"
+#include "engine/ui/widget/Scale9Sprite.h"
 #include "support/LogCapture.h"
 
 #include <string>

@@ -11,7 +11,7 @@
 #include "engine/scene2d/sprites/Sprite.h"
 #include "engine/scene2d/sprites/SpriteFrameCache.h"
 #include "engine/scene2d/text/Label.h"
-#include "engine/ui/Scale9Sprite.h"
+#include "engine/ui/widget/Scale9Sprite.h"
 #include "support/TempResourceRoot.h"
 
 #include <functional>

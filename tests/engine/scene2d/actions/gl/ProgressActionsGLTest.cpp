@@ -4,7 +4,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/scene2d/nodes/Node.h"
 #include "engine/scene2d/actions/ProgressActions.h"
-#include "engine/ui/LoadingBar.h"
+#include "engine/ui/controls/LoadingBar.h"
 
 #include "support/GLTestFixture.h"
 

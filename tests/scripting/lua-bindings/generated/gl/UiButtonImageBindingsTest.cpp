@@ -1,9 +1,9 @@
 #include "engine/scene2d/sprites/SpriteFrame.h"
 #include "engine/scene2d/sprites/SpriteFrameCache.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/CheckBox.h"
-#include "engine/ui/Helper.h"
-#include "engine/ui/LoadingBar.h"
+#include "engine/ui/controls/Button.h"
+#include "engine/ui/controls/CheckBox.h"
+#include "engine/ui/widget/Helper.h"
+#include "engine/ui/controls/LoadingBar.h"
 #include "support/LuaBindingTexts.h"
 #include "support/LuaUiRowsFixture.h"
 

@@ -12,7 +12,7 @@
 #include "engine/base/ObjectFactory.h"
 #include "engine/scene2d/sprites/Sprite.h"
 #include "engine/scene2d/particles/ParticleSystemQuad.h"
-#include "engine/ui/Layout.h"
+#include "engine/ui/layout/Layout.h"
 
 #include "engine/audio/AudioFixtures.h"
 #include "support/ArmatureBinaryWriter.h"
