@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/platform/Application.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 class CClientKernel;
 

@@ -4,7 +4,7 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/math/Vec3.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "engine/scene2d/actions/ActionEase.h"
 #include "engine/scene2d/actions/ActionManager.h"
 #include "engine/scene2d/actions/IntervalActions.h"

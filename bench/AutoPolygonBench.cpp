@@ -3,7 +3,7 @@
 // does first.
 
 #include "engine/platform/Image.h"
-#include "engine/scene2d/AutoPolygon.h"
+#include "engine/scene2d/sprites/AutoPolygon.h"
 
 #include "bench/PngDecode.h"
 #include "tests/support/TempDir.h"

@@ -9,10 +9,10 @@
 #include "engine/base/Director.h"
 #include "engine/platform/GL.h"
 #include "engine/scene2d/text/Label.h"
-#include "engine/scene2d/Scene.h"
-#include "engine/scene2d/SpriteFrame.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Scale9Sprite.h"
+#include "engine/scene2d/nodes/Scene.h"
+#include "engine/scene2d/sprites/SpriteFrame.h"
+#include "engine/ui/controls/Button.h"
+#include "engine/ui/widget/Scale9Sprite.h"
 
 #include "bench/BenchWindow.h"
 

@@ -11,7 +11,7 @@
 #include "engine/editor-support/studio/loader/CSLoader.h"
 #include "engine/editor-support/studio/timeline/ActionTimeline.h"
 #include "engine/platform/Image.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/sprites/Sprite.h"
 #include "engine/scene2d/actions/ActionManager.h"
 #include "engine/scene2d/actions/IntervalActions.h"
 #include "support/TempDir.h"

@@ -15,7 +15,7 @@
 #include "engine/renderer/shaders/GLProgramCache.h"
 #include "engine/renderer/shaders/GLStateCache.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/scene2d/DrawNode.h"
+#include "engine/scene2d/drawing/DrawNode.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 // places one more; and all against the parent).
 
 #include "engine/base/AutoreleasePool.h"
-#include "engine/ui/Layout.h"
-#include "engine/ui/LayoutParameter.h"
+#include "engine/ui/layout/Layout.h"
+#include "engine/ui/layout/LayoutParameter.h"
 
 #include <benchmark/benchmark.h>
 

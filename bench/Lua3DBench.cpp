@@ -6,7 +6,7 @@
 #include "engine/base/ScriptSupport.h"
 #include "engine/base/math/AABB.h"
 #include "engine/platform/Image.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Scene.h"
 #include "engine/scene3d/nodes/Sprite3D.h"
 #include "engine/scene3d/environment/Terrain.h"
 #include "scripting/lua-bindings/manual/Lua3DManual.h"

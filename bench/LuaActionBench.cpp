@@ -7,7 +7,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/ScriptSupport.h"
 #include "engine/base/Scheduler.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "engine/scene2d/actions/ActionManager.h"
 #include "engine/scene2d/actions/CompositeActions.h"
 #include "engine/scene2d/actions/InstantActions.h"

@@ -8,7 +8,7 @@
 #include "engine/base/events/Touch.h"
 #include "engine/extensions/GUI/ControlButton.h"
 #include "engine/extensions/GUI/ControlSlider.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Scene.h"
 #include "scripting/lua-bindings/generated/LuaStudioModules.h"
 #include "scripting/lua-bindings/manual/LuaExtensionManual.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"

@@ -7,7 +7,7 @@
 #include "engine/physics/physics2d/PhysicsBody.h"
 #include "engine/physics/physics2d/PhysicsContact.h"
 #include "engine/physics/physics2d/PhysicsWorld.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Scene.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "scripting/lua-engine/ToluaFix.h"
 

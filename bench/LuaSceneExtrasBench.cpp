@@ -6,7 +6,7 @@
 
 #include "bench/BenchWindow.h"
 #include "engine/base/math/Mat4.h"
-#include "engine/scene2d/DrawNode.h"
+#include "engine/scene2d/drawing/DrawNode.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaEngine.h"
 

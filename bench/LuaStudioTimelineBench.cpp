@@ -8,7 +8,7 @@
 #include "engine/editor-support/studio/timeline/ActionTimeline.h"
 #include "engine/editor-support/studio/timeline/Frame.h"
 #include "engine/editor-support/studio/timeline/Timeline.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "scripting/lua-bindings/binder/BinderHandler.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaEngine.h"

@@ -6,7 +6,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/platform/GLViewImpl.h"
-#include "engine/scene2d/MotionStreak.h"
+#include "engine/scene2d/drawing/MotionStreak.h"
 
 #include <benchmark/benchmark.h>
 

@@ -14,8 +14,8 @@
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/renderer/textures/TextureCache.h"
 #include "engine/scene2d/grid/NodeGrid.h"
-#include "engine/scene2d/Scene.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/nodes/Scene.h"
+#include "engine/scene2d/sprites/Sprite.h"
 #include "engine/scene2d/grid/TileGridEffects.h"
 #include "engine/scene2d/grid/VertexGridEffects.h"
 

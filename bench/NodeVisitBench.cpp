@@ -4,7 +4,7 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/math/Mat4.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 #include <benchmark/benchmark.h>
 

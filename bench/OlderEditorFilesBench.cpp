@@ -10,9 +10,9 @@
 #include "engine/editor-support/studio/components/ComRender.h"
 #include "engine/editor-support/studio/older/GUIReader.h"
 #include "engine/editor-support/studio/older/SceneReader.h"
-#include "engine/scene2d/Sprite.h"
-#include "engine/ui/ImageView.h"
-#include "engine/ui/Layout.h"
+#include "engine/scene2d/sprites/Sprite.h"
+#include "engine/ui/controls/ImageView.h"
+#include "engine/ui/layout/Layout.h"
 #include "support/TempDir.h"
 
 #include <benchmark/benchmark.h>

@@ -13,8 +13,8 @@
 #include "engine/physics/physics3d/Physics3DObject.h"
 #include "engine/physics/physics3d/Physics3DShape.h"
 #include "engine/physics/physics3d/Physics3DWorld.h"
-#include "engine/scene2d/Node.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Node.h"
+#include "engine/scene2d/nodes/Scene.h"
 #include "support/HeadlessGLView.h"
 
 #include <benchmark/benchmark.h>

@@ -7,9 +7,9 @@
 
 #include "engine/base/Director.h"
 #include "engine/platform/GL.h"
-#include "engine/scene2d/RenderTexture.h"
-#include "engine/scene2d/Scene.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/drawing/RenderTexture.h"
+#include "engine/scene2d/nodes/Scene.h"
+#include "engine/scene2d/sprites/Sprite.h"
 
 #include "bench/BenchWindow.h"
 

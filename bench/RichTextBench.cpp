@@ -7,7 +7,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Value.h"
 #include "engine/scene2d/text/Label.h"
-#include "engine/ui/RichText.h"
+#include "engine/ui/text/RichText.h"
 
 #include "bench/BenchWindow.h"
 

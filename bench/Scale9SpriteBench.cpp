@@ -10,10 +10,10 @@
 
 #include "engine/base/Director.h"
 #include "engine/platform/GL.h"
-#include "engine/scene2d/Scene.h"
-#include "engine/scene2d/Sprite.h"
-#include "engine/scene2d/SpriteFrame.h"
-#include "engine/ui/Scale9Sprite.h"
+#include "engine/scene2d/nodes/Scene.h"
+#include "engine/scene2d/sprites/Sprite.h"
+#include "engine/scene2d/sprites/SpriteFrame.h"
+#include "engine/ui/widget/Scale9Sprite.h"
 
 #include <benchmark/benchmark.h>
 

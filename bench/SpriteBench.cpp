@@ -16,8 +16,8 @@
 #include "engine/platform/Image.h"
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/renderer/textures/TextureCache.h"
-#include "engine/scene2d/Scene.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/nodes/Scene.h"
+#include "engine/scene2d/sprites/Sprite.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "scripting/lua-engine/LuaStack.h"
 

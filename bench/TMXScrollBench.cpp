@@ -11,8 +11,8 @@
 #include "engine/platform/GL.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/platform/Image.h"
-#include "engine/scene2d/Camera.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Camera.h"
+#include "engine/scene2d/nodes/Scene.h"
 #include "engine/scene2d/tilemap/FastTMXTiledMap.h"
 #include "engine/scene2d/tilemap/TMXTiledMap.h"
 

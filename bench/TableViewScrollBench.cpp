@@ -10,8 +10,8 @@
 #include "engine/base/Director.h"
 #include "engine/extensions/GUI/TableView.h"
 #include "engine/platform/GL.h"
-#include "engine/scene2d/Scene.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/nodes/Scene.h"
+#include "engine/scene2d/sprites/Sprite.h"
 
 #include "bench/BenchWindow.h"
 

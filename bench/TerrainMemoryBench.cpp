@@ -8,8 +8,8 @@
 #include "bench/PeakMemory.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/platform/Image.h"
-#include "engine/scene2d/Camera.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Camera.h"
+#include "engine/scene2d/nodes/Scene.h"
 #include "engine/scene3d/environment/Terrain.h"
 #include "tests/support/TempDir.h"
 

@@ -16,8 +16,8 @@
 #include "engine/editor-support/studio/timeline/SkeletonNode.h"
 #include "engine/platform/GL.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/scene2d/Node.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/nodes/Node.h"
+#include "engine/scene2d/sprites/Sprite.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,8 +10,8 @@
 
 #include "engine/base/Director.h"
 #include "engine/platform/GL.h"
-#include "engine/scene2d/Scene.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/nodes/Scene.h"
+#include "engine/scene2d/sprites/Sprite.h"
 #include "engine/scene2d/transitions/TransitionPageTurn.h"
 #include "engine/scene2d/transitions/Transitions.h"
 

@@ -7,7 +7,7 @@
 #include "bench/BenchWindow.h"
 #include "bench/LuaLoop.h"
 #include "engine/base/AutoreleasePool.h"
-#include "engine/ui/RichText.h"
+#include "engine/ui/text/RichText.h"
 #include "scripting/lua-bindings/manual/LuaUiManualBindings.h"
 #include "scripting/lua-engine/LuaEngine.h"
 

@@ -5,9 +5,9 @@
 
 #include "bench/BenchWindow.h"
 #include "bench/LuaLoop.h"
-#include "engine/ui/Layout.h"
-#include "engine/ui/LoadingBar.h"
-#include "engine/ui/ScrollView.h"
+#include "engine/ui/layout/Layout.h"
+#include "engine/ui/controls/LoadingBar.h"
+#include "engine/ui/scroll/ScrollView.h"
 #include "scripting/lua-bindings/manual/LuaUiManualBindings.h"
 #include "scripting/lua-engine/LuaEngine.h"
 

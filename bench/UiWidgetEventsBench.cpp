@@ -5,9 +5,9 @@
 // Text:setString) against plain lua_CFunctions making the same engine calls.
 
 #include "engine/base/ScriptSupport.h"
-#include "engine/scene2d/Scene.h"
-#include "engine/ui/Text.h"
-#include "engine/ui/Widget.h"
+#include "engine/scene2d/nodes/Scene.h"
+#include "engine/ui/text/Text.h"
+#include "engine/ui/widget/Widget.h"
 #include "scripting/lua-bindings/manual/LuaUiManualBindings.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaEngine.h"

@@ -11,8 +11,8 @@
 #include "engine/editor-support/studio/format/CsbConverter.h"
 #include "engine/editor-support/studio/loader/CSLoader.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Text.h"
+#include "engine/ui/controls/Button.h"
+#include "engine/ui/text/Text.h"
 #include "support/BinaryTreeWriter.h"
 #include "support/TempDir.h"
 

@@ -9,9 +9,9 @@
 #include "engine/base/events/EventListenerTouch.h"
 #include "engine/base/events/EventTouch.h"
 #include "engine/base/events/Touch.h"
-#include "engine/scene2d/Node.h"
-#include "engine/scene2d/Scene.h"
-#include "engine/ui/Widget.h"
+#include "engine/scene2d/nodes/Node.h"
+#include "engine/scene2d/nodes/Scene.h"
+#include "engine/ui/widget/Widget.h"
 
 #include "support/HeadlessGLView.h"
 

@@ -6,7 +6,7 @@
 // events: sub 1 connected, sub 2 error (the code as a word), sub 3 closed.
 
 #include "client-kernel/KernelInterfaces.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 namespace veved2d {
 class CCmd_Data;

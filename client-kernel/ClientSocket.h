@@ -4,7 +4,7 @@
 // it owns one socket service of the kernel and forwards to it.
 
 #include "client-kernel/KernelInterfaces.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 #include <lua.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 #include <cstdint>
 #include <string>

@@ -42,11 +42,11 @@ endif()
 set(VEVED_PCH_STD <algorithm> <cmath> <cstdint> <cstdlib> <cstring> <functional> <map> <memory>
   <mutex> <set> <sstream> <string> <unordered_map> <utility> <vector>)
 set(VEVED_PCH_ENGINE [["engine/base/Ref.h"]] [["engine/base/Log.h"]] [["engine/base/Director.h"]]
-  [["engine/scene2d/Node.h"]] [["engine/platform/FileUtils.h"]])
+  [["engine/scene2d/nodes/Node.h"]] [["engine/platform/FileUtils.h"]])
 set(VEVED_PCH_TESTS <gtest/gtest.h> <chrono> <fstream> <limits> <thread>
   [["engine/base/AutoreleasePool.h"]] [["engine/base/events/EventDispatcher.h"]]
-  [["engine/renderer/Renderer.h"]] [["engine/renderer/textures/Texture2D.h"]] [["engine/scene2d/Scene.h"]]
-  [["engine/scene2d/Sprite.h"]])
+  [["engine/renderer/Renderer.h"]] [["engine/renderer/textures/Texture2D.h"]] [["engine/scene2d/nodes/Scene.h"]]
+  [["engine/scene2d/sprites/Sprite.h"]])
 
 # An empty source for the targets that only make a precompiled header.
 function(_veved_pch_target name)

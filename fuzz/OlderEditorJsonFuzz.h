@@ -13,8 +13,8 @@
 #include "engine/editor-support/studio/older/GUIReader.h"
 #include "engine/editor-support/studio/older/SceneReader.h"
 #include "engine/editor-support/studio/triggers/TriggerMng.h"
-#include "engine/scene2d/Node.h"
-#include "engine/ui/Widget.h"
+#include "engine/scene2d/nodes/Node.h"
+#include "engine/ui/widget/Widget.h"
 
 #include <cstddef>
 #include <cstdint>

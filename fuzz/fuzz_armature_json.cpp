@@ -17,7 +17,7 @@
 #include "engine/platform/GLViewImpl.h"
 #include "engine/platform/Image.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/scene2d/SpriteFrameCache.h"
+#include "engine/scene2d/sprites/SpriteFrameCache.h"
 
 #include <cstddef>
 #include <cstdint>

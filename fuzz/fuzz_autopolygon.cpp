@@ -11,7 +11,7 @@
 
 #include "FuzzSupport.h"
 
-#include "engine/scene2d/AutoPolygon.h"
+#include "engine/scene2d/sprites/AutoPolygon.h"
 
 #include <algorithm>
 #include <cfloat>

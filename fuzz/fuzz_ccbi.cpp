@@ -13,14 +13,14 @@
 #include "engine/base/Scheduler.h"
 #include "engine/editor-support/builder/CCBAnimationManager.h"
 #include "engine/editor-support/builder/CCBReader.h"
-#include "engine/editor-support/builder/ClassLoaders.h"
 #include "engine/editor-support/builder/NodeLoaderLibrary.h"
+#include "engine/editor-support/builder/ClassLoaders.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/platform/Image.h"
 #include "engine/renderer/textures/TextureCache.h"
-#include "engine/scene2d/Scene.h"
-#include "engine/scene2d/SpriteFrameCache.h"
+#include "engine/scene2d/nodes/Scene.h"
+#include "engine/scene2d/sprites/SpriteFrameCache.h"
 #include "engine/scene2d/actions/AnimationCache.h"
 
 #include <cstddef>

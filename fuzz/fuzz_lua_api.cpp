@@ -14,7 +14,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/ScriptSupport.h"
 #include "engine/platform/GLViewImpl.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Scene.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaEngine.h"
 

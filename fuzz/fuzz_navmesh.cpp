@@ -11,7 +11,7 @@
 #include "engine/physics/navmesh/NavMeshAgent.h"
 #include "engine/physics/navmesh/NavMeshObstacle.h"
 #include "engine/physics/navmesh/NavMeshUtils.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "support/NavMeshFiles.h"
 
 #include <cstddef>

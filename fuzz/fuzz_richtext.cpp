@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "engine/base/AutoreleasePool.h"
-#include "engine/ui/RichText.h"
+#include "engine/ui/text/RichText.h"
 
 #include <cstddef>
 #include <cstdint>

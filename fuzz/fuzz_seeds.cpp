@@ -16,7 +16,7 @@
 #include "engine/scene2d/actions/gl/AnimationPlists.h"
 #include "engine/scene2d/particles/ParticleDefaultTexture.h"
 #include "engine/scene2d/particles/ParticleTestSupport.h"
-#include "engine/scene2d/AutoPolygonTestSupport.h"
+#include "engine/scene2d/sprites/AutoPolygonTestSupport.h"
 #include "engine/scene2d/text/FntTestSupport.h"
 #include "engine/scene2d/text/TinyTrueType.h"
 #include "engine/scene3d/particles/PUScriptTestSupport.h"

@@ -12,8 +12,8 @@
 #include "engine/editor-support/studio/actions/ActionNode.h"
 #include "engine/editor-support/studio/format/BinaryFileLoader.h"
 #include "engine/scene2d/actions/ActionManager.h"
-#include "engine/ui/Layout.h"
-#include "engine/ui/Widget.h"
+#include "engine/ui/layout/Layout.h"
+#include "engine/ui/widget/Widget.h"
 
 #include <rapidjson/document.h>
 

@@ -16,7 +16,7 @@
 #include "engine/platform/Image.h"
 #include "engine/renderer/textures/TextureCache.h"
 #include "engine/scene2d/text/Label.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/sprites/Sprite.h"
 #include "engine/scene2d/actions/CompositeActions.h"
 #include "engine/scene2d/actions/IntervalActions.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/base/math/Geometry.h"
-#include "engine/scene2d/Layer.h"
+#include "engine/scene2d/nodes/Layer.h"
 
 namespace veved2d {
 class Image;

@@ -24,7 +24,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/FileUtilsWin32.h"
 #include "engine/platform/GLView.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Scene.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "engine/editor-support/studio/loader/CSLoader.h"
 #include "engine/editor-support/studio/timeline/ActionTimelineCache.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/scene2d/Scene.h"
-#include "engine/ui/Helper.h"
+#include "engine/scene2d/nodes/Scene.h"
+#include "engine/ui/widget/Helper.h"
 
 #include <tinyxml2.h>
 

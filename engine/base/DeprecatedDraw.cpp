@@ -1,6 +1,6 @@
 #include "engine/base/DeprecatedDraw.h"
 
-#include "engine/scene2d/DrawPrimitives.h"
+#include "engine/scene2d/drawing/DrawPrimitives.h"
 
 namespace veved2d {
 

@@ -16,8 +16,8 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/renderer/textures/TextureCache.h"
-#include "engine/scene2d/Node.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/nodes/Node.h"
+#include "engine/scene2d/sprites/Sprite.h"
 
 #include <cerrno>
 #include <climits>

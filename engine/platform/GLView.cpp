@@ -8,8 +8,8 @@
 #include "engine/base/math/Mat4.h"
 #include "engine/platform/GL.h"
 #include "engine/platform/GLCoordinates.h"
-#include "engine/scene2d/Camera.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Camera.h"
+#include "engine/scene2d/nodes/Scene.h"
 
 #include <algorithm>
 #include <cmath>

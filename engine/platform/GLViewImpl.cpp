@@ -15,7 +15,7 @@
 #include "engine/platform/Image.h"
 #include "engine/platform/win32/MessageBox.h"
 #include "engine/renderer/FrameBuffer.h"
-#include "engine/scene2d/Camera.h"
+#include "engine/scene2d/nodes/Camera.h"
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>

@@ -14,8 +14,8 @@
 #include "engine/renderer/commands/PrimitiveCommand.h"
 #include "engine/renderer/materials/RenderState.h"
 #include "engine/renderer/commands/TrianglesCommand.h"
-#include "engine/scene2d/Camera.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Camera.h"
+#include "engine/scene2d/nodes/Scene.h"
 
 #include <algorithm>
 #include <cmath>

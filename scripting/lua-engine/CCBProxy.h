@@ -5,7 +5,7 @@
 // names the Lua class of a read node and stores Lua handler ids on the
 // menu items and controls of a document.
 
-#include "engine/scene2d/Layer.h"
+#include "engine/scene2d/nodes/Layer.h"
 
 namespace veved2d {
 class Node;

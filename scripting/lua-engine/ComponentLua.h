@@ -4,7 +4,7 @@
 // kept in the registry table "component", whose "onEnter", "onExit" and
 // "update" functions the component calls.
 
-#include "engine/scene2d/Component.h"
+#include "engine/scene2d/nodes/Component.h"
 
 #include <string>
 

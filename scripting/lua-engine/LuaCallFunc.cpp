@@ -1,7 +1,7 @@
 #include "scripting/lua-engine/LuaCallFunc.h"
 
 #include "engine/base/ScriptSupport.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 
 namespace veved2d {

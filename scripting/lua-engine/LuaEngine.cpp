@@ -5,7 +5,7 @@
 #include "engine/base/events/EventAcceleration.h"
 #include "engine/base/events/Touch.h"
 #include "engine/base/deprecated/__NotificationCenter.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "scripting/lua-engine/LuaPlainObjects.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/LuaRegistrars.h"

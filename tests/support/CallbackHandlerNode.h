@@ -4,8 +4,8 @@
 // callback "go" (counting its clicks), and a note of every name asked for.
 
 #include "engine/editor-support/studio/loader/CSLoader.h"
-#include "engine/scene2d/Node.h"
-#include "engine/ui/Widget.h"
+#include "engine/scene2d/nodes/Node.h"
+#include "engine/ui/widget/Widget.h"
 
 #include <string>
 #include <vector>

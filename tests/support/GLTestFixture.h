@@ -14,7 +14,7 @@
 #include "engine/platform/GL.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Scene.h"
 
 #include "support/TestClock.h"
 #include "support/GLCallCounter.h"

@@ -5,7 +5,7 @@
 // global "scene".
 
 #include "engine/base/ScriptSupport.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Scene.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "support/GLTestFixture.h"

@@ -10,7 +10,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/math/Vec2.h"
 #include "engine/platform/GLView.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Scene.h"
 
 #include "support/Finger.h"
 #include "support/HeadlessGLView.h"

@@ -13,9 +13,9 @@
 #include "engine/base/Log.h"
 #include "engine/base/events/Touch.h"
 #include "engine/base/Vector.h"
-#include "engine/scene2d/Camera.h"
-#include "engine/scene2d/Node.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Camera.h"
+#include "engine/scene2d/nodes/Node.h"
+#include "engine/scene2d/nodes/Scene.h"
 
 #include <algorithm>
 #include <cstdint>

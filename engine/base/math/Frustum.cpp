@@ -4,7 +4,7 @@
 #include "engine/base/math/AABB.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/OBB.h"
-#include "engine/scene2d/Camera.h"
+#include "engine/scene2d/nodes/Camera.h"
 
 namespace veved2d {
 

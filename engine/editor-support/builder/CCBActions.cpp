@@ -1,9 +1,9 @@
 #include "engine/editor-support/builder/CCBActions.h"
 
 #include "engine/audio/SimpleAudioEngine.h"
-#include "engine/scene2d/Node.h"
-#include "engine/scene2d/Sprite.h"
-#include "engine/scene2d/SpriteFrame.h"
+#include "engine/scene2d/nodes/Node.h"
+#include "engine/scene2d/sprites/Sprite.h"
+#include "engine/scene2d/sprites/SpriteFrame.h"
 
 namespace vevedbuilder {
 

@@ -7,10 +7,10 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/renderer/textures/TextureCache.h"
-#include "engine/scene2d/Node.h"
-#include "engine/scene2d/Scene.h"
-#include "engine/scene2d/SpriteFrame.h"
-#include "engine/scene2d/SpriteFrameCache.h"
+#include "engine/scene2d/nodes/Node.h"
+#include "engine/scene2d/nodes/Scene.h"
+#include "engine/scene2d/sprites/SpriteFrame.h"
+#include "engine/scene2d/sprites/SpriteFrameCache.h"
 
 #include <algorithm>
 #include <cctype>

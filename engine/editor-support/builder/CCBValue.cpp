@@ -1,7 +1,7 @@
 #include "engine/editor-support/builder/CCBValue.h"
 
 #include "engine/editor-support/builder/CCBReader.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 namespace vevedbuilder {
 

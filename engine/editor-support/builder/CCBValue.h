@@ -8,7 +8,7 @@
 #include "engine/base/math/Geometry.h"
 #include "engine/base/math/Vec2.h"
 #include "engine/extensions/GUI/Control.h"
-#include "engine/scene2d/MenuItem.h"
+#include "engine/scene2d/menus/MenuItem.h"
 
 namespace veved2d {
 class Node;

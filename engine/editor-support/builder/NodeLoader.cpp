@@ -9,7 +9,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/renderer/textures/TextureCache.h"
-#include "engine/scene2d/SpriteFrame.h"
+#include "engine/scene2d/sprites/SpriteFrame.h"
 #include "engine/scene2d/actions/Animation.h"
 #include "engine/scene2d/actions/AnimationCache.h"
 

@@ -12,7 +12,7 @@
 #include "engine/base/math/Vec2.h"
 #include "engine/editor-support/builder/CCBValue.h"
 #include "engine/renderer/RenderTypes.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 #include <array>
 #include <memory>

@@ -4,8 +4,8 @@
 // settings a renderer keeps. It draws nothing.
 
 #include "engine/editor-support/spine/SkeletonData.h"
-#include "engine/scene2d/Node.h"
-#include "engine/scene2d/Protocols.h"
+#include "engine/scene2d/nodes/Node.h"
+#include "engine/scene2d/nodes/Protocols.h"
 
 #include <string>
 #include <vector>

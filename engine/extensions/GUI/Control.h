@@ -3,7 +3,7 @@
 #include "engine/base/Ref.h"
 #include "engine/base/Vector.h"
 #include "engine/base/WeakRef.h"
-#include "engine/scene2d/Layer.h"
+#include "engine/scene2d/nodes/Layer.h"
 
 #include <cstdint>
 #include <unordered_map>

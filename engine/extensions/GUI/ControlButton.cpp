@@ -3,10 +3,10 @@
 #include "engine/base/Log.h"
 #include "engine/base/events/Touch.h"
 #include "engine/extensions/GUI/ControlUtils.h"
-#include "engine/scene2d/Protocols.h"
+#include "engine/scene2d/nodes/Protocols.h"
 #include "engine/scene2d/actions/IntervalActions.h"
 #include "engine/scene2d/text/Label.h"
-#include "engine/ui/Scale9Sprite.h"
+#include "engine/ui/widget/Scale9Sprite.h"
 
 namespace veved2d {
 namespace extension {

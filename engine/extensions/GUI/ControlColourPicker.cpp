@@ -4,9 +4,9 @@
 #include "engine/extensions/GUI/ControlHuePicker.h"
 #include "engine/extensions/GUI/ControlSaturationBrightnessPicker.h"
 #include "engine/extensions/GUI/ControlShared.h"
-#include "engine/scene2d/Sprite.h"
-#include "engine/scene2d/SpriteBatchNode.h"
-#include "engine/scene2d/SpriteFrameCache.h"
+#include "engine/scene2d/sprites/Sprite.h"
+#include "engine/scene2d/sprites/SpriteBatchNode.h"
+#include "engine/scene2d/sprites/SpriteFrameCache.h"
 
 #include <cmath>
 

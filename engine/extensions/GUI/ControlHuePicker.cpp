@@ -2,7 +2,7 @@
 
 #include "engine/extensions/GUI/ControlShared.h"
 #include "engine/extensions/GUI/ControlUtils.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/sprites/Sprite.h"
 
 #include <cmath>
 

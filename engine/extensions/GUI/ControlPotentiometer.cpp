@@ -2,8 +2,8 @@
 
 #include "engine/base/events/Touch.h"
 #include "engine/extensions/GUI/ControlShared.h"
-#include "engine/scene2d/ProgressTimer.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/drawing/ProgressTimer.h"
+#include "engine/scene2d/sprites/Sprite.h"
 
 #include <algorithm>
 #include <cmath>

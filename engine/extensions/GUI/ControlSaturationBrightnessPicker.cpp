@@ -1,7 +1,7 @@
 #include "engine/extensions/GUI/ControlSaturationBrightnessPicker.h"
 
 #include "engine/extensions/GUI/ControlShared.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/sprites/Sprite.h"
 
 #include <algorithm>
 #include <cmath>

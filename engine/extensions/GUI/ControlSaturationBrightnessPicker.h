@@ -3,7 +3,7 @@
 #include "engine/base/WeakRef.h"
 #include "engine/extensions/GUI/Control.h"
 #include "engine/extensions/GUI/ControlUtils.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/sprites/Sprite.h"
 
 namespace veved2d {
 namespace extension {

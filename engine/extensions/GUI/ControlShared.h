@@ -4,7 +4,7 @@
 #include "engine/base/Ref.h"
 #include "engine/base/events/EventListenerTouch.h"
 #include "engine/base/math/Color.h"
-#include "engine/scene2d/Layer.h"
+#include "engine/scene2d/nodes/Layer.h"
 #include "engine/extensions/GUI/ControlUtils.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "engine/base/events/Touch.h"
 #include "engine/extensions/GUI/ControlUtils.h"
 #include "engine/extensions/GUI/ControlShared.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/sprites/Sprite.h"
 #include "engine/scene2d/text/Label.h"
 
 namespace veved2d {

@@ -3,7 +3,7 @@
 #include "engine/base/events/Touch.h"
 #include "engine/extensions/GUI/ControlShared.h"
 #include "engine/renderer/textures/Texture2D.h"
-#include "engine/scene2d/ClippingNode.h"
+#include "engine/scene2d/drawing/ClippingNode.h"
 #include "engine/scene2d/text/Label.h"
 
 namespace veved2d {

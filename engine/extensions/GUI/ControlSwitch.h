@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/extensions/GUI/Control.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/sprites/Sprite.h"
 #include "engine/scene2d/actions/ActionTween.h"
 
 #include <string>

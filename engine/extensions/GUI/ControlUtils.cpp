@@ -1,8 +1,8 @@
 #include "engine/extensions/GUI/ControlUtils.h"
 
 #include "engine/base/Log.h"
-#include "engine/scene2d/Sprite.h"
-#include "engine/scene2d/SpriteFrameCache.h"
+#include "engine/scene2d/sprites/Sprite.h"
+#include "engine/scene2d/sprites/SpriteFrameCache.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "engine/base/math/Geometry.h"
 #include "engine/base/math/Vec2.h"
 #include "engine/renderer/commands/CustomCommand.h"
-#include "engine/scene2d/Layer.h"
+#include "engine/scene2d/nodes/Layer.h"
 #include "engine/scene2d/actions/ActionTween.h"
 
 #include <cstdint>

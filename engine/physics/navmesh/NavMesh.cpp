@@ -7,7 +7,7 @@
 #include "engine/physics/navmesh/NavMeshObstacle.h"
 #include "engine/physics/navmesh/NavMeshUtils.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Scene.h"
 
 #include <DetourCommon.h>
 #include <DetourCrowd.h>

@@ -4,8 +4,8 @@
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/Quaternion.h"
 #include "engine/physics/navmesh/NavMesh.h"
-#include "engine/scene2d/Node.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Node.h"
+#include "engine/scene2d/nodes/Scene.h"
 
 #include <DetourCommon.h>
 #include <DetourCrowd.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/base/math/Vec3.h"
-#include "engine/scene2d/Component.h"
+#include "engine/scene2d/nodes/Component.h"
 
 #include <functional>
 #include <string>

@@ -3,8 +3,8 @@
 #include "engine/base/Log.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/physics/navmesh/NavMesh.h"
-#include "engine/scene2d/Node.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Node.h"
+#include "engine/scene2d/nodes/Scene.h"
 
 #include <algorithm>
 #include <cmath>

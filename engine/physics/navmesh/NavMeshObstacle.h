@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/scene2d/Component.h"
+#include "engine/scene2d/nodes/Component.h"
 
 #include <DetourTileCache.h>
 

@@ -4,8 +4,8 @@
 #include "engine/physics/physics2d/PhysicsJoint.h"
 #include "engine/physics/physics2d/PhysicsHelper.h"
 #include "engine/physics/physics2d/PhysicsWorld.h"
-#include "engine/scene2d/Node.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Node.h"
+#include "engine/scene2d/nodes/Scene.h"
 
 #include <chipmunk/chipmunk_private.h>
 

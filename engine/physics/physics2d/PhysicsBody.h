@@ -4,7 +4,7 @@
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/Vec3.h"
 #include "engine/physics/physics2d/PhysicsShape.h"
-#include "engine/scene2d/Component.h"
+#include "engine/scene2d/nodes/Component.h"
 
 #include <vector>
 

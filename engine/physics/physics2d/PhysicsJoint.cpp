@@ -5,7 +5,7 @@
 #include "engine/physics/physics2d/PhysicsBody.h"
 #include "engine/physics/physics2d/PhysicsHelper.h"
 #include "engine/physics/physics2d/PhysicsWorld.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 #include <chipmunk/chipmunk.h>
 

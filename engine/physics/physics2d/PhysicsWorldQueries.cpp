@@ -7,8 +7,8 @@
 #include "engine/physics/physics2d/PhysicsBody.h"
 #include "engine/physics/physics2d/PhysicsHelper.h"
 #include "engine/physics/physics2d/PhysicsShape.h"
-#include "engine/scene2d/DrawNode.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/drawing/DrawNode.h"
+#include "engine/scene2d/nodes/Scene.h"
 
 #include <chipmunk/chipmunk_private.h>
 

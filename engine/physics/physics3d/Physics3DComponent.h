@@ -4,7 +4,7 @@
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/Quaternion.h"
 #include "engine/base/math/Vec3.h"
-#include "engine/scene2d/Component.h"
+#include "engine/scene2d/nodes/Component.h"
 #include "engine/scene3d/nodes/Sprite3D.h"
 
 #include <functional>

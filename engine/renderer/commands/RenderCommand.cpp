@@ -1,6 +1,6 @@
 #include "engine/renderer/commands/RenderCommand.h"
 
-#include "engine/scene2d/Camera.h"
+#include "engine/scene2d/nodes/Camera.h"
 
 #include <cstdio>
 

@@ -7,7 +7,7 @@
 #include "engine/renderer/materials/Technique.h"
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/renderer/buffers/VertexAttribBinding.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 #include <new>
 

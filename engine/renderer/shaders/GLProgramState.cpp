@@ -6,7 +6,7 @@
 #include "engine/renderer/shaders/GLProgramStateCache.h"
 #include "engine/renderer/shaders/GLStateCache.h"
 #include "engine/renderer/textures/Texture2D.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/Vector.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "engine/scene2d/actions/ActionTween.h"
 
 #include "engine/base/Log.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 namespace veved2d {
 

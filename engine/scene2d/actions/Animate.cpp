@@ -4,8 +4,8 @@
 #include "engine/base/Log.h"
 #include "engine/base/events/EventCustom.h"
 #include "engine/base/events/EventDispatcher.h"
-#include "engine/scene2d/Sprite.h"
-#include "engine/scene2d/SpriteFrame.h"
+#include "engine/scene2d/sprites/Sprite.h"
+#include "engine/scene2d/sprites/SpriteFrame.h"
 #include "engine/scene2d/actions/Animation.h"
 
 #include <algorithm>

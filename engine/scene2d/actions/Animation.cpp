@@ -3,7 +3,7 @@
 #include "engine/base/Director.h"
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/renderer/textures/TextureCache.h"
-#include "engine/scene2d/SpriteFrame.h"
+#include "engine/scene2d/sprites/SpriteFrame.h"
 
 namespace veved2d {
 

@@ -2,8 +2,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/scene2d/SpriteFrame.h"
-#include "engine/scene2d/SpriteFrameCache.h"
+#include "engine/scene2d/sprites/SpriteFrame.h"
+#include "engine/scene2d/sprites/SpriteFrameCache.h"
 #include "engine/scene2d/actions/Animation.h"
 
 namespace veved2d {

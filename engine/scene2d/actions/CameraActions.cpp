@@ -1,7 +1,7 @@
 #include "engine/scene2d/actions/CameraActions.h"
 
 #include "engine/base/math/Mat4.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "engine/scene2d/actions/CompositeActions.h"
 
 #include <algorithm>

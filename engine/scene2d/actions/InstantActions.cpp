@@ -1,8 +1,8 @@
 #include "engine/scene2d/actions/InstantActions.h"
 
 #include "engine/base/Log.h"
-#include "engine/scene2d/Node.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/nodes/Node.h"
+#include "engine/scene2d/sprites/Sprite.h"
 
 namespace veved2d {
 

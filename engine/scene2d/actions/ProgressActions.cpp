@@ -1,8 +1,8 @@
 #include "engine/scene2d/actions/ProgressActions.h"
 
 #include "engine/base/Log.h"
-#include "engine/scene2d/ProgressTimer.h"
-#include "engine/ui/LoadingBar.h"
+#include "engine/scene2d/drawing/ProgressTimer.h"
+#include "engine/ui/controls/LoadingBar.h"
 
 namespace veved2d {
 

@@ -1,7 +1,7 @@
 #include "engine/scene2d/actions/SplineActions.h"
 
 #include "engine/base/Log.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "engine/renderer/materials/RenderState.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/textures/Texture2D.h"
-#include "engine/scene2d/Camera.h"
+#include "engine/scene2d/nodes/Camera.h"
 #include "engine/scene2d/actions/Action.h"
 #include "engine/scene2d/grid/GridGrabber.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/scene2d/TreeWalks.h"
+#include "engine/scene2d/nodes/TreeWalks.h"
 #include "engine/scene2d/grid/GridBase.h"
 
 namespace veved2d {

@@ -3,7 +3,7 @@
 #include "engine/base/math/Geometry.h"
 #include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/commands/GroupCommand.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 namespace veved2d {
 

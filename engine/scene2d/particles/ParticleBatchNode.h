@@ -2,8 +2,8 @@
 
 #include "engine/renderer/commands/BatchCommand.h"
 #include "engine/renderer/RenderTypes.h"
-#include "engine/scene2d/Node.h"
-#include "engine/scene2d/Protocols.h"
+#include "engine/scene2d/nodes/Node.h"
+#include "engine/scene2d/nodes/Protocols.h"
 
 #include <string>
 #include <sys/types.h>

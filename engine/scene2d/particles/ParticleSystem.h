@@ -5,8 +5,8 @@
 #include "engine/base/math/Color.h"
 #include "engine/base/math/Vec2.h"
 #include "engine/renderer/RenderTypes.h"
-#include "engine/scene2d/Node.h"
-#include "engine/scene2d/Protocols.h"
+#include "engine/scene2d/nodes/Node.h"
+#include "engine/scene2d/nodes/Protocols.h"
 
 #include <string>
 

@@ -9,7 +9,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/renderer/textures/TextureAtlas.h"
-#include "engine/scene2d/SpriteFrame.h"
+#include "engine/scene2d/sprites/SpriteFrame.h"
 #include "engine/scene2d/particles/ParticleBatchNode.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 #include "engine/scene2d/text/FontAtlas.h"
 #include "engine/scene2d/text/FontAtlasCache.h"
 #include "engine/scene2d/text/FontFNT.h"
-#include "engine/scene2d/SpriteBatchNode.h"
+#include "engine/scene2d/sprites/SpriteBatchNode.h"
 
 #include <cfloat>
 #include <cmath>

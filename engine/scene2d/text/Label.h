@@ -8,9 +8,9 @@
 #include "engine/renderer/commands/QuadCommand.h"
 #include "engine/scene2d/text/Font.h"
 #include "engine/scene2d/text/FontFreeType.h"
-#include "engine/scene2d/Node.h"
-#include "engine/scene2d/Protocols.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/nodes/Node.h"
+#include "engine/scene2d/nodes/Protocols.h"
+#include "engine/scene2d/sprites/Sprite.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/scene2d/AtlasNode.h"
-#include "engine/scene2d/Protocols.h"
+#include "engine/scene2d/sprites/AtlasNode.h"
+#include "engine/scene2d/nodes/Protocols.h"
 
 #include <string>
 

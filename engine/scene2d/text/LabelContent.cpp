@@ -7,11 +7,11 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/renderer/textures/TextureAtlas.h"
-#include "engine/scene2d/Camera.h"
+#include "engine/scene2d/nodes/Camera.h"
 #include "engine/scene2d/text/FontAtlas.h"
 #include "engine/scene2d/text/FontAtlasCache.h"
 #include "engine/scene2d/text/Label.h"
-#include "engine/scene2d/SpriteBatchNode.h"
+#include "engine/scene2d/sprites/SpriteBatchNode.h"
 
 namespace veved2d {
 

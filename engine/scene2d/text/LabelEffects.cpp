@@ -10,7 +10,7 @@
 #include "engine/renderer/textures/TextureAtlas.h"
 #include "engine/scene2d/text/FontAtlas.h"
 #include "engine/scene2d/text/Label.h"
-#include "engine/scene2d/SpriteBatchNode.h"
+#include "engine/scene2d/sprites/SpriteBatchNode.h"
 
 namespace veved2d {
 

@@ -3,8 +3,8 @@
 #include "engine/base/math/Vec2.h"
 #include "engine/renderer/textures/FontDefinition.h"
 #include "engine/scene2d/text/Label.h"
-#include "engine/scene2d/Node.h"
-#include "engine/scene2d/Protocols.h"
+#include "engine/scene2d/nodes/Node.h"
+#include "engine/scene2d/nodes/Protocols.h"
 
 #include <string>
 

@@ -9,7 +9,7 @@
 #include "engine/scene2d/text/FontAtlas.h"
 #include "engine/scene2d/text/FontFNT.h"
 #include "engine/scene2d/text/Label.h"
-#include "engine/scene2d/SpriteBatchNode.h"
+#include "engine/scene2d/sprites/SpriteBatchNode.h"
 
 #include <algorithm>
 #include <cfloat>

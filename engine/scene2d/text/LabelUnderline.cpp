@@ -1,6 +1,6 @@
 // The underline and strikethrough lines of a label.
 
-#include "engine/scene2d/DrawNode.h"
+#include "engine/scene2d/drawing/DrawNode.h"
 #include "engine/scene2d/text/Label.h"
 
 namespace veved2d {

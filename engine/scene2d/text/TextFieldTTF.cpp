@@ -5,8 +5,8 @@
 #include "engine/base/TextUtils.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
-#include "engine/scene2d/Camera.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/nodes/Camera.h"
+#include "engine/scene2d/sprites/Sprite.h"
 
 namespace veved2d {
 

@@ -15,8 +15,8 @@
 #include "engine/renderer/textures/TextureCache.h"
 #include "engine/renderer/buffers/VertexBuffer.h"
 #include "engine/renderer/buffers/VertexData.h"
-#include "engine/scene2d/Camera.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/nodes/Camera.h"
+#include "engine/scene2d/sprites/Sprite.h"
 #include "engine/scene2d/tilemap/TMXTileSupport.h"
 #include "engine/scene2d/tilemap/TMXXMLParser.h"
 

@@ -6,7 +6,7 @@
 #include "engine/base/math/Vec2.h"
 #include "engine/renderer/commands/PrimitiveCommand.h"
 #include "engine/renderer/RenderTypes.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 #include <cstdint>
 #include <map>

@@ -7,7 +7,7 @@
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/renderer/textures/TextureAtlas.h"
 #include "engine/renderer/textures/TextureCache.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/sprites/Sprite.h"
 #include "engine/scene2d/tilemap/TMXTileSupport.h"
 #include "engine/scene2d/tilemap/TMXXMLParser.h"
 

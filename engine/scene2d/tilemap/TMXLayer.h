@@ -3,7 +3,7 @@
 #include "engine/base/Value.h"
 #include "engine/base/math/Geometry.h"
 #include "engine/base/math/Vec2.h"
-#include "engine/scene2d/SpriteBatchNode.h"
+#include "engine/scene2d/sprites/SpriteBatchNode.h"
 
 #include <cstdint>
 #include <string>

@@ -7,8 +7,8 @@
 #include "engine/base/Log.h"
 #include "engine/base/math/Geometry.h"
 #include "engine/base/math/Vec2.h"
-#include "engine/scene2d/Node.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/nodes/Node.h"
+#include "engine/scene2d/sprites/Sprite.h"
 #include "engine/scene2d/tilemap/TMXTiledMapBase.h"
 #include "engine/scene2d/tilemap/TMXXMLParser.h"
 

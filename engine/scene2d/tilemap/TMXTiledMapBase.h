@@ -3,7 +3,7 @@
 #include "engine/base/Value.h"
 #include "engine/base/Vector.h"
 #include "engine/base/math/Geometry.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "engine/scene2d/tilemap/TMXObjectGroup.h"
 
 #include <string>

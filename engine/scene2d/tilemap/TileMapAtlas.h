@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/base/Value.h"
-#include "engine/scene2d/AtlasNode.h"
+#include "engine/scene2d/sprites/AtlasNode.h"
 
 #include <string>
 

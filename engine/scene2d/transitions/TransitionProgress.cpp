@@ -2,9 +2,9 @@
 
 #include "engine/base/Director.h"
 #include "engine/platform/GL.h"
-#include "engine/scene2d/RenderTexture.h"
-#include "engine/scene2d/ProgressTimer.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/drawing/RenderTexture.h"
+#include "engine/scene2d/drawing/ProgressTimer.h"
+#include "engine/scene2d/sprites/Sprite.h"
 #include "engine/scene2d/actions/CompositeActions.h"
 #include "engine/scene2d/actions/InstantActions.h"
 #include "engine/scene2d/actions/ProgressActions.h"

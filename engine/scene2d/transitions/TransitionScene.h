@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Scene.h"
 
 #include <cstdint>
 #include <functional>

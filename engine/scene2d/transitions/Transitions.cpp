@@ -1,10 +1,10 @@
 #include "engine/scene2d/transitions/Transitions.h"
 
 #include "engine/base/Director.h"
-#include "engine/scene2d/Layer.h"
+#include "engine/scene2d/nodes/Layer.h"
 #include "engine/scene2d/grid/NodeGrid.h"
-#include "engine/scene2d/RenderTexture.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/drawing/RenderTexture.h"
+#include "engine/scene2d/sprites/Sprite.h"
 #include "engine/platform/GL.h"
 #include "engine/scene2d/actions/ActionEase.h"
 #include "engine/scene2d/actions/CameraActions.h"

@@ -5,7 +5,7 @@
 #include "engine/renderer/shaders/GLProgramCache.h"
 #include "engine/renderer/shaders/GLProgramState.h"
 #include "engine/renderer/shaders/GLStateCache.h"
-#include "engine/scene2d/Camera.h"
+#include "engine/scene2d/nodes/Camera.h"
 #include "engine/scene3d/RawGL.h"
 #include "engine/scene3d/environment/TextureCube.h"
 

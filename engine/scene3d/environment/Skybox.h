@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/renderer/commands/CustomCommand.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 #include <cstdint>
 #include <string>

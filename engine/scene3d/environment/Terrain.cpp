@@ -10,7 +10,7 @@
 #include "engine/renderer/shaders/GLStateCache.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/textures/Texture2D.h"
-#include "engine/scene2d/Camera.h"
+#include "engine/scene2d/nodes/Camera.h"
 #include "engine/scene3d/RawGL.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/RenderTypes.h"
 #include "engine/renderer/materials/RenderState.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 #include <cstdint>
 #include <string>

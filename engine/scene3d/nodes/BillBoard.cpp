@@ -3,7 +3,7 @@
 #include "engine/base/Director.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/textures/Texture2D.h"
-#include "engine/scene2d/Camera.h"
+#include "engine/scene2d/nodes/Camera.h"
 
 namespace veved2d {
 

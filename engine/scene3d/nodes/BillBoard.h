@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/base/math/Mat4.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/sprites/Sprite.h"
 
 #include <string>
 

@@ -10,7 +10,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/renderer/textures/TextureCache.h"
-#include "engine/scene2d/MotionStreakFade.h"
+#include "engine/scene2d/drawing/MotionStreakFade.h"
 
 #include <climits>
 #include <cmath>

@@ -3,8 +3,8 @@
 #include "engine/base/Vector.h"
 #include "engine/base/math/AABB.h"
 #include "engine/renderer/RenderTypes.h"
-#include "engine/scene2d/Node.h"
-#include "engine/scene2d/Protocols.h"
+#include "engine/scene2d/nodes/Node.h"
+#include "engine/scene2d/nodes/Protocols.h"
 #include "engine/scene3d/bundle/Bundle3DData.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/base/WeakRef.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "engine/scene3d/skeleton/Skeleton3D.h"
 
 namespace veved2d {

@@ -10,8 +10,8 @@
 #include "engine/base/events/EventMouse.h"
 #include "engine/platform/GLView.h"
 #include "engine/scene2d/text/Label.h"
-#include "engine/ui/EditBox.h"
-#include "engine/ui/Helper.h"
+#include "engine/ui/editbox/EditBox.h"
+#include "engine/ui/widget/Helper.h"
 
 #include <cmath>
 #include <new>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/base/events/IMEDelegate.h"
-#include "engine/ui/EditBoxImplCommon.h"
+#include "engine/ui/editbox/EditBoxImplCommon.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 // argument (0 an image file, 1 a sprite-frame name; 0 where optional).
 
 #include "engine/base/ResourceRecord.h"
-#include "engine/ui/Widget.h"
+#include "engine/ui/widget/Widget.h"
 #include "scripting/lua-bindings/binder/Binder.h"
 #include "scripting/lua-bindings/binder/BinderTexture.h"
 

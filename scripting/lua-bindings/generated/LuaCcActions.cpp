@@ -1,7 +1,7 @@
 #include "scripting/lua-bindings/generated/LuaCcCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "engine/scene2d/actions/Action.h"
 #include "engine/scene2d/actions/CameraActions.h"
 #include "engine/scene2d/actions/CompositeActions.h"

@@ -4,7 +4,7 @@
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 
 #include "engine/renderer/textures/Texture2D.h"
-#include "engine/scene2d/SpriteFrame.h"
+#include "engine/scene2d/sprites/SpriteFrame.h"
 #include "engine/scene2d/actions/Animation.h"
 #include "engine/scene2d/actions/AnimationCache.h"
 

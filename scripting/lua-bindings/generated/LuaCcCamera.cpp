@@ -5,9 +5,9 @@
 
 #include "engine/base/math/AABB.h"
 #include "engine/renderer/FrameBuffer.h"
-#include "engine/scene2d/Camera.h"
-#include "engine/scene2d/Light.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Camera.h"
+#include "engine/scene2d/nodes/Light.h"
+#include "engine/scene2d/nodes/Scene.h"
 #include "engine/scene3d/environment/CameraBackgroundBrush.h"
 #include "engine/scene3d/environment/TextureCube.h"
 #include "scripting/lua-bindings/binder/BinderLabel.h"

@@ -3,8 +3,8 @@
 #include "scripting/lua-bindings/generated/LuaCcCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 
-#include "engine/scene2d/Component.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Component.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "scripting/lua-engine/ComponentLua.h"
 
 namespace veved2d {

@@ -10,8 +10,8 @@
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/platform/GLView.h"
 #include "engine/renderer/textures/TextureCache.h"
-#include "engine/scene2d/Node.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Node.h"
+#include "engine/scene2d/nodes/Scene.h"
 #include "engine/scene2d/actions/ActionManager.h"
 #include "scripting/lua-bindings/binder/BinderTexture.h"
 

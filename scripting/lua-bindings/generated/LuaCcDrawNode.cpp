@@ -1,7 +1,7 @@
 #include "scripting/lua-bindings/generated/LuaCcCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 
-#include "engine/scene2d/DrawNode.h"
+#include "engine/scene2d/drawing/DrawNode.h"
 
 namespace veved2d {
 

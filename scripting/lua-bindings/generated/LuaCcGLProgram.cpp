@@ -9,7 +9,7 @@
 #include "engine/renderer/shaders/GLProgramCache.h"
 #include "engine/renderer/shaders/GLProgramState.h"
 #include "engine/renderer/textures/Texture2D.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "scripting/lua-bindings/binder/BinderTexture.h"
 #include "scripting/lua-bindings/binder/BinderUniform.h"
 

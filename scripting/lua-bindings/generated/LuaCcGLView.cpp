@@ -8,7 +8,7 @@
 #include "engine/platform/GLView.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Scene.h"
 #include "scripting/lua-bindings/binder/BinderLabel.h"
 #include "scripting/lua-bindings/binder/BinderTexture.h"
 

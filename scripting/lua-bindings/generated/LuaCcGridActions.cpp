@@ -2,7 +2,7 @@
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 
 #include "engine/renderer/textures/Texture2D.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "engine/scene2d/grid/GridActions.h"
 #include "engine/scene2d/grid/GridBase.h"
 #include "engine/scene2d/grid/TileGridEffects.h"

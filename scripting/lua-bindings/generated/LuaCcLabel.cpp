@@ -4,7 +4,7 @@
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/scene2d/text/Label.h"
 #include "engine/scene2d/text/LabelAtlas.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/sprites/Sprite.h"
 #include "scripting/lua-bindings/binder/BinderLabel.h"
 #include "scripting/lua-bindings/binder/BinderTexture.h"
 

@@ -1,7 +1,7 @@
 #include "scripting/lua-bindings/generated/LuaCcCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 
-#include "engine/scene2d/Layer.h"
+#include "engine/scene2d/nodes/Layer.h"
 
 namespace veved2d {
 

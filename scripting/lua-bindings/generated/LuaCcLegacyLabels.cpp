@@ -2,7 +2,7 @@
 
 #include "engine/scene2d/text/LabelBMFont.h"
 #include "engine/scene2d/text/LabelTTF.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/sprites/Sprite.h"
 #include "scripting/lua-bindings/binder/BinderLegacy.h"
 #include "scripting/lua-bindings/binder/BinderTexture.h"
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"

@@ -3,7 +3,7 @@
 #include "scripting/lua-bindings/generated/LuaCcCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 
-#include "engine/scene2d/Light.h"
+#include "engine/scene2d/nodes/Light.h"
 
 namespace veved2d {
 

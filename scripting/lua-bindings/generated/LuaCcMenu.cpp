@@ -1,9 +1,9 @@
 #include "scripting/lua-bindings/generated/LuaCcCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 
-#include "engine/scene2d/Menu.h"
-#include "engine/scene2d/MenuItem.h"
-#include "engine/scene2d/SpriteFrame.h"
+#include "engine/scene2d/menus/Menu.h"
+#include "engine/scene2d/menus/MenuItem.h"
+#include "engine/scene2d/sprites/SpriteFrame.h"
 
 namespace veved2d {
 

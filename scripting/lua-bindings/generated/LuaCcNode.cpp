@@ -11,9 +11,9 @@
 #include "engine/renderer/shaders/GLProgram.h"
 #include "engine/renderer/shaders/GLProgramState.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/scene2d/Component.h"
-#include "engine/scene2d/Node.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Component.h"
+#include "engine/scene2d/nodes/Node.h"
+#include "engine/scene2d/nodes/Scene.h"
 #include "engine/scene2d/actions/Action.h"
 #include "engine/scene2d/actions/ActionManager.h"
 

@@ -3,7 +3,7 @@
 #include "scripting/lua-bindings/generated/LuaCcCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 
-#include "engine/scene2d/ParallaxNode.h"
+#include "engine/scene2d/nodes/ParallaxNode.h"
 
 namespace veved2d {
 

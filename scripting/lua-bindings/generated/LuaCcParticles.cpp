@@ -5,7 +5,7 @@
 #include "engine/base/events/EventCustom.h"
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/renderer/textures/TextureAtlas.h"
-#include "engine/scene2d/SpriteFrame.h"
+#include "engine/scene2d/sprites/SpriteFrame.h"
 #include "engine/scene2d/particles/ParticleBatchNode.h"
 #include "engine/scene2d/particles/ParticleExamples.h"
 #include "engine/scene2d/particles/ParticleSystemQuad.h"

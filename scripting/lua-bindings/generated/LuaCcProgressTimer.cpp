@@ -3,8 +3,8 @@
 #include "scripting/lua-bindings/generated/LuaCcCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 
-#include "engine/scene2d/ProgressTimer.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/drawing/ProgressTimer.h"
+#include "engine/scene2d/sprites/Sprite.h"
 
 namespace veved2d {
 

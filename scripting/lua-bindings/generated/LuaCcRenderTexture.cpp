@@ -2,9 +2,9 @@
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 
 #include "engine/platform/Image.h"
-#include "engine/scene2d/PolygonInfo.h"
-#include "engine/scene2d/RenderTexture.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/sprites/PolygonInfo.h"
+#include "engine/scene2d/drawing/RenderTexture.h"
+#include "engine/scene2d/sprites/Sprite.h"
 #include "scripting/lua-bindings/binder/BinderTexture.h"
 
 namespace veved2d {

@@ -6,8 +6,8 @@
 #include "engine/base/events/EventCustom.h"
 #include "engine/physics/physics2d/PhysicsWorld.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/scene2d/Camera.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Camera.h"
+#include "engine/scene2d/nodes/Scene.h"
 
 namespace veved2d {
 

@@ -3,10 +3,10 @@
 
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/renderer/textures/TextureAtlas.h"
-#include "engine/scene2d/Sprite.h"
-#include "engine/scene2d/SpriteBatchNode.h"
-#include "engine/scene2d/SpriteFrame.h"
-#include "engine/scene2d/SpriteFrameCache.h"
+#include "engine/scene2d/sprites/Sprite.h"
+#include "engine/scene2d/sprites/SpriteBatchNode.h"
+#include "engine/scene2d/sprites/SpriteFrame.h"
+#include "engine/scene2d/sprites/SpriteFrameCache.h"
 
 namespace veved2d {
 

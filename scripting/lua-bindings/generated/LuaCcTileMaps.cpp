@@ -5,7 +5,7 @@
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 #include "scripting/lua-bindings/generated/LuaTileMapProperty.h"
 
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/sprites/Sprite.h"
 #include "engine/scene2d/tilemap/TMXLayer.h"
 #include "engine/scene2d/tilemap/TMXObjectGroup.h"
 #include "engine/scene2d/tilemap/TMXTiledMap.h"

@@ -9,7 +9,7 @@
 
 #include "engine/editor-support/studio/loader/CSLoader.h"
 #include "engine/editor-support/studio/timeline/ActionTimelineCache.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "scripting/lua-engine/LuaPlainObjects.h"
 
 namespace veved2d {

@@ -2,7 +2,7 @@
 
 #include "scripting/lua-bindings/generated/LuaExperimental.h"
 
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/sprites/Sprite.h"
 #include "engine/scene2d/tilemap/FastTMXLayer.h"
 #include "engine/scene2d/tilemap/FastTMXTiledMap.h"
 #include "engine/scene2d/tilemap/TMXObjectGroup.h"

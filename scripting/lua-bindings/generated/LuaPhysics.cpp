@@ -9,7 +9,7 @@
 #include "engine/physics/physics2d/PhysicsJoint.h"
 #include "engine/physics/physics2d/PhysicsShape.h"
 #include "engine/physics/physics2d/PhysicsWorld.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 
 #include <cstring>

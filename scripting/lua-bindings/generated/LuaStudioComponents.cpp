@@ -14,7 +14,7 @@
 #include "engine/editor-support/studio/components/ComRender.h"
 #include "engine/editor-support/studio/older/GUIReader.h"
 #include "engine/editor-support/studio/older/SceneReader.h"
-#include "engine/ui/Widget.h"
+#include "engine/ui/widget/Widget.h"
 #include "scripting/lua-engine/LuaPlainObjects.h"
 
 namespace veved2d {

@@ -5,11 +5,11 @@
 #include "scripting/lua-bindings/generated/LuaUiClasses.h"
 
 #include "engine/scene2d/text/Label.h"
-#include "engine/scene2d/Sprite.h"
-#include "engine/ui/AbstractCheckButton.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/CheckBox.h"
-#include "engine/ui/Scale9Sprite.h"
+#include "engine/scene2d/sprites/Sprite.h"
+#include "engine/ui/controls/AbstractCheckButton.h"
+#include "engine/ui/controls/Button.h"
+#include "engine/ui/controls/CheckBox.h"
+#include "engine/ui/widget/Scale9Sprite.h"
 
 namespace veved2d {
 

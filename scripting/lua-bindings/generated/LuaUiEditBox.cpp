@@ -4,10 +4,10 @@
 #include "scripting/lua-bindings/generated/LuaUiCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaUiClasses.h"
 
-#include "engine/scene2d/Node.h"
-#include "engine/ui/EditBox.h"
-#include "engine/ui/LayoutComponent.h"
-#include "engine/ui/Scale9Sprite.h"
+#include "engine/scene2d/nodes/Node.h"
+#include "engine/ui/editbox/EditBox.h"
+#include "engine/ui/layout/LayoutComponent.h"
+#include "engine/ui/widget/Scale9Sprite.h"
 
 namespace veved2d {
 

@@ -4,10 +4,10 @@
 #include "scripting/lua-bindings/generated/LuaUiCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaUiClasses.h"
 
-#include "engine/ui/Helper.h"
-#include "engine/ui/ImageView.h"
-#include "engine/ui/LoadingBar.h"
-#include "engine/ui/Scale9Sprite.h"
+#include "engine/ui/widget/Helper.h"
+#include "engine/ui/controls/ImageView.h"
+#include "engine/ui/controls/LoadingBar.h"
+#include "engine/ui/widget/Scale9Sprite.h"
 
 namespace veved2d {
 

@@ -5,9 +5,9 @@
 #include "scripting/lua-bindings/generated/LuaUiCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaUiClasses.h"
 
-#include "engine/ui/Boxes.h"
-#include "engine/ui/Layout.h"
-#include "engine/ui/LayoutParameter.h"
+#include "engine/ui/layout/Boxes.h"
+#include "engine/ui/layout/Layout.h"
+#include "engine/ui/layout/LayoutParameter.h"
 
 namespace veved2d {
 

@@ -4,7 +4,7 @@
 #include "scripting/lua-bindings/generated/LuaUiCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaUiClasses.h"
 
-#include "engine/ui/RadioButton.h"
+#include "engine/ui/controls/RadioButton.h"
 
 namespace veved2d {
 

@@ -4,8 +4,8 @@
 #include "scripting/lua-bindings/generated/LuaUiCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaUiClasses.h"
 
-#include "engine/ui/Boxes.h"
-#include "engine/ui/LayoutParameter.h"
+#include "engine/ui/layout/Boxes.h"
+#include "engine/ui/layout/LayoutParameter.h"
 
 namespace veved2d {
 

@@ -5,8 +5,8 @@
 #include "scripting/lua-bindings/generated/LuaUiCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaUiClasses.h"
 
-#include "engine/scene2d/Node.h"
-#include "engine/ui/RichText.h"
+#include "engine/scene2d/nodes/Node.h"
+#include "engine/ui/text/RichText.h"
 
 namespace veved2d {
 

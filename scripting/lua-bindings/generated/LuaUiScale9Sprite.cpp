@@ -4,9 +4,9 @@
 #include "scripting/lua-bindings/generated/LuaUiCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaUiClasses.h"
 
-#include "engine/scene2d/Sprite.h"
-#include "engine/scene2d/SpriteFrame.h"
-#include "engine/ui/Scale9Sprite.h"
+#include "engine/scene2d/sprites/Sprite.h"
+#include "engine/scene2d/sprites/SpriteFrame.h"
+#include "engine/ui/widget/Scale9Sprite.h"
 
 namespace veved2d {
 

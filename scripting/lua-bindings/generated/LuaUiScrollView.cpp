@@ -4,7 +4,7 @@
 #include "scripting/lua-bindings/generated/LuaUiCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaUiClasses.h"
 
-#include "engine/ui/ScrollView.h"
+#include "engine/ui/scroll/ScrollView.h"
 
 namespace veved2d {
 

@@ -4,8 +4,8 @@
 #include "scripting/lua-bindings/generated/LuaUiCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaUiClasses.h"
 
-#include "engine/scene2d/Sprite.h"
-#include "engine/ui/Slider.h"
+#include "engine/scene2d/sprites/Sprite.h"
+#include "engine/ui/controls/Slider.h"
 
 namespace veved2d {
 

@@ -5,8 +5,8 @@
 #include "scripting/lua-bindings/generated/LuaUiClasses.h"
 
 #include "engine/scene2d/text/Label.h"
-#include "engine/ui/Layout.h"
-#include "engine/ui/TabControl.h"
+#include "engine/ui/layout/Layout.h"
+#include "engine/ui/controls/TabControl.h"
 
 namespace veved2d {
 

@@ -4,9 +4,9 @@
 #include "scripting/lua-bindings/generated/LuaUiCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaUiClasses.h"
 
-#include "engine/scene2d/Sprite.h"
-#include "engine/ui/Boxes.h"
-#include "engine/ui/Text.h"
+#include "engine/scene2d/sprites/Sprite.h"
+#include "engine/ui/layout/Boxes.h"
+#include "engine/ui/text/Text.h"
 
 namespace veved2d {
 

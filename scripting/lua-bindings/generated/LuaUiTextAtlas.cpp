@@ -4,8 +4,8 @@
 #include "scripting/lua-bindings/generated/LuaUiCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaUiClasses.h"
 
-#include "engine/ui/TextAtlas.h"
-#include "engine/ui/TextBMFont.h"
+#include "engine/ui/text/TextAtlas.h"
+#include "engine/ui/text/TextBMFont.h"
 
 namespace veved2d {
 

@@ -5,8 +5,8 @@
 #include "scripting/lua-bindings/generated/LuaUiCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaUiClasses.h"
 
-#include "engine/scene2d/Camera.h"
-#include "engine/ui/TextField.h"
+#include "engine/scene2d/nodes/Camera.h"
+#include "engine/ui/text/TextField.h"
 
 #include <string>
 

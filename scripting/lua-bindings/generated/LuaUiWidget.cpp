@@ -5,9 +5,9 @@
 #include "scripting/lua-bindings/generated/LuaUiClasses.h"
 
 #include "engine/base/events/Touch.h"
-#include "engine/scene2d/Camera.h"
-#include "engine/ui/LayoutParameter.h"
-#include "engine/ui/Widget.h"
+#include "engine/scene2d/nodes/Camera.h"
+#include "engine/ui/layout/LayoutParameter.h"
+#include "engine/ui/widget/Widget.h"
 
 namespace veved2d {
 

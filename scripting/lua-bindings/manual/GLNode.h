@@ -5,7 +5,7 @@
 // renderer's pass, with the node's transform as 16 numbers and the flags.
 
 #include "engine/renderer/commands/CustomCommand.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 #include <cstdint>
 

@@ -8,9 +8,9 @@
 
 #include "engine/base/Value.h"
 #include "engine/base/Vector.h"
-#include "engine/scene2d/Layer.h"
-#include "engine/scene2d/Menu.h"
-#include "engine/scene2d/MenuItem.h"
+#include "engine/scene2d/nodes/Layer.h"
+#include "engine/scene2d/menus/Menu.h"
+#include "engine/scene2d/menus/MenuItem.h"
 #include "engine/scene2d/actions/CameraActions.h"
 #include "engine/scene2d/actions/CompositeActions.h"
 #include "engine/scene2d/grid/GridActions.h"

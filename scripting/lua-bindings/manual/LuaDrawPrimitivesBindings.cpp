@@ -1,6 +1,6 @@
 #include "scripting/lua-bindings/manual/LuaOpenGLBindings.h"
 
-#include "engine/scene2d/DrawPrimitives.h"
+#include "engine/scene2d/drawing/DrawPrimitives.h"
 #include "engine/scene2d/actions/SplineActions.h"
 #include "scripting/lua-bindings/binder/BinderTolua.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"

@@ -13,7 +13,7 @@
 #include "engine/extensions/assets-manager/AssetsManagerEx.h"
 #include "engine/extensions/assets-manager/EventAssetsManagerEx.h"
 #include "engine/extensions/assets-manager/EventListenerAssetsManagerEx.h"
-#include "engine/scene2d/Component.h"
+#include "engine/scene2d/nodes/Component.h"
 #include "engine/scene3d/particles/system/ParticleSystem3D.h"
 #include "scripting/lua-bindings/binder/BinderHandler.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"

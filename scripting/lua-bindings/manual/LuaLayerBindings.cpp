@@ -16,7 +16,7 @@
 #include "engine/base/events/EventListenerKeyboard.h"
 #include "engine/base/events/EventListenerTouch.h"
 #include "engine/platform/Device.h"
-#include "engine/scene2d/Layer.h"
+#include "engine/scene2d/nodes/Layer.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 
 #include <cstdio>

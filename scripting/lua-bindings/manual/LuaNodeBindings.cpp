@@ -8,7 +8,7 @@
 #include "engine/base/Scheduler.h"
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/renderer/textures/TextureCache.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaCallFunc.h"
 #include "scripting/lua-engine/LuaEngine.h"

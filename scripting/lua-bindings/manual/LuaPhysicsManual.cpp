@@ -6,7 +6,7 @@
 #include "engine/physics/physics2d/PhysicsJoint.h"
 #include "engine/physics/physics2d/PhysicsShape.h"
 #include "engine/physics/physics2d/PhysicsWorld.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Scene.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"

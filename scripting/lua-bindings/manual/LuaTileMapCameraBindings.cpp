@@ -7,7 +7,7 @@
 
 #include "engine/base/CheckedNumbers.h"
 #include "engine/base/Value.h"
-#include "engine/scene2d/Camera.h"
+#include "engine/scene2d/nodes/Camera.h"
 #include "engine/scene2d/tilemap/TMXLayer.h"
 #include "engine/scene2d/tilemap/TMXTiledMap.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"

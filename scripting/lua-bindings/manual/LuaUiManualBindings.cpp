@@ -5,9 +5,9 @@
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 
 #include "engine/base/events/EventListenerFocus.h"
-#include "engine/ui/EditBox.h"
-#include "engine/ui/LayoutParameter.h"
-#include "engine/ui/Widget.h"
+#include "engine/ui/editbox/EditBox.h"
+#include "engine/ui/layout/LayoutParameter.h"
+#include "engine/ui/widget/Widget.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 

@@ -9,7 +9,7 @@
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 #include "scripting/lua-bindings/manual/LuaUiManualBindings.h"
 
-#include "engine/ui/RichText.h"
+#include "engine/ui/text/RichText.h"
 #include "scripting/lua-engine/LuaStack.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 

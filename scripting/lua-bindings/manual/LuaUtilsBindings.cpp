@@ -4,7 +4,7 @@
 #include "engine/base/events/EventCustom.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/base/events/EventListenerCustom.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"

@@ -9,7 +9,7 @@
 #include "engine/platform/FileUtilsWin32.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/textures/TextureCache.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Scene.h"
 
 #include "engine/base/RefTestSupport.h"
 #include "support/HeadlessGLView.h"

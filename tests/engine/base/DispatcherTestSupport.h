@@ -5,8 +5,8 @@
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/base/events/EventTouch.h"
 #include "engine/base/events/Touch.h"
-#include "engine/scene2d/Node.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Node.h"
+#include "engine/scene2d/nodes/Scene.h"
 
 #include <gtest/gtest.h>
 

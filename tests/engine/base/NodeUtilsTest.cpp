@@ -1,5 +1,5 @@
 #include "engine/base/Utils.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "engine/base/events/EventTouch.h"
 #include "engine/base/events/Touch.h"
 #include "engine/platform/GLView.h"
-#include "engine/scene2d/Camera.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Camera.h"
+#include "engine/scene2d/nodes/Scene.h"
 
 #include "support/HeadlessGLView.h"
 

@@ -1,8 +1,8 @@
 #include "engine/base/Director.h"
 #include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/scene2d/Camera.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Camera.h"
+#include "engine/scene2d/nodes/Scene.h"
 
 #include "support/HeadlessGLView.h"
 #include "support/TestClock.h"

@@ -4,8 +4,8 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/renderer/textures/TextureAtlas.h"
-#include "engine/scene2d/Menu.h"
-#include "engine/scene2d/SpriteBatchNode.h"
+#include "engine/scene2d/menus/Menu.h"
+#include "engine/scene2d/sprites/SpriteBatchNode.h"
 #include "engine/scene2d/actions/CompositeActions.h"
 #include "engine/scene2d/actions/InstantActions.h"
 #include "engine/scene2d/particles/ParticleSystem.h"

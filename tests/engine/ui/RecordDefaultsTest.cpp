@@ -1,7 +1,7 @@
 #include "engine/base/AutoreleasePool.h"
-#include "engine/scene2d/Node.h"
-#include "engine/ui/LayoutParameter.h"
-#include "engine/ui/RichText.h"
+#include "engine/scene2d/nodes/Node.h"
+#include "engine/ui/layout/LayoutParameter.h"
+#include "engine/ui/text/RichText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "scripting/lua-engine/LuaCallFunc.h"
 
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "engine/base/deprecated/__Bool.h"
 #include "engine/base/deprecated/__Double.h"
 #include "engine/base/deprecated/__String.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "scripting/lua-engine/ToluaFix.h"
 #include "support/LuaTestHost.h"
 #include "TestObjects.h"

@@ -4,7 +4,7 @@
 #include "TestObjects.h"
 
 #include "engine/base/events/EventAcceleration.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 #include <gtest/gtest.h>
 

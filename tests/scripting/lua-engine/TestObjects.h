@@ -5,7 +5,7 @@
 // whether a userdata's object pointer was cleared.
 
 #include "engine/base/Ref.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 
 #include <lua.hpp>

@@ -7,11 +7,11 @@
 #include "engine/editor-support/studio/armature/JsonValueReader.h"
 #include "engine/editor-support/studio/format/BinaryFileLoader.h"
 #include "engine/editor-support/studio/readers/ReaderSupport.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "engine/scene2d/actions/CompositeActions.h"
 #include "engine/scene2d/actions/IntervalActions.h"
-#include "engine/ui/Helper.h"
-#include "engine/ui/Layout.h"
+#include "engine/ui/widget/Helper.h"
+#include "engine/ui/layout/Layout.h"
 
 #include <algorithm>
 #include <cstring>

@@ -17,7 +17,7 @@
 #include "engine/renderer/shaders/GLProgramState.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/textures/Texture2D.h"
-#include "engine/scene2d/DrawPrimitives.h"
+#include "engine/scene2d/drawing/DrawPrimitives.h"
 
 #include <algorithm>
 

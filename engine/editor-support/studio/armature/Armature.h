@@ -9,8 +9,8 @@
 #include "engine/base/WeakRef.h"
 #include "engine/editor-support/studio/armature/ArmatureDatas.h"
 #include "engine/editor-support/studio/armature/BatchNode.h"
-#include "engine/scene2d/Node.h"
-#include "engine/scene2d/Protocols.h"
+#include "engine/scene2d/nodes/Node.h"
+#include "engine/scene2d/nodes/Protocols.h"
 
 #include <string>
 

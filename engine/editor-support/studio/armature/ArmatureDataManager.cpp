@@ -4,8 +4,8 @@
 #include "engine/base/Value.h"
 #include "engine/editor-support/studio/armature/DataReaderHelper.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/scene2d/SpriteFrame.h"
-#include "engine/scene2d/SpriteFrameCache.h"
+#include "engine/scene2d/sprites/SpriteFrame.h"
+#include "engine/scene2d/sprites/SpriteFrameCache.h"
 
 #include <atomic>
 

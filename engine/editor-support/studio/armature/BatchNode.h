@@ -3,7 +3,7 @@
 // Groups the draw commands of its armature children: each run of
 // consecutive armature children is drawn inside one render group.
 
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 #include <memory>
 #include <vector>

@@ -10,7 +10,7 @@
 #include "engine/editor-support/studio/armature/Armature.h"
 #include "engine/editor-support/studio/armature/ArmatureDatas.h"
 #include "engine/renderer/RenderTypes.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 #include <string>
 

@@ -7,7 +7,7 @@
 #include "engine/editor-support/studio/armature/Bone.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/textures/TextureAtlas.h"
-#include "engine/scene2d/SpriteFrameCache.h"
+#include "engine/scene2d/sprites/SpriteFrameCache.h"
 
 namespace vevedstudio {
 

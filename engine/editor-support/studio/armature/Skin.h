@@ -9,7 +9,7 @@
 #include "engine/editor-support/studio/armature/ArmatureDatas.h"
 #include "engine/editor-support/studio/armature/Bone.h"
 #include "engine/renderer/commands/QuadCommand.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/sprites/Sprite.h"
 
 #include <string>
 

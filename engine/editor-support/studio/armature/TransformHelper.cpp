@@ -1,7 +1,7 @@
 #include "engine/editor-support/studio/armature/TransformHelper.h"
 
 #include "engine/editor-support/studio/armature/ArmatureDatas.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/sprites/Sprite.h"
 
 #include <cmath>
 

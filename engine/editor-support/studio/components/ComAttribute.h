@@ -4,7 +4,7 @@
 // the members of a JSON attribute file.
 
 #include "engine/base/Value.h"
-#include "engine/scene2d/Component.h"
+#include "engine/scene2d/nodes/Component.h"
 
 #include <rapidjson/document.h>
 

@@ -4,8 +4,8 @@
 // plays as soon as it is read, or an effect played when started. Leaving the
 // node stops the music and every effect.
 
-#include "engine/scene2d/Component.h"
-#include "engine/scene2d/Protocols.h"
+#include "engine/scene2d/nodes/Component.h"
+#include "engine/scene2d/nodes/Protocols.h"
 
 #include <string>
 

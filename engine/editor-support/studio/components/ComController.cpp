@@ -2,7 +2,7 @@
 
 #include "engine/base/ObjectFactory.h"
 #include "engine/editor-support/studio/older/SerData.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 namespace vevedstudio {
 

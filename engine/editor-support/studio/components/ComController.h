@@ -4,7 +4,7 @@
 // takes input through the delegate; subclasses give it behaviour.
 
 #include "engine/editor-support/studio/input/InputDelegate.h"
-#include "engine/scene2d/Component.h"
+#include "engine/scene2d/nodes/Component.h"
 
 namespace vevedstudio {
 

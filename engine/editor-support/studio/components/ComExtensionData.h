@@ -3,7 +3,7 @@
 // The component every studio node carries: the node's custom property text
 // and the action tag that binds it to its timelines.
 
-#include "engine/scene2d/Component.h"
+#include "engine/scene2d/nodes/Component.h"
 
 #include <string>
 

@@ -12,11 +12,11 @@
 #include "engine/editor-support/studio/older/StudioJson.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/textures/TextureCache.h"
-#include "engine/scene2d/Sprite.h"
-#include "engine/scene2d/SpriteFrameCache.h"
+#include "engine/scene2d/sprites/Sprite.h"
+#include "engine/scene2d/sprites/SpriteFrameCache.h"
 #include "engine/scene2d/particles/ParticleSystemQuad.h"
 #include "engine/scene2d/tilemap/TMXTiledMap.h"
-#include "engine/ui/Widget.h"
+#include "engine/ui/widget/Widget.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 // GUI widget tree), added to the owner when the component arrives unless it
 // has a parent already.
 
-#include "engine/scene2d/Component.h"
+#include "engine/scene2d/nodes/Component.h"
 
 #include <string>
 

@@ -13,12 +13,12 @@
 #include "engine/editor-support/studio/timeline/ActionTimeline.h"
 #include "engine/editor-support/studio/timeline/ActionTimelineCache.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/scene2d/Node.h"
-#include "engine/scene2d/SpriteFrameCache.h"
-#include "engine/ui/Helper.h"
-#include "engine/ui/Layout.h"
-#include "engine/ui/ListView.h"
-#include "engine/ui/PageView.h"
+#include "engine/scene2d/nodes/Node.h"
+#include "engine/scene2d/sprites/SpriteFrameCache.h"
+#include "engine/ui/widget/Helper.h"
+#include "engine/ui/layout/Layout.h"
+#include "engine/ui/scroll/ListView.h"
+#include "engine/ui/scroll/PageView.h"
 
 #include <cstring>
 #include <vector>

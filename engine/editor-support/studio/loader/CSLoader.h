@@ -8,7 +8,7 @@
 #include "engine/base/ReadBudget.h"
 #include "engine/base/Vector.h"
 #include "engine/base/WeakRef.h"
-#include "engine/ui/Widget.h"
+#include "engine/ui/widget/Widget.h"
 
 #include <rapidjson/document.h>
 

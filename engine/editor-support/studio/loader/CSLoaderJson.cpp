@@ -11,13 +11,13 @@
 #include "engine/editor-support/studio/timeline/ActionTimelineCache.h"
 #include "engine/editor-support/studio/timeline/ActionTimelineData.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/scene2d/Sprite.h"
-#include "engine/scene2d/SpriteFrameCache.h"
+#include "engine/scene2d/sprites/Sprite.h"
+#include "engine/scene2d/sprites/SpriteFrameCache.h"
 #include "engine/scene2d/particles/ParticleSystemQuad.h"
 #include "engine/scene2d/tilemap/TMXTiledMap.h"
-#include "engine/ui/Layout.h"
-#include "engine/ui/ListView.h"
-#include "engine/ui/PageView.h"
+#include "engine/ui/layout/Layout.h"
+#include "engine/ui/scroll/ListView.h"
+#include "engine/ui/scroll/PageView.h"
 
 #include <memory>
 

@@ -13,7 +13,7 @@
 #include "engine/editor-support/studio/older/StudioJson.h"
 #include "engine/editor-support/studio/triggers/TriggerMng.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include "engine/base/KeepAlive.h"
 #include "engine/editor-support/studio/components/ComExtensionData.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 #include <cmath>
 #include <limits>

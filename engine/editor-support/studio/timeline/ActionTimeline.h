@@ -6,7 +6,7 @@
 
 #include "engine/base/Vector.h"
 #include "engine/editor-support/studio/timeline/Timeline.h"
-#include "engine/scene2d/Protocols.h"
+#include "engine/scene2d/nodes/Protocols.h"
 #include "engine/scene2d/actions/Action.h"
 
 #include <functional>

@@ -8,7 +8,7 @@
 #include "engine/editor-support/studio/loader/CSLoader.h"
 #include "engine/editor-support/studio/older/StudioJson.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/scene2d/SpriteFrameCache.h"
+#include "engine/scene2d/sprites/SpriteFrameCache.h"
 
 #include <algorithm>
 #include <map>

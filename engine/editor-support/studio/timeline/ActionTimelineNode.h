@@ -6,7 +6,7 @@
 
 #include "engine/base/WeakRef.h"
 #include "engine/editor-support/studio/timeline/ActionTimeline.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 namespace vevedstudio {
 namespace timeline {

@@ -8,8 +8,8 @@
 #include "engine/base/math/Vec3.h"
 #include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/RenderTypes.h"
-#include "engine/scene2d/Node.h"
-#include "engine/scene2d/Protocols.h"
+#include "engine/scene2d/nodes/Node.h"
+#include "engine/scene2d/nodes/Protocols.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,11 +2,11 @@
 
 #include "engine/editor-support/studio/timeline/ActionTimeline.h"
 #include "engine/editor-support/studio/timeline/Timeline.h"
-#include "engine/scene2d/Component.h"
-#include "engine/scene2d/Node.h"
-#include "engine/scene2d/Protocols.h"
-#include "engine/scene2d/Sprite.h"
-#include "engine/scene2d/SpriteFrameCache.h"
+#include "engine/scene2d/nodes/Component.h"
+#include "engine/scene2d/nodes/Node.h"
+#include "engine/scene2d/nodes/Protocols.h"
+#include "engine/scene2d/sprites/Sprite.h"
+#include "engine/scene2d/sprites/SpriteFrameCache.h"
 #include "engine/scene2d/actions/TweenFunction.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "engine/base/KeepAlive.h"
 #include "engine/editor-support/studio/timeline/ActionTimeline.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 #include <new>
 

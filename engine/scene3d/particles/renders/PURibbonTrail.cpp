@@ -1,6 +1,6 @@
 #include "engine/scene3d/particles/renders/PURibbonTrail.h"
 
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 #include <algorithm>
 #include <cmath>

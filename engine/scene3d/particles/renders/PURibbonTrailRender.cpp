@@ -1,7 +1,7 @@
 #include "engine/scene3d/particles/renders/PURibbonTrailRender.h"
 
 #include "engine/base/Log.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "engine/scene3d/particles/renders/PUBeamRender.h"
 #include "engine/scene3d/particles/system/PUParticleSystem3D.h"
 #include "engine/renderer/shaders/GLProgram.h"

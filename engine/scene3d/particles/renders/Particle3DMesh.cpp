@@ -11,7 +11,7 @@
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/renderer/textures/TextureCache.h"
 #include "engine/renderer/buffers/VertexBuffer.h"
-#include "engine/scene2d/Camera.h"
+#include "engine/scene2d/nodes/Camera.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/base/Vector.h"
-#include "engine/scene2d/Node.h"
-#include "engine/scene2d/Protocols.h"
+#include "engine/scene2d/nodes/Node.h"
+#include "engine/scene2d/nodes/Protocols.h"
 #include "engine/scene3d/particles/renders/Particle3DRender.h"
 #include "engine/scene3d/particles/system/Particle3D.h"
 #include "engine/scene3d/particles/system/Particle3DAffector.h"

@@ -8,8 +8,8 @@
 #include "engine/scene2d/actions/ActionManager.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene2d/text/Label.h"
-#include "engine/scene2d/Scene.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/nodes/Scene.h"
+#include "engine/scene2d/sprites/Sprite.h"
 
 #include "support/GLTestFixture.h"
 #include "support/LogCapture.h"

@@ -2,8 +2,8 @@
 #include "engine/editor-support/studio/format/CsbConverter.h"
 #include "engine/editor-support/studio/loader/CSLoader.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/scene2d/Scene.h"
-#include "engine/scene2d/SpriteFrameCache.h"
+#include "engine/scene2d/nodes/Scene.h"
+#include "engine/scene2d/sprites/SpriteFrameCache.h"
 
 #include "support/GLTestFixture.h"
 #include "support/TempDir.h"

@@ -6,7 +6,7 @@
 #include "engine/base/events/EventListenerMouse.h"
 #include "engine/base/events/EventListenerTouch.h"
 #include "engine/base/events/EventMouse.h"
-#include "engine/scene2d/Camera.h"
+#include "engine/scene2d/nodes/Camera.h"
 
 #include "engine/base/DispatcherTestSupport.h"
 #include "engine/base/RefTestSupport.h"

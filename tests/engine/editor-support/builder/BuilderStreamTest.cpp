@@ -8,7 +8,7 @@
 #include "engine/editor-support/builder/CCBSequence.h"
 #include "engine/editor-support/builder/CCBValue.h"
 #include "engine/editor-support/builder/NodeLoaderLibrary.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "engine/scene2d/actions/IntervalActions.h"
 
 #include "support/CcbiWriter.h"

@@ -3,7 +3,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/WeakRef.h"
 #include "engine/editor-support/spine/SkeletonAnimation.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

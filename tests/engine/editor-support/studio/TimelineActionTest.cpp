@@ -5,7 +5,7 @@
 #include "engine/editor-support/studio/timeline/ActionTimelineNode.h"
 #include "engine/editor-support/studio/timeline/Frame.h"
 #include "engine/editor-support/studio/timeline/Timeline.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "engine/editor-support/studio/timeline/ActionTimeline.h"
 #include "engine/editor-support/studio/timeline/Frame.h"
 #include "engine/editor-support/studio/timeline/Timeline.h"
-#include "engine/scene2d/Component.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Component.h"
+#include "engine/scene2d/nodes/Node.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "engine/base/Scheduler.h"
 #include "engine/extensions/GUI/ScrollView.h"
-#include "engine/scene2d/Layer.h"
+#include "engine/scene2d/nodes/Layer.h"
 
 #include <cmath>
 #include <utility>

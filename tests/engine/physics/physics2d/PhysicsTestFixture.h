@@ -7,8 +7,8 @@
 #include "engine/base/Director.h"
 #include "engine/physics/physics2d/PhysicsBody.h"
 #include "engine/physics/physics2d/PhysicsWorld.h"
-#include "engine/scene2d/Node.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Node.h"
+#include "engine/scene2d/nodes/Scene.h"
 #include "support/HeadlessGLView.h"
 
 #include <chipmunk/chipmunk_private.h>

@@ -14,7 +14,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/GL.h"
 #include "engine/platform/GLViewImpl.h"
-#include "engine/scene2d/Camera.h"
+#include "engine/scene2d/nodes/Camera.h"
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -630,8 +630,8 @@ TEST_F(GLViewImplFixture, ASecondViewThatGoesLeavesTheFirstWorking)
 
 } // namespace
 
-#include "engine/scene2d/Layer.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Layer.h"
+#include "engine/scene2d/nodes/Scene.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The GL fixture's own checks: what a case leaves behind is reported at
 // that case, and the next case finds the shared window as it was made.
 
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Scene.h"
 
 #include "support/GLTestFixture.h"
 

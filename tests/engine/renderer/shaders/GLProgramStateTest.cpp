@@ -1,5 +1,5 @@
 #include "engine/renderer/shaders/GLProgramState.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "engine/base/AutoreleasePool.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "engine/scene2d/actions/Action.h"
 #include "engine/scene2d/actions/ActionManager.h"
 

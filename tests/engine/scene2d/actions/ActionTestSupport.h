@@ -5,7 +5,7 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "engine/scene2d/actions/Action.h"
 #include "engine/scene2d/actions/ActionManager.h"
 #include "support/HeadlessGLView.h"

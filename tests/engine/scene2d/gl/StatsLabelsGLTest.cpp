@@ -3,9 +3,9 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/renderer/textures/TextureCache.h"
-#include "engine/scene2d/DrawNode.h"
+#include "engine/scene2d/drawing/DrawNode.h"
 #include "engine/scene2d/text/LabelAtlas.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Scene.h"
 
 #include "support/GLTestFixture.h"
 #include "support/LogCapture.h"

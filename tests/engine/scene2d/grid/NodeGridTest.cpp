@@ -4,7 +4,7 @@
 #include "engine/renderer/commands/RenderQueue.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene2d/grid/NodeGrid.h"
-#include "tests/engine/scene2d/NodeTestSupport.h"
+#include "tests/engine/scene2d/nodes/NodeTestSupport.h"
 
 #include <gtest/gtest.h>
 

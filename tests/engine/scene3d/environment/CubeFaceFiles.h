@@ -8,8 +8,8 @@
 #include "engine/platform/GLView.h"
 #include "engine/platform/Image.h"
 
-#include "engine/scene2d/Camera.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Camera.h"
+#include "engine/scene2d/nodes/Scene.h"
 
 #include "support/GLTestFixture.h"
 #include "support/TempDir.h"

@@ -1,8 +1,8 @@
 #include "engine/base/Configuration.h"
 #include "engine/platform/GL.h"
 #include "engine/renderer/commands/CustomCommand.h"
-#include "engine/scene2d/Camera.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Camera.h"
+#include "engine/scene2d/nodes/Scene.h"
 #include "engine/scene3d/environment/Skybox.h"
 #include "engine/scene3d/environment/TextureCube.h"
 

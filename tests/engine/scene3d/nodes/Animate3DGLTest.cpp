@@ -5,7 +5,7 @@
 #include "engine/base/events/EventCustom.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/base/events/EventListenerCustom.h"
-#include "engine/scene2d/Light.h"
+#include "engine/scene2d/nodes/Light.h"
 #include "engine/scene2d/actions/ActionManager.h"
 #include "engine/scene2d/actions/CompositeActions.h"
 #include "engine/scene2d/actions/InstantActions.h"

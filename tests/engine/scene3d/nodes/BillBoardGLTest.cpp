@@ -1,7 +1,7 @@
 #include "engine/base/math/Mat4.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/scene2d/Camera.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Camera.h"
+#include "engine/scene2d/nodes/Scene.h"
 #include "engine/scene3d/nodes/BillBoard.h"
 
 #include "engine/scene2d/gl/SpriteTestSupport.h"

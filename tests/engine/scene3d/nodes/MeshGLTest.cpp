@@ -10,7 +10,7 @@
 #include "engine/renderer/shaders/UniformValue.h"
 #include "engine/renderer/buffers/VertexBuffer.h"
 #include "engine/renderer/buffers/VertexData.h"
-#include "engine/scene2d/Light.h"
+#include "engine/scene2d/nodes/Light.h"
 #include "engine/scene3d/nodes/Mesh.h"
 #include "engine/scene3d/nodes/MeshIndexData.h"
 #include "engine/scene3d/skeleton/MeshSkin.h"

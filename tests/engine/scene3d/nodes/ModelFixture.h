@@ -6,7 +6,7 @@
 // emptied after each case.
 
 #include "engine/platform/ImageTestSupport.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Scene.h"
 #include "engine/scene3d/nodes/Sprite3D.h"
 #include "engine/scene3d/nodes/Sprite3DCache.h"
 #include "engine/scene3d/nodes/Sprite3DMaterial.h"

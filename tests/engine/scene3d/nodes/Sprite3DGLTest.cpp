@@ -3,7 +3,7 @@
 #include "engine/renderer/shaders/GLProgramState.h"
 #include "engine/renderer/materials/Pass.h"
 #include "engine/renderer/materials/Technique.h"
-#include "engine/scene2d/Light.h"
+#include "engine/scene2d/nodes/Light.h"
 #include "engine/scene2d/actions/CompositeActions.h"
 #include "engine/scene3d/skeleton/AttachNode.h"
 #include "engine/scene3d/nodes/Mesh.h"

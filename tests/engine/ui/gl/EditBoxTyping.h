@@ -4,7 +4,7 @@
 // installed on the test window (characters, keys, cursor and button), and
 // an observer that writes what it hears into one log.
 
-#include "engine/ui/EditBox.h"
+#include "engine/ui/editbox/EditBox.h"
 #include "engine/ui/platform/EditBoxImplLinux.h"
 
 #include "engine/ui/gl/WidgetGLSupport.h"

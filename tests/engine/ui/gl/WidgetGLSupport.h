@@ -9,7 +9,7 @@
 #include "engine/renderer/shaders/GLProgram.h"
 #include "engine/renderer/shaders/GLProgramCache.h"
 #include "engine/renderer/shaders/GLProgramState.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 #include "engine/platform/ImageTestSupport.h"
 #include "engine/scene2d/text/FntTestSupport.h"

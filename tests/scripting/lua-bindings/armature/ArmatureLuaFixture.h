@@ -5,7 +5,7 @@
 
 #include "engine/base/AsyncTaskPool.h"
 #include "engine/editor-support/studio/armature/ArmatureDataManager.h"
-#include "engine/scene2d/SpriteFrameCache.h"
+#include "engine/scene2d/sprites/SpriteFrameCache.h"
 #include "engine/platform/ImageTestSupport.h"
 #include "scripting/lua-bindings/binder/Binder.h"
 #include "scripting/lua-bindings/generated/LuaStudioArmature.h"

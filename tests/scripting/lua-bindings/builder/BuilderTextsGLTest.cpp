@@ -6,13 +6,13 @@
 
 #include "engine/editor-support/builder/CCBReader.h"
 #include "engine/extensions/GUI/ControlButton.h"
-#include "engine/scene2d/Layer.h"
-#include "engine/scene2d/Menu.h"
-#include "engine/scene2d/MenuItem.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/nodes/Layer.h"
+#include "engine/scene2d/menus/Menu.h"
+#include "engine/scene2d/menus/MenuItem.h"
+#include "engine/scene2d/sprites/Sprite.h"
 #include "engine/scene2d/particles/ParticleSystemQuad.h"
 #include "engine/scene2d/text/Label.h"
-#include "engine/ui/Scale9Sprite.h"
+#include "engine/ui/widget/Scale9Sprite.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "../manual/ManualBindingsHost.h"
 
-#include "engine/scene2d/SpriteFrame.h"
-#include "engine/scene2d/SpriteFrameCache.h"
+#include "engine/scene2d/sprites/SpriteFrame.h"
+#include "engine/scene2d/sprites/SpriteFrameCache.h"
 #include "engine/scene2d/actions/AnimationCache.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "../manual/ManualBindingsHost.h"
 
 #include "engine/base/Director.h"
-#include "engine/scene2d/Layer.h"
-#include "engine/scene2d/Menu.h"
-#include "engine/scene2d/MenuItem.h"
+#include "engine/scene2d/nodes/Layer.h"
+#include "engine/scene2d/menus/Menu.h"
+#include "engine/scene2d/menus/MenuItem.h"
 #include "engine/scene2d/actions/ActionEase.h"
 #include "engine/scene2d/actions/ActionManager.h"
 #include "engine/scene2d/actions/IntervalActions.h"

@@ -1,5 +1,5 @@
 #include "engine/base/AutoreleasePool.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "CcRegisteredNames.h"
 #include "ModuleCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaCcCatalogue.h"

@@ -1,8 +1,8 @@
 #include "../manual/ManualBindingsHost.h"
 
 #include "engine/physics/physics2d/PhysicsBody.h"
-#include "engine/scene2d/Component.h"
-#include "engine/scene2d/Layer.h"
+#include "engine/scene2d/nodes/Component.h"
+#include "engine/scene2d/nodes/Layer.h"
 #include "engine/scene2d/actions/CompositeActions.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "ManualBindingsHost.h"
 
-#include "engine/scene2d/Layer.h"
-#include "engine/scene2d/Menu.h"
+#include "engine/scene2d/nodes/Layer.h"
+#include "engine/scene2d/menus/Menu.h"
 #include "engine/scene2d/actions/CameraActions.h"
 #include "engine/scene2d/actions/CompositeActions.h"
 #include "engine/scene2d/actions/IntervalActions.h"

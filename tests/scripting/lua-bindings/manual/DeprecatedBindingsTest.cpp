@@ -1,5 +1,5 @@
 #include "engine/base/DeprecatedMatrix.h"
-#include "engine/scene2d/Layer.h"
+#include "engine/scene2d/nodes/Layer.h"
 #include "ManualBindingsHost.h"
 #include "support/LuaChunks.h"
 

@@ -1,6 +1,6 @@
 #include "ManualBindingsHost.h"
 
-#include "engine/scene2d/MenuItem.h"
+#include "engine/scene2d/menus/MenuItem.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 
 #include <gtest/gtest.h>

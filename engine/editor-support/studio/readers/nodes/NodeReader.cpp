@@ -3,8 +3,8 @@
 #include "engine/base/ObjectFactory.h"
 #include "engine/editor-support/studio/components/ComExtensionData.h"
 #include "engine/editor-support/studio/readers/ReaderSupport.h"
-#include "engine/scene2d/Node.h"
-#include "engine/ui/LayoutComponent.h"
+#include "engine/scene2d/nodes/Node.h"
+#include "engine/ui/layout/LayoutComponent.h"
 
 #include <tinyxml2.h>
 

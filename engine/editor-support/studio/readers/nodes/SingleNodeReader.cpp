@@ -1,9 +1,9 @@
 #include "engine/editor-support/studio/readers/nodes/SingleNodeReader.h"
 
 #include "engine/base/ObjectFactory.h"
-#include "engine/editor-support/studio/readers/ReaderSupport.h"
 #include "engine/editor-support/studio/readers/nodes/NodeReader.h"
-#include "engine/scene2d/Node.h"
+#include "engine/editor-support/studio/readers/ReaderSupport.h"
+#include "engine/scene2d/nodes/Node.h"
 
 namespace vevedstudio {
 

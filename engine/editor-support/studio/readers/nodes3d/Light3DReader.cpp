@@ -1,9 +1,9 @@
 #include "engine/editor-support/studio/readers/nodes3d/Light3DReader.h"
 
 #include "engine/base/ObjectFactory.h"
-#include "engine/editor-support/studio/readers/ReaderSupport.h"
 #include "engine/editor-support/studio/readers/nodes3d/Node3DReader.h"
-#include "engine/scene2d/Light.h"
+#include "engine/editor-support/studio/readers/ReaderSupport.h"
+#include "engine/scene2d/nodes/Light.h"
 
 #include <tinyxml2.h>
 

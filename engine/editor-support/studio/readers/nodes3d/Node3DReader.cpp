@@ -2,9 +2,9 @@
 
 #include "engine/base/ObjectFactory.h"
 #include "engine/editor-support/studio/format/CsbConverter.h"
-#include "engine/editor-support/studio/readers/ReaderSupport.h"
 #include "engine/editor-support/studio/readers/nodes/NodeReader.h"
-#include "engine/scene2d/Node.h"
+#include "engine/editor-support/studio/readers/ReaderSupport.h"
+#include "engine/scene2d/nodes/Node.h"
 
 #include <tinyxml2.h>
 

@@ -2,10 +2,10 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/ObjectFactory.h"
-#include "engine/editor-support/studio/readers/ReaderSupport.h"
 #include "engine/editor-support/studio/readers/nodes3d/GameNode3DReader.h"
 #include "engine/editor-support/studio/readers/nodes3d/Node3DReader.h"
-#include "engine/scene2d/Camera.h"
+#include "engine/editor-support/studio/readers/ReaderSupport.h"
+#include "engine/scene2d/nodes/Camera.h"
 #include "engine/scene3d/environment/CameraBackgroundBrush.h"
 
 #include <tinyxml2.h>

@@ -7,7 +7,7 @@
 #include "engine/editor-support/studio/readers/ReaderSupport.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene2d/text/Label.h"
-#include "engine/ui/Button.h"
+#include "engine/ui/controls/Button.h"
 
 #include <tinyxml2.h>
 

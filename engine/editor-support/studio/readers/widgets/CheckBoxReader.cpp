@@ -3,7 +3,7 @@
 #include "engine/base/ObjectFactory.h"
 #include "engine/editor-support/studio/format/BinaryFileLoader.h"
 #include "engine/editor-support/studio/readers/ReaderSupport.h"
-#include "engine/ui/CheckBox.h"
+#include "engine/ui/controls/CheckBox.h"
 
 #include <tinyxml2.h>
 

@@ -5,10 +5,10 @@
 #include "engine/editor-support/studio/armature/JsonValueReader.h"
 #include "engine/editor-support/studio/format/BinaryFileLoader.h"
 #include "engine/editor-support/studio/readers/ReaderSupport.h"
-#include "engine/ui/Layout.h"
-#include "engine/ui/ListView.h"
-#include "engine/ui/PageView.h"
-#include "engine/ui/ScrollView.h"
+#include "engine/ui/layout/Layout.h"
+#include "engine/ui/scroll/ListView.h"
+#include "engine/ui/scroll/PageView.h"
+#include "engine/ui/scroll/ScrollView.h"
 
 #include <tinyxml2.h>
 

@@ -4,7 +4,7 @@
 #include "engine/editor-support/studio/armature/JsonValueReader.h"
 #include "engine/editor-support/studio/format/BinaryFileLoader.h"
 #include "engine/editor-support/studio/readers/ReaderSupport.h"
-#include "engine/ui/LoadingBar.h"
+#include "engine/ui/controls/LoadingBar.h"
 
 #include <tinyxml2.h>
 

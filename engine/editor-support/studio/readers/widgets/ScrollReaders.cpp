@@ -4,13 +4,13 @@
 #include "engine/base/ObjectFactory.h"
 #include "engine/editor-support/studio/armature/JsonValueReader.h"
 #include "engine/editor-support/studio/format/BinaryFileLoader.h"
-#include "engine/editor-support/studio/readers/ReaderSupport.h"
 #include "engine/editor-support/studio/readers/widgets/ListViewReader.h"
 #include "engine/editor-support/studio/readers/widgets/PageViewReader.h"
+#include "engine/editor-support/studio/readers/ReaderSupport.h"
 #include "engine/editor-support/studio/readers/widgets/ScrollViewReader.h"
-#include "engine/ui/ListView.h"
-#include "engine/ui/PageView.h"
-#include "engine/ui/ScrollView.h"
+#include "engine/ui/scroll/ListView.h"
+#include "engine/ui/scroll/PageView.h"
+#include "engine/ui/scroll/ScrollView.h"
 
 #include <tinyxml2.h>
 

@@ -4,7 +4,7 @@
 #include "engine/editor-support/studio/armature/JsonValueReader.h"
 #include "engine/editor-support/studio/format/BinaryFileLoader.h"
 #include "engine/editor-support/studio/readers/ReaderSupport.h"
-#include "engine/ui/Slider.h"
+#include "engine/ui/controls/Slider.h"
 
 #include <tinyxml2.h>
 

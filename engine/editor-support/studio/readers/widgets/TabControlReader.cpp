@@ -6,8 +6,8 @@
 #include "engine/editor-support/studio/readers/ReaderSupport.h"
 #include "engine/editor-support/studio/readers/widgets/WidgetReader.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/ui/Layout.h"
-#include "engine/ui/TabControl.h"
+#include "engine/ui/layout/Layout.h"
+#include "engine/ui/controls/TabControl.h"
 
 #include <tinyxml2.h>
 

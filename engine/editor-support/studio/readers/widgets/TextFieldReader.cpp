@@ -8,7 +8,7 @@
 #include "engine/editor-support/studio/readers/ReaderSupport.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene2d/text/Label.h"
-#include "engine/ui/TextField.h"
+#include "engine/ui/text/TextField.h"
 
 #include <tinyxml2.h>
 

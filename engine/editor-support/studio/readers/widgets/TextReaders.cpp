@@ -12,9 +12,9 @@
 #include "engine/editor-support/studio/readers/widgets/TextReader.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene2d/text/FontAtlasCache.h"
-#include "engine/ui/Text.h"
-#include "engine/ui/TextAtlas.h"
-#include "engine/ui/TextBMFont.h"
+#include "engine/ui/text/Text.h"
+#include "engine/ui/text/TextAtlas.h"
+#include "engine/ui/text/TextBMFont.h"
 
 #include <tinyxml2.h>
 

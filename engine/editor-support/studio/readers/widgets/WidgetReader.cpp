@@ -10,9 +10,9 @@
 #include "engine/editor-support/studio/readers/ReaderSupport.h"
 #include "engine/editor-support/studio/readers/nodes/NodeReader.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/scene2d/SpriteFrameCache.h"
-#include "engine/ui/LayoutParameter.h"
-#include "engine/ui/Widget.h"
+#include "engine/scene2d/sprites/SpriteFrameCache.h"
+#include "engine/ui/layout/LayoutParameter.h"
+#include "engine/ui/widget/Widget.h"
 
 #include <tinyxml2.h>
 

@@ -11,7 +11,7 @@
 #include "engine/editor-support/studio/readers/NodeReaderProtocol.h"
 #include "engine/editor-support/studio/readers/widgets/WidgetReaderProtocol.h"
 #include "engine/base/math/Vec2.h"
-#include "engine/ui/Widget.h"
+#include "engine/ui/widget/Widget.h"
 
 #include <cstring>
 

@@ -6,8 +6,8 @@
 #include "engine/editor-support/builder/CCBActions.h"
 #include "engine/editor-support/builder/CCBValue.h"
 #include "engine/editor-support/builder/NodeLoader.h"
-#include "engine/scene2d/Sprite.h"
-#include "engine/scene2d/SpriteFrame.h"
+#include "engine/scene2d/sprites/Sprite.h"
+#include "engine/scene2d/sprites/SpriteFrame.h"
 #include "engine/scene2d/actions/CompositeActions.h"
 #include "engine/scene2d/actions/InstantActions.h"
 

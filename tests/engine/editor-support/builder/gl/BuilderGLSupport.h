@@ -7,7 +7,7 @@
 #include "engine/editor-support/builder/CCBAnimationManager.h"
 #include "engine/editor-support/builder/CCBReader.h"
 #include "engine/editor-support/builder/NodeLoaderLibrary.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Scene.h"
 
 #include "support/CcbiWriter.h"
 #include "support/GLTestFixture.h"

@@ -9,15 +9,15 @@
 #include "engine/editor-support/builder/ClassLoaders.h"
 #include "engine/editor-support/builder/NodeLoader.h"
 #include "engine/extensions/GUI/ControlButton.h"
-#include "engine/scene2d/Layer.h"
-#include "engine/scene2d/Menu.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/nodes/Layer.h"
+#include "engine/scene2d/menus/Menu.h"
+#include "engine/scene2d/sprites/Sprite.h"
 #include "engine/scene2d/particles/ParticleSystem.h"
 #include "engine/scene2d/text/Label.h"
-#include "engine/scene2d/SpriteFrame.h"
-#include "engine/scene2d/SpriteFrameCache.h"
+#include "engine/scene2d/sprites/SpriteFrame.h"
+#include "engine/scene2d/sprites/SpriteFrameCache.h"
 #include "engine/scene2d/actions/InstantActions.h"
-#include "engine/ui/Scale9Sprite.h"
+#include "engine/ui/widget/Scale9Sprite.h"
 
 #include <map>
 #include <string>

@@ -9,8 +9,8 @@
 #include "engine/scene2d/actions/ActionEase.h"
 #include "engine/scene2d/actions/InstantActions.h"
 #include "engine/scene2d/actions/IntervalActions.h"
-#include "engine/ui/Layout.h"
-#include "engine/ui/Widget.h"
+#include "engine/ui/layout/Layout.h"
+#include "engine/ui/widget/Widget.h"
 #include "support/BinaryTreeWriter.h"
 #include "support/LogCapture.h"
 

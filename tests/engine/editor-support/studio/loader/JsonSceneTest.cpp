@@ -7,7 +7,7 @@
 #include "engine/editor-support/studio/timeline/ActionTimelineCache.h"
 #include "engine/editor-support/studio/timeline/ActionTimelineData.h"
 #include "engine/editor-support/studio/timeline/Frame.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

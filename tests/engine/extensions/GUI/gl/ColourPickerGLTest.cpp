@@ -5,8 +5,8 @@
 #include "engine/extensions/GUI/ControlHuePicker.h"
 #include "engine/extensions/GUI/ControlSaturationBrightnessPicker.h"
 #include "engine/platform/ImageTestSupport.h"
-#include "engine/scene2d/Sprite.h"
-#include "engine/scene2d/SpriteFrameCache.h"
+#include "engine/scene2d/sprites/Sprite.h"
+#include "engine/scene2d/sprites/SpriteFrameCache.h"
 #include "support/TempResourceRoot.h"
 
 #include <cmath>

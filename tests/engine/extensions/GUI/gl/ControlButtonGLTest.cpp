@@ -1,9 +1,9 @@
 #include "GuiGLSupport.h"
 
 #include "engine/extensions/GUI/ControlButton.h"
-#include "engine/scene2d/Protocols.h"
+#include "engine/scene2d/nodes/Protocols.h"
 #include "engine/scene2d/text/Label.h"
-#include "engine/ui/Scale9Sprite.h"
+#include "engine/ui/widget/Scale9Sprite.h"
 #include "support/LogCapture.h"
 
 #include <string>

@@ -6,7 +6,7 @@
 #include "support/Finger.h"
 #include "support/GLTestFixture.h"
 
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Scene.h"
 
 namespace guigltest {
 

@@ -8,10 +8,10 @@
 #include "engine/extensions/GUI/ControlStepper.h"
 #include "engine/extensions/GUI/ControlSwitch.h"
 #include "engine/platform/ImageTestSupport.h"
-#include "engine/scene2d/Sprite.h"
-#include "engine/scene2d/SpriteFrameCache.h"
+#include "engine/scene2d/sprites/Sprite.h"
+#include "engine/scene2d/sprites/SpriteFrameCache.h"
 #include "engine/scene2d/text/Label.h"
-#include "engine/ui/Scale9Sprite.h"
+#include "engine/ui/widget/Scale9Sprite.h"
 #include "support/TempResourceRoot.h"
 
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "engine/extensions/GUI/ScrollView.h"
 #include "engine/platform/GL.h"
-#include "engine/scene2d/Layer.h"
+#include "engine/scene2d/nodes/Layer.h"
 
 namespace scrollview_clip_gl_test {
 

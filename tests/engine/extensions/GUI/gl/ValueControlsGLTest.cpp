@@ -5,8 +5,8 @@
 #include "engine/extensions/GUI/ControlStepper.h"
 #include "engine/extensions/GUI/ControlSwitch.h"
 #include "engine/platform/ImageTestSupport.h"
-#include "engine/scene2d/ProgressTimer.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/drawing/ProgressTimer.h"
+#include "engine/scene2d/sprites/Sprite.h"
 #include "engine/scene2d/text/Label.h"
 #include "support/TempResourceRoot.h"
 

@@ -6,8 +6,8 @@
 #include "engine/renderer/shaders/GLProgramCache.h"
 #include "engine/renderer/shaders/GLStateCache.h"
 #include "engine/renderer/shaders/ccShaders.h"
-#include "engine/scene2d/Camera.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Camera.h"
+#include "engine/scene2d/nodes/Node.h"
 
 #include "support/GLTestFixture.h"
 #include "support/NavMeshFiles.h"

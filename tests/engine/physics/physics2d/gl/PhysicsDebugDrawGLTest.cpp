@@ -1,9 +1,9 @@
 #include "engine/physics/physics2d/PhysicsBody.h"
 #include "engine/physics/physics2d/PhysicsJoint.h"
 #include "engine/physics/physics2d/PhysicsWorld.h"
-#include "engine/scene2d/DrawNode.h"
-#include "engine/scene2d/Node.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/drawing/DrawNode.h"
+#include "engine/scene2d/nodes/Node.h"
+#include "engine/scene2d/nodes/Scene.h"
 
 #include "support/GLTestFixture.h"
 

@@ -5,8 +5,8 @@
 #include "engine/physics/physics3d/Physics3DObject.h"
 #include "engine/physics/physics3d/Physics3DShape.h"
 #include "engine/physics/physics3d/Physics3DWorld.h"
-#include "engine/scene2d/Camera.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Camera.h"
+#include "engine/scene2d/nodes/Scene.h"
 #include "engine/scene3d/nodes/Sprite3DCache.h"
 #include "engine/scene3d/nodes/Sprite3DMaterial.h"
 

@@ -11,7 +11,7 @@
 #include "engine/renderer/textures/TextureCache.h"
 #include "engine/renderer/buffers/VertexAttribBinding.h"
 #include "engine/renderer/buffers/VertexBuffer.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "engine/scene3d/nodes/MeshIndexData.h"
 #include "engine/scene3d/nodes/MeshVertexData.h"
 

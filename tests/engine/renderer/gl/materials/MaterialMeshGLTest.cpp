@@ -9,8 +9,8 @@
 #include "engine/renderer/materials/Technique.h"
 #include "engine/renderer/buffers/VertexAttribBinding.h"
 #include "engine/renderer/buffers/VertexBuffer.h"
-#include "engine/scene2d/Node.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Node.h"
+#include "engine/scene2d/nodes/Scene.h"
 #include "engine/scene3d/nodes/MeshIndexData.h"
 #include "engine/scene3d/nodes/MeshVertexData.h"
 

@@ -5,7 +5,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/renderer/commands/TrianglesCommand.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 
 #include "support/GLTestFixture.h"
 #include "support/TempDir.h"

@@ -2,9 +2,9 @@
 #include "engine/base/Director.h"
 #include "engine/base/events/EventCustom.h"
 #include "engine/base/events/EventDispatcher.h"
-#include "engine/scene2d/Scene.h"
-#include "engine/scene2d/Sprite.h"
-#include "engine/scene2d/SpriteFrame.h"
+#include "engine/scene2d/nodes/Scene.h"
+#include "engine/scene2d/sprites/Sprite.h"
+#include "engine/scene2d/sprites/SpriteFrame.h"
 #include "engine/scene2d/actions/Animate.h"
 #include "engine/scene2d/actions/Animation.h"
 

@@ -1,6 +1,6 @@
-#include "engine/scene2d/Sprite.h"
-#include "engine/scene2d/SpriteFrame.h"
-#include "engine/scene2d/SpriteFrameCache.h"
+#include "engine/scene2d/sprites/Sprite.h"
+#include "engine/scene2d/sprites/SpriteFrame.h"
+#include "engine/scene2d/sprites/SpriteFrameCache.h"
 #include "engine/scene2d/actions/Animation.h"
 #include "engine/scene2d/actions/AnimationCache.h"
 

@@ -2,9 +2,9 @@
 // context.
 
 #include "engine/base/AutoreleasePool.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "engine/scene2d/actions/ProgressActions.h"
-#include "engine/ui/LoadingBar.h"
+#include "engine/ui/controls/LoadingBar.h"
 
 #include "support/GLTestFixture.h"
 

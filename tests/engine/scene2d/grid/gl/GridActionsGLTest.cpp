@@ -1,4 +1,4 @@
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "engine/scene2d/actions/ActionManager.h"
 #include "engine/scene2d/actions/CompositeActions.h"
 #include "engine/scene2d/grid/TileGridEffects.h"

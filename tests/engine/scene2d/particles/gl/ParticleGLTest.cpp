@@ -4,7 +4,7 @@
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/renderer/textures/TextureAtlas.h"
 #include "engine/renderer/textures/TextureCache.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Scene.h"
 #include "engine/scene2d/particles/ParticleBatchNode.h"
 #include "engine/scene2d/particles/ParticleDefaultTexture.h"
 #include "engine/scene2d/particles/ParticleExamples.h"

@@ -2,9 +2,9 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/renderer/textures/TextureAtlas.h"
-#include "engine/scene2d/AtlasNode.h"
+#include "engine/scene2d/sprites/AtlasNode.h"
 #include "engine/scene2d/text/LabelAtlas.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Scene.h"
 
 #include "engine/scene2d/gl/SpriteTestSupport.h"
 #include "support/GLTestFixture.h"

@@ -3,7 +3,7 @@
 // the atlas purge.
 
 #include "engine/renderer/textures/TextureAtlas.h"
-#include "engine/scene2d/SpriteBatchNode.h"
+#include "engine/scene2d/sprites/SpriteBatchNode.h"
 
 #include "LabelSupport.h"
 

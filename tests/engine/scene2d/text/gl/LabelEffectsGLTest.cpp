@@ -3,7 +3,7 @@
 // strikethrough.
 
 #include "engine/renderer/shaders/GLProgramCache.h"
-#include "engine/scene2d/DrawNode.h"
+#include "engine/scene2d/drawing/DrawNode.h"
 
 #include "LabelSupport.h"
 

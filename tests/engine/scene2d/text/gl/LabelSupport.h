@@ -8,7 +8,7 @@
 #include "engine/scene2d/text/FontAtlasCache.h"
 #include "engine/scene2d/text/FontFNT.h"
 #include "engine/scene2d/text/Label.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Scene.h"
 
 #include "engine/platform/ImageTestSupport.h"
 #include "engine/scene2d/text/FntTestSupport.h"

@@ -4,7 +4,7 @@
 #include "engine/scene2d/text/LabelBMFont.h"
 #include "engine/scene2d/text/LabelTTF.h"
 
-#include "engine/scene2d/MenuItem.h"
+#include "engine/scene2d/menus/MenuItem.h"
 
 #include "LabelSupport.h"
 #include "support/LogCapture.h"

@@ -1,9 +1,9 @@
 #include "engine/base/Scheduler.h"
 #include "engine/base/events/IMEDispatcher.h"
-#include "engine/scene2d/Camera.h"
+#include "engine/scene2d/nodes/Camera.h"
 #include "engine/scene2d/text/FontAtlasCache.h"
-#include "engine/scene2d/Scene.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/nodes/Scene.h"
+#include "engine/scene2d/sprites/Sprite.h"
 #include "engine/scene2d/text/TextFieldTTF.h"
 
 #include "support/GLTestFixture.h"

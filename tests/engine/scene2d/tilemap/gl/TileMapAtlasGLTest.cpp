@@ -1,6 +1,6 @@
 #include "engine/platform/TGAlib.h"
 #include "engine/renderer/textures/TextureAtlas.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Scene.h"
 #include "engine/scene2d/tilemap/TileMapAtlas.h"
 
 #include "support/GLTestFixture.h"

@@ -1,8 +1,8 @@
 #include "TransitionTestSupport.h"
 
-#include "engine/scene2d/DrawNode.h"
-#include "engine/scene2d/ProgressTimer.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/drawing/DrawNode.h"
+#include "engine/scene2d/drawing/ProgressTimer.h"
+#include "engine/scene2d/sprites/Sprite.h"
 #include "engine/scene2d/actions/IntervalActions.h"
 #include "engine/scene2d/transitions/TransitionProgress.h"
 #include "engine/scene2d/transitions/Transitions.h"

@@ -6,8 +6,8 @@
 #include "engine/base/Director.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/platform/GLView.h"
-#include "engine/scene2d/DrawNode.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/drawing/DrawNode.h"
+#include "engine/scene2d/nodes/Scene.h"
 #include "engine/scene2d/transitions/TransitionScene.h"
 
 #include "engine/scene2d/grid/gl/GridTestSupport.h"

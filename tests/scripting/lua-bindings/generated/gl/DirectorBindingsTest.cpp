@@ -1,5 +1,5 @@
 #include "engine/base/events/EventMouse.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Scene.h"
 #include "support/LogCapture.h"
 #include "support/LuaSceneFixture.h"
 

@@ -1,7 +1,7 @@
 #include "engine/scene2d/grid/gl/GridTestSupport.h"
 
 #include "engine/renderer/textures/Texture2D.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Scene.h"
 #include "support/LuaSceneFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/scene2d/MenuItem.h"
+#include "engine/scene2d/menus/MenuItem.h"
 #include "engine/scene2d/grid/NodeGrid.h"
 #include "engine/scene2d/grid/GridActions.h"
 #include "engine/scene2d/grid/GridBase.h"

@@ -1,7 +1,7 @@
 #include "engine/base/ScriptSupport.h"
 #include "engine/renderer/textures/TextureAtlas.h"
 #include "engine/renderer/TexturePNGFiles.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Scene.h"
 #include "engine/scene2d/particles/ParticleBatchNode.h"
 #include "engine/scene2d/particles/ParticleSystemQuad.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"

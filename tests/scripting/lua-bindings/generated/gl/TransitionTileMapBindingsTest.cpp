@@ -1,5 +1,5 @@
 #include "engine/base/Director.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Scene.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "support/LuaSceneFixture.h"
 #include "support/TempDir.h"

@@ -1,5 +1,5 @@
-#include "engine/ui/ListView.h"
-#include "engine/ui/Widget.h"
+#include "engine/ui/scroll/ListView.h"
+#include "engine/ui/widget/Widget.h"
 #include "scripting/lua-bindings/generated/LuaUiModule.h"
 #include "support/LuaBindingTexts.h"
 #include "support/LuaWidgetFixture.h"

@@ -1,4 +1,4 @@
-#include "engine/ui/RichText.h"
+#include "engine/ui/text/RichText.h"
 #include "support/LuaBindingTexts.h"
 #include "support/LuaUiRowsFixture.h"
 

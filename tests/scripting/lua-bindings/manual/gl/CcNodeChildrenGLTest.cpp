@@ -1,8 +1,8 @@
 #include "../ManualBindingsHost.h"
 
-#include "engine/scene2d/Layer.h"
-#include "engine/scene2d/Scene.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/nodes/Layer.h"
+#include "engine/scene2d/nodes/Scene.h"
+#include "engine/scene2d/sprites/Sprite.h"
 #include "support/LuaSceneFixture.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include "engine/base/events/EventListenerTouch.h"
 #include "engine/base/deprecated/__Dictionary.h"
 #include "engine/platform/GLViewImpl.h"
-#include "engine/scene2d/Layer.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Layer.h"
+#include "engine/scene2d/nodes/Scene.h"
 #include "support/LogCapture.h"
 #include "support/LuaSceneFixture.h"
 

@@ -1,5 +1,5 @@
 #include "engine/renderer/TexturePNGFiles.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/sprites/Sprite.h"
 #include "support/LuaBindingTexts.h"
 #include "support/LuaSceneFixture.h"
 #include "support/TempDir.h"

@@ -1,5 +1,5 @@
 #include "engine/renderer/Renderer.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Scene.h"
 #include "scripting/lua-bindings/manual/GLNode.h"
 #include "scripting/lua-bindings/manual/LuaOpenGLBindings.h"
 #include "../ManualBindingsHost.h"

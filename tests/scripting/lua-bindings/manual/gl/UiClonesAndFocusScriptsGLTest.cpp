@@ -4,7 +4,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/base/events/EventKeyboard.h"
-#include "engine/ui/Widget.h"
+#include "engine/ui/widget/Widget.h"
 
 #include "support/LuaWidgetFixture.h"
 

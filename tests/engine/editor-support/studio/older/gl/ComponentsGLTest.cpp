@@ -10,9 +10,9 @@
 #include "engine/editor-support/studio/format/BinaryFileLoader.h"
 #include "engine/editor-support/studio/older/SerData.h"
 #include "engine/base/ObjectFactory.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/sprites/Sprite.h"
 #include "engine/scene2d/particles/ParticleSystemQuad.h"
-#include "engine/ui/Layout.h"
+#include "engine/ui/layout/Layout.h"
 
 #include "engine/audio/AudioFixtures.h"
 #include "support/ArmatureBinaryWriter.h"

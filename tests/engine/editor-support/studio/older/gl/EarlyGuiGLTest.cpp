@@ -1,10 +1,10 @@
 #include "OlderFilesFixture.h"
 
-#include "engine/ui/Button.h"
-#include "engine/ui/Layout.h"
-#include "engine/ui/ScrollView.h"
-#include "engine/ui/Text.h"
-#include "engine/ui/TextAtlas.h"
+#include "engine/ui/controls/Button.h"
+#include "engine/ui/layout/Layout.h"
+#include "engine/ui/scroll/ScrollView.h"
+#include "engine/ui/text/Text.h"
+#include "engine/ui/text/TextAtlas.h"
 #include "support/LogCapture.h"
 
 namespace oldertest {

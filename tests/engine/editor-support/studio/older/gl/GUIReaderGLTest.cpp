@@ -1,12 +1,12 @@
 #include "OlderFilesFixture.h"
 
 #include "engine/base/ObjectFactory.h"
-#include "engine/scene2d/Scene.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/ImageView.h"
-#include "engine/ui/Layout.h"
-#include "engine/ui/PageView.h"
-#include "engine/ui/ScrollView.h"
+#include "engine/scene2d/nodes/Scene.h"
+#include "engine/ui/controls/Button.h"
+#include "engine/ui/controls/ImageView.h"
+#include "engine/ui/layout/Layout.h"
+#include "engine/ui/scroll/PageView.h"
+#include "engine/ui/scroll/ScrollView.h"
 
 namespace oldertest {
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/editor-support/studio/triggers/TriggerMng.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/ImageTestSupport.h"
-#include "engine/scene2d/SpriteFrameCache.h"
+#include "engine/scene2d/sprites/SpriteFrameCache.h"
 #include "support/BinaryTreeWriter.h"
 #include "support/GLTestFixture.h"
 #include "support/TempDir.h"

@@ -3,13 +3,13 @@
 #include "engine/editor-support/studio/format/CsbConverter.h"
 #include "engine/editor-support/studio/loader/CSLoader.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/scene2d/Scene.h"
-#include "engine/scene2d/SpriteFrameCache.h"
-#include "engine/ui/Layout.h"
-#include "engine/ui/ListView.h"
-#include "engine/ui/PageView.h"
-#include "engine/ui/ScrollView.h"
-#include "engine/ui/Widget.h"
+#include "engine/scene2d/nodes/Scene.h"
+#include "engine/scene2d/sprites/SpriteFrameCache.h"
+#include "engine/ui/layout/Layout.h"
+#include "engine/ui/scroll/ListView.h"
+#include "engine/ui/scroll/PageView.h"
+#include "engine/ui/scroll/ScrollView.h"
+#include "engine/ui/widget/Widget.h"
 
 #include <cstdlib>
 #include <vector>

@@ -5,7 +5,7 @@
 
 #include "engine/editor-support/studio/format/CsbFile_generated.h"
 #include "engine/editor-support/studio/readers/NodeReaderProtocol.h"
-#include "engine/scene2d/Node.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "support/GLTestFixture.h"
 #include "support/GreyImageDir.h"
 

@@ -6,8 +6,8 @@
 #include "engine/editor-support/studio/timeline/BoneNode.h"
 #include "engine/editor-support/studio/timeline/SkeletonNode.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/scene2d/Scene.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/nodes/Scene.h"
+#include "engine/scene2d/sprites/Sprite.h"
 
 #include <cstdlib>
 

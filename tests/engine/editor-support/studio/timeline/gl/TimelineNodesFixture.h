@@ -7,8 +7,8 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/editor-support/studio/timeline/BoneNode.h"
 #include "engine/editor-support/studio/timeline/SkeletonNode.h"
-#include "engine/scene2d/Scene.h"
-#include "engine/scene2d/Sprite.h"
+#include "engine/scene2d/nodes/Scene.h"
+#include "engine/scene2d/sprites/Sprite.h"
 
 #include "support/GLTestFixture.h"
 #include "support/GreyImageDir.h"

@@ -7,9 +7,9 @@
 #include "engine/editor-support/studio/timeline/ActionTimeline.h"
 #include "engine/editor-support/studio/timeline/Frame.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/scene2d/Scene.h"
-#include "engine/scene2d/Sprite.h"
-#include "engine/scene2d/SpriteFrameCache.h"
+#include "engine/scene2d/nodes/Scene.h"
+#include "engine/scene2d/sprites/Sprite.h"
+#include "engine/scene2d/sprites/SpriteFrameCache.h"
 
 #include "support/GLTestFixture.h"
 #include "support/GreyImageDir.h"

@@ -4,7 +4,7 @@
 #include "engine/editor-support/studio/readers/nodes/NodeReader.h"
 #include "engine/editor-support/studio/readers/nodes/SingleNodeReader.h"
 #include "engine/base/ObjectFactory.h"
-#include "engine/ui/LayoutComponent.h"
+#include "engine/ui/layout/LayoutComponent.h"
 
 namespace readerstest {
 namespace {

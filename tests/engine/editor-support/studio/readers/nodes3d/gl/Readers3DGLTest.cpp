@@ -7,8 +7,8 @@
 #include "engine/editor-support/studio/readers/nodes3d/Particle3DReader.h"
 #include "engine/editor-support/studio/readers/nodes3d/Sprite3DReader.h"
 #include "engine/editor-support/studio/readers/nodes3d/UserCameraReader.h"
-#include "engine/scene2d/Camera.h"
-#include "engine/scene2d/Light.h"
+#include "engine/scene2d/nodes/Camera.h"
+#include "engine/scene2d/nodes/Light.h"
 #include "engine/scene3d/environment/CameraBackgroundBrush.h"
 #include "engine/scene3d/nodes/Sprite3D.h"
 #include "engine/scene3d/nodes/Sprite3DCache.h"
@@ -23,7 +23,7 @@
 #include "engine/editor-support/studio/format/CsbConverter.h"
 #include "engine/editor-support/studio/loader/CSLoader.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/scene2d/Scene.h"
+#include "engine/scene2d/nodes/Scene.h"
 #include "engine/scene3d/environment/CubeFaceFiles.h"
 
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "WidgetFormsFixture.h"
 
 #include "engine/editor-support/studio/readers/widgets/ButtonReader.h"
-#include "engine/scene2d/SpriteFrame.h"
-#include "engine/scene2d/SpriteFrameCache.h"
+#include "engine/scene2d/sprites/SpriteFrame.h"
+#include "engine/scene2d/sprites/SpriteFrameCache.h"
 #include "engine/scene2d/text/Label.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Scale9Sprite.h"
+#include "engine/ui/controls/Button.h"
+#include "engine/ui/widget/Scale9Sprite.h"
 
 namespace readerstest {
 namespace {

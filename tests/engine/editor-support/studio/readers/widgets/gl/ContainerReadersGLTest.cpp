@@ -5,9 +5,9 @@
 #include "engine/editor-support/studio/localization/LocalizationManager.h"
 #include "engine/editor-support/studio/readers/widgets/LayoutReader.h"
 #include "engine/editor-support/studio/readers/widgets/TextFieldReader.h"
-#include "engine/ui/Layout.h"
-#include "engine/ui/ScrollView.h"
-#include "engine/ui/TextField.h"
+#include "engine/ui/layout/Layout.h"
+#include "engine/ui/scroll/ScrollView.h"
+#include "engine/ui/text/TextField.h"
 
 #include <cstring>
 

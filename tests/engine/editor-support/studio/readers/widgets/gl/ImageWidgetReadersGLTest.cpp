@@ -4,13 +4,13 @@
 #include "engine/editor-support/studio/readers/widgets/ImageViewReader.h"
 #include "engine/editor-support/studio/readers/widgets/LoadingBarReader.h"
 #include "engine/editor-support/studio/readers/widgets/SliderReader.h"
-#include "engine/scene2d/Sprite.h"
-#include "engine/scene2d/SpriteFrame.h"
-#include "engine/scene2d/SpriteFrameCache.h"
-#include "engine/ui/CheckBox.h"
-#include "engine/ui/ImageView.h"
-#include "engine/ui/LoadingBar.h"
-#include "engine/ui/Slider.h"
+#include "engine/scene2d/sprites/Sprite.h"
+#include "engine/scene2d/sprites/SpriteFrame.h"
+#include "engine/scene2d/sprites/SpriteFrameCache.h"
+#include "engine/ui/controls/CheckBox.h"
+#include "engine/ui/controls/ImageView.h"
+#include "engine/ui/controls/LoadingBar.h"
+#include "engine/ui/controls/Slider.h"
 
 namespace readerstest {
 namespace {

@@ -3,9 +3,9 @@
 #include "engine/editor-support/studio/readers/widgets/ListViewReader.h"
 #include "engine/editor-support/studio/readers/widgets/PageViewReader.h"
 #include "engine/editor-support/studio/readers/widgets/ScrollViewReader.h"
-#include "engine/ui/ListView.h"
-#include "engine/ui/PageView.h"
-#include "engine/ui/ScrollView.h"
+#include "engine/ui/scroll/ListView.h"
+#include "engine/ui/scroll/PageView.h"
+#include "engine/ui/scroll/ScrollView.h"
 
 namespace readerstest {
 namespace {

@@ -6,10 +6,10 @@
 #include "engine/editor-support/studio/readers/widgets/TextAtlasReader.h"
 #include "engine/editor-support/studio/readers/widgets/TextBMFontReader.h"
 #include "engine/editor-support/studio/readers/widgets/TextReader.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Text.h"
-#include "engine/ui/TextAtlas.h"
-#include "engine/ui/TextBMFont.h"
+#include "engine/ui/controls/Button.h"
+#include "engine/ui/text/Text.h"
+#include "engine/ui/text/TextAtlas.h"
+#include "engine/ui/text/TextBMFont.h"
 #include "support/LogCapture.h"
 
 namespace readerstest {

@@ -4,9 +4,9 @@
 #include "engine/editor-support/studio/components/ComExtensionData.h"
 #include "engine/editor-support/studio/older/GUIReader.h"
 #include "engine/editor-support/studio/readers/widgets/WidgetReader.h"
-#include "engine/ui/LayoutComponent.h"
-#include "engine/ui/LayoutParameter.h"
-#include "engine/ui/Widget.h"
+#include "engine/ui/layout/LayoutComponent.h"
+#include "engine/ui/layout/LayoutParameter.h"
+#include "engine/ui/widget/Widget.h"
 
 namespace readerstest {
 namespace {
