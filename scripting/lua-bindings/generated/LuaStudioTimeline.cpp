@@ -7,7 +7,7 @@
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 #include "scripting/lua-bindings/generated/LuaStudioCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaStudioClasses.h"
-#include "scripting/lua-bindings/manual/LuaManualSupport.h"
+#include "scripting/lua-bindings/binder/LuaManualSupport.h"
 
 #include "engine/editor-support/studio/timeline/ActionTimeline.h"
 #include "engine/editor-support/studio/timeline/ActionTimelineCache.h"

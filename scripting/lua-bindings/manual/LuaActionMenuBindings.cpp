@@ -4,7 +4,7 @@
 
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
 #include "scripting/lua-bindings/manual/LuaCoreManualBindings.h"
-#include "scripting/lua-bindings/manual/LuaManualSupport.h"
+#include "scripting/lua-bindings/binder/LuaManualSupport.h"
 
 #include "engine/base/Value.h"
 #include "engine/base/Vector.h"

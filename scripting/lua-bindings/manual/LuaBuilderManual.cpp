@@ -11,7 +11,7 @@
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
 #include "scripting/lua-bindings/generated/LuaBuilderClasses.h"
 #include "scripting/lua-bindings/generated/LuaStudioModules.h"
-#include "scripting/lua-bindings/manual/LuaManualSupport.h"
+#include "scripting/lua-bindings/binder/LuaManualSupport.h"
 #include "scripting/lua-engine/CCBProxy.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"

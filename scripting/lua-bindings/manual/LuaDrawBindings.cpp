@@ -10,7 +10,7 @@
 #include "engine/scene2d/particles/ParticleSystem.h"
 #include "engine/scene2d/actions/SplineActions.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
-#include "scripting/lua-bindings/manual/LuaManualSupport.h"
+#include "scripting/lua-bindings/binder/LuaManualSupport.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "engine/scene2d/DrawPrimitives.h"
 #include "engine/scene2d/actions/SplineActions.h"
 #include "scripting/lua-bindings/binder/BinderTolua.h"
-#include "scripting/lua-bindings/manual/LuaManualSupport.h"
+#include "scripting/lua-bindings/binder/LuaManualSupport.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 
 #include <cstdlib>

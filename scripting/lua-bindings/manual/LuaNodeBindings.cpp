@@ -3,7 +3,7 @@
 
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
 #include "scripting/lua-bindings/manual/LuaCoreManualBindings.h"
-#include "scripting/lua-bindings/manual/LuaManualSupport.h"
+#include "scripting/lua-bindings/binder/LuaManualSupport.h"
 
 #include "engine/base/Scheduler.h"
 #include "engine/renderer/Texture2D.h"

@@ -10,7 +10,7 @@
 #include "engine/editor-support/studio/timeline/Frame.h"
 #include "scripting/lua-bindings/binder/BinderHandler.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
-#include "scripting/lua-bindings/manual/LuaManualSupport.h"
+#include "scripting/lua-bindings/binder/LuaManualSupport.h"
 #include "scripting/lua-bindings/manual/LuaStudioModuleSteps.h"
 #include "scripting/lua-engine/CustomGUIReader.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"

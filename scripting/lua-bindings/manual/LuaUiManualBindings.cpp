@@ -2,7 +2,7 @@
 
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
 #include "scripting/lua-bindings/generated/LuaUiModule.h"
-#include "scripting/lua-bindings/manual/LuaManualSupport.h"
+#include "scripting/lua-bindings/binder/LuaManualSupport.h"
 
 #include "engine/base/events/EventListenerFocus.h"
 #include "engine/ui/EditBox.h"

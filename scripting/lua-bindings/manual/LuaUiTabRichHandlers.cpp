@@ -6,7 +6,7 @@
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
 #include "scripting/lua-bindings/generated/LuaUiClasses.h"
 #include "scripting/lua-bindings/generated/LuaUiModule.h"
-#include "scripting/lua-bindings/manual/LuaManualSupport.h"
+#include "scripting/lua-bindings/binder/LuaManualSupport.h"
 #include "scripting/lua-bindings/manual/LuaUiManualBindings.h"
 
 #include "engine/ui/RichText.h"

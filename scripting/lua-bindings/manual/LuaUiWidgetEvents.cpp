@@ -6,7 +6,7 @@
 
 #include "scripting/lua-bindings/binder/BinderHandler.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
-#include "scripting/lua-bindings/manual/LuaManualSupport.h"
+#include "scripting/lua-bindings/binder/LuaManualSupport.h"
 #include "scripting/lua-bindings/manual/LuaUiManualBindings.h"
 
 #include "engine/base/ScriptSupport.h"

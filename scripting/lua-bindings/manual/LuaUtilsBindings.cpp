@@ -6,7 +6,7 @@
 #include "engine/base/events/EventListenerCustom.h"
 #include "engine/scene2d/Node.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
-#include "scripting/lua-bindings/manual/LuaManualSupport.h"
+#include "scripting/lua-bindings/binder/LuaManualSupport.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaEngine.h"
 

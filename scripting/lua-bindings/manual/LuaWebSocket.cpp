@@ -5,7 +5,7 @@
 #include "engine/base/deprecated/__String.h"
 #include "scripting/lua-bindings/binder/Binder.h"
 #include "scripting/lua-bindings/binder/BinderTolua.h"
-#include "scripting/lua-bindings/manual/LuaManualSupport.h"
+#include "scripting/lua-bindings/binder/LuaManualSupport.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/LuaEngine.h"

@@ -1,4 +1,4 @@
-#include "scripting/lua-bindings/manual/LuaManualSupport.h"
+#include "scripting/lua-bindings/binder/LuaManualSupport.h"
 
 #include "engine/scene2d/actions/SplineActions.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
