@@ -6,7 +6,7 @@
 #include "scripting/lua-bindings/generated/LuaPhysics.h"
 #include "scripting/lua-bindings/manual/Lua3DManual.h"
 #include "scripting/lua-bindings/manual/LuaAudioEngineManual.h"
-#include "scripting/lua-bindings/manual/LuaCoreManualBindings.h"
+#include "scripting/lua-bindings/modules/cc/CcManual.h"
 #include "scripting/lua-bindings/manual/LuaDeprecatedBindings.h"
 #include "scripting/lua-bindings/manual/LuaExperimentalManual.h"
 #include "scripting/lua-bindings/manual/LuaNavMeshManual.h"

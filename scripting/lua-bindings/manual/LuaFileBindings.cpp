@@ -3,7 +3,7 @@
 
 #include "scripting/lua-bindings/binder/Binder.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
-#include "scripting/lua-bindings/manual/LuaCoreManualBindings.h"
+#include "scripting/lua-bindings/modules/cc/CcManual.h"
 
 #include "engine/base/Data.h"
 #include "engine/base/Properties.h"

@@ -2,7 +2,7 @@
 // attribute pointer, the view's touches and texture parameters.
 
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
-#include "scripting/lua-bindings/manual/LuaCoreManualBindings.h"
+#include "scripting/lua-bindings/modules/cc/CcManual.h"
 #include "scripting/lua-bindings/binder/LuaManualSupport.h"
 
 #include "engine/base/events/Touch.h"

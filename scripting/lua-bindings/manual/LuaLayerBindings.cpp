@@ -3,7 +3,7 @@
 // are rebuilt from it and hand their events to the Lua engine.
 
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
-#include "scripting/lua-bindings/manual/LuaCoreManualBindings.h"
+#include "scripting/lua-bindings/modules/cc/CcManual.h"
 #include "scripting/lua-bindings/binder/LuaManualSupport.h"
 
 #include "engine/base/Log.h"

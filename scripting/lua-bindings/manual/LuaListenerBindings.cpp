@@ -2,7 +2,7 @@
 // Acceleration and Custom: Lua handlers bound through the handler manager.
 
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
-#include "scripting/lua-bindings/manual/LuaCoreManualBindings.h"
+#include "scripting/lua-bindings/modules/cc/CcManual.h"
 #include "scripting/lua-bindings/binder/LuaManualSupport.h"
 
 #include "engine/base/events/EventAcceleration.h"

@@ -2,7 +2,7 @@
 // texture cache.
 
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
-#include "scripting/lua-bindings/manual/LuaCoreManualBindings.h"
+#include "scripting/lua-bindings/modules/cc/CcManual.h"
 #include "scripting/lua-bindings/binder/LuaManualSupport.h"
 
 #include "engine/base/Scheduler.h"

@@ -1,4 +1,4 @@
-#include "scripting/lua-bindings/manual/LuaCoreManualBindings.h"
+#include "scripting/lua-bindings/modules/cc/CcManual.h"
 
 #include "engine/scene2d/AutoPolygon.h"
 #include "engine/scene2d/Camera.h"

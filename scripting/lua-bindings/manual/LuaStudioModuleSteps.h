@@ -4,7 +4,7 @@
 // ordered step table when "_G" is a table (with "_G" on top). A step
 // without a function is still to come and is skipped.
 
-#include "scripting/lua-bindings/manual/LuaCoreManualBindings.h"
+#include "scripting/lua-bindings/modules/cc/CcManual.h"
 #include "scripting/lua-engine/LuaRegistrars.h"
 
 #include <lua.hpp>

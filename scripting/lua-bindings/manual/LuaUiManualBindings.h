@@ -6,7 +6,7 @@
 // clone. Stored into the class tables after the generated module,
 // replacing generated entries of the same name.
 
-#include "scripting/lua-bindings/manual/LuaCoreManualBindings.h"
+#include "scripting/lua-bindings/modules/cc/CcManual.h"
 
 #include <lua.hpp>
 

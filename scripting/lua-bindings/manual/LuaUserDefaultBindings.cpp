@@ -1,7 +1,7 @@
 // cc.UserDefault:getInstance.
 
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
-#include "scripting/lua-bindings/manual/LuaCoreManualBindings.h"
+#include "scripting/lua-bindings/modules/cc/CcManual.h"
 
 #include "engine/base/UserDefault.h"
 

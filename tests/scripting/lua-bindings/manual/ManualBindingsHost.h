@@ -18,7 +18,7 @@
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene2d/MenuItem.h"
 #include "engine/scene2d/Node.h"
-#include "scripting/lua-bindings/manual/LuaCoreManualBindings.h"
+#include "scripting/lua-bindings/modules/cc/CcManual.h"
 #include "scripting/lua-bindings/binder/LuaManualSupport.h"
 #include "scripting/lua-engine/LuaCallFunc.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"

@@ -1,4 +1,4 @@
-#include "scripting/lua-bindings/manual/LuaCoreManualBindings.h"
+#include "scripting/lua-bindings/modules/cc/CcManual.h"
 
 #include "../ManualBindingsHost.h"
 #include "support/LogCapture.h"
