@@ -14,7 +14,7 @@
 #include "scripting/lua-bindings/manual/LuaOpenGLBindings.h"
 #include "scripting/lua-bindings/manual/LuaPhysics3DManual.h"
 #include "scripting/lua-bindings/manual/LuaPhysicsManual.h"
-#include "scripting/lua-bindings/manual/LuaScriptUtilities.h"
+#include "scripting/lua-bindings/modules/cc/base/UtilsManual.h"
 #include "scripting/lua-bindings/manual/LuaSpineManual.h"
 #include "scripting/lua-bindings/manual/LuaStudioModuleSteps.h"
 #include "scripting/lua-bindings/manual/LuaUiManualBindings.h"

@@ -1,7 +1,7 @@
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/Quaternion.h"
 #include "engine/base/math/Vec2.h"
-#include "scripting/lua-bindings/manual/LuaScriptUtilities.h"
+#include "scripting/lua-bindings/modules/cc/base/UtilsManual.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "support/LuaChunks.h"
 

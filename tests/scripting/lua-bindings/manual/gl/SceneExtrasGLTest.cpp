@@ -6,7 +6,7 @@
 #include "engine/scene2d/DrawNode.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene2d/Sprite.h"
-#include "scripting/lua-bindings/manual/LuaScriptUtilities.h"
+#include "scripting/lua-bindings/modules/cc/base/UtilsManual.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "support/LuaBindingTexts.h"

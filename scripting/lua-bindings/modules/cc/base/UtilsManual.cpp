@@ -1,4 +1,4 @@
-#include "scripting/lua-bindings/manual/LuaScriptUtilities.h"
+#include "scripting/lua-bindings/modules/cc/base/UtilsManual.h"
 
 #include "engine/base/Utils.h"
 #include "engine/base/events/EventCustom.h"

@@ -1,4 +1,4 @@
-#include "scripting/lua-bindings/manual/LuaScriptUtilities.h"
+#include "scripting/lua-bindings/modules/cc/base/UtilsManual.h"
 
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/Quaternion.h"
