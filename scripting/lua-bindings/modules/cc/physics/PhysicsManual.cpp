@@ -1,4 +1,4 @@
-#include "scripting/lua-bindings/manual/LuaPhysicsManual.h"
+#include "scripting/lua-bindings/modules/cc/physics/PhysicsManual.h"
 
 #include "engine/base/Log.h"
 #include "engine/physics/physics2d/PhysicsBody.h"
