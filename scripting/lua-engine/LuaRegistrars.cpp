@@ -4,7 +4,7 @@
 #include "scripting/lua-bindings/generated/LuaCcModule.h"
 #include "scripting/lua-bindings/generated/LuaExperimental.h"
 #include "scripting/lua-bindings/generated/LuaPhysics.h"
-#include "scripting/lua-bindings/manual/Lua3DManual.h"
+#include "scripting/lua-bindings/modules/cc/scene3d/Scene3DManual.h"
 #include "scripting/lua-bindings/manual/LuaAudioEngineManual.h"
 #include "scripting/lua-bindings/modules/cc/CcManual.h"
 #include "scripting/lua-bindings/manual/LuaDeprecatedBindings.h"

@@ -1,4 +1,4 @@
-#include "scripting/lua-bindings/manual/Lua3DManual.h"
+#include "scripting/lua-bindings/modules/cc/scene3d/Scene3DManual.h"
 
 #include "engine/base/math/AABB.h"
 #include "engine/base/math/OBB.h"
