@@ -1,7 +1,7 @@
 #include "scripting/lua-bindings/manual/LuaStudioModuleSteps.h"
 
 #include "scripting/lua-bindings/generated/LuaStudioModules.h"
-#include "scripting/lua-bindings/manual/LuaBuilderManual.h"
+#include "scripting/lua-bindings/modules/cc/builder/BuilderManual.h"
 #include "scripting/lua-bindings/manual/LuaStudioManual.h"
 #include "scripting/lua-bindings/manual/LuaExtensionManual.h"
 

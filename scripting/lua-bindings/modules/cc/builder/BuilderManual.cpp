@@ -2,7 +2,7 @@
 // are tested against their Lua class (nil passes as null); a Lua function
 // gets a handler id only where it is stored.
 
-#include "scripting/lua-bindings/manual/LuaBuilderManual.h"
+#include "scripting/lua-bindings/modules/cc/builder/BuilderManual.h"
 
 #include "engine/editor-support/builder/CCBAnimationManager.h"
 #include "engine/editor-support/builder/CCBReader.h"
