@@ -3,7 +3,7 @@
 #include "scripting/lua-bindings/generated/LuaStudioModules.h"
 #include "scripting/lua-bindings/modules/cc/builder/BuilderManual.h"
 #include "scripting/lua-bindings/manual/LuaStudioManual.h"
-#include "scripting/lua-bindings/manual/LuaExtensionManual.h"
+#include "scripting/lua-bindings/modules/cc/extensions/ExtensionManual.h"
 
 namespace veved2d {
 

@@ -4,7 +4,7 @@
 // The Lua delegates of a view or manager are kept by it for its whole life
 // (beside its user object, which a script may replace).
 
-#include "scripting/lua-bindings/manual/LuaExtensionManual.h"
+#include "scripting/lua-bindings/modules/cc/extensions/ExtensionManual.h"
 
 #include "engine/base/ScriptSupport.h"
 #include "engine/base/Vector.h"
