@@ -10,7 +10,7 @@
 #include "scripting/lua-bindings/manual/LuaDeprecatedBindings.h"
 #include "scripting/lua-bindings/manual/LuaExperimentalManual.h"
 #include "scripting/lua-bindings/modules/cc/physics/NavMeshManual.h"
-#include "scripting/lua-bindings/manual/LuaNetworkModule.h"
+#include "scripting/lua-bindings/modules/cc/network/NetworkModuleManual.h"
 #include "scripting/lua-bindings/manual/LuaOpenGLBindings.h"
 #include "scripting/lua-bindings/modules/cc/physics/Physics3DManual.h"
 #include "scripting/lua-bindings/modules/cc/physics/PhysicsManual.h"

@@ -1,4 +1,4 @@
-#include "scripting/lua-bindings/manual/DesCipher.h"
+#include "scripting/lua-bindings/modules/cc/network/DesCipher.h"
 
 #include <openssl/evp.h>
 #include <openssl/provider.h>

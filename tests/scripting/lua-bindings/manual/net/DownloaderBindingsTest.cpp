@@ -1,4 +1,4 @@
-#include "scripting/lua-bindings/manual/LuaDownloader.h"
+#include "scripting/lua-bindings/modules/cc/network/DownloaderManual.h"
 
 #include "NetworkBindingsHost.h"
 #include "support/HttpTestServer.h"

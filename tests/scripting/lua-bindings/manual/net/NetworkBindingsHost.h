@@ -4,7 +4,7 @@
 // until a condition holds, and Lua helpers that describe values.
 
 #include "../ManualBindingsHost.h"
-#include "scripting/lua-bindings/manual/LuaNetworkModule.h"
+#include "scripting/lua-bindings/modules/cc/network/NetworkModuleManual.h"
 #include "support/LuaChunks.h"
 
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "scripting/lua-bindings/manual/LuaNetworkModule.h"
+#include "scripting/lua-bindings/modules/cc/network/NetworkModuleManual.h"
 
 #include "NetworkBindingsHost.h"
 #include "scripting/lua-engine/LuaRegistrars.h"

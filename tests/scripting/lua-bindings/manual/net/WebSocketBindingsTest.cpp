@@ -1,4 +1,4 @@
-#include "scripting/lua-bindings/manual/LuaWebSocket.h"
+#include "scripting/lua-bindings/modules/cc/network/WebSocketManual.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 
 #include "NetworkBindingsHost.h"

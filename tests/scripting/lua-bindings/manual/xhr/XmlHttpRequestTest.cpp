@@ -1,6 +1,6 @@
-#include "scripting/lua-bindings/manual/LuaXmlHttpRequest.h"
+#include "scripting/lua-bindings/modules/cc/network/XMLHttpRequestManual.h"
 
-#include "scripting/lua-bindings/manual/DesCipher.h"
+#include "scripting/lua-bindings/modules/cc/network/DesCipher.h"
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"

@@ -1,10 +1,10 @@
-#include "scripting/lua-bindings/manual/LuaNetworkModule.h"
+#include "scripting/lua-bindings/modules/cc/network/NetworkModuleManual.h"
 
 #include "engine/base/Log.h"
-#include "scripting/lua-bindings/manual/LuaDownloader.h"
-#include "scripting/lua-bindings/manual/LuaSocketSources.h"
-#include "scripting/lua-bindings/manual/LuaWebSocket.h"
-#include "scripting/lua-bindings/manual/LuaXmlHttpRequest.h"
+#include "scripting/lua-bindings/modules/cc/network/DownloaderManual.h"
+#include "scripting/lua-bindings/modules/cc/network/LuaSocketSources.h"
+#include "scripting/lua-bindings/modules/cc/network/WebSocketManual.h"
+#include "scripting/lua-bindings/modules/cc/network/XMLHttpRequestManual.h"
 
 #include <cstdio>
 

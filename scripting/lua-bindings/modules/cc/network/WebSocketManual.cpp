@@ -1,4 +1,4 @@
-#include "scripting/lua-bindings/manual/LuaWebSocket.h"
+#include "scripting/lua-bindings/modules/cc/network/WebSocketManual.h"
 
 #include "engine/base/ScriptSupport.h"
 #include "engine/base/deprecated/__Array.h"

@@ -1,4 +1,4 @@
-#include "scripting/lua-bindings/manual/LuaXmlHttpRequest.h"
+#include "scripting/lua-bindings/modules/cc/network/XMLHttpRequestManual.h"
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -9,7 +9,7 @@
 #include "engine/network/Uri.h"
 #include "scripting/lua-bindings/binder/BinderTolua.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
-#include "scripting/lua-bindings/manual/DesCipher.h"
+#include "scripting/lua-bindings/modules/cc/network/DesCipher.h"
 #include "scripting/lua-bindings/binder/LuaManualSupport.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/LuaEngine.h"
