@@ -7,7 +7,7 @@
 #include "scripting/lua-bindings/modules/cc/scene3d/Scene3DManual.h"
 #include "scripting/lua-bindings/manual/LuaAudioEngineManual.h"
 #include "scripting/lua-bindings/modules/cc/CcManual.h"
-#include "scripting/lua-bindings/manual/LuaDeprecatedBindings.h"
+#include "scripting/lua-bindings/modules/deprecated/DeprecatedManual.h"
 #include "scripting/lua-bindings/manual/LuaExperimentalManual.h"
 #include "scripting/lua-bindings/modules/cc/physics/NavMeshManual.h"
 #include "scripting/lua-bindings/modules/cc/network/NetworkModuleManual.h"

@@ -1,4 +1,4 @@
-#include "scripting/lua-bindings/manual/LuaDeprecatedBindings.h"
+#include "scripting/lua-bindings/modules/deprecated/DeprecatedManual.h"
 
 #include "engine/base/DeprecatedMatrix.h"
 #include "engine/base/Log.h"
