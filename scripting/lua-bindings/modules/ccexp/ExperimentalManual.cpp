@@ -1,4 +1,4 @@
-#include "scripting/lua-bindings/manual/LuaExperimentalManual.h"
+#include "scripting/lua-bindings/modules/ccexp/ExperimentalManual.h"
 
 #include "engine/scene2d/tilemap/FastTMXLayer.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"

@@ -1,4 +1,4 @@
-#include "scripting/lua-bindings/manual/LuaAudioEngineManual.h"
+#include "scripting/lua-bindings/modules/ccexp/AudioEngineManual.h"
 
 #include "engine/audio/AudioEngine.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
