@@ -15,7 +15,7 @@
 #include "scripting/lua-bindings/modules/cc/physics/Physics3DManual.h"
 #include "scripting/lua-bindings/modules/cc/physics/PhysicsManual.h"
 #include "scripting/lua-bindings/modules/cc/base/UtilsManual.h"
-#include "scripting/lua-bindings/manual/LuaSpineManual.h"
+#include "scripting/lua-bindings/modules/sp/SpineManual.h"
 #include "scripting/lua-bindings/manual/LuaStudioModuleSteps.h"
 #include "scripting/lua-bindings/manual/LuaUiManualBindings.h"
 #include "scripting/lua-engine/LuaOsExit.h"

@@ -1,4 +1,4 @@
-#include "scripting/lua-bindings/manual/LuaSpineManual.h"
+#include "scripting/lua-bindings/modules/sp/SpineManual.h"
 
 #include "engine/base/CheckedNumbers.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
