@@ -16,7 +16,7 @@
 #include "scripting/lua-bindings/modules/cc/physics/PhysicsManual.h"
 #include "scripting/lua-bindings/modules/cc/base/UtilsManual.h"
 #include "scripting/lua-bindings/modules/sp/SpineManual.h"
-#include "scripting/lua-bindings/manual/LuaStudioModuleSteps.h"
+#include "scripting/lua-bindings/modules/ccs/StudioModuleManual.h"
 #include "scripting/lua-bindings/manual/LuaUiManualBindings.h"
 #include "scripting/lua-engine/LuaOsExit.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"

@@ -14,7 +14,7 @@
 #include "engine/scene3d/particles/system/PUMaterialCache.h"
 #include "scripting/lua-bindings/generated/Lua3D.h"
 #include "scripting/lua-bindings/modules/cc/scene3d/Scene3DManual.h"
-#include "scripting/lua-bindings/manual/LuaStudioModuleSteps.h"
+#include "scripting/lua-bindings/modules/ccs/StudioModuleManual.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/LuaRegistrars.h"
 #include "support/C3bWriter.h"

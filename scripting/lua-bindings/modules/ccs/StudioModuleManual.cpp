@@ -1,8 +1,8 @@
-#include "scripting/lua-bindings/manual/LuaStudioModuleSteps.h"
+#include "scripting/lua-bindings/modules/ccs/StudioModuleManual.h"
 
 #include "scripting/lua-bindings/generated/LuaStudioModules.h"
 #include "scripting/lua-bindings/modules/cc/builder/BuilderManual.h"
-#include "scripting/lua-bindings/manual/LuaStudioManual.h"
+#include "scripting/lua-bindings/modules/ccs/StudioManual.h"
 #include "scripting/lua-bindings/modules/cc/extensions/ExtensionManual.h"
 
 namespace veved2d {

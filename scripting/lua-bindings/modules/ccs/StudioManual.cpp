@@ -1,4 +1,4 @@
-#include "scripting/lua-bindings/manual/LuaStudioManual.h"
+#include "scripting/lua-bindings/modules/ccs/StudioManual.h"
 
 #include "engine/base/Vector.h"
 #include "engine/editor-support/studio/armature/Armature.h"
@@ -11,7 +11,7 @@
 #include "scripting/lua-bindings/binder/BinderHandler.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
 #include "scripting/lua-bindings/binder/LuaManualSupport.h"
-#include "scripting/lua-bindings/manual/LuaStudioModuleSteps.h"
+#include "scripting/lua-bindings/modules/ccs/StudioModuleManual.h"
 #include "scripting/lua-engine/CustomGUIReader.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
