@@ -17,7 +17,7 @@
 #include "scripting/lua-bindings/modules/cc/base/UtilsManual.h"
 #include "scripting/lua-bindings/modules/sp/SpineManual.h"
 #include "scripting/lua-bindings/modules/ccs/StudioModuleManual.h"
-#include "scripting/lua-bindings/manual/LuaUiManualBindings.h"
+#include "scripting/lua-bindings/modules/ccui/UiManual.h"
 #include "scripting/lua-engine/LuaOsExit.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 

@@ -7,7 +7,7 @@
 #include "scripting/lua-bindings/generated/LuaUiClasses.h"
 #include "scripting/lua-bindings/generated/LuaUiModule.h"
 #include "scripting/lua-bindings/binder/LuaManualSupport.h"
-#include "scripting/lua-bindings/manual/LuaUiManualBindings.h"
+#include "scripting/lua-bindings/modules/ccui/UiManual.h"
 
 #include "engine/ui/RichText.h"
 #include "scripting/lua-engine/LuaStack.h"

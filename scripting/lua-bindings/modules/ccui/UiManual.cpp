@@ -1,4 +1,4 @@
-#include "scripting/lua-bindings/manual/LuaUiManualBindings.h"
+#include "scripting/lua-bindings/modules/ccui/UiManual.h"
 
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
 #include "scripting/lua-bindings/generated/LuaUiModule.h"

@@ -7,7 +7,7 @@
 #include "scripting/lua-bindings/binder/BinderHandler.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
 #include "scripting/lua-bindings/binder/LuaManualSupport.h"
-#include "scripting/lua-bindings/manual/LuaUiManualBindings.h"
+#include "scripting/lua-bindings/modules/ccui/UiManual.h"
 
 #include "engine/base/ScriptSupport.h"
 #include "engine/ui/CheckBox.h"
