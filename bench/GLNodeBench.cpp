@@ -13,7 +13,7 @@
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Renderer.h"
-#include "scripting/lua-bindings/manual/GLNode.h"
+#include "scripting/lua-bindings/modules/gl/GLNode.h"
 #include "scripting/lua-engine/LuaEngine.h"
 
 #include <benchmark/benchmark.h>

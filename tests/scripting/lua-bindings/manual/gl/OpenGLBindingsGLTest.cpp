@@ -1,7 +1,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/scene2d/Scene.h"
-#include "scripting/lua-bindings/manual/GLNode.h"
-#include "scripting/lua-bindings/manual/LuaOpenGLBindings.h"
+#include "scripting/lua-bindings/modules/gl/GLNode.h"
+#include "scripting/lua-bindings/modules/gl/OpenGLManual.h"
 #include "../ManualBindingsHost.h"
 #include "support/LuaSceneFixture.h"
 

@@ -1,4 +1,4 @@
-#include "scripting/lua-bindings/manual/GLNode.h"
+#include "scripting/lua-bindings/modules/gl/GLNode.h"
 
 #include "engine/renderer/Renderer.h"
 #include "scripting/lua-engine/LuaEngine.h"

@@ -1,10 +1,10 @@
-#include "scripting/lua-bindings/manual/LuaGLFunctions.h"
+#include "scripting/lua-bindings/modules/gl/GLFunctionsManual.h"
 
 #include "engine/base/Log.h"
 #include "engine/platform/GL.h"
 #include "engine/renderer/GLStateCache.h"
 #include "scripting/lua-bindings/binder/BinderTolua.h"
-#include "scripting/lua-bindings/manual/LuaOpenGLBindings.h"
+#include "scripting/lua-bindings/modules/gl/OpenGLManual.h"
 
 #include <cmath>
 #include <cstdint>

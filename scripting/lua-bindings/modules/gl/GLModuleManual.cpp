@@ -1,6 +1,6 @@
-#include "scripting/lua-bindings/manual/LuaGLForward.h"
-#include "scripting/lua-bindings/manual/LuaGLFunctions.h"
-#include "scripting/lua-bindings/manual/LuaOpenGLBindings.h"
+#include "scripting/lua-bindings/modules/gl/GLForwardManual.h"
+#include "scripting/lua-bindings/modules/gl/GLFunctionsManual.h"
+#include "scripting/lua-bindings/modules/gl/OpenGLManual.h"
 
 namespace veved2d {
 

@@ -1,4 +1,4 @@
-#include "scripting/lua-bindings/manual/LuaOpenGLBindings.h"
+#include "scripting/lua-bindings/modules/gl/OpenGLManual.h"
 
 #include "engine/scene2d/DrawPrimitives.h"
 #include "engine/scene2d/actions/SplineActions.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 // The gl functions with an algorithm of their own (arrays, getters, the
-// extension list, element draws); the plain forwards are in LuaGLForward.h.
+// extension list, element draws); the plain forwards are in GLForwardManual.h.
 
 #include <lua.hpp>
 

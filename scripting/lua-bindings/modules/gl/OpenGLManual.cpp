@@ -1,8 +1,8 @@
-#include "scripting/lua-bindings/manual/LuaOpenGLBindings.h"
+#include "scripting/lua-bindings/modules/gl/OpenGLManual.h"
 
 #include "engine/renderer/GLProgram.h"
 #include "scripting/lua-bindings/binder/BinderTolua.h"
-#include "scripting/lua-bindings/manual/GLNode.h"
+#include "scripting/lua-bindings/modules/gl/GLNode.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 #include "scripting/lua-engine/ToluaFix.h"
