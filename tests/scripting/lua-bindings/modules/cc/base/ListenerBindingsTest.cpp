@@ -1,4 +1,4 @@
-#include "ManualBindingsHost.h"
+#include "support/ManualBindingsHost.h"
 
 #include "engine/base/events/EventAcceleration.h"
 #include "engine/base/events/EventCustom.h"

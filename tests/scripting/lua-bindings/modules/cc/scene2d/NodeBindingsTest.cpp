@@ -1,4 +1,4 @@
-#include "ManualBindingsHost.h"
+#include "support/ManualBindingsHost.h"
 
 #include "engine/scene2d/MenuItem.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"

@@ -1,6 +1,6 @@
 #include "scripting/lua-bindings/modules/cc/CcManual.h"
 
-#include "../ManualBindingsHost.h"
+#include "support/ManualBindingsHost.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackSockets.h"
 #include "support/MainThreadLoop.h"

@@ -2,7 +2,7 @@
 #include "engine/scene2d/Scene.h"
 #include "scripting/lua-bindings/modules/gl/GLNode.h"
 #include "scripting/lua-bindings/modules/gl/OpenGLManual.h"
-#include "../ManualBindingsHost.h"
+#include "support/ManualBindingsHost.h"
 #include "support/LuaSceneFixture.h"
 
 #include <gtest/gtest.h>

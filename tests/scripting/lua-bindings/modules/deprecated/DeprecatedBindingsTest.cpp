@@ -1,6 +1,6 @@
 #include "engine/base/DeprecatedMatrix.h"
 #include "engine/scene2d/Layer.h"
-#include "ManualBindingsHost.h"
+#include "support/ManualBindingsHost.h"
 #include "support/LuaChunks.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "../ManualBindingsHost.h"
+#include "support/ManualBindingsHost.h"
 
 #include "engine/scene2d/Layer.h"
 #include "engine/scene2d/Scene.h"

@@ -3,7 +3,7 @@
 // The manual-bindings host with the network module registered, frames run
 // until a condition holds, and Lua helpers that describe values.
 
-#include "../ManualBindingsHost.h"
+#include "support/ManualBindingsHost.h"
 #include "scripting/lua-bindings/modules/cc/network/NetworkModuleManual.h"
 #include "support/LuaChunks.h"
 

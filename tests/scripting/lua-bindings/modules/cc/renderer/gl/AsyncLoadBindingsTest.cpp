@@ -1,4 +1,4 @@
-#include "../ManualBindingsHost.h"
+#include "support/ManualBindingsHost.h"
 
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/TexturePNGFiles.h"
