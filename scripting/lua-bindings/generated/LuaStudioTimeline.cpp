@@ -16,6 +16,7 @@
 #include "engine/editor-support/studio/timeline/Frame.h"
 #include "engine/editor-support/studio/timeline/Timeline.h"
 #include "scripting/lua-engine/LuaPlainObjects.h"
+#include "scripting/lua-engine/LuaRecordConversions.h"
 #include "scripting/lua-engine/ToluaFix.h"
 
 namespace veved2d {

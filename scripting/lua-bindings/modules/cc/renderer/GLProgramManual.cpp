@@ -11,6 +11,7 @@
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Texture2D.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
+#include "scripting/lua-engine/LuaRecordConversions.h"
 
 #include <algorithm>
 #include <cstdint>

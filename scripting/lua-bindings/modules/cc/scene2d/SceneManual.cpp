@@ -17,6 +17,7 @@
 #include "scripting/lua-bindings/binder/LuaManualSupport.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
+#include "scripting/lua-engine/LuaRecordConversions.h"
 #include "scripting/lua-engine/ToluaFix.h"
 
 #include <string>
