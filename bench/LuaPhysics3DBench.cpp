@@ -9,7 +9,7 @@
 #include "engine/physics/physics3d/Physics3DObject.h"
 #include "engine/physics/physics3d/Physics3DWorld.h"
 #include "scripting/lua-bindings/modules/cc/scene3d/Scene3DManual.h"
-#include "scripting/lua-bindings/modules/cc/physics/Physics3DManual.h"
+#include "scripting/lua-bindings/modules/cc/physics3d/Physics3DManual.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "scripting/lua-engine/ToluaFix.h"
 

@@ -12,7 +12,7 @@
 #include "scripting/lua-bindings/modules/cc/physics/NavMeshManual.h"
 #include "scripting/lua-bindings/modules/cc/network/NetworkModuleManual.h"
 #include "scripting/lua-bindings/modules/gl/OpenGLManual.h"
-#include "scripting/lua-bindings/modules/cc/physics/Physics3DManual.h"
+#include "scripting/lua-bindings/modules/cc/physics3d/Physics3DManual.h"
 #include "scripting/lua-bindings/modules/cc/physics/PhysicsManual.h"
 #include "scripting/lua-bindings/modules/cc/base/UtilsManual.h"
 #include "scripting/lua-bindings/modules/sp/SpineManual.h"

@@ -6,7 +6,7 @@
 #include "engine/physics/physics3d/Physics3DWorld.h"
 #include "scripting/lua-bindings/generated/LuaPhysics3D.h"
 #include "scripting/lua-bindings/modules/cc/scene3d/Scene3DManual.h"
-#include "scripting/lua-bindings/modules/cc/physics/Physics3DManual.h"
+#include "scripting/lua-bindings/modules/cc/physics3d/Physics3DManual.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/LuaRegistrars.h"
 #include "scripting/lua-engine/ToluaFix.h"

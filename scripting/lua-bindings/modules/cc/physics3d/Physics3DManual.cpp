@@ -1,4 +1,4 @@
-#include "scripting/lua-bindings/modules/cc/physics/Physics3DManual.h"
+#include "scripting/lua-bindings/modules/cc/physics3d/Physics3DManual.h"
 
 #include "engine/physics/physics3d/Physics3DComponent.h"
 #include "engine/physics/physics3d/Physics3DShape.h"
@@ -6,7 +6,7 @@
 #include "scripting/lua-bindings/generated/Lua3DClasses.h"
 #include "scripting/lua-bindings/generated/LuaPhysics3D.h"
 #include "scripting/lua-bindings/generated/LuaPhysics3DClasses.h"
-#include "scripting/lua-bindings/modules/cc/physics/Physics3DConversions.h"
+#include "scripting/lua-bindings/modules/cc/physics3d/Physics3DConversions.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/LuaEngine.h"
