@@ -9,7 +9,7 @@
 #include "scripting/lua-bindings/modules/cc/CcManual.h"
 #include "scripting/lua-bindings/modules/deprecated/DeprecatedManual.h"
 #include "scripting/lua-bindings/modules/ccexp/ExperimentalManual.h"
-#include "scripting/lua-bindings/modules/cc/physics/NavMeshManual.h"
+#include "scripting/lua-bindings/modules/cc/navmesh/NavMeshManual.h"
 #include "scripting/lua-bindings/modules/cc/network/NetworkModuleManual.h"
 #include "scripting/lua-bindings/modules/gl/OpenGLManual.h"
 #include "scripting/lua-bindings/modules/cc/physics3d/Physics3DManual.h"

@@ -1,4 +1,4 @@
-#include "scripting/lua-bindings/modules/cc/physics/NavMeshManual.h"
+#include "scripting/lua-bindings/modules/cc/navmesh/NavMeshManual.h"
 
 #include "engine/base/CheckedNumbers.h"
 #include "engine/base/Log.h"
@@ -6,7 +6,7 @@
 #include "scripting/lua-bindings/binder/BinderHandler.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
 #include "scripting/lua-bindings/generated/LuaNavMesh.h"
-#include "scripting/lua-bindings/modules/cc/physics/NavMeshConversions.h"
+#include "scripting/lua-bindings/modules/cc/navmesh/NavMeshConversions.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/LuaStack.h"
