@@ -2,7 +2,7 @@
 // (legacy provider, no padding) decrypting the same bytes, both with the
 // key schedule built once per call.
 
-#include "scripting/lua-bindings/manual/DesCipher.h"
+#include "scripting/lua-bindings/modules/cc/network/DesCipher.h"
 
 #include <benchmark/benchmark.h>
 

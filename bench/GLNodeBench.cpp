@@ -13,7 +13,7 @@
 #include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/shaders/GLStateCache.h"
 #include "engine/renderer/Renderer.h"
-#include "scripting/lua-bindings/manual/GLNode.h"
+#include "scripting/lua-bindings/modules/gl/GLNode.h"
 #include "scripting/lua-engine/LuaEngine.h"
 
 #include <benchmark/benchmark.h>

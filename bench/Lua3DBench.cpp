@@ -9,7 +9,7 @@
 #include "engine/scene2d/nodes/Scene.h"
 #include "engine/scene3d/nodes/Sprite3D.h"
 #include "engine/scene3d/environment/Terrain.h"
-#include "scripting/lua-bindings/manual/Lua3DManual.h"
+#include "scripting/lua-bindings/modules/cc/scene3d/Scene3DManual.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "scripting/lua-engine/ToluaFix.h"
 

@@ -11,7 +11,7 @@
 #include "engine/editor-support/studio/armature/Armature.h"
 #include "engine/editor-support/studio/armature/ArmatureAnimation.h"
 #include "engine/editor-support/studio/armature/ArmatureDataManager.h"
-#include "scripting/lua-bindings/manual/LuaStudioModuleSteps.h"
+#include "scripting/lua-bindings/modules/ccs/StudioModuleManual.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "support/ExportJsonWriter.h"
 #include "support/TempDir.h"

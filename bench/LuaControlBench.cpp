@@ -10,7 +10,7 @@
 #include "engine/extensions/GUI/ControlSlider.h"
 #include "engine/scene2d/nodes/Scene.h"
 #include "scripting/lua-bindings/generated/LuaStudioModules.h"
-#include "scripting/lua-bindings/manual/LuaExtensionManual.h"
+#include "scripting/lua-bindings/modules/cc/extensions/ExtensionManual.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaEngine.h"
 

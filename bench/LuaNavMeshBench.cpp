@@ -10,7 +10,7 @@
 #include "engine/platform/GLViewImpl.h"
 #include "engine/scene2d/tilemap/FastTMXLayer.h"
 #include "engine/scene2d/tilemap/FastTMXTiledMap.h"
-#include "scripting/lua-bindings/manual/LuaNavMeshManual.h"
+#include "scripting/lua-bindings/modules/cc/navmesh/NavMeshManual.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "scripting/lua-engine/ToluaFix.h"
 #include "support/TmxFixtures.h"

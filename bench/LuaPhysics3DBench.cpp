@@ -8,8 +8,8 @@
 #include "engine/base/ScriptSupport.h"
 #include "engine/physics/physics3d/Physics3DObject.h"
 #include "engine/physics/physics3d/Physics3DWorld.h"
-#include "scripting/lua-bindings/manual/Lua3DManual.h"
-#include "scripting/lua-bindings/manual/LuaPhysics3DManual.h"
+#include "scripting/lua-bindings/modules/cc/scene3d/Scene3DManual.h"
+#include "scripting/lua-bindings/modules/cc/physics3d/Physics3DManual.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "scripting/lua-engine/ToluaFix.h"
 

@@ -4,7 +4,7 @@
 // raw lua_pcall with the table prebuilt.
 
 #include "engine/base/ScriptSupport.h"
-#include "scripting/lua-bindings/manual/LuaSpineManual.h"
+#include "scripting/lua-bindings/modules/sp/SpineManual.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "scripting/lua-engine/LuaSkeletonAnimation.h"
 #include "scripting/lua-engine/LuaValue.h"

@@ -8,7 +8,7 @@
 #include "bench/LuaLoop.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/ui/text/RichText.h"
-#include "scripting/lua-bindings/manual/LuaUiManualBindings.h"
+#include "scripting/lua-bindings/modules/ccui/UiManual.h"
 #include "scripting/lua-engine/LuaEngine.h"
 
 #include <benchmark/benchmark.h>

@@ -8,7 +8,7 @@
 #include "engine/ui/layout/Layout.h"
 #include "engine/ui/controls/LoadingBar.h"
 #include "engine/ui/scroll/ScrollView.h"
-#include "scripting/lua-bindings/manual/LuaUiManualBindings.h"
+#include "scripting/lua-bindings/modules/ccui/UiManual.h"
 #include "scripting/lua-engine/LuaEngine.h"
 
 #include <benchmark/benchmark.h>

@@ -8,7 +8,7 @@
 #include "engine/scene2d/nodes/Scene.h"
 #include "engine/ui/text/Text.h"
 #include "engine/ui/widget/Widget.h"
-#include "scripting/lua-bindings/manual/LuaUiManualBindings.h"
+#include "scripting/lua-bindings/modules/ccui/UiManual.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaEngine.h"
 

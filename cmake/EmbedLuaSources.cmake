@@ -3,7 +3,7 @@
 # veved2d::kLuaSocketSources of (module name, bytes, size).
 # Run as: cmake -DOUT=<file> -DSOURCES=<list> -P EmbedLuaSources.cmake
 set(_body "// Made by cmake/EmbedLuaSources.cmake; do not edit.\n\n")
-string(APPEND _body "#include \"scripting/lua-bindings/manual/LuaSocketSources.h\"\n\nnamespace veved2d {\nnamespace {\n\n")
+string(APPEND _body "#include \"scripting/lua-bindings/modules/cc/network/LuaSocketSources.h\"\n\nnamespace veved2d {\nnamespace {\n\n")
 set(_table "")
 set(_i 0)
 foreach(_item IN LISTS SOURCES)

@@ -9,7 +9,7 @@
 #include "engine/editor-support/studio/format/CsbFile_generated.h"
 #include "engine/platform/ETC1.h"
 #include "client-kernel/Protocal.h"
-#include "scripting/lua-bindings/manual/DesCipher.h"
+#include "scripting/lua-bindings/modules/cc/network/DesCipher.h"
 
 #include "engine/platform/ImageTestSupport.h"
 #include "engine/renderer/gl/MaterialFiles.h"

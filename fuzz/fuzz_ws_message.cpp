@@ -7,7 +7,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/ScriptSupport.h"
-#include "scripting/lua-bindings/manual/LuaWebSocket.h"
+#include "scripting/lua-bindings/modules/cc/network/WebSocketManual.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 #include "scripting/lua-engine/ToluaFix.h"

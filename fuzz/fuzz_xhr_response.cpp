@@ -10,7 +10,7 @@
 
 #include "engine/base/ScriptSupport.h"
 #include "engine/network/HttpResponse.h"
-#include "scripting/lua-bindings/manual/LuaXmlHttpRequest.h"
+#include "scripting/lua-bindings/modules/cc/network/XMLHttpRequestManual.h"
 #include "scripting/lua-engine/LuaEngine.h"
 
 #include <lua.hpp>

@@ -10,7 +10,7 @@
 //   record(name)            a handler that appends "name(arg, ...)" to the
 //                           list calls() returns (objects as their Lua class)
 
-#include "scripting/lua-bindings/manual/LuaUiManualBindings.h"
+#include "scripting/lua-bindings/modules/ccui/UiManual.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 #include "scripting/lua-engine/ToluaFix.h"
 #include "support/Finger.h"

@@ -5,6 +5,7 @@
 
 #include "engine/scene2d/text/Label.h"
 #include "scripting/lua-bindings/binder/Binder.h"
+#include "scripting/lua-engine/LuaRecordConversions.h"
 
 namespace veved2d {
 namespace binder {

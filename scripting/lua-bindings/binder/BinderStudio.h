@@ -5,6 +5,7 @@
 
 #include "engine/editor-support/studio/timeline/ActionTimeline.h"
 #include "scripting/lua-bindings/binder/Binder.h"
+#include "scripting/lua-engine/LuaRecordConversions.h"
 
 namespace veved2d {
 namespace binder {

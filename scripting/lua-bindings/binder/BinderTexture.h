@@ -6,6 +6,7 @@
 
 #include "engine/renderer/textures/FontDefinition.h"
 #include "scripting/lua-bindings/binder/Binder.h"
+#include "scripting/lua-engine/LuaRecordConversions.h"
 
 #include <string>
 #include <type_traits>

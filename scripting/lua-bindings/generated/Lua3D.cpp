@@ -26,6 +26,7 @@
 #include "engine/scene3d/environment/TextureCube.h"
 #include "scripting/lua-bindings/generated/Lua3DClasses.h"
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
+#include "scripting/lua-engine/LuaRecordConversions.h"
 
 #include <tolua++.h>
 

@@ -8,7 +8,7 @@
 #include "engine/physics/navmesh/NavMeshObstacle.h"
 #include "engine/renderer/Renderer.h"
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
-#include "scripting/lua-bindings/manual/LuaNavMeshConversions.h"
+#include "scripting/lua-bindings/modules/cc/navmesh/NavMeshConversions.h"
 
 #include <optional>
 

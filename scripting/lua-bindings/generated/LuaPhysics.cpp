@@ -11,6 +11,7 @@
 #include "engine/physics/physics2d/PhysicsWorld.h"
 #include "engine/scene2d/nodes/Node.h"
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
+#include "scripting/lua-engine/LuaRecordConversions.h"
 
 #include <cstring>
 #include <functional>

@@ -7,7 +7,7 @@
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 #include "scripting/lua-bindings/generated/LuaStudioCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaStudioClasses.h"
-#include "scripting/lua-bindings/manual/LuaManualSupport.h"
+#include "scripting/lua-bindings/binder/LuaManualSupport.h"
 
 #include "engine/editor-support/studio/timeline/ActionTimeline.h"
 #include "engine/editor-support/studio/timeline/ActionTimelineCache.h"
@@ -16,6 +16,7 @@
 #include "engine/editor-support/studio/timeline/Frame.h"
 #include "engine/editor-support/studio/timeline/Timeline.h"
 #include "scripting/lua-engine/LuaPlainObjects.h"
+#include "scripting/lua-engine/LuaRecordConversions.h"
 #include "scripting/lua-engine/ToluaFix.h"
 
 namespace veved2d {

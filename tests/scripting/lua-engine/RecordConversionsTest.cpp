@@ -6,6 +6,7 @@
 #include "engine/renderer/shaders/GLProgram.h"
 #include "engine/scene2d/text/Label.h"
 #include "engine/scene3d/nodes/MeshVertexData.h"
+#include "scripting/lua-engine/LuaRecordConversions.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include "scripting/lua-bindings/binder/Binder.h"
 #include "scripting/lua-bindings/generated/LuaStudioArmature.h"
 #include "scripting/lua-bindings/generated/LuaStudioModules.h"
-#include "scripting/lua-bindings/manual/LuaStudioManual.h"
-#include "scripting/lua-bindings/manual/LuaStudioModuleSteps.h"
+#include "scripting/lua-bindings/modules/ccs/StudioManual.h"
+#include "scripting/lua-bindings/modules/ccs/StudioModuleManual.h"
 #include "scripting/lua-engine/ToluaFix.h"
 
 #include "tests/scripting/lua-bindings/generated/ModuleCatalogue.h"

@@ -9,7 +9,7 @@
 #include "scripting/lua-bindings/binder/BinderHandler.h"
 #include "scripting/lua-bindings/binder/BinderStudio.h"
 #include "scripting/lua-bindings/generated/LuaStudioModules.h"
-#include "scripting/lua-bindings/manual/LuaStudioModuleSteps.h"
+#include "scripting/lua-bindings/modules/ccs/StudioModuleManual.h"
 #include "scripting/lua-engine/ToluaFix.h"
 #include "support/LuaChunks.h"
 #include "support/LuaTestHost.h"

@@ -4,7 +4,7 @@
 #include "BuilderFixture.h"
 
 #include "scripting/lua-bindings/generated/LuaStudioModules.h"
-#include "scripting/lua-bindings/manual/LuaBuilderManual.h"
+#include "scripting/lua-bindings/modules/cc/builder/BuilderManual.h"
 #include "scripting/lua-bindings/generated/ModuleCatalogue.h"
 #include "scripting/lua-engine/CCBProxy.h"
 

@@ -4,7 +4,7 @@
 // registration order, then (registerModule) the hand-written extras.
 
 #include "scripting/lua-bindings/generated/LuaStudioModules.h"
-#include "scripting/lua-bindings/manual/LuaExtensionManual.h"
+#include "scripting/lua-bindings/modules/cc/extensions/ExtensionManual.h"
 
 #include <lua.hpp>
 

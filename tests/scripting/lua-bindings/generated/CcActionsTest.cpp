@@ -1,4 +1,4 @@
-#include "../manual/ManualBindingsHost.h"
+#include "support/ManualBindingsHost.h"
 
 #include "engine/scene2d/actions/SplineActions.h"
 #include "support/LuaChunks.h"

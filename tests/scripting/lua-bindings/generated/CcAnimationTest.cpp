@@ -1,4 +1,4 @@
-#include "../manual/ManualBindingsHost.h"
+#include "support/ManualBindingsHost.h"
 
 #include "engine/scene2d/sprites/SpriteFrame.h"
 #include "engine/scene2d/sprites/SpriteFrameCache.h"

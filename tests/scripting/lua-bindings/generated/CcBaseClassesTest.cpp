@@ -1,4 +1,4 @@
-#include "../manual/ManualBindingsHost.h"
+#include "support/ManualBindingsHost.h"
 
 #include "engine/base/UserDefault.h"
 #include "engine/base/events/Touch.h"

@@ -1,4 +1,4 @@
-#include "../manual/ManualBindingsHost.h"
+#include "support/ManualBindingsHost.h"
 
 #include "engine/base/Director.h"
 #include "engine/scene2d/nodes/Layer.h"

@@ -1,4 +1,4 @@
-#include "../manual/ManualBindingsHost.h"
+#include "support/ManualBindingsHost.h"
 
 #include "engine/physics/physics2d/PhysicsBody.h"
 #include "engine/scene2d/nodes/Component.h"

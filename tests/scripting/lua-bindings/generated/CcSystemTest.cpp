@@ -1,4 +1,4 @@
-#include "../manual/ManualBindingsHost.h"
+#include "support/ManualBindingsHost.h"
 
 #include "engine/base/AsyncTaskPool.h"
 #include "engine/base/Console.h"

@@ -1,5 +1,5 @@
 #include "engine/editor-support/spine/SkeletonAnimation.h"
-#include "scripting/lua-bindings/manual/LuaSpineManual.h"
+#include "scripting/lua-bindings/modules/sp/SpineManual.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/LuaSkeletonAnimation.h"

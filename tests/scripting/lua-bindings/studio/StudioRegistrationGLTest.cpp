@@ -4,7 +4,7 @@
 
 #include "scripting/lua-bindings/generated/LuaStudioModules.h"
 #include "scripting/lua-bindings/generated/ModuleCatalogue.h"
-#include "scripting/lua-bindings/manual/LuaStudioModuleSteps.h"
+#include "scripting/lua-bindings/modules/ccs/StudioModuleManual.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "support/LuaSceneFixture.h"
 

@@ -1,4 +1,4 @@
-#include "../../manual/ManualBindingsHost.h"
+#include "support/ManualBindingsHost.h"
 #include "engine/audio/AudioTestSupport.h"
 #include "support/LuaBindingTexts.h"
 

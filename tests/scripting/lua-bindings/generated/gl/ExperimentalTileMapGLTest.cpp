@@ -3,7 +3,7 @@
 // and edited in a running scene.
 
 #include "scripting/lua-bindings/generated/LuaExperimental.h"
-#include "scripting/lua-bindings/manual/LuaExperimentalManual.h"
+#include "scripting/lua-bindings/modules/ccexp/ExperimentalManual.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/LuaRegistrars.h"
 #include "support/LuaSceneFixture.h"

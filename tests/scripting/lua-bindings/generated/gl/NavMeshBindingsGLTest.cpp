@@ -4,8 +4,8 @@
 
 #include "engine/physics/navmesh/NavMesh.h"
 #include "scripting/lua-bindings/generated/LuaNavMesh.h"
-#include "scripting/lua-bindings/manual/LuaNavMeshConversions.h"
-#include "scripting/lua-bindings/manual/LuaNavMeshManual.h"
+#include "scripting/lua-bindings/modules/cc/navmesh/NavMeshConversions.h"
+#include "scripting/lua-bindings/modules/cc/navmesh/NavMeshManual.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/LuaRegistrars.h"
 #include "scripting/lua-engine/ToluaFix.h"

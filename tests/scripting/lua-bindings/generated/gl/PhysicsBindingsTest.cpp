@@ -4,7 +4,7 @@
 #include "engine/physics/physics2d/PhysicsBody.h"
 #include "engine/physics/physics2d/PhysicsWorld.h"
 #include "scripting/lua-bindings/generated/LuaPhysics.h"
-#include "scripting/lua-bindings/manual/LuaPhysicsManual.h"
+#include "scripting/lua-bindings/modules/cc/physics/PhysicsManual.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "support/LogCapture.h"
 #include "support/LuaSceneFixture.h"
