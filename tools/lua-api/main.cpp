@@ -21,7 +21,7 @@
 #include "scripting/lua-bindings/generated/LuaPhysics3D.h"
 #include "scripting/lua-bindings/generated/LuaSpine.h"
 #include "scripting/lua-bindings/generated/LuaStudioModules.h"
-#include "scripting/lua-bindings/generated/LuaUiModule.h"
+#include "scripting/lua-bindings/modules/ccui/UiModule.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "scripting/lua-engine/LuaStack.h"

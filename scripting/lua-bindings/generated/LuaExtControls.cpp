@@ -19,7 +19,7 @@
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 #include "scripting/lua-bindings/generated/LuaExtensionCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaExtensionClasses.h"
-#include "scripting/lua-bindings/generated/LuaUiClasses.h"
+#include "scripting/lua-bindings/modules/ccui/Classes.h"
 
 namespace veved2d {
 

@@ -1,5 +1,5 @@
 #include "scripting/lua-bindings/generated/LuaCcModule.h"
-#include "scripting/lua-bindings/generated/LuaUiModule.h"
+#include "scripting/lua-bindings/modules/ccui/UiModule.h"
 #include "support/LuaTestHost.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "engine/ui/ListView.h"
 #include "engine/ui/Widget.h"
-#include "scripting/lua-bindings/generated/LuaUiModule.h"
+#include "scripting/lua-bindings/modules/ccui/UiModule.h"
 #include "support/LuaBindingTexts.h"
 #include "support/LuaWidgetFixture.h"
 #include "support/TmxFixtures.h"

@@ -2,7 +2,7 @@
 #include "engine/ui/LayoutParameter.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
-#include "scripting/lua-bindings/generated/LuaUiModule.h"
+#include "scripting/lua-bindings/modules/ccui/UiModule.h"
 #include "support/LuaBindingTexts.h"
 #include "support/LuaSceneFixture.h"
 

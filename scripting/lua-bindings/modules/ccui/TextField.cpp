@@ -2,8 +2,8 @@
 
 #include "scripting/lua-bindings/binder/BinderTexture.h"
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
-#include "scripting/lua-bindings/generated/LuaUiCatalogue.h"
-#include "scripting/lua-bindings/generated/LuaUiClasses.h"
+#include "scripting/lua-bindings/modules/ccui/Catalogue.h"
+#include "scripting/lua-bindings/modules/ccui/Classes.h"
 
 #include "engine/scene2d/Camera.h"
 #include "engine/ui/TextField.h"

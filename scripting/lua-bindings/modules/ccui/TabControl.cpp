@@ -1,8 +1,8 @@
 // ccui.TabControl and ccui.TabHeader (created only through create).
 
 #include "scripting/lua-bindings/binder/BinderResource.h"
-#include "scripting/lua-bindings/generated/LuaUiCatalogue.h"
-#include "scripting/lua-bindings/generated/LuaUiClasses.h"
+#include "scripting/lua-bindings/modules/ccui/Catalogue.h"
+#include "scripting/lua-bindings/modules/ccui/Classes.h"
 
 #include "engine/scene2d/text/Label.h"
 #include "engine/ui/Layout.h"

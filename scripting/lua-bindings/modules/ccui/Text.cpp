@@ -1,11 +1,10 @@
-// ccui.Text and ccui.VBox.
+// ccui.Text.
 
 #include "scripting/lua-bindings/binder/BinderTexture.h"
-#include "scripting/lua-bindings/generated/LuaUiCatalogue.h"
-#include "scripting/lua-bindings/generated/LuaUiClasses.h"
+#include "scripting/lua-bindings/modules/ccui/Catalogue.h"
+#include "scripting/lua-bindings/modules/ccui/Classes.h"
 
 #include "engine/scene2d/Sprite.h"
-#include "engine/ui/Boxes.h"
 #include "engine/ui/Text.h"
 
 namespace veved2d {
@@ -71,18 +70,8 @@ const Row kTextRows[] = {
     method<T, Member<&T::getLetter, Int>>("getLetter"),
 };
 
-using VB = ui::VBox;
-
-const Row kVBoxRows[] = {
-    constructor<VB, New<>>(),
-    function<VB, Static<overload<VB*(const Size&)>(&VB::create), SizeT>, Static<overload<VB*()>(&VB::create)>>(
-        "create"),
-    method<VB, Member<&VB::initWithSize, SizeT>>("initWithSize"),
-};
-
 } // namespace lua_ui_text
 
 const binder::ClassTable kUi_Text = binder::classTable<ui::Text>("ccui.Widget", lua_ui_text::kTextRows);
-const binder::ClassTable kUi_VBox = binder::classTable<ui::VBox>("ccui.Layout", lua_ui_text::kVBoxRows);
 
 } // namespace veved2d

@@ -1,6 +1,6 @@
-#include "scripting/lua-bindings/generated/LuaUiModule.h"
+#include "scripting/lua-bindings/modules/ccui/UiModule.h"
 
-#include "scripting/lua-bindings/generated/LuaUiCatalogue.h"
+#include "scripting/lua-bindings/modules/ccui/Catalogue.h"
 
 namespace veved2d {
 

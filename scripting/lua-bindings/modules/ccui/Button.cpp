@@ -1,14 +1,12 @@
-// ccui.AbstractCheckButton, ccui.Button and ccui.CheckBox.
+// ccui.Button.
 
 #include "scripting/lua-bindings/binder/BinderResource.h"
-#include "scripting/lua-bindings/generated/LuaUiCatalogue.h"
-#include "scripting/lua-bindings/generated/LuaUiClasses.h"
+#include "scripting/lua-bindings/modules/ccui/Catalogue.h"
+#include "scripting/lua-bindings/modules/ccui/Classes.h"
 
 #include "engine/scene2d/text/Label.h"
 #include "engine/scene2d/Sprite.h"
-#include "engine/ui/AbstractCheckButton.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/CheckBox.h"
 #include "engine/ui/Scale9Sprite.h"
 
 namespace veved2d {
@@ -24,36 +22,6 @@ std::string buttonNoName()
     return std::string();
 }
 using OptName = Opt<Str, &buttonNoName>;
-
-using A = ui::AbstractCheckButton;
-
-const Row kAbstractCheckButtonRows[] = {
-    method<A, Member<&A::getBackNormalFile>>("getBackNormalFile"),
-    method<A, Member<&A::getBackPressedFile>>("getBackPressedFile"),
-    method<A, Member<&A::getBackDisabledFile>>("getBackDisabledFile"),
-    method<A, Member<&A::getCrossNormalFile>>("getCrossNormalFile"),
-    method<A, Member<&A::getCrossDisabledFile>>("getCrossDisabledFile"),
-    // the renderer members as they stand
-    method<A, Member<&A::getRendererBackground>>("getRendererBackground"),
-    method<A, Member<&A::getRendererBackgroundSelected>>("getRendererBackgroundSelected"),
-    method<A, Member<&A::getRendererBackgroundDisabled>>("getRendererBackgroundDisabled"),
-    method<A, Member<&A::getRendererFrontCross>>("getRendererFrontCross"),
-    method<A, Member<&A::getRendererFrontCrossDisabled>>("getRendererFrontCrossDisabled"),
-    method<A, Member<&A::getZoomScale>>("getZoomScale"),
-    method<A, Member<&A::isSelected>>("isSelected"),
-    method<A, Member<&A::setSelected, Bool>>("setSelected"),
-    method<A, Member<&A::setZoomScale, Float>>("setZoomScale"),
-    method<A, Member<overload<bool(S, S, S, S, S, TRT)>(&A::init), Str, Str, Str, Str, Str, OptTextureType>>("init"),
-    method<A, Member<&A::loadTextures, Str, Str, Str, Str, Str, OptTextureType>>("loadTextures"),
-    method<A, Member<overload<void(S, TRT)>(&A::loadTextureBackGround), Str, OptTextureType>>("loadTextureBackGround"),
-    method<A, Member<overload<void(S, TRT)>(&A::loadTextureBackGroundSelected), Str, OptTextureType>>(
-        "loadTextureBackGroundSelected"),
-    method<A, Member<overload<void(S, TRT)>(&A::loadTextureBackGroundDisabled), Str, OptTextureType>>(
-        "loadTextureBackGroundDisabled"),
-    method<A, Member<overload<void(S, TRT)>(&A::loadTextureFrontCross), Str, OptTextureType>>("loadTextureFrontCross"),
-    method<A, Member<overload<void(S, TRT)>(&A::loadTextureFrontCrossDisabled), Str, OptTextureType>>(
-        "loadTextureFrontCrossDisabled"),
-};
 
 using B = ui::Button;
 
@@ -109,25 +77,8 @@ const Row kButtonRows[] = {
     method<B, Member<&B::getTitleRenderer>>("getTitleRenderer"),
 };
 
-using CB = ui::CheckBox;
-
-const Row kCheckBoxRows[] = {
-    constructor<CB, New<>>(),
-    function<CB, Static<overload<CB*()>(&CB::create)>,
-             Static<overload<CB*(S, S, TRT)>(&CB::create), Str, Str, OptTextureType>,
-             Static<overload<CB*(S, S, S, S, S, TRT)>(&CB::create), Str, Str, Str, Str, Str, OptTextureType>>("create")
-        .expecting(2),
-    function<CB, Static<&CB::createInstance>>("createInstance"),
-    // replaced by the hand-written listener when the module is registered
-    method<CB, Member<&CB::addEventListener, Callback<CB::ccCheckBoxCallback>>>("addEventListener"),
-};
-
 } // namespace lua_ui_button
 
-const binder::ClassTable kUi_AbstractCheckButton =
-    binder::classTable<ui::AbstractCheckButton>("ccui.Widget", lua_ui_button::kAbstractCheckButtonRows);
 const binder::ClassTable kUi_Button = binder::classTable<ui::Button>("ccui.Widget", lua_ui_button::kButtonRows);
-const binder::ClassTable kUi_CheckBox =
-    binder::classTable<ui::CheckBox>("ccui.AbstractCheckButton", lua_ui_button::kCheckBoxRows);
 
 } // namespace veved2d

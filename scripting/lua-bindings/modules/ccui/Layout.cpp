@@ -1,11 +1,10 @@
-// ccui.Layout, ccui.HBox, ccui.LayoutParameter and ccui.LinearLayoutParameter.
+// ccui.Layout.
 
 #include "scripting/lua-bindings/binder/BinderResource.h"
 #include "scripting/lua-bindings/binder/BinderTexture.h"
-#include "scripting/lua-bindings/generated/LuaUiCatalogue.h"
-#include "scripting/lua-bindings/generated/LuaUiClasses.h"
+#include "scripting/lua-bindings/modules/ccui/Catalogue.h"
+#include "scripting/lua-bindings/modules/ccui/Classes.h"
 
-#include "engine/ui/Boxes.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/LayoutParameter.h"
 
@@ -59,43 +58,8 @@ const Row kLayoutRows[] = {
     method<LO, Member<&LO::isPassFocusToChild>>("isPassFocusToChild"),
 };
 
-using HB = ui::HBox;
-
-const Row kHBoxRows[] = {
-    constructor<HB, New<>>(),
-    function<HB, Static<overload<HB*(const Size&)>(&HB::create), SizeT>, Static<overload<HB*()>(&HB::create)>>(
-        "create"),
-    method<HB, Member<&HB::initWithSize, SizeT>>("initWithSize"),
-};
-
-using LP = ui::LayoutParameter;
-
-const Row kLayoutParameterRows[] = {
-    constructor<LP, New<>>(),
-    function<LP, Static<&LP::create>>("create"),
-    method<LP, Member<&LP::clone>>("clone"),
-    method<LP, Member<&LP::createCloneInstance>>("createCloneInstance"),
-    // the engine copies from the model unchecked: nil calls nothing
-    method<LP, Member<&LP::copyProperties, NeedObj<LP>>>("copyProperties"),
-    method<LP, Member<&LP::getLayoutType>>("getLayoutType"),
-};
-
-using LLP = ui::LinearLayoutParameter;
-
-const Row kLinearLayoutParameterRows[] = {
-    constructor<LLP, New<>>(),
-    function<LLP, Static<&LLP::create>>("create"),
-    method<LLP, Member<&LLP::setGravity, EnumArg<LLP::LinearGravity>>>("setGravity"),
-    method<LLP, Member<&LLP::getGravity>>("getGravity"),
-};
-
 } // namespace lua_ui_layout
 
 const binder::ClassTable kUi_Layout = binder::classTable<ui::Layout>("ccui.Widget", lua_ui_layout::kLayoutRows);
-const binder::ClassTable kUi_HBox = binder::classTable<ui::HBox>("ccui.Layout", lua_ui_layout::kHBoxRows);
-const binder::ClassTable kUi_LayoutParameter =
-    binder::classTable<ui::LayoutParameter>("cc.Ref", lua_ui_layout::kLayoutParameterRows);
-const binder::ClassTable kUi_LinearLayoutParameter =
-    binder::classTable<ui::LinearLayoutParameter>("ccui.LayoutParameter", lua_ui_layout::kLinearLayoutParameterRows);
 
 } // namespace veved2d

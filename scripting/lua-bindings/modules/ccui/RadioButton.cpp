@@ -1,8 +1,8 @@
 // ccui.RadioButton and ccui.RadioButtonGroup.
 
 #include "scripting/lua-bindings/binder/BinderResource.h"
-#include "scripting/lua-bindings/generated/LuaUiCatalogue.h"
-#include "scripting/lua-bindings/generated/LuaUiClasses.h"
+#include "scripting/lua-bindings/modules/ccui/Catalogue.h"
+#include "scripting/lua-bindings/modules/ccui/Classes.h"
 
 #include "engine/ui/RadioButton.h"
 

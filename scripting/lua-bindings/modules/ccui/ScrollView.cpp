@@ -1,8 +1,8 @@
 // ccui.ScrollView.
 
 #include "scripting/lua-bindings/binder/BinderTexture.h"
-#include "scripting/lua-bindings/generated/LuaUiCatalogue.h"
-#include "scripting/lua-bindings/generated/LuaUiClasses.h"
+#include "scripting/lua-bindings/modules/ccui/Catalogue.h"
+#include "scripting/lua-bindings/modules/ccui/Classes.h"
 
 #include "engine/ui/ScrollView.h"
 

@@ -1,12 +1,11 @@
-// ccui.ListView and ccui.PageView.
+// ccui.ListView.
 
 #include "scripting/lua-bindings/binder/BinderResource.h"
 #include "scripting/lua-bindings/binder/BinderTexture.h"
-#include "scripting/lua-bindings/generated/LuaUiCatalogue.h"
-#include "scripting/lua-bindings/generated/LuaUiClasses.h"
+#include "scripting/lua-bindings/modules/ccui/Catalogue.h"
+#include "scripting/lua-bindings/modules/ccui/Classes.h"
 
 #include "engine/ui/ListView.h"
-#include "engine/ui/PageView.h"
 
 namespace veved2d {
 
@@ -84,57 +83,9 @@ const Row kListViewRows[] = {
                       Callback<LV::ccListViewCallback>>>("addEventListener"),
 };
 
-using PV = ui::PageView;
-
-const Row kPageViewRows[] = {
-    constructor<PV, New<>>(),
-    function<PV, Static<&PV::create>>("create"),
-    function<PV, Static<&PV::createInstance>>("createInstance"),
-
-    method<PV, Member<&PV::addPage, WidgetObj>>("addPage"),
-    method<PV, Member<&PV::insertPage, WidgetObj, Int>>("insertPage"),
-    method<PV, Member<&PV::removePage, Obj<ui::Widget>>>("removePage"),
-    method<PV, Member<&PV::removePageAtIndex, SSize>>("removePageAtIndex"),
-    method<PV, Member<&PV::removeAllPages>>("removeAllPages"),
-    method<PV, Member<&PV::setCurrentPageIndex, SSize>>("setCurrentPageIndex"),
-    method<PV, Member<&PV::getCurrentPageIndex>>("getCurrentPageIndex"),
-    // the timed forms (2) before the untimed ones (1)
-    method<PV, Member<overload<void(ssize_t, float)>(&PV::scrollToPage), SSize, Float>,
-           Member<overload<void(ssize_t)>(&PV::scrollToPage), SSize>>("scrollToPage"),
-    method<PV, Member<overload<void(ssize_t, float)>(&PV::scrollToItem), SSize, Float>,
-           Member<overload<void(ssize_t)>(&PV::scrollToItem), SSize>>("scrollToItem"),
-    method<PV, Member<&PV::setAutoScrollStopEpsilon, Float>>("setAutoScrollStopEpsilon"),
-
-    method<PV, Member<&PV::setIndicatorEnabled, Bool>>("setIndicatorEnabled"),
-    method<PV, Member<&PV::getIndicatorEnabled>>("getIndicatorEnabled"),
-    method<PV, Member<&PV::setIndicatorPosition, Vec2T>>("setIndicatorPosition"),
-    method<PV, Member<&PV::getIndicatorPosition>>("getIndicatorPosition"),
-    method<PV, Member<&PV::setIndicatorPositionAsAnchorPoint, Vec2T>>("setIndicatorPositionAsAnchorPoint"),
-    method<PV, Member<&PV::getIndicatorPositionAsAnchorPoint>>("getIndicatorPositionAsAnchorPoint"),
-    method<PV, Member<&PV::setIndicatorSpaceBetweenIndexNodes, Float>>("setIndicatorSpaceBetweenIndexNodes"),
-    method<PV, Member<&PV::getIndicatorSpaceBetweenIndexNodes>>("getIndicatorSpaceBetweenIndexNodes"),
-    method<PV, Member<&PV::setIndicatorSelectedIndexColor, Color3BT>>("setIndicatorSelectedIndexColor"),
-    method<PV, Member<&PV::getIndicatorSelectedIndexColor>>("getIndicatorSelectedIndexColor"),
-    method<PV, Member<&PV::setIndicatorSelectedIndexOpacity, UByte>>("setIndicatorSelectedIndexOpacity"),
-    method<PV, Member<&PV::getIndicatorSelectedIndexOpacity>>("getIndicatorSelectedIndexOpacity"),
-    method<PV, Member<&PV::setIndicatorIndexNodesColor, Color3BT>>("setIndicatorIndexNodesColor"),
-    method<PV, Member<&PV::getIndicatorIndexNodesColor>>("getIndicatorIndexNodesColor"),
-    method<PV, Member<&PV::setIndicatorIndexNodesOpacity, UByte>>("setIndicatorIndexNodesOpacity"),
-    method<PV, Member<&PV::getIndicatorIndexNodesOpacity>>("getIndicatorIndexNodesOpacity"),
-    method<PV, Member<&PV::setIndicatorIndexNodesScale, Float>>("setIndicatorIndexNodesScale"),
-    method<PV, Member<&PV::getIndicatorIndexNodesScale>>("getIndicatorIndexNodesScale"),
-    method<PV, Member<&PV::setIndicatorIndexNodesTexture, Str, OptTextureType>>("setIndicatorIndexNodesTexture"),
-
-    // replaced by the hand-written listener at module registration
-    method<PV, Member<overload<void(const PV::ccPageViewCallback&)>(&PV::addEventListener),
-                      Callback<PV::ccPageViewCallback>>>("addEventListener"),
-};
-
 } // namespace lua_ui_list_view
 
 const binder::ClassTable kUi_ListView =
     binder::classTable<ui::ListView>("ccui.ScrollView", lua_ui_list_view::kListViewRows);
-const binder::ClassTable kUi_PageView =
-    binder::classTable<ui::PageView>("ccui.ListView", lua_ui_list_view::kPageViewRows);
 
 } // namespace veved2d
