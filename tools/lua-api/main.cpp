@@ -19,7 +19,7 @@
 #include "scripting/lua-bindings/generated/LuaNavMesh.h"
 #include "scripting/lua-bindings/generated/LuaPhysics.h"
 #include "scripting/lua-bindings/generated/LuaPhysics3D.h"
-#include "scripting/lua-bindings/generated/LuaSpine.h"
+#include "scripting/lua-bindings/modules/sp/SpineModule.h"
 #include "scripting/lua-bindings/generated/LuaStudioModules.h"
 #include "scripting/lua-bindings/modules/ccui/UiModule.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"

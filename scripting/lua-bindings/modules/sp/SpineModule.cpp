@@ -4,7 +4,7 @@
 // its own class with no functions, accepted back only by
 // createWithAtlasData.
 
-#include "scripting/lua-bindings/generated/LuaSpine.h"
+#include "scripting/lua-bindings/modules/sp/SpineModule.h"
 
 #include "engine/editor-support/spine/SkeletonAnimation.h"
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
