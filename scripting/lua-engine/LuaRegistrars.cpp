@@ -1,8 +1,8 @@
 #include "scripting/lua-engine/LuaRegistrars.h"
 
-#include "scripting/lua-bindings/generated/LuaAudioEngine.h"
+#include "scripting/lua-bindings/modules/ccexp/AudioEngine.h"
 #include "scripting/lua-bindings/generated/LuaCcModule.h"
-#include "scripting/lua-bindings/generated/LuaExperimental.h"
+#include "scripting/lua-bindings/modules/ccexp/ExperimentalModule.h"
 #include "scripting/lua-bindings/generated/LuaPhysics.h"
 #include "scripting/lua-bindings/manual/Lua3DManual.h"
 #include "scripting/lua-bindings/manual/LuaAudioEngineManual.h"

@@ -1,7 +1,7 @@
 // cc.SimpleAudioEngine: shorter Lua names for the music functions; the
 // texts carry the engine's operation names.
 
-#include "scripting/lua-bindings/generated/LuaAudioEngine.h"
+#include "scripting/lua-bindings/modules/ccexp/AudioEngine.h"
 
 #include "engine/audio/SimpleAudioEngine.h"
 

@@ -2,7 +2,7 @@
 // their binding texts, "getTileGIDAt", and a fast map from a TMX file drawn
 // and edited in a running scene.
 
-#include "scripting/lua-bindings/generated/LuaExperimental.h"
+#include "scripting/lua-bindings/modules/ccexp/ExperimentalModule.h"
 #include "scripting/lua-bindings/manual/LuaExperimentalManual.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/LuaRegistrars.h"

@@ -1,7 +1,7 @@
 // ccexp.AudioProfile and ccexp.AudioEngine: every engine operation is a
 // class function, called with a colon on the class table.
 
-#include "scripting/lua-bindings/generated/LuaAudioEngine.h"
+#include "scripting/lua-bindings/modules/ccexp/AudioEngine.h"
 
 #include "engine/audio/AudioEngine.h"
 #include "scripting/lua-engine/ToluaFix.h"

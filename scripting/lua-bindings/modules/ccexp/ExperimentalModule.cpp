@@ -1,6 +1,6 @@
 // The fast TMX map node and its layers under "ccexp".
 
-#include "scripting/lua-bindings/generated/LuaExperimental.h"
+#include "scripting/lua-bindings/modules/ccexp/ExperimentalModule.h"
 
 #include "engine/scene2d/Sprite.h"
 #include "engine/scene2d/tilemap/FastTMXLayer.h"
