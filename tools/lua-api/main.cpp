@@ -20,7 +20,7 @@
 #include "scripting/lua-bindings/generated/LuaPhysics.h"
 #include "scripting/lua-bindings/generated/LuaPhysics3D.h"
 #include "scripting/lua-bindings/modules/sp/SpineModule.h"
-#include "scripting/lua-bindings/generated/LuaStudioModules.h"
+#include "scripting/lua-bindings/modules/ccs/StudioModules.h"
 #include "scripting/lua-bindings/modules/ccui/UiModule.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/LuaEngine.h"

@@ -4,8 +4,8 @@
 
 #include "scripting/lua-bindings/binder/BinderSingleton.h"
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
-#include "scripting/lua-bindings/generated/LuaStudioCatalogue.h"
-#include "scripting/lua-bindings/generated/LuaStudioClasses.h"
+#include "scripting/lua-bindings/modules/ccs/Catalogue.h"
+#include "scripting/lua-bindings/modules/ccs/Classes.h"
 
 #include "engine/editor-support/studio/loader/CSLoader.h"
 #include "engine/editor-support/studio/timeline/ActionTimelineCache.h"

@@ -1,6 +1,6 @@
 #include "scripting/lua-bindings/manual/LuaStudioModuleSteps.h"
 
-#include "scripting/lua-bindings/generated/LuaStudioModules.h"
+#include "scripting/lua-bindings/modules/ccs/StudioModules.h"
 #include "scripting/lua-bindings/manual/LuaBuilderManual.h"
 #include "scripting/lua-bindings/manual/LuaStudioManual.h"
 #include "scripting/lua-bindings/manual/LuaExtensionManual.h"

@@ -3,7 +3,7 @@
 
 #include "BuilderFixture.h"
 
-#include "scripting/lua-bindings/generated/LuaStudioModules.h"
+#include "scripting/lua-bindings/modules/ccs/StudioModules.h"
 #include "scripting/lua-bindings/manual/LuaBuilderManual.h"
 #include "scripting/lua-bindings/generated/ModuleCatalogue.h"
 #include "scripting/lua-engine/CCBProxy.h"

@@ -4,7 +4,7 @@
 #include "StudioFixture.h"
 
 #include "scripting/lua-bindings/generated/ModuleCatalogue.h"
-#include "scripting/lua-bindings/generated/LuaStudioModules.h"
+#include "scripting/lua-bindings/modules/ccs/StudioModules.h"
 
 #include <gtest/gtest.h>
 

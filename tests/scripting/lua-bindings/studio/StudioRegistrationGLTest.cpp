@@ -2,7 +2,7 @@
 // with their bases and map entries, nothing else, and the extras after the
 // whole studio step.
 
-#include "scripting/lua-bindings/generated/LuaStudioModules.h"
+#include "scripting/lua-bindings/modules/ccs/StudioModules.h"
 #include "scripting/lua-bindings/generated/ModuleCatalogue.h"
 #include "scripting/lua-bindings/manual/LuaStudioModuleSteps.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"

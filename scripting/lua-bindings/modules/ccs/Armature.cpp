@@ -3,8 +3,8 @@
 // name "ccs.ProcessBase" as their base, which nothing registers, so they
 // inherit no Lua functions.
 
-#include "scripting/lua-bindings/generated/LuaStudioArmature.h"
-#include "scripting/lua-bindings/generated/LuaStudioCatalogue.h"
+#include "scripting/lua-bindings/modules/ccs/ArmatureClasses.h"
+#include "scripting/lua-bindings/modules/ccs/Catalogue.h"
 
 #include "engine/editor-support/studio/armature/Armature.h"
 #include "engine/editor-support/studio/armature/ArmatureAnimation.h"

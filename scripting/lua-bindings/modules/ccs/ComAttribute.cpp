@@ -1,11 +1,11 @@
 // The studio components attached by the editor's scene files and the two
 // older readers of GUI and scene files.
 
-#include "scripting/lua-bindings/generated/LuaStudioComponents.h"
+#include "scripting/lua-bindings/modules/ccs/ComponentClasses.h"
 
 #include "scripting/lua-bindings/binder/BinderSingleton.h"
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
-#include "scripting/lua-bindings/generated/LuaStudioCatalogue.h"
+#include "scripting/lua-bindings/modules/ccs/Catalogue.h"
 
 #include "engine/editor-support/studio/components/ComAttribute.h"
 #include "engine/editor-support/studio/components/ComAudio.h"

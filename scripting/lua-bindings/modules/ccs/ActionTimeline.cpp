@@ -5,8 +5,8 @@
 #include "scripting/lua-bindings/binder/BinderSingleton.h"
 #include "scripting/lua-bindings/binder/BinderStudio.h"
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
-#include "scripting/lua-bindings/generated/LuaStudioCatalogue.h"
-#include "scripting/lua-bindings/generated/LuaStudioClasses.h"
+#include "scripting/lua-bindings/modules/ccs/Catalogue.h"
+#include "scripting/lua-bindings/modules/ccs/Classes.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 
 #include "engine/editor-support/studio/timeline/ActionTimeline.h"

@@ -2,8 +2,8 @@
 // the bone debug drawing and the skeleton's named skin groups.
 
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
-#include "scripting/lua-bindings/generated/LuaStudioCatalogue.h"
-#include "scripting/lua-bindings/generated/LuaStudioClasses.h"
+#include "scripting/lua-bindings/modules/ccs/Catalogue.h"
+#include "scripting/lua-bindings/modules/ccs/Classes.h"
 
 #include "engine/editor-support/studio/timeline/BoneNode.h"
 #include "engine/editor-support/studio/timeline/SkeletonNode.h"

@@ -1,8 +1,8 @@
-#include "scripting/lua-bindings/generated/LuaStudioModules.h"
+#include "scripting/lua-bindings/modules/ccs/StudioModules.h"
 
 #include "scripting/lua-bindings/generated/LuaBuilderCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaExtensionCatalogue.h"
-#include "scripting/lua-bindings/generated/LuaStudioCatalogue.h"
+#include "scripting/lua-bindings/modules/ccs/Catalogue.h"
 
 namespace veved2d {
 

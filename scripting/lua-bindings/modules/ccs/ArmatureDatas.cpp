@@ -1,8 +1,8 @@
 // The armature data manager and the data classes of the armature files.
 // `create` is each class's own (some run init and yield nil on failure).
 
-#include "scripting/lua-bindings/generated/LuaStudioArmature.h"
-#include "scripting/lua-bindings/generated/LuaStudioCatalogue.h"
+#include "scripting/lua-bindings/modules/ccs/ArmatureClasses.h"
+#include "scripting/lua-bindings/modules/ccs/Catalogue.h"
 
 #include "engine/editor-support/studio/armature/ArmatureDataManager.h"
 #include "engine/editor-support/studio/armature/ArmatureDatas.h"

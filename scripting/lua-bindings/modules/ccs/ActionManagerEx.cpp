@@ -2,10 +2,10 @@
 // plays the actions of GUI files by name, the action objects and the key
 // frames they are built from.
 
-#include "scripting/lua-bindings/generated/LuaStudioComponents.h"
+#include "scripting/lua-bindings/modules/ccs/ComponentClasses.h"
 
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
-#include "scripting/lua-bindings/generated/LuaStudioCatalogue.h"
+#include "scripting/lua-bindings/modules/ccs/Catalogue.h"
 
 #include "engine/editor-support/studio/actions/ActionFrame.h"
 #include "engine/editor-support/studio/actions/ActionManagerEx.h"
