@@ -1,9 +1,9 @@
 #include "scripting/lua-engine/LuaRegistrars.h"
 
 #include "scripting/lua-bindings/modules/ccexp/AudioEngine.h"
-#include "scripting/lua-bindings/generated/LuaCcModule.h"
+#include "scripting/lua-bindings/modules/cc/CcModule.h"
 #include "scripting/lua-bindings/modules/ccexp/ExperimentalModule.h"
-#include "scripting/lua-bindings/generated/LuaPhysics.h"
+#include "scripting/lua-bindings/modules/cc/physics/PhysicsModule.h"
 #include "scripting/lua-bindings/manual/Lua3DManual.h"
 #include "scripting/lua-bindings/manual/LuaAudioEngineManual.h"
 #include "scripting/lua-bindings/manual/LuaCoreManualBindings.h"

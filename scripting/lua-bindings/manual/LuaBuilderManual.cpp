@@ -9,7 +9,7 @@
 #include "engine/scene2d/actions/InstantActions.h"
 #include "scripting/lua-bindings/binder/Binder.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
-#include "scripting/lua-bindings/generated/LuaBuilderClasses.h"
+#include "scripting/lua-bindings/modules/cc/builder/Classes.h"
 #include "scripting/lua-bindings/modules/ccs/StudioModules.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 #include "scripting/lua-engine/CCBProxy.h"

@@ -7,8 +7,8 @@
 #include "engine/scene2d/tilemap/FastTMXTiledMap.h"
 #include "engine/scene2d/tilemap/TMXObjectGroup.h"
 #include "engine/scene2d/tilemap/TMXXMLParser.h"
-#include "scripting/lua-bindings/generated/LuaCcClasses.h"
-#include "scripting/lua-bindings/generated/LuaTileMapProperty.h"
+#include "scripting/lua-bindings/modules/cc/Classes.h"
+#include "scripting/lua-bindings/modules/cc/tilemap/TileMapProperty.h"
 
 namespace veved2d {
 

@@ -4,7 +4,7 @@
 #include "scripting/lua-bindings/binder/BinderHandler.h"
 #include "scripting/lua-bindings/binder/BinderSingleton.h"
 #include "scripting/lua-bindings/binder/BinderStudio.h"
-#include "scripting/lua-bindings/generated/LuaCcClasses.h"
+#include "scripting/lua-bindings/modules/cc/Classes.h"
 #include "scripting/lua-bindings/modules/ccs/Catalogue.h"
 #include "scripting/lua-bindings/modules/ccs/Classes.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"

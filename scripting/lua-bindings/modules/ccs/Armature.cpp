@@ -14,7 +14,7 @@
 #include "engine/editor-support/studio/armature/DisplayManager.h"
 #include "engine/editor-support/studio/armature/Skin.h"
 #include "engine/editor-support/studio/armature/Tween.h"
-#include "scripting/lua-bindings/generated/LuaCcClasses.h"
+#include "scripting/lua-bindings/modules/cc/Classes.h"
 
 namespace veved2d {
 

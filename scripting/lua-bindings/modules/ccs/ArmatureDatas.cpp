@@ -6,7 +6,7 @@
 
 #include "engine/editor-support/studio/armature/ArmatureDataManager.h"
 #include "engine/editor-support/studio/armature/ArmatureDatas.h"
-#include "scripting/lua-bindings/generated/LuaCcClasses.h"
+#include "scripting/lua-bindings/modules/cc/Classes.h"
 
 namespace veved2d {
 

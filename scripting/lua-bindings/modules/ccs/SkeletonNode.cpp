@@ -1,7 +1,7 @@
 // The bone and skeleton nodes of the "ccs" module: skins, child bones,
 // the bone debug drawing and the skeleton's named skin groups.
 
-#include "scripting/lua-bindings/generated/LuaCcClasses.h"
+#include "scripting/lua-bindings/modules/cc/Classes.h"
 #include "scripting/lua-bindings/modules/ccs/Catalogue.h"
 #include "scripting/lua-bindings/modules/ccs/Classes.h"
 

@@ -1,7 +1,7 @@
 #include "scripting/lua-bindings/modules/ccs/StudioModules.h"
 
-#include "scripting/lua-bindings/generated/LuaBuilderCatalogue.h"
-#include "scripting/lua-bindings/generated/LuaExtensionCatalogue.h"
+#include "scripting/lua-bindings/modules/cc/builder/Catalogue.h"
+#include "scripting/lua-bindings/modules/cc/extensions/Catalogue.h"
 #include "scripting/lua-bindings/modules/ccs/Catalogue.h"
 
 namespace veved2d {

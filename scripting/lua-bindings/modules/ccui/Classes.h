@@ -3,7 +3,7 @@
 // Lua type names of the "ccui" module's classes (registration order).
 // ccui.Widget is declared with the cc names, which take widgets already.
 
-#include "scripting/lua-bindings/generated/LuaCcClasses.h"
+#include "scripting/lua-bindings/modules/cc/Classes.h"
 
 namespace veved2d {
 namespace ui {

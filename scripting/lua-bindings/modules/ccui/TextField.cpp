@@ -1,7 +1,7 @@
 // ccui.TextField.
 
 #include "scripting/lua-bindings/binder/BinderTexture.h"
-#include "scripting/lua-bindings/generated/LuaCcClasses.h"
+#include "scripting/lua-bindings/modules/cc/Classes.h"
 #include "scripting/lua-bindings/modules/ccui/Catalogue.h"
 #include "scripting/lua-bindings/modules/ccui/Classes.h"
 

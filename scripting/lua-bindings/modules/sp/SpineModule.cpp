@@ -7,7 +7,7 @@
 #include "scripting/lua-bindings/modules/sp/SpineModule.h"
 
 #include "engine/editor-support/spine/SkeletonAnimation.h"
-#include "scripting/lua-bindings/generated/LuaCcClasses.h"
+#include "scripting/lua-bindings/modules/cc/Classes.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
 
 #include <string>

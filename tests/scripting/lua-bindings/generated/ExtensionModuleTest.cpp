@@ -1,6 +1,6 @@
 #include "ModuleCatalogue.h"
 #include "scripting/lua-bindings/extension/ExtensionHost.h"
-#include "scripting/lua-bindings/generated/LuaCcModule.h"
+#include "scripting/lua-bindings/modules/cc/CcModule.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/ToluaFix.h"

@@ -4,7 +4,7 @@
 // order, their Lua bases, functions stored, class tables and map entries.
 
 #include "scripting/lua-bindings/binder/Binder.h"
-#include "scripting/lua-bindings/generated/LuaCcModule.h"
+#include "scripting/lua-bindings/modules/cc/CcModule.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/ToluaFix.h"

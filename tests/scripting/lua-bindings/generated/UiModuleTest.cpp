@@ -1,5 +1,5 @@
 #include "ModuleCatalogue.h"
-#include "scripting/lua-bindings/generated/LuaCcModule.h"
+#include "scripting/lua-bindings/modules/cc/CcModule.h"
 #include "scripting/lua-bindings/modules/ccui/Catalogue.h"
 #include "scripting/lua-bindings/modules/ccui/UiModule.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"

@@ -1,4 +1,4 @@
-#include "scripting/lua-bindings/generated/LuaCcModule.h"
+#include "scripting/lua-bindings/modules/cc/CcModule.h"
 #include "scripting/lua-bindings/modules/ccui/UiModule.h"
 #include "support/LuaTestHost.h"
 

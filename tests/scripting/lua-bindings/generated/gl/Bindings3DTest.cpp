@@ -12,7 +12,7 @@
 #include "engine/scene3d/particles/script/PUScriptCompiler.h"
 #include "engine/scene3d/particles/script/PUTranslateManager.h"
 #include "engine/scene3d/particles/system/PUMaterialCache.h"
-#include "scripting/lua-bindings/generated/Lua3D.h"
+#include "scripting/lua-bindings/modules/cc/scene3d/Scene3DModule.h"
 #include "scripting/lua-bindings/manual/Lua3DManual.h"
 #include "scripting/lua-bindings/manual/LuaStudioModuleSteps.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"

@@ -3,7 +3,7 @@
 // scene.
 
 #include "engine/physics/navmesh/NavMesh.h"
-#include "scripting/lua-bindings/generated/LuaNavMesh.h"
+#include "scripting/lua-bindings/modules/cc/navmesh/NavMeshModule.h"
 #include "scripting/lua-bindings/manual/LuaNavMeshConversions.h"
 #include "scripting/lua-bindings/manual/LuaNavMeshManual.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"

@@ -4,7 +4,7 @@
 #include "engine/physics/physics3d/Physics3DConstraint.h"
 #include "engine/physics/physics3d/Physics3DObject.h"
 #include "engine/physics/physics3d/Physics3DWorld.h"
-#include "scripting/lua-bindings/generated/LuaPhysics3D.h"
+#include "scripting/lua-bindings/modules/cc/physics3d/Physics3DModule.h"
 #include "scripting/lua-bindings/manual/Lua3DManual.h"
 #include "scripting/lua-bindings/manual/LuaPhysics3DManual.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"

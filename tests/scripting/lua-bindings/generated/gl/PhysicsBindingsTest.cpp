@@ -3,7 +3,7 @@
 
 #include "engine/physics/physics2d/PhysicsBody.h"
 #include "engine/physics/physics2d/PhysicsWorld.h"
-#include "scripting/lua-bindings/generated/LuaPhysics.h"
+#include "scripting/lua-bindings/modules/cc/physics/PhysicsModule.h"
 #include "scripting/lua-bindings/manual/LuaPhysicsManual.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "support/LogCapture.h"
