@@ -14,7 +14,7 @@
 #include "scripting/lua-bindings/manual/LuaStudioModuleSteps.h"
 #include "scripting/lua-engine/ToluaFix.h"
 
-#include "tests/scripting/lua-bindings/generated/ModuleCatalogue.h"
+#include "tests/scripting/lua-bindings/modules/ModuleCatalogue.h"
 #include "support/ExportJsonWriter.h"
 #include "support/LuaSceneFixture.h"
 #include "support/LuaFunctionIds.h"

@@ -5,7 +5,7 @@
 
 #include "scripting/lua-bindings/modules/ccs/StudioModules.h"
 #include "scripting/lua-bindings/manual/LuaBuilderManual.h"
-#include "scripting/lua-bindings/generated/ModuleCatalogue.h"
+#include "tests/scripting/lua-bindings/modules/ModuleCatalogue.h"
 #include "scripting/lua-engine/CCBProxy.h"
 
 #include <gtest/gtest.h>

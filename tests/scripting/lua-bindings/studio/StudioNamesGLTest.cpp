@@ -3,7 +3,7 @@
 
 #include "StudioFixture.h"
 
-#include "scripting/lua-bindings/generated/ModuleCatalogue.h"
+#include "tests/scripting/lua-bindings/modules/ModuleCatalogue.h"
 #include "scripting/lua-bindings/modules/ccs/StudioModules.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // whole studio step.
 
 #include "scripting/lua-bindings/modules/ccs/StudioModules.h"
-#include "scripting/lua-bindings/generated/ModuleCatalogue.h"
+#include "tests/scripting/lua-bindings/modules/ModuleCatalogue.h"
 #include "scripting/lua-bindings/manual/LuaStudioModuleSteps.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "support/LuaSceneFixture.h"

@@ -14,7 +14,7 @@
 #include "support/NavMeshFiles.h"
 #include "support/TempDir.h"
 
-#include "scripting/lua-bindings/generated/ModuleCatalogue.h"
+#include "tests/scripting/lua-bindings/modules/ModuleCatalogue.h"
 #include "support/LuaFunctionIds.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "support/LogCapture.h"
 #include "support/LuaSceneFixture.h"
 
-#include "scripting/lua-bindings/generated/ModuleCatalogue.h"
+#include "tests/scripting/lua-bindings/modules/ModuleCatalogue.h"
 
 #include <gtest/gtest.h>
 

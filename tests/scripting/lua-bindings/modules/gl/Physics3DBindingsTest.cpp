@@ -13,7 +13,7 @@
 #include "support/LuaSceneFixture.h"
 #include "support/TempDir.h"
 
-#include "scripting/lua-bindings/generated/ModuleCatalogue.h"
+#include "tests/scripting/lua-bindings/modules/ModuleCatalogue.h"
 #include "support/LuaFunctionIds.h"
 
 #include <BulletDynamics/ConstraintSolver/btConeTwistConstraint.h>

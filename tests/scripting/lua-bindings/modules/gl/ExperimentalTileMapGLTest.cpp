@@ -10,7 +10,7 @@
 #include "support/TempDir.h"
 #include "support/TmxFixtures.h"
 
-#include "scripting/lua-bindings/generated/ModuleCatalogue.h"
+#include "tests/scripting/lua-bindings/modules/ModuleCatalogue.h"
 
 #include <gtest/gtest.h>
 
