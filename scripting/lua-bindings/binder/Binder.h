@@ -1172,7 +1172,7 @@ struct ClassTable {
     const Row* rows;
     size_t rowCount;
     lua_CFunction collector; // for non-Ref classes with a constructor row
-    const char* file;        // the source file that declares the table
+    const char* file = nullptr; // the source file that declares the table
 };
 
 namespace detail {

@@ -27,8 +27,7 @@ const Row kCheckBoxRows[] = {
              Static<overload<CB*(S, S, S, S, S, TRT)>(&CB::create), Str, Str, Str, Str, Str, OptTextureType>>("create")
         .expecting(2),
     function<CB, Static<&CB::createInstance>>("createInstance"),
-    // replaced by the hand-written listener when the module is registered
-    method<CB, Member<&CB::addEventListener, Callback<CB::ccCheckBoxCallback>>>("addEventListener"),
+    // addEventListener: written by hand in scripting/lua-bindings/manual/LuaUiWidgetEvents.cpp
 };
 
 } // namespace lua_ui_check_box

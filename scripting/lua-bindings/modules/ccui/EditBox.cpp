@@ -138,9 +138,8 @@ const Row kEditBoxRows[] = {
     method<E, Member<&E::setMaxLength, Int>>("setMaxLength"),
     method<E, Member<&E::getMaxLength>>("getMaxLength"),
     method<E, Member<&E::openKeyboard>>("openKeyboard"),
-    // replaced by the hand-written handler methods when the module is registered
-    method<E, Member<&E::registerScriptEditBoxHandler, Int>>("registerScriptEditBoxHandler"),
-    method<E, Member<&E::unregisterScriptEditBoxHandler>>("unregisterScriptEditBoxHandler"),
+    // registerScriptEditBoxHandler, unregisterScriptEditBoxHandler: written by hand in
+    // scripting/lua-bindings/manual/LuaUiManualBindings.cpp
     method<E, Member<&E::getScriptEditBoxHandler>>("getScriptEditBoxHandler"),
     method<E, Func<&editBoxWillShow, NoInfo>>("keyboardWillShow"),
     method<E, Func<&editBoxDidShow, NoInfo>>("keyboardDidShow"),

@@ -78,9 +78,7 @@ const Row kListViewRows[] = {
     method<LV, Member<&LV::getClosestItemToPositionInCurrentView, Vec2T, Vec2T>>(
         "getClosestItemToPositionInCurrentView"),
 
-    // replaced by the hand-written listener at module registration
-    method<LV, Member<overload<void(const LV::ccListViewCallback&)>(&LV::addEventListener),
-                      Callback<LV::ccListViewCallback>>>("addEventListener"),
+    // addEventListener: written by hand in scripting/lua-bindings/manual/LuaUiWidgetEvents.cpp
 };
 
 } // namespace lua_ui_list_view

@@ -55,9 +55,7 @@ const Row kPageViewRows[] = {
     method<PV, Member<&PV::getIndicatorIndexNodesScale>>("getIndicatorIndexNodesScale"),
     method<PV, Member<&PV::setIndicatorIndexNodesTexture, Str, OptTextureType>>("setIndicatorIndexNodesTexture"),
 
-    // replaced by the hand-written listener at module registration
-    method<PV, Member<overload<void(const PV::ccPageViewCallback&)>(&PV::addEventListener),
-                      Callback<PV::ccPageViewCallback>>>("addEventListener"),
+    // addEventListener: written by hand in scripting/lua-bindings/manual/LuaUiWidgetEvents.cpp
 };
 
 } // namespace lua_ui_page_view

@@ -21,8 +21,7 @@ const Row kRadioButtonRows[] = {
              Static<overload<RB*(S, S, S, S, S, TRT)>(&RB::create), Str, Str, Str, Str, Str, OptTextureType>,
              Static<overload<RB*(S, S, TRT)>(&RB::create), Str, Str, OptTextureType>>("create"),
     function<RB, Static<&RB::createInstance>>("createInstance"),
-    // replaced by the hand-written listener when the module is registered
-    method<RB, Member<&RB::addEventListener, Callback<RB::ccRadioButtonCallback>>>("addEventListener"),
+    // addEventListener: written by hand in scripting/lua-bindings/manual/LuaUiWidgetEvents.cpp
 };
 
 using G = ui::RadioButtonGroup;
@@ -43,8 +42,7 @@ const Row kRadioButtonGroupRows[] = {
            Member<overload<void(int)>(&G::setSelectedButtonWithoutEvent), Int>>("setSelectedButtonWithoutEvent"),
     method<G, Member<&G::setAllowedNoSelection, Bool>>("setAllowedNoSelection"),
     method<G, Member<&G::isAllowedNoSelection>>("isAllowedNoSelection"),
-    // replaced by the hand-written listener when the module is registered
-    method<G, Member<&G::addEventListener, Callback<G::ccRadioButtonGroupCallback>>>("addEventListener"),
+    // addEventListener: written by hand in scripting/lua-bindings/manual/LuaUiWidgetEvents.cpp
 };
 
 } // namespace lua_ui_radio

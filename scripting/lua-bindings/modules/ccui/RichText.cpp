@@ -31,10 +31,6 @@ Size richShadowOffset()
 {
     return Size(2.0f, -2.0f);
 }
-ui::RichText::OpenUrlHandler richNoHandler()
-{
-    return ui::RichText::OpenUrlHandler();
-}
 
 using OptUrl = Opt<Str, &richNoUrl>;
 using OptWhite = Opt<Color3BT, &richWhite>;
@@ -88,14 +84,11 @@ const Row kRichElementNewLineRows[] = {
 };
 
 using RT = ui::RichText;
-using UrlHandler = Opt<Callback<RT::OpenUrlHandler>, &richNoHandler>;
 
 const Row kRichTextRows[] = {
     constructor<RT, New<>>(),
     function<RT, Static<&RT::create>>("create"),
-    // replaced by the hand-written XML pair when the module is registered
-    function<RT, Static<&RT::createWithXML, Str, ValueMapT, UrlHandler>>("createWithXML"),
-    method<RT, Member<&RT::initWithXML, Str, ValueMapT, UrlHandler>>("initWithXML"),
+    // createWithXML, initWithXML: written by hand in scripting/lua-bindings/manual/LuaUiTabRichHandlers.cpp
     method<RT, Member<&RT::formatText>>("formatText"),
     method<RT, Member<&RT::pushBackElement, NeedObj<E>>>("pushBackElement"),
     method<RT, Member<&RT::insertElement, NeedObj<E>, Int>>("insertElement"),

@@ -85,8 +85,7 @@ const Row kScrollViewRows[] = {
     method<SV, Member<&SV::isScrollBarAutoHideEnabled>>("isScrollBarAutoHideEnabled"),
     method<SV, Member<&SV::getInnerContainer>>("getInnerContainer"),
 
-    // replaced by the hand-written listener at module registration
-    method<SV, Member<&SV::addEventListener, Callback<SV::ccScrollViewCallback>>>("addEventListener"),
+    // addEventListener: written by hand in scripting/lua-bindings/manual/LuaUiWidgetEvents.cpp
 };
 
 } // namespace lua_ui_scroll_view

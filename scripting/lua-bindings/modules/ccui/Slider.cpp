@@ -28,8 +28,7 @@ const Row kSliderRows[] = {
     function<SL, Static<overload<SL*(S, S, TRT)>(&SL::create), Str, Str, OptTextureType>,
              Static<overload<SL*()>(&SL::create)>>("create"),
     function<SL, Static<&SL::createInstance>>("createInstance"),
-    // replaced by the hand-written listener when the module is registered
-    method<SL, Member<&SL::addEventListener, Callback<SL::ccSliderCallback>>>("addEventListener"),
+    // addEventListener: written by hand in scripting/lua-bindings/manual/LuaUiWidgetEvents.cpp
     method<SL, Member<static_cast<Loader>(&SL::loadBarTexture), Str, OptTextureType>>("loadBarTexture"),
     method<SL, Member<static_cast<Loader>(&SL::loadProgressBarTexture), Str, OptTextureType>>(
         "loadProgressBarTexture"),

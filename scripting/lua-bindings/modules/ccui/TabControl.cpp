@@ -41,8 +41,7 @@ const Row kTabControlRows[] = {
     method<TC, Member<&TC::getHeaderSelectedZoom>>("getHeaderSelectedZoom"),
     method<TC, Member<&TC::ignoreHeadersTextureSize, Bool>>("ignoreHeadersTextureSize"),
     method<TC, Member<&TC::isIgnoreHeadersTextureSize>>("isIgnoreHeadersTextureSize"),
-    method<TC, Member<&TC::setTabChangedEventListener, Callback<TC::ccTabControlCallback>>>(
-        "setTabChangedEventListener"),
+    // setTabChangedEventListener: written by hand in scripting/lua-bindings/manual/LuaUiWidgetEvents.cpp
 };
 
 const Row kTabHeaderRows[] = {

@@ -32,8 +32,7 @@ const Row kTextFieldRows[] = {
     function<TF, Static<overload<TF*(S, S, int)>(&TF::create), Str, Str, Int>, Static<overload<TF*()>(&TF::create)>>(
         "create"),
     function<TF, Static<&TF::createInstance>>("createInstance"),
-    // replaced by the hand-written listener when the module is registered
-    method<TF, Member<&TF::addEventListener, Callback<TF::ccTextFieldCallback>>>("addEventListener"),
+    // addEventListener: written by hand in scripting/lua-bindings/manual/LuaUiWidgetEvents.cpp
     method<TF, Member<&TF::attachWithIME>>("attachWithIME"),
     method<TF, Member<&TF::didNotSelectSelf>>("didNotSelectSelf"),
     method<TF, Member<&TF::setString, Str>>("setString"),

@@ -195,7 +195,7 @@ const Row kAnimationRows[] = {
     VEVED_SPINE_TRACK_LISTENER(setTrackEndListener, Listener),
     VEVED_SPINE_LISTENER(setStartListener, Listener),
     VEVED_SPINE_FILE_FORMS(createWithBinaryFile),
-    function<A, Static<&A::create>>("create"),
+    // create: written by hand in scripting/lua-bindings/manual/LuaSpineManual.cpp
     VEVED_SPINE_FILE_FORMS(createWithJsonFile),
     custom("createWithAtlasData", RowKind::Static, animationCreateWithAtlasData, 2, LuaErrorText::CountOverloaded),
     custom("getBonePosition", RowKind::Method, animationGetBonePosition, 0, LuaErrorText::CountMethod),

@@ -275,7 +275,7 @@ const CatalogueEntry kCatalogue[] = {
     {"ProtectedNode", "cc.Node", 12},
     {"MotionStreak", "cc.Node", 15},
     {"RotateBy", "cc.ActionInterval", 3},
-    {"FileUtils", "", 43},
+    {"FileUtils", "", 42},
     {"Sprite", "cc.Node", 42},
     {"ProgressTo", "cc.ActionInterval", 3},
     {"TransitionProgressOutIn", "cc.TransitionProgress", 2},
@@ -383,7 +383,7 @@ TEST_F(CcModule, RegisteredNamesInOrder)
         }
     }
     EXPECT_EQ(147u, sizeof(ccnames::kRegisteredNames) / sizeof(ccnames::kRegisteredNames[0]));
-    EXPECT_EQ(1004, functions);
+    EXPECT_EQ(1003, functions);
 }
 
 TEST_F(CcModule, BasesAncestorsAndEmptyClasses)

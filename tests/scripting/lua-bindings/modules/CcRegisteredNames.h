@@ -178,8 +178,8 @@ const RegisteredNames kRegisteredNames[] = {
     {"cc.FadeOutTRTiles", 6, "new turnOnTile turnOffTile transformTile testFunc create"},
     {"cc.FadeOutUpTiles", 2, "new create"},
     {"cc.FadeTo", 3, "new initWithDuration create"},
-    {"cc.FileUtils", 43,
-     "fullPathForFilename getStringFromFile setFilenameLookupDictionary removeFile "
+    {"cc.FileUtils", 42,
+     "fullPathForFilename setFilenameLookupDictionary removeFile "
      "listFilesRecursivelyAsync isAbsolutePath renameFile getDefaultResourceRootPath "
      "loadFilenameLookup isPopupNotify getValueVectorFromFile getSearchPaths writeToFile "
      "getOriginalSearchPaths getNewFilename listFiles getValueMapFromFile getFileSize "

@@ -23,35 +23,35 @@ const modulecatalogue::CatalogueEntry kUiClasses[] = {
     {"Layout", "ccui.Widget", 37},
     {"RelativeBox", "ccui.Layout", 3},
     {"AbstractCheckButton", "ccui.Widget", 21},
-    {"CheckBox", "ccui.AbstractCheckButton", 4},
+    {"CheckBox", "ccui.AbstractCheckButton", 3},
     {"TextAtlas", "ccui.Widget", 9},
     {"TextBMFont", "ccui.Widget", 9},
     {"LoadingBar", "ccui.Widget", 13},
-    {"TextField", "ccui.Widget", 48},
+    {"TextField", "ccui.Widget", 47},
     {"Scale9Sprite", "cc.Sprite", 33},
-    {"Slider", "ccui.Widget", 33},
+    {"Slider", "ccui.Widget", 32},
     {"RichElement", "cc.Ref", 4},
     {"RichElementCustomNode", "ccui.RichElement", 3},
     {"VBox", "ccui.Layout", 3},
-    {"RadioButtonGroup", "ccui.Widget", 13},
-    {"TabControl", "ccui.Widget", 20},
-    {"ScrollView", "ccui.Layout", 64},
-    {"ListView", "ccui.ScrollView", 45},
+    {"RadioButtonGroup", "ccui.Widget", 12},
+    {"TabControl", "ccui.Widget", 19},
+    {"ScrollView", "ccui.Layout", 63},
+    {"ListView", "ccui.ScrollView", 44},
     {"TabHeader", "ccui.AbstractCheckButton", 11},
     {"RichElementNewLine", "ccui.RichElement", 2},
     {"LayoutComponent", "cc.Component", 52},
     {"Button", "ccui.Widget", 42},
     {"LayoutParameter", "cc.Ref", 6},
     {"LinearLayoutParameter", "ccui.LayoutParameter", 4},
-    {"RadioButton", "ccui.AbstractCheckButton", 4},
+    {"RadioButton", "ccui.AbstractCheckButton", 3},
     {"ImageView", "ccui.Widget", 13},
     {"HBox", "ccui.Layout", 3},
     {"RichElementText", "ccui.RichElement", 3},
-    {"PageView", "ccui.ListView", 33},
+    {"PageView", "ccui.ListView", 32},
     {"Helper", "", 8},
-    {"EditBox", "ccui.Widget", 51},
+    {"EditBox", "ccui.Widget", 49},
     {"Text", "ccui.Widget", 37},
-    {"RichText", "ccui.Widget", 49},
+    {"RichText", "ccui.Widget", 47},
     {"RichElementImage", "ccui.RichElement", 6},
     {"RelativeLayoutParameter", "ccui.LayoutParameter", 8},
 };
@@ -94,7 +94,7 @@ const struct {
     {"RichElementCustomNode", "new create init"},
     {"RichElementNewLine", "new create"},
     {"RichText",
-     "new create createWithXML initWithXML formatText pushBackElement insertElement removeElement openUrl "
+     "new create formatText pushBackElement insertElement removeElement openUrl "
      "setDefaults getDefaults color3BWithString stringWithColor3B stringWithColor4B setFontColor getFontColor "
      "getFontColor3B setFontFace getFontFace setFontSize getFontSize setVerticalSpace setHorizontalAlignment "
      "getHorizontalAlignment setWrapMode getWrapMode setAnchorFontColor getAnchorFontColor "
@@ -135,7 +135,7 @@ const struct {
      "getInnerContainerPosition getScrolledPercentBothDirection getScrollBarPositionFromCornerForVertical "
      "getScrollBarPositionFromCornerForHorizontal getInnerContainerSize getScrollBarColor isScrolling "
      "isAutoScrolling isBounceEnabled isInertiaScrollEnabled isScrollBarEnabled "
-     "isScrollBarAutoHideEnabled getInnerContainer addEventListener"},
+     "isScrollBarAutoHideEnabled getInnerContainer"},
     {"ListView",
      "new create createInstance getItemsMargin getLeftPadding getTopPadding getRightPadding getBottomPadding "
      "getCurSelectedIndex getMagneticType getScrollDuration getMagneticAllowedOutOfBoundary "
@@ -145,7 +145,7 @@ const struct {
      "setBottomPadding setScrollDuration setGravity setMagneticType setCurSelectedIndex "
      "setMagneticAllowedOutOfBoundary insertDefaultItem removeItem pushBackCustomItem setItemModel "
      "getItems getItem getIndex insertCustomItem setPadding jumpToItem scrollToItem "
-     "getClosestItemToPosition getClosestItemToPositionInCurrentView addEventListener"},
+     "getClosestItemToPosition getClosestItemToPositionInCurrentView"},
     {"PageView",
      "new create createInstance addPage insertPage removePage removePageAtIndex removeAllPages "
      "setCurrentPageIndex getCurrentPageIndex scrollToPage scrollToItem setAutoScrollStopEpsilon "
@@ -155,7 +155,7 @@ const struct {
      "setIndicatorSelectedIndexColor getIndicatorSelectedIndexColor setIndicatorSelectedIndexOpacity "
      "getIndicatorSelectedIndexOpacity setIndicatorIndexNodesColor getIndicatorIndexNodesColor "
      "setIndicatorIndexNodesOpacity getIndicatorIndexNodesOpacity setIndicatorIndexNodesScale "
-     "getIndicatorIndexNodesScale setIndicatorIndexNodesTexture addEventListener"},
+     "getIndicatorIndexNodesScale setIndicatorIndexNodesTexture"},
     {"Scale9Sprite",
      "new create createWithSpriteFrame createWithSpriteFrameName init initWithFile initWithSpriteFrame "
      "initWithSpriteFrameName updateWithSprite resizableSpriteWithCapInsets copyTo setSpriteFrame "
@@ -163,11 +163,11 @@ const struct {
      "setInsetTop getInsetTop setInsetBottom getInsetBottom setPreferredSize getPreferredSize "
      "getOriginalSize setRenderingType getRenderingType setState getState setScale9Enabled "
      "isScale9Enabled resetRender"},
-    {"RadioButton", "new create createInstance addEventListener"},
+    {"RadioButton", "new create createInstance"},
     {"RadioButtonGroup",
      "new create addRadioButton removeRadioButton removeAllRadioButtons getNumberOfRadioButtons "
      "getRadioButtonByIndex getSelectedButtonIndex setSelectedButton setSelectedButtonWithoutEvent "
-     "setAllowedNoSelection isAllowedNoSelection addEventListener"},
+     "setAllowedNoSelection isAllowedNoSelection"},
     {"RelativeBox", "new create initWithSize"},
     {"RelativeLayoutParameter",
      "new create setAlign getAlign setRelativeName getRelativeName setRelativeToWidgetName "
@@ -176,7 +176,7 @@ const struct {
      "new create createInstance setProperty setString getString getStringLength adaptRenderers getRenderFile"},
     {"TextBMFont", "new create createInstance setFntFile setString getString getStringLength resetRender getRenderFile"},
     {"Slider",
-     "new create createInstance addEventListener loadBarTexture loadProgressBarTexture loadSlidBallTextures "
+     "new create createInstance loadBarTexture loadProgressBarTexture loadSlidBallTextures "
      "loadSlidBallTextureNormal loadSlidBallTexturePressed loadSlidBallTextureDisabled getBackFile "
      "getProgressBarFile getBallNormalFile getBallPressedFile getBallDisabledFile setScale9Enabled "
      "isScale9Enabled setCapInsets setCapInsetsBarRenderer getCapInsetsBarRenderer "
@@ -184,7 +184,7 @@ const struct {
      "getMaxPercent setZoomScale getZoomScale getSlidBallRenderer getSlidBallNormalRenderer "
      "getSlidBallPressedRenderer getSlidBallDisabledRenderer updateVisualSlider"},
     {"TextField",
-     "new create createInstance addEventListener attachWithIME didNotSelectSelf setString setPlaceHolder "
+     "new create createInstance attachWithIME didNotSelectSelf setString setPlaceHolder "
      "setFontName setPasswordStyleText getString getPlaceHolder getFontName getPasswordStyleText "
      "getStringLength getFontSize getMaxLength getTextHorizontalAlignment getTextVerticalAlignment "
      "setFontSize setMaxLength setTextHorizontalAlignment setTextVerticalAlignment setCursorChar "
@@ -197,7 +197,7 @@ const struct {
      "create insertTab removeTab getTabCount getSelectedTabIndex getTabHeader getTabContainer indexOfTabHeader "
      "setSelectTab setHeaderDockPlace getHeaderDockPlace setHeaderWidth setHeaderHeight getHeaderWidth "
      "getHeaderHeight setHeaderSelectedZoom getHeaderSelectedZoom ignoreHeadersTextureSize "
-     "isIgnoreHeadersTextureSize setTabChangedEventListener"},
+     "isIgnoreHeadersTextureSize"},
     {"TabHeader",
      "create setTitleText setTitleFontName getTitleText getTitleFontName setTitleFontSize getTitleFontSize "
      "setTitleColor getTitleColor getTitleRenderer getIndexInTabControl"},
@@ -216,7 +216,7 @@ const struct {
      "getCapInsetsDisabledRenderer setPressedActionEnabled setZoomScale getZoomScale setTitleText getTitleText "
      "setTitleColor getTitleColor setTitleFontSize getTitleFontSize setTitleFontName getTitleFontName "
      "setTitleAlignment setTitleLabel getTitleLabel getTitleRenderer"},
-    {"CheckBox", "new create createInstance addEventListener"},
+    {"CheckBox", "new create createInstance"},
     {"ImageView",
      "new create createInstance init loadTexture getRenderFile setTextureRect setScale9Enabled isScale9Enabled "
      "setCapInsets getCapInsets setBlendFunc getBlendFunc"},
@@ -236,7 +236,7 @@ const struct {
      "setCapInsetsNormalRenderer setCapInsetsPressedRenderer setCapInsetsDisabledRenderer setFontColor "
      "setPlaceholderFontColor loadTextureNormal loadTexturePressed loadTextureDisabled loadTextures "
      "keyboardWillShow keyboardDidShow keyboardWillHide keyboardDidHide initWithSizeAndTexture "
-     "initWithSizeAndBackgroundSprite registerScriptEditBoxHandler unregisterScriptEditBoxHandler"},
+     "initWithSizeAndBackgroundSprite"},
     {"LayoutComponent",
      "new create bindLayoutComponent getLeftMargin getRightMargin getTopMargin getBottomMargin "
      "getPercentWidth getPercentHeight getPositionPercentX getPositionPercentY getSizeWidth getSizeHeight "

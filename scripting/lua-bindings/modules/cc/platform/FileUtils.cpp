@@ -45,9 +45,7 @@ void listRecursivelyInto(FU*, const std::string& dirPath, Strings* files)
 
 const Row kFileUtilsRows[] = {
     method<FU, Cur<&FU::fullPathForFilename, Str>>("fullPathForFilename"),
-    method<FU, Cur<overload<void(S, std::function<void(std::string)>) const>(&FU::getStringFromFile), Str,
-                   Done<std::string>>,
-           Cur<overload<std::string(S) const>(&FU::getStringFromFile), Str>>("getStringFromFile"),
+    // getStringFromFile: written by hand in scripting/lua-bindings/manual/LuaFileBindings.cpp
     method<FU, Cur<&FU::setFilenameLookupDictionary, ValueMapT>>("setFilenameLookupDictionary"),
     method<FU, Cur<overload<void(S, std::function<void(bool)>) const>(&FU::removeFile), Str, Done<bool>>,
            Cur<overload<bool(S) const>(&FU::removeFile), Str>>("removeFile"),

@@ -106,9 +106,6 @@ TEST_F(UiEditLayoutBindings, EditBoxFormsAndValues)
          "4"},
         {"b:getScriptEditBoxHandler()", "0"},
         {"b:loadTextures(a, a) == b and b:loadTextureDisabled(a, 0) == b", "true"},
-        // the generated handler rows, before the hand-written ones replace them
-        {"b:registerScriptEditBoxHandler(function() end)", invalidArgs("ui_EditBox_registerScriptEditBoxHandler")},
-        {"b:unregisterScriptEditBoxHandler():getScriptEditBoxHandler()", "0"},
     });
 }
 

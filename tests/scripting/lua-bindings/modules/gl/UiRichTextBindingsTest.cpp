@@ -41,9 +41,6 @@ TEST_F(UiRichTextBindings, CountsAndFailedConversions)
         {"ccui.RichElement:new(1)", methodCount("ccui.RichElement:RichElement", 1, 0)},
         {"t:equalType()", methodCount("ccui.RichElement:equalType", 0, 1)},
         {"ccui.RichText:create(1)", staticCount("ccui.RichText:create", 1, 0)},
-        {"ccui.RichText:createWithXML('x')", staticCount("ccui.RichText:createWithXML", 1, 2)},
-        {"ccui.RichText:createWithXML('x', {}, 1, 2)", staticCount("ccui.RichText:createWithXML", 4, 2)},
-        {"rt:initWithXML('x')", methodCount("ccui.RichText:initWithXML", 1, 2)},
         // element first, then index: a failed conversion is the count error
         {"rt:removeElement('x')", methodCount("ccui.RichText:removeElement", 1, 1)},
         {"rt:removeElement()", methodCount("ccui.RichText:removeElement", 0, 1)},
@@ -61,7 +58,6 @@ TEST_F(UiRichTextBindings, CountsAndFailedConversions)
         {"rt:pushBackElement(scene)", invalidArgs("ui_RichText_pushBackElement")},
         {"rt:insertElement(t, 'x')", invalidArgs("ui_RichText_insertElement")},
         {"rt:setDefaults('x')", invalidArgs("ui_RichText_setDefaults")},
-        {"ccui.RichText:createWithXML('x', 5)", invalidArgs("ui_RichText_createWithXML")},
         {"rt:setWrapMode('x')", invalidArgs("ui_RichText_setWrapMode")},
         {"ccui.RichText:stringWithColor3B('x')", invalidArgs("ui_RichText_stringWithColor3B")},
     });
@@ -166,11 +162,6 @@ TEST_F(UiRichTextBindings, WidgetRowsDefaultsAndColours)
          "255,0,0"},
         {"ccui.RichText:stringWithColor3B({r = 255, g = 0, b = 16})", "#ff0010"},
         {"#ccui.RichText:stringWithColor4B({r = 255, g = 0, b = 16, a = 1})", "9"},
-
-        {"tolua.type(ccui.RichText:createWithXML('<font size=\"20\">hi</font>', {KEY_FONT_FACE = 'Mono'}))",
-         "ccui.RichText"},
-        {"ccui.RichText:createWithXML('hi', {KEY_FONT_FACE = 'Mono'}, function() end):getFontFace()", "Mono"},
-        {"ccui.RichText:new():initWithXML('hi', {})", "true"},
     });
 }
 

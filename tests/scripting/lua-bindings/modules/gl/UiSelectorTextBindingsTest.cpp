@@ -57,7 +57,6 @@ TEST_F(UiSelectorTextBindings, WrongCountsNameTheirForms)
         {"tc:setSelectTab('x')", methodCount("ccui.TabControl:setSelectTab", 1, 1)},
         {"tc:setSelectTab(1, 2)", methodCount("ccui.TabControl:setSelectTab", 2, 1)},
         {"tc:insertTab(2, h1)", methodCount("ccui.TabControl:insertTab", 2, 3)},
-        {"tc:setTabChangedEventListener()", methodCount("ccui.TabControl:setTabChangedEventListener", 0, 1)},
         {"tc:getTabCount(1)", methodCount("ccui.TabControl:getTabCount", 1, 0)},
         {"h1:getTitleText(1)", methodCount("ccui.TabHeader:getTitleText", 1, 0)},
         {"ccui.TextAtlas:create():setProperty('1', a, 8, 8)", methodCount("ccui.TextAtlas:setProperty", 4, 5)},
@@ -133,7 +132,7 @@ TEST_F(UiSelectorTextBindings, SelectionByObjectIndexAndNil)
         {"tc:getTabContainer(-1)", "nil"},
         // nil header or container: the receiver, no tab
         {"tc:insertTab(2, nil, c1) == tc and tc:insertTab(2, h1, nil):getTabCount()", "2"},
-        {"tc:setTabChangedEventListener(function() error('called') end):setSelectTab(1):getSelectedTabIndex()", "1"},
+        {"tc:setSelectTab(1):getSelectedTabIndex()", "1"},
         {"tc:removeTab(0):getTabCount()", "1"},
         {"tc:setHeaderHeight(30.9):getHeaderHeight()", "30"},
         {"tc:setHeaderWidth('41.5'):getHeaderWidth()", "41"},
