@@ -6,7 +6,6 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/GLView.h"
-#include "engine/platform/GLViewImpl.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene2d/Scene.h"
 #include "scripting/lua-bindings/binder/BinderLabel.h"
@@ -95,27 +94,8 @@ const Row kGLViewRows[] = {
     function<V, Func<&glviewContextAttrs>>("getGLContextAttrs"),
 };
 
-using VI = GLViewImpl;
-
-double glviewNoZoom()
-{
-    return 1.0;
-}
-
-VI* glviewCreateWithRect(Name name, const Rect& rect, float zoom)
-{
-    return VI::createWithRect(name, rect, zoom);
-}
-
-const Row kGLViewImplRows[] = {
-    function<VI, Func<&glviewCreateWithRect, Str, RectT, Opt<Float, &glviewNoZoom>>>("createWithRect"),
-    function<VI, Static<overload<VI*(Name)>(&VI::create), Str>>("create"),
-    function<VI, Static<overload<VI*(Name)>(&VI::createWithFullScreen), Str>>("createWithFullScreen"),
-};
-
 } // namespace luacc_glview
 
 const binder::ClassTable kCc_GLView = binder::classTable<GLView>("cc.Ref", luacc_glview::kGLViewRows);
-const binder::ClassTable kCc_GLViewImpl = binder::classTable<GLViewImpl>("cc.GLView", luacc_glview::kGLViewImplRows);
 
 } // namespace veved2d

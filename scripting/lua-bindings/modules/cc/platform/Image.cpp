@@ -1,5 +1,4 @@
-// cc.Image and cc.Material: decoded images and materials with their
-// techniques, in registration order.
+// cc.Image: decoded images.
 
 #include "scripting/lua-bindings/modules/cc/Catalogue.h"
 #include "scripting/lua-bindings/modules/cc/Classes.h"
@@ -8,8 +7,6 @@
 #include "engine/base/Properties.h"
 #include "engine/platform/Image.h"
 #include "engine/renderer/GLProgramState.h"
-#include "engine/renderer/Material.h"
-#include "engine/renderer/Technique.h"
 
 namespace veved2d {
 
@@ -36,37 +33,8 @@ const Row kImageRows[] = {
     function<I, Static<&I::setPNGPremultipliedAlphaEnabled, Bool>>("setPNGPremultipliedAlphaEnabled"),
 };
 
-using M = Material;
-
-// The material would append and retain a null technique: refused.
-void materialAddTechnique(M* material, Technique* technique)
-{
-    if (!technique) {
-        log("Material: addTechnique needs a technique");
-        return;
-    }
-    material->addTechnique(technique);
-}
-
-const Row kMaterialRows[] = {
-    method<M, Member<&M::clone>>("clone"),
-    method<M, Member<&M::getTechniqueCount>>("getTechniqueCount"),
-    method<M, Member<&M::setName, Str>>("setName"),
-    method<M, Member<&M::getTechniqueByIndex, SSize>>("getTechniqueByIndex"),
-    method<M, Member<&M::getName>>("getName"),
-    method<M, Member<&M::getTechniques>>("getTechniques"),
-    method<M, Member<&M::setTechnique, Str>>("setTechnique"),
-    method<M, Member<&M::getTechniqueByName, Str>>("getTechniqueByName"),
-    method<M, Func<&materialAddTechnique, Obj<Technique>>>("addTechnique"),
-    method<M, Member<&M::getTechnique>>("getTechnique"),
-    function<M, Static<&M::createWithFilename, Str>>("createWithFilename"),
-    function<M, Static<&M::createWithGLStateProgram, Obj<GLProgramState>>>("createWithGLStateProgram"),
-    function<M, Static<&M::createWithProperties, Obj<Properties>>>("createWithProperties"),
-};
-
 } // namespace luacc_image
 
 const binder::ClassTable kCc_Image = binder::classTable<Image>("cc.Ref", luacc_image::kImageRows);
-const binder::ClassTable kCc_Material = binder::classTable<Material>("cc.RenderState", luacc_image::kMaterialRows);
 
 } // namespace veved2d

@@ -71,27 +71,9 @@ const Row kRenderTextureRows[] = {
     method<RT, Member<&RT::setVirtualViewport, Vec2T, RectT, RectT>>("setVirtualViewport"),
 };
 
-using PI = PolygonInfo;
-
-// setQuad, setQuads and setTriangles take arrays that have no Lua form.
-const Row kPolygonInfoRows[] = {
-    constructor<PI, New<>>(),
-    method<PI, Member<&PI::getArea>>("getArea"),
-    method<PI, Member<&PI::getFilename>>("getFilename"),
-    method<PI, Member<&PI::getRect>>("getRect"),
-    method<PI, Member<&PI::getTrianglesCount>>("getTrianglesCount"),
-    method<PI, Member<&PI::getVertCount>>("getVertCount"),
-    method<PI, Member<&PI::setFilename, Str>>("setFilename"),
-    method<PI, Member<&PI::setQuad, NoLuaForm<PosColorTexQuad*>>>("setQuad"),
-    method<PI, Member<&PI::setQuads, NoLuaForm<PosColorTexQuad*>, Int>>("setQuads"),
-    method<PI, Member<&PI::setRect, RectT>>("setRect"),
-    method<PI, Member<&PI::setTriangles, NoLuaForm<const TrianglesCommand::Triangles&>>>("setTriangles"),
-};
-
 } // namespace lua_cc_rendertexture
 
 const binder::ClassTable kCc_RenderTexture =
     binder::classTable<RenderTexture>("cc.Node", lua_cc_rendertexture::kRenderTextureRows);
-const binder::ClassTable kCc_PolygonInfo = binder::classTable<PolygonInfo>("", lua_cc_rendertexture::kPolygonInfoRows);
 
 } // namespace veved2d
