@@ -9,7 +9,7 @@
 #include "engine/extensions/GUI/ControlButton.h"
 #include "engine/extensions/GUI/ControlSlider.h"
 #include "engine/scene2d/nodes/Scene.h"
-#include "scripting/lua-bindings/generated/LuaStudioModules.h"
+#include "scripting/lua-bindings/modules/ccs/StudioModules.h"
 #include "scripting/lua-bindings/modules/cc/extensions/ExtensionManual.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaEngine.h"

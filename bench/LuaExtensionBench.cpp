@@ -11,7 +11,7 @@
 #include "engine/extensions/assets-manager/AssetsManagerEx.h"
 #include "engine/extensions/assets-manager/EventAssetsManagerEx.h"
 #include "engine/extensions/assets-manager/EventListenerAssetsManagerEx.h"
-#include "scripting/lua-bindings/generated/LuaStudioModules.h"
+#include "scripting/lua-bindings/modules/ccs/StudioModules.h"
 #include "scripting/lua-bindings/modules/cc/extensions/ExtensionManual.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaEngine.h"

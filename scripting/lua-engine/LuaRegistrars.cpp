@@ -1,9 +1,9 @@
 #include "scripting/lua-engine/LuaRegistrars.h"
 
-#include "scripting/lua-bindings/generated/LuaAudioEngine.h"
-#include "scripting/lua-bindings/generated/LuaCcModule.h"
-#include "scripting/lua-bindings/generated/LuaExperimental.h"
-#include "scripting/lua-bindings/generated/LuaPhysics.h"
+#include "scripting/lua-bindings/modules/ccexp/AudioEngine.h"
+#include "scripting/lua-bindings/modules/cc/CcModule.h"
+#include "scripting/lua-bindings/modules/ccexp/ExperimentalModule.h"
+#include "scripting/lua-bindings/modules/cc/physics/PhysicsModule.h"
 #include "scripting/lua-bindings/modules/cc/scene3d/Scene3DManual.h"
 #include "scripting/lua-bindings/modules/ccexp/AudioEngineManual.h"
 #include "scripting/lua-bindings/modules/cc/CcManual.h"

@@ -1,7 +1,7 @@
 #include "KernelLuaFixture.h"
 
 #include "client-kernel/CCmd_Data.h"
-#include "scripting/lua-bindings/generated/LuaCcModule.h"
+#include "scripting/lua-bindings/modules/cc/CcModule.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // A window with a running scene, the generated ccui module and, in Lua, the
 // path a of a 16 x 16 image written into a temporary directory.
 
-#include "scripting/lua-bindings/generated/LuaUiModule.h"
+#include "scripting/lua-bindings/modules/ccui/UiModule.h"
 #include "support/GreyImageDir.h"
 #include "support/LuaSceneFixture.h"
 

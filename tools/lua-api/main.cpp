@@ -4,7 +4,8 @@
 // naming the first differing line, when they differ. Every module table,
 // its classes (with their base) and rows: the row's kind, its forms in order
 // of trial with their argument kinds and defaults; rows written by hand and
-// the names a class gets outside its table, by name. Then the numbers
+// the names a class gets outside its table, by name; the file that declares
+// the class's table and the files that write its rows by hand. Then the numbers
 // scripts pass, each checked against the engine's enum when this compiles.
 
 #include "engine/base/events/EventKeyboard.h"
@@ -12,16 +13,16 @@
 #include "engine/platform/GLView.h"
 #include "engine/scene2d/nodes/Camera.h"
 #include "scripting/lua-bindings/binder/Binder.h"
-#include "scripting/lua-bindings/generated/Lua3D.h"
-#include "scripting/lua-bindings/generated/LuaAudioEngine.h"
-#include "scripting/lua-bindings/generated/LuaCcModule.h"
-#include "scripting/lua-bindings/generated/LuaExperimental.h"
-#include "scripting/lua-bindings/generated/LuaNavMesh.h"
-#include "scripting/lua-bindings/generated/LuaPhysics.h"
-#include "scripting/lua-bindings/generated/LuaPhysics3D.h"
-#include "scripting/lua-bindings/generated/LuaSpine.h"
-#include "scripting/lua-bindings/generated/LuaStudioModules.h"
-#include "scripting/lua-bindings/generated/LuaUiModule.h"
+#include "scripting/lua-bindings/modules/cc/scene3d/Scene3DModule.h"
+#include "scripting/lua-bindings/modules/ccexp/AudioEngine.h"
+#include "scripting/lua-bindings/modules/cc/CcModule.h"
+#include "scripting/lua-bindings/modules/ccexp/ExperimentalModule.h"
+#include "scripting/lua-bindings/modules/cc/navmesh/NavMeshModule.h"
+#include "scripting/lua-bindings/modules/cc/physics/PhysicsModule.h"
+#include "scripting/lua-bindings/modules/cc/physics3d/Physics3DModule.h"
+#include "scripting/lua-bindings/modules/sp/SpineModule.h"
+#include "scripting/lua-bindings/modules/ccs/StudioModules.h"
+#include "scripting/lua-bindings/modules/ccui/UiModule.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "scripting/lua-engine/LuaStack.h"
@@ -247,6 +248,40 @@ std::string moduleTitle(const ModuleTable& m)
     return std::string("`") + m.luaName + "`" + (part.empty() ? "" : ": " + part);
 }
 
+// A source file's name from the repository's root.
+std::string repositoryPath(const char* file)
+{
+    const std::string root = VEVED_SOURCE_DIR "/";
+    std::string path = file;
+    if (path.compare(0, root.size(), root) == 0)
+        path = path.substr(root.size());
+    return path;
+}
+
+// The files that declare the class's table and write its rows by hand.
+void writeFiles(std::ostream& out, const ClassTable& cls)
+{
+    const std::string declared = cls.file ? repositoryPath(cls.file) : "";
+    std::vector<std::string> written;
+    auto add = [&](const char* file) {
+        const std::string path = repositoryPath(file);
+        if (path != declared && std::find(written.begin(), written.end(), path) == written.end())
+            written.push_back(path);
+    };
+    for (size_t i = 0; i < cls.rowCount; ++i)
+        if (cls.rows[i].file)
+            add(cls.rows[i].file);
+    for (const char* file : veved2d::binder::extensionFiles(cls.luaType))
+        add(file);
+    if (!declared.empty())
+        out << "Declared in `" << declared << "`";
+    for (size_t i = 0; i < written.size(); ++i)
+        out << (i ? ", `" : (declared.empty() ? "Rows written by hand in `" : "; rows written by hand in `"))
+            << written[i] << "`";
+    if (!declared.empty() || !written.empty())
+        out << ".\n\n";
+}
+
 void writeClass(std::ostream& out, lua_State* L, const ClassTable& cls, std::set<std::string>& seen)
 {
     seen.insert(cls.luaType);
@@ -254,6 +289,7 @@ void writeClass(std::ostream& out, lua_State* L, const ClassTable& cls, std::set
     if (cls.luaBase && *cls.luaBase)
         out << " : " << cls.luaBase;
     out << "\n\n";
+    writeFiles(out, cls);
     std::set<std::string> rowNames;
     for (size_t i = 0; i < cls.rowCount; ++i) {
         const Row& row = cls.rows[i];
@@ -349,7 +385,8 @@ std::string reference()
            "for Size, `{r =, g =, b =}` for Color3B, ...); `cc.Node|nil` an object of that class or a\n"
            "derived one, or nil; `cc.Node` the same, where nil calls nothing; `table {cc.Node}` an array\n"
            "of them; `any (not called)` a function or anything else, never called. Rows written by hand\n"
-           "read their arguments their own way.\n\n"
+           "read their arguments their own way. Under each class: the file that declares its table, and\n"
+           "the files that write rows of it by hand (others are registered by the hand-written bindings).\n\n"
            "## Numbers scripts pass\n\n";
     writeNumbers(out, "Handler kinds", "The second argument of `registerScriptHandler` (listeners, nodes, controls, table views).",
                  kHandlerKinds);

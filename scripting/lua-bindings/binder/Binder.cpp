@@ -6,7 +6,11 @@
 
 #include <tolua++.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 #include <exception>
 
 namespace veved2d {
@@ -365,11 +369,32 @@ int registerModule(lua_State* L, const ModuleTable& module)
     return 1;
 }
 
+namespace {
+// Lua type -> the files of the tables stored into it by extendClass.
+std::map<std::string, std::vector<const char*>>& extensions()
+{
+    static std::map<std::string, std::vector<const char*>> files;
+    return files;
+}
+} // namespace
+
+std::vector<const char*> extensionFiles(const char* luaType)
+{
+    const auto it = extensions().find(luaType);
+    return it == extensions().end() ? std::vector<const char*>() : it->second;
+}
+
 bool extendClass(lua_State* L, const ModuleTable& module, const ClassTable& cls)
 {
     const bool found = luaclass_push_function_table(L, cls.luaType);
-    if (found)
+    if (found) {
         storeRows(L, module, cls);
+        auto& files = extensions()[cls.luaType];
+        if (cls.file && std::find_if(files.begin(), files.end(), [&](const char* f) {
+                            return std::strcmp(f, cls.file) == 0;
+                        }) == files.end())
+            files.push_back(cls.file);
+    }
     lua_pop(L, 1);
     luaclass_forget_lookups(L);
     return found;

@@ -60,6 +60,7 @@
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
+#include <vector>
 
 namespace veved2d {
 namespace binder {
@@ -989,6 +990,8 @@ struct Row {
     // written by hand).
     const FormInfo* forms = nullptr;
     uint8_t formCount = 0;
+    // The source file that writes a row by hand (null: a declared row).
+    const char* file = nullptr;
 
     // The "[n]" of the notation: a declared expected count.
     constexpr Row expecting(int n) const
@@ -1151,10 +1154,12 @@ constexpr Row constructor()
 
 // A row whose entry is written by hand (a row that returns no results, or
 // reads its arguments its own way), stored like the others: the entry does
-// its own checks and raises its own texts (luaerr_guarded).
-constexpr Row written(const char* name, lua_CFunction entry, RowKind kind = RowKind::Method)
+// its own checks and raises its own texts (luaerr_guarded). The file is
+// the caller's (for the API reference).
+constexpr Row written(const char* name, lua_CFunction entry, RowKind kind = RowKind::Method,
+                      const char* file = __builtin_FILE())
 {
-    return Row{name, name, kind, entry, -1, 0, LuaErrorText::CountMethod};
+    return Row{name, name, kind, entry, -1, 0, LuaErrorText::CountMethod, nullptr, 0, file};
 }
 
 // ---- classes and modules ----
@@ -1167,6 +1172,7 @@ struct ClassTable {
     const Row* rows;
     size_t rowCount;
     lua_CFunction collector; // for non-Ref classes with a constructor row
+    const char* file = nullptr; // the source file that declares the table
 };
 
 namespace detail {
@@ -1203,8 +1209,10 @@ constexpr bool hasConstructor(const Row* rows, size_t n)
 }
 } // namespace detail
 
+// The file is the caller's: the one that declares the table.
 template <class T>
-constexpr ClassTable classTable(const char* luaBase, const Row* rows, size_t count)
+constexpr ClassTable classTable(const char* luaBase, const Row* rows, size_t count,
+                                const char* file = __builtin_FILE())
 {
     lua_CFunction collector = nullptr;
     if constexpr (!std::is_base_of_v<Ref, T> && std::is_destructible_v<T>) {
@@ -1212,18 +1220,18 @@ constexpr ClassTable classTable(const char* luaBase, const Row* rows, size_t cou
             collector = &detail::collect<T>;
     }
     return ClassTable{LuaClass<T>::name, detail::shortNameOf(LuaClass<T>::name), luaBase, &detail::typeNameOf<T>,
-                      rows, count, collector};
+                      rows, count, collector, file};
 }
 template <class T, size_t N>
-constexpr ClassTable classTable(const char* luaBase, const Row (&rows)[N])
+constexpr ClassTable classTable(const char* luaBase, const Row (&rows)[N], const char* file = __builtin_FILE())
 {
-    return classTable<T>(luaBase, rows, N);
+    return classTable<T>(luaBase, rows, N, file);
 }
 // A class with no rows (yet).
 template <class T>
-constexpr ClassTable classTable(const char* luaBase)
+constexpr ClassTable classTable(const char* luaBase, const char* file = __builtin_FILE())
 {
-    return classTable<T>(luaBase, nullptr, 0);
+    return classTable<T>(luaBase, nullptr, 0, file);
 }
 
 struct ModuleTable {
@@ -1242,6 +1250,9 @@ int registerModule(lua_State* L, const ModuleTable& module);
 // Stores rows of a class already registered (hand-written additions that
 // use the binder): adds or replaces entries. False when the class is missing.
 bool extendClass(lua_State* L, const ModuleTable& module, const ClassTable& cls);
+// The files of the tables extendClass stored into the Lua class, in order
+// (for the API reference).
+std::vector<const char*> extensionFiles(const char* luaType);
 
 } // namespace binder
 } // namespace veved2d

@@ -2,7 +2,7 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
-#include "scripting/lua-bindings/generated/LuaAudioEngine.h"
+#include "scripting/lua-bindings/modules/ccexp/AudioEngine.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "scripting/lua-engine/ToluaFix.h"

@@ -1,6 +1,6 @@
 #include "scripting/lua-bindings/modules/ccs/StudioModuleManual.h"
 
-#include "scripting/lua-bindings/generated/LuaStudioModules.h"
+#include "scripting/lua-bindings/modules/ccs/StudioModules.h"
 #include "scripting/lua-bindings/modules/cc/builder/BuilderManual.h"
 #include "scripting/lua-bindings/modules/ccs/StudioManual.h"
 #include "scripting/lua-bindings/modules/cc/extensions/ExtensionManual.h"

@@ -4,8 +4,8 @@
 
 #include "scripting/lua-bindings/binder/Binder.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
-#include "scripting/lua-bindings/generated/LuaUiClasses.h"
-#include "scripting/lua-bindings/generated/LuaUiModule.h"
+#include "scripting/lua-bindings/modules/ccui/Classes.h"
+#include "scripting/lua-bindings/modules/ccui/UiModule.h"
 #include "scripting/lua-bindings/binder/LuaManualSupport.h"
 #include "scripting/lua-bindings/modules/ccui/UiManual.h"
 

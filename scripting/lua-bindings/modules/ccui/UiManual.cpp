@@ -1,7 +1,7 @@
 #include "scripting/lua-bindings/modules/ccui/UiManual.h"
 
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
-#include "scripting/lua-bindings/generated/LuaUiModule.h"
+#include "scripting/lua-bindings/modules/ccui/UiModule.h"
 #include "scripting/lua-bindings/binder/LuaManualSupport.h"
 
 #include "engine/base/events/EventListenerFocus.h"

@@ -5,7 +5,7 @@
 #include "engine/base/deprecated/__Array.h"
 #include "engine/base/deprecated/__String.h"
 #include "scripting/lua-bindings/binder/BinderTolua.h"
-#include "scripting/lua-bindings/generated/LuaCcLegacyLabels.h"
+#include "scripting/lua-bindings/modules/cc/text/LegacyLabels.h"
 #include "scripting/lua-bindings/binder/LuaManualSupport.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"

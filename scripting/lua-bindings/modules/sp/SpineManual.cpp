@@ -2,7 +2,7 @@
 
 #include "engine/base/CheckedNumbers.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
-#include "scripting/lua-bindings/generated/LuaSpine.h"
+#include "scripting/lua-bindings/modules/sp/SpineModule.h"
 #include "scripting/lua-bindings/binder/LuaManualSupport.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"

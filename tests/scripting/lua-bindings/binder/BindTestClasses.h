@@ -7,7 +7,7 @@
 #include "engine/base/Vector.h"
 #include "engine/base/math/Vec2.h"
 #include "scripting/lua-bindings/binder/Binder.h"
-#include "scripting/lua-bindings/generated/LuaCcClasses.h"
+#include "scripting/lua-bindings/modules/cc/Classes.h"
 
 #include <functional>
 #include <stdexcept>

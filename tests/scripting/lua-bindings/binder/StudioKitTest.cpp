@@ -8,7 +8,7 @@
 #include "engine/editor-support/studio/timeline/ActionTimeline.h"
 #include "scripting/lua-bindings/binder/BinderHandler.h"
 #include "scripting/lua-bindings/binder/BinderStudio.h"
-#include "scripting/lua-bindings/generated/LuaStudioModules.h"
+#include "scripting/lua-bindings/modules/ccs/StudioModules.h"
 #include "scripting/lua-bindings/modules/ccs/StudioModuleManual.h"
 #include "scripting/lua-engine/ToluaFix.h"
 #include "support/LuaChunks.h"

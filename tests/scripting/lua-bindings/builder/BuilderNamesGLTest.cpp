@@ -3,9 +3,9 @@
 
 #include "BuilderFixture.h"
 
-#include "scripting/lua-bindings/generated/LuaStudioModules.h"
+#include "scripting/lua-bindings/modules/ccs/StudioModules.h"
 #include "scripting/lua-bindings/modules/cc/builder/BuilderManual.h"
-#include "scripting/lua-bindings/generated/ModuleCatalogue.h"
+#include "tests/scripting/lua-bindings/tables/ModuleCatalogue.h"
 #include "scripting/lua-engine/CCBProxy.h"
 
 #include <gtest/gtest.h>

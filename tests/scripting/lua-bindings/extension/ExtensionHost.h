@@ -3,7 +3,7 @@
 // The extension module for binding tests: its classes under "cc" in
 // registration order, then (registerModule) the hand-written extras.
 
-#include "scripting/lua-bindings/generated/LuaStudioModules.h"
+#include "scripting/lua-bindings/modules/ccs/StudioModules.h"
 #include "scripting/lua-bindings/modules/cc/extensions/ExtensionManual.h"
 
 #include <lua.hpp>

@@ -9,7 +9,7 @@
 #include "support/LuaBindingTexts.h"
 #include "support/LuaSceneFixture.h"
 #include "support/SpineFiles.h"
-#include "scripting/lua-bindings/generated/ModuleCatalogue.h"
+#include "tests/scripting/lua-bindings/tables/ModuleCatalogue.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "engine/editor-support/studio/format/CsbConverter.h"
 #include "engine/editor-support/studio/older/GUIReader.h"
 #include "engine/editor-support/studio/readers/nodes/SingleNodeReader.h"
-#include "scripting/lua-bindings/generated/ModuleCatalogue.h"
+#include "tests/scripting/lua-bindings/tables/ModuleCatalogue.h"
 #include "support/LuaBindingTexts.h"
 #include "support/LuaFunctionIds.h"
 

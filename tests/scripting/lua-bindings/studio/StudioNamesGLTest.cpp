@@ -3,8 +3,8 @@
 
 #include "StudioFixture.h"
 
-#include "scripting/lua-bindings/generated/ModuleCatalogue.h"
-#include "scripting/lua-bindings/generated/LuaStudioModules.h"
+#include "tests/scripting/lua-bindings/tables/ModuleCatalogue.h"
+#include "scripting/lua-bindings/modules/ccs/StudioModules.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // with their bases and map entries, nothing else, and the extras after the
 // whole studio step.
 
-#include "scripting/lua-bindings/generated/LuaStudioModules.h"
-#include "scripting/lua-bindings/generated/ModuleCatalogue.h"
+#include "scripting/lua-bindings/modules/ccs/StudioModules.h"
+#include "tests/scripting/lua-bindings/tables/ModuleCatalogue.h"
 #include "scripting/lua-bindings/modules/ccs/StudioModuleManual.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "support/LuaSceneFixture.h"

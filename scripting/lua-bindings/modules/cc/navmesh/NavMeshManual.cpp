@@ -5,7 +5,7 @@
 #include "engine/physics/navmesh/NavMeshAgent.h"
 #include "scripting/lua-bindings/binder/BinderHandler.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
-#include "scripting/lua-bindings/generated/LuaNavMesh.h"
+#include "scripting/lua-bindings/modules/cc/navmesh/NavMeshModule.h"
 #include "scripting/lua-bindings/modules/cc/navmesh/NavMeshConversions.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"

@@ -13,11 +13,10 @@
 #include "engine/scene2d/actions/CameraActions.h"
 #include "scripting/lua-bindings/binder/Binder.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
-#include "scripting/lua-bindings/generated/LuaCcClasses.h"
+#include "scripting/lua-bindings/modules/cc/Classes.h"
 #include "scripting/lua-bindings/binder/LuaManualSupport.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
-#include "scripting/lua-engine/LuaRecordConversions.h"
 #include "scripting/lua-engine/ToluaFix.h"
 
 #include <string>

@@ -1,0 +1,107 @@
+#include "scripting/lua-bindings/modules/cc/text/LegacyLabels.h"
+
+#include "engine/scene2d/text/LabelBMFont.h"
+#include "engine/scene2d/text/LabelTTF.h"
+#include "engine/scene2d/sprites/Sprite.h"
+#include "scripting/lua-bindings/binder/BinderLegacy.h"
+#include "scripting/lua-bindings/binder/BinderTexture.h"
+#include "scripting/lua-bindings/modules/cc/Classes.h"
+#include "scripting/lua-bindings/modules/cc/CcModule.h"
+
+VEVED_LUA_CLASS(veved2d::LabelBMFont, "cc.LabelBMFont")
+VEVED_LUA_CLASS(veved2d::LabelTTF, "cc.LabelTTF")
+
+namespace veved2d {
+
+namespace binder {
+VEVED_BINDER_PUSH(FontDefinition, luaconv_push_font_definition)
+} // namespace binder
+
+namespace lua_cc_legacy_labels {
+
+using namespace binder;
+using BMF = LabelBMFont;
+using TTF = LabelTTF;
+using HAlign = EnumArg<TextHAlignment>;
+using VAlign = EnumArg<TextVAlignment>;
+
+Vec2 legacyNoOffset()
+{
+    return Vec2(0, 0);
+}
+Size legacyNoDimensions()
+{
+    return Size(0, 0);
+}
+
+const Row kLabelBMFontRows[] = {
+    legacyConstructor<BMF>(),
+    legacyFunction<BMF, Static<overload<BMF*()>(&BMF::create)>,
+                   Static<overload<BMF*(const std::string&, const std::string&, float, TextHAlignment, const Vec2&)>(
+                              &BMF::create),
+                          Str, Str, Opt<Float, 0>, Opt<HAlign, 0>, Opt<Vec2T, &legacyNoOffset>>>("create"),
+    legacyMethod<BMF, Member<&BMF::initWithString, Str, Str, Opt<Float, 0>, Opt<HAlign, 0>,
+                             Opt<Vec2T, &legacyNoOffset>>>("initWithString"),
+    legacyMethod<BMF, Member<&BMF::setString, Str>>("setString"),
+    legacyMethod<BMF, Member<&BMF::getString>>("getString"),
+    legacyMethod<BMF, Member<&BMF::setFntFile, Str, Opt<Vec2T, &legacyNoOffset>>>("setFntFile"),
+    legacyMethod<BMF, Member<&BMF::getFntFile>>("getFntFile"),
+    legacyMethod<BMF, Member<&BMF::setAlignment, HAlign>>("setAlignment"),
+    legacyMethod<BMF, Member<&BMF::setWidth, Float>>("setWidth"),
+    legacyMethod<BMF, Member<&BMF::setLineBreakWithoutSpace, Bool>>("setLineBreakWithoutSpace"),
+    legacyMethod<BMF, Member<&BMF::getLetter, Int>>("getLetter"),
+    legacyCheckedMethod<BMF, Member<&BMF::setBlendFunc, BlendFuncT>>("setBlendFunc"),
+    legacyMethod<BMF, Member<&BMF::getBlendFunc>>("getBlendFunc"),
+    legacyMethod<BMF, Member<&BMF::setOpacityModifyRGB, Bool>>("setOpacityModifyRGB"),
+    legacyMethod<BMF, Member<&BMF::isOpacityModifyRGB>>("isOpacityModifyRGB"),
+};
+
+const Row kLabelTTFRows[] = {
+    legacyConstructor<TTF>(),
+    legacyFunction<TTF, Static<overload<TTF*()>(&TTF::create)>,
+                   Static<overload<TTF*(const std::string&, const std::string&, float, const Size&, TextHAlignment,
+                                        TextVAlignment)>(&TTF::create),
+                          Str, Str, Float, Opt<SizeT, &legacyNoDimensions>, Opt<HAlign, 1>, Opt<VAlign, 0>>>("create"),
+    legacyFunction<TTF, Static<&TTF::createWithFontDefinition, Str, FontDefinitionT>>("createWithFontDefinition"),
+    legacyMethod<TTF, Member<&TTF::initWithString, Str, Str, Float, Opt<SizeT, &legacyNoDimensions>, Opt<HAlign, 0>,
+                             Opt<VAlign, 0>>>("initWithString"),
+    legacyMethod<TTF, Member<&TTF::initWithStringAndTextDefinition, Str, FontDefinitionT>>(
+        "initWithStringAndTextDefinition"),
+    legacyMethod<TTF, Member<&TTF::setString, Str>>("setString"),
+    legacyMethod<TTF, Member<&TTF::getString>>("getString"),
+    legacyMethod<TTF, Member<&TTF::setFontName, Str>>("setFontName"),
+    legacyMethod<TTF, Member<&TTF::getFontName>>("getFontName"),
+    legacyMethod<TTF, Member<&TTF::setFontSize, Float>>("setFontSize"),
+    legacyMethod<TTF, Member<&TTF::getFontSize>>("getFontSize"),
+    legacyMethod<TTF, Member<&TTF::setDimensions, SizeT>>("setDimensions"),
+    legacyMethod<TTF, Member<&TTF::getDimensions>>("getDimensions"),
+    legacyMethod<TTF, Member<&TTF::setHorizontalAlignment, HAlign>>("setHorizontalAlignment"),
+    legacyMethod<TTF, Member<&TTF::getHorizontalAlignment>>("getHorizontalAlignment"),
+    legacyMethod<TTF, Member<&TTF::setVerticalAlignment, VAlign>>("setVerticalAlignment"),
+    legacyMethod<TTF, Member<&TTF::getVerticalAlignment>>("getVerticalAlignment"),
+    legacyMethod<TTF, Member<&TTF::setTextDefinition, FontDefinitionT>>("setTextDefinition"),
+    legacyMethod<TTF, Member<&TTF::getTextDefinition>>("getTextDefinition"),
+    legacyMethod<TTF, Member<&TTF::enableShadow, SizeT, Float, Float, Opt<Bool, true>>>("enableShadow"),
+    legacyMethod<TTF, Member<&TTF::disableShadow, Opt<Bool, true>>>("disableShadow"),
+    legacyMethod<TTF, Member<&TTF::enableStroke, Color3BT, Float, Opt<Bool, true>>>("enableStroke"),
+    legacyMethod<TTF, Member<&TTF::disableStroke, Opt<Bool, true>>>("disableStroke"),
+    legacyMethod<TTF, Member<&TTF::setFontFillColor, Color3BT, Opt<Bool, true>>>("setFontFillColor"),
+    legacyMethod<TTF, Member<&TTF::setFlippedX, Bool>>("setFlippedX"),
+    legacyMethod<TTF, Member<&TTF::setFlippedY, Bool>>("setFlippedY"),
+    legacyCheckedMethod<TTF, Member<&TTF::setBlendFunc, BlendFuncT>>("setBlendFunc"),
+    legacyMethod<TTF, Member<&TTF::getBlendFunc>>("getBlendFunc"),
+};
+
+const ClassTable kLabelBMFontClass = classTable<BMF>("cc.Node", kLabelBMFontRows);
+const ClassTable kLabelTTFClass = classTable<TTF>("cc.Node", kLabelTTFRows);
+
+} // namespace lua_cc_legacy_labels
+
+int lua_register_legacy_labels(lua_State* L)
+{
+    binder::registerClass(L, kCcModule, lua_cc_legacy_labels::kLabelBMFontClass);
+    binder::registerClass(L, kCcModule, lua_cc_legacy_labels::kLabelTTFClass);
+    return 1;
+}
+
+} // namespace veved2d
