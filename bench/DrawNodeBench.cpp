@@ -5,7 +5,7 @@
 // ends with glFinish. Needs a GL window
 // (run under xvfb-run with LIBGL_ALWAYS_SOFTWARE=1).
 
-#include "engine/base/Configuration.h"
+#include "engine/base/settings/Configuration.h"
 #include "engine/base/Director.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/platform/GL.h"

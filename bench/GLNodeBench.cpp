@@ -6,7 +6,7 @@
 // LIBGL_ALWAYS_SOFTWARE=1).
 
 #include "engine/base/Director.h"
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/platform/GL.h"
 #include "engine/platform/GLViewImpl.h"

@@ -3,7 +3,7 @@
 // from Lua against C++.
 
 #include "bench/BenchWindow.h"
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/base/math/AABB.h"
 #include "engine/platform/Image.h"
 #include "engine/scene2d/Scene.h"

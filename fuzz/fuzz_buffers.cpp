@@ -4,8 +4,8 @@
 
 #include "FuzzSupport.h"
 
-#include "engine/base/Base64.h"
-#include "engine/base/ZipUtils.h"
+#include "engine/base/codecs/Base64.h"
+#include "engine/base/codecs/ZipUtils.h"
 #include "engine/platform/FileUtils.h"
 
 #include <cstddef>

@@ -6,8 +6,8 @@
 
 #include "FuzzSupport.h"
 
-#include "engine/base/Properties.h"
-#include "engine/base/UserDefault.h"
+#include "engine/base/formats/Properties.h"
+#include "engine/base/settings/UserDefault.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/Quaternion.h"
 #include "engine/base/math/Vec2.h"

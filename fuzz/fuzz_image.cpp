@@ -7,7 +7,7 @@
 
 #include "FuzzSupport.h"
 
-#include "engine/base/Configuration.h"
+#include "engine/base/settings/Configuration.h"
 #include "engine/platform/Image.h"
 #include "engine/platform/TGAlib.h"
 

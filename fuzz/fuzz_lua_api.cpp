@@ -12,7 +12,7 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/scene2d/Scene.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"

@@ -9,7 +9,7 @@
 #include "FuzzSupport.h"
 
 #include "engine/base/AutoreleasePool.h"
-#include "engine/base/Configuration.h"
+#include "engine/base/settings/Configuration.h"
 #include "engine/base/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"

@@ -4,7 +4,7 @@
 #include "app/simulator/RuntimeEngine.h"
 #include "app/simulator/RuntimeProtocol.h"
 #include "app/simulator/UploadServer.h"
-#include "engine/base/Console.h"
+#include "engine/base/console/Console.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"

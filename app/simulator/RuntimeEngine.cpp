@@ -19,7 +19,7 @@
 #include "app/simulator/UploadServer.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
-#include "engine/base/SettingsFile.h"
+#include "engine/base/settings/SettingsFile.h"
 #include "engine/base/Version.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/FileUtilsWin32.h"

@@ -22,7 +22,7 @@
 
 #include "app/SimulatorSettingsReader.h"
 #include "app/simulator/RuntimeFileTransfer.pb.h"
-#include "engine/base/Console.h"
+#include "engine/base/console/Console.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"

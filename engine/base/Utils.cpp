@@ -1,7 +1,7 @@
 #include "engine/base/Utils.h"
 
 #include "engine/base/AsyncTaskPool.h"
-#include "engine/base/Base64.h"
+#include "engine/base/codecs/Base64.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Data.h"
 #include "engine/base/Director.h"

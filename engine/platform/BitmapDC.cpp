@@ -1,7 +1,7 @@
 #include "engine/platform/BitmapDC.h"
 
 #include "engine/base/Log.h"
-#include "engine/base/TextUtils.h"
+#include "engine/base/text/TextUtils.h"
 #include "engine/platform/FileUtils.h"
 
 #include <fontconfig/fontconfig.h>

@@ -1,7 +1,7 @@
 #include "engine/platform/FileUtils.h"
 
 #include "engine/base/Log.h"
-#include "engine/base/ZipUtils.h"
+#include "engine/base/codecs/ZipUtils.h"
 #include "engine/platform/FileUtilsWin32.h"
 #include "engine/platform/Plist.h"
 

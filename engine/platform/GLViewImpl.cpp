@@ -7,7 +7,7 @@
 #include "engine/base/events/EventMouse.h"
 #include "engine/base/events/IMEDispatcher.h"
 #include "engine/base/Log.h"
-#include "engine/base/TextUtils.h"
+#include "engine/base/text/TextUtils.h"
 #include "engine/base/Utils.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/GL.h"

@@ -1,6 +1,6 @@
 #include "engine/platform/Image.h"
 
-#include "engine/base/Configuration.h"
+#include "engine/base/settings/Configuration.h"
 #include "engine/platform/ATITC.h"
 #include "engine/platform/ByteOrder.h"
 #include "engine/platform/ETC1.h"

@@ -1,6 +1,6 @@
 #include "engine/renderer/GLStateCache.h"
 
-#include "engine/base/Configuration.h"
+#include "engine/base/settings/Configuration.h"
 #include "engine/base/Director.h"
 #include "engine/platform/GL.h"
 #include "engine/renderer/RenderState.h"

@@ -2,7 +2,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
-#include "engine/base/Properties.h"
+#include "engine/base/formats/Properties.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/Vec2.h"
 #include "engine/base/math/Vec3.h"

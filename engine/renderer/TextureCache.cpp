@@ -2,7 +2,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
-#include "engine/base/NinePatchImageParser.h"
+#include "engine/base/formats/NinePatchImageParser.h"
 #include "engine/base/Scheduler.h"
 #include "engine/platform/FileUtils.h"
 

@@ -1,6 +1,6 @@
 #include "engine/renderer/VertexAttribBinding.h"
 
-#include "engine/base/Configuration.h"
+#include "engine/base/settings/Configuration.h"
 #include "engine/platform/GL.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"

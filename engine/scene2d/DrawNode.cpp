@@ -1,5 +1,5 @@
 #include "engine/scene2d/DrawNode.h"
-#include "engine/base/Configuration.h"
+#include "engine/base/settings/Configuration.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/platform/GL.h"

@@ -1,9 +1,9 @@
 #include "engine/scene2d/SpriteFrameCache.h"
 
 #include "engine/base/Director.h"
-#include "engine/base/GeometryParsers.h"
+#include "engine/base/formats/GeometryParsers.h"
 #include "engine/base/Log.h"
-#include "engine/base/NinePatchImageParser.h"
+#include "engine/base/formats/NinePatchImageParser.h"
 #include "engine/base/Utils.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"

@@ -1,7 +1,7 @@
 #include "engine/scene3d/Bundle3D.h"
 
 #include "engine/base/Log.h"
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/platform/FileUtils.h"
 
 #include <new>

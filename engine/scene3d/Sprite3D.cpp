@@ -3,7 +3,7 @@
 #include "engine/base/AsyncTaskPool.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
 #include "engine/renderer/GLProgram.h"

@@ -1,7 +1,7 @@
 #include "engine/ui/Helper.h"
 
 #include "engine/base/Director.h"
-#include "engine/base/TextUtils.h"
+#include "engine/base/text/TextUtils.h"
 #include "engine/platform/GLView.h"
 #include "engine/scene2d/Node.h"
 #include "engine/ui/LayoutComponent.h"

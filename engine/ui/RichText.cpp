@@ -3,7 +3,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/InitAutoreleased.h"
 #include "engine/base/Log.h"
-#include "engine/base/TextUtils.h"
+#include "engine/base/text/TextUtils.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/base/events/EventListenerTouch.h"
 #include "engine/base/events/Touch.h"

@@ -5,7 +5,7 @@
 #include "engine/base/KeepAlive.h"
 #include "engine/base/Log.h"
 #include "engine/base/ObjectFactory.h"
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/base/events/Touch.h"
 #include "engine/base/Utils.h"
 #include "engine/platform/Device.h"

@@ -4,7 +4,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/KeepAlive.h"
 #include "engine/base/Log.h"
-#include "engine/base/SettingsFile.h"
+#include "engine/base/settings/SettingsFile.h"
 #include "engine/base/Utils.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/extensions/assets-manager/AssetPaths.h"

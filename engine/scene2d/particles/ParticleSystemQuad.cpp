@@ -1,6 +1,6 @@
 #include "engine/scene2d/particles/ParticleSystemQuad.h"
 
-#include "engine/base/Configuration.h"
+#include "engine/base/settings/Configuration.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/platform/GL.h"

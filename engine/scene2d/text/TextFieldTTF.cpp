@@ -2,7 +2,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
-#include "engine/base/TextUtils.h"
+#include "engine/base/text/TextUtils.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
 #include "engine/scene2d/Camera.h"

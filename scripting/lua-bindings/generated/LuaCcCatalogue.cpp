@@ -2,11 +2,11 @@
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 
 #include "engine/base/AsyncTaskPool.h"
-#include "engine/base/Console.h"
+#include "engine/base/console/Console.h"
 #include "engine/base/Director.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Scheduler.h"
-#include "engine/base/UserDefault.h"
+#include "engine/base/settings/UserDefault.h"
 #include "engine/base/events/Event.h"
 #include "engine/base/events/EventAcceleration.h"
 #include "engine/base/events/EventController.h"

@@ -5,7 +5,7 @@
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 
 #include "engine/base/Log.h"
-#include "engine/base/Properties.h"
+#include "engine/base/formats/Properties.h"
 #include "engine/platform/Image.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Material.h"

@@ -6,7 +6,7 @@
 #include "scripting/lua-bindings/manual/LuaCoreManualBindings.h"
 
 #include "engine/base/Data.h"
-#include "engine/base/Properties.h"
+#include "engine/base/formats/Properties.h"
 #include "engine/platform/FileUtils.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 

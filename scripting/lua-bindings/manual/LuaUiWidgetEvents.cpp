@@ -9,7 +9,7 @@
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 #include "scripting/lua-bindings/manual/LuaUiManualBindings.h"
 
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/PageView.h"

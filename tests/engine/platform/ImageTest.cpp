@@ -1,8 +1,8 @@
 #include "engine/platform/Image.h"
 
-#include "engine/base/Configuration.h"
+#include "engine/base/settings/Configuration.h"
 
-#include "engine/base/xxtea.h"
+#include "engine/base/codecs/xxtea.h"
 #include "FileUtilsTestSupport.h"
 #include "ImageTestSupport.h"
 #include "support/LogCapture.h"

@@ -4,7 +4,7 @@
 // wrapping formats, and a way to give the configuration a driver's
 // extension list.
 
-#include "engine/base/Configuration.h"
+#include "engine/base/settings/Configuration.h"
 #include "engine/platform/Image.h"
 
 #include <png.h>

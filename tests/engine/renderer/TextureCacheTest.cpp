@@ -1,4 +1,4 @@
-#include "engine/base/xxtea.h"
+#include "engine/base/codecs/xxtea.h"
 #include "engine/platform/Image.h"
 #include "engine/renderer/TextureCache.h"
 

@@ -14,6 +14,7 @@
 #include "engine/scene2d/Sprite.h"
 #include "engine/scene2d/SpriteFrameCache.h"
 #include "engine/scene2d/particles/ParticleSystemQuad.h"
+#include "engine/scene2d/particles/ParticlesFromFile.h"
 #include "engine/scene2d/tilemap/TMXTiledMap.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ListView.h"

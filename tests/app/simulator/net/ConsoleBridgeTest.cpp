@@ -4,7 +4,7 @@
 #include "app/SimulatorSettingsReader.h"
 #include "app/simulator/RuntimeEngine.h"
 #include "app/simulator/UploadServer.h"
-#include "engine/base/Console.h"
+#include "engine/base/console/Console.h"
 #include "engine/base/Director.h"
 #include "engine/base/Version.h"
 #include "engine/platform/FileUtils.h"

@@ -1,7 +1,7 @@
-#include "engine/base/Console.h"
+#include "engine/base/console/Console.h"
 
-#include "engine/base/Base64.h"
-#include "engine/base/Configuration.h"
+#include "engine/base/codecs/Base64.h"
+#include "engine/base/settings/Configuration.h"
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/Version.h"

@@ -1,4 +1,4 @@
-#include "engine/base/Configuration.h"
+#include "engine/base/settings/Configuration.h"
 #include "engine/renderer/IndexBuffer.h"
 #include "engine/renderer/Primitive.h"
 #include "engine/renderer/PrimitiveCommand.h"

@@ -1,5 +1,5 @@
 #include "engine/base/Log.h"
-#include "engine/base/Properties.h"
+#include "engine/base/formats/Properties.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLStateCache.h"

@@ -1,4 +1,4 @@
-#include "engine/base/Configuration.h"
+#include "engine/base/settings/Configuration.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/Material.h"
 #include "engine/renderer/MeshCommand.h"

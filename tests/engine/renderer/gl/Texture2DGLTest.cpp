@@ -1,4 +1,4 @@
-#include "engine/base/Configuration.h"
+#include "engine/base/settings/Configuration.h"
 #include "engine/platform/Image.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/Renderer.h"

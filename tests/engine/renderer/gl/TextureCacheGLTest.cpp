@@ -1,4 +1,4 @@
-#include "engine/base/Configuration.h"
+#include "engine/base/settings/Configuration.h"
 #include "engine/platform/ETC1.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
@@ -9,7 +9,7 @@
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/renderer/TextureCache.h"
 
-#include "engine/base/ZipTestSupport.h"
+#include "engine/base/codecs/ZipTestSupport.h"
 #include "engine/renderer/TexturePNGFiles.h"
 #include "support/LogCapture.h"
 #include "support/MaxTextureSide.h"

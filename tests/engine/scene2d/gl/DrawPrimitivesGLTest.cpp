@@ -1,4 +1,4 @@
-#include "engine/base/DeprecatedDraw.h"
+#include "engine/base/legacy/DeprecatedDraw.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"

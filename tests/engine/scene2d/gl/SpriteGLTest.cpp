@@ -1,4 +1,4 @@
-#include "engine/base/Base64.h"
+#include "engine/base/codecs/Base64.h"
 #include "engine/base/Utils.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene2d/Scene.h"

@@ -1,4 +1,4 @@
-#include "engine/base/Configuration.h"
+#include "engine/base/settings/Configuration.h"
 #include "engine/platform/GL.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/scene2d/Camera.h"

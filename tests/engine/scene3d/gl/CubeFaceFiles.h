@@ -4,7 +4,7 @@
 // directory, and a log sink that keeps the engine's log lines.
 
 #include "engine/base/Log.h"
-#include "engine/base/Configuration.h"
+#include "engine/base/settings/Configuration.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/Image.h"
 

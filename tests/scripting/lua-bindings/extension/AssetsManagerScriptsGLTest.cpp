@@ -1,4 +1,4 @@
-#include "engine/base/UserDefault.h"
+#include "engine/base/settings/UserDefault.h"
 #include "engine/platform/FileUtils.h"
 
 #include "engine/extensions/assets-manager/HotUpdateFixture.h"

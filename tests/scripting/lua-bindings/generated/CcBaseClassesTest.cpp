@@ -1,6 +1,6 @@
 #include "../manual/ManualBindingsHost.h"
 
-#include "engine/base/UserDefault.h"
+#include "engine/base/settings/UserDefault.h"
 #include "engine/base/events/Touch.h"
 #include "engine/platform/FileUtils.h"
 #include "support/TempDir.h"

@@ -1,4 +1,4 @@
-#include "engine/base/DeprecatedMatrix.h"
+#include "engine/base/legacy/DeprecatedMatrix.h"
 #include "engine/scene2d/Layer.h"
 #include "ManualBindingsHost.h"
 #include "support/LuaChunks.h"

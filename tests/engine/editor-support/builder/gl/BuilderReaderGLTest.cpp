@@ -13,6 +13,7 @@
 #include "engine/scene2d/Menu.h"
 #include "engine/scene2d/Sprite.h"
 #include "engine/scene2d/particles/ParticleSystem.h"
+#include "engine/scene2d/particles/ParticlesFromFile.h"
 #include "engine/scene2d/text/Label.h"
 #include "engine/scene2d/SpriteFrame.h"
 #include "engine/scene2d/SpriteFrameCache.h"

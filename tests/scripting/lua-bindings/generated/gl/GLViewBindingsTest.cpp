@@ -1,4 +1,4 @@
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/platform/GL.h"
 #include "engine/platform/GLView.h"
 #include "engine/renderer/Texture2D.h"

@@ -1,4 +1,4 @@
-#include "engine/base/Properties.h"
+#include "engine/base/formats/Properties.h"
 #include "engine/platform/Image.h"
 #include "engine/platform/ImageTestSupport.h"
 #include "support/LuaSceneFixture.h"

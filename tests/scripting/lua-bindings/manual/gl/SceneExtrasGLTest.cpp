@@ -1,5 +1,5 @@
 #include "bench/BenchWindow.h"
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/base/events/EventCustom.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/platform/FileUtils.h"
