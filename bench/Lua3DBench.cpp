@@ -5,7 +5,7 @@
 #include "bench/BenchWindow.h"
 #include "engine/base/script/ScriptSupport.h"
 #include "engine/base/math/AABB.h"
-#include "engine/platform/Image.h"
+#include "engine/platform/image/Image.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene3d/Sprite3D.h"
 #include "engine/scene3d/Terrain.h"

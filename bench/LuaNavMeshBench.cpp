@@ -7,7 +7,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/script/ScriptSupport.h"
 #include "engine/physics/navmesh/NavMeshAgent.h"
-#include "engine/platform/GLViewImpl.h"
+#include "engine/platform/view/GLViewImpl.h"
 #include "engine/scene2d/tilemap/FastTMXLayer.h"
 #include "engine/scene2d/tilemap/FastTMXTiledMap.h"
 #include "scripting/lua-bindings/manual/LuaNavMeshManual.h"

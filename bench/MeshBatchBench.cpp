@@ -9,8 +9,8 @@
 
 #include "engine/base/settings/Configuration.h"
 #include "engine/base/Director.h"
-#include "engine/platform/GL.h"
-#include "engine/platform/GLViewImpl.h"
+#include "engine/platform/view/GL.h"
+#include "engine/platform/view/GLViewImpl.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLStateCache.h"

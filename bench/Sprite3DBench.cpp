@@ -6,7 +6,7 @@
 
 #include "bench/BenchWindow.h"
 #include "engine/base/AutoreleasePool.h"
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene3d/Skeleton3D.h"
 #include "engine/scene3d/Sprite3D.h"

@@ -10,7 +10,7 @@
 #include "engine/base/console/Console.h"
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include <dirent.h>
 #include <poll.h>

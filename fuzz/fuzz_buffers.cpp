@@ -6,7 +6,7 @@
 
 #include "engine/base/codecs/Base64.h"
 #include "engine/base/codecs/ZipUtils.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -13,9 +13,9 @@
 #include "engine/base/math/Vec2.h"
 #include "engine/base/math/Vec3.h"
 #include "engine/base/math/Vec4.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/Plist.h"
-#include "engine/platform/SAXParser.h"
+#include "engine/platform/files/FileUtils.h"
+#include "engine/platform/xml/Plist.h"
+#include "engine/platform/xml/SAXParser.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -13,7 +13,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
 #include "engine/base/script/ScriptSupport.h"
-#include "engine/platform/GLViewImpl.h"
+#include "engine/platform/view/GLViewImpl.h"
 #include "engine/scene2d/Scene.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaEngine.h"

@@ -11,8 +11,8 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/settings/Configuration.h"
 #include "engine/base/Director.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/Image.h"
+#include "engine/platform/files/FileUtils.h"
+#include "engine/platform/image/Image.h"
 #include "engine/scene2d/particles/ParticleSystem.h"
 
 #include <cstddef>

@@ -7,7 +7,7 @@
 #include "engine/base/codecs/Base64.h"
 #include "engine/editor-support/studio/format/CsbConverter.h"
 #include "engine/editor-support/studio/format/CsbFile_generated.h"
-#include "engine/platform/ETC1.h"
+#include "engine/platform/image/ETC1.h"
 #include "client-kernel/Protocal.h"
 #include "scripting/lua-bindings/manual/DesCipher.h"
 

@@ -25,7 +25,7 @@
 #include "engine/editor-support/studio/readers/TextFieldReader.h"
 #include "engine/editor-support/studio/readers/TextReader.h"
 #include "engine/editor-support/studio/readers/WidgetReader.h"
-#include "engine/platform/GLViewImpl.h"
+#include "engine/platform/view/GLViewImpl.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/ImageView.h"

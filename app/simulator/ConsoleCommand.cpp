@@ -8,8 +8,8 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/GLViewImpl.h"
+#include "engine/platform/files/FileUtils.h"
+#include "engine/platform/view/GLViewImpl.h"
 
 #include <GLFW/glfw3.h>
 #include <rapidjson/stringbuffer.h>

@@ -26,8 +26,8 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/FileUtilsWin32.h"
+#include "engine/platform/files/FileUtils.h"
+#include "engine/platform/files/FileUtilsWin32.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/text/TextUtils.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>

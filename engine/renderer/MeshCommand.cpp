@@ -2,7 +2,7 @@
 
 #include "engine/base/settings/Configuration.h"
 #include "engine/base/Director.h"
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Material.h"

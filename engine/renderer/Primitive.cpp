@@ -1,6 +1,6 @@
 #include "engine/renderer/Primitive.h"
 
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/IndexBuffer.h"
 #include "engine/renderer/VertexData.h"
 

@@ -1,6 +1,6 @@
 #include "engine/renderer/RenderQueue.h"
 
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/GLCapability.h"
 #include "engine/renderer/RenderCommand.h"
 #include "engine/renderer/RenderState.h"

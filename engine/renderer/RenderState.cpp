@@ -1,6 +1,6 @@
 #include "engine/renderer/RenderState.h"
 
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/GLCapability.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Texture2D.h"

@@ -4,7 +4,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/GLCapability.h"
 #include "engine/renderer/BatchCommand.h"
 #include "engine/renderer/CustomCommand.h"

@@ -4,7 +4,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/renderer/RenderTypes.h"
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"

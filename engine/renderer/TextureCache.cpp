@@ -4,7 +4,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/formats/NinePatchImageParser.h"
 #include "engine/base/Scheduler.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include <cstdio>
 

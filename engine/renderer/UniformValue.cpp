@@ -1,6 +1,6 @@
 #include "engine/renderer/UniformValue.h"
 
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Texture2D.h"

@@ -1,7 +1,7 @@
 #include "engine/renderer/VertexAttribBinding.h"
 
 #include "engine/base/settings/Configuration.h"
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLStateCache.h"

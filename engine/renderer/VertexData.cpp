@@ -1,6 +1,6 @@
 #include "engine/renderer/VertexData.h"
 
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/VertexBuffer.h"
 

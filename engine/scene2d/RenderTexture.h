@@ -3,7 +3,7 @@
 #include "engine/base/math/Color.h"
 #include "engine/base/math/Geometry.h"
 #include "engine/base/math/Mat4.h"
-#include "engine/platform/Image.h"
+#include "engine/platform/image/Image.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/GroupCommand.h"
 #include "engine/renderer/Texture2D.h"

@@ -2,7 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/script/ScriptSupport.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include <new>
 

@@ -3,7 +3,7 @@
 #include "engine/base/settings/Configuration.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
-#include "engine/platform/Image.h"
+#include "engine/platform/image/Image.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/IndexBuffer.h"
 #include "engine/renderer/Material.h"

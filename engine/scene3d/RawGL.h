@@ -6,7 +6,7 @@
 
 #include "engine/base/settings/Configuration.h"
 #include "engine/base/Director.h"
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"

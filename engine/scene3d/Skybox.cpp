@@ -1,6 +1,6 @@
 #include "engine/scene3d/Skybox.h"
 
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramState.h"

@@ -1,6 +1,6 @@
 #include "engine/scene3d/Sprite3DMaterial.h"
 
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Pass.h"

@@ -2,7 +2,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/text/TextUtils.h"
-#include "engine/platform/GLView.h"
+#include "engine/platform/view/GLView.h"
 #include "engine/scene2d/Node.h"
 #include "engine/ui/LayoutComponent.h"
 #include "engine/ui/Widget.h"

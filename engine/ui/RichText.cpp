@@ -8,7 +8,7 @@
 #include "engine/base/events/EventListenerTouch.h"
 #include "engine/base/events/Touch.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/scene2d/text/Label.h"
 #include "engine/scene2d/Node.h"
 #include "engine/scene2d/Sprite.h"

@@ -9,7 +9,7 @@
 #include "engine/base/events/Touch.h"
 #include "engine/base/Utils.h"
 #include "engine/platform/Device.h"
-#include "engine/platform/GLView.h"
+#include "engine/platform/view/GLView.h"
 #include "engine/scene2d/actions/TweenFunction.h"
 #include "engine/ui/ScrollViewBar.h"
 

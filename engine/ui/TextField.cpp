@@ -3,7 +3,7 @@
 #include "engine/base/InitAutoreleased.h"
 #include "engine/base/ObjectFactory.h"
 #include "engine/base/text/TextUtils.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/scene2d/Camera.h"
 #include "engine/ui/Helper.h"
 

@@ -8,7 +8,7 @@
 #include "engine/base/deprecated/__Double.h"
 #include "engine/base/deprecated/__String.h"
 #include "engine/base/codecs/xxtea.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/LuaEngine.h"

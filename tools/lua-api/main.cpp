@@ -9,7 +9,7 @@
 
 #include "engine/base/events/EventKeyboard.h"
 #include "engine/base/events/EventTouch.h"
-#include "engine/platform/GLView.h"
+#include "engine/platform/view/GLView.h"
 #include "engine/scene2d/Camera.h"
 #include "scripting/lua-bindings/binder/Binder.h"
 #include "scripting/lua-bindings/generated/Lua3D.h"

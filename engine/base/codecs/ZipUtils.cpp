@@ -3,7 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/settings/SettingsFile.h"
 #include "engine/base/codecs/xxtea.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include "VevedBuildSettings.h"
 

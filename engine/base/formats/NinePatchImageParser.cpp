@@ -3,7 +3,7 @@
 #include "engine/base/CheckedNumbers.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
-#include "engine/platform/Image.h"
+#include "engine/platform/image/Image.h"
 
 namespace veved2d {
 

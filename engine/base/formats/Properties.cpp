@@ -7,7 +7,7 @@
 #include "engine/base/math/Vec2.h"
 #include "engine/base/math/Vec3.h"
 #include "engine/base/math/Vec4.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include <algorithm>
 #include <cctype>

@@ -4,8 +4,8 @@
 #include "engine/base/events/EventCustom.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/base/Version.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/GL.h"
+#include "engine/platform/files/FileUtils.h"
+#include "engine/platform/view/GL.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #include "engine/base/CheckedNumbers.h"
 #include "engine/base/Log.h"
 #include "engine/base/Utils.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include <tinyxml2.h>
 #include <unistd.h>

@@ -8,7 +8,7 @@
 #include "engine/extensions/assets-manager/ZipExtract.h"
 #include "engine/network/Downloader.h"
 #include "engine/network/DownloaderCURL.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include <algorithm>
 #include <cctype>

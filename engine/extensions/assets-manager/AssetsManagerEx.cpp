@@ -12,7 +12,7 @@
 #include "engine/extensions/assets-manager/ZipExtract.h"
 #include "engine/network/Downloader.h"
 #include "engine/network/Uri.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include "VevedBuildSettings.h"
 

@@ -3,7 +3,7 @@
 #include "engine/base/settings/Configuration.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Renderer.h"

@@ -7,7 +7,7 @@
 #include "engine/base/events/EventCustom.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/base/events/EventListenerCustom.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene2d/text/FontAtlas.h"
 #include "engine/scene2d/text/FontAtlasCache.h"

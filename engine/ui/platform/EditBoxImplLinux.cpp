@@ -8,7 +8,7 @@
 #include "engine/base/events/EventListenerKeyboard.h"
 #include "engine/base/events/EventListenerMouse.h"
 #include "engine/base/events/EventMouse.h"
-#include "engine/platform/GLView.h"
+#include "engine/platform/view/GLView.h"
 #include "engine/scene2d/text/Label.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/Helper.h"

@@ -8,7 +8,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/events/EventDispatcher.h"
-#include "engine/platform/GLView.h"
+#include "engine/platform/view/GLView.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene2d/Node.h"
 #include "engine/scene2d/Scene.h"

@@ -5,8 +5,8 @@
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 
 #include "engine/base/Log.h"
-#include "engine/platform/GLView.h"
-#include "engine/platform/GLViewImpl.h"
+#include "engine/platform/view/GLView.h"
+#include "engine/platform/view/GLViewImpl.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene2d/Scene.h"
 #include "scripting/lua-bindings/binder/BinderLabel.h"

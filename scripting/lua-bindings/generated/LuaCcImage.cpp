@@ -6,7 +6,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/formats/Properties.h"
-#include "engine/platform/Image.h"
+#include "engine/platform/image/Image.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Material.h"
 #include "engine/renderer/Technique.h"

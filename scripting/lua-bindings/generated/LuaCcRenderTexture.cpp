@@ -1,7 +1,7 @@
 #include "scripting/lua-bindings/generated/LuaCcCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 
-#include "engine/platform/Image.h"
+#include "engine/platform/image/Image.h"
 #include "engine/scene2d/PolygonInfo.h"
 #include "engine/scene2d/RenderTexture.h"
 #include "engine/scene2d/Sprite.h"

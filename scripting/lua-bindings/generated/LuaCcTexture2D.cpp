@@ -1,7 +1,7 @@
 #include "scripting/lua-bindings/generated/LuaCcCatalogue.h"
 #include "scripting/lua-bindings/generated/LuaCcClasses.h"
 
-#include "engine/platform/Image.h"
+#include "engine/platform/image/Image.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"

@@ -7,7 +7,7 @@
 
 #include "engine/base/Data.h"
 #include "engine/base/formats/Properties.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 
 #include <string>

@@ -6,7 +6,7 @@
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 
 #include "engine/base/events/Touch.h"
-#include "engine/platform/GLView.h"
+#include "engine/platform/view/GLView.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Texture2D.h"

@@ -6,7 +6,7 @@
 #include "engine/base/script/ScriptSupport.h"
 #include "engine/base/math/Vec4.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/FileUtilsWin32.h"
+#include "engine/platform/files/FileUtilsWin32.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene2d/Scene.h"

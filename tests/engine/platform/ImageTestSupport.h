@@ -5,7 +5,7 @@
 // extension list.
 
 #include "engine/base/settings/Configuration.h"
-#include "engine/platform/Image.h"
+#include "engine/platform/image/Image.h"
 
 #include <png.h>
 #include <tiffio.h>

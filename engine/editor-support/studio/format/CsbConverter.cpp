@@ -17,7 +17,7 @@
 #include "engine/editor-support/studio/readers/SpriteReader.h"
 #include "engine/editor-support/studio/readers/WidgetReaders.h"
 #include "engine/editor-support/studio/readers/UserCameraReader.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/ImageView.h"

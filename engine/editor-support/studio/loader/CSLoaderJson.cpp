@@ -10,7 +10,7 @@
 #include "engine/editor-support/studio/readers/WidgetReaderProtocol.h"
 #include "engine/editor-support/studio/timeline/ActionTimelineCache.h"
 #include "engine/editor-support/studio/timeline/ActionTimelineData.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/scene2d/Sprite.h"
 #include "engine/scene2d/SpriteFrameCache.h"
 #include "engine/scene2d/particles/ParticleSystemQuad.h"

@@ -9,7 +9,7 @@
 #include "engine/editor-support/studio/older/StudioJson.h"
 #include "engine/editor-support/studio/readers/WidgetReaderProtocol.h"
 #include "engine/editor-support/studio/readers/WidgetReaders.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/scene2d/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"

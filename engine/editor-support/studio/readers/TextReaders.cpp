@@ -10,7 +10,7 @@
 #include "engine/editor-support/studio/readers/TextAtlasReader.h"
 #include "engine/editor-support/studio/readers/TextBMFontReader.h"
 #include "engine/editor-support/studio/readers/TextReader.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/scene2d/text/FontAtlasCache.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextAtlas.h"

@@ -9,7 +9,7 @@
 #include "engine/editor-support/studio/older/GUIReader.h"
 #include "engine/editor-support/studio/readers/NodeReader.h"
 #include "engine/editor-support/studio/readers/ReaderSupport.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/scene2d/SpriteFrameCache.h"
 #include "engine/ui/LayoutParameter.h"
 #include "engine/ui/Widget.h"

@@ -7,7 +7,7 @@
 #include "engine/base/console/Console.h"
 #include "engine/base/Director.h"
 #include "engine/base/Version.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include "support/HttpTestServer.h"
 #include "support/LogCapture.h"

@@ -3,7 +3,7 @@
 #include "engine/base/RefTestSupport.h"
 #include "engine/base/Utils.h"
 #include "engine/base/codecs/ZipTestSupport.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "support/TempResourceRoot.h"

@@ -1,5 +1,5 @@
 #include "engine/base/codecs/ZipUtils.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include "engine/base/codecs/ZipTestSupport.h"
 #include "support/LogCapture.h"

@@ -1,7 +1,7 @@
 #include "engine/base/formats/NinePatchImageParser.h"
 
 #include "engine/base/Director.h"
-#include "engine/platform/Image.h"
+#include "engine/platform/image/Image.h"
 
 #include "engine/base/DispatcherTestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "engine/base/settings/UserDefault.h"
 
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

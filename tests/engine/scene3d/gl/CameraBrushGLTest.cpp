@@ -1,5 +1,5 @@
 #include "engine/base/settings/Configuration.h"
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/scene2d/Camera.h"
 #include "engine/scene2d/Scene.h"

@@ -5,8 +5,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/settings/Configuration.h"
-#include "engine/platform/GLView.h"
-#include "engine/platform/Image.h"
+#include "engine/platform/view/GLView.h"
+#include "engine/platform/image/Image.h"
 
 #include "engine/scene2d/Camera.h"
 #include "engine/scene2d/Scene.h"

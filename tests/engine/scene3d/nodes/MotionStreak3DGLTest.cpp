@@ -1,5 +1,5 @@
 #include "engine/base/math/Mat4.h"
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene3d/MotionStreak3D.h"

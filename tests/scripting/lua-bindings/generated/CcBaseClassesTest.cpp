@@ -2,7 +2,7 @@
 
 #include "engine/base/settings/UserDefault.h"
 #include "engine/base/events/Touch.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "engine/base/script/ScriptSupport.h"
-#include "engine/platform/GL.h"
-#include "engine/platform/GLView.h"
+#include "engine/platform/view/GL.h"
+#include "engine/platform/view/GLView.h"
 #include "engine/renderer/Texture2D.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "engine/platform/ImageTestSupport.h"

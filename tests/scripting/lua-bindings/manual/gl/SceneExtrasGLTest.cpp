@@ -2,7 +2,7 @@
 #include "engine/base/script/ScriptSupport.h"
 #include "engine/base/events/EventCustom.h"
 #include "engine/base/events/EventDispatcher.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/scene2d/DrawNode.h"
 #include "engine/scene2d/Scene.h"
 #include "engine/scene2d/Sprite.h"

@@ -12,7 +12,7 @@
 #include "engine/editor-support/studio/readers/SpriteReader.h"
 #include "engine/editor-support/studio/timeline/BoneNode.h"
 #include "engine/editor-support/studio/timeline/SkeletonNode.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/scene2d/Sprite.h"
 #include "engine/scene2d/particles/ParticleSystemQuad.h"
 #include "engine/scene2d/text/Label.h"
