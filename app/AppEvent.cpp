@@ -9,7 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/win32/NetworkAdapters.h"
 #include "engine/platform/win32/UserLocale.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 AppEvent::AppEvent(const std::string& eventName, int32_t type)
     : veved2d::EventCustom(eventName), _eventName(eventName), _eventType(type)

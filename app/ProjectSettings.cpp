@@ -12,8 +12,8 @@
 #include "engine/base/CheckedNumbers.h"
 #include "engine/base/Log.h"
 #include "engine/editor-support/studio/localization/LocalizationManager.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/FileUtilsWin32.h"
+#include "engine/platform/files/FileUtils.h"
+#include "engine/platform/files/FileUtilsWin32.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "engine/base/Log.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 struct SimulatorSettingsReader::Document {
     rapidjson::Document doc;

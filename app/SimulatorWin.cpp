@@ -27,9 +27,9 @@
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/FileUtilsWin32.h"
-#include "engine/platform/GLViewImpl.h"
+#include "engine/platform/files/FileUtils.h"
+#include "engine/platform/files/FileUtilsWin32.h"
+#include "engine/platform/view/GLViewImpl.h"
 
 extern char** environ;
 

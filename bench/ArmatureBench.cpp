@@ -12,7 +12,7 @@
 #include "engine/editor-support/studio/armature/Armature.h"
 #include "engine/editor-support/studio/armature/ArmatureAnimation.h"
 #include "engine/editor-support/studio/armature/ArmatureDataManager.h"
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene2d/nodes/Node.h"
 #include "engine/scene2d/sprites/Sprite.h"

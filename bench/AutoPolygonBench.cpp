@@ -2,7 +2,7 @@
 // against decoding the same file through Image alone, which the tracer
 // does first.
 
-#include "engine/platform/Image.h"
+#include "engine/platform/image/Image.h"
 #include "engine/scene2d/sprites/AutoPolygon.h"
 
 #include "bench/PngDecode.h"

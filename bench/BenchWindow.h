@@ -4,9 +4,9 @@
 // window-filling pattern textures.
 
 #include "engine/base/Director.h"
-#include "engine/platform/GLView.h"
-#include "engine/platform/GLViewImpl.h"
-#include "engine/platform/Image.h"
+#include "engine/platform/view/GLView.h"
+#include "engine/platform/view/GLViewImpl.h"
+#include "engine/platform/image/Image.h"
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/renderer/textures/TextureCache.h"
 

@@ -12,7 +12,7 @@
 #include "engine/editor-support/builder/CCBAnimationManager.h"
 #include "engine/editor-support/builder/CCBReader.h"
 #include "engine/editor-support/builder/NodeLoaderLibrary.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/scene2d/sprites/Sprite.h"
 #include "engine/scene2d/sprites/SpriteFrameCache.h"
 #include "engine/scene2d/actions/CompositeActions.h"

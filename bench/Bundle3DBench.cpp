@@ -4,7 +4,7 @@
 // the in-place JSON parse alone; a Wavefront object against the object
 // loader's own load.
 
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/scene3d/bundle/Bundle3D.h"
 #include "tests/support/C3bWriter.h"
 #include "tests/support/TempDir.h"

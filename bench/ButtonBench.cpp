@@ -7,7 +7,7 @@
 // LIBGL_ALWAYS_SOFTWARE=1).
 
 #include "engine/base/Director.h"
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/scene2d/text/Label.h"
 #include "engine/scene2d/nodes/Scene.h"
 #include "engine/scene2d/sprites/SpriteFrame.h"

@@ -6,7 +6,7 @@
 
 #include "bench/BenchWindow.h"
 #include "engine/base/AutoreleasePool.h"
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/scene2d/tilemap/TMXLayer.h"
 #include "engine/scene2d/tilemap/TMXTiledMap.h"
 #include "scripting/lua-engine/ComponentLua.h"

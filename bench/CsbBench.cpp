@@ -10,7 +10,7 @@
 #include "engine/editor-support/studio/format/CsbConverter.h"
 #include "engine/editor-support/studio/loader/CSLoader.h"
 #include "engine/editor-support/studio/timeline/ActionTimeline.h"
-#include "engine/platform/Image.h"
+#include "engine/platform/image/Image.h"
 #include "engine/scene2d/sprites/Sprite.h"
 #include "engine/scene2d/actions/ActionManager.h"
 #include "engine/scene2d/actions/IntervalActions.h"

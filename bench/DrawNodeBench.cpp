@@ -5,11 +5,11 @@
 // ends with glFinish. Needs a GL window
 // (run under xvfb-run with LIBGL_ALWAYS_SOFTWARE=1).
 
-#include "engine/base/Configuration.h"
+#include "engine/base/settings/Configuration.h"
 #include "engine/base/Director.h"
 #include "engine/base/math/Mat4.h"
-#include "engine/platform/GL.h"
-#include "engine/platform/GLViewImpl.h"
+#include "engine/platform/view/GL.h"
+#include "engine/platform/view/GLViewImpl.h"
 #include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/shaders/GLProgram.h"
 #include "engine/renderer/shaders/GLProgramCache.h"

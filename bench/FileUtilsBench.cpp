@@ -1,7 +1,7 @@
 // Full-path resolution (cache hit, and a miss over 5 search paths x 3
 // resolution orders) and parsing a 1 MiB sprite-sheet plist.
 
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
-#include "engine/platform/GLViewImpl.h"
+#include "engine/platform/view/GLViewImpl.h"
 #include "engine/scene2d/text/FontAtlas.h"
 #include "engine/scene2d/text/FontFreeType.h"
 

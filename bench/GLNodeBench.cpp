@@ -6,10 +6,10 @@
 // LIBGL_ALWAYS_SOFTWARE=1).
 
 #include "engine/base/Director.h"
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/base/math/Mat4.h"
-#include "engine/platform/GL.h"
-#include "engine/platform/GLViewImpl.h"
+#include "engine/platform/view/GL.h"
+#include "engine/platform/view/GLViewImpl.h"
 #include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/shaders/GLStateCache.h"
 #include "engine/renderer/Renderer.h"

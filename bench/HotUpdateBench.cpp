@@ -12,7 +12,7 @@
 #include "engine/extensions/assets-manager/AssetsManagerEx.h"
 #include "engine/extensions/assets-manager/EventListenerAssetsManagerEx.h"
 #include "engine/network/Downloader.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/TempDir.h"
 

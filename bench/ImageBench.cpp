@@ -1,7 +1,7 @@
 // Decoding a 1024 x 1024 PNG through Image against calling libpng directly
 // with the same transformations, RGBA (Image also premultiplies) and RGB.
 
-#include "engine/platform/Image.h"
+#include "engine/platform/image/Image.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>

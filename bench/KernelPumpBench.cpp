@@ -9,7 +9,7 @@
 #include "client-kernel/ClientSocket.h"
 #include "client-kernel/LuaKernelClasses.h"
 #include "engine/base/AutoreleasePool.h"
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "scripting/lua-engine/LuaStack.h"
 #include "scripting/lua-engine/ToluaFix.h"

@@ -5,8 +5,8 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
-#include "engine/base/TextUtils.h"
-#include "engine/platform/GLViewImpl.h"
+#include "engine/base/text/TextUtils.h"
+#include "engine/platform/view/GLViewImpl.h"
 #include "engine/scene2d/text/FontAtlasCache.h"
 #include "engine/scene2d/text/FontFreeType.h"
 #include "engine/scene2d/text/Label.h"

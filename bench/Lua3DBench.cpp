@@ -3,9 +3,9 @@
 // from Lua against C++.
 
 #include "bench/BenchWindow.h"
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/base/math/AABB.h"
-#include "engine/platform/Image.h"
+#include "engine/platform/image/Image.h"
 #include "engine/scene2d/nodes/Scene.h"
 #include "engine/scene3d/nodes/Sprite3D.h"
 #include "engine/scene3d/environment/Terrain.h"

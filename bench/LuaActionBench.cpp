@@ -5,7 +5,7 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/base/Scheduler.h"
 #include "engine/scene2d/nodes/Node.h"
 #include "engine/scene2d/actions/ActionManager.h"

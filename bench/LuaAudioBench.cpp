@@ -5,7 +5,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "tests/engine/audio/AudioFixtures.h"
 #include "tests/support/TempDir.h"

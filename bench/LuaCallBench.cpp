@@ -15,7 +15,7 @@
 // both (counters ns and base_ns, per receiver) and their ratio.
 
 #include "engine/base/Ref.h"
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/scene2d/nodes/Layer.h"
 #include "engine/scene2d/nodes/Node.h"
 #include "engine/scene2d/nodes/ParallaxNode.h"

@@ -4,7 +4,7 @@
 // and getValue per frame from Lua through their rows, against raw
 // lua_CFunctions that call the engine without checks.
 
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/base/events/Touch.h"
 #include "engine/extensions/GUI/ControlButton.h"
 #include "engine/extensions/GUI/ControlSlider.h"

@@ -5,7 +5,7 @@
 // cc.EventListenerAssetsManagerEx:create, against a raw lua_pcall of the
 // same Lua function.
 
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/extensions/GUI/TableView.h"
 #include "engine/extensions/assets-manager/AssetsManagerEx.h"

@@ -5,9 +5,9 @@
 // a GL window for the map (run under xvfb-run with LIBGL_ALWAYS_SOFTWARE=1).
 
 #include "engine/base/Director.h"
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/physics/navmesh/NavMeshAgent.h"
-#include "engine/platform/GLViewImpl.h"
+#include "engine/platform/view/GLViewImpl.h"
 #include "engine/scene2d/tilemap/FastTMXLayer.h"
 #include "engine/scene2d/tilemap/FastTMXTiledMap.h"
 #include "scripting/lua-bindings/modules/cc/navmesh/NavMeshManual.h"

@@ -5,7 +5,7 @@
 // through the world's step (1,000 resting bodies, each with the handler,
 // against the same step without handlers); ray tests from Lua against C++.
 
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/physics/physics3d/Physics3DObject.h"
 #include "engine/physics/physics3d/Physics3DWorld.h"
 #include "scripting/lua-bindings/modules/cc/scene3d/Scene3DManual.h"

@@ -3,7 +3,7 @@
 // the same contact; a step of 1,000 bodies followed by a Lua loop reading
 // every body's position against the step alone.
 
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/physics/physics2d/PhysicsBody.h"
 #include "engine/physics/physics2d/PhysicsContact.h"
 #include "engine/physics/physics2d/PhysicsWorld.h"

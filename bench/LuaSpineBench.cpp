@@ -3,7 +3,7 @@
 // listeners; an event table built and handed to a Lua handler against a
 // raw lua_pcall with the table prebuilt.
 
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "scripting/lua-bindings/modules/sp/SpineManual.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "scripting/lua-engine/LuaSkeletonAnimation.h"

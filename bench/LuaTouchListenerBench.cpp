@@ -3,7 +3,7 @@
 // Lua through the cc bindings), against the same 1,000 listeners with C++
 // callbacks. None claims the touch, so every listener is offered it.
 
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/base/events/EventListenerTouch.h"
 #include "engine/base/events/EventTouch.h"

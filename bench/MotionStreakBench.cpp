@@ -5,7 +5,7 @@
 // LIBGL_ALWAYS_SOFTWARE=1).
 
 #include "engine/base/Director.h"
-#include "engine/platform/GLViewImpl.h"
+#include "engine/platform/view/GLViewImpl.h"
 #include "engine/scene2d/drawing/MotionStreak.h"
 
 #include <benchmark/benchmark.h>

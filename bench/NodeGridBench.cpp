@@ -8,9 +8,9 @@
 #include "BenchWindow.h"
 
 #include "engine/base/Director.h"
-#include "engine/platform/GL.h"
-#include "engine/platform/GLViewImpl.h"
-#include "engine/platform/Image.h"
+#include "engine/platform/view/GL.h"
+#include "engine/platform/view/GLViewImpl.h"
+#include "engine/platform/image/Image.h"
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/renderer/textures/TextureCache.h"
 #include "engine/scene2d/grid/NodeGrid.h"

@@ -9,8 +9,8 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/math/Mat4.h"
-#include "engine/platform/GL.h"
-#include "engine/platform/GLViewImpl.h"
+#include "engine/platform/view/GL.h"
+#include "engine/platform/view/GLViewImpl.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene2d/nodes/Camera.h"
 #include "engine/scene2d/nodes/Scene.h"

@@ -4,7 +4,7 @@
 // caches are torn down between runs.
 
 #include "engine/base/AutoreleasePool.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/scene3d/particles/script/PUScriptCompiler.h"
 #include "engine/scene3d/particles/script/PUTranslateManager.h"
 #include "engine/scene3d/particles/system/PUMaterialCache.h"

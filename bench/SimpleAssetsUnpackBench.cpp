@@ -3,7 +3,7 @@
 // against a plain minizip loop writing the same files straight into place.
 
 #include "engine/extensions/assets-manager/AssetsManager.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>

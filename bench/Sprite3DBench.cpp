@@ -6,7 +6,7 @@
 
 #include "bench/BenchWindow.h"
 #include "engine/base/AutoreleasePool.h"
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/scene2d/nodes/Scene.h"
 #include "engine/scene3d/skeleton/Skeleton3D.h"
 #include "engine/scene3d/nodes/Sprite3D.h"

@@ -11,9 +11,9 @@
 // wall time per iteration) over the same 300 frames.
 
 #include "engine/base/Director.h"
-#include "engine/platform/GL.h"
-#include "engine/platform/GLViewImpl.h"
-#include "engine/platform/Image.h"
+#include "engine/platform/view/GL.h"
+#include "engine/platform/view/GLViewImpl.h"
+#include "engine/platform/image/Image.h"
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/renderer/textures/TextureCache.h"
 #include "engine/scene2d/nodes/Scene.h"

@@ -3,9 +3,9 @@
 // against decoding and inflating the same text directly.
 
 #include "engine/base/AutoreleasePool.h"
-#include "engine/base/Base64.h"
+#include "engine/base/codecs/Base64.h"
 #include "engine/base/Director.h"
-#include "engine/base/ZipUtils.h"
+#include "engine/base/codecs/ZipUtils.h"
 #include "engine/scene2d/tilemap/TMXXMLParser.h"
 
 #include <benchmark/benchmark.h>

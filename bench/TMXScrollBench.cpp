@@ -8,9 +8,9 @@
 // baseline.
 
 #include "engine/base/Director.h"
-#include "engine/platform/GL.h"
-#include "engine/platform/GLViewImpl.h"
-#include "engine/platform/Image.h"
+#include "engine/platform/view/GL.h"
+#include "engine/platform/view/GLViewImpl.h"
+#include "engine/platform/image/Image.h"
 #include "engine/scene2d/nodes/Camera.h"
 #include "engine/scene2d/nodes/Scene.h"
 #include "engine/scene2d/tilemap/FastTMXTiledMap.h"

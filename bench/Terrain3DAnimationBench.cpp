@@ -7,8 +7,8 @@
 
 #include "bench/BenchWindow.h"
 #include "engine/base/AutoreleasePool.h"
-#include "engine/platform/GL.h"
-#include "engine/platform/Image.h"
+#include "engine/platform/view/GL.h"
+#include "engine/platform/image/Image.h"
 #include "engine/scene2d/nodes/Camera.h"
 #include "engine/scene2d/nodes/Scene.h"
 #include "engine/scene3d/skeleton/Animate3D.h"

@@ -7,7 +7,7 @@
 #include "bench/BenchWindow.h"
 #include "bench/PeakMemory.h"
 #include "engine/base/AutoreleasePool.h"
-#include "engine/platform/Image.h"
+#include "engine/platform/image/Image.h"
 #include "engine/scene2d/nodes/Camera.h"
 #include "engine/scene2d/nodes/Scene.h"
 #include "engine/scene3d/environment/Terrain.h"

@@ -1,8 +1,8 @@
 // UTF-8 to UTF-16 conversion against glibc iconv, and base64 decoding, on
 // 1 MiB inputs.
 
-#include "engine/base/Base64.h"
-#include "engine/base/TextUtils.h"
+#include "engine/base/codecs/Base64.h"
+#include "engine/base/text/TextUtils.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,8 +7,8 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
-#include "engine/platform/GLViewImpl.h"
-#include "engine/platform/Image.h"
+#include "engine/platform/view/GLViewImpl.h"
+#include "engine/platform/image/Image.h"
 #include "engine/renderer/textures/TextureCache.h"
 
 #include <benchmark/benchmark.h>

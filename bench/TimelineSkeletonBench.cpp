@@ -14,7 +14,7 @@
 #include "engine/base/math/Mat4.h"
 #include "engine/editor-support/studio/timeline/BoneNode.h"
 #include "engine/editor-support/studio/timeline/SkeletonNode.h"
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene2d/nodes/Node.h"
 #include "engine/scene2d/sprites/Sprite.h"

@@ -4,7 +4,7 @@
 // from a Lua loop (Widget:setEnabled, Widget:getWorldPosition,
 // Text:setString) against plain lua_CFunctions making the same engine calls.
 
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/scene2d/nodes/Scene.h"
 #include "engine/ui/text/Text.h"
 #include "engine/ui/widget/Widget.h"

@@ -3,7 +3,7 @@
 // same table and calls the same handler.
 
 #include "engine/base/Director.h"
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "scripting/lua-bindings/modules/cc/network/WebSocketManual.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"

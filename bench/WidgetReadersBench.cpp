@@ -10,7 +10,7 @@
 #include "engine/editor-support/studio/format/BinaryFileLoader.h"
 #include "engine/editor-support/studio/format/CsbConverter.h"
 #include "engine/editor-support/studio/loader/CSLoader.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/ui/controls/Button.h"
 #include "engine/ui/text/Text.h"
 #include "support/BinaryTreeWriter.h"

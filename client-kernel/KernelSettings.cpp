@@ -1,7 +1,7 @@
 #include "client-kernel/KernelSettings.h"
 
 #include "engine/base/Log.h"
-#include "engine/base/SettingsFile.h"
+#include "engine/base/settings/SettingsFile.h"
 
 #include "VevedBuildSettings.h"
 

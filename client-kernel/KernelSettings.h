@@ -1,7 +1,7 @@
 #pragma once
 
 // The kernel's build settings, with their deployment overrides
-// (engine/base/SettingsFile.h). Key material: never log these values.
+// (engine/base/settings/SettingsFile.h). Key material: never log these values.
 
 #include <cstdint>
 #include <string>

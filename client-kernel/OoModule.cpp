@@ -1,6 +1,6 @@
 #include "client-kernel/OoModule.h"
 
-#include "engine/base/SettingsFile.h"
+#include "engine/base/settings/SettingsFile.h"
 
 #include "VevedBuildSettings.h"
 

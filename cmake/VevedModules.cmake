@@ -42,7 +42,7 @@ endif()
 set(VEVED_PCH_STD <algorithm> <cmath> <cstdint> <cstdlib> <cstring> <functional> <map> <memory>
   <mutex> <set> <sstream> <string> <unordered_map> <utility> <vector>)
 set(VEVED_PCH_ENGINE [["engine/base/Ref.h"]] [["engine/base/Log.h"]] [["engine/base/Director.h"]]
-  [["engine/scene2d/nodes/Node.h"]] [["engine/platform/FileUtils.h"]])
+  [["engine/scene2d/nodes/Node.h"]] [["engine/platform/files/FileUtils.h"]])
 set(VEVED_PCH_TESTS <gtest/gtest.h> <chrono> <fstream> <limits> <thread>
   [["engine/base/AutoreleasePool.h"]] [["engine/base/events/EventDispatcher.h"]]
   [["engine/renderer/Renderer.h"]] [["engine/renderer/textures/Texture2D.h"]] [["engine/scene2d/nodes/Scene.h"]]

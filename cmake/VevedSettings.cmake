@@ -10,7 +10,7 @@
 # 32-bit, decimal (no leading zero) or 0x-prefixed hexadecimal. Data made
 # with other values loads only with those values.
 
-# CCZp key material (engine/base/ZipUtils.cpp): the four 32-bit key parts and
+# CCZp key material (engine/base/codecs/ZipUtils.cpp): the four 32-bit key parts and
 # the seed of the initial 1024-word key-stream table. Table word i is the
 # 32-bit finaliser of (seed + i * 0x9E3779B9): x ^= x >> 16; x *= 0x7FEB352D;
 # x ^= x >> 15; x *= 0x846CA68B; x ^= x >> 16 (all modulo 2^32).

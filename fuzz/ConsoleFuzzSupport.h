@@ -7,10 +7,10 @@
 
 #include "FuzzSupport.h"
 
-#include "engine/base/Console.h"
+#include "engine/base/console/Console.h"
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include <dirent.h>
 #include <poll.h>

@@ -14,8 +14,8 @@
 #include "engine/editor-support/studio/loader/CSLoader.h"
 #include "engine/editor-support/studio/readers/NodeReaderProtocol.h"
 #include "engine/editor-support/studio/timeline/ActionTimelineCache.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/GLViewImpl.h"
+#include "engine/platform/files/FileUtils.h"
+#include "engine/platform/view/GLViewImpl.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene2d/actions/ActionManager.h"
 

@@ -9,9 +9,9 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/GLViewImpl.h"
-#include "engine/platform/Image.h"
+#include "engine/platform/files/FileUtils.h"
+#include "engine/platform/view/GLViewImpl.h"
+#include "engine/platform/image/Image.h"
 #include "engine/scene2d/sprites/Sprite.h"
 #include "engine/scene2d/sprites/SpriteFrameCache.h"
 #include "engine/scene2d/actions/Animate.h"

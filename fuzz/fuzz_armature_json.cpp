@@ -14,8 +14,8 @@
 #include "engine/editor-support/studio/armature/ArmatureAnimation.h"
 #include "engine/editor-support/studio/armature/ArmatureDataManager.h"
 #include "engine/editor-support/studio/armature/BatchNode.h"
-#include "engine/platform/GLViewImpl.h"
-#include "engine/platform/Image.h"
+#include "engine/platform/view/GLViewImpl.h"
+#include "engine/platform/image/Image.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene2d/sprites/SpriteFrameCache.h"
 

@@ -11,7 +11,7 @@
 #include "engine/base/Director.h"
 #include "engine/editor-support/studio/actions/ActionManagerEx.h"
 #include "engine/editor-support/studio/older/GUIReader.h"
-#include "engine/platform/GLViewImpl.h"
+#include "engine/platform/view/GLViewImpl.h"
 
 #include <cstddef>
 #include <cstdint>

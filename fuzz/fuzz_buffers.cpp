@@ -4,9 +4,9 @@
 
 #include "FuzzSupport.h"
 
-#include "engine/base/Base64.h"
-#include "engine/base/ZipUtils.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/base/codecs/Base64.h"
+#include "engine/base/codecs/ZipUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,16 +6,16 @@
 
 #include "FuzzSupport.h"
 
-#include "engine/base/Properties.h"
-#include "engine/base/UserDefault.h"
+#include "engine/base/formats/Properties.h"
+#include "engine/base/settings/UserDefault.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/Quaternion.h"
 #include "engine/base/math/Vec2.h"
 #include "engine/base/math/Vec3.h"
 #include "engine/base/math/Vec4.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/Plist.h"
-#include "engine/platform/SAXParser.h"
+#include "engine/platform/files/FileUtils.h"
+#include "engine/platform/xml/Plist.h"
+#include "engine/platform/xml/SAXParser.h"
 
 #include <cstddef>
 #include <cstdint>

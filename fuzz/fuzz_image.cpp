@@ -7,9 +7,9 @@
 
 #include "FuzzSupport.h"
 
-#include "engine/base/Configuration.h"
-#include "engine/platform/Image.h"
-#include "engine/platform/TGAlib.h"
+#include "engine/base/settings/Configuration.h"
+#include "engine/platform/image/Image.h"
+#include "engine/platform/image/TGAlib.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -12,8 +12,8 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
-#include "engine/base/ScriptSupport.h"
-#include "engine/platform/GLViewImpl.h"
+#include "engine/base/script/ScriptSupport.h"
+#include "engine/platform/view/GLViewImpl.h"
 #include "engine/scene2d/nodes/Scene.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaEngine.h"

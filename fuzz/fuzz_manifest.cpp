@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "engine/extensions/assets-manager/Manifest.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include <sys/stat.h>
 

@@ -12,7 +12,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
 #include "engine/base/math/Mat4.h"
-#include "engine/platform/GLViewImpl.h"
+#include "engine/platform/view/GLViewImpl.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene3d/skeleton/Animation3D.h"
 #include "engine/scene3d/bundle/Bundle3D.h"

@@ -9,10 +9,10 @@
 #include "FuzzSupport.h"
 
 #include "engine/base/AutoreleasePool.h"
-#include "engine/base/Configuration.h"
+#include "engine/base/settings/Configuration.h"
 #include "engine/base/Director.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/Image.h"
+#include "engine/platform/files/FileUtils.h"
+#include "engine/platform/image/Image.h"
 #include "engine/scene2d/particles/ParticleSystem.h"
 
 #include <cstddef>

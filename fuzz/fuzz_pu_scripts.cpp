@@ -19,7 +19,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
 #include "engine/base/math/Mat4.h"
-#include "engine/platform/GLViewImpl.h"
+#include "engine/platform/view/GLViewImpl.h"
 #include "engine/renderer/textures/TextureCache.h"
 #include "engine/scene2d/nodes/Camera.h"
 #include "engine/scene2d/nodes/Scene.h"

@@ -8,7 +8,7 @@
 #include "FuzzSupport.h"
 #include "scripting/lua-engine/TestScrambler.h"
 
-#include "engine/base/xxtea.h"
+#include "engine/base/codecs/xxtea.h"
 #include "scripting/lua-engine/LuaStack.h"
 
 #include <cstddef>

@@ -4,10 +4,10 @@
 // fuzz_seeds <corpus root> <test fixtures>; each target's seeds go to
 // <root>/<target>/, the fixture files among them.
 
-#include "engine/base/Base64.h"
+#include "engine/base/codecs/Base64.h"
 #include "engine/editor-support/studio/format/CsbConverter.h"
 #include "engine/editor-support/studio/format/CsbFile_generated.h"
-#include "engine/platform/ETC1.h"
+#include "engine/platform/image/ETC1.h"
 #include "client-kernel/Protocal.h"
 #include "scripting/lua-bindings/modules/cc/network/DesCipher.h"
 

@@ -8,7 +8,7 @@
 #include "app/simulator/ConsoleCommand.h"
 #include "app/simulator/UploadServer.h"
 #include "engine/base/Director.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -9,8 +9,8 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/SAXParser.h"
+#include "engine/platform/files/FileUtils.h"
+#include "engine/platform/xml/SAXParser.h"
 #include "engine/scene2d/tilemap/TMXXMLParser.h"
 
 #include <cstddef>

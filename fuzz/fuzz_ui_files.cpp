@@ -25,7 +25,7 @@
 #include "engine/editor-support/studio/readers/widgets/TextFieldReader.h"
 #include "engine/editor-support/studio/readers/widgets/TextReader.h"
 #include "engine/editor-support/studio/readers/widgets/WidgetReader.h"
-#include "engine/platform/GLViewImpl.h"
+#include "engine/platform/view/GLViewImpl.h"
 #include "engine/ui/controls/Button.h"
 #include "engine/ui/controls/CheckBox.h"
 #include "engine/ui/controls/ImageView.h"

@@ -8,7 +8,7 @@
 #include "FuzzSupport.h"
 
 #include "app/simulator/UploadServer.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include <ftw.h>
 #include <sys/socket.h>

@@ -8,7 +8,7 @@
 
 #include "FuzzSupport.h"
 
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/network/HttpResponse.h"
 #include "scripting/lua-bindings/modules/cc/network/XMLHttpRequestManual.h"
 #include "scripting/lua-engine/LuaEngine.h"

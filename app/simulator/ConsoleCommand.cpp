@@ -4,12 +4,12 @@
 #include "app/simulator/RuntimeEngine.h"
 #include "app/simulator/RuntimeProtocol.h"
 #include "app/simulator/UploadServer.h"
-#include "engine/base/Console.h"
+#include "engine/base/console/Console.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/GLViewImpl.h"
+#include "engine/platform/files/FileUtils.h"
+#include "engine/platform/view/GLViewImpl.h"
 
 #include <GLFW/glfw3.h>
 #include <rapidjson/stringbuffer.h>

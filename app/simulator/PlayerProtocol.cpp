@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "engine/base/Log.h"
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 
 namespace player {
 

@@ -19,11 +19,11 @@
 #include "app/simulator/UploadServer.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
-#include "engine/base/SettingsFile.h"
+#include "engine/base/settings/SettingsFile.h"
 #include "engine/base/Version.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/FileUtilsWin32.h"
-#include "engine/platform/GLView.h"
+#include "engine/platform/files/FileUtils.h"
+#include "engine/platform/files/FileUtilsWin32.h"
+#include "engine/platform/view/GLView.h"
 #include "engine/scene2d/nodes/Scene.h"
 
 namespace {

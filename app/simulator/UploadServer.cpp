@@ -22,12 +22,12 @@
 
 #include "app/SimulatorSettingsReader.h"
 #include "app/simulator/RuntimeFileTransfer.pb.h"
-#include "engine/base/Console.h"
+#include "engine/base/console/Console.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/FileUtilsWin32.h"
+#include "engine/platform/files/FileUtils.h"
+#include "engine/platform/files/FileUtilsWin32.h"
 
 namespace {
 

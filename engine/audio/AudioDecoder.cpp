@@ -1,7 +1,7 @@
 #include "engine/audio/AudioDecoder.h"
 
 #include "engine/audio/AudioLog.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 
 #include "engine/audio/AudioDecoderMp3.h"
 #include "engine/audio/AudioDecoderOgg.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include <atomic>
 #include <new>

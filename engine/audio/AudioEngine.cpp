@@ -5,7 +5,7 @@
 #include "engine/audio/AudioTaskPool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include <algorithm>
 #include <new>

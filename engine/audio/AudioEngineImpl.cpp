@@ -7,7 +7,7 @@
 #include "engine/audio/AudioLog.h"
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include <memory>
 #include <new>

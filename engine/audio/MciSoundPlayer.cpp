@@ -1,6 +1,6 @@
 #include "engine/audio/MciSoundPlayer.h"
 
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/platform/win32/NotifyWindow.h"
 
 namespace VevedAudio {

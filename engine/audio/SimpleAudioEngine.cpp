@@ -1,7 +1,7 @@
 #include "engine/audio/SimpleAudioEngine.h"
 
 #include "engine/audio/MciSoundPlayer.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include <map>
 #include <memory>

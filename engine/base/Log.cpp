@@ -1,6 +1,6 @@
 #include "engine/base/Log.h"
 
-#include "engine/base/Console.h"
+#include "engine/base/console/Console.h"
 
 #include <atomic>
 #include <cstdio>

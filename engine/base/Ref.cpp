@@ -2,7 +2,7 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/base/WeakRef.h"
 
 #include <atomic>

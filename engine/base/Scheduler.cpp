@@ -2,7 +2,7 @@
 
 #include "engine/base/CheckedNumbers.h"
 #include "engine/base/Log.h"
-#include "engine/base/ccCArray.h"
+#include "engine/base/legacy/ccCArray.h"
 
 #include <cstdlib>
 #include <utility>

@@ -2,8 +2,8 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
-#include "engine/base/SettingsFile.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/base/settings/SettingsFile.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include "VevedBuildSettings.h"
 

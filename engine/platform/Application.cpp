@@ -4,7 +4,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
-#include "engine/platform/GLView.h"
+#include "engine/platform/view/GLView.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

@@ -1,8 +1,8 @@
 #include "engine/platform/BitmapDC.h"
 
 #include "engine/base/Log.h"
-#include "engine/base/TextUtils.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/base/text/TextUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>

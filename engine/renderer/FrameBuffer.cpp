@@ -1,7 +1,7 @@
 #include "engine/renderer/FrameBuffer.h"
 
-#include "engine/platform/GL.h"
-#include "engine/platform/GLView.h"
+#include "engine/platform/view/GL.h"
+#include "engine/platform/view/GLView.h"
 
 #include <cstdlib>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 
 namespace veved2d {
 

@@ -1,10 +1,10 @@
 #include "engine/renderer/Renderer.h"
 
-#include "engine/base/Configuration.h"
+#include "engine/base/settings/Configuration.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/GLCapability.h"
 #include "engine/renderer/commands/BatchCommand.h"
 #include "engine/renderer/commands/CustomCommand.h"

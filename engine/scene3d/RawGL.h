@@ -4,9 +4,9 @@
 // the default state block (so later render states see what GL holds), and
 // their buffer and draw steps.
 
-#include "engine/base/Configuration.h"
+#include "engine/base/settings/Configuration.h"
 #include "engine/base/Director.h"
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/shaders/GLStateCache.h"
 #include "engine/renderer/materials/RenderState.h"
 #include "engine/renderer/Renderer.h"

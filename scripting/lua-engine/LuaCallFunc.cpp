@@ -1,6 +1,6 @@
 #include "scripting/lua-engine/LuaCallFunc.h"
 
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/scene2d/nodes/Node.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 

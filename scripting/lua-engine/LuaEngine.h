@@ -4,7 +4,7 @@
 // stack and turns engine events into calls of the Lua handlers stored in the
 // handler manager.
 
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "scripting/lua-engine/LuaStack.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 

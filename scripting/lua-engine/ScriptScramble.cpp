@@ -2,7 +2,7 @@
 
 #include "VevedBuildSettings.h"
 #include "engine/base/Log.h"
-#include "engine/base/SettingsFile.h"
+#include "engine/base/settings/SettingsFile.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // Test data as the engine's readers take it: zlib or gzip streams and
 // base64 text.
 
-#include "engine/base/Base64.h"
+#include "engine/base/codecs/Base64.h"
 
 #include <zlib.h>
 

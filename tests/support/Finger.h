@@ -5,7 +5,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/math/Vec2.h"
-#include "engine/platform/GLView.h"
+#include "engine/platform/view/GLView.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "support/GLCallCounter.h"
 
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 
 #include <dlfcn.h>
 

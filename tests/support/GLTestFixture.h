@@ -11,8 +11,8 @@
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/base/events/EventListenerCustom.h"
 #include "engine/base/math/Color.h"
-#include "engine/platform/GL.h"
-#include "engine/platform/GLViewImpl.h"
+#include "engine/platform/view/GL.h"
+#include "engine/platform/view/GLViewImpl.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene2d/nodes/Scene.h"
 

@@ -4,7 +4,7 @@
 // in a record that outlives the view (the director's purge deletes it).
 
 #include "engine/base/Director.h"
-#include "engine/platform/GLView.h"
+#include "engine/platform/view/GLView.h"
 
 namespace testsupport {
 

@@ -8,7 +8,7 @@
 #include "client-kernel/ClientSocket.h"
 #include "client-kernel/LuaKernelClasses.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/Image.h"
+#include "engine/platform/image/Image.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "support/Finger.h"
 

@@ -4,7 +4,7 @@
 // expected text); LuaSceneFixture adds a running scene, set as the Lua
 // global "scene".
 
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/scene2d/nodes/Scene.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaEngine.h"

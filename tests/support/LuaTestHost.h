@@ -5,7 +5,7 @@
 // text in it. The engine is removed again after each test.
 
 #include "engine/base/AutoreleasePool.h"
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "support/TempResourceRoot.h"
 

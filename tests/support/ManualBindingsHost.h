@@ -13,7 +13,7 @@
 #include "engine/base/events/EventListenerKeyboard.h"
 #include "engine/base/events/EventListenerMouse.h"
 #include "engine/base/events/EventListenerTouch.h"
-#include "engine/base/Console.h"
+#include "engine/base/console/Console.h"
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/renderer/textures/TextureCache.h"
 #include "engine/scene2d/menus/MenuItem.h"

@@ -3,7 +3,7 @@
 // Sets the driver's largest texture side for a scope, so that the limits
 // derived from it are small enough for a test to pass them cheaply.
 
-#include "engine/base/Configuration.h"
+#include "engine/base/settings/Configuration.h"
 
 namespace testsupport {
 

@@ -4,7 +4,7 @@
 // resource root (and no other search path); the singleton goes with the
 // object.
 
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "support/TempDir.h"
 
 namespace testsupport {

@@ -4,7 +4,7 @@
 // tile data in every encoding (plain XML, CSV, base64, base64 of zlib or
 // gzip streams), tile-sheet PNGs of solid tiles, and TGA map images.
 
-#include "engine/platform/Image.h"
+#include "engine/platform/image/Image.h"
 #include "support/DeflateBase64.h"
 
 #include <cstdint>

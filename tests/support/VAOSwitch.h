@@ -3,7 +3,7 @@
 // Sets the detected vertex-array-object support for a scope, so that the
 // plain attribute paths run on a driver that has them.
 
-#include "engine/base/Configuration.h"
+#include "engine/base/settings/Configuration.h"
 
 namespace testsupport {
 

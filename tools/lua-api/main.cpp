@@ -10,7 +10,7 @@
 
 #include "engine/base/events/EventKeyboard.h"
 #include "engine/base/events/EventTouch.h"
-#include "engine/platform/GLView.h"
+#include "engine/platform/view/GLView.h"
 #include "engine/scene2d/nodes/Camera.h"
 #include "scripting/lua-bindings/binder/Binder.h"
 #include "scripting/lua-bindings/modules/cc/scene3d/Scene3DModule.h"

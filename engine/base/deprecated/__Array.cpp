@@ -1,7 +1,7 @@
 #include "engine/base/deprecated/__Array.h"
 
 #include "engine/base/deprecated/__String.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include <cstdarg>
 #include <cstdlib>

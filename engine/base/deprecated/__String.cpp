@@ -2,7 +2,7 @@
 
 #include "engine/base/Utils.h"
 #include "engine/base/deprecated/__Array.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "engine/base/Log.h"
 #include "engine/editor-support/builder/NodeLoader.h"
 #include "engine/editor-support/builder/NodeLoaderLibrary.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/renderer/textures/TextureCache.h"
 #include "engine/scene2d/nodes/Node.h"

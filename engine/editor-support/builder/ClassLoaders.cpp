@@ -1,7 +1,6 @@
 #include "engine/editor-support/builder/ClassLoaders.h"
 
 #include "engine/base/Log.h"
-#include "engine/base/ReadBudget.h"
 #include "engine/base/WeakRef.h"
 #include "engine/editor-support/builder/CCBReader.h"
 #include "engine/extensions/GUI/ControlButton.h"
@@ -13,6 +12,7 @@
 #include "engine/scene2d/nodes/Protocols.h"
 #include "engine/scene2d/sprites/Sprite.h"
 #include "engine/scene2d/particles/ParticleSystemQuad.h"
+#include "engine/scene2d/particles/ParticlesFromFile.h"
 #include "engine/scene2d/text/Label.h"
 #include "engine/ui/widget/Scale9Sprite.h"
 

@@ -6,7 +6,7 @@
 #include "engine/base/deprecated/__String.h"
 #include "engine/editor-support/builder/CCBAnimationManager.h"
 #include "engine/editor-support/builder/CCBReader.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/renderer/textures/TextureCache.h"
 #include "engine/scene2d/sprites/SpriteFrame.h"

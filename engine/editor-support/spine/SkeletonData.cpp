@@ -1,7 +1,7 @@
 #include "engine/editor-support/spine/SkeletonData.h"
 
 #include "engine/base/Log.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include <rapidjson/document.h>
 

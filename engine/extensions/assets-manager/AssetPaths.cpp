@@ -1,6 +1,6 @@
 #include "engine/extensions/assets-manager/AssetPaths.h"
 
-#include "engine/base/SettingsFile.h"
+#include "engine/base/settings/SettingsFile.h"
 #include "engine/network/DownloaderCURL.h"
 
 #include "VevedBuildSettings.h"

@@ -3,12 +3,12 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
-#include "engine/base/UserDefault.h"
+#include "engine/base/settings/UserDefault.h"
 #include "engine/extensions/assets-manager/AssetPaths.h"
 #include "engine/extensions/assets-manager/ZipExtract.h"
 #include "engine/network/Downloader.h"
 #include "engine/network/DownloaderCURL.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include <algorithm>
 #include <cctype>

@@ -4,7 +4,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/KeepAlive.h"
 #include "engine/base/Log.h"
-#include "engine/base/SettingsFile.h"
+#include "engine/base/settings/SettingsFile.h"
 #include "engine/base/Utils.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/extensions/assets-manager/AssetPaths.h"
@@ -12,7 +12,7 @@
 #include "engine/extensions/assets-manager/ZipExtract.h"
 #include "engine/network/Downloader.h"
 #include "engine/network/Uri.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include "VevedBuildSettings.h"
 

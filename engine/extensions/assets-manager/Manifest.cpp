@@ -2,7 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/extensions/assets-manager/AssetPaths.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>

@@ -1,7 +1,7 @@
 #include "engine/extensions/assets-manager/ZipExtract.h"
 
 #include "engine/extensions/assets-manager/AssetPaths.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include <unzip.h>
 

@@ -6,7 +6,7 @@
 #include "engine/physics/navmesh/NavMeshFile.h"
 #include "engine/physics/navmesh/NavMeshObstacle.h"
 #include "engine/physics/navmesh/NavMeshUtils.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/scene2d/nodes/Scene.h"
 
 #include <DetourCommon.h>

@@ -2,7 +2,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/math/Mat4.h"
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/shaders/GLProgram.h"
 #include "engine/renderer/shaders/GLProgramCache.h"
 #include "engine/renderer/shaders/GLStateCache.h"

@@ -1,7 +1,7 @@
 #include "engine/physics/physics2d/PhysicsJoint.h"
 
 #include "engine/base/Log.h"
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/physics/physics2d/PhysicsBody.h"
 #include "engine/physics/physics2d/PhysicsHelper.h"
 #include "engine/physics/physics2d/PhysicsWorld.h"

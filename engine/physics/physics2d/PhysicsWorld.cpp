@@ -3,7 +3,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/KeepAlive.h"
 #include "engine/base/Log.h"
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/physics/physics2d/PhysicsBody.h"
 #include "engine/physics/physics2d/PhysicsContact.h"

@@ -8,7 +8,7 @@
 #include "engine/base/CheckedNumbers.h"
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/platform/win32/NotifyWindow.h"
 
 #include <AL/al.h>

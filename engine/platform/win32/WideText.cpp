@@ -1,6 +1,6 @@
 #include "engine/platform/win32/WideText.h"
 
-#include "engine/base/TextUtils.h"
+#include "engine/base/text/TextUtils.h"
 
 static_assert(sizeof(wchar_t) == sizeof(char32_t), "wide strings hold UTF-32 on this platform");
 

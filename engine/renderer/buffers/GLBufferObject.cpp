@@ -1,6 +1,6 @@
 #include "engine/renderer/buffers/GLBufferObject.h"
 
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 
 #include <cstdint>
 #include <limits>

@@ -1,6 +1,6 @@
 #include "engine/renderer/buffers/Primitive.h"
 
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/buffers/IndexBuffer.h"
 #include "engine/renderer/buffers/VertexData.h"
 

@@ -1,7 +1,7 @@
 #include "engine/renderer/buffers/VertexAttribBinding.h"
 
-#include "engine/base/Configuration.h"
-#include "engine/platform/GL.h"
+#include "engine/base/settings/Configuration.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/shaders/GLProgram.h"
 #include "engine/renderer/shaders/GLProgramState.h"
 #include "engine/renderer/shaders/GLStateCache.h"

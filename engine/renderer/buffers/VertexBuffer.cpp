@@ -1,7 +1,7 @@
 #include "engine/renderer/buffers/VertexBuffer.h"
 
 #include "engine/base/Log.h"
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/buffers/GLBufferObject.h"
 
 namespace veved2d {

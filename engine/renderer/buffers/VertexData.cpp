@@ -1,6 +1,6 @@
 #include "engine/renderer/buffers/VertexData.h"
 
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/shaders/GLStateCache.h"
 #include "engine/renderer/buffers/VertexBuffer.h"
 

@@ -1,6 +1,6 @@
 #include "engine/renderer/commands/RenderQueue.h"
 
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/GLCapability.h"
 #include "engine/renderer/commands/RenderCommand.h"
 #include "engine/renderer/materials/RenderState.h"

@@ -1,8 +1,8 @@
 #include "engine/renderer/shaders/GLProgram.h"
 
 #include "engine/base/Director.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/GL.h"
+#include "engine/platform/files/FileUtils.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/shaders/GLStateCache.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "engine/renderer/shaders/GLStateCache.h"
 
-#include "engine/base/Configuration.h"
+#include "engine/base/settings/Configuration.h"
 #include "engine/base/Director.h"
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/materials/RenderState.h"
 #include "engine/renderer/textures/Texture2D.h"
 

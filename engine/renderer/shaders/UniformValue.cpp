@@ -1,6 +1,6 @@
 #include "engine/renderer/shaders/UniformValue.h"
 
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/shaders/GLProgram.h"
 #include "engine/renderer/shaders/GLStateCache.h"
 #include "engine/renderer/textures/Texture2D.h"

@@ -1,7 +1,7 @@
 #include "engine/renderer/shaders/VertexAttribValue.h"
 
 #include "engine/base/Log.h"
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/shaders/GLProgram.h"
 
 #include <cstring>

@@ -2,9 +2,9 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
-#include "engine/base/NinePatchImageParser.h"
+#include "engine/base/formats/NinePatchImageParser.h"
 #include "engine/base/Scheduler.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include <cstdio>
 

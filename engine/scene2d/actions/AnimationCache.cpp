@@ -1,7 +1,7 @@
 #include "engine/scene2d/actions/AnimationCache.h"
 
 #include "engine/base/Log.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/scene2d/sprites/SpriteFrame.h"
 #include "engine/scene2d/sprites/SpriteFrameCache.h"
 #include "engine/scene2d/actions/Animation.h"

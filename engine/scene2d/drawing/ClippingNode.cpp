@@ -2,7 +2,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/KeepAlive.h"
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/StencilStateManager.h"
 #include "engine/scene2d/nodes/TreeWalks.h"

@@ -1,8 +1,8 @@
 #include "engine/scene2d/drawing/ClippingRectangleNode.h"
 
 #include "engine/base/Director.h"
-#include "engine/platform/GL.h"
-#include "engine/platform/GLView.h"
+#include "engine/platform/view/GL.h"
+#include "engine/platform/view/GLView.h"
 #include "engine/renderer/Renderer.h"
 
 namespace veved2d {

@@ -3,7 +3,7 @@
 #include "engine/base/math/Color.h"
 #include "engine/base/math/Geometry.h"
 #include "engine/base/math/Mat4.h"
-#include "engine/platform/Image.h"
+#include "engine/platform/image/Image.h"
 #include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/commands/GroupCommand.h"
 #include "engine/renderer/textures/Texture2D.h"

@@ -1,7 +1,7 @@
 #include "engine/scene2d/grid/GridGrabber.h"
 
 #include "engine/base/Log.h"
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/textures/Texture2D.h"
 
 namespace veved2d {

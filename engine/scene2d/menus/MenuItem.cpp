@@ -1,7 +1,7 @@
 #include "engine/scene2d/menus/MenuItem.h"
 
 #include "engine/base/Log.h"
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/scene2d/text/Label.h"
 #include "engine/scene2d/text/LabelAtlas.h"
 #include "engine/scene2d/nodes/Protocols.h"

@@ -3,8 +3,8 @@
 #include "engine/base/Director.h"
 #include "engine/base/math/AABB.h"
 #include "engine/base/math/Vec4.h"
-#include "engine/platform/GL.h"
-#include "engine/platform/GLCoordinates.h"
+#include "engine/platform/view/GL.h"
+#include "engine/platform/view/GLCoordinates.h"
 #include "engine/scene2d/nodes/Scene.h"
 #include "engine/scene3d/environment/CameraBackgroundBrush.h"
 

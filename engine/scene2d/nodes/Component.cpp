@@ -1,6 +1,6 @@
 #include "engine/scene2d/nodes/Component.h"
 
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/scene2d/nodes/Node.h"
 
 namespace veved2d {

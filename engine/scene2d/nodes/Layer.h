@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/base/Vector.h"
 #include "engine/base/events/EventKeyboard.h"
 #include "engine/renderer/commands/CustomCommand.h"

@@ -4,7 +4,7 @@
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/base/WeakRef.h"
 #include "engine/base/events/Touch.h"
 #include "engine/base/KeepAlive.h"

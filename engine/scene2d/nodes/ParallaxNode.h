@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
-#include "engine/base/ccCArray.h"
+#include "engine/base/legacy/ccCArray.h"
 #include "engine/base/math/Vec2.h"
 #include "engine/scene2d/nodes/Node.h"
 

@@ -3,7 +3,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/KeepAlive.h"
 #include "engine/base/Log.h"
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/scene2d/nodes/TreeWalks.h"
 
 #include <algorithm>

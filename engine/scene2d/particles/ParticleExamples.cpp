@@ -1,7 +1,7 @@
 #include "engine/scene2d/particles/ParticleExamples.h"
 
 #include "engine/base/Director.h"
-#include "engine/platform/Image.h"
+#include "engine/platform/image/Image.h"
 #include "engine/renderer/textures/TextureCache.h"
 #include "engine/scene2d/particles/ParticleDefaultTexture.h"
 

@@ -2,8 +2,8 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
-#include "engine/platform/GL.h"
-#include "engine/platform/Image.h"
+#include "engine/platform/view/GL.h"
+#include "engine/platform/image/Image.h"
 #include "engine/renderer/shaders/GLProgramState.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/textures/Texture2D.h"

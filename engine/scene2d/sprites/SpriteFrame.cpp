@@ -1,7 +1,7 @@
 #include "engine/scene2d/sprites/SpriteFrame.h"
 
 #include "engine/base/Director.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/renderer/textures/TextureCache.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/base/CheckedNumbers.h"
 #include "engine/base/Log.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include <cstdio>
 #include <cstdlib>

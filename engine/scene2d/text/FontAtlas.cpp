@@ -2,7 +2,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
-#include "engine/base/TextUtils.h"
+#include "engine/base/text/TextUtils.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/scene2d/text/FontFreeType.h"

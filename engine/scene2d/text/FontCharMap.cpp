@@ -2,7 +2,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/Value.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/renderer/textures/TextureCache.h"
 #include "engine/scene2d/text/FontAtlas.h"

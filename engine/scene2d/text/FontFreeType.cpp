@@ -3,8 +3,8 @@
 #include "engine/base/CheckedNumbers.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
-#include "engine/base/TextUtils.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/base/text/TextUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/scene2d/text/FontAtlas.h"
 
 #include FT_BITMAP_H

@@ -1,6 +1,6 @@
 #include "engine/scene2d/text/LabelBMFont.h"
 
-#include "engine/base/TextUtils.h"
+#include "engine/base/text/TextUtils.h"
 
 namespace veved2d {
 

@@ -2,7 +2,7 @@
 // and the font atlas purge and reset handlers.
 
 #include "engine/base/Director.h"
-#include "engine/base/TextUtils.h"
+#include "engine/base/text/TextUtils.h"
 #include "engine/renderer/shaders/GLProgramState.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/textures/Texture2D.h"

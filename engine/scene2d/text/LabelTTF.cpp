@@ -1,6 +1,6 @@
 #include "engine/scene2d/text/LabelTTF.h"
 
-#include "engine/base/TextUtils.h"
+#include "engine/base/text/TextUtils.h"
 
 #include <algorithm>
 #include <cmath>

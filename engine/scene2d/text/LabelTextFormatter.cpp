@@ -3,7 +3,7 @@
 
 #include "engine/base/CheckedNumbers.h"
 #include "engine/base/Director.h"
-#include "engine/base/TextUtils.h"
+#include "engine/base/text/TextUtils.h"
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/renderer/textures/TextureAtlas.h"
 #include "engine/scene2d/text/FontAtlas.h"

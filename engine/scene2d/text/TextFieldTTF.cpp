@@ -2,9 +2,9 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
-#include "engine/base/TextUtils.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/GLView.h"
+#include "engine/base/text/TextUtils.h"
+#include "engine/platform/files/FileUtils.h"
+#include "engine/platform/view/GLView.h"
 #include "engine/scene2d/nodes/Camera.h"
 #include "engine/scene2d/sprites/Sprite.h"
 

@@ -1,10 +1,10 @@
 #include "engine/scene2d/tilemap/TMXXMLParser.h"
 
-#include "engine/base/Base64.h"
+#include "engine/base/codecs/Base64.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
-#include "engine/base/ZipUtils.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/base/codecs/ZipUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include <climits>
 #include <cmath>

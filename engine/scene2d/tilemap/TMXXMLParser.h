@@ -5,7 +5,7 @@
 #include "engine/base/Vector.h"
 #include "engine/base/math/Geometry.h"
 #include "engine/base/math/Vec2.h"
-#include "engine/platform/SAXParser.h"
+#include "engine/platform/xml/SAXParser.h"
 #include "engine/scene2d/tilemap/TMXObjectGroup.h"
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/TGAlib.h"
+#include "engine/platform/files/FileUtils.h"
+#include "engine/platform/image/TGAlib.h"
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/renderer/textures/TextureAtlas.h"
 

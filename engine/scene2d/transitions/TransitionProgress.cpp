@@ -1,7 +1,7 @@
 #include "engine/scene2d/transitions/TransitionProgress.h"
 
 #include "engine/base/Director.h"
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/scene2d/drawing/RenderTexture.h"
 #include "engine/scene2d/drawing/ProgressTimer.h"
 #include "engine/scene2d/sprites/Sprite.h"

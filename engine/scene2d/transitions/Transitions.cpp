@@ -5,7 +5,7 @@
 #include "engine/scene2d/grid/NodeGrid.h"
 #include "engine/scene2d/drawing/RenderTexture.h"
 #include "engine/scene2d/sprites/Sprite.h"
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/scene2d/actions/ActionEase.h"
 #include "engine/scene2d/actions/CameraActions.h"
 #include "engine/scene2d/actions/CompositeActions.h"

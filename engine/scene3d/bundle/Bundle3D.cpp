@@ -1,8 +1,8 @@
 #include "engine/scene3d/bundle/Bundle3D.h"
 
 #include "engine/base/Log.h"
-#include "engine/base/ScriptSupport.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/base/script/ScriptSupport.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include <new>
 

@@ -5,7 +5,7 @@
 #include "engine/scene3d/bundle/Bundle3D.h"
 
 #include "engine/base/Log.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include <tiny_obj_loader.h>
 

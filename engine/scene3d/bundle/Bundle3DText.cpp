@@ -4,7 +4,7 @@
 
 #include "engine/scene3d/bundle/Bundle3D.h"
 
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include <cfloat>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "engine/scene3d/environment/CameraBackgroundBrush.h"
 
 #include "engine/base/math/Mat4.h"
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/shaders/GLProgram.h"
 #include "engine/renderer/shaders/GLProgramCache.h"
 #include "engine/renderer/shaders/GLProgramState.h"

@@ -1,6 +1,6 @@
 #include "engine/scene3d/environment/Skybox.h"
 
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/shaders/GLProgram.h"
 #include "engine/renderer/shaders/GLProgramCache.h"
 #include "engine/renderer/shaders/GLProgramState.h"

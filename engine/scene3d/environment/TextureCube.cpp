@@ -1,9 +1,9 @@
 #include "engine/scene3d/environment/TextureCube.h"
 
 #include "engine/base/Log.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/GL.h"
-#include "engine/platform/Image.h"
+#include "engine/platform/files/FileUtils.h"
+#include "engine/platform/view/GL.h"
+#include "engine/platform/image/Image.h"
 #include "engine/renderer/shaders/GLStateCache.h"
 
 #include <cstdlib>

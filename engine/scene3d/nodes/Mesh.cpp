@@ -1,9 +1,9 @@
 #include "engine/scene3d/nodes/Mesh.h"
 
-#include "engine/base/Configuration.h"
+#include "engine/base/settings/Configuration.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
-#include "engine/platform/Image.h"
+#include "engine/platform/image/Image.h"
 #include "engine/renderer/shaders/GLProgramState.h"
 #include "engine/renderer/buffers/IndexBuffer.h"
 #include "engine/renderer/materials/Material.h"

@@ -1,6 +1,6 @@
 #include "engine/scene3d/nodes/Sprite3DCache.h"
 
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/renderer/shaders/GLProgramState.h"
 #include "engine/scene3d/nodes/MeshVertexData.h"
 

@@ -1,6 +1,6 @@
 #include "engine/scene3d/nodes/Sprite3DMaterial.h"
 
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/renderer/shaders/GLProgramCache.h"
 #include "engine/renderer/shaders/GLProgramState.h"
 #include "engine/renderer/materials/Pass.h"

@@ -1,6 +1,6 @@
 #include "engine/scene3d/skeleton/Animate3D.h"
 
-#include "engine/base/Configuration.h"
+#include "engine/base/settings/Configuration.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/events/EventCustom.h"

@@ -1,7 +1,7 @@
 #include "engine/scene3d/skeleton/Animation3D.h"
 
 #include "engine/base/Log.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/scene3d/bundle/Bundle3D.h"
 
 #include <cmath>

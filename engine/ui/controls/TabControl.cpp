@@ -2,7 +2,7 @@
 
 #include "engine/base/InitAutoreleased.h"
 #include "engine/base/KeepAlive.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/scene2d/text/Label.h"
 #include "engine/scene2d/sprites/Sprite.h"
 #include "engine/ui/widget/Helper.h"

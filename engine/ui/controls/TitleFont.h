@@ -3,7 +3,7 @@
 // The font choice shared by the title labels of buttons and tab headers.
 
 #include "engine/base/math/Vec2.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/scene2d/text/Label.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "engine/ui/editbox/EditBox.h"
 
 #include "engine/base/InitAutoreleased.h"
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/base/math/AffineTransform.h"
 #include "engine/ui/widget/BackgroundImage.h"
 #include "engine/ui/editbox/EditBoxImpl.h"

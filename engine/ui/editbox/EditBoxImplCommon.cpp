@@ -2,7 +2,7 @@
 
 #include "engine/base/CheckedNumbers.h"
 #include "engine/base/Log.h"
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/scene2d/text/Label.h"
 #include "engine/ui/editbox/EditBox.h"
 #include "engine/ui/widget/Helper.h"

@@ -5,11 +5,11 @@
 #include "engine/base/KeepAlive.h"
 #include "engine/base/Log.h"
 #include "engine/base/ObjectFactory.h"
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/base/events/Touch.h"
 #include "engine/base/Utils.h"
 #include "engine/platform/Device.h"
-#include "engine/platform/GLView.h"
+#include "engine/platform/view/GLView.h"
 #include "engine/scene2d/actions/TweenFunction.h"
 #include "engine/ui/scroll/ScrollViewBar.h"
 

@@ -1,7 +1,7 @@
 #include "engine/ui/scroll/ScrollViewBar.h"
 
 #include "engine/base/InitAutoreleased.h"
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/base/Utils.h"
 #include "engine/scene2d/sprites/Sprite.h"
 

@@ -4,7 +4,7 @@
 #include "engine/base/Vector.h"
 #include "engine/base/math/Color.h"
 #include "engine/base/math/Geometry.h"
-#include "engine/platform/SAXParser.h"
+#include "engine/platform/xml/SAXParser.h"
 #include "engine/scene2d/nodes/Component.h"
 #include "engine/ui/widget/Widget.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/base/InitAutoreleased.h"
 #include "engine/base/Log.h"
-#include "engine/platform/SAXParser.h"
+#include "engine/platform/xml/SAXParser.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,7 +2,7 @@
 
 #include "engine/base/InitAutoreleased.h"
 #include "engine/base/ObjectFactory.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/ui/widget/Helper.h"
 
 #include <cstdint>

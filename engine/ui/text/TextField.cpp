@@ -2,8 +2,8 @@
 
 #include "engine/base/InitAutoreleased.h"
 #include "engine/base/ObjectFactory.h"
-#include "engine/base/TextUtils.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/base/text/TextUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/scene2d/nodes/Camera.h"
 #include "engine/ui/widget/Helper.h"
 

@@ -1,8 +1,8 @@
 #include "engine/ui/widget/Helper.h"
 
 #include "engine/base/Director.h"
-#include "engine/base/TextUtils.h"
-#include "engine/platform/GLView.h"
+#include "engine/base/text/TextUtils.h"
+#include "engine/platform/view/GLView.h"
 #include "engine/scene2d/nodes/Node.h"
 #include "engine/ui/layout/LayoutComponent.h"
 #include "engine/ui/widget/Widget.h"

@@ -1,6 +1,6 @@
 #include "scripting/lua-bindings/binder/BinderHandler.h"
 
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "scripting/lua-engine/LuaStack.h"
 

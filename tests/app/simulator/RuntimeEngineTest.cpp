@@ -4,8 +4,8 @@
 #include "app/simulator/RuntimeProtocol.h"
 #include "app/simulator/UploadServer.h"
 #include "engine/base/Director.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/GLView.h"
+#include "engine/platform/files/FileUtils.h"
+#include "engine/platform/view/GLView.h"
 
 #include "support/HeadlessGLView.h"
 #include "support/LogCapture.h"

@@ -1,6 +1,6 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Ref.h"
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "tests/engine/base/RefTestSupport.h"
 
 #include <gtest/gtest.h>

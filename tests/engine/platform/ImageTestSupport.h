@@ -4,8 +4,8 @@
 // wrapping formats, and a way to give the configuration a driver's
 // extension list.
 
-#include "engine/base/Configuration.h"
-#include "engine/platform/Image.h"
+#include "engine/base/settings/Configuration.h"
+#include "engine/platform/image/Image.h"
 
 #include <png.h>
 #include <tiffio.h>

@@ -1,4 +1,4 @@
-#include "engine/platform/FileUtilsWin32.h"
+#include "engine/platform/files/FileUtilsWin32.h"
 #include "engine/platform/win32/MessageBox.h"
 #include "engine/platform/win32/WideText.h"
 

@@ -2,7 +2,7 @@
 
 // PNG files for texture tests, written through Image.
 
-#include "engine/platform/Image.h"
+#include "engine/platform/image/Image.h"
 
 #include <cstdint>
 #include <string>

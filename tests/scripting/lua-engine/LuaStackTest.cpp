@@ -1,5 +1,5 @@
 #include "engine/base/Scheduler.h"
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/base/deprecated/__Array.h"
 #include "engine/base/deprecated/__Bool.h"
 #include "engine/base/deprecated/__Double.h"

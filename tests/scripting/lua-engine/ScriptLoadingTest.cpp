@@ -1,5 +1,5 @@
-#include "engine/base/xxtea.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/base/codecs/xxtea.h"
+#include "engine/platform/files/FileUtils.h"
 #include "support/LogCapture.h"
 #include "support/LuaTestHost.h"
 #include "support/TempDir.h"

@@ -3,7 +3,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/InitAutoreleased.h"
 #include "engine/base/Log.h"
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/base/math/AffineTransform.h"
 #include "engine/editor-support/studio/armature/ArmatureAnimation.h"
 #include "engine/editor-support/studio/armature/ArmatureDataManager.h"

@@ -3,7 +3,7 @@
 #include "engine/base/ReadBudget.h"
 #include "engine/base/Value.h"
 #include "engine/editor-support/studio/armature/DataReaderHelper.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/scene2d/sprites/SpriteFrame.h"
 #include "engine/scene2d/sprites/SpriteFrameCache.h"
 

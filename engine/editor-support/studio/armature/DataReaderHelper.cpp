@@ -2,7 +2,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/editor-support/studio/armature/ArmatureDataManager.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include <algorithm>
 #include <atomic>

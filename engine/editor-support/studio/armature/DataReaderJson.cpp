@@ -4,7 +4,7 @@
 #include "engine/editor-support/studio/armature/ArmatureDataManager.h"
 #include "engine/editor-support/studio/armature/DataReaderHelper.h"
 #include "engine/editor-support/studio/armature/JsonValueReader.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include <rapidjson/document.h>
 

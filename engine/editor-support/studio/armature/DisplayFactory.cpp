@@ -10,7 +10,7 @@
 #include "engine/editor-support/studio/armature/ProcessBase.h"
 #include "engine/editor-support/studio/armature/Skin.h"
 #include "engine/editor-support/studio/armature/TransformHelper.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/scene2d/particles/ParticleSystemQuad.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "engine/base/ObjectFactory.h"
 #include "engine/editor-support/studio/older/SerData.h"
 #include "engine/editor-support/studio/older/StudioJson.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 namespace vevedstudio {
 

@@ -17,7 +17,7 @@
 #include "engine/editor-support/studio/readers/nodes/SpriteReader.h"
 #include "engine/editor-support/studio/readers/ReaderRecords.h"
 #include "engine/editor-support/studio/readers/nodes3d/UserCameraReader.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/ui/controls/Button.h"
 #include "engine/ui/controls/CheckBox.h"
 #include "engine/ui/controls/ImageView.h"

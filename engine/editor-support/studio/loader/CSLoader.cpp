@@ -12,7 +12,7 @@
 #include "engine/editor-support/studio/readers/nodes/ProjectNodeReader.h"
 #include "engine/editor-support/studio/timeline/ActionTimeline.h"
 #include "engine/editor-support/studio/timeline/ActionTimelineCache.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/scene2d/nodes/Node.h"
 #include "engine/scene2d/sprites/SpriteFrameCache.h"
 #include "engine/ui/widget/Helper.h"

@@ -6,7 +6,7 @@
 #include "engine/base/Data.h"
 #include "engine/editor-support/studio/format/CsbFile_generated.h"
 #include "engine/editor-support/studio/format/CsbVerifier.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 namespace vevedstudio {
 

@@ -9,7 +9,7 @@
 #include "engine/editor-support/studio/older/StudioJson.h"
 #include "engine/editor-support/studio/readers/ReaderRecords.h"
 #include "engine/editor-support/studio/readers/widgets/WidgetReaderProtocol.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/scene2d/sprites/SpriteFrameCache.h"
 #include "engine/ui/controls/Button.h"
 #include "engine/ui/controls/CheckBox.h"

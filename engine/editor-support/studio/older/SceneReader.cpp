@@ -12,7 +12,7 @@
 #include "engine/editor-support/studio/older/SerData.h"
 #include "engine/editor-support/studio/older/StudioJson.h"
 #include "engine/editor-support/studio/triggers/TriggerMng.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/scene2d/nodes/Node.h"
 
 #include <cstdlib>

@@ -7,7 +7,7 @@
 #include "engine/editor-support/studio/format/CsbVerifier.h"
 #include "engine/editor-support/studio/loader/CSLoader.h"
 #include "engine/editor-support/studio/older/StudioJson.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/scene2d/sprites/SpriteFrameCache.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "engine/base/math/Vec4.h"
 #include "engine/editor-support/studio/armature/BoundsUnion.h"
 #include "engine/editor-support/studio/timeline/SkeletonNode.h"
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/shaders/GLProgram.h"
 #include "engine/renderer/shaders/GLProgramState.h"
 #include "engine/renderer/shaders/GLStateCache.h"

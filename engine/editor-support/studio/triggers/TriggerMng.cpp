@@ -1,7 +1,7 @@
 #include "engine/editor-support/studio/triggers/TriggerMng.h"
 
 #include "engine/base/Director.h"
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/base/events/EventCustom.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/editor-support/studio/armature/Armature.h"

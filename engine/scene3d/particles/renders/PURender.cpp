@@ -2,7 +2,7 @@
 
 #include "engine/base/math/AABB.h"
 #include "engine/base/math/Color.h"
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/scene3d/nodes/Sprite3D.h"
 #include "engine/scene3d/particles/system/PUParticleSystem3D.h"
 

@@ -1,6 +1,6 @@
 #include "engine/scene3d/particles/script/PUMaterialTranslator.h"
 
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/scene3d/particles/script/PUScriptKeywords.h"
 #include "engine/scene3d/particles/system/PUMaterialCache.h"
 

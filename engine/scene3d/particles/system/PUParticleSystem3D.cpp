@@ -5,7 +5,7 @@
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/base/events/EventListenerCustom.h"
 #include "engine/base/math/Mat4.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/scene3d/particles/script/PUScriptCompiler.h"
 #include "engine/scene3d/particles/script/PUTranslateManager.h"
 #include "engine/scene3d/particles/system/PUAffectorFactory.h"

@@ -9,7 +9,7 @@
 #include "scripting/lua-bindings/binder/LuaManualSupport.h"
 #include "scripting/lua-bindings/modules/ccui/UiManual.h"
 
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/ui/controls/CheckBox.h"
 #include "engine/ui/scroll/ListView.h"
 #include "engine/ui/scroll/PageView.h"

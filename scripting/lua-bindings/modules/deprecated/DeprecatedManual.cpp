@@ -1,6 +1,6 @@
 #include "scripting/lua-bindings/modules/deprecated/DeprecatedManual.h"
 
-#include "engine/base/DeprecatedMatrix.h"
+#include "engine/base/legacy/DeprecatedMatrix.h"
 #include "engine/base/Log.h"
 #include "engine/base/deprecated/__Array.h"
 #include "engine/base/deprecated/__String.h"

@@ -6,7 +6,7 @@
 // pushes its result, if any. The error text's name ("glViewport") is the
 // closure's upvalue 1.
 
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "scripting/lua-bindings/binder/BinderTolua.h"
 
 #include <cstddef>

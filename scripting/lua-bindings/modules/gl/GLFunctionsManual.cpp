@@ -1,7 +1,7 @@
 #include "scripting/lua-bindings/modules/gl/GLFunctionsManual.h"
 
 #include "engine/base/Log.h"
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/shaders/GLStateCache.h"
 #include "scripting/lua-bindings/binder/BinderTolua.h"
 #include "scripting/lua-bindings/modules/gl/OpenGLManual.h"

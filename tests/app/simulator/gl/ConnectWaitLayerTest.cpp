@@ -6,7 +6,7 @@
 #include "app/simulator/UploadServer.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/scene2d/actions/ActionManager.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/scene2d/text/Label.h"
 #include "engine/scene2d/nodes/Scene.h"
 #include "engine/scene2d/sprites/Sprite.h"

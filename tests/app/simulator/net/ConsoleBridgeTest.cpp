@@ -4,10 +4,10 @@
 #include "app/SimulatorSettingsReader.h"
 #include "app/simulator/RuntimeEngine.h"
 #include "app/simulator/UploadServer.h"
-#include "engine/base/Console.h"
+#include "engine/base/console/Console.h"
 #include "engine/base/Director.h"
 #include "engine/base/Version.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include "support/HttpTestServer.h"
 #include "support/LogCapture.h"

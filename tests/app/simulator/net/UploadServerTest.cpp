@@ -1,7 +1,7 @@
 #include "app/simulator/UploadServer.h"
 
 #include "app/SimulatorSettingsReader.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include "support/LogCapture.h"
 #include "support/LoopbackSockets.h"

@@ -6,7 +6,7 @@
 #include "engine/base/deprecated/__Float.h"
 #include "engine/base/deprecated/__Integer.h"
 #include "engine/base/deprecated/__String.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "tests/engine/base/RefTestSupport.h"
 #include "tests/support/TempDir.h"
 

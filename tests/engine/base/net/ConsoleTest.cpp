@@ -1,4 +1,4 @@
-#include "engine/base/Console.h"
+#include "engine/base/console/Console.h"
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"

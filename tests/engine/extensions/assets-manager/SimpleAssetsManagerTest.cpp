@@ -1,7 +1,7 @@
 #include "HotUpdateFixture.h"
 #include "TlsBackend.h"
 
-#include "engine/base/UserDefault.h"
+#include "engine/base/settings/UserDefault.h"
 #include "engine/extensions/assets-manager/AssetsManager.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackSockets.h"

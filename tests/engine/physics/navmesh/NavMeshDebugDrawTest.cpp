@@ -1,5 +1,5 @@
 #include "engine/physics/navmesh/NavMeshDebugDraw.h"
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include "engine/base/events/IMEDispatcher.h"
 #include "engine/base/events/Touch.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/GL.h"
-#include "engine/platform/GLViewImpl.h"
+#include "engine/platform/view/GL.h"
+#include "engine/platform/view/GLViewImpl.h"
 #include "engine/scene2d/nodes/Camera.h"
 
 #define GLFW_INCLUDE_NONE

@@ -1,7 +1,7 @@
 #include "engine/base/AsyncTaskPool.h"
 #include "engine/base/Utils.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/Image.h"
+#include "engine/platform/files/FileUtils.h"
+#include "engine/platform/image/Image.h"
 #include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/Renderer.h"
 

@@ -5,7 +5,7 @@
 // 3 floats of position then 4 of colour.
 
 #include "engine/base/Ref.h"
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/shaders/GLProgram.h"
 #include "engine/renderer/shaders/GLProgramState.h"
 #include "engine/renderer/buffers/IndexBuffer.h"

@@ -1,4 +1,4 @@
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/materials/RenderState.h"
 
 #include <gtest/gtest.h>

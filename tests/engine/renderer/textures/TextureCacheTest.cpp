@@ -1,5 +1,5 @@
-#include "engine/base/xxtea.h"
-#include "engine/platform/Image.h"
+#include "engine/base/codecs/xxtea.h"
+#include "engine/platform/image/Image.h"
 #include "engine/renderer/textures/TextureCache.h"
 
 #include "engine/renderer/TexturePNGFiles.h"

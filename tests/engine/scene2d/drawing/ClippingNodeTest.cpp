@@ -1,5 +1,5 @@
 #include "engine/base/AutoreleasePool.h"
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/scene2d/drawing/ClippingNode.h"
 #include "tests/engine/scene2d/nodes/NodeTestSupport.h"
 

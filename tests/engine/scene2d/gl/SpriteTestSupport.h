@@ -4,7 +4,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/math/Color.h"
-#include "engine/platform/Image.h"
+#include "engine/platform/image/Image.h"
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/renderer/textures/TextureCache.h"
 

@@ -2,7 +2,7 @@
 
 // GL tests whose window has a depth and an 8-bit stencil buffer.
 
-#include "engine/platform/GLView.h"
+#include "engine/platform/view/GLView.h"
 
 #include "support/GLTestFixture.h"
 

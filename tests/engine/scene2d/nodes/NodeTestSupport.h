@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/scene2d/nodes/Node.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
-#include "engine/platform/Image.h"
+#include "engine/platform/image/Image.h"
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/scene2d/particles/ParticleDefaultTexture.h"
 #include "engine/scene2d/particles/ParticleSystem.h"

@@ -1,6 +1,6 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
-#include "engine/base/TextUtils.h"
+#include "engine/base/text/TextUtils.h"
 #include "engine/scene2d/text/FontFreeType.h"
 
 #include "engine/scene2d/text/TinyTrueType.h"

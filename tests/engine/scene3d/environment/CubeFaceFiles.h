@@ -4,9 +4,9 @@
 // directory, and a log sink that keeps the engine's log lines.
 
 #include "engine/base/Log.h"
-#include "engine/base/Configuration.h"
-#include "engine/platform/GLView.h"
-#include "engine/platform/Image.h"
+#include "engine/base/settings/Configuration.h"
+#include "engine/platform/view/GLView.h"
+#include "engine/platform/image/Image.h"
 
 #include "engine/scene2d/nodes/Camera.h"
 #include "engine/scene2d/nodes/Scene.h"

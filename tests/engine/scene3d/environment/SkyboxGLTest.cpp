@@ -1,5 +1,5 @@
-#include "engine/base/Configuration.h"
-#include "engine/platform/GL.h"
+#include "engine/base/settings/Configuration.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/commands/CustomCommand.h"
 #include "engine/scene2d/nodes/Camera.h"
 #include "engine/scene2d/nodes/Scene.h"

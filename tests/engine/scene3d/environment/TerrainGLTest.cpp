@@ -1,6 +1,6 @@
 #include "CubeFaceFiles.h"
 
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/scene3d/environment/Terrain.h"
 #include "support/GLCallCounter.h"

@@ -1,4 +1,4 @@
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/scene3d/environment/TextureCube.h"
 
 #include "CubeFaceFiles.h"

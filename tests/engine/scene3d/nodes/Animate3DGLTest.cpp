@@ -1,7 +1,7 @@
 #include "engine/scene3d/environment/CubeFaceFiles.h"
 #include "ModelFixture.h"
 
-#include "engine/base/Configuration.h"
+#include "engine/base/settings/Configuration.h"
 #include "engine/base/events/EventCustom.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/base/events/EventListenerCustom.h"

@@ -1,5 +1,5 @@
 #include "engine/base/math/Mat4.h"
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene2d/nodes/Scene.h"
 #include "engine/scene3d/nodes/MotionStreak3D.h"

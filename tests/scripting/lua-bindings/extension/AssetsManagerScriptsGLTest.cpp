@@ -1,5 +1,5 @@
-#include "engine/base/UserDefault.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/base/settings/UserDefault.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include "engine/extensions/assets-manager/HotUpdateFixture.h"
 #include "scripting/lua-bindings/extension/ExtensionFixture.h"

@@ -3,7 +3,7 @@
 // Lua extension tests: the Lua widget fixture with the extension module
 // registered (classes, then extras).
 
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "scripting/lua-bindings/extension/ExtensionHost.h"
 #include "support/LuaWidgetFixture.h"
 

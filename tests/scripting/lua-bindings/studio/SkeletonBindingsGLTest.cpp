@@ -4,7 +4,7 @@
 #include "StudioFixture.h"
 
 #include "engine/editor-support/studio/format/CsbConverter.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "support/LuaBindingTexts.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 // handlers.lua. The process must not end, and every kind's handlers must
 // have been called.
 
-#include "engine/base/UserDefault.h"
+#include "engine/base/settings/UserDefault.h"
 #include "engine/base/events/EventAcceleration.h"
 #include "engine/base/events/EventKeyboard.h"
 #include "engine/base/events/EventMouse.h"

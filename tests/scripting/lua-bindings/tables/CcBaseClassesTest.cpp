@@ -1,8 +1,8 @@
 #include "support/ManualBindingsHost.h"
 
-#include "engine/base/UserDefault.h"
+#include "engine/base/settings/UserDefault.h"
 #include "engine/base/events/Touch.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

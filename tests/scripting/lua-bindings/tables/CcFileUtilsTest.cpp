@@ -1,7 +1,7 @@
 #include "support/ManualBindingsHost.h"
 
 #include "engine/base/AsyncTaskPool.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 
 #include <gtest/gtest.h>
 

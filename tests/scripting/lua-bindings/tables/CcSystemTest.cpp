@@ -1,7 +1,7 @@
 #include "support/ManualBindingsHost.h"
 
 #include "engine/base/AsyncTaskPool.h"
-#include "engine/base/Console.h"
+#include "engine/base/console/Console.h"
 #include "engine/platform/Application.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "engine/base/ObjectFactory.h"
 #include "engine/editor-support/studio/readers/ReaderSupport.h"
 #include "engine/editor-support/studio/readers/nodes/NodeReader.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/scene2d/text/Label.h"
 #include "engine/scene2d/tilemap/TMXTiledMap.h"
 #include "engine/scene2d/tilemap/TMXXMLParser.h"

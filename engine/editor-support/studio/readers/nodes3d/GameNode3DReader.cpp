@@ -4,7 +4,7 @@
 #include "engine/editor-support/studio/components/ComExtensionData.h"
 #include "engine/editor-support/studio/readers/nodes3d/Node3DReader.h"
 #include "engine/editor-support/studio/readers/ReaderSupport.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/scene2d/nodes/Node.h"
 #include "engine/scene3d/environment/CameraBackgroundBrush.h"
 

@@ -3,7 +3,7 @@
 #include "engine/base/ObjectFactory.h"
 #include "engine/editor-support/studio/readers/ReaderSupport.h"
 #include "engine/editor-support/studio/readers/nodes3d/Node3DReader.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/scene2d/actions/CompositeActions.h"
 #include "engine/scene3d/skeleton/Animate3D.h"
 #include "engine/scene3d/skeleton/Animation3D.h"

@@ -5,7 +5,7 @@
 #include "engine/editor-support/studio/format/BinaryFileLoader.h"
 #include "engine/editor-support/studio/localization/LocalizationManager.h"
 #include "engine/editor-support/studio/readers/ReaderSupport.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/scene2d/text/Label.h"
 #include "engine/ui/controls/Button.h"
 

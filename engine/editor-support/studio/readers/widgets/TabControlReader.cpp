@@ -5,7 +5,7 @@
 #include "engine/editor-support/studio/loader/CSLoader.h"
 #include "engine/editor-support/studio/readers/ReaderSupport.h"
 #include "engine/editor-support/studio/readers/widgets/WidgetReader.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/ui/layout/Layout.h"
 #include "engine/ui/controls/TabControl.h"
 

@@ -6,7 +6,7 @@
 #include "engine/editor-support/studio/localization/LocalizationManager.h"
 #include "engine/editor-support/studio/older/GUIReader.h"
 #include "engine/editor-support/studio/readers/ReaderSupport.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/scene2d/text/Label.h"
 #include "engine/ui/text/TextField.h"
 

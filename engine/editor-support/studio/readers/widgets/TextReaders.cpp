@@ -10,7 +10,7 @@
 #include "engine/editor-support/studio/readers/widgets/TextAtlasReader.h"
 #include "engine/editor-support/studio/readers/widgets/TextBMFontReader.h"
 #include "engine/editor-support/studio/readers/widgets/TextReader.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/scene2d/text/FontAtlasCache.h"
 #include "engine/ui/text/Text.h"
 #include "engine/ui/text/TextAtlas.h"

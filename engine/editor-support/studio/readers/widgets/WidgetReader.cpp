@@ -9,7 +9,7 @@
 #include "engine/editor-support/studio/older/GUIReader.h"
 #include "engine/editor-support/studio/readers/ReaderSupport.h"
 #include "engine/editor-support/studio/readers/nodes/NodeReader.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/scene2d/sprites/SpriteFrameCache.h"
 #include "engine/ui/layout/LayoutParameter.h"
 #include "engine/ui/widget/Widget.h"

@@ -5,7 +5,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/Scheduler.h"
-#include "engine/base/UserDefault.h"
+#include "engine/base/settings/UserDefault.h"
 #include "engine/base/events/Touch.h"
 
 #include <stdexcept>

@@ -3,7 +3,7 @@
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
 #include "scripting/lua-bindings/modules/cc/CcManual.h"
 
-#include "engine/base/UserDefault.h"
+#include "engine/base/settings/UserDefault.h"
 
 #include <tolua++.h>
 

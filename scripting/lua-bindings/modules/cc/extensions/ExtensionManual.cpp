@@ -6,7 +6,7 @@
 
 #include "scripting/lua-bindings/modules/cc/extensions/ExtensionManual.h"
 
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/base/Vector.h"
 #include "engine/base/deprecated/__Dictionary.h"
 #include "engine/extensions/GUI/Control.h"

@@ -1,6 +1,6 @@
 #include "scripting/lua-bindings/modules/cc/network/WebSocketManual.h"
 
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/base/deprecated/__Array.h"
 #include "engine/base/deprecated/__String.h"
 #include "scripting/lua-bindings/binder/Binder.h"

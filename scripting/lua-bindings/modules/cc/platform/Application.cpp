@@ -4,7 +4,7 @@
 #include "scripting/lua-bindings/modules/cc/Classes.h"
 
 #include "engine/base/AsyncTaskPool.h"
-#include "engine/base/Console.h"
+#include "engine/base/console/Console.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Device.h"
 #include "scripting/lua-bindings/binder/BinderLabel.h"

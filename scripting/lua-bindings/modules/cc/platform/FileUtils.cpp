@@ -4,7 +4,7 @@
 #include "scripting/lua-bindings/modules/cc/Catalogue.h"
 #include "scripting/lua-bindings/modules/cc/Classes.h"
 
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "scripting/lua-bindings/binder/BinderSingleton.h"
 
 #include <algorithm>

@@ -6,8 +6,8 @@
 #include "scripting/lua-bindings/modules/cc/CcManual.h"
 
 #include "engine/base/Data.h"
-#include "engine/base/Properties.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/base/formats/Properties.h"
+#include "engine/platform/files/FileUtils.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 
 #include <string>

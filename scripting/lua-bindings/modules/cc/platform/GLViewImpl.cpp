@@ -4,8 +4,8 @@
 #include "scripting/lua-bindings/modules/cc/Classes.h"
 
 #include "engine/base/Log.h"
-#include "engine/platform/GLView.h"
-#include "engine/platform/GLViewImpl.h"
+#include "engine/platform/view/GLView.h"
+#include "engine/platform/view/GLViewImpl.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene2d/nodes/Scene.h"
 #include "scripting/lua-bindings/binder/BinderLabel.h"

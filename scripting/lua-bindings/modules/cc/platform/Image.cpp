@@ -4,8 +4,8 @@
 #include "scripting/lua-bindings/modules/cc/Classes.h"
 
 #include "engine/base/Log.h"
-#include "engine/base/Properties.h"
-#include "engine/platform/Image.h"
+#include "engine/base/formats/Properties.h"
+#include "engine/platform/image/Image.h"
 #include "engine/renderer/shaders/GLProgramState.h"
 
 namespace veved2d {

@@ -6,7 +6,7 @@
 #include "scripting/lua-bindings/binder/LuaManualSupport.h"
 
 #include "engine/base/events/Touch.h"
-#include "engine/platform/GLView.h"
+#include "engine/platform/view/GLView.h"
 #include "engine/renderer/shaders/GLProgram.h"
 #include "engine/renderer/shaders/GLProgramState.h"
 #include "engine/renderer/textures/Texture2D.h"

@@ -7,7 +7,7 @@
 #include "scripting/lua-bindings/binder/LuaManualSupport.h"
 
 #include "engine/base/Log.h"
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/base/deprecated/__Bool.h"
 #include "engine/base/deprecated/__Dictionary.h"
 #include "engine/base/deprecated/__Integer.h"

@@ -1,7 +1,7 @@
 #include "scripting/lua-bindings/modules/cc/Catalogue.h"
 #include "scripting/lua-bindings/modules/cc/Classes.h"
 
-#include "engine/platform/Image.h"
+#include "engine/platform/image/Image.h"
 #include "engine/scene2d/sprites/PolygonInfo.h"
 #include "engine/scene2d/drawing/RenderTexture.h"
 #include "engine/scene2d/sprites/Sprite.h"

@@ -13,6 +13,7 @@
 #include "engine/scene2d/menus/Menu.h"
 #include "engine/scene2d/sprites/Sprite.h"
 #include "engine/scene2d/particles/ParticleSystem.h"
+#include "engine/scene2d/particles/ParticlesFromFile.h"
 #include "engine/scene2d/text/Label.h"
 #include "engine/scene2d/sprites/SpriteFrame.h"
 #include "engine/scene2d/sprites/SpriteFrameCache.h"

@@ -1,7 +1,7 @@
 #include "GuiGLSupport.h"
 
 #include "engine/extensions/GUI/ScrollView.h"
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/scene2d/nodes/Layer.h"
 
 namespace scrollview_clip_gl_test {

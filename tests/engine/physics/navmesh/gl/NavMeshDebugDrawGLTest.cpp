@@ -1,4 +1,4 @@
-#include "engine/base/Configuration.h"
+#include "engine/base/settings/Configuration.h"
 #include "engine/physics/navmesh/NavMesh.h"
 #include "engine/physics/navmesh/NavMeshAgent.h"
 #include "engine/physics/navmesh/NavMeshObstacle.h"

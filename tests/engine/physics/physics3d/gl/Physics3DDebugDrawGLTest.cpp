@@ -1,4 +1,4 @@
-#include "engine/base/Configuration.h"
+#include "engine/base/settings/Configuration.h"
 #include "engine/physics/physics3d/Physics3D.h"
 #include "engine/physics/physics3d/Physics3DComponent.h"
 #include "engine/physics/physics3d/Physics3DDebugDrawer.h"

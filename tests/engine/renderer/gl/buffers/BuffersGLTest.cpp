@@ -1,4 +1,4 @@
-#include "engine/base/Configuration.h"
+#include "engine/base/settings/Configuration.h"
 #include "engine/renderer/buffers/IndexBuffer.h"
 #include "engine/renderer/buffers/Primitive.h"
 #include "engine/renderer/commands/PrimitiveCommand.h"

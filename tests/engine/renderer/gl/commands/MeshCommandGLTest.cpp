@@ -1,4 +1,4 @@
-#include "engine/base/Configuration.h"
+#include "engine/base/settings/Configuration.h"
 #include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/materials/Material.h"
 #include "engine/renderer/commands/MeshCommand.h"

@@ -1,5 +1,5 @@
 #include "engine/base/Log.h"
-#include "engine/base/Properties.h"
+#include "engine/base/formats/Properties.h"
 #include "engine/renderer/shaders/GLProgram.h"
 #include "engine/renderer/shaders/GLProgramState.h"
 #include "engine/renderer/shaders/GLStateCache.h"

@@ -1,4 +1,4 @@
-#include "engine/base/Configuration.h"
+#include "engine/base/settings/Configuration.h"
 #include "engine/base/Director.h"
 #include "engine/renderer/shaders/GLProgramState.h"
 #include "engine/renderer/buffers/IndexBuffer.h"

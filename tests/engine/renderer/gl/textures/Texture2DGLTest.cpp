@@ -1,5 +1,5 @@
-#include "engine/base/Configuration.h"
-#include "engine/platform/Image.h"
+#include "engine/base/settings/Configuration.h"
+#include "engine/platform/image/Image.h"
 #include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/shaders/GLProgramCache.h"

@@ -1,4 +1,4 @@
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/commands/RenderQueue.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/StencilStateManager.h"

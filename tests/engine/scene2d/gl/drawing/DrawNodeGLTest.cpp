@@ -1,4 +1,4 @@
-#include "engine/base/Configuration.h"
+#include "engine/base/settings/Configuration.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene2d/drawing/DrawNode.h"
 #include "engine/scene2d/nodes/Scene.h"

@@ -1,4 +1,4 @@
-#include "engine/base/DeprecatedDraw.h"
+#include "engine/base/legacy/DeprecatedDraw.h"
 #include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/shaders/GLProgram.h"
 #include "engine/renderer/shaders/GLProgramCache.h"

@@ -1,6 +1,6 @@
-#include "engine/base/Base64.h"
+#include "engine/base/codecs/Base64.h"
 #include "engine/base/Utils.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/scene2d/nodes/Scene.h"
 #include "engine/scene2d/sprites/Sprite.h"
 #include "engine/scene2d/sprites/SpriteFrame.h"

@@ -1,5 +1,5 @@
 #include "engine/base/AutoreleasePool.h"
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/materials/RenderState.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene2d/grid/GridBase.h"

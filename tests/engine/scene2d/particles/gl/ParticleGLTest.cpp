@@ -1,5 +1,5 @@
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/Image.h"
+#include "engine/platform/files/FileUtils.h"
+#include "engine/platform/image/Image.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/renderer/textures/TextureAtlas.h"

@@ -1,6 +1,6 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/events/EventCustom.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/renderer/textures/TextureCache.h"
 #include "engine/scene2d/text/BMFontConfiguration.h"

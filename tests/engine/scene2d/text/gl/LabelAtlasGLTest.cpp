@@ -1,4 +1,4 @@
-#include "engine/platform/Image.h"
+#include "engine/platform/image/Image.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/renderer/textures/TextureAtlas.h"

@@ -4,7 +4,7 @@
 // tileset PNG of solid-coloured tiles in one row, and map text with CSV
 // layers.
 
-#include "engine/platform/Image.h"
+#include "engine/platform/image/Image.h"
 
 #include "support/TmxFixtures.h"
 

@@ -1,4 +1,4 @@
-#include "engine/platform/TGAlib.h"
+#include "engine/platform/image/TGAlib.h"
 #include "engine/renderer/textures/TextureAtlas.h"
 #include "engine/scene2d/nodes/Scene.h"
 #include "engine/scene2d/tilemap/TileMapAtlas.h"

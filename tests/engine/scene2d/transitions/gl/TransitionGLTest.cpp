@@ -1,6 +1,6 @@
 #include "TransitionTestSupport.h"
 
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/base/events/EventCustom.h"
 #include "engine/base/events/EventKeyboard.h"
 #include "engine/base/events/EventListenerCustom.h"

@@ -5,7 +5,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/events/EventDispatcher.h"
-#include "engine/platform/GLView.h"
+#include "engine/platform/view/GLView.h"
 #include "engine/scene2d/drawing/DrawNode.h"
 #include "engine/scene2d/nodes/Scene.h"
 #include "engine/scene2d/transitions/TransitionScene.h"

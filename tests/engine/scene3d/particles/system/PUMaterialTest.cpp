@@ -1,5 +1,5 @@
 #include "engine/base/AutoreleasePool.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/scene3d/particles/PUScriptTestSupport.h"
 #include "engine/scene3d/particles/script/PUMaterialTranslator.h"
 #include "engine/scene3d/particles/script/PUScriptCompiler.h"

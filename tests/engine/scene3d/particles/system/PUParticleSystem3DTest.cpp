@@ -1,6 +1,6 @@
 #include "engine/base/Director.h"
 #include "engine/base/events/EventDispatcher.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/scene3d/particles/Particle3DTestSupport.h"
 #include "engine/scene3d/particles/script/PUScriptCompiler.h"
 #include "engine/scene3d/particles/script/PUTranslateManager.h"

@@ -1,6 +1,6 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
-#include "engine/platform/GLViewImpl.h"
+#include "engine/platform/view/GLViewImpl.h"
 #include "engine/scene2d/nodes/Scene.h"
 #include "engine/ui/editbox/EditBox.h"
 #include "scripting/lua-engine/ToluaFix.h"

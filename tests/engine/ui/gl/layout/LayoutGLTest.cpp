@@ -1,7 +1,7 @@
 // The layout's background renderers, its stencil, its clone, and its
 // stencil and scissor clipping read back from the window.
 
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 #include "engine/scene2d/drawing/DrawNode.h"
 #include "engine/scene2d/nodes/Layer.h"
 #include "engine/scene2d/nodes/Scene.h"

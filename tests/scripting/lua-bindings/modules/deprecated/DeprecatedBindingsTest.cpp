@@ -1,4 +1,4 @@
-#include "engine/base/DeprecatedMatrix.h"
+#include "engine/base/legacy/DeprecatedMatrix.h"
 #include "engine/scene2d/nodes/Layer.h"
 #include "support/ManualBindingsHost.h"
 #include "support/LuaChunks.h"

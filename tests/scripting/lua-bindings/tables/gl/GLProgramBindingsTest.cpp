@@ -1,5 +1,5 @@
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/GL.h"
+#include "engine/platform/files/FileUtils.h"
+#include "engine/platform/view/GL.h"
 #include "engine/renderer/shaders/GLProgram.h"
 #include "engine/renderer/shaders/GLProgramCache.h"
 #include "engine/renderer/shaders/GLProgramState.h"

@@ -1,5 +1,5 @@
-#include "engine/base/Properties.h"
-#include "engine/platform/Image.h"
+#include "engine/base/formats/Properties.h"
+#include "engine/platform/image/Image.h"
 #include "engine/platform/ImageTestSupport.h"
 #include "support/LuaSceneFixture.h"
 

@@ -1,4 +1,4 @@
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/script/ScriptSupport.h"
 #include "engine/renderer/textures/TextureAtlas.h"
 #include "engine/renderer/TexturePNGFiles.h"
 #include "engine/scene2d/nodes/Scene.h"

@@ -1,6 +1,6 @@
 #include "engine/base/AutoreleasePool.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/Image.h"
+#include "engine/platform/files/FileUtils.h"
+#include "engine/platform/image/Image.h"
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/renderer/textures/TextureAtlas.h"
 #include "engine/renderer/textures/TextureCache.h"

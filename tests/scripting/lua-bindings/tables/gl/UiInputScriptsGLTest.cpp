@@ -1,5 +1,5 @@
-#include "engine/base/TextUtils.h"
-#include "engine/platform/GLViewImpl.h"
+#include "engine/base/text/TextUtils.h"
+#include "engine/platform/view/GLViewImpl.h"
 #include "engine/ui/gl/EditBoxTyping.h"
 #include "support/LuaWidgetFixture.h"
 

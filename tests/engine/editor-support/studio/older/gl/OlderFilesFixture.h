@@ -8,7 +8,7 @@
 #include "engine/editor-support/studio/older/GUIReader.h"
 #include "engine/editor-support/studio/older/SceneReader.h"
 #include "engine/editor-support/studio/triggers/TriggerMng.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/platform/ImageTestSupport.h"
 #include "engine/scene2d/sprites/SpriteFrameCache.h"
 #include "support/BinaryTreeWriter.h"

@@ -2,7 +2,7 @@
 
 #include "engine/editor-support/studio/format/CsbConverter.h"
 #include "engine/editor-support/studio/loader/CSLoader.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/scene2d/nodes/Scene.h"
 #include "engine/scene2d/sprites/SpriteFrameCache.h"
 #include "engine/ui/layout/Layout.h"

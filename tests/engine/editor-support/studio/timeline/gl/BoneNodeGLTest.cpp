@@ -1,6 +1,6 @@
 #include "TimelineNodesFixture.h"
 
-#include "engine/platform/GL.h"
+#include "engine/platform/view/GL.h"
 
 #include <climits>
 #include <cmath>

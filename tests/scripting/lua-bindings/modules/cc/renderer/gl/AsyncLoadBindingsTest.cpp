@@ -1,6 +1,6 @@
 #include "support/ManualBindingsHost.h"
 
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/files/FileUtils.h"
 #include "engine/renderer/TexturePNGFiles.h"
 #include "support/LuaSceneFixture.h"
 #include "support/TempDir.h"

@@ -6,7 +6,7 @@
 #include "engine/base/events/EventListenerKeyboard.h"
 #include "engine/base/events/EventListenerTouch.h"
 #include "engine/base/deprecated/__Dictionary.h"
-#include "engine/platform/GLViewImpl.h"
+#include "engine/platform/view/GLViewImpl.h"
 #include "engine/scene2d/nodes/Layer.h"
 #include "engine/scene2d/nodes/Scene.h"
 #include "support/LogCapture.h"
