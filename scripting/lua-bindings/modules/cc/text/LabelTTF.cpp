@@ -7,6 +7,7 @@
 #include "scripting/lua-bindings/binder/BinderLegacy.h"
 #include "scripting/lua-bindings/binder/BinderTexture.h"
 #include "scripting/lua-bindings/modules/cc/Classes.h"
+#include "scripting/lua-engine/LuaRecordConversions.h"
 
 VEVED_LUA_CLASS(veved2d::LabelTTF, "cc.LabelTTF")
 
