@@ -2,12 +2,52 @@
 
 #include "engine/base/ProcessEnd.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace veved2d {
 
+namespace {
+
+// Every set, for the reap at exit. Never destroyed.
+struct AllWorkerThreads {
+    std::mutex mutex;
+    std::vector<WorkerThreads*> sets;
+};
+
+AllWorkerThreads& allWorkerThreads()
+{
+    static AllWorkerThreads* all = new AllWorkerThreads();
+    return *all;
+}
+
+void reapAllAtExit()
+{
+    AllWorkerThreads& all = allWorkerThreads();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    for (WorkerThreads* threads : all.sets)
+        threads->reap();
+}
+
+} // namespace
+
+WorkerThreads::WorkerThreads()
+{
+    static const int atExit = std::atexit(reapAllAtExit);
+    (void)atExit;
+    AllWorkerThreads& all = allWorkerThreads();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    all.sets.push_back(this);
+}
+
 WorkerThreads::~WorkerThreads()
 {
+    {
+        AllWorkerThreads& all = allWorkerThreads();
+        std::lock_guard<std::mutex> lock(all.mutex);
+        all.sets.erase(std::remove(all.sets.begin(), all.sets.end(), this), all.sets.end());
+    }
     std::unique_lock<std::mutex> lock(_mutex);
     _ended.wait(lock, [this] {
         for (const Worker& worker : _workers)

@@ -12,10 +12,12 @@ namespace veved2d {
 
 // Threads that end on their own (a worker that leaves when its queue is
 // empty) and are still joined: a thread that returned is joined by the next
-// start or reap, and joinWithin waits for the rest. Nothing is detached.
+// start or reap, and joinWithin waits for the rest; at exit, what returned
+// is joined too (a process that ends without ProcessEnd). Nothing is
+// detached.
 class WorkerThreads {
 public:
-    WorkerThreads() = default;
+    WorkerThreads();
     // Joins every thread, without bound.
     ~WorkerThreads();
     WorkerThreads(const WorkerThreads&) = delete;
