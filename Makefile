@@ -130,7 +130,7 @@ TSAN_LINK  := -fsanitize=thread $(LINKER)
 # asset managers' downloads and unpacking, asynchronous 3D model loading
 # and the armature loader thread.
 TSAN_SELECT ?= test_client_kernel_net='*' test_client_kernel='QVKernel*:ClientKernel*:ClientSocket*' \
-	test_engine_base='*AsyncTaskPool*:SchedulerTest.MainThreadQueue*:SchedulerTest.RemovedQueued*:RefTest.*Threads*' \
+	test_engine_base='*AsyncTaskPool*:ProcessEnd*:WorkerThreads*:SchedulerTest.MainThreadQueue*:SchedulerTest.RemovedQueued*:RefTest.*Threads*' \
 	test_engine_platform='*FileUtilsAsync*' test_engine_renderer='*TextureCache*' \
 	test_engine_renderer_gl='*TextureCache*' test_engine_base_net='Console*' test_app_simulator='*PlayerTask*' \
 	test_engine_audio='*' test_engine_network='*' test_scripting_lua_bindings_manual_net='*' \
@@ -142,6 +142,8 @@ TSAN_SELECT ?= test_client_kernel_net='*' test_client_kernel='QVKernel*:ClientKe
 	test_scripting_lua_armature_gl='ArmatureLua.Async*' \
 	test_scripting_lua_generated_gl='Bindings3D.AnimationsCubeTexturesAndAsync*:Bindings3D.Models*' \
 	test_scripting_lua_extension_gl='AssetsManagerScripts.*'
+# The Lua projects that end the game while threads run (CTest names).
+TSAN_LUA ?= lua\.(EndDuringWork|OsExitAfterAWebSocket)
 TEST_ENV := xvfb-run -a -s "-noreset -screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null
 
 .PHONY: test-sanitize test-tsan clean-sanitize
@@ -169,7 +171,9 @@ test-tsan: deps
 	@cd $(TSAN_DIR)/tests && failed=0; for pick in $(TSAN_SELECT); do \
 		exe=$${pick%%=*}; filter=$${pick#*=}; \
 		$(TEST_ENV) $(TSAN_ENV) ./$$exe --gtest_filter="$$filter" --gtest_brief=1 || failed=1; \
-	done; exit $$failed
+	done; \
+	(cd .. && $(TEST_ENV) $(TSAN_ENV) ctest -R '$(TSAN_LUA)' --output-on-failure -j $(JOBS)) || failed=1; \
+	exit $$failed
 
 # The sanitizer build directories go with `make clean` too.
 clean: clean-sanitize

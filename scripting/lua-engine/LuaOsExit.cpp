@@ -1,6 +1,6 @@
 #include "scripting/lua-engine/LuaOsExit.h"
 
-#include "engine/network/WebSocket.h"
+#include "engine/base/ProcessEnd.h"
 
 #include <cstdlib>
 
@@ -11,7 +11,7 @@ namespace {
 int luaOsExit(lua_State* L)
 {
     const int status = luaL_optint(L, 1, EXIT_SUCCESS);
-    network::exitProcess(status);
+    ProcessEnd::exit(status);
 }
 
 } // namespace
