@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "app/SimulatorWin.h"
-#include "engine/base/ProcessEnd.h"
+#include "engine/base/process/ProcessEnd.h"
 
 int main(int argc, char** argv)
 {

@@ -3,8 +3,8 @@
 #include "client-kernel/KernelSettings.h"
 #include "client-kernel/QVKernel.h"
 #include "client-kernel/TCPSocket.h"
-#include "engine/base/ProcessEnd.h"
-#include "engine/base/WorkerThreads.h"
+#include "engine/base/process/ProcessEnd.h"
+#include "engine/base/process/WorkerThreads.h"
 
 #include <algorithm>
 #include <cerrno>

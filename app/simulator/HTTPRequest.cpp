@@ -8,7 +8,7 @@
 
 #include "app/simulator/PlayerProtocol.h"
 #include "engine/base/Director.h"
-#include "engine/base/ProcessEnd.h"
+#include "engine/base/process/ProcessEnd.h"
 #include "engine/base/Scheduler.h"
 
 namespace veved2d {

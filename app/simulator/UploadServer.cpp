@@ -25,7 +25,7 @@
 #include "engine/base/console/Console.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
-#include "engine/base/ProcessEnd.h"
+#include "engine/base/process/ProcessEnd.h"
 #include "engine/base/Scheduler.h"
 #include "engine/platform/files/FileUtils.h"
 #include "engine/platform/files/FileUtilsWin32.h"

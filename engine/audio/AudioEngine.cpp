@@ -6,7 +6,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/platform/files/FileUtils.h"
-#include "engine/base/ProcessEnd.h"
+#include "engine/base/process/ProcessEnd.h"
 
 #include <algorithm>
 #include <new>

@@ -2,7 +2,7 @@
 
 #include "engine/audio/MciSoundPlayer.h"
 #include "engine/platform/files/FileUtils.h"
-#include "engine/base/ProcessEnd.h"
+#include "engine/base/process/ProcessEnd.h"
 
 #include <map>
 #include <memory>

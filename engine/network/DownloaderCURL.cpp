@@ -1,11 +1,11 @@
 #include "engine/network/DownloaderCURL.h"
 
 #include "engine/base/Director.h"
-#include "engine/base/ProcessEnd.h"
+#include "engine/base/process/ProcessEnd.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/settings/SettingsFile.h"
 #include "engine/platform/files/FileUtils.h"
-#include "engine/base/WorkerThreads.h"
+#include "engine/base/process/WorkerThreads.h"
 
 #include "VevedBuildSettings.h"
 

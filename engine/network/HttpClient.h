@@ -2,7 +2,7 @@
 
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
-#include "engine/base/WorkerThreads.h"
+#include "engine/base/process/WorkerThreads.h"
 
 #include <cstddef>
 #include <deque>

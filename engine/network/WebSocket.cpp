@@ -2,7 +2,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
-#include "engine/base/ProcessEnd.h"
+#include "engine/base/process/ProcessEnd.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/base/events/EventListenerCustom.h"

@@ -5,8 +5,8 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/platform/view/GLView.h"
-#include "engine/base/ProcessEnd.h"
-#include "engine/base/WorkerThreads.h"
+#include "engine/base/process/ProcessEnd.h"
+#include "engine/base/process/WorkerThreads.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

@@ -1,6 +1,6 @@
 #include "scripting/lua-engine/LuaOsExit.h"
 
-#include "engine/base/ProcessEnd.h"
+#include "engine/base/process/ProcessEnd.h"
 
 #include <cstdlib>
 

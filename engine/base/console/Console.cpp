@@ -1,7 +1,7 @@
 #include "engine/base/console/Console.h"
 
 #include "engine/base/Log.h"
-#include "engine/base/ProcessEnd.h"
+#include "engine/base/process/ProcessEnd.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>

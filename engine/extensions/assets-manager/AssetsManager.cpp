@@ -2,10 +2,10 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
-#include "engine/base/ProcessEnd.h"
+#include "engine/base/process/ProcessEnd.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/settings/UserDefault.h"
-#include "engine/base/WorkerThreads.h"
+#include "engine/base/process/WorkerThreads.h"
 #include "engine/extensions/assets-manager/AssetPaths.h"
 #include "engine/extensions/assets-manager/ZipExtract.h"
 #include "engine/network/Downloader.h"

@@ -3,7 +3,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/formats/NinePatchImageParser.h"
-#include "engine/base/ProcessEnd.h"
+#include "engine/base/process/ProcessEnd.h"
 #include "engine/base/Scheduler.h"
 #include "engine/platform/files/FileUtils.h"
 

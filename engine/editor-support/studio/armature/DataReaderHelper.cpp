@@ -1,7 +1,7 @@
 #include "engine/editor-support/studio/armature/DataReaderHelper.h"
 
 #include "engine/base/Director.h"
-#include "engine/base/ProcessEnd.h"
+#include "engine/base/process/ProcessEnd.h"
 #include "engine/editor-support/studio/armature/ArmatureDataManager.h"
 #include "engine/platform/files/FileUtils.h"
 

@@ -1,4 +1,4 @@
-#include "engine/base/AsyncTaskPool.h"
+#include "engine/base/process/AsyncTaskPool.h"
 #include "engine/renderer/shaders/GLProgramState.h"
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/scene3d/skeleton/AttachNode.h"

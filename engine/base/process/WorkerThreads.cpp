@@ -1,6 +1,6 @@
-#include "engine/base/WorkerThreads.h"
+#include "engine/base/process/WorkerThreads.h"
 
-#include "engine/base/ProcessEnd.h"
+#include "engine/base/process/ProcessEnd.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,8 +1,8 @@
-#include "engine/base/AsyncTaskPool.h"
+#include "engine/base/process/AsyncTaskPool.h"
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
-#include "engine/base/ProcessEnd.h"
+#include "engine/base/process/ProcessEnd.h"
 #include "engine/base/Scheduler.h"
 
 #include <utility>

@@ -1,5 +1,5 @@
-#include "engine/base/ProcessEnd.h"
-#include "engine/base/WorkerThreads.h"
+#include "engine/base/process/ProcessEnd.h"
+#include "engine/base/process/WorkerThreads.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

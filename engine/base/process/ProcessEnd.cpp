@@ -1,4 +1,4 @@
-#include "engine/base/ProcessEnd.h"
+#include "engine/base/process/ProcessEnd.h"
 
 #include "engine/base/Log.h"
 
