@@ -4,7 +4,7 @@
 #   Builds every *.cpp / *.c directly inside the calling folder into the OBJECT
 #   library <name>; with RECURSE, those of its subfolders too, but for a
 #   subfolder with a CMakeLists.txt of its own (a module of its own). Sources
-#   and headers are included from the repository root ("engine/base/XRef.h").
+#   and headers are included from the repository root ("engine/base/Ref.h").
 #
 # veved_finish_modules()
 #   After all modules: makes `veved_core`, a static archive of every module's
@@ -41,7 +41,7 @@ else()
 endif()
 set(VEVED_PCH_STD <algorithm> <cmath> <cstdint> <cstdlib> <cstring> <functional> <map> <memory>
   <mutex> <set> <sstream> <string> <unordered_map> <utility> <vector>)
-set(VEVED_PCH_ENGINE [["engine/base/XRef.h"]] [["engine/base/Log.h"]] [["engine/base/Director.h"]]
+set(VEVED_PCH_ENGINE [["engine/base/Ref.h"]] [["engine/base/Log.h"]] [["engine/base/Director.h"]]
   [["engine/scene2d/Node.h"]] [["engine/platform/FileUtils.h"]])
 set(VEVED_PCH_TESTS <gtest/gtest.h> <chrono> <fstream> <limits> <thread>
   [["engine/base/AutoreleasePool.h"]] [["engine/base/events/EventDispatcher.h"]]
