@@ -37,6 +37,10 @@ def flags_of(build_dir):
                 i += 1
             elif w.startswith(("-I", "-D", "-std=")):
                 take = [w]
+            # The precompiled headers' -include would give every header
+            # what they hold.
+            if take and take[0] == "-include" and take[1].endswith("cmake_pch.hxx"):
+                take = None
             if take and tuple(take) not in seen and not take[-1].startswith("VEVED_TEST_FIXTURES"):
                 seen.add(tuple(take))
                 flags += take
