@@ -366,8 +366,9 @@ TEST_F(Physics3DTest, ConstraintsLeaveTheWorldWithTheirBody)
         case Destroy:
         case DestroyUnlisted: own->release(); own = nullptr; break;
         }
-        if (own)
+        if (own) {
             EXPECT_EQ(WorldPeek::bt(own)->getNumConstraints(), 0) << way;
+        }
         EXPECT_EQ(WorldPeek::bt(next)->getNumConstraints(), 0) << way;
         EXPECT_EQ(a->getConstraintCount(), 0u) << way;
         EXPECT_EQ(b->getConstraintCount(), 0u) << way;

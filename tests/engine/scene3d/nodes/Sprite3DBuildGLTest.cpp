@@ -222,8 +222,9 @@ TEST_F(Sprite3DBuildGL, ACallbackMayDropItsSpriteAndTheCacheAndLoadAgain)
     for (const bool cached : {false, true}) {
         SCOPED_TRACE(cached ? "cached" : "loaded on the worker");
         Sprite3DCache::destroyInstance();
-        if (cached)
+        if (cached) {
             ASSERT_NE(Sprite3D::create(path), nullptr);
+        }
         int calls = 0, again = 0;
         Sprite3D::createAsync(
             path,
