@@ -217,7 +217,7 @@ bench: deps
 		-DVEVED_BUILD_BENCH=ON -DVEVED_BUILD_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS=$(LINKER) >/dev/null
 	@cmake --build $(BENCH_DIR) -j $(JOBS)
 	@run='for b in $(BENCH_DIR)/bench/bench_*; do [ "$${b##*/}" != bench_SpriteBench ] && [ -x "$$b" ] && "$$b"; done; \
-		bash bench/lua-bunnymark/run.sh $(BENCH_DIR); true'; \
+		bash bench/lua-bunnymark/run.sh $(BENCH_DIR); bash bench/lua-physmark/run.sh $(BENCH_DIR); true'; \
 	if [ -n "$$DISPLAY" ]; then sh -c "$$run"; \
 	else xvfb-run -a -s "-noreset -screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null sh -c "$$run"; fi
 

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace veved2d {
 
@@ -72,6 +73,10 @@ struct PhysicsWorldCallbacks {
             static_cast<PhysicsWorld*>(data)->handleContactPostSolve(*contact);
     }
 
+    // Installed instead of the two above while no contact listener exists.
+    static cpBool solveUnheard(cpArbiter*, cpSpace*, cpDataPointer) { return cpTrue; }
+    static void postSolveUnheard(cpArbiter*, cpSpace*, cpDataPointer) {}
+
     static void separate(cpArbiter* arbiter, cpSpace*, cpDataPointer data)
     {
         auto* contact = static_cast<PhysicsContact*>(cpArbiterGetUserData(arbiter));
@@ -110,8 +115,8 @@ bool PhysicsWorld::init()
     cpCollisionHandler* handler = cpSpaceAddDefaultCollisionHandler(_cpSpace);
     handler->userData = this;
     handler->beginFunc = PhysicsWorldCallbacks::begin;
-    handler->preSolveFunc = PhysicsWorldCallbacks::preSolve;
-    handler->postSolveFunc = PhysicsWorldCallbacks::postSolve;
+    handler->preSolveFunc = PhysicsWorldCallbacks::solveUnheard;
+    handler->postSolveFunc = PhysicsWorldCallbacks::postSolveUnheard;
     handler->separateFunc = PhysicsWorldCallbacks::separate;
     return true;
 }
@@ -255,8 +260,24 @@ void PhysicsWorld::settleAfterLockedCall()
         flushPendingBodies();
 }
 
+void PhysicsWorld::placeSolveCallbacks()
+{
+    // Without a listener the pre- and post-solve dispatches reach no one, and
+    // no handler runs in the step that could add one before they happen.
+    static const std::string contactEvent = PhysicsContact::PHYSICSCONTACT_EVENT_NAME;
+    EventDispatcher* dispatcher = _eventDispatcher;
+    const bool heard = dispatcher && dispatcher->hasEventListener(contactEvent);
+    if (heard == _solveCallbacksPlaced)
+        return;
+    _solveCallbacksPlaced = heard;
+    cpCollisionHandler* handler = cpSpaceAddDefaultCollisionHandler(_cpSpace);
+    handler->preSolveFunc = heard ? PhysicsWorldCallbacks::preSolve : PhysicsWorldCallbacks::solveUnheard;
+    handler->postSolveFunc = heard ? PhysicsWorldCallbacks::postSolve : PhysicsWorldCallbacks::postSolveUnheard;
+}
+
 void PhysicsWorld::stepSpace(float delta)
 {
+    placeSolveCallbacks();
     cpSpaceStep(_cpSpace, delta);
     settleAfterLockedCall();
 }

@@ -134,6 +134,9 @@ protected:
     void syncNodesToBodies(Node* node, const Mat4& parentTransform, float scaleX, float scaleY, float rotation);
     void syncBodiesToNodes(Node* node, const Mat4& parentTransform, float rotation);
     void stepSpace(float delta);
+    // The pre- and post-solve callbacks are in the space only while the
+    // scene's dispatcher has a contact listener; checked before each step.
+    void placeSolveCallbacks();
     void runUnlockedChanges();
     // After a step or a query: its callbacks' changes, then the bodies they
     // added or removed.
@@ -176,6 +179,7 @@ protected:
     // Changes that waited for the space to unlock.
     std::vector<std::function<void()>> _unlockedChanges;
     bool _destroying = false;
+    bool _solveCallbacksPlaced = false;
 };
 
 } // namespace veved2d

@@ -277,6 +277,49 @@ TEST_F(PhysicsTest, ContactWithoutNotificationStillCollides)
     scene->getEventDispatcher()->removeEventListener(listener);
 }
 
+// A box resting on a floor keeps one contact: its solve stages reach a
+// listener added after the contact began, and one added from a handler at
+// the next step; none after the listeners are gone.
+TEST_F(PhysicsTest, SolveStagesFollowListenersAddedAndRemoved)
+{
+    world->setGravity(Vec2(0, -100));
+    PhysicsBody* floor = PhysicsBody::createEdgeSegment(Vec2(-100, 0), Vec2(100, 0));
+    PhysicsBody* box = PhysicsBody::createBox(Size(10, 10));
+    nodeWith(floor);
+    nodeWith(box, Vec2(0, 5));
+    floor->setContactTestBitmask(-1);
+    box->setContactTestBitmask(-1);
+    frame(0.02f);
+    frame(0.02f);
+
+    int pre = 0, post = 0, lateSolves = 0;
+    EventDispatcher* dispatcher = scene->getEventDispatcher();
+    auto* late = EventListenerPhysicsContact::create();
+    late->onContactPreSolve = [&](PhysicsContact&, PhysicsContactPreSolve&) { return ++lateSolves, true; };
+    auto* listener = EventListenerPhysicsContact::create();
+    listener->onContactPreSolve = [&](PhysicsContact&, PhysicsContactPreSolve&) {
+        if (++pre == 1)
+            dispatcher->addEventListenerWithFixedPriority(late, 2);
+        return true;
+    };
+    listener->onContactPostSolve = [&](PhysicsContact&, const PhysicsContactPostSolve&) { ++post; };
+    dispatcher->addEventListenerWithFixedPriority(listener, 1);
+    frame(0.02f);
+    EXPECT_EQ(pre, 1);
+    EXPECT_EQ(post, 1);
+    frame(0.02f);
+    EXPECT_EQ(pre, 2);
+    EXPECT_EQ(lateSolves, 1);
+
+    dispatcher->removeEventListener(listener);
+    dispatcher->removeEventListener(late);
+    frame(0.02f);
+    EXPECT_EQ(pre, 2);
+    EXPECT_EQ(post, 2);
+    EXPECT_EQ(lateSolves, 1);
+    EXPECT_NEAR(box->getPosition().y, 5.0f, 1.0f);
+}
+
 TEST_F(PhysicsTest, ListenerCalledLastDecides)
 {
     PhysicsBody* a = PhysicsBody::createCircle(10);
