@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 #include "engine/platform/Image.h"
 #include "engine/renderer/textures/Texture2D.h"
 
@@ -126,7 +127,7 @@ protected:
     int _asyncRefCount = 0;
     // The scheduler that runs the delivery callback (retained while it
     // does).
-    Scheduler* _deliveryScheduler = nullptr;
+    Retained<Scheduler> _deliveryScheduler;
     TextureMap _textures;
 };
 
