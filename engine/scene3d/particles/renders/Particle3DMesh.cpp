@@ -44,6 +44,8 @@ bool visitingCameraWorld(Mat4* cameraWorld)
     return true;
 }
 
+Particle3DMesh::Particle3DMesh() = default;
+
 Particle3DMesh::~Particle3DMesh()
 {
     releaseBuffers();

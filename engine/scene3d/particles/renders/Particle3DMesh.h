@@ -46,7 +46,8 @@ bool visitingCameraWorld(Mat4* cameraWorld);
 // vertex and index buffer and the one mesh command that draws them.
 class Particle3DMesh {
 public:
-    Particle3DMesh() = default;
+    // Out of line: what it holds is complete only there.
+    Particle3DMesh();
     ~Particle3DMesh();
     Particle3DMesh(const Particle3DMesh&) = delete;
     Particle3DMesh& operator=(const Particle3DMesh&) = delete;
