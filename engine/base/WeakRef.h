@@ -1,17 +1,8 @@
 #pragma once
 
-// Weak links to engine objects, and the rule for object-typed members.
-//
-// Every member that points at a Ref is one of three kinds:
-// - owned: retained when set, released when replaced and in the destructor
-//   (replaceRetained, releaseAndClear in Ref.h);
-// - weak: a WeakRef<T>, which reads as the object while it lives and as null
-//   once it is destroyed. Used for every link that does not own: observers,
-//   back links to an object that is not the scene-graph parent, and the
-//   child-to-parent side of what would otherwise be an ownership cycle;
-// - plain: only where ownership makes it safe, with a comment saying why
-//   (a node's _parent, kept by the parent's child list).
-// A setter that keeps an object is owned or weak, never plain.
+// Weak links to engine objects: the weak kind of object link. The three
+// kinds every object-typed member is declared as are in ARCHITECTURE.md's
+// "Object ownership"; Retained.h has the owned one.
 //
 // Threads: weak links are made, copied, read and dropped on the main thread,
 // where objects are destroyed and their links cleared. A worker thread may
@@ -55,9 +46,9 @@ private:
 
     friend class Ref;
 
-    // Plain, and what the mechanism rests on: the object clears _target
-    // before it goes, and a link leaves its object's list (_prev, _next)
-    // when it goes or points elsewhere.
+    // Plain: what the mechanism rests on. The object clears _target before
+    // it goes, and a link leaves its object's list (_prev, _next) when it
+    // goes or points elsewhere.
     Ref* _target = nullptr;
     WeakLink* _prev = nullptr;
     WeakLink* _next = nullptr;

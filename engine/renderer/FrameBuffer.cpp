@@ -56,8 +56,7 @@ RenderTarget::RenderTarget(unsigned int width, unsigned int height)
 
 RenderTarget::~RenderTarget()
 {
-    if (_texture)
-        _texture->release();
+    _texture.reset();
 }
 
 bool RenderTarget::init(Texture2D::PixelFormat format)
@@ -71,7 +70,7 @@ bool RenderTarget::init(Texture2D::PixelFormat format)
         texture->release();
         return false;
     }
-    _texture = texture;
+    _texture.adopt(texture);
     return true;
 }
 
@@ -137,10 +136,8 @@ FrameBuffer::FrameBuffer(uint8_t fid, unsigned int width, unsigned int height)
 
 FrameBuffer::~FrameBuffer()
 {
-    if (_rt)
-        _rt->release();
-    if (_rtDepthStencil)
-        _rtDepthStencil->release();
+    _rt.reset();
+    _rtDepthStencil.reset();
     // The default frame buffer belongs to the view.
     if (!_isDefault && _fbo)
         glDeleteFramebuffers(1, &_fbo);
@@ -235,9 +232,6 @@ void FrameBuffer::attachRenderTarget(RenderTargetBase* renderTarget)
         return;
     if (renderTarget->getWidth() != _width || renderTarget->getHeight() != _height)
         return;
-    renderTarget->retain();
-    if (_rt)
-        _rt->release();
     _rt = renderTarget;
     _fboBindingDirty = true;
 }
@@ -248,7 +242,7 @@ void FrameBuffer::attachDepthStencilTarget(RenderTargetDepthStencil* renderTarge
         return;
     if (renderTarget && (renderTarget->getWidth() != _width || renderTarget->getHeight() != _height))
         return;
-    replaceRetained(_rtDepthStencil, renderTarget);
+    _rtDepthStencil = renderTarget;
     _fboBindingDirty = true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 #include "engine/base/math/Color.h"
 #include "engine/renderer/textures/Texture2D.h"
 
@@ -64,13 +65,13 @@ public:
 
     ~RenderTarget() override;
 
-    Texture2D* getTexture() const override { return _texture; }
+    Texture2D* getTexture() const override { return _texture.get(); }
 
 protected:
     RenderTarget(unsigned int width, unsigned int height);
     bool init(Texture2D::PixelFormat format);
 
-    Texture2D* _texture = nullptr;
+    Retained<Texture2D> _texture;
 };
 
 // A colour attachment backed by a GL_RGBA4 render buffer.
@@ -143,8 +144,8 @@ public:
 
     uint32_t getFBO() const { return _fbo; }
     uint8_t getFID() const { return _fid; }
-    RenderTargetBase* getRenderTarget() const { return _rt; }
-    RenderTargetDepthStencil* getDepthStencilTarget() const { return _rtDepthStencil; }
+    RenderTargetBase* getRenderTarget() const { return _rt.get(); }
+    RenderTargetDepthStencil* getDepthStencilTarget() const { return _rtDepthStencil.get(); }
     bool isDefaultFBO() const { return _isDefault; }
     unsigned int getWidth() const { return _width; }
     unsigned int getHeight() const { return _height; }
@@ -165,8 +166,8 @@ protected:
     int8_t _clearStencil = 0;
     unsigned int _width = 0;
     unsigned int _height = 0;
-    RenderTargetBase* _rt = nullptr;
-    RenderTargetDepthStencil* _rtDepthStencil = nullptr;
+    Retained<RenderTargetBase> _rt;
+    Retained<RenderTargetDepthStencil> _rtDepthStencil;
     bool _isDefault = false;
 
     static std::set<FrameBuffer*> _frameBuffers;

@@ -39,35 +39,37 @@ struct LuaArmatureWrapperEventData {  // 35
     // (the load progress).
     void* eventData;
 };
+// The event records below live for the one script call they are handed to,
+// while the caller keeps their objects.
 struct LuaArmatureMovementEventData {
-    Ref* objTarget;
+    Ref* objTarget; // Plain: for the call
     int movementType;
     std::string movementID;
 };
 struct LuaArmatureFrameEventData {
-    Ref* objTarget;
+    Ref* objTarget; // Plain: for the call
     std::string frameEventName;
     int originFrameIndex;
     int currentFrameIndex;
 };
 struct LuaEventAccelerationData {  // 36
     const Acceleration* acc;
-    Ref* event;
+    Ref* event; // Plain: for the call
 };
 struct LuaEventKeyboardData {  // 38, 39
     int keyCode;
-    Ref* event;
+    Ref* event; // Plain: for the call
 };
 struct LuaEventTouchData {  // 40 to 43
-    Ref* touch;
-    Ref* event;
+    Ref* touch; // Plain: for the call
+    Ref* event; // Plain: for the call
 };
 struct LuaEventTouchesData {  // 44 to 47
-    const std::vector<Touch*>* touches;
-    Ref* event;
+    const std::vector<Touch*>* touches; // Plain: for the call
+    Ref* event; // Plain: for the call
 };
 struct LuaEventMouseData {  // 48 to 51
-    Ref* event;
+    Ref* event; // Plain: for the call
 };
 
 class LuaEngine : public ScriptEngineProtocol {

@@ -34,15 +34,12 @@ void NotificationObserver::performSelector(Ref* sender)
 }
 
 __NotificationCenter::__NotificationCenter()
-    : _observers(new __Array(3))
-    , _scriptHandler(0)
+    : _scriptHandler(0)
 {
+    _observers.adopt(new __Array(3));
 }
 
-__NotificationCenter::~__NotificationCenter()
-{
-    _observers->release();
-}
+__NotificationCenter::~__NotificationCenter() = default;
 
 __NotificationCenter* __NotificationCenter::getInstance()
 {
@@ -62,7 +59,7 @@ void __NotificationCenter::destroyInstance()
 bool __NotificationCenter::observerExisted(Ref* target, const std::string& name, Ref* sender) const
 {
     for (int i = 0; i < _observers->count(); ++i) {
-        NotificationObserver* observer = notification_detail::observerAt(_observers, i);
+        NotificationObserver* observer = notification_detail::observerAt(_observers.get(), i);
         if (observer->getName() == name && observer->getTarget() == target && observer->getSender() == sender)
             return true;
     }
@@ -81,7 +78,7 @@ void __NotificationCenter::addObserver(Ref* target, SEL_CallFuncO selector, cons
 void __NotificationCenter::removeObserver(Ref* target, const std::string& name)
 {
     for (int i = 0; i < _observers->count(); ++i) {
-        NotificationObserver* observer = notification_detail::observerAt(_observers, i);
+        NotificationObserver* observer = notification_detail::observerAt(_observers.get(), i);
         if (observer->getName() == name && observer->getTarget() == target) {
             _observers->removeObject(observer);
             return;
@@ -93,7 +90,7 @@ int __NotificationCenter::removeAllObservers(Ref* target)
 {
     __Array* toRemove = __Array::create();
     for (int i = 0; i < _observers->count(); ++i) {
-        NotificationObserver* observer = notification_detail::observerAt(_observers, i);
+        NotificationObserver* observer = notification_detail::observerAt(_observers.get(), i);
         if (observer->getTarget() == target)
             toRemove->addObject(observer);
     }
@@ -114,7 +111,7 @@ void __NotificationCenter::registerScriptObserver(Ref* target, int handler, cons
 void __NotificationCenter::unregisterScriptObserver(Ref* target, const std::string& name)
 {
     for (int i = _observers->count() - 1; i >= 0; --i) {
-        NotificationObserver* observer = notification_detail::observerAt(_observers, i);
+        NotificationObserver* observer = notification_detail::observerAt(_observers.get(), i);
         if (observer->getName() == name && observer->getTarget() == target)
             _observers->removeObjectAtIndex(i);
     }
@@ -131,7 +128,7 @@ void __NotificationCenter::postNotification(const std::string& name, Ref* sender
     // the centre itself stays alive should a callback destroy the instance.
     retain();
     __Array* snapshot = __Array::createWithCapacity(_observers->count());
-    snapshot->addObjectsFromArray(_observers);
+    snapshot->addObjectsFromArray(_observers.get());
     for (int i = 0; i < snapshot->count(); ++i) {
         NotificationObserver* observer = notification_detail::observerAt(snapshot, i);
         if (observer->getName() != name)
@@ -153,7 +150,7 @@ int __NotificationCenter::getObserverHandlerByName(const std::string& name)
     if (name.empty())
         return 0;
     for (int i = 0; i < _observers->count(); ++i) {
-        NotificationObserver* observer = notification_detail::observerAt(_observers, i);
+        NotificationObserver* observer = notification_detail::observerAt(_observers.get(), i);
         if (observer->getName() == name)
             return observer->getHandler();
     }

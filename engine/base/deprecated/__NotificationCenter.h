@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 
 #include <string>
 
@@ -73,7 +74,7 @@ public:
 private:
     bool observerExisted(Ref* target, const std::string& name, Ref* sender) const;
 
-    __Array* _observers;
+    Retained<__Array> _observers;
     int _scriptHandler;
 };
 

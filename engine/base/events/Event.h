@@ -38,6 +38,7 @@ public:
 protected:
     Type _type;
     bool _isStopped;
+    // Plain: the node whose listener the dispatcher is calling, for that call.
     Node* _currentTarget;
 };
 

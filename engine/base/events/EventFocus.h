@@ -18,7 +18,9 @@ public:
     ui::Widget* getWidgetGetFocus() const { return _widgetGetFocus; }
 
 private:
+    // Plain: an event record, made and dispatched in one call by the widget that changes the focus.
     ui::Widget* _widgetGetFocus;
+    // Plain: as above.
     ui::Widget* _widgetLoseFocus;
 };
 

@@ -69,6 +69,8 @@ protected:
     ListenerID _listenerID;
     bool _isRegistered;
     int _fixedPriority;
+    // Plain: the node this listener is attached to; a node removes its listeners before it goes (Node's
+    // destructor).
     Node* _node;
     bool _paused;
     bool _isEnabled;

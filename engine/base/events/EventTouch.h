@@ -34,6 +34,7 @@ public:
 
 private:
     EventCode _eventCode;
+    // Plain: the view's touches of one dispatch, which the view keeps until the dispatch returns.
     std::vector<Touch*> _touches;
 };
 

@@ -57,8 +57,8 @@ protected:
     struct AsyncTaskCallBack {
         TaskCallBack callback;
         void* callbackParam;
-        // Taken on the queuing thread; the director joins the workers
-        // before it releases its scheduler.
+        // Plain: taken on the queuing thread; the director joins the
+        // workers before it releases its scheduler.
         Scheduler* scheduler;
     };
 

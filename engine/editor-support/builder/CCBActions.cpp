@@ -26,7 +26,7 @@ CCBEaseInstant* CCBEaseInstant::reverse() const
 
 CCBEaseInstant* CCBEaseInstant::clone() const
 {
-    return create(_inner);
+    return create(_inner.get());
 }
 
 void CCBEaseInstant::update(float dt)
@@ -78,13 +78,13 @@ CCBSetSpriteFrame* CCBSetSpriteFrame::create(veved2d::SpriteFrame* spriteFrame)
 
 bool CCBSetSpriteFrame::initWithSpriteFrame(veved2d::SpriteFrame* spriteFrame)
 {
-    veved2d::replaceRetained(_spriteFrame, spriteFrame);
+    _spriteFrame = spriteFrame;
     return true;
 }
 
 CCBSetSpriteFrame::~CCBSetSpriteFrame()
 {
-    veved2d::releaseAndClear(_spriteFrame);
+    _spriteFrame.reset();
 }
 
 void CCBSetSpriteFrame::update(float time)
@@ -93,17 +93,17 @@ void CCBSetSpriteFrame::update(float time)
     if (!_spriteFrame)
         return;
     if (auto* sprite = dynamic_cast<veved2d::Sprite*>(_target.get()))
-        sprite->setSpriteFrame(_spriteFrame);
+        sprite->setSpriteFrame(_spriteFrame.get());
 }
 
 CCBSetSpriteFrame* CCBSetSpriteFrame::reverse() const
 {
-    return create(_spriteFrame);
+    return create(_spriteFrame.get());
 }
 
 CCBSetSpriteFrame* CCBSetSpriteFrame::clone() const
 {
-    return create(_spriteFrame);
+    return create(_spriteFrame.get());
 }
 
 // CCBSoundEffect

@@ -4,6 +4,7 @@
 // to the end of its inner action, rotations that never take the shorter
 // way, and instant sprite-frame and sound actions.
 
+#include "engine/base/Retained.h"
 #include "engine/scene2d/actions/Action.h"
 #include "engine/scene2d/actions/ActionEase.h"
 
@@ -97,7 +98,7 @@ public:
     CCBSetSpriteFrame* clone() const override;
 
 private:
-    veved2d::SpriteFrame* _spriteFrame = nullptr;
+    veved2d::Retained<veved2d::SpriteFrame> _spriteFrame;
 };
 
 // Plays its sound once through the simple audio engine.

@@ -87,7 +87,7 @@ CCBAnimationManager::~CCBAnimationManager()
     for (auto& node : _objects)
         for (auto& entry : node.second)
             veved2d::releaseAndClear(entry.second);
-    veved2d::releaseAndClear(_completedCallbackTarget);
+    _completedCallbackTarget.reset();
 }
 
 bool CCBAnimationManager::init()
@@ -295,7 +295,7 @@ float CCBAnimationManager::getSequenceDuration(const char* sequenceName) const
 
 void CCBAnimationManager::setCompletedCallback(veved2d::Ref* target, CompletedHandler callback)
 {
-    veved2d::replaceRetained(_completedCallbackTarget, target);
+    _completedCallbackTarget = target;
     _completedCallback = callback;
 }
 
@@ -676,7 +676,7 @@ void CCBAnimationManager::onSequenceCompleted()
     if (_delegate)
         _delegate->animationSequenceCompleted(runningSequenceName.c_str());
     if (_completedCallbackTarget && _completedCallback)
-        (_completedCallbackTarget->*_completedCallback)();
+        (_completedCallbackTarget.get()->*_completedCallback)();
     release();
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/base/Map.h"
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 #include "engine/base/Value.h"
 #include "engine/base/Vector.h"
 #include "engine/base/WeakRef.h"
@@ -169,7 +170,7 @@ private:
     std::string _documentControllerName;
     std::string _lastCompletedSequenceName;
     CompletedHandler _completedCallback = nullptr;
-    veved2d::Ref* _completedCallbackTarget = nullptr;
+    veved2d::Retained<veved2d::Ref> _completedCallbackTarget;
     std::unordered_map<veved2d::Node*, int> _links;
 };
 

@@ -88,7 +88,7 @@ CCBReader::CCBReader(NodeLoaderLibrary* nodeLoaderLibrary, CCBMemberVariableAssi
     , _memberVariableAssigner(memberVariableAssigner)
     , _selectorResolver(selectorResolver)
 {
-    veved2d::replaceRetained(_nodeLoaderLibrary, nodeLoaderLibrary);
+    _nodeLoaderLibrary = nodeLoaderLibrary;
     init();
 }
 
@@ -96,7 +96,7 @@ CCBReader::CCBReader(CCBReader* ccbReader)
 {
     if (ccbReader) {
         _loadedSpriteSheets = ccbReader->_loadedSpriteSheets;
-        veved2d::replaceRetained(_nodeLoaderLibrary, ccbReader->_nodeLoaderLibrary);
+        _nodeLoaderLibrary = ccbReader->_nodeLoaderLibrary.get();
         _memberVariableAssigner = ccbReader->_memberVariableAssigner;
         _selectorResolver = ccbReader->_selectorResolver;
         _nodeLoaderListener = ccbReader->_nodeLoaderListener;
@@ -115,8 +115,8 @@ CCBReader::CCBReader()
 
 CCBReader::~CCBReader()
 {
-    veved2d::releaseAndClear(_owner);
-    veved2d::releaseAndClear(_nodeLoaderLibrary);
+    _owner.reset();
+    _nodeLoaderLibrary.reset();
     _ownerOutletNames.clear();
     _ownerCallbackNames.clear();
     _stringCache.clear();
@@ -135,7 +135,7 @@ bool CCBReader::init()
 
 void CCBReader::setAnimationManager(CCBAnimationManager* animationManager)
 {
-    veved2d::replaceRetained(_animationManager, animationManager);
+    _animationManager = animationManager;
 }
 
 float CCBReader::getResolutionScale()
@@ -213,7 +213,7 @@ Node* CCBReader::readOwnDocument(std::shared_ptr<veved2d::Data> data, veved2d::R
 {
     setDocument(std::move(data), owner);
     _animationManager->setRootContainerSize(parentSize);
-    _animationManager->setOwner(_owner);
+    _animationManager->setOwner(_owner.get());
 
     auto map = std::make_shared<CCBAnimationManagerMap>();
     Node* root = readDocument(true, map);
@@ -263,7 +263,7 @@ void CCBReader::setDocument(std::shared_ptr<veved2d::Data> data, veved2d::Ref* o
     _currentBit = 0;
     _corrupt = false;
     _stringCache.clear();
-    veved2d::replaceRetained(_owner, owner);
+    _owner = owner;
 }
 
 Node* CCBReader::readDocument(bool cleanUp, CCBAnimationManagerMapPtr am)
@@ -284,7 +284,7 @@ Node* CCBReader::readDocument(bool cleanUp, CCBAnimationManagerMapPtr am)
         _animationManager->forgetNodes();
         return nullptr;
     }
-    am->insert(root, _animationManager);
+    am->insert(root, _animationManager.get());
     if (cleanUp)
         clearUserObjects(root);
     return root;
@@ -609,7 +609,7 @@ Node* CCBReader::readNode(Node* parent)
             if (memberVarAssignmentType == static_cast<int>(CCBTargetKind::DocumentRoot))
                 target = _animationManager->getRootNode();
             else if (memberVarAssignmentType == static_cast<int>(CCBTargetKind::Owner))
-                target = _owner;
+                target = _owner.get();
             if (target) {
                 bool assigned = false;
                 if (auto* assigner = dynamic_cast<CCBMemberVariableAssigner*>(target))

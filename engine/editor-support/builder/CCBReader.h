@@ -8,6 +8,7 @@
 #include "engine/base/Data.h"
 #include "engine/base/ReadBudget.h"
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 #include "engine/base/Value.h"
 #include "engine/base/Vector.h"
 #include "engine/base/math/Geometry.h"
@@ -122,18 +123,18 @@ public:
     bool checkCount(int count);
     bool isCorrupt() const { return _corrupt; }
 
-    CCBAnimationManager* getAnimationManager() const { return _animationManager; }
+    CCBAnimationManager* getAnimationManager() const { return _animationManager.get(); }
     void setAnimationManager(CCBAnimationManager* animationManager);
     CCBAnimationManagerMapPtr getAnimationManagerMap() const { return _animationManagerMap; }
     void setAnimationManagerMap(CCBAnimationManagerMapPtr x) { _animationManagerMap = std::move(x); }
     // Null outside the reading of a node record.
     std::set<std::string>* getAnimatedProperties() { return _animatedProperties.get(); }
     std::set<std::string>& getLoadedSpriteSheets() { return _loadedSpriteSheets; }
-    veved2d::Ref* getOwner() const { return _owner; }
+    veved2d::Ref* getOwner() const { return _owner.get(); }
     CCBMemberVariableAssigner* getMemberAssigner() const { return _memberVariableAssigner; }
     CCBSelectorResolver* getSelectorResolver() const { return _selectorResolver; }
     NodeLoaderListener* getNodeLoaderListener() const { return _nodeLoaderListener; }
-    NodeLoaderLibrary* getNodeLoaderLibrary() const { return _nodeLoaderLibrary; }
+    NodeLoaderLibrary* getNodeLoaderLibrary() const { return _nodeLoaderLibrary.get(); }
     bool isScriptControlled() const { return _scriptControlled; }
     const std::string& getCCBRootPath() const { return _ccbRootPath; }
     void setCCBRootPath(const char* ccbRootPath) { _ccbRootPath = ccbRootPath ? ccbRootPath : ""; }
@@ -208,11 +209,11 @@ private:
     bool _readOnce = false;
     std::vector<std::string> _stringCache;
     std::set<std::string> _loadedSpriteSheets;
-    veved2d::Ref* _owner = nullptr;
-    CCBAnimationManager* _animationManager = nullptr;
+    veved2d::Retained<veved2d::Ref> _owner;
+    veved2d::Retained<CCBAnimationManager> _animationManager;
     CCBAnimationManagerMapPtr _animationManagerMap;
     std::unique_ptr<std::set<std::string>> _animatedProperties;
-    NodeLoaderLibrary* _nodeLoaderLibrary = nullptr;
+    veved2d::Retained<NodeLoaderLibrary> _nodeLoaderLibrary;
     // The caller's helpers (interfaces, not engine objects), kept as given.
     NodeLoaderListener* _nodeLoaderListener = nullptr;
     CCBMemberVariableAssigner* _memberVariableAssigner = nullptr;

@@ -4,13 +4,13 @@ namespace vevedbuilder {
 
 CCBKeyframe::~CCBKeyframe()
 {
-    veved2d::releaseAndClear(_object);
+    _object.reset();
 }
 
 CCBSequence::~CCBSequence()
 {
-    veved2d::releaseAndClear(_callbackChannel);
-    veved2d::releaseAndClear(_soundChannel);
+    _callbackChannel.reset();
+    _soundChannel.reset();
 }
 
 } // namespace vevedbuilder

@@ -4,6 +4,7 @@
 // property (also the callback and sound channels) and the sequences.
 
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 #include "engine/base/Value.h"
 #include "engine/base/Vector.h"
 
@@ -18,9 +19,9 @@ public:
 
     const veved2d::Value& getValue() const { return _value; }
     void setValue(const veved2d::Value& value) { _value = value; }
-    veved2d::Ref* getObject() const { return _object; }
+    veved2d::Ref* getObject() const { return _object.get(); }
     // Retains the new object before releasing the old one.
-    void setObject(veved2d::Ref* object) { veved2d::replaceRetained(_object, object); }
+    void setObject(veved2d::Ref* object) { _object = object; }
     float getTime() const { return _time; }
     void setTime(float time) { _time = time; }
     int getEasingType() const { return _easingType; }
@@ -30,7 +31,7 @@ public:
 
 private:
     veved2d::Value _value;
-    veved2d::Ref* _object = nullptr;
+    veved2d::Retained<veved2d::Ref> _object;
     float _time = 0.0f;
     int _easingType = 0;
     float _easingOption = 0.0f;
@@ -67,18 +68,18 @@ public:
     void setSequenceId(int sequenceId) { _sequenceId = sequenceId; }
     int getChainedSequenceId() const { return _chainedSequenceId; }
     void setChainedSequenceId(int chainedSequenceId) { _chainedSequenceId = chainedSequenceId; }
-    CCBSequenceProperty* getCallbackChannel() const { return _callbackChannel; }
-    void setCallbackChannel(CCBSequenceProperty* channel) { veved2d::replaceRetained(_callbackChannel, channel); }
-    CCBSequenceProperty* getSoundChannel() const { return _soundChannel; }
-    void setSoundChannel(CCBSequenceProperty* channel) { veved2d::replaceRetained(_soundChannel, channel); }
+    CCBSequenceProperty* getCallbackChannel() const { return _callbackChannel.get(); }
+    void setCallbackChannel(CCBSequenceProperty* channel) { _callbackChannel = channel; }
+    CCBSequenceProperty* getSoundChannel() const { return _soundChannel.get(); }
+    void setSoundChannel(CCBSequenceProperty* channel) { _soundChannel = channel; }
 
 private:
     float _duration = 0.0f;
     std::string _name;
     int _sequenceId = 0;
     int _chainedSequenceId = 0;
-    CCBSequenceProperty* _callbackChannel = nullptr;
-    CCBSequenceProperty* _soundChannel = nullptr;
+    veved2d::Retained<CCBSequenceProperty> _callbackChannel;
+    veved2d::Retained<CCBSequenceProperty> _soundChannel;
 };
 
 } // namespace vevedbuilder

@@ -77,7 +77,7 @@ CCBFile* CCBFile::create()
 
 CCBFile::~CCBFile()
 {
-    veved2d::releaseAndClear(_embeddedNode);
+    _embeddedNode.reset();
 }
 
 // NodeLoader

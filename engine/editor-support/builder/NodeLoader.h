@@ -6,6 +6,7 @@
 // no class claims as custom properties.
 
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 #include "engine/base/Value.h"
 #include "engine/base/math/Color.h"
 #include "engine/base/math/Geometry.h"
@@ -53,14 +54,14 @@ public:
     static CCBFile* create();
     ~CCBFile() override;
 
-    veved2d::Node* getEmbeddedNode() const { return _embeddedNode; }
-    void setEmbeddedNode(veved2d::Node* embeddedNode) { veved2d::replaceRetained(_embeddedNode, embeddedNode); }
+    veved2d::Node* getEmbeddedNode() const { return _embeddedNode.get(); }
+    void setEmbeddedNode(veved2d::Node* embeddedNode) { _embeddedNode = embeddedNode; }
 
 protected:
     CCBFile() = default;
 
 private:
-    veved2d::Node* _embeddedNode = nullptr;
+    veved2d::Retained<veved2d::Node> _embeddedNode;
 };
 
 class NodeLoader : public veved2d::Ref {

@@ -36,8 +36,8 @@ ControlButton::ControlButton() = default;
 
 ControlButton::~ControlButton()
 {
-    releaseAndClear(_titleLabel);
-    releaseAndClear(_backgroundSprite);
+    _titleLabel.reset();
+    _backgroundSprite.reset();
     _backgroundSpriteDispatchTable.clear();
     _titleLabelDispatchTable.clear();
 }
@@ -188,12 +188,12 @@ void ControlButton::setLabelAnchorPoint(const Vec2& labelAnchorPoint)
 
 void ControlButton::setTitleLabel(Node* label)
 {
-    replaceRetained(_titleLabel, label);
+    _titleLabel = label;
 }
 
 void ControlButton::setBackgroundSprite(ui::Scale9Sprite* sprite)
 {
-    replaceRetained(_backgroundSprite, sprite);
+    _backgroundSprite = sprite;
 }
 
 std::string ControlButton::getTitleForState(State state)
@@ -353,7 +353,7 @@ void ControlButton::needsLayout()
     _currentTitleColor = getTitleColorForState(_state);
     setTitleLabel(getTitleLabelForState(_state));
 
-    auto* label = dynamic_cast<LabelProtocol*>(_titleLabel);
+    auto* label = dynamic_cast<LabelProtocol*>(_titleLabel.get());
     if (label && !_currentTitle.empty())
         label->setString(_currentTitle);
 

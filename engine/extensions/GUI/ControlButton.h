@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Map.h"
+#include "engine/base/Retained.h"
 #include "engine/base/math/Color.h"
 #include "engine/extensions/GUI/Control.h"
 
@@ -57,9 +58,9 @@ public:
                                                      float fontSize);
 
     virtual const Color3B& getCurrentTitleColor() const { return _currentTitleColor; }
-    virtual Node* getTitleLabel() const { return _titleLabel; }
+    virtual Node* getTitleLabel() const { return _titleLabel.get(); }
     virtual void setTitleLabel(Node* label);
-    virtual ui::Scale9Sprite* getBackgroundSprite() const { return _backgroundSprite; }
+    virtual ui::Scale9Sprite* getBackgroundSprite() const { return _backgroundSprite.get(); }
     virtual void setBackgroundSprite(ui::Scale9Sprite* sprite);
     virtual const Size& getPreferredSize() const { return _preferredSize; }
     // (0, 0) turns adjusting on, any other size turns it off.
@@ -110,9 +111,9 @@ protected:
     std::string _currentTitle;
     Color3B _currentTitleColor{255, 255, 255};
     // Retained.
-    Node* _titleLabel = nullptr;
+    Retained<Node> _titleLabel;
     // Retained.
-    ui::Scale9Sprite* _backgroundSprite = nullptr;
+    Retained<ui::Scale9Sprite> _backgroundSprite;
     Size _preferredSize;
     bool _zoomOnTouchDown = false;
     float _scaleRatio = 0.0f;

@@ -31,9 +31,9 @@ ControlColourPicker::ControlColourPicker() = default;
 
 ControlColourPicker::~ControlColourPicker()
 {
-    releaseAndClear(_background);
-    releaseAndClear(_huePicker);
-    releaseAndClear(_colourPicker);
+    _background.reset();
+    _huePicker.reset();
+    _colourPicker.reset();
 }
 
 ControlColourPicker* ControlColourPicker::create()
@@ -72,8 +72,8 @@ bool ControlColourPicker::init()
     const bool ready = hue->initWithTargetAndPos(sheet, zero + Vec2(8, 8))
                        && disc->initWithTargetAndPos(sheet, zero + Vec2(28, 28));
     // Owned from here: one reference each.
-    _huePicker = hue;
-    _colourPicker = disc;
+    _huePicker.adopt(hue);
+    _colourPicker.adopt(disc);
     if (!ready)
         return false;
 
@@ -82,18 +82,18 @@ bool ControlColourPicker::init()
     _colourPicker->addTargetForEvents(this, static_cast<Handler>(&ControlColourPicker::colourSliderValueChanged),
                                       EventType::VALUE_CHANGED);
     updateHueAndControlPicker();
-    addChild(_huePicker);
-    addChild(_colourPicker);
+    addChild(_huePicker.get());
+    addChild(_colourPicker.get());
     setContentSize(backgroundSize);
     return true;
 }
 
 void ControlColourPicker::setcolourPicker(ControlSaturationBrightnessPicker* picker)
 {
-    replaceRetained(_colourPicker, picker);
+    _colourPicker = picker;
 }
-void ControlColourPicker::setHuePicker(ControlHuePicker* picker) { replaceRetained(_huePicker, picker); }
-void ControlColourPicker::setBackground(Sprite* sprite) { replaceRetained(_background, sprite); }
+void ControlColourPicker::setHuePicker(ControlHuePicker* picker) { _huePicker = picker; }
+void ControlColourPicker::setBackground(Sprite* sprite) { _background = sprite; }
 
 void ControlColourPicker::setColor(const Color3B& colour)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/extensions/GUI/Control.h"
 #include "engine/extensions/GUI/ControlUtils.h"
 
@@ -24,11 +25,11 @@ public:
 
     ~ControlColourPicker() override;
 
-    virtual ControlSaturationBrightnessPicker* getcolourPicker() const { return _colourPicker; }
+    virtual ControlSaturationBrightnessPicker* getcolourPicker() const { return _colourPicker.get(); }
     virtual void setcolourPicker(ControlSaturationBrightnessPicker* picker);
-    virtual ControlHuePicker* getHuePicker() const { return _huePicker; }
+    virtual ControlHuePicker* getHuePicker() const { return _huePicker.get(); }
     virtual void setHuePicker(ControlHuePicker* picker);
-    virtual Sprite* getBackground() const { return _background; }
+    virtual Sprite* getBackground() const { return _background.get(); }
     virtual void setBackground(Sprite* sprite);
 
     // Moves both draggers; sends nothing.
@@ -52,9 +53,9 @@ protected:
     void setNodeColour();
 
     HsvColor _hsv{0.0, 0.0, 0.0};
-    ControlSaturationBrightnessPicker* _colourPicker = nullptr;
-    ControlHuePicker* _huePicker = nullptr;
-    Sprite* _background = nullptr;
+    Retained<ControlSaturationBrightnessPicker> _colourPicker;
+    Retained<ControlHuePicker> _huePicker;
+    Retained<Sprite> _background;
 };
 
 } // namespace extension

@@ -14,8 +14,8 @@ ControlHuePicker::ControlHuePicker() = default;
 ControlHuePicker::~ControlHuePicker()
 {
     removeAllChildrenWithCleanup(true);
-    releaseAndClear(_background);
-    releaseAndClear(_slider);
+    _background.reset();
+    _slider.reset();
 }
 
 ControlHuePicker* ControlHuePicker::create(Node* target, Vec2 pos)
@@ -50,8 +50,8 @@ bool ControlHuePicker::initWithTargetAndPos(Node* target, Vec2 pos)
     return true;
 }
 
-void ControlHuePicker::setBackground(Sprite* sprite) { replaceRetained(_background, sprite); }
-void ControlHuePicker::setSlider(Sprite* sprite) { replaceRetained(_slider, sprite); }
+void ControlHuePicker::setBackground(Sprite* sprite) { _background = sprite; }
+void ControlHuePicker::setSlider(Sprite* sprite) { _slider = sprite; }
 
 void ControlHuePicker::setHue(float hueValue)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/extensions/GUI/Control.h"
 
 namespace veved2d {
@@ -23,9 +24,9 @@ public:
     virtual float getHuePercentage() const { return _huePercentage; }
     // Moves the slider; sends nothing.
     virtual void setHuePercentage(float hueValueInPercent);
-    virtual Sprite* getBackground() const { return _background; }
+    virtual Sprite* getBackground() const { return _background.get(); }
     virtual void setBackground(Sprite* sprite);
-    virtual Sprite* getSlider() const { return _slider; }
+    virtual Sprite* getSlider() const { return _slider.get(); }
     virtual void setSlider(Sprite* sprite);
     virtual Vec2 getStartPos() const { return _startPos; }
 
@@ -50,8 +51,8 @@ protected:
 
     float _hue = 0.0f;
     float _huePercentage = 0.0f;
-    Sprite* _background = nullptr;
-    Sprite* _slider = nullptr;
+    Retained<Sprite> _background;
+    Retained<Sprite> _slider;
     Vec2 _startPos;
 };
 

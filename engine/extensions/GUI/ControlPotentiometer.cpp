@@ -19,8 +19,8 @@ ControlPotentiometer::ControlPotentiometer() = default;
 
 ControlPotentiometer::~ControlPotentiometer()
 {
-    releaseAndClear(_thumbSprite);
-    releaseAndClear(_progressTimer);
+    _thumbSprite.reset();
+    _progressTimer.reset();
 }
 
 ControlPotentiometer* ControlPotentiometer::create(const char* backgroundFile, const char* progressFile,
@@ -62,8 +62,8 @@ bool ControlPotentiometer::initWithTrackSprite_ProgressTimer_ThumbSprite(Sprite*
     return true;
 }
 
-void ControlPotentiometer::setThumbSprite(Sprite* sprite) { replaceRetained(_thumbSprite, sprite); }
-void ControlPotentiometer::setProgressTimer(ProgressTimer* timer) { replaceRetained(_progressTimer, timer); }
+void ControlPotentiometer::setThumbSprite(Sprite* sprite) { _thumbSprite = sprite; }
+void ControlPotentiometer::setProgressTimer(ProgressTimer* timer) { _progressTimer = timer; }
 
 void ControlPotentiometer::setEnabled(bool enabled)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/extensions/GUI/Control.h"
 
 namespace veved2d {
@@ -31,9 +32,9 @@ public:
     void setMaximumValue(float maximumValue);
     float getMaximumValue() const { return _maximumValue; }
 
-    virtual Sprite* getThumbSprite() const { return _thumbSprite; }
+    virtual Sprite* getThumbSprite() const { return _thumbSprite.get(); }
     virtual void setThumbSprite(Sprite* sprite);
-    virtual ProgressTimer* getProgressTimer() const { return _progressTimer; }
+    virtual ProgressTimer* getProgressTimer() const { return _progressTimer.get(); }
     virtual void setProgressTimer(ProgressTimer* timer);
     virtual Vec2 getPreviousLocation() const { return _previousLocation; }
     virtual void setPreviousLocation(Vec2 location) { _previousLocation = location; }
@@ -63,8 +64,8 @@ protected:
     float _value = 0.0f;
     float _minimumValue = 0.0f;
     float _maximumValue = 0.0f;
-    Sprite* _thumbSprite = nullptr;
-    ProgressTimer* _progressTimer = nullptr;
+    Retained<Sprite> _thumbSprite;
+    Retained<ProgressTimer> _progressTimer;
     Vec2 _previousLocation;
 };
 

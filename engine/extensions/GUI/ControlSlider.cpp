@@ -14,10 +14,10 @@ ControlSlider::ControlSlider() = default;
 
 ControlSlider::~ControlSlider()
 {
-    releaseAndClear(_thumbSprite);
-    releaseAndClear(_selectedThumbSprite);
-    releaseAndClear(_progressSprite);
-    releaseAndClear(_backgroundSprite);
+    _thumbSprite.reset();
+    _selectedThumbSprite.reset();
+    _progressSprite.reset();
+    _backgroundSprite.reset();
 }
 
 ControlSlider* ControlSlider::create(const char* bgFile, const char* progressFile, const char* thumbFile)
@@ -89,15 +89,15 @@ bool ControlSlider::initWithSprites(Sprite* backgroundSprite, Sprite* progressSp
 
     _backgroundSprite->setAnchorPoint(Vec2(0.5f, 0.5f));
     _backgroundSprite->setPosition(Vec2(size.width / 2, size.height / 2));
-    addChild(_backgroundSprite);
+    addChild(_backgroundSprite.get());
     _progressSprite->setAnchorPoint(Vec2(0.0f, 0.5f));
     _progressSprite->setPosition(Vec2(0.0f, size.height / 2));
-    addChild(_progressSprite);
+    addChild(_progressSprite.get());
     _thumbSprite->setPosition(Vec2(0.0f, size.height / 2));
-    addChild(_thumbSprite);
+    addChild(_thumbSprite.get());
     _selectedThumbSprite->setPosition(Vec2(0.0f, size.height / 2));
     _selectedThumbSprite->setVisible(false);
-    addChild(_selectedThumbSprite);
+    addChild(_selectedThumbSprite.get());
 
     _minimumValue = 0.0f;
     _maximumValue = 1.0f;
@@ -107,10 +107,10 @@ bool ControlSlider::initWithSprites(Sprite* backgroundSprite, Sprite* progressSp
     return true;
 }
 
-void ControlSlider::setThumbSprite(Sprite* sprite) { replaceRetained(_thumbSprite, sprite); }
-void ControlSlider::setSelectedThumbSprite(Sprite* sprite) { replaceRetained(_selectedThumbSprite, sprite); }
-void ControlSlider::setProgressSprite(Sprite* sprite) { replaceRetained(_progressSprite, sprite); }
-void ControlSlider::setBackgroundSprite(Sprite* sprite) { replaceRetained(_backgroundSprite, sprite); }
+void ControlSlider::setThumbSprite(Sprite* sprite) { _thumbSprite = sprite; }
+void ControlSlider::setSelectedThumbSprite(Sprite* sprite) { _selectedThumbSprite = sprite; }
+void ControlSlider::setProgressSprite(Sprite* sprite) { _progressSprite = sprite; }
+void ControlSlider::setBackgroundSprite(Sprite* sprite) { _backgroundSprite = sprite; }
 
 void ControlSlider::setEnabled(bool enabled)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/extensions/GUI/Control.h"
 
 #include <string>
@@ -39,13 +40,13 @@ public:
     virtual void setMinimumAllowedValue(float val) { _minimumAllowedValue = val; }
     virtual float getMaximumAllowedValue() const { return _maximumAllowedValue; }
     virtual void setMaximumAllowedValue(float val) { _maximumAllowedValue = val; }
-    virtual Sprite* getThumbSprite() const { return _thumbSprite; }
+    virtual Sprite* getThumbSprite() const { return _thumbSprite.get(); }
     virtual void setThumbSprite(Sprite* sprite);
-    virtual Sprite* getSelectedThumbSprite() const { return _selectedThumbSprite; }
+    virtual Sprite* getSelectedThumbSprite() const { return _selectedThumbSprite.get(); }
     virtual void setSelectedThumbSprite(Sprite* sprite);
-    virtual Sprite* getProgressSprite() const { return _progressSprite; }
+    virtual Sprite* getProgressSprite() const { return _progressSprite.get(); }
     virtual void setProgressSprite(Sprite* sprite);
-    virtual Sprite* getBackgroundSprite() const { return _backgroundSprite; }
+    virtual Sprite* getBackgroundSprite() const { return _backgroundSprite.get(); }
     virtual void setBackgroundSprite(Sprite* sprite);
 
     void setEnabled(bool enabled) override;
@@ -77,10 +78,10 @@ protected:
     float _maximumValue = 0.0f;
     float _minimumAllowedValue = 0.0f;
     float _maximumAllowedValue = 0.0f;
-    Sprite* _thumbSprite = nullptr;
-    Sprite* _selectedThumbSprite = nullptr;
-    Sprite* _progressSprite = nullptr;
-    Sprite* _backgroundSprite = nullptr;
+    Retained<Sprite> _thumbSprite;
+    Retained<Sprite> _selectedThumbSprite;
+    Retained<Sprite> _progressSprite;
+    Retained<Sprite> _backgroundSprite;
 };
 
 } // namespace extension

@@ -36,10 +36,10 @@ ControlStepper::ControlStepper() = default;
 ControlStepper::~ControlStepper()
 {
     unscheduleAllCallbacks();
-    releaseAndClear(_minusSprite);
-    releaseAndClear(_plusSprite);
-    releaseAndClear(_minusLabel);
-    releaseAndClear(_plusLabel);
+    _minusSprite.reset();
+    _plusSprite.reset();
+    _minusLabel.reset();
+    _plusLabel.reset();
 }
 
 ControlStepper* ControlStepper::create(Sprite* minusSprite, Sprite* plusSprite)
@@ -87,10 +87,10 @@ bool ControlStepper::initWithMinusSpriteAndPlusSprite(Sprite* minusSprite, Sprit
     return true;
 }
 
-void ControlStepper::setMinusSprite(Sprite* sprite) { replaceRetained(_minusSprite, sprite); }
-void ControlStepper::setPlusSprite(Sprite* sprite) { replaceRetained(_plusSprite, sprite); }
-void ControlStepper::setMinusLabel(Label* label) { replaceRetained(_minusLabel, label); }
-void ControlStepper::setPlusLabel(Label* label) { replaceRetained(_plusLabel, label); }
+void ControlStepper::setMinusSprite(Sprite* sprite) { _minusSprite = sprite; }
+void ControlStepper::setPlusSprite(Sprite* sprite) { _plusSprite = sprite; }
+void ControlStepper::setMinusLabel(Label* label) { _minusLabel = label; }
+void ControlStepper::setPlusLabel(Label* label) { _plusLabel = label; }
 
 void ControlStepper::setWraps(bool wraps)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/extensions/GUI/Control.h"
 
 namespace veved2d {
@@ -30,13 +31,13 @@ public:
     // Clamped or wrapped into the range; the labels show the limits.
     virtual void setValueWithSendingEvent(double value, bool send);
     virtual bool isContinuous() const { return _continuous; }
-    virtual Sprite* getMinusSprite() const { return _minusSprite; }
+    virtual Sprite* getMinusSprite() const { return _minusSprite.get(); }
     virtual void setMinusSprite(Sprite* sprite);
-    virtual Sprite* getPlusSprite() const { return _plusSprite; }
+    virtual Sprite* getPlusSprite() const { return _plusSprite.get(); }
     virtual void setPlusSprite(Sprite* sprite);
-    virtual Label* getMinusLabel() const { return _minusLabel; }
+    virtual Label* getMinusLabel() const { return _minusLabel.get(); }
     virtual void setMinusLabel(Label* label);
-    virtual Label* getPlusLabel() const { return _plusLabel; }
+    virtual Label* getPlusLabel() const { return _plusLabel.get(); }
     virtual void setPlusLabel(Label* label);
 
     // The auto-repeat tick.
@@ -75,10 +76,10 @@ protected:
     bool _touchInsideFlag = false;
     Part _touchedPart = Part::NONE;
     int _autorepeatCount = 0;
-    Sprite* _minusSprite = nullptr;
-    Sprite* _plusSprite = nullptr;
-    Label* _minusLabel = nullptr;
-    Label* _plusLabel = nullptr;
+    Retained<Sprite> _minusSprite;
+    Retained<Sprite> _plusSprite;
+    Retained<Label> _minusLabel;
+    Retained<Label> _plusLabel;
 };
 
 } // namespace extension

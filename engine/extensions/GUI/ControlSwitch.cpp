@@ -18,13 +18,13 @@ ControlSwitchSprite::ControlSwitchSprite() = default;
 
 ControlSwitchSprite::~ControlSwitchSprite()
 {
-    releaseAndClear(_onSprite);
-    releaseAndClear(_offSprite);
-    releaseAndClear(_thumbSprite);
-    releaseAndClear(_onLabel);
-    releaseAndClear(_offLabel);
-    releaseAndClear(_maskTexture);
-    releaseAndClear(_clipperStencil);
+    _onSprite.reset();
+    _offSprite.reset();
+    _thumbSprite.reset();
+    _onLabel.reset();
+    _offLabel.reset();
+    _maskTexture.reset();
+    _clipperStencil.reset();
 }
 
 ControlSwitchSprite* ControlSwitchSprite::create(Sprite* maskSprite, Sprite* onSprite, Sprite* offSprite,
@@ -59,7 +59,7 @@ bool ControlSwitchSprite::initWithMaskSprite(Sprite* maskSprite, Sprite* onSprit
     ClippingNode* clipper = stencil ? ClippingNode::create() : nullptr;
     if (!clipper)
         return false;
-    replaceRetained(_clipperStencil, stencil);
+    _clipperStencil = stencil;
     clipper->setAlphaThreshold(0.1f);
     clipper->setStencil(stencil);
     clipper->addChild(onSprite);
@@ -77,12 +77,12 @@ bool ControlSwitchSprite::initWithMaskSprite(Sprite* maskSprite, Sprite* onSprit
     return true;
 }
 
-void ControlSwitchSprite::setMaskTexture(Texture2D* texture) { replaceRetained(_maskTexture, texture); }
-void ControlSwitchSprite::setOnSprite(Sprite* sprite) { replaceRetained(_onSprite, sprite); }
-void ControlSwitchSprite::setOffSprite(Sprite* sprite) { replaceRetained(_offSprite, sprite); }
-void ControlSwitchSprite::setThumbSprite(Sprite* sprite) { replaceRetained(_thumbSprite, sprite); }
-void ControlSwitchSprite::setOnLabel(Label* label) { replaceRetained(_onLabel, label); }
-void ControlSwitchSprite::setOffLabel(Label* label) { replaceRetained(_offLabel, label); }
+void ControlSwitchSprite::setMaskTexture(Texture2D* texture) { _maskTexture = texture; }
+void ControlSwitchSprite::setOnSprite(Sprite* sprite) { _onSprite = sprite; }
+void ControlSwitchSprite::setOffSprite(Sprite* sprite) { _offSprite = sprite; }
+void ControlSwitchSprite::setThumbSprite(Sprite* sprite) { _thumbSprite = sprite; }
+void ControlSwitchSprite::setOnLabel(Label* label) { _onLabel = label; }
+void ControlSwitchSprite::setOffLabel(Label* label) { _offLabel = label; }
 
 void ControlSwitchSprite::updateTweenAction(float value, const std::string&) { setSliderXPosition(value); }
 
@@ -126,7 +126,7 @@ void ControlSwitchSprite::needsLayout()
 
 ControlSwitch::ControlSwitch() = default;
 
-ControlSwitch::~ControlSwitch() { releaseAndClear(_switchSprite); }
+ControlSwitch::~ControlSwitch() { _switchSprite.reset(); }
 
 ControlSwitch* ControlSwitch::create(Sprite* maskSprite, Sprite* onSprite, Sprite* offSprite, Sprite* thumbSprite)
 {
@@ -160,7 +160,7 @@ bool ControlSwitch::initWithMaskSprite(Sprite* maskSprite, Sprite* onSprite, Spr
     if (!face)
         return false;
     _on = true;
-    replaceRetained(_switchSprite, face);
+    _switchSprite = face;
     const Size& faceSize = face->getContentSize();
     face->setPosition(Vec2(faceSize.width / 2, faceSize.height / 2));
     addChild(face);

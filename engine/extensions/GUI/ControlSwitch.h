@@ -1,8 +1,9 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/extensions/GUI/Control.h"
-#include "engine/scene2d/sprites/Sprite.h"
 #include "engine/scene2d/actions/ActionTween.h"
+#include "engine/scene2d/sprites/Sprite.h"
 
 #include <string>
 
@@ -37,17 +38,17 @@ public:
     virtual void setOnPosition(float position) { _onPosition = position; }
     virtual float getOffPosition() const { return _offPosition; }
     virtual void setOffPosition(float position) { _offPosition = position; }
-    virtual Texture2D* getMaskTexture() const { return _maskTexture; }
+    virtual Texture2D* getMaskTexture() const { return _maskTexture.get(); }
     virtual void setMaskTexture(Texture2D* texture);
-    virtual Sprite* getOnSprite() const { return _onSprite; }
+    virtual Sprite* getOnSprite() const { return _onSprite.get(); }
     virtual void setOnSprite(Sprite* sprite);
-    virtual Sprite* getOffSprite() const { return _offSprite; }
+    virtual Sprite* getOffSprite() const { return _offSprite.get(); }
     virtual void setOffSprite(Sprite* sprite);
-    virtual Sprite* getThumbSprite() const { return _thumbSprite; }
+    virtual Sprite* getThumbSprite() const { return _thumbSprite.get(); }
     virtual void setThumbSprite(Sprite* sprite);
-    virtual Label* getOnLabel() const { return _onLabel; }
+    virtual Label* getOnLabel() const { return _onLabel.get(); }
     virtual void setOnLabel(Label* label);
-    virtual Label* getOffLabel() const { return _offLabel; }
+    virtual Label* getOffLabel() const { return _offLabel.get(); }
     virtual void setOffLabel(Label* label);
 
     float onSideWidth() const;
@@ -61,13 +62,13 @@ protected:
     float _sliderXPosition = 0.0f;
     float _onPosition = 0.0f;
     float _offPosition = 0.0f;
-    Texture2D* _maskTexture = nullptr;
-    Sprite* _onSprite = nullptr;
-    Sprite* _offSprite = nullptr;
-    Sprite* _thumbSprite = nullptr;
-    Label* _onLabel = nullptr;
-    Label* _offLabel = nullptr;
-    Sprite* _clipperStencil = nullptr;
+    Retained<Texture2D> _maskTexture;
+    Retained<Sprite> _onSprite;
+    Retained<Sprite> _offSprite;
+    Retained<Sprite> _thumbSprite;
+    Retained<Label> _onLabel;
+    Retained<Label> _offLabel;
+    Retained<Sprite> _clipperStencil;
 };
 
 // An on/off switch whose face slides with the finger and settles with a
@@ -90,7 +91,7 @@ public:
     void setOn(bool isOn, bool animated);
     bool isOn() const { return _on; }
     bool hasMoved() const { return _moved; }
-    ControlSwitchSprite* getSwitchSprite() const { return _switchSprite; }
+    ControlSwitchSprite* getSwitchSprite() const { return _switchSprite.get(); }
     Vec2 locationFromTouch(Touch* touch);
 
     // Leaves the state as it is.
@@ -107,7 +108,7 @@ protected:
 
     void settle(Touch* touch);
 
-    ControlSwitchSprite* _switchSprite = nullptr;
+    Retained<ControlSwitchSprite> _switchSprite;
     float _initialTouchXPosition = 0.0f;
     bool _moved = false;
     bool _on = false;

@@ -44,10 +44,10 @@ ScrollView::~ScrollView()
 {
     if (_animatedScrollAction) {
         // Its end callback points at this view.
-        stopAction(_animatedScrollAction);
-        releaseAndClear(_animatedScrollAction);
+        stopAction(_animatedScrollAction.get());
+        _animatedScrollAction.reset();
     }
-    releaseAndClear(_container);
+    _container.reset();
 }
 
 ScrollView* ScrollView::create(Size size, Node* container)
@@ -88,7 +88,7 @@ bool ScrollView::initWithViewSize(Size size, Node* container)
         held->setIgnoreAnchorPointForPosition(false);
         held->setAnchorPoint(Vec2(0.0f, 0.0f));
     }
-    replaceRetained(_container, held);
+    _container = held;
 
     setViewSize(size);
     setTouchEnabled(true);
@@ -99,7 +99,7 @@ bool ScrollView::initWithViewSize(Size size, Node* container)
     _direction = Direction::BOTH;
     _container->setPosition(Vec2(0.0f, 0.0f));
     _touchLength = 0.0f;
-    addChild(_container);
+    addChild(_container.get());
     _minScale = _maxScale = 1.0f;
     return true;
 }
@@ -186,7 +186,7 @@ void ScrollView::setContentOffsetInDuration(Vec2 offset, float duration)
         stopAnimatedContentOffset();
     auto* expire = CallFuncN::create([this](Node* node) { onAnimatedScrollStopped(node); });
     auto* scroll = MoveTo::create(duration, offset);
-    replaceRetained(_animatedScrollAction, _container->runAction(Sequence::createWithTwoActions(scroll, expire)));
+    _animatedScrollAction = _container->runAction(Sequence::createWithTwoActions(scroll, expire));
     schedule(static_cast<SEL_SCHEDULE>(&ScrollView::onAnimatedScrollTick));
 }
 
@@ -194,9 +194,9 @@ void ScrollView::stopAnimatedContentOffset()
 {
     if (!_animatedScrollAction)
         return;
-    stopAction(_animatedScrollAction);
-    releaseAndClear(_animatedScrollAction);
-    onAnimatedScrollStopped(_container);
+    stopAction(_animatedScrollAction.get());
+    _animatedScrollAction.reset();
+    onAnimatedScrollStopped(_container.get());
 }
 
 Vec2 ScrollView::getContentOffset()
@@ -267,11 +267,11 @@ void ScrollView::setContainer(Node* container)
     // Held across the removal: it may be one of the children that go.
     container->retain();
     removeAllChildrenWithCleanup(true);
-    replaceRetained(_container, container);
+    _container = container;
     container->release();
     _container->setIgnoreAnchorPointForPosition(false);
     _container->setAnchorPoint(Vec2(0.0f, 0.0f));
-    addChild(_container);
+    addChild(_container.get());
     setViewSize(_viewSize);
 }
 
@@ -369,7 +369,7 @@ void ScrollView::onAnimatedScrollStopped(Node*)
 
 void ScrollView::addChild(Node* child, int zOrder, int tag)
 {
-    if (_container && child != _container)
+    if (_container && child != _container.get())
         _container->addChild(child, zOrder, tag);
     else
         Layer::addChild(child, zOrder, tag);
@@ -377,7 +377,7 @@ void ScrollView::addChild(Node* child, int zOrder, int tag)
 
 void ScrollView::addChild(Node* child, int zOrder, const std::string& name)
 {
-    if (_container && child != _container)
+    if (_container && child != _container.get())
         _container->addChild(child, zOrder, name);
     else
         Layer::addChild(child, zOrder, name);
@@ -385,7 +385,7 @@ void ScrollView::addChild(Node* child, int zOrder, const std::string& name)
 
 void ScrollView::removeChild(Node* child, bool cleanup)
 {
-    if (_container && child != _container)
+    if (_container && child != _container.get())
         _container->removeChild(child, cleanup);
     else
         Layer::removeChild(child, cleanup);

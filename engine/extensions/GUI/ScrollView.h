@@ -1,11 +1,12 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/WeakRef.h"
 #include "engine/base/math/Geometry.h"
 #include "engine/base/math/Vec2.h"
 #include "engine/renderer/commands/CustomCommand.h"
-#include "engine/scene2d/nodes/Layer.h"
 #include "engine/scene2d/actions/ActionTween.h"
+#include "engine/scene2d/nodes/Layer.h"
 
 #include <cstdint>
 #include <string>
@@ -90,7 +91,7 @@ public:
 
     Size getViewSize() const { return _viewSize; }
     void setViewSize(Size size);
-    Node* getContainer() { return _container; }
+    Node* getContainer() { return _container.get(); }
     // Drops every child (the old container among them); null is ignored.
     void setContainer(Node* container);
 
@@ -158,7 +159,7 @@ protected:
     Direction _direction = Direction::BOTH;
     bool _dragging = false;
     // Held by the view as well as by its child list.
-    Node* _container = nullptr;
+    Retained<Node> _container;
     bool _touchMoved = false;
     Vec2 _maxInset;
     Vec2 _minInset;
@@ -177,7 +178,7 @@ protected:
     CustomCommand _beforeDrawCommand;
     CustomCommand _afterDrawCommand;
     // One reference of the view's own.
-    Action* _animatedScrollAction = nullptr;
+    Retained<Action> _animatedScrollAction;
 };
 
 } // namespace extension

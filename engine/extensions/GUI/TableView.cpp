@@ -108,7 +108,7 @@ void TableView::reloadData()
             _tableViewDelegate->cellWillRecycle(this, cell);
         _cellsFreed.pushBack(cell);
         cell->reset();
-        if (cell->getParent() == _container)
+        if (cell->getParent() == _container.get())
             _container->removeChild(cell, false);
     }
 
@@ -159,7 +159,7 @@ bool TableView::adoptCell(ssize_t idx, TableViewCell* cell, unsigned reloads)
     if (reloads != _reloads || idx >= rowCount()) {
         if (!_cellsUsed.contains(cell) && !_cellsFreed.contains(cell)) {
             cell->reset();
-            if (cell->getParent() == _container)
+            if (cell->getParent() == _container.get())
                 _container->removeChild(cell, false);
             _cellsFreed.pushBack(cell);
         }
@@ -335,7 +335,7 @@ void TableView::moveCellOutOfSight(TableViewCell* cell)
     _isUsedCellsDirty = true;
     _indices.erase(cell->getIdx());
     cell->reset();
-    if (cell->getParent() == _container)
+    if (cell->getParent() == _container.get())
         _container->removeChild(cell, false);
 }
 
@@ -348,7 +348,7 @@ void TableView::setIndexForCell(ssize_t index, TableViewCell* cell)
 
 void TableView::addCellIfNecessary(TableViewCell* cell)
 {
-    if (cell->getParent() != _container)
+    if (cell->getParent() != _container.get())
         _container->addChild(cell);
     // A cell handed out twice is listed once.
     if (!_cellsUsed.contains(cell))

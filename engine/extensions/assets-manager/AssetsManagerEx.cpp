@@ -183,9 +183,9 @@ AssetsManagerEx::~AssetsManagerEx()
         _downloader->onTaskProgress = nullptr;
         _downloader->onFileTaskSuccess = nullptr;
     }
-    releaseAndClear(_localManifest);
-    releaseAndClear(_tempManifest);
-    releaseAndClear(_remoteManifest);
+    _localManifest.reset();
+    _tempManifest.reset();
+    _remoteManifest.reset();
     _downloader.reset();
 }
 
@@ -229,15 +229,15 @@ void AssetsManagerEx::removeTempFolders()
 void AssetsManagerEx::setUpManifests()
 {
     _inited = true;
-    _localManifest = new Manifest();
+    _localManifest.adopt(new Manifest());
     chooseLocalManifest();
-    _tempManifest = new Manifest();
+    _tempManifest.adopt(new Manifest());
     _tempManifest->loadFromFile(_tempManifestPath);
     if (_fileUtils->isFileExist(_tempManifestPath) && !_tempManifest->isLoaded()) {
         removeTempFolders();
-        releaseAndClear(_tempManifest);
+        _tempManifest.reset();
     }
-    _remoteManifest = new Manifest();
+    _remoteManifest.adopt(new Manifest());
 }
 
 void AssetsManagerEx::chooseLocalManifest()
@@ -278,7 +278,7 @@ void AssetsManagerEx::chooseLocalManifest()
             _fileUtils->createDirectory(_storagePath);
             cached->release();
         } else {
-            replaceRetained(_localManifest, cached);
+            _localManifest = cached;
             cached->release();
         }
     }
@@ -451,7 +451,7 @@ void AssetsManagerEx::readVersionFile()
         fetchManifestFile();
         return;
     }
-    if (_localManifest->isNotOlderThan(_remoteManifest, _versionCompareHandle)) {
+    if (_localManifest->isNotOlderThan(_remoteManifest.get(), _versionCompareHandle)) {
         _state = State::CURRENT;
         removeTempFolders();
         sendEvent(Code::ALREADY_CURRENT);
@@ -493,7 +493,7 @@ void AssetsManagerEx::readManifestFile()
         _state = State::UNCHECKED;
         return;
     }
-    if (_localManifest->isNotOlderThan(_remoteManifest, _versionCompareHandle)) {
+    if (_localManifest->isNotOlderThan(_remoteManifest.get(), _versionCompareHandle)) {
         _state = State::CURRENT;
         removeTempFolders();
         sendEvent(Code::ALREADY_CURRENT);
@@ -635,12 +635,12 @@ void AssetsManagerEx::beginUpdate()
     // gets a job (its stale files go first), and the record becomes the
     // remote manifest with those states.
     const bool resuming =
-        _tempManifest && _tempManifest->isLoaded() && _tempManifest->sameVersionAs(_remoteManifest);
+        _tempManifest && _tempManifest->isLoaded() && _tempManifest->sameVersionAs(_remoteManifest.get());
     if (resuming) {
         // Kept while T's record is replaced below.
-        KeepAlive keepRecord(_tempManifest);
-        const Manifest* record = _tempManifest;
-        const auto changes = _localManifest->diffAgainst(_remoteManifest);
+        KeepAlive keepRecord(_tempManifest.get());
+        const Manifest* record = _tempManifest.get();
+        const auto changes = _localManifest->diffAgainst(_remoteManifest.get());
         std::set<std::string> kept;
         for (const auto& [key, change] : changes) {
             if (change.kind == Manifest::DiffKind::REMOVED)
@@ -666,7 +666,7 @@ void AssetsManagerEx::beginUpdate()
                 !_downloadJobs.count(key))
                 removeStaleTempFile(entry.path);
         }
-        replaceRetained(_tempManifest, _remoteManifest);
+        _tempManifest = _remoteManifest.get();
         _remoteManifest->writeToFile(_tempManifestPath);
         _totalToDownload = _totalWaitToDownload = static_cast<int>(_downloadJobs.size());
         const size_t count = _downloadJobs.size();
@@ -678,11 +678,11 @@ void AssetsManagerEx::beginUpdate()
 
     if (_tempManifest) {
         removeTempFolders();
-        releaseAndClear(_tempManifest);
+        _tempManifest.reset();
     }
     _fileUtils->createDirectory(_tempStoragePath);
-    replaceRetained(_tempManifest, _remoteManifest);
-    const auto changes = _localManifest->diffAgainst(_remoteManifest);
+    _tempManifest = _remoteManifest.get();
+    const auto changes = _localManifest->diffAgainst(_remoteManifest.get());
     if (changes.empty()) {
         _remoteManifest->writeToFile(_tempManifestPath);
         finishUpdate();
@@ -873,8 +873,8 @@ void AssetsManagerEx::finishUpdate()
         sendEvent(Code::UPDATE_INCOMPLETE, "", kMoveFailed);
         return;
     }
-    replaceRetained(_localManifest, _remoteManifest);
-    releaseAndClear(_remoteManifest);
+    _localManifest = _remoteManifest.get();
+    _remoteManifest.reset();
     _localManifest->setRootPath(_storagePath);
     activateLocalManifest();
     _state = State::CURRENT;

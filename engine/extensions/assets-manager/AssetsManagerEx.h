@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 #include "engine/base/WeakRef.h"
 #include "engine/extensions/assets-manager/EventAssetsManagerEx.h"
 #include "engine/extensions/assets-manager/Manifest.h"
@@ -73,8 +74,8 @@ public:
     UpdateEntry getUpdateEntry() const { return _updateEntry; }
     const std::string& getStoragePath() const { return _storagePath; }
     const std::string& getTempStoragePath() const { return _tempStoragePath; }
-    const Manifest* getLocalManifest() const { return _localManifest; }
-    const Manifest* getRemoteManifest() const { return _remoteManifest; }
+    const Manifest* getLocalManifest() const { return _localManifest.get(); }
+    const Manifest* getRemoteManifest() const { return _remoteManifest.get(); }
     const DownloadJobs& getFailedJobs() const { return _failedJobs; }
     const std::string& getEventName() const { return _eventName; }
     bool isInited() const { return _inited; }
@@ -155,9 +156,9 @@ private:
     std::string _manifestUrl;
     // Owned, one reference each; the temporary manifest may be the remote
     // or the local one.
-    Manifest* _localManifest = nullptr;
-    Manifest* _tempManifest = nullptr;
-    Manifest* _remoteManifest = nullptr;
+    Retained<Manifest> _localManifest;
+    Retained<Manifest> _tempManifest;
+    Retained<Manifest> _remoteManifest;
     UpdateEntry _updateEntry = UpdateEntry::NONE;
     DownloadJobs _downloadJobs;
     DownloadJobs _failedJobs;

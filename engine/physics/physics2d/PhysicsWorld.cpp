@@ -158,7 +158,7 @@ PhysicsWorld::~PhysicsWorld()
     // It may hang in another scene (the running one during a transition).
     if (_debugDrawNode)
         _debugDrawNode->removeFromParent();
-    releaseAndClear(_debugDrawNode);
+    _debugDrawNode.reset();
     _pendingAdds.clear();
     _pendingRemoves.clear();
     _bodies.clear();
@@ -220,7 +220,7 @@ void PhysicsWorld::setDebugDrawMask(int mask)
 {
     if (mask == DEBUGDRAW_NONE && _debugDrawNode) {
         _debugDrawNode->removeFromParent();
-        releaseAndClear(_debugDrawNode);
+        _debugDrawNode.reset();
     }
     _debugDrawMask = mask;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/Vector.h"
 #include "engine/base/WeakRef.h"
 #include "engine/base/math/Geometry.h"
@@ -103,7 +104,7 @@ public:
     PhysicsShape* getShape(const Vec2& point) const;
 
     cpSpace* getSpace() const { return _cpSpace; }
-    DrawNode* getDebugDrawNode() const { return _debugDrawNode; }
+    DrawNode* getDebugDrawNode() const { return _debugDrawNode.get(); }
 
     // Runs the change at once, or after the current step or query when the
     // space of the library object is locked; in call order.
@@ -165,7 +166,7 @@ protected:
     // Plain: the scene owns this world and deletes it.
     Scene* _scene = nullptr;
     bool _autoStep = true;
-    DrawNode* _debugDrawNode = nullptr;
+    Retained<DrawNode> _debugDrawNode;
     int _debugDrawMask = DEBUGDRAW_NONE;
     // The scene's dispatcher when the world was made: the scene may be given
     // another one.

@@ -197,11 +197,11 @@ cpSpaceDebugColor colorForShape(cpShape* shape, cpDataPointer)
 
 void PhysicsWorld::debugDraw()
 {
-    if (!_debugDrawNode) {
-        replaceRetained(_debugDrawNode, DrawNode::create(2.0f));
+    if (!_debugDrawNode.get()) {
+        _debugDrawNode = DrawNode::create(2.0f);
         _debugDrawNode->setIsolated(true);
         Scene* running = Director::getInstance()->getRunningScene();
-        (running ? running : _scene)->addChild(_debugDrawNode);
+        (running ? running : _scene)->addChild(_debugDrawNode.get());
     }
     _debugDrawNode->clear();
     cpSpaceDebugDrawOptions options;
@@ -215,7 +215,7 @@ void PhysicsWorld::debugDraw()
     options.colorForShape = colorForShape;
     options.constraintColor = cpSpaceDebugColor{0.0f, 0.75f, 0.0f, 1.0f};
     options.collisionPointColor = cpSpaceDebugColor{0.0f, 0.0f, 1.0f, 1.0f};
-    options.data = _debugDrawNode;
+    options.data = _debugDrawNode.get();
     cpSpaceDebugDraw(_cpSpace, &options);
 }
 

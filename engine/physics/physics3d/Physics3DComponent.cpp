@@ -70,7 +70,7 @@ Physics3DComponent::Physics3DComponent() = default;
 Physics3DComponent::~Physics3DComponent()
 {
     leaveWorldList();
-    releaseAndClear(_physics3DObj);
+    _physics3DObj.reset();
 }
 
 bool Physics3DComponent::init()
@@ -81,7 +81,7 @@ bool Physics3DComponent::init()
 
 void Physics3DComponent::setPhysics3DObject(Physics3DObject* physicsObj)
 {
-    replaceRetained(_physics3DObj, physicsObj);
+    _physics3DObj = physicsObj;
 }
 
 void Physics3DComponent::setPhysicsTransform(const Vec3& translateInPhysics, const Quaternion& rotInPhysics)
@@ -98,7 +98,7 @@ void Physics3DComponent::addToPhysicsWorld(Physics3DWorld* world)
     if (!_physics3DObj || !world)
         return;
     _physics3DObj->setPhysicsWorld(world);
-    world->addPhysics3DObject(_physics3DObj);
+    world->addPhysics3DObject(_physics3DObj.get());
 
     auto& list = world->_physicsComponents;
     if (std::find(list.begin(), list.end(), this) != list.end())
@@ -139,12 +139,12 @@ void Physics3DComponent::syncNodeToPhysics()
         return;
     const btTransform transform = toBulletTransform(m * _invTransformInPhysics);
     if (_physics3DObj->getObjType() == Physics3DObject::RIGID_BODY) {
-        btRigidBody* body = static_cast<Physics3DRigidBody*>(_physics3DObj)->getRigidBody();
+        btRigidBody* body = static_cast<Physics3DRigidBody*>(_physics3DObj.get())->getRigidBody();
         btMotionState* state = body->getMotionState();
         state->setWorldTransform(transform);
         body->setMotionState(state);
     } else if (_physics3DObj->getObjType() == Physics3DObject::COLLIDER) {
-        static_cast<Physics3DCollider*>(_physics3DObj)->getGhostObject()->setWorldTransform(transform);
+        static_cast<Physics3DCollider*>(_physics3DObj.get())->getGhostObject()->setWorldTransform(transform);
     }
 }
 
@@ -191,9 +191,9 @@ void Physics3DComponent::setEnabled(bool enabled)
         return;
     if (Physics3DWorld* world = _physics3DObj->getPhysicsWorld()) {
         if (enabled)
-            world->addPhysics3DObject(_physics3DObj);
+            world->addPhysics3DObject(_physics3DObj.get());
         else
-            world->removePhysics3DObject(_physics3DObj);
+            world->removePhysics3DObject(_physics3DObj.get());
     }
 }
 

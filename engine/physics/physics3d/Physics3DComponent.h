@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/WeakRef.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/Quaternion.h"
@@ -41,7 +42,7 @@ public:
 
     // Retained.
     void setPhysics3DObject(Physics3DObject* physicsObj);
-    Physics3DObject* getPhysics3DObject() const { return _physics3DObj; }
+    Physics3DObject* getPhysics3DObject() const { return _physics3DObj.get(); }
 
     // The offset from the node's frame to the object's.
     void setPhysicsTransform(const Vec3& translateInPhysics, const Quaternion& rotInPhysics);
@@ -64,7 +65,7 @@ protected:
 
     Mat4 _transformInPhysics;
     Mat4 _invTransformInPhysics;
-    Physics3DObject* _physics3DObj = nullptr;
+    Retained<Physics3DObject> _physics3DObj;
     int _syncFlag = NODE_AND_PHYSICS;
     // The world whose component list holds this component.
     WeakRef<Physics3DWorld> _listWorld;

@@ -47,7 +47,7 @@ Physics3DRigidBody::~Physics3DRigidBody()
         delete _btRigidBody;
         _btRigidBody = nullptr;
     }
-    releaseAndClear(_physics3DShape);
+    _physics3DShape.reset();
 }
 
 bool Physics3DRigidBody::init(Physics3DRigidBodyDescription* info)
@@ -65,7 +65,7 @@ bool Physics3DRigidBody::init(Physics3DRigidBodyDescription* info)
     // What the world's look-up reads back.
     _btRigidBody->setUserPointer(static_cast<Physics3DObject*>(this));
     _type = RIGID_BODY;
-    replaceRetained(_physics3DShape, info->shape);
+    _physics3DShape = info->shape;
     if (info->disableSleep)
         _btRigidBody->setActivationState(DISABLE_DEACTIVATION);
     return true;
@@ -353,14 +353,14 @@ Physics3DCollider::~Physics3DCollider()
 {
     delete _btGhostObject;
     _btGhostObject = nullptr;
-    releaseAndClear(_physics3DShape);
+    _physics3DShape.reset();
 }
 
 bool Physics3DCollider::init(Physics3DColliderDescription* info)
 {
     if (!info || !info->shape || !info->shape->getbtShape() || _btGhostObject)
         return false;
-    replaceRetained(_physics3DShape, info->shape);
+    _physics3DShape = info->shape;
     _btGhostObject = new btCollider(this);
     _btGhostObject->setUserPointer(static_cast<Physics3DObject*>(this));
     _btGhostObject->setCollisionShape(info->shape->getbtShape());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 #include "engine/base/WeakRef.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/Vec3.h"
@@ -148,7 +149,7 @@ protected:
     friend class Physics3DWorld;
 
     btRigidBody* _btRigidBody = nullptr;
-    Physics3DShape* _physics3DShape = nullptr;
+    Retained<Physics3DShape> _physics3DShape;
     std::vector<Physics3DConstraint*> _constraintList;
 };
 
@@ -217,7 +218,7 @@ public:
 
 protected:
     btCollider* _btGhostObject = nullptr;
-    Physics3DShape* _physics3DShape = nullptr;
+    Retained<Physics3DShape> _physics3DShape;
 };
 
 } // namespace veved2d

@@ -23,16 +23,16 @@ bool Primitive::init(VertexData* verts, IndexBuffer* indices, uint32_t type)
 {
     if (!verts)
         return false;
-    replaceRetained(_verts, verts);
-    replaceRetained(_indices, indices);
+    _verts = verts;
+    _indices = indices;
     _type = type;
     return true;
 }
 
 Primitive::~Primitive()
 {
-    releaseAndClear(_verts);
-    releaseAndClear(_indices);
+    _verts.reset();
+    _indices.reset();
 }
 
 void Primitive::draw()

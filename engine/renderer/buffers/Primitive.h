@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 
 #include <cstdint>
 
@@ -15,8 +16,8 @@ public:
     // Null without vertex data.
     static Primitive* create(VertexData* verts, IndexBuffer* indices, uint32_t type);
 
-    VertexData* getVertexData() const { return _verts; }
-    IndexBuffer* getIndexData() const { return _indices; }
+    VertexData* getVertexData() const { return _verts.get(); }
+    IndexBuffer* getIndexData() const { return _indices.get(); }
     uint32_t getType() const { return _type; }
 
     void setStart(int start) { _start = start; }
@@ -32,8 +33,8 @@ protected:
     ~Primitive() override;
     bool init(VertexData* verts, IndexBuffer* indices, uint32_t type);
 
-    VertexData* _verts = nullptr;
-    IndexBuffer* _indices = nullptr;
+    Retained<VertexData> _verts;
+    Retained<IndexBuffer> _indices;
     int _start = 0;
     int _count = 0;
     uint32_t _type = 0;

@@ -23,7 +23,7 @@ VertexAttribBinding* VertexAttribBinding::create(MeshIndexData* meshIndexData, G
     if (!meshIndexData || !glProgramState)
         return nullptr;
     for (auto* binding : _bindingCache) {
-        if (binding->_meshIndexData == meshIndexData && binding->_glProgramState == glProgramState)
+        if (binding->_meshIndexData.get() == meshIndexData && binding->_glProgramState.get() == glProgramState)
             return binding;
     }
     auto* binding = new VertexAttribBinding();
@@ -41,9 +41,9 @@ VertexAttribBinding::~VertexAttribBinding()
     auto found = std::find(_bindingCache.begin(), _bindingCache.end(), this);
     if (found != _bindingCache.end())
         _bindingCache.erase(found);
-    releaseAndClear(_meshIndexData);
-    releaseAndClear(_vertexData);
-    releaseAndClear(_glProgramState);
+    _meshIndexData.reset();
+    _vertexData.reset();
+    _glProgramState.reset();
     _attributes.clear();
     if (_handle) {
         glDeleteVertexArrays(1, &_handle);
@@ -70,11 +70,8 @@ bool VertexAttribBinding::init(MeshIndexData* meshIndexData, GLProgramState* glP
     if (!vertexBuffer)
         return false;
     // The index data does not keep its owner alive; the binding does.
-    vertexData->retain();
     _vertexData = vertexData;
-    meshIndexData->retain();
     _meshIndexData = meshIndexData;
-    glProgramState->retain();
     _glProgramState = glProgramState;
 
     parseAttributes();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 #include "engine/renderer/shaders/VertexAttribValue.h"
 
 #include <cstdint>
@@ -29,8 +30,8 @@ public:
     // Bit n set = attribute slot n is fed.
     uint32_t getVertexAttribsFlags() const { return _vertexAttribsFlags; }
 
-    MeshIndexData* getMeshIndexData() const { return _meshIndexData; }
-    GLProgramState* getGLProgramState() const { return _glProgramState; }
+    MeshIndexData* getMeshIndexData() const { return _meshIndexData.get(); }
+    GLProgramState* getGLProgramState() const { return _glProgramState.get(); }
     // 0 without a vertex array object.
     uint32_t getVAO() const { return _handle; }
 
@@ -45,10 +46,10 @@ protected:
                                 int32_t stride, void* pointer);
 
     uint32_t _handle = 0;
-    MeshIndexData* _meshIndexData = nullptr;
+    Retained<MeshIndexData> _meshIndexData;
     // The index data's owner, retained.
-    MeshVertexData* _vertexData = nullptr;
-    GLProgramState* _glProgramState = nullptr;
+    Retained<MeshVertexData> _vertexData;
+    Retained<GLProgramState> _glProgramState;
     std::unordered_map<std::string, VertexAttribValue> _attributes;
     uint32_t _vertexAttribsFlags = 0;
 

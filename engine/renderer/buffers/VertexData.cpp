@@ -17,8 +17,6 @@ VertexData* VertexData::create()
 
 VertexData::~VertexData()
 {
-    for (auto& entry : _vertexStreams)
-        entry.second._buffer->release();
     _vertexStreams.clear();
 }
 
@@ -26,14 +24,12 @@ bool VertexData::setStream(VertexBuffer* buffer, const VertexStreamAttribute& st
 {
     if (!buffer)
         return false;
-    buffer->retain();
     auto found = _vertexStreams.find(stream._semantic);
     if (found != _vertexStreams.end()) {
-        found->second._buffer->release();
         found->second._buffer = buffer;
         found->second._stream = stream;
     } else {
-        _vertexStreams.emplace(stream._semantic, BufferAttribute{buffer, stream});
+        _vertexStreams.emplace(stream._semantic, BufferAttribute{Retained<VertexBuffer>(buffer), stream});
     }
     return true;
 }
@@ -43,7 +39,6 @@ void VertexData::removeStream(int semantic)
     auto found = _vertexStreams.find(semantic);
     if (found == _vertexStreams.end())
         return;
-    found->second._buffer->release();
     _vertexStreams.erase(found);
 }
 
@@ -62,7 +57,7 @@ VertexStreamAttribute* VertexData::getStreamAttribute(int semantic)
 VertexBuffer* VertexData::getStreamBuffer(int semantic) const
 {
     auto found = _vertexStreams.find(semantic);
-    return found == _vertexStreams.end() ? nullptr : found->second._buffer;
+    return found == _vertexStreams.end() ? nullptr : found->second._buffer.get();
 }
 
 void VertexData::use()
@@ -79,7 +74,7 @@ void VertexData::use()
     bool first = true;
     for (const auto& entry : _vertexStreams) {
         const VertexStreamAttribute& attrib = entry.second._stream;
-        VertexBuffer* buffer = entry.second._buffer;
+        VertexBuffer* buffer = entry.second._buffer.get();
         if (first || buffer->getVBO() != lastVBO) {
             glBindBuffer(GL_ARRAY_BUFFER, buffer->getVBO());
             lastVBO = buffer->getVBO();

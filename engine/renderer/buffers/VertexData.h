@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 
 #include <cstddef>
 #include <map>
@@ -52,7 +53,7 @@ protected:
     ~VertexData() override;
 
     struct BufferAttribute {
-        VertexBuffer* _buffer = nullptr;
+        Retained<VertexBuffer> _buffer;
         VertexStreamAttribute _stream;
     };
     std::map<int, BufferAttribute> _vertexStreams;

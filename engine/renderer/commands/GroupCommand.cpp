@@ -39,7 +39,6 @@ GroupCommand::GroupCommand()
     : _manager(directorGroupCommandManager())
 {
     _type = RenderCommand::Type::GROUP_COMMAND;
-    _manager->retain();
     _renderQueueID = _manager->getGroupID();
 }
 
@@ -47,7 +46,6 @@ GroupCommand::~GroupCommand()
 {
     // Not through the director: after a purge that would make a new one.
     _manager->releaseGroupID(_renderQueueID);
-    _manager->release();
 }
 
 void GroupCommand::init(float globalOrder)
@@ -57,9 +55,7 @@ void GroupCommand::init(float globalOrder)
     // A command kept across a director's purge takes its id from the
     // renderer it is drawn with now.
     GroupCommandManager* current = directorGroupCommandManager();
-    if (current != _manager) {
-        current->retain();
-        _manager->release();
+    if (current != _manager.get()) {
         _manager = current;
     }
     _renderQueueID = _manager->getGroupID();

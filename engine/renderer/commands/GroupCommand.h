@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 #include "engine/renderer/commands/RenderCommand.h"
 
 #include <vector>
@@ -49,7 +50,7 @@ public:
 protected:
     int _renderQueueID;
     // The manager the id came from, retained.
-    GroupCommandManager* _manager;
+    Retained<GroupCommandManager> _manager;
 };
 
 } // namespace veved2d

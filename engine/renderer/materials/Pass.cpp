@@ -37,10 +37,8 @@ Pass* Pass::createWithGLProgramState(Technique* parent, GLProgramState* programS
 
 Pass::~Pass()
 {
-    if (_glProgramState)
-        _glProgramState->release();
-    if (_vertexAttribBinding)
-        _vertexAttribBinding->release();
+    _glProgramState.reset();
+    _vertexAttribBinding.reset();
 }
 
 bool Pass::init(Technique* parent)
@@ -58,24 +56,16 @@ bool Pass::initWithGLProgramState(Technique* parent, GLProgramState* glProgramSt
 
 void Pass::setGLProgramState(GLProgramState* glProgramState)
 {
-    if (_glProgramState == glProgramState)
+    if (_glProgramState.get() == glProgramState)
         return;
-    if (glProgramState)
-        glProgramState->retain();
-    if (_glProgramState)
-        _glProgramState->release();
     _glProgramState = glProgramState;
     _hashDirty = true;
 }
 
 void Pass::setVertexAttribBinding(VertexAttribBinding* binding)
 {
-    if (_vertexAttribBinding == binding)
+    if (_vertexAttribBinding.get() == binding)
         return;
-    if (binding)
-        binding->retain();
-    if (_vertexAttribBinding)
-        _vertexAttribBinding->release();
     _vertexAttribBinding = binding;
 }
 
@@ -88,7 +78,7 @@ Node* Pass::getTarget() const
 
 bool Pass::bind(const Mat4& modelView, bool bindAttributes)
 {
-    GLProgramState* programState = _glProgramState;
+    GLProgramState* programState = _glProgramState.get();
     if (!programState) {
         Node* target = getTarget();
         programState = target ? target->getGLProgramState() : nullptr;
@@ -134,7 +124,7 @@ Pass* Pass::clone() const
     RenderState::cloneInto(pass);
     if (_glProgramState)
         pass->setGLProgramState(_glProgramState->clone());
-    pass->setVertexAttribBinding(_vertexAttribBinding);
+    pass->setVertexAttribBinding(_vertexAttribBinding.get());
     pass->autorelease();
     return pass;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/renderer/materials/RenderState.h"
 
@@ -22,10 +23,10 @@ public:
     // The program state is retained.
     static Pass* createWithGLProgramState(Technique* parent, GLProgramState* programState);
 
-    GLProgramState* getGLProgramState() const { return _glProgramState; }
+    GLProgramState* getGLProgramState() const { return _glProgramState.get(); }
     void setGLProgramState(GLProgramState* glProgramState);
 
-    VertexAttribBinding* getVertexAttributeBinding() const { return _vertexAttribBinding; }
+    VertexAttribBinding* getVertexAttributeBinding() const { return _vertexAttribBinding.get(); }
     void setVertexAttribBinding(VertexAttribBinding* binding);
 
     // Binds the attribute binding (when asked), the program (its own, else
@@ -52,8 +53,8 @@ protected:
     bool init(Technique* parent);
     bool initWithGLProgramState(Technique* parent, GLProgramState* glProgramState);
 
-    GLProgramState* _glProgramState = nullptr;
-    VertexAttribBinding* _vertexAttribBinding = nullptr;
+    Retained<GLProgramState> _glProgramState;
+    Retained<VertexAttribBinding> _vertexAttribBinding;
     bool _loggedNoProgramState = false;
 };
 

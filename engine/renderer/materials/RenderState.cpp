@@ -326,27 +326,24 @@ void RenderState::finalize()
 RenderState::RenderState()
     : _state(StateBlock::create())
 {
-    _state->retain();
 }
 
 RenderState::~RenderState()
 {
-    if (_texture)
-        _texture->release();
-    if (_state)
-        _state->release();
+    _texture.reset();
+    _state.reset();
 }
 
 void RenderState::setStateBlock(StateBlock* state)
 {
-    replaceRetained(_state, state);
+    _state = state;
 }
 
 void RenderState::setTexture(Texture2D* texture)
 {
-    if (_texture == texture)
+    if (_texture.get() == texture)
         return;
-    replaceRetained(_texture, texture);
+    _texture = texture;
 }
 
 RenderState* RenderState::getTopmost(RenderState* below)
@@ -386,9 +383,9 @@ void RenderState::bind(RenderState* pass)
 void RenderState::cloneInto(RenderState* renderState) const
 {
     if (_state && renderState->_state)
-        _state->cloneInto(renderState->_state);
+        _state->cloneInto(renderState->_state.get());
     renderState->_name = _name;
-    renderState->setTexture(_texture);
+    renderState->setTexture(_texture.get());
     renderState->_parent = _parent;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 #include "engine/renderer/RenderTypes.h"
 
 #include <cstdint>
@@ -102,11 +103,11 @@ public:
 
     std::string getName() const { return _name; }
 
-    StateBlock* getStateBlock() const { return _state; }
+    StateBlock* getStateBlock() const { return _state.get(); }
     // Retains the new block, releases the old one.
     void setStateBlock(StateBlock* state);
 
-    Texture2D* getTexture() const { return _texture; }
+    Texture2D* getTexture() const { return _texture.get(); }
     void setTexture(Texture2D* texture);
 
     // Not retained.
@@ -129,10 +130,10 @@ protected:
 
     uint32_t _hash = 0;
     bool _hashDirty = true;
-    StateBlock* _state;
+    Retained<StateBlock> _state;
     RenderState* _parent = nullptr;
     std::string _name;
-    Texture2D* _texture = nullptr;
+    Retained<Texture2D> _texture;
 };
 
 } // namespace veved2d

@@ -89,15 +89,13 @@ GLProgramState::~GLProgramState()
     // The values point into the program's records: drop them first.
     _uniforms.clear();
     _attributes.clear();
-    if (_glprogram)
-        _glprogram->release();
+    _glprogram.reset();
 }
 
 bool GLProgramState::init(GLProgram* glprogram)
 {
     if (!glprogram)
         return false;
-    glprogram->retain();
     _glprogram = glprogram;
 
     for (auto& entry : _glprogram->getVertexAttribs()) {
@@ -106,7 +104,7 @@ bool GLProgramState::init(GLProgram* glprogram)
     }
     for (auto& entry : _glprogram->getUniforms()) {
         auto* record = _glprogram->getUniform(entry.first);
-        _uniforms[record->location] = UniformValue(record, _glprogram);
+        _uniforms[record->location] = UniformValue(record, _glprogram.get());
         _uniformsByName[entry.first] = record->location;
     }
     return true;
@@ -116,7 +114,7 @@ void GLProgramState::resetGLProgram()
 {
     _uniforms.clear();
     _attributes.clear();
-    releaseAndClear(_glprogram);
+    _glprogram.reset();
     _nodeBinding.reset();
     // Sampler names keep their units and new names go on counting from
     // where the old program stopped, so no two names ever share a unit.
@@ -124,7 +122,7 @@ void GLProgramState::resetGLProgram()
 
 void GLProgramState::setGLProgram(GLProgram* glprogram)
 {
-    if (glprogram == _glprogram)
+    if (glprogram == _glprogram.get())
         return;
     resetGLProgram();
     init(glprogram);
@@ -133,8 +131,6 @@ void GLProgramState::setGLProgram(GLProgram* glprogram)
 GLProgramState* GLProgramState::clone() const
 {
     auto* copy = new GLProgramState();
-    if (_glprogram)
-        _glprogram->retain();
     copy->_glprogram = _glprogram;
     copy->_attributes = _attributes;
     copy->_vertexAttribsFlags = _vertexAttribsFlags;

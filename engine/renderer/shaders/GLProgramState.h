@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 #include "engine/base/WeakRef.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/Vec2.h"
@@ -76,7 +77,7 @@ public:
     void applyAttributes(bool applyAttribFlags = true);
     void applyUniforms();
 
-    GLProgram* getGLProgram() const { return _glprogram; }
+    GLProgram* getGLProgram() const { return _glprogram.get(); }
     // Drops the values of the old program and initialises for the new one.
     void setGLProgram(GLProgram* glprogram);
 
@@ -154,7 +155,7 @@ protected:
     int _textureUnitIndex = 4;
     uint32_t _vertexAttribsFlags = 0;
     // Retained.
-    GLProgram* _glprogram = nullptr;
+    Retained<GLProgram> _glprogram;
     // Weak: the state outlives the node that a script bound it to.
     WeakRef<Node> _nodeBinding;
     std::unordered_map<std::string, std::string> _autoBindings;

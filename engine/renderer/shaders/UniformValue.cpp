@@ -48,8 +48,6 @@ void UniformValue::copyFrom(const UniformValue& other)
     _type = other._type;
     _value = other._value;
     _texture = other._texture;
-    if (_texture)
-        _texture->retain();
     if (_type == Type::CALLBACK_FN && other._value.callback)
         _value.callback = new Callback(*other._value.callback);
 }
@@ -57,7 +55,7 @@ void UniformValue::copyFrom(const UniformValue& other)
 void UniformValue::releaseHeld()
 {
     dropCallback();
-    releaseAndClear(_texture);
+    _texture.reset();
 }
 
 void UniformValue::dropCallback()
@@ -144,7 +142,7 @@ void UniformValue::setCallback(const Callback& callback)
 void UniformValue::setTexture(uint32_t textureId, uint32_t textureUnit)
 {
     dropCallback();
-    releaseAndClear(_texture);
+    _texture.reset();
     _value.tex.textureId = textureId;
     _value.tex.textureUnit = textureUnit;
     _type = Type::VALUE;
@@ -152,10 +150,10 @@ void UniformValue::setTexture(uint32_t textureId, uint32_t textureUnit)
 
 void UniformValue::setTexture(Texture2D* texture, uint32_t textureUnit)
 {
-    if (texture && texture == _texture)
+    if (texture && texture == _texture.get())
         return;
     dropCallback();
-    replaceRetained(_texture, texture);
+    _texture = texture;
     _value.tex.textureId = texture ? texture->getName() : 0;
     _value.tex.textureUnit = textureUnit;
     _type = Type::VALUE;

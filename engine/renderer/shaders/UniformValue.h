@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/Vec2.h"
 #include "engine/base/math/Vec3.h"
@@ -58,7 +59,7 @@ public:
     enum class Type { VALUE = 0, POINTER = 1, CALLBACK_FN = 2 };
     Type getType() const { return _type; }
     // The texture object held (null for none) and its unit.
-    Texture2D* getTexture() const { return _texture; }
+    Texture2D* getTexture() const { return _texture.get(); }
     uint32_t getTextureUnit() const { return _value.tex.textureUnit; }
 
 private:
@@ -67,6 +68,8 @@ private:
     void releaseHeld();
 
     Uniform* _uniform = nullptr;
+    // Plain: the program of the program state that holds this value and
+    // retains the program.
     GLProgram* _glprogram = nullptr;
     Type _type = Type::VALUE;
 
@@ -90,7 +93,7 @@ private:
 
     // Kept apart from the area so that a number stored on a sampler uniform
     // cannot overwrite the reference.
-    Texture2D* _texture = nullptr;
+    Retained<Texture2D> _texture;
 };
 
 } // namespace veved2d

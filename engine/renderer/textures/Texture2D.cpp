@@ -109,10 +109,8 @@ Texture2D::Texture2D() = default;
 
 Texture2D::~Texture2D()
 {
-    if (_alphaTexture)
-        _alphaTexture->release();
-    if (_shaderProgram)
-        _shaderProgram->release();
+    _alphaTexture.reset();
+    _shaderProgram.reset();
     delete _capInsetInfo;
     if (_name)
         GLStateCache::deleteTexture(_name);
@@ -355,16 +353,13 @@ void Texture2D::setAliasTexParameters()
 
 void Texture2D::setGLProgram(GLProgram* program)
 {
-    replaceRetained(_shaderProgram, program);
+    _shaderProgram = program;
 }
 
 void Texture2D::setAlphaTexture(Texture2D* alphaTexture)
 {
     if (!alphaTexture)
         return;
-    alphaTexture->retain();
-    if (_alphaTexture)
-        _alphaTexture->release();
     _alphaTexture = alphaTexture;
     _hasPremultipliedAlpha = true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 #include "engine/base/math/Geometry.h"
 #include "engine/renderer/textures/FontDefinition.h"
 
@@ -148,7 +149,7 @@ public:
     // The GL texture name; 0 for none.
     uint32_t getName() const { return _name; }
     // The separate alpha texture bound on unit 1; null for none.
-    Texture2D* getAlphaTexture() const { return _alphaTexture; }
+    Texture2D* getAlphaTexture() const { return _alphaTexture.get(); }
     uint32_t getAlphaTextureName() const { return _alphaTexture ? _alphaTexture->getName() : 0; }
 
     float getMaxS() const { return _maxS; }
@@ -160,7 +161,7 @@ public:
     Size getContentSize() const;
     bool hasPremultipliedAlpha() const { return _hasPremultipliedAlpha; }
     bool hasMipmaps() const { return _hasMipmaps; }
-    GLProgram* getGLProgram() const { return _shaderProgram; }
+    GLProgram* getGLProgram() const { return _shaderProgram.get(); }
     // Retains the new program, releases the old one.
     void setGLProgram(GLProgram* program);
     const std::string& getPath() const { return _filePath; }
@@ -187,13 +188,13 @@ protected:
     bool _hasPremultipliedAlpha = false;
     bool _hasMipmaps = false;
     // Retained.
-    GLProgram* _shaderProgram = nullptr;
+    Retained<GLProgram> _shaderProgram;
     bool _antialiasEnabled = true;
     // Owned; created on first use.
     CapInsetInfo* _capInsetInfo = nullptr;
     std::string _filePath;
     // Retained.
-    Texture2D* _alphaTexture = nullptr;
+    Retained<Texture2D> _alphaTexture;
 };
 
 } // namespace veved2d

@@ -76,8 +76,7 @@ TextureAtlas::~TextureAtlas()
         glDeleteVertexArrays(1, &_VAOname);
         GLStateCache::bindVAO(0);
     }
-    if (_texture)
-        _texture->release();
+    _texture.reset();
 }
 
 bool TextureAtlas::initWithFile(const std::string& file, ssize_t capacity)
@@ -98,7 +97,7 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, ssize_t capacity)
         return false;
     _capacity = capacity;
     _totalQuads = 0;
-    replaceRetained(_texture, texture);
+    _texture = texture;
 
     const size_t count = static_cast<size_t>(capacity);
     _quads = static_cast<PosColorTexQuad*>(std::malloc(count * textureatlas_detail::kQuadBytes));
@@ -109,8 +108,6 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, ssize_t capacity)
         _quads = nullptr;
         _indices = nullptr;
         _capacity = 0;
-        if (_texture)
-            _texture->release();
         _texture = nullptr;
         return false;
     }
@@ -338,7 +335,7 @@ void TextureAtlas::drawQuads(ssize_t numberOfQuads, ssize_t start)
     if (numberOfQuads == 0 || !checkRange("drawQuads", start, numberOfQuads, _totalQuads, "total"))
         return;
 
-    GLStateCache::bindTextureWithAlpha(_texture);
+    GLStateCache::bindTextureWithAlpha(_texture.get());
     const auto quadBytes = static_cast<size_t>(_totalQuads) * textureatlas_detail::kQuadBytes;
 
     const bool mapped = textureatlas_detail::useVAO() && Configuration::getInstance()->supportsMapBuffer();
@@ -405,7 +402,7 @@ void TextureAtlas::drawQuads(ssize_t numberOfQuads, ssize_t start)
 
 void TextureAtlas::setTexture(Texture2D* texture)
 {
-    replaceRetained(_texture, texture);
+    _texture = texture;
 }
 
 std::string TextureAtlas::getDescription() const

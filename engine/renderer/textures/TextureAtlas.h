@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 #include "engine/renderer/RenderTypes.h"
 
 #include <cstdint>
@@ -72,7 +73,7 @@ public:
     void setQuads(PosColorTexQuad* quads) { _quads = quads; }
     const uint16_t* getIndices() const { return _indices; }
 
-    Texture2D* getTexture() const { return _texture; }
+    Texture2D* getTexture() const { return _texture.get(); }
     void setTexture(Texture2D* texture);
     ssize_t getTotalQuads() const { return _totalQuads; }
     ssize_t getCapacity() const { return _capacity; }
@@ -97,7 +98,7 @@ protected:
     bool _dirty = false;
     ssize_t _totalQuads = 0;
     ssize_t _capacity = 0;
-    Texture2D* _texture = nullptr;
+    Retained<Texture2D> _texture;
     PosColorTexQuad* _quads = nullptr;
 };
 

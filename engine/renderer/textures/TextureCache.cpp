@@ -173,7 +173,6 @@ void TextureCache::addImageAsync(const std::string& path, const std::function<vo
     }
     if (_asyncRefCount == 0) {
         _deliveryScheduler = Director::getInstance()->getScheduler();
-        _deliveryScheduler->retain();
         _deliveryScheduler->schedule(static_cast<SEL_SCHEDULE>(&TextureCache::deliverLoadedImages), this, 0.0f,
                                      false);
     }
@@ -284,7 +283,6 @@ void TextureCache::stopDelivery()
     if (!_deliveryScheduler)
         return;
     _deliveryScheduler->unschedule(static_cast<SEL_SCHEDULE>(&TextureCache::deliverLoadedImages), this);
-    _deliveryScheduler->release();
     _deliveryScheduler = nullptr;
 }
 

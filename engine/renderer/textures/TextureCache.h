@@ -2,6 +2,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/platform/image/Image.h"
+#include "engine/base/Retained.h"
 #include "engine/renderer/textures/Texture2D.h"
 
 #include <condition_variable>
@@ -128,7 +129,7 @@ protected:
     int _asyncRefCount = 0;
     // The scheduler that runs the delivery callback (retained while it
     // does).
-    Scheduler* _deliveryScheduler = nullptr;
+    Retained<Scheduler> _deliveryScheduler;
     TextureMap _textures;
 };
 

@@ -173,7 +173,7 @@ ActionInstant* ActionInstant::clone() const
 
 Speed::~Speed()
 {
-    releaseAndClear(_innerAction);
+    _innerAction.reset();
 }
 
 Speed* Speed::create(ActionInterval* action, float speed)
@@ -187,21 +187,21 @@ bool Speed::initWithAction(ActionInterval* action, float speed)
         log("Speed::initWithAction error: action is nullptr!");
         return false;
     }
-    replaceRetained(_innerAction, action);
+    _innerAction = action;
     _speed = speed;
     return true;
 }
 
 void Speed::setInnerAction(ActionInterval* action)
 {
-    replaceRetained(_innerAction, action);
+    _innerAction = action;
 }
 
 void Speed::startWithTarget(Node* target)
 {
     if (!target || !_innerAction) {
         log("Speed::startWithTarget error: target(%p) or _innerAction(%p) is nullptr!", static_cast<void*>(target),
-            static_cast<void*>(_innerAction));
+            static_cast<void*>(_innerAction.get()));
         // Without an inner action it is done at once; the manager finds it
         // for removal through its original target.
         if (target)
@@ -244,7 +244,7 @@ Speed* Speed::reverse() const
 
 Follow::~Follow()
 {
-    releaseAndClear(_followedNode);
+    _followedNode.reset();
 }
 
 Follow* Follow::create(Node* followedNode, const Rect& rect)
@@ -270,7 +270,7 @@ bool Follow::initWithTargetAndOffset(Node* followedNode, float xOffset, float yO
         log("Follow::initWithTarget error: followedNode is nullptr!");
         return false;
     }
-    replaceRetained(_followedNode, followedNode);
+    _followedNode = followedNode;
     _worldRect = rect;
     _boundarySet = !rect.equals(Rect::ZERO);
     _boundaryFullyCovered = false;
@@ -326,7 +326,7 @@ void Follow::stop()
 
 Follow* Follow::clone() const
 {
-    return createWithOffset(_followedNode, _offsetX, _offsetY, _worldRect);
+    return createWithOffset(_followedNode.get(), _offsetX, _offsetY, _worldRect);
 }
 
 Follow* Follow::reverse() const

@@ -2,6 +2,7 @@
 
 #include "engine/base/InitAutoreleased.h"
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 #include "engine/base/WeakRef.h"
 #include "engine/base/math/Geometry.h"
 #include "engine/base/math/Vec2.h"
@@ -142,7 +143,7 @@ public:
 
     float getSpeed() const { return _speed; }
     void setSpeed(float speed) { _speed = speed; }
-    ActionInterval* getInnerAction() const { return _innerAction; }
+    ActionInterval* getInnerAction() const { return _innerAction.get(); }
     void setInnerAction(ActionInterval* action);
 
     void startWithTarget(Node* target) override;
@@ -159,7 +160,7 @@ protected:
     Speed() = default;
 
     float _speed = 0.0f;
-    ActionInterval* _innerAction = nullptr;
+    Retained<ActionInterval> _innerAction;
 };
 
 // Keeps the followed node at the centre of the window by moving the target
@@ -190,7 +191,7 @@ protected:
     friend struct binder::Construct;
     Follow() = default;
 
-    Node* _followedNode = nullptr;
+    Retained<Node> _followedNode;
     bool _boundarySet = false;
     bool _boundaryFullyCovered = false;
     Vec2 _halfScreenSize;

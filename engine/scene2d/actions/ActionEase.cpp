@@ -10,14 +10,14 @@ namespace veved2d {
 
 ActionEase::~ActionEase()
 {
-    releaseAndClear(_inner);
+    _inner.reset();
 }
 
 bool ActionEase::initWithAction(ActionInterval* action)
 {
     if (!action || !initWithDuration(action->getDuration()))
         return false;
-    replaceRetained(_inner, action);
+    _inner = action;
     return true;
 }
 

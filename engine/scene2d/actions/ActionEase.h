@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/scene2d/actions/Action.h"
 
 namespace veved2d {
@@ -19,7 +20,7 @@ public:
 
     ~ActionEase() override;
 
-    virtual ActionInterval* getInnerAction() { return _inner; }
+    virtual ActionInterval* getInnerAction() { return _inner.get(); }
 
     void startWithTarget(Node* target) override;
     void stop() override;
@@ -34,7 +35,7 @@ protected:
     friend struct binder::Construct;
     ActionEase() = default;
 
-    ActionInterval* _inner = nullptr;
+    Retained<ActionInterval> _inner;
 };
 
 // An ease with a rate (0 until set). Passes the progress on unchanged; it

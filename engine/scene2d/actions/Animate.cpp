@@ -30,8 +30,8 @@ Animate::Animate() = default;
 
 Animate::~Animate()
 {
-    releaseAndClear(_animation);
-    releaseAndClear(_origFrame);
+    _animation.reset();
+    _origFrame.reset();
 }
 
 bool Animate::initWithAnimation(Animation* animation)
@@ -45,7 +45,7 @@ bool Animate::initWithAnimation(Animation* animation)
         return false;
     _nextFrame = 0;
     setAnimation(animation);
-    releaseAndClear(_origFrame);
+    _origFrame.reset();
     _executedLoops = 0;
 
     const Vector<AnimationFrame*>& frames = animation->getFrames();
@@ -71,18 +71,18 @@ bool Animate::initWithAnimation(Animation* animation)
 
 void Animate::setAnimation(Animation* animation)
 {
-    replaceRetained(_animation, animation);
+    _animation = animation;
 }
 
 void Animate::startWithTarget(Node* target)
 {
     ActionInterval::startWithTarget(target);
-    releaseAndClear(_origFrame);
+    _origFrame.reset();
     auto* sprite = dynamic_cast<Sprite*>(target);
     if (!sprite)
         log("Animate::startWithTarget: the target is not a sprite; the animation shows nothing");
     if (sprite && _animation && _animation->getRestoreOriginalFrame())
-        replaceRetained(_origFrame, sprite->getSpriteFrame());
+        _origFrame = sprite->getSpriteFrame();
     _nextFrame = 0;
     _executedLoops = 0;
 }
@@ -92,7 +92,7 @@ void Animate::stop()
     auto* sprite = dynamic_cast<Sprite*>(_target.get());
     if (sprite && _animation && _animation->getRestoreOriginalFrame() && _origFrame) {
         const BlendFunc blend = sprite->getBlendFunc();
-        sprite->setSpriteFrame(_origFrame);
+        sprite->setSpriteFrame(_origFrame.get());
         sprite->setBlendFunc(blend);
     }
     ActionInterval::stop();
@@ -115,7 +115,7 @@ void Animate::update(float t)
     }
     // A handler of a shown frame may replace the frames or the animation:
     // both are held across it and the frame list is read again each step.
-    Animation* animation = _animation;
+    Animation* animation = _animation.get();
     animation->retain();
     for (int i = _nextFrame;; ++i) {
         const Vector<AnimationFrame*>& frames = animation->getFrames();
@@ -134,7 +134,7 @@ void Animate::update(float t)
             announceFrame(frame->getUserInfo());
             frame->release();
             // The handler may also have taken the sprite away.
-            if (_animation != animation || _target != sprite)
+            if (_animation.get() != animation || _target != sprite)
                 break;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/Value.h"
 #include "engine/scene2d/actions/Action.h"
 
@@ -34,7 +35,7 @@ public:
 
     bool initWithAnimation(Animation* animation);
 
-    Animation* getAnimation() const { return _animation; }
+    Animation* getAnimation() const { return _animation.get(); }
     void setAnimation(Animation* animation);
     // The frame shown last.
     int getCurrentFrameIndex() const { return _currFrameIndex; }
@@ -59,10 +60,10 @@ protected:
 
     std::vector<float> _splitTimes;
     int _nextFrame = 0;
-    SpriteFrame* _origFrame = nullptr;
+    Retained<SpriteFrame> _origFrame;
     int _currFrameIndex = 0;
     unsigned int _executedLoops = 0;
-    Animation* _animation = nullptr;
+    Retained<Animation> _animation;
     std::unique_ptr<EventCustom> _frameDisplayedEvent;
     AnimationFrameDisplayedInfo _frameDisplayedInfo;
 };

@@ -19,7 +19,7 @@ AnimationFrame::AnimationFrame() = default;
 
 AnimationFrame::~AnimationFrame()
 {
-    releaseAndClear(_spriteFrame);
+    _spriteFrame.reset();
 }
 
 bool AnimationFrame::initWithSpriteFrame(SpriteFrame* spriteFrame, float delayUnits, const ValueMap& userInfo)
@@ -32,7 +32,7 @@ bool AnimationFrame::initWithSpriteFrame(SpriteFrame* spriteFrame, float delayUn
 
 void AnimationFrame::setSpriteFrame(SpriteFrame* spriteFrame)
 {
-    replaceRetained(_spriteFrame, spriteFrame);
+    _spriteFrame = spriteFrame;
 }
 
 AnimationFrame* AnimationFrame::clone() const

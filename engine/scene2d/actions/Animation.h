@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 #include "engine/base/Value.h"
 #include "engine/base/Vector.h"
 #include "engine/base/math/Geometry.h"
@@ -23,7 +24,7 @@ public:
 
     bool initWithSpriteFrame(SpriteFrame* spriteFrame, float delayUnits, const ValueMap& userInfo);
 
-    SpriteFrame* getSpriteFrame() const { return _spriteFrame; }
+    SpriteFrame* getSpriteFrame() const { return _spriteFrame.get(); }
     // Retains the new frame before releasing the old one.
     void setSpriteFrame(SpriteFrame* spriteFrame);
     float getDelayUnits() const { return _delayUnits; }
@@ -36,7 +37,7 @@ public:
     AnimationFrame* clone() const override;
 
 protected:
-    SpriteFrame* _spriteFrame = nullptr;
+    Retained<SpriteFrame> _spriteFrame;
     float _delayUnits = 0.0f;
     ValueMap _userInfo;
 };

@@ -183,8 +183,8 @@ Sequence* Sequence::reverse() const
 
 Spawn::~Spawn()
 {
-    releaseAndClear(_one);
-    releaseAndClear(_two);
+    _one.reset();
+    _two.reset();
 }
 
 Spawn* Spawn::create(FiniteTimeAction* action1, ...)
@@ -227,8 +227,8 @@ bool Spawn::initWithTwoActions(FiniteTimeAction* action1, FiniteTimeAction* acti
         two = Sequence::createWithTwoActions(action2, DelayTime::create(d1 - d2));
     else if (d1 < d2)
         one = Sequence::createWithTwoActions(action1, DelayTime::create(d2 - d1));
-    replaceRetained(_one, one);
-    replaceRetained(_two, two);
+    _one = one;
+    _two = two;
     return true;
 }
 
@@ -282,7 +282,7 @@ Spawn* Spawn::reverse() const
 
 Repeat::~Repeat()
 {
-    releaseAndClear(_innerAction);
+    _innerAction.reset();
 }
 
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned int times)
@@ -303,7 +303,7 @@ bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times)
 
 void Repeat::setInnerAction(FiniteTimeAction* action)
 {
-    replaceRetained(_innerAction, action);
+    _innerAction = action;
     _actionInstant = isInstantAction(action);
 }
 
@@ -372,7 +372,7 @@ Repeat* Repeat::reverse() const
 
 RepeatForever::~RepeatForever()
 {
-    releaseAndClear(_innerAction);
+    _innerAction.reset();
 }
 
 RepeatForever* RepeatForever::create(ActionInterval* action)
@@ -386,13 +386,13 @@ bool RepeatForever::initWithAction(ActionInterval* action)
         log("RepeatForever::initWithAction error:action is nullptr!");
         return false;
     }
-    replaceRetained(_innerAction, action);
+    _innerAction = action;
     return true;
 }
 
 void RepeatForever::setInnerAction(ActionInterval* action)
 {
-    replaceRetained(_innerAction, action);
+    _innerAction = action;
 }
 
 void RepeatForever::startWithTarget(Node* target)
@@ -432,7 +432,7 @@ RepeatForever* RepeatForever::reverse() const
 
 ReverseTime::~ReverseTime()
 {
-    releaseAndClear(_other);
+    _other.reset();
 }
 
 ReverseTime* ReverseTime::create(FiniteTimeAction* action)
@@ -443,12 +443,12 @@ ReverseTime* ReverseTime::create(FiniteTimeAction* action)
 
 bool ReverseTime::initWithAction(FiniteTimeAction* action)
 {
-    if (!action || action == _other) {
+    if (!action || action == _other.get()) {
         log("ReverseTime::initWithAction error: action is null or action equal to _other");
         return false;
     }
     initWithDuration(action->getDuration());
-    replaceRetained(_other, action);
+    _other = action;
     return true;
 }
 
@@ -474,7 +474,7 @@ void ReverseTime::update(float t)
 
 ReverseTime* ReverseTime::clone() const
 {
-    return _other ? create(_other) : nullptr;
+    return _other ? create(_other.get()) : nullptr;
 }
 
 ActionInterval* ReverseTime::reverse() const
@@ -493,8 +493,8 @@ ActionInterval* ReverseTime::reverse() const
 
 TargetedAction::~TargetedAction()
 {
-    releaseAndClear(_action);
-    releaseAndClear(_forcedTarget);
+    _action.reset();
+    _forcedTarget.reset();
 }
 
 TargetedAction* TargetedAction::create(Node* target, FiniteTimeAction* action)
@@ -509,21 +509,21 @@ bool TargetedAction::initWithTarget(Node* target, FiniteTimeAction* action)
         return false;
     }
     initWithDuration(action->getDuration());
-    replaceRetained(_forcedTarget, target);
-    replaceRetained(_action, action);
+    _forcedTarget = target;
+    _action = action;
     return true;
 }
 
 void TargetedAction::setForcedTarget(Node* forcedTarget)
 {
-    replaceRetained(_forcedTarget, forcedTarget);
+    _forcedTarget = forcedTarget;
 }
 
 void TargetedAction::startWithTarget(Node* target)
 {
     ActionInterval::startWithTarget(target);
     if (_action && _forcedTarget)
-        _action->startWithTarget(_forcedTarget);
+        _action->startWithTarget(_forcedTarget.get());
 }
 
 void TargetedAction::stop()
@@ -540,12 +540,12 @@ void TargetedAction::update(float t)
 
 TargetedAction* TargetedAction::clone() const
 {
-    return _action ? create(_forcedTarget, _action->clone()) : nullptr;
+    return _action ? create(_forcedTarget.get(), _action->clone()) : nullptr;
 }
 
 TargetedAction* TargetedAction::reverse() const
 {
-    return _action ? create(_forcedTarget, _action->reverse()) : nullptr;
+    return _action ? create(_forcedTarget.get(), _action->reverse()) : nullptr;
 }
 
 // DelayTime

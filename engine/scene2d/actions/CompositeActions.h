@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/Vector.h"
 #include "engine/scene2d/actions/Action.h"
 
@@ -75,8 +76,8 @@ protected:
     friend struct binder::Construct;
     Spawn() = default;
 
-    FiniteTimeAction* _one = nullptr;
-    FiniteTimeAction* _two = nullptr;
+    Retained<FiniteTimeAction> _one;
+    Retained<FiniteTimeAction> _two;
 };
 
 // Runs its inner action a number of times; the inner action is restarted
@@ -88,7 +89,7 @@ public:
 
     ~Repeat() override;
 
-    FiniteTimeAction* getInnerAction() const { return _innerAction; }
+    FiniteTimeAction* getInnerAction() const { return _innerAction.get(); }
     void setInnerAction(FiniteTimeAction* action);
 
     void startWithTarget(Node* target) override;
@@ -109,7 +110,7 @@ protected:
     // The progress at which the current repetition ends.
     float _nextDt = 0.0f;
     bool _actionInstant = false;
-    FiniteTimeAction* _innerAction = nullptr;
+    Retained<FiniteTimeAction> _innerAction;
 };
 
 // Repeats its inner action until it is removed; never done. It works only
@@ -121,7 +122,7 @@ public:
 
     ~RepeatForever() override;
 
-    ActionInterval* getInnerAction() const { return _innerAction; }
+    ActionInterval* getInnerAction() const { return _innerAction.get(); }
     void setInnerAction(ActionInterval* action);
 
     void startWithTarget(Node* target) override;
@@ -136,7 +137,7 @@ protected:
     friend struct binder::Construct;
     RepeatForever() = default;
 
-    ActionInterval* _innerAction = nullptr;
+    Retained<ActionInterval> _innerAction;
 };
 
 // Plays a copy of an action backwards.
@@ -158,7 +159,7 @@ public:
 protected:
     ReverseTime() = default;
 
-    FiniteTimeAction* _other = nullptr;
+    Retained<FiniteTimeAction> _other;
 };
 
 // Runs an action on a node other than its own target. Without a forced
@@ -171,7 +172,7 @@ public:
 
     ~TargetedAction() override;
 
-    Node* getForcedTarget() const { return _forcedTarget; }
+    Node* getForcedTarget() const { return _forcedTarget.get(); }
     void setForcedTarget(Node* forcedTarget);
 
     void startWithTarget(Node* target) override;
@@ -187,8 +188,8 @@ protected:
     friend struct binder::Construct;
     TargetedAction() = default;
 
-    FiniteTimeAction* _action = nullptr;
-    Node* _forcedTarget = nullptr;
+    Retained<FiniteTimeAction> _action;
+    Retained<Node> _forcedTarget;
 };
 
 // Waits for its duration.

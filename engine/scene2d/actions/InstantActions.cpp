@@ -227,7 +227,7 @@ CallFunc* CallFunc::create(const std::function<void()>& func)
 
 CallFunc::~CallFunc()
 {
-    releaseAndClear(_selectorTarget);
+    _selectorTarget.reset();
 }
 
 void CallFunc::update(float time)
@@ -245,7 +245,7 @@ void CallFunc::execute()
 
 void CallFunc::setTargetCallback(Ref* sel)
 {
-    replaceRetained(_selectorTarget, sel);
+    _selectorTarget = sel;
 }
 
 CallFunc* CallFunc::reverse() const
@@ -256,7 +256,7 @@ CallFunc* CallFunc::reverse() const
 CallFunc* CallFunc::clone() const
 {
     CallFunc* copy = create(_function);
-    copy->setTargetCallback(_selectorTarget);
+    copy->setTargetCallback(_selectorTarget.get());
     return copy;
 }
 
@@ -281,7 +281,7 @@ CallFuncN* CallFuncN::reverse() const
 CallFuncN* CallFuncN::clone() const
 {
     CallFuncN* copy = create(_functionN);
-    copy->setTargetCallback(_selectorTarget);
+    copy->setTargetCallback(_selectorTarget.get());
     return copy;
 }
 

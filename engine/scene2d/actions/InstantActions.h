@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/math/Vec2.h"
 #include "engine/scene2d/actions/Action.h"
 
@@ -127,7 +128,7 @@ public:
     // Performs the call.
     virtual void execute();
 
-    Ref* getTargetCallback() const { return _selectorTarget; }
+    Ref* getTargetCallback() const { return _selectorTarget.get(); }
     void setTargetCallback(Ref* sel);
 
     CallFunc* reverse() const override;
@@ -138,7 +139,7 @@ protected:
     friend struct binder::Construct;
     CallFunc() = default;
 
-    Ref* _selectorTarget = nullptr;
+    Retained<Ref> _selectorTarget;
     std::function<void()> _function;
 };
 

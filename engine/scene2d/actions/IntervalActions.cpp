@@ -782,12 +782,12 @@ FadeIn* FadeIn::create(float duration)
 
 FadeIn::~FadeIn()
 {
-    releaseAndClear(_reverseAction);
+    _reverseAction.reset();
 }
 
 void FadeIn::setReverseAction(FadeTo* ac)
 {
-    replaceRetained(_reverseAction, ac);
+    _reverseAction = ac;
 }
 
 void FadeIn::startWithTarget(Node* target)
@@ -816,12 +816,12 @@ FadeOut* FadeOut::create(float duration)
 
 FadeOut::~FadeOut()
 {
-    releaseAndClear(_reverseAction);
+    _reverseAction.reset();
 }
 
 void FadeOut::setReverseAction(FadeTo* ac)
 {
-    replaceRetained(_reverseAction, ac);
+    _reverseAction = ac;
 }
 
 void FadeOut::startWithTarget(Node* target)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/math/Color.h"
 #include "engine/base/math/Geometry.h"
 #include "engine/base/math/Vec2.h"
@@ -394,7 +395,7 @@ protected:
     friend struct binder::Construct;
     FadeIn() = default;
 
-    FadeTo* _reverseAction = nullptr;
+    Retained<FadeTo> _reverseAction;
 };
 
 // Fades to 0, or back to the start opacity of the fade set as its reverse
@@ -417,7 +418,7 @@ protected:
     friend struct binder::Construct;
     FadeOut() = default;
 
-    FadeTo* _reverseAction = nullptr;
+    Retained<FadeTo> _reverseAction;
 };
 
 class TintTo : public ActionInterval {

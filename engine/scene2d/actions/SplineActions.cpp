@@ -111,14 +111,14 @@ bool CardinalSplineTo::initWithDuration(float duration, PointArray* points, floa
     }
     if (!ActionInterval::initWithDuration(duration))
         return false;
-    replaceRetained(_points, points);
+    _points = points;
     _tension = tension;
     return true;
 }
 
 CardinalSplineTo::~CardinalSplineTo()
 {
-    releaseAndClear(_points);
+    _points.reset();
 }
 
 void CardinalSplineTo::startWithTarget(Node* target)

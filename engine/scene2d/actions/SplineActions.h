@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 #include "engine/base/math/Vec2.h"
 #include "engine/scene2d/actions/Action.h"
 
@@ -49,7 +50,7 @@ public:
 
     ~CardinalSplineTo() override;
 
-    PointArray* getPoints() const { return _points; }
+    PointArray* getPoints() const { return _points.get(); }
 
     void startWithTarget(Node* target) override;
     void update(float time) override;
@@ -64,7 +65,7 @@ protected:
     friend struct binder::Construct;
     CardinalSplineTo() = default;
 
-    PointArray* _points = nullptr;
+    Retained<PointArray> _points;
     float _deltaT = 0.0f;
     float _tension = 0.0f;
     Vec2 _previousPosition;

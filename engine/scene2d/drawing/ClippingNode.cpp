@@ -43,7 +43,7 @@ ClippingNode::~ClippingNode()
 {
     if (_stencil) {
         _stencil->stopAllActions();
-        _stencil->release();
+        _stencil.reset();
     }
     delete _stencilStateManager;
 }
@@ -66,29 +66,27 @@ bool ClippingNode::init(Node* stencil)
 // shared/design/ARCHITECTURE.md, "Handlers that change what called them").
 void ClippingNode::setStencil(Node* stencil)
 {
-    if (_stencil == stencil || node_links::refuses(this, stencil, "ClippingNode::setStencil"))
+    if (_stencil.get() == stencil || node_links::refuses(this, stencil, "ClippingNode::setStencil"))
         return;
     const KeepAlive keepThis(this);
-    if (Node* old = _stencil) {
+    if (Node* old = _stencil.get()) {
         const KeepAlive keepOld(old);
         if (old->isRunning()) {
             old->onExitTransitionDidStart();
             old->onExit();
         }
         // A handler that set a stencil meanwhile made the last request.
-        if (_stencil != old)
+        if (_stencil.get() != old)
             return;
         _stencil = nullptr;
-        old->release();
     }
     if (!stencil)
         return;
-    stencil->retain();
     _stencil = stencil;
     if (_running) {
         const KeepAlive keepNew(stencil);
         stencil->onEnter();
-        if (_running && _isTransitionFinished && _stencil == stencil)
+        if (_running && _isTransitionFinished && _stencil.get() == stencil)
             stencil->onEnterTransitionDidFinish();
     }
 }
@@ -146,7 +144,7 @@ void ClippingNode::onEnter()
     const bool wasRunning = _running;
     Node::onEnter();
     // A stencil set by a handler of the node's own hook entered there.
-    clipping_detail::stencilHook(this, _stencil, [wasRunning](Node* stencil) {
+    clipping_detail::stencilHook(this, _stencil.get(), [wasRunning](Node* stencil) {
         if (wasRunning || !stencil->isRunning())
             stencil->onEnter();
     });
@@ -159,7 +157,7 @@ void ClippingNode::onEnterTransitionDidFinish()
                                     "ClippingNode::onEnterTransitionDidFinish"))
         return;
     Node::onEnterTransitionDidFinish();
-    clipping_detail::stencilHook(this, _stencil, [](Node* stencil) { stencil->onEnterTransitionDidFinish(); });
+    clipping_detail::stencilHook(this, _stencil.get(), [](Node* stencil) { stencil->onEnterTransitionDidFinish(); });
 }
 
 void ClippingNode::onExitTransitionDidStart()
@@ -168,7 +166,7 @@ void ClippingNode::onExitTransitionDidStart()
         || node_links::reachedAgain(this, clipping_detail::s_reportedCycle,
                                     "ClippingNode::onExitTransitionDidStart"))
         return;
-    clipping_detail::stencilHook(this, _stencil, [](Node* stencil) { stencil->onExitTransitionDidStart(); });
+    clipping_detail::stencilHook(this, _stencil.get(), [](Node* stencil) { stencil->onExitTransitionDidStart(); });
     Node::onExitTransitionDidStart();
 }
 
@@ -177,7 +175,7 @@ void ClippingNode::onExit()
     if (clippingScriptEvent(kNodeOnExit)
         || node_links::reachedAgain(this, clipping_detail::s_reportedCycle, "ClippingNode::onExit"))
         return;
-    clipping_detail::stencilHook(this, _stencil, [](Node* stencil) { stencil->onExit(); });
+    clipping_detail::stencilHook(this, _stencil.get(), [](Node* stencil) { stencil->onExit(); });
     Node::onExit();
 }
 
@@ -186,7 +184,7 @@ void ClippingNode::setCameraMask(unsigned short mask, bool applyChildren)
     if (node_links::reachedAgain(this, clipping_detail::s_reportedCycle, "ClippingNode::setCameraMask"))
         return;
     Node::setCameraMask(mask, applyChildren);
-    clipping_detail::stencilHook(this, _stencil,
+    clipping_detail::stencilHook(this, _stencil.get(),
                                  [mask, applyChildren](Node* stencil) { stencil->setCameraMask(mask, applyChildren); });
 }
 
@@ -208,7 +206,7 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, std::u
     renderer->addCommand(&_beforeVisitCmd);
 
     // Without a stencil nothing marks the stencil buffer.
-    node_links::walkLink(this, _stencil,
+    node_links::walkLink(this, _stencil.get(),
                          [&](Node* stencil) { stencil->visit(renderer, _modelViewTransform, flags); });
 
     _afterDrawStencilCmd.init(_globalZOrder);

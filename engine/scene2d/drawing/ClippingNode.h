@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/commands/GroupCommand.h"
 #include "engine/scene2d/nodes/Node.h"
@@ -16,7 +17,7 @@ public:
     static ClippingNode* create();
     static ClippingNode* create(Node* stencil);
 
-    Node* getStencil() const { return _stencil; }
+    Node* getStencil() const { return _stencil.get(); }
     // Retained; the old stencil leaves and the new one enters when this
     // node is running.
     virtual void setStencil(Node* stencil);
@@ -49,7 +50,7 @@ protected:
     // True when a script-object engine handled the node event.
     bool clippingScriptEvent(int action);
 
-    Node* _stencil = nullptr;
+    Retained<Node> _stencil;
     StencilStateManager* _stencilStateManager;
     GroupCommand _groupCommand;
     CustomCommand _beforeVisitCmd;

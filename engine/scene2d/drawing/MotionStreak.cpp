@@ -133,7 +133,7 @@ MotionStreak::MotionStreak()
 MotionStreak::~MotionStreak()
 {
     freeBuffers();
-    releaseAndClear(_texture);
+    _texture.reset();
 }
 
 void MotionStreak::freeBuffers()
@@ -211,7 +211,7 @@ bool MotionStreak::initWithFade(float fade, float minSeg, float stroke, const Co
 
 void MotionStreak::setTexture(Texture2D* texture)
 {
-    replaceRetained(_texture, texture);
+    _texture = texture;
 }
 
 void MotionStreak::tintWithColor(const Color3B& colors)
@@ -346,7 +346,7 @@ void MotionStreak::onDraw(const Mat4& transform, std::uint32_t)
     GLStateCache::enableVertexAttribs(7u);
     GLStateCache::blendFunc(_blendFunc.src, _blendFunc.dst);
     if (_texture)
-        GLStateCache::bindTextureWithAlpha(_texture);
+        GLStateCache::bindTextureWithAlpha(_texture.get());
     else
         GLStateCache::bindTexture2D(0);
 

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "engine/renderer/commands/CustomCommand.h"
+#include "engine/base/Retained.h"
 #include "engine/renderer/RenderTypes.h"
+#include "engine/renderer/commands/CustomCommand.h"
 #include "engine/scene2d/nodes/Node.h"
 #include "engine/scene2d/nodes/Protocols.h"
 
@@ -37,7 +38,7 @@ public:
     // Drops every recorded point.
     void reset();
 
-    Texture2D* getTexture() const override { return _texture; }
+    Texture2D* getTexture() const override { return _texture.get(); }
     void setTexture(Texture2D* texture) override;
     void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
     const BlendFunc& getBlendFunc() const override { return _blendFunc; }
@@ -81,7 +82,7 @@ protected:
 
     bool _fastMode = false;
     bool _startingPositionInitialized = false;
-    Texture2D* _texture = nullptr;
+    Retained<Texture2D> _texture;
     BlendFunc _blendFunc = {0x0302, 0x0303};
     Vec2 _positionR;
     float _stroke = 0.0f;

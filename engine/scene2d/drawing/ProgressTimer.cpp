@@ -51,7 +51,7 @@ ProgressTimer::ProgressTimer()
 ProgressTimer::~ProgressTimer()
 {
     freeVertices();
-    releaseAndClear(_sprite);
+    _sprite.reset();
 }
 
 bool ProgressTimer::initWithSprite(Sprite* sprite)
@@ -102,9 +102,9 @@ void ProgressTimer::setSprite(Sprite* sprite)
         log("ProgressTimer::setSprite: the sprite must not be null; the old one is kept");
         return;
     }
-    if (sprite == _sprite)
+    if (sprite == _sprite.get())
         return;
-    replaceRetained(_sprite, sprite);
+    _sprite = sprite;
     setContentSize(sprite->getContentSize());
     if (_vertexData) {
         freeVertices();

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/math/Vec2.h"
-#include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/RenderTypes.h"
+#include "engine/renderer/commands/CustomCommand.h"
 #include "engine/scene2d/nodes/Node.h"
 
 namespace veved2d {
@@ -36,7 +37,7 @@ public:
     // Clamped to 0..100; a changed value rebuilds the geometry.
     void setPercentage(float percentage);
 
-    Sprite* getSprite() const { return _sprite; }
+    Sprite* getSprite() const { return _sprite.get(); }
     // A null sprite is logged and the old one kept.
     void setSprite(Sprite* sprite);
 
@@ -79,7 +80,7 @@ protected:
     Vec2 _midpoint;
     Vec2 _barChangeRate;
     float _percentage = 0.0f;
-    Sprite* _sprite = nullptr;
+    Retained<Sprite> _sprite;
     int _vertexDataCount = 0;
     Pos2ColorTexVertex* _vertexData = nullptr;
     CustomCommand _customCommand;

@@ -83,10 +83,8 @@ RenderTexture::RenderTexture()
 
 RenderTexture::~RenderTexture()
 {
-    if (_sprite)
-        _sprite->release();
-    if (_textureCopy)
-        _textureCopy->release();
+    _sprite.reset();
+    _textureCopy.reset();
     if (_FBO)
         glDeleteFramebuffers(1, &_FBO);
     if (_depthRenderBuffer)
@@ -147,13 +145,13 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
     bool ok = false;
     GLint oldRBO = 0;
     do {
-        _texture = new Texture2D();
+        _texture.adopt(new Texture2D());
         if (!_texture->initWithData(data, static_cast<ssize_t>(dataLen), _pixelFormat, powW, powH, contentSize))
             break;
 
         glGetIntegerv(GL_RENDERBUFFER_BINDING, &oldRBO);
         if (needsTextureCopy()) {
-            _textureCopy = new Texture2D();
+            _textureCopy.adopt(new Texture2D());
             if (!_textureCopy->initWithData(data, static_cast<ssize_t>(dataLen), _pixelFormat, powW, powH,
                                             contentSize))
                 break;
@@ -181,13 +179,12 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
         // The texture's content size is its allocated size; a raised
         // power-of-two texture still shows only the asked-for area.
         Sprite* sprite = powW == pixelsW && powH == pixelsH
-            ? Sprite::createWithTexture(_texture)
-            : Sprite::createWithTexture(_texture, Rect(0, 0, static_cast<float>(pixelsW) / scale,
+            ? Sprite::createWithTexture(_texture.get())
+            : Sprite::createWithTexture(_texture.get(), Rect(0, 0, static_cast<float>(pixelsW) / scale,
                                                        static_cast<float>(pixelsH) / scale));
         if (!sprite)
             break;
         setSprite(sprite);
-        _texture->release(); // the sprite keeps it alive
         _sprite->setFlippedY(true);
         _sprite->setBlendFunc(BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA});
         _sprite->setOpacityModifyRGB(true);
@@ -196,14 +193,12 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
 
         _autoDraw = false;
-        addChild(_sprite);
+        addChild(_sprite.get());
         ok = true;
     } while (false);
 
     std::free(data);
     if (!ok) {
-        if (!_sprite && _texture)
-            _texture->release();
         _texture = nullptr;
         if (_FBO) {
             glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(oldRBO));
@@ -240,7 +235,7 @@ void RenderTexture::setSprite(Sprite* sprite)
     if (node_links::refuses(this, sprite, "RenderTexture::setSprite"))
         return;
     // Stored before the old one goes: its last release may free this node.
-    replaceRetained(_sprite, sprite);
+    _sprite = sprite;
 }
 
 void RenderTexture::setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect, const Rect& fullViewport)
@@ -468,7 +463,7 @@ void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, std::
     _director->pushMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     _director->loadMatrix(Director::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
 
-    node_links::walkLink(this, _sprite,
+    node_links::walkLink(this, _sprite.get(),
                          [&](Node* sprite) { sprite->visit(renderer, _modelViewTransform, flags); });
     if (isVisitableByVisitingCamera())
         draw(renderer, _modelViewTransform, flags);
@@ -487,7 +482,7 @@ void RenderTexture::draw(Renderer* renderer, const Mat4& transform, std::uint32_
     sortAllChildren();
     for (ssize_t i = 0; i < _children.size(); ++i) {
         Node* child = _children.at(i);
-        if (child && child != _sprite) {
+        if (child && child != _sprite.get()) {
             child->retain();
             child->visit(renderer, transform, flags);
             child->release();

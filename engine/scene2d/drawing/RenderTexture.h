@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/math/Color.h"
 #include "engine/base/math/Geometry.h"
 #include "engine/base/math/Mat4.h"
@@ -60,7 +61,7 @@ public:
     bool saveToFile(const std::string& fileName, Image::Format format, bool isRGBA = true,
                     SaveCallback callback = nullptr);
 
-    Sprite* getSprite() const { return _sprite; }
+    Sprite* getSprite() const { return _sprite.get(); }
     void setSprite(Sprite* sprite);
     bool isAutoDraw() const { return _autoDraw; }
     void setAutoDraw(bool autoDraw) { _autoDraw = autoDraw; }
@@ -103,8 +104,8 @@ protected:
     uint32_t _FBO = 0;
     uint32_t _depthRenderBuffer = 0;
     int32_t _oldFBO = 0;
-    Texture2D* _texture = nullptr;
-    Texture2D* _textureCopy = nullptr;
+    Retained<Texture2D> _texture;
+    Retained<Texture2D> _textureCopy;
     Texture2D::PixelFormat _pixelFormat = Texture2D::PixelFormat::RGBA8888;
     uint32_t _depthAndStencilFormat = 0;
     uint32_t _clearFlags = 0;
@@ -112,7 +113,7 @@ protected:
     float _clearDepth = 0.0f;
     int _clearStencil = 0;
     bool _autoDraw = false;
-    Sprite* _sprite = nullptr;
+    Retained<Sprite> _sprite;
     // Between a begin and its end.
     bool _begun = false;
 

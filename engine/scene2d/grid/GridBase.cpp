@@ -55,13 +55,9 @@ GridBase* GridBase::create(const Size& gridSize, Texture2D* texture, bool flippe
                             [&](GridBase* g) { return g->initWithSize(gridSize, texture, flipped); });
 }
 
-GridBase::~GridBase()
-{
-    if (_texture)
-        _texture->release();
-    if (_grabber)
-        _grabber->release();
-}
+GridBase::GridBase() = default;
+
+GridBase::~GridBase() = default;
 
 bool GridBase::initWithSize(const Size& gridSize)
 {
@@ -117,9 +113,6 @@ bool GridBase::initWithSize(const Size& gridSize, Texture2D* texture, bool flipp
     _reuseGrid = 0;
     _gridSize = gridSize;
 
-    texture->retain();
-    if (_texture)
-        _texture->release();
     _texture = texture;
     _isTextureFlipped = flipped;
 
@@ -130,11 +123,9 @@ bool GridBase::initWithSize(const Size& gridSize, Texture2D* texture, bool flipp
     _step.x = _gridRect.size.width / _gridSize.width;
     _step.y = _gridRect.size.height / _gridSize.height;
 
+    _grabber.adopt(new (std::nothrow) Grabber());
     if (_grabber)
-        _grabber->release();
-    _grabber = new (std::nothrow) Grabber();
-    if (_grabber)
-        _grabber->grab(_texture);
+        _grabber->grab(_texture.get());
     else
         result = false;
 
@@ -196,13 +187,13 @@ void GridBase::beforeDraw()
     const Size size = director->getWinSizeInPixels();
     glViewport(0, 0, static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height));
     if (_grabber)
-        _grabber->beforeRender(_texture);
+        _grabber->beforeRender(_texture.get());
 }
 
 void GridBase::afterDraw(Node*)
 {
     if (_grabber)
-        _grabber->afterRender(_texture);
+        _grabber->afterRender(_texture.get());
 
     Director* director = Director::getInstance();
     director->setProjection(_directorProjection);

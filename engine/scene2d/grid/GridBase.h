@@ -2,6 +2,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 #include "engine/base/math/Geometry.h"
 #include "engine/base/math/Vec2.h"
 #include "engine/base/math/Vec3.h"
@@ -79,7 +80,8 @@ public:
     virtual void calculateVertexPoints() {}
 
 protected:
-    GridBase() = default;
+    // Out of line: the grabber it may hold is complete only there.
+    GridBase();
 
     // Whole sizes of at least 1 x 1; the kinds add the limits of their
     // 16-bit indices. Logs what is wrong, for the caller named.
@@ -96,9 +98,9 @@ protected:
     bool _active = false;
     int _reuseGrid = 0;
     Size _gridSize;
-    Texture2D* _texture = nullptr;
+    Retained<Texture2D> _texture;
     Vec2 _step;
-    Grabber* _grabber = nullptr;
+    Retained<Grabber> _grabber;
     bool _isTextureFlipped = false;
     GLProgram* _shaderProgram = nullptr;
     Director::Projection _directorProjection = Director::Projection::_2D;

@@ -34,18 +34,10 @@ NodeGrid::NodeGrid()
 
 NodeGrid::~NodeGrid()
 {
-    if (_nodeGrid)
-        _nodeGrid->release();
-    if (_gridTarget)
-        _gridTarget->release();
 }
 
 void NodeGrid::setGrid(GridBase* grid)
 {
-    if (grid)
-        grid->retain();
-    if (_nodeGrid)
-        _nodeGrid->release();
     _nodeGrid = grid;
 }
 
@@ -64,7 +56,7 @@ void NodeGrid::setTarget(Node* target)
     if (node_links::refuses(this, target, "NodeGrid::setTarget"))
         return;
     // Stored before the old one goes: its last release may free this grid.
-    replaceRetained(_gridTarget, target);
+    _gridTarget = target;
 }
 
 void NodeGrid::onGridBeginDraw()
@@ -107,7 +99,7 @@ void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, std::uint3
     _gridBeginCommand.init(_globalZOrder);
     renderer->addCommand(&_gridBeginCommand);
 
-    node_links::walkLink(this, _gridTarget,
+    node_links::walkLink(this, _gridTarget.get(),
                          [&](Node* target) { target->visit(renderer, _modelViewTransform, flags); });
 
     visitChildrenAndDraw(renderer, flags);

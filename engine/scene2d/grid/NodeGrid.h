@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/math/Geometry.h"
 #include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/commands/GroupCommand.h"
@@ -22,8 +23,8 @@ public:
     // Stores the rectangle for the grid actions.
     static NodeGrid* create(const Rect& rect);
 
-    GridBase* getGrid() { return _nodeGrid; }
-    const GridBase* getGrid() const { return _nodeGrid; }
+    GridBase* getGrid() { return _nodeGrid.get(); }
+    const GridBase* getGrid() const { return _nodeGrid.get(); }
     // Retained; the previous one is released.
     void setGrid(GridBase* grid);
     // Retained; visited before the children.
@@ -44,8 +45,8 @@ protected:
     void onGridBeginDraw();
     void onGridEndDraw();
 
-    Node* _gridTarget = nullptr;
-    GridBase* _nodeGrid = nullptr;
+    Retained<Node> _gridTarget;
+    Retained<GridBase> _nodeGrid;
     GroupCommand _groupCommand;
     CustomCommand _gridBeginCommand;
     CustomCommand _gridEndCommand;

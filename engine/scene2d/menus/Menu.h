@@ -92,7 +92,7 @@ protected:
 
     bool _enabled = false;
     State _state = State::WAITING;
-    // A child: not retained.
+    // Plain: a child of this menu, cleared when it is removed.
     MenuItem* _selectedItem = nullptr;
     const Camera* _selectedWithCamera = nullptr;
 };

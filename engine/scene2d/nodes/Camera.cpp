@@ -22,14 +22,13 @@ Camera::~Camera()
 {
     // The scene's list does not retain its cameras.
     setScene(nullptr);
-    if (_frameBuffer)
-        _frameBuffer->release();
-    releaseAndClear(_brush);
+    _frameBuffer.reset();
+    _brush.reset();
 }
 
 void Camera::setBackgroundBrush(CameraBackgroundBrush* brush)
 {
-    replaceRetained(_brush, brush);
+    _brush = brush;
 }
 
 bool Camera::isBrushValid() const
@@ -254,7 +253,7 @@ int Camera::getRenderOrder() const
 
 void Camera::setFrameBufferObject(experimental::FrameBuffer* frameBuffer)
 {
-    replaceRetained(_frameBuffer, frameBuffer);
+    _frameBuffer = frameBuffer;
     if (_scene)
         _scene->setCameraOrderDirty();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/math/Frustum.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/Vec2.h"
@@ -92,11 +93,11 @@ public:
     // Retained; null draws into whatever frame buffer is bound. A change
     // makes the scene sort its cameras again.
     void setFrameBufferObject(experimental::FrameBuffer* frameBuffer);
-    experimental::FrameBuffer* getFrameBufferObject() const { return _frameBuffer; }
+    experimental::FrameBuffer* getFrameBufferObject() const { return _frameBuffer.get(); }
 
     // Retains the new brush, then releases the old; null for none.
     void setBackgroundBrush(CameraBackgroundBrush* brush);
-    CameraBackgroundBrush* getBackgroundBrush() const { return _brush; }
+    CameraBackgroundBrush* getBackgroundBrush() const { return _brush.get(); }
     // A brush is set and says it is valid.
     bool isBrushValid() const;
     // The brush draws the background through this camera, valid or not.
@@ -159,9 +160,9 @@ protected:
     mutable bool _frustumDirty = true;
     std::int8_t _depth = -1;
     experimental::Viewport _viewport;
-    experimental::FrameBuffer* _frameBuffer = nullptr;
+    Retained<experimental::FrameBuffer> _frameBuffer;
     // Retained.
-    CameraBackgroundBrush* _brush = nullptr;
+    Retained<CameraBackgroundBrush> _brush;
     int _oldViewport[4] = {0, 0, 0, 0};
 };
 

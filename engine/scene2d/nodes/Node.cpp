@@ -139,14 +139,8 @@ Node::Node()
     : _director(Director::getInstance())
 {
     _actionManager = _director->getActionManager();
-    if (_actionManager)
-        _actionManager->retain();
     _scheduler = _director->getScheduler();
-    if (_scheduler)
-        _scheduler->retain();
     _eventDispatcher = _director->getEventDispatcher();
-    if (_eventDispatcher)
-        _eventDispatcher->retain();
     if (ScriptEngineProtocol* engine = node_detail::scriptEngine())
         _scriptType = engine->getScriptKind();
 }
@@ -194,8 +188,8 @@ Node::~Node()
             engine->releaseScriptHandler(_updateScriptHandler);
         _updateScriptHandler = 0;
     }
-    releaseAndClear(_userObject);
-    releaseAndClear(_glProgramState);
+    _userObject.reset();
+    _glProgramState.reset();
 
     for (Node* child : _children)
         child->_parent = nullptr;
@@ -207,15 +201,14 @@ Node::~Node()
     stopAllActions();
     if (_scheduler) {
         _scheduler->unscheduleAllForTarget(this);
-        _scheduler->release();
+        _scheduler.reset();
     }
-    if (_actionManager)
-        _actionManager->release();
+    _actionManager.reset();
 
     // No listener may keep a pointer to a vanished node.
     if (_eventDispatcher) {
         _eventDispatcher->removeEventListenersForTarget(this);
-        _eventDispatcher->release();
+        _eventDispatcher.reset();
     }
     delete[] _additionalTransform;
 }
@@ -436,7 +429,7 @@ void Node::setName(const std::string& name)
 
 void Node::setUserObject(Ref* userObject)
 {
-    replaceRetained(_userObject, userObject);
+    _userObject = userObject;
 }
 
 int Node::getAttachedNodeCount()
@@ -636,7 +629,7 @@ void Node::setEventDispatcher(EventDispatcher* dispatcher)
         return;
     if (_eventDispatcher)
         _eventDispatcher->removeEventListenersForTarget(this);
-    replaceRetained(_eventDispatcher, dispatcher);
+    _eventDispatcher = dispatcher;
 }
 
 void Node::setScheduler(Scheduler* scheduler)
@@ -650,7 +643,7 @@ void Node::setScheduler(Scheduler* scheduler)
         return;
     if (_scheduler)
         _scheduler->unscheduleAllForTarget(this);
-    replaceRetained(_scheduler, scheduler);
+    _scheduler = scheduler;
 }
 
 void Node::setActionManager(ActionManager* actionManager)
@@ -663,7 +656,7 @@ void Node::setActionManager(ActionManager* actionManager)
     if (actionManager == _actionManager)
         return;
     stopAllActions();
-    replaceRetained(_actionManager, actionManager);
+    _actionManager = actionManager;
 }
 
 GLProgram* Node::getGLProgram() const
@@ -675,11 +668,8 @@ void Node::setGLProgram(GLProgram* glProgram)
 {
     if (_glProgramState && _glProgramState->getGLProgram() == glProgram)
         return;
-    if (_glProgramState)
-        _glProgramState->release();
     _glProgramState = GLProgramState::getOrCreateWithGLProgram(glProgram);
     if (_glProgramState) {
-        _glProgramState->retain();
         _glProgramState->setNodeBinding(this);
     }
 }
@@ -688,11 +678,8 @@ void Node::setGLProgramState(GLProgramState* glProgramState)
 {
     if (glProgramState == _glProgramState)
         return;
-    if (_glProgramState)
-        _glProgramState->release();
     _glProgramState = glProgramState;
     if (_glProgramState) {
-        _glProgramState->retain();
         _glProgramState->setNodeBinding(this);
     }
 }

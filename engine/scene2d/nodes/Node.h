@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/Vector.h"
 #include "engine/base/math/AffineTransform.h"
@@ -167,8 +168,8 @@ public:
     virtual void* getUserData() { return _userData; }
     virtual const void* getUserData() const { return _userData; }
     virtual void setUserData(void* userData) { _userData = userData; }
-    virtual Ref* getUserObject() { return _userObject; }
-    virtual const Ref* getUserObject() const { return _userObject; }
+    virtual Ref* getUserObject() { return _userObject.get(); }
+    virtual const Ref* getUserObject() const { return _userObject.get(); }
     // Retained.
     virtual void setUserObject(Ref* userObject);
     // The callback form of a weak link (WeakRef.h) kept by the node: each
@@ -203,16 +204,16 @@ public:
     virtual Rect getBoundingBoxAlias() const { return getBoundingBox(); }
 
     virtual void setEventDispatcher(EventDispatcher* dispatcher);
-    virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher.get(); }
     virtual void setActionManager(ActionManager* actionManager);
-    virtual ActionManager* getActionManager() { return _actionManager; }
-    virtual const ActionManager* getActionManager() const { return _actionManager; }
+    virtual ActionManager* getActionManager() { return _actionManager.get(); }
+    virtual const ActionManager* getActionManager() const { return _actionManager.get(); }
     // Hands the action to the action manager with this node as the target,
     // paused while the node is not running; returns the action.
     virtual Action* runAction(Action* action);
     virtual void setScheduler(Scheduler* scheduler);
-    virtual Scheduler* getScheduler() { return _scheduler; }
-    virtual const Scheduler* getScheduler() const { return _scheduler; }
+    virtual Scheduler* getScheduler() { return _scheduler.get(); }
+    virtual const Scheduler* getScheduler() const { return _scheduler.get(); }
 
     virtual void resume();
     virtual void pause();
@@ -318,7 +319,7 @@ public:
 
     Component* getComponent(const std::string& name);
 
-    GLProgramState* getGLProgramState() const { return _glProgramState; }
+    GLProgramState* getGLProgramState() const { return _glProgramState.get(); }
     // The state's program; null without a state.
     GLProgram* getGLProgram() const;
 
@@ -438,20 +439,24 @@ protected:
     float _globalZOrder = 0.0f;
 
     Vector<Node*> _children;
+    // Plain: the parent's child list keeps this node.
     Node* _parent = nullptr;
+    // Plain: read while the director visits or draws this node; what the
+    // node keeps of the director (scheduler, action manager, dispatcher) it
+    // holds itself.
     Director* _director;
     int _tag = -1;
     std::string _name;
     std::uint32_t _hashOfName = 0;
     void* _userData = nullptr;
-    Ref* _userObject = nullptr;
+    Retained<Ref> _userObject;
     struct DestructionWatchers;
     DestructionWatchers* _destructionWatchers = nullptr;
-    GLProgramState* _glProgramState = nullptr;
+    Retained<GLProgramState> _glProgramState;
 
-    Scheduler* _scheduler;
-    ActionManager* _actionManager;
-    EventDispatcher* _eventDispatcher;
+    Retained<Scheduler> _scheduler;
+    Retained<ActionManager> _actionManager;
+    Retained<EventDispatcher> _eventDispatcher;
 
     bool _running = false;
     bool _visible = true;

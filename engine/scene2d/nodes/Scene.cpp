@@ -60,17 +60,16 @@ Scene::Scene()
     if (_eventDispatcher) {
         _projectionListener = _eventDispatcher->addCustomEventListener(
             Director::EVENT_PROJECTION_CHANGED, [this](EventCustom* event) { onProjectionChanged(event); });
-        _projectionListener->retain();
     }
     Camera::_visitingCamera = nullptr;
 }
 
 Scene::~Scene()
 {
-    releaseAndClear(_navMesh);
-    releaseAndClear(_navMeshDebugCamera);
-    releaseAndClear(_physics3DWorld);
-    releaseAndClear(_physics3dDebugCamera);
+    _navMesh.reset();
+    _navMeshDebugCamera.reset();
+    _physics3DWorld.reset();
+    _physics3dDebugCamera.reset();
     // Cameras that outlive the scene must not reach back into it.
     for (Camera* camera : _cameras)
         camera->_scene = nullptr;
@@ -79,8 +78,7 @@ Scene::~Scene()
     _physicsWorld = nullptr;
     if (_projectionListener) {
         if (_eventDispatcher)
-            _eventDispatcher->removeEventListener(_projectionListener);
-        _projectionListener->release();
+            _eventDispatcher->removeEventListener(_projectionListener.get());
         _projectionListener = nullptr;
     }
 }
@@ -125,14 +123,13 @@ bool Scene::initWithPhysics()
         _physics3DWorld = Physics3DWorld::create(&description);
         if (!_physics3DWorld)
             return false;
-        _physics3DWorld->retain();
     }
     return true;
 }
 
 void Scene::setPhysics3DDebugCamera(Camera* camera)
 {
-    replaceRetained(_physics3dDebugCamera, camera);
+    _physics3dDebugCamera = camera;
 }
 
 void Scene::onEnter()
@@ -208,7 +205,7 @@ void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* ey
         camera->apply();
         camera->clearBackground();
         visit(renderer, transform, 0);
-        if (_navMesh && camera == _navMeshDebugCamera)
+        if (_navMesh && camera == _navMeshDebugCamera.get())
             _navMesh->debugDraw(renderer);
         renderer->render();
         camera->restore();
@@ -220,7 +217,7 @@ void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* ey
     // The 3D physics debug lines, through their own camera or the last
     // default one; with neither nothing is drawn.
     if (_physics3DWorld && _physics3DWorld->isDebugDrawEnabled()) {
-        Camera* camera = _physics3dDebugCamera ? _physics3dDebugCamera : lastDefault;
+        Camera* camera = _physics3dDebugCamera ? _physics3dDebugCamera.get() : lastDefault;
         if (camera) {
             camera->retain();
             Camera::_visitingCamera = camera;
@@ -252,11 +249,11 @@ void Scene::stepPhysicsAndNavigation(float deltaTime)
     KeepAlive keep(this);
     if (_physicsWorld && _physicsWorld->isAutoStep())
         _physicsWorld->update(deltaTime, false);
-    if (Physics3DWorld* world = _physics3DWorld) {
+    if (Physics3DWorld* world = _physics3DWorld.get()) {
         KeepAlive keepWorld(world);
         world->stepSimulate(deltaTime);
     }
-    if (NavMesh* navMesh = _navMesh) {
+    if (NavMesh* navMesh = _navMesh.get()) {
         KeepAlive keepMesh(navMesh);
         navMesh->update(deltaTime);
     }
@@ -264,12 +261,12 @@ void Scene::stepPhysicsAndNavigation(float deltaTime)
 
 void Scene::setNavMesh(NavMesh* navMesh)
 {
-    replaceRetained(_navMesh, navMesh);
+    _navMesh = navMesh;
 }
 
 void Scene::setNavMeshDebugCamera(Camera* camera)
 {
-    replaceRetained(_navMeshDebugCamera, camera);
+    _navMeshDebugCamera = camera;
 }
 
 } // namespace veved2d

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/WeakRef.h"
 #include "engine/scene2d/nodes/Node.h"
 
@@ -63,7 +64,7 @@ public:
     // Owned by the scene; null unless the scene was made with physics.
     PhysicsWorld* getPhysicsWorld() const { return _physicsWorld; }
     // Retained; null unless the scene was made with physics.
-    Physics3DWorld* getPhysics3DWorld() const { return _physics3DWorld; }
+    Physics3DWorld* getPhysics3DWorld() const { return _physics3DWorld.get(); }
     // The camera of the 3D physics debug lines (retained); without one they
     // are drawn through the last default camera of the frame.
     void setPhysics3DDebugCamera(Camera* camera);
@@ -75,7 +76,7 @@ public:
     // Retained. The mesh steps with the scene; it draws its debug geometry
     // while the scene renders for the navigation debug camera (retained).
     void setNavMesh(NavMesh* navMesh);
-    NavMesh* getNavMesh() const { return _navMesh; }
+    NavMesh* getNavMesh() const { return _navMesh.get(); }
     void setNavMeshDebugCamera(Camera* camera);
 
     // Steps the physics world first, when it steps itself, then the 3D
@@ -94,13 +95,13 @@ protected:
     // Weak: a child, which a script may remove like any other.
     WeakRef<Camera> _defaultCamera;
     bool _cameraOrderDirty = true;
-    EventListenerCustom* _projectionListener = nullptr;
+    Retained<EventListenerCustom> _projectionListener;
     std::vector<BaseLight*> _lights;
     PhysicsWorld* _physicsWorld = nullptr;
-    NavMesh* _navMesh = nullptr;
-    Camera* _navMeshDebugCamera = nullptr;
-    Physics3DWorld* _physics3DWorld = nullptr;
-    Camera* _physics3dDebugCamera = nullptr;
+    Retained<NavMesh> _navMesh;
+    Retained<Camera> _navMeshDebugCamera;
+    Retained<Physics3DWorld> _physics3DWorld;
+    Retained<Camera> _physics3dDebugCamera;
 };
 
 } // namespace veved2d

@@ -30,8 +30,6 @@ ParticleBatchNode::~ParticleBatchNode()
     // Systems that outlive the batch node draw themselves again.
     for (Node* child : _children)
         static_cast<ParticleSystem*>(child)->setBatchNode(nullptr);
-    if (_textureAtlas)
-        _textureAtlas->release();
 }
 
 bool ParticleBatchNode::initWithTexture(Texture2D* texture, int capacity)
@@ -43,9 +41,7 @@ bool ParticleBatchNode::initWithTexture(Texture2D* texture, int capacity)
     // texture: it grows as systems arrive.
     if (!atlas->initWithTexture(texture, capacity))
         atlas->initWithTexture(texture, 0);
-    if (_textureAtlas)
-        _textureAtlas->release();
-    _textureAtlas = atlas;
+    _textureAtlas.adopt(atlas);
     // As many children as the atlas took quads for (it refuses a capacity
     // beyond its bound, which the child list would reserve anyway).
     _children.reserve(atlas->getCapacity());
@@ -268,7 +264,7 @@ void ParticleBatchNode::draw(Renderer* renderer, const Mat4& transform, std::uin
 {
     if (!_textureAtlas || _textureAtlas->getTotalQuads() == 0)
         return;
-    _batchCommand.init(_globalZOrder, getGLProgram(), _blendFunc, _textureAtlas, transform, flags);
+    _batchCommand.init(_globalZOrder, getGLProgram(), _blendFunc, _textureAtlas.get(), transform, flags);
     renderer->addCommand(&_batchCommand);
 }
 
@@ -294,7 +290,7 @@ void ParticleBatchNode::setTextureAtlas(TextureAtlas* atlas)
         log("ParticleBatchNode::setTextureAtlas: the atlas should not be null");
         return;
     }
-    replaceRetained(_textureAtlas, atlas);
+    _textureAtlas = atlas;
 }
 
 } // namespace veved2d

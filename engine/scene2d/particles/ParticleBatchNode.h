@@ -1,7 +1,8 @@
 #pragma once
 
-#include "engine/renderer/commands/BatchCommand.h"
+#include "engine/base/Retained.h"
 #include "engine/renderer/RenderTypes.h"
+#include "engine/renderer/commands/BatchCommand.h"
 #include "engine/scene2d/nodes/Node.h"
 #include "engine/scene2d/nodes/Protocols.h"
 
@@ -63,7 +64,7 @@ public:
     void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
     const BlendFunc& getBlendFunc() const override { return _blendFunc; }
 
-    TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
+    TextureAtlas* getTextureAtlas() const { return _textureAtlas.get(); }
     // Retains the new atlas, releases the old one.
     void setTextureAtlas(TextureAtlas* atlas);
 
@@ -78,7 +79,7 @@ protected:
     // The first position whose child has a greater local z order.
     int searchNewPositionInChildrenForZ(int z) const;
 
-    TextureAtlas* _textureAtlas = nullptr;
+    Retained<TextureAtlas> _textureAtlas;
     BlendFunc _blendFunc{1, 771};
     BatchCommand _batchCommand;
 };

@@ -143,8 +143,6 @@ ParticleSystem::ParticleSystem() = default;
 ParticleSystem::~ParticleSystem()
 {
     _particleData.release();
-    if (_texture)
-        _texture->release();
 }
 
 ParticleSystem* ParticleSystem::create(const std::string& plistFile)
@@ -488,9 +486,9 @@ void ParticleSystem::onExit()
 
 void ParticleSystem::setTexture(Texture2D* texture)
 {
-    if (_texture == texture)
+    if (_texture.get() == texture)
         return;
-    replaceRetained(_texture, texture);
+    _texture = texture;
     refreshBlendFunc();
 }
 

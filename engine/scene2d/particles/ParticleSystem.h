@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/Value.h"
 #include "engine/base/Vector.h"
 #include "engine/base/math/Color.h"
@@ -193,7 +194,7 @@ public:
     void setOpacityModifyRGB(bool opacityModifyRGB) override { _opacityModifyRGB = opacityModifyRGB; }
     bool isOpacityModifyRGB() const override { return _opacityModifyRGB; }
 
-    Texture2D* getTexture() const override { return _texture; }
+    Texture2D* getTexture() const override { return _texture.get(); }
     void setTexture(Texture2D* texture) override;
     void setBlendFunc(const BlendFunc& blendFunc) override;
     const BlendFunc& getBlendFunc() const override { return _blendFunc; }
@@ -297,6 +298,8 @@ protected:
     ParticleData _particleData;
     std::string _configName;
     float _emitCounter = 0.0f;
+    // Plain: the batch node whose child this system is; it clears this link when it removes the system or
+    // goes.
     ParticleBatchNode* _batchNode = nullptr;
     int _atlasIndex = 0;
     int _allocatedParticles = 0;
@@ -324,7 +327,7 @@ protected:
     float _endSpinVar = 0.0f;
     float _emissionRate = 0.0f;
     int _totalParticles = 0;
-    Texture2D* _texture = nullptr;
+    Retained<Texture2D> _texture;
     BlendFunc _blendFunc{1 /* GL_ONE */, 771 /* GL_ONE_MINUS_SRC_ALPHA */};
     bool _opacityModifyRGB = false;
     int _yCoordFlipped = 1;

@@ -397,7 +397,7 @@ void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, std::ui
         const int first = c * QuadCommand::MAX_QUADS;
         const int quadCount = std::min(QuadCommand::MAX_QUADS, _particleCount - first);
         QuadCommand* command = _quadCommands[static_cast<size_t>(c)].get();
-        command->init(_globalZOrder, _texture, getGLProgramState(), _blendFunc, _quads + first, quadCount, transform,
+        command->init(_globalZOrder, _texture.get(), getGLProgramState(), _blendFunc, _quads + first, quadCount, transform,
                       flags);
         renderer->addCommand(command);
     }

@@ -21,8 +21,6 @@ AtlasNode::AtlasNode()
 
 AtlasNode::~AtlasNode()
 {
-    if (_textureAtlas)
-        _textureAtlas->release();
 }
 
 AtlasNode* AtlasNode::create(const std::string& tile, int tileWidth, int tileHeight, int itemsToRender)
@@ -79,10 +77,6 @@ void AtlasNode::updateAtlasValues() {}
 
 void AtlasNode::setTextureAtlas(TextureAtlas* textureAtlas)
 {
-    if (textureAtlas)
-        textureAtlas->retain();
-    if (_textureAtlas)
-        _textureAtlas->release();
     _textureAtlas = textureAtlas;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "engine/renderer/commands/QuadCommand.h"
+#include "engine/base/Retained.h"
 #include "engine/renderer/RenderTypes.h"
+#include "engine/renderer/commands/QuadCommand.h"
 #include "engine/scene2d/nodes/Node.h"
 #include "engine/scene2d/nodes/Protocols.h"
 
@@ -34,7 +35,7 @@ public:
     // Writes the quads; nothing here.
     virtual void updateAtlasValues();
 
-    TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
+    TextureAtlas* getTextureAtlas() const { return _textureAtlas.get(); }
     void setTextureAtlas(TextureAtlas* textureAtlas);
     ssize_t getQuadsToDraw() const { return _quadsToDraw; }
     // Stored as given; drawing takes at most the atlas's capacity.
@@ -73,7 +74,7 @@ protected:
     int _itemWidth = 0;
     int _itemHeight = 0;
     Color3B _colorUnmodified{255, 255, 255};
-    TextureAtlas* _textureAtlas = nullptr;
+    Retained<TextureAtlas> _textureAtlas;
     bool _isOpacityModifyRGB = false;
     BlendFunc _blendFunc;
     ssize_t _quadsToDraw = 0;

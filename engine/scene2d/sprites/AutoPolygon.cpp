@@ -30,7 +30,7 @@ AutoPolygon::AutoPolygon(const std::string& filename)
     : _filename(filename)
 {
     _scaleFactor = Director::getInstance()->getContentScaleFactor();
-    _image = new Image();
+    _image.adopt(new Image());
     if (!_image->initWithImageFile(filename)) {
         log("AUTOPOLYGON: cannot load the image %s", filename.c_str());
         return;
@@ -54,8 +54,6 @@ AutoPolygon::AutoPolygon(const std::string& filename)
 
 AutoPolygon::~AutoPolygon()
 {
-    if (_image)
-        _image->release();
 }
 
 PolygonInfo AutoPolygon::generatePolygon(const std::string& filename, const Rect& rect, float epsilon,

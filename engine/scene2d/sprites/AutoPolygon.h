@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/math/Geometry.h"
 #include "engine/base/math/Vec2.h"
 #include "engine/renderer/RenderTypes.h"
@@ -73,7 +74,7 @@ public:
 private:
     bool isOpaque(unsigned int x, unsigned int y, float threshold) const;
 
-    Image* _image = nullptr;
+    Retained<Image> _image;
     unsigned char* _data = nullptr;
     std::string _filename;
     unsigned int _width = 0;

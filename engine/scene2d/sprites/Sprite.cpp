@@ -125,10 +125,6 @@ Sprite::Sprite()
 Sprite::~Sprite()
 {
     freeNineSliceArrays();
-    if (_spriteFrame)
-        _spriteFrame->release();
-    if (_texture)
-        _texture->release();
 }
 
 bool Sprite::init()
@@ -256,8 +252,8 @@ void Sprite::setTexture(Texture2D* texture)
     if (_renderMode == DrawMode::QUAD_BATCHNODE)
         return;
 
-    if (_texture != texture) {
-        replaceRetained(_texture, texture);
+    if (_texture.get() != texture) {
+        _texture = texture;
     }
     refreshBlendFunc();
 }
@@ -337,16 +333,13 @@ void Sprite::setSpriteFrame(SpriteFrame* newFrame)
         log("Sprite::setSpriteFrame: the frame is null");
         return;
     }
-    if (_spriteFrame != newFrame) {
-        newFrame->retain();
-        if (_spriteFrame)
-            _spriteFrame->release();
+    if (_spriteFrame.get() != newFrame) {
         _spriteFrame = newFrame;
     }
     _unflippedOffsetPositionFromCenter = newFrame->getOffset();
 
     Texture2D* texture = newFrame->getTexture();
-    if (texture != _texture)
+    if (texture != _texture.get())
         setTexture(texture);
 
     // A frame without a mesh replaces the previous frame's mesh.
@@ -374,10 +367,10 @@ void Sprite::setSpriteFrame(SpriteFrame* newFrame)
 SpriteFrame* Sprite::getSpriteFrame() const
 {
     if (_spriteFrame)
-        return _spriteFrame;
+        return _spriteFrame.get();
     const float scale = _director->getContentScaleFactor();
     return SpriteFrame::createWithTexture(
-        _texture, sprite_detail::pointsToPixels(_rect, scale), _rectRotated,
+        _texture.get(), sprite_detail::pointsToPixels(_rect, scale), _rectRotated,
         Vec2(_unflippedOffsetPositionFromCenter.x * scale, _unflippedOffsetPositionFromCenter.y * scale),
         Size(_originalContentSize.width * scale, _originalContentSize.height * scale));
 }
@@ -787,14 +780,14 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags
     }
     if (!_insideBounds)
         return;
-    _trianglesCommand.init(_globalZOrder, _texture, getGLProgramState(), _blendFunc, _polyInfo.triangles,
+    _trianglesCommand.init(_globalZOrder, _texture.get(), getGLProgramState(), _blendFunc, _polyInfo.triangles,
                            transform, flags);
     renderer->addCommand(&_trianglesCommand);
 }
 
 std::string Sprite::getDescription() const
 {
-    Texture2D* texture = _texture;
+    Texture2D* texture = _texture.get();
     if (_renderMode == DrawMode::QUAD_BATCHNODE && _batchNode)
         texture = _batchNode->getTextureAtlas()->getTexture();
     char text[96];
@@ -912,7 +905,7 @@ void Sprite::refreshStretchFactor()
 void Sprite::fillTexCoords(const Rect& rectInPoints, PosColorTexQuad* quad)
 {
     Texture2D* texture = _renderMode == DrawMode::QUAD_BATCHNODE && _textureAtlas ? _textureAtlas->getTexture()
-                                                                                  : _texture;
+                                                                                  : _texture.get();
     if (!texture)
         return;
     const Rect rect = sprite_detail::pointsToPixels(rectInPoints, _director->getContentScaleFactor());

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/math/Geometry.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/Vec2.h"
 #include "engine/renderer/RenderTypes.h"
 #include "engine/renderer/commands/TrianglesCommand.h"
 #include "engine/scene2d/nodes/Node.h"
-#include "engine/scene2d/sprites/PolygonInfo.h"
 #include "engine/scene2d/nodes/Protocols.h"
+#include "engine/scene2d/sprites/PolygonInfo.h"
 
 #include <string>
 #include <sys/types.h>
@@ -131,7 +132,7 @@ public:
 
     void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
     const BlendFunc& getBlendFunc() const override { return _blendFunc; }
-    Texture2D* getTexture() const override { return _texture; }
+    Texture2D* getTexture() const override { return _texture.get(); }
     // A null texture is replaced by a white 2 x 2 texture.
     void setTexture(Texture2D* texture) override;
 
@@ -183,16 +184,20 @@ protected:
     // a log line) for any other node.
     bool joinBatch(Node* child);
 
+    // Plain: the batch node's atlas, set and cleared with the batch node
+    // (setBatchNode), which this sprite is a descendant of.
     TextureAtlas* _textureAtlas = nullptr;
     ssize_t _atlasIndex = INDEX_NOT_INITIALIZED;
+    // Plain: the batch node lists this sprite among its descendants and clears this link when it removes the
+    // sprite or goes.
     SpriteBatchNode* _batchNode = nullptr;
     bool _dirty = false;
     bool _recursiveDirty = false;
     bool _shouldBeHidden = false;
     Mat4 _transformToBatch;
     BlendFunc _blendFunc{1, 0};
-    Texture2D* _texture = nullptr;
-    SpriteFrame* _spriteFrame = nullptr;
+    Retained<Texture2D> _texture;
+    Retained<SpriteFrame> _spriteFrame;
     TrianglesCommand _trianglesCommand;
     Rect _rect;
     bool _rectRotated = false;

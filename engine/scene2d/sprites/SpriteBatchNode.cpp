@@ -45,8 +45,6 @@ SpriteBatchNode::~SpriteBatchNode()
     // Sprites that outlive the batch node draw themselves again.
     for (Sprite* sprite : _descendants)
         sprite->setBatchNode(nullptr);
-    if (_textureAtlas)
-        _textureAtlas->release();
 }
 
 bool SpriteBatchNode::initWithTexture(Texture2D* texture, ssize_t capacity)
@@ -65,9 +63,7 @@ bool SpriteBatchNode::initWithTexture(Texture2D* texture, ssize_t capacity)
     capacity = atlas->getCapacity();
     _blendFunc = texture->hasPremultipliedAlpha() ? BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA}
                                                   : BlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
-    if (_textureAtlas)
-        _textureAtlas->release();
-    _textureAtlas = atlas;
+    _textureAtlas.adopt(atlas);
     refreshBlendFunc();
     _children.reserve(capacity);
     _descendants.reserve(static_cast<size_t>(capacity));
@@ -437,9 +433,9 @@ void SpriteBatchNode::setTexture(Texture2D* texture)
 
 void SpriteBatchNode::setTextureAtlas(TextureAtlas* textureAtlas)
 {
-    if (textureAtlas == _textureAtlas)
+    if (textureAtlas == _textureAtlas.get())
         return;
-    replaceRetained(_textureAtlas, textureAtlas);
+    _textureAtlas = textureAtlas;
 }
 
 void SpriteBatchNode::refreshBlendFunc()
@@ -470,7 +466,7 @@ void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, std::uint3
         return;
     for (Node* child : _children)
         child->updateTransform();
-    _batchCommand.init(_globalZOrder, getGLProgram(), _blendFunc, _textureAtlas, transform, flags);
+    _batchCommand.init(_globalZOrder, getGLProgram(), _blendFunc, _textureAtlas.get(), transform, flags);
     renderer->addCommand(&_batchCommand);
 }
 

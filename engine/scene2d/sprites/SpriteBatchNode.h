@@ -1,7 +1,8 @@
 #pragma once
 
-#include "engine/renderer/commands/BatchCommand.h"
+#include "engine/base/Retained.h"
 #include "engine/renderer/RenderTypes.h"
+#include "engine/renderer/commands/BatchCommand.h"
 #include "engine/scene2d/nodes/Node.h"
 #include "engine/scene2d/nodes/Protocols.h"
 
@@ -79,7 +80,7 @@ public:
     void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
     const BlendFunc& getBlendFunc() const override { return _blendFunc; }
 
-    TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
+    TextureAtlas* getTextureAtlas() const { return _textureAtlas.get(); }
     // Retains the new atlas, releases the old one.
     void setTextureAtlas(TextureAtlas* textureAtlas);
     const std::vector<Sprite*>& getDescendants() const { return _descendants; }
@@ -99,9 +100,10 @@ protected:
     // texture.
     Sprite* acceptedChild(Node* child, const char* caller) const;
 
-    TextureAtlas* _textureAtlas = nullptr;
+    Retained<TextureAtlas> _textureAtlas;
     BlendFunc _blendFunc{1, 0};
     BatchCommand _batchCommand;
+    // Plain: descendants of this node, which its child lists keep; each leaves this list when it is removed.
     std::vector<Sprite*> _descendants;
 };
 

@@ -75,8 +75,6 @@ SpriteFrame::SpriteFrame() = default;
 
 SpriteFrame::~SpriteFrame()
 {
-    if (_texture)
-        _texture->release();
 }
 
 bool SpriteFrame::initWithTexture(Texture2D* texture, const Rect& rect)
@@ -88,7 +86,7 @@ bool SpriteFrame::initWithTexture(Texture2D* texture, const Rect& rect)
 bool SpriteFrame::initWithTexture(Texture2D* texture, const Rect& rectInPixels, bool rotated,
                                   const Vec2& offsetInPixels, const Size& originalSizeInPixels)
 {
-    replaceRetained(_texture, texture);
+    _texture = texture;
 
     const float s = spriteframe_detail::contentScale();
     _rectInPixels = rectInPixels;
@@ -115,7 +113,7 @@ bool SpriteFrame::initWithTextureFilename(const std::string& filename, const Rec
 {
     if (!FileUtils::getInstance()->isFileExist(filename))
         return false;
-    releaseAndClear(_texture);
+    _texture.reset();
     _textureFilename = filename;
     return initWithTexture(nullptr, rectInPixels, rotated, offsetInPixels, originalSizeInPixels);
 }
@@ -123,7 +121,7 @@ bool SpriteFrame::initWithTextureFilename(const std::string& filename, const Rec
 Texture2D* SpriteFrame::getTexture()
 {
     if (_texture)
-        return _texture;
+        return _texture.get();
     if (!_textureFilename.empty())
         return Director::getInstance()->getTextureCache()->addImage(_textureFilename);
     return nullptr;
@@ -131,9 +129,9 @@ Texture2D* SpriteFrame::getTexture()
 
 void SpriteFrame::setTexture(Texture2D* texture)
 {
-    if (_texture == texture)
+    if (_texture.get() == texture)
         return;
-    replaceRetained(_texture, texture);
+    _texture = texture;
 }
 
 void SpriteFrame::setRect(const Rect& rect)
@@ -180,7 +178,7 @@ bool SpriteFrame::hasCenterRect() const
 SpriteFrame* SpriteFrame::clone() const
 {
     auto* copy = new SpriteFrame();
-    copy->initWithTexture(_texture, _rectInPixels, _rotated, _offsetInPixels, _originalSizeInPixels);
+    copy->initWithTexture(_texture.get(), _rectInPixels, _rotated, _offsetInPixels, _originalSizeInPixels);
     copy->setPolygonInfo(_polygonInfo);
     copy->autorelease();
     return copy;

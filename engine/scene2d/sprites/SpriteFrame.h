@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 #include "engine/base/math/Geometry.h"
 #include "engine/base/math/Vec2.h"
 #include "engine/scene2d/sprites/PolygonInfo.h"
@@ -90,7 +91,7 @@ protected:
     Rect _centerRect;
     Vec2 _offsetInPixels;
     Size _originalSizeInPixels;
-    Texture2D* _texture = nullptr;
+    Retained<Texture2D> _texture;
     std::string _textureFilename;
     PolygonInfo _polygonInfo;
 };

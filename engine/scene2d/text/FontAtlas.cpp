@@ -34,8 +34,7 @@ Texture2D* makeAtlasPage(const unsigned char* data, int dataSize, bool outlined)
 
 FontAtlas::FontAtlas(Font& theFont) : _font(&theFont)
 {
-    _font->retain();
-    _fontFreeType = dynamic_cast<FontFreeType*>(_font);
+    _fontFreeType = dynamic_cast<FontFreeType*>(_font.get());
     if (_fontFreeType) {
         _lineHeight = static_cast<float>(_font->getFontMaxHeight());
         _fontAscender = _fontFreeType->getFontAscender();
@@ -49,7 +48,7 @@ FontAtlas::~FontAtlas()
 {
     if (_fontFreeType)
         _fontFreeType->forgetAtlas(this);
-    _font->release();
+    _font.reset();
     releaseTextures();
     delete[] _currentPageData;
 }

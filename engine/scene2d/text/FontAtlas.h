@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 #include "engine/scene2d/text/Font.h"
 
 #include <string>
@@ -44,7 +45,7 @@ public:
     float getLineHeight() const { return _lineHeight; }
     void setLineHeight(float newHeight) { _lineHeight = newHeight; }
 
-    Font* getFont() const { return _font; }
+    Font* getFont() const { return _font.get(); }
     // The TrueType font's file name without its directory; "" for others.
     std::string getFontName() const;
 
@@ -77,7 +78,7 @@ protected:
     std::unordered_map<int, Texture2D*> _atlasTextures;
     std::unordered_map<char32_t, LetterDefinition> _letterDefinitions;
     float _lineHeight = 0.f;
-    Font* _font = nullptr;
+    Retained<Font> _font;
     FontFreeType* _fontFreeType = nullptr;
     int _currentPage = 0;
     unsigned char* _currentPageData = nullptr;

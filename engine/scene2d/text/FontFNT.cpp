@@ -73,15 +73,11 @@ FontFNT::FontFNT(BMFontConfiguration* configuration, const Vec2& imageOffset)
     : _configuration(configuration)
     , _fontSize(static_cast<float>(configuration->_fontSize))
 {
-    _configuration->retain();
     const float scale = Director::getInstance()->getContentScaleFactor();
     _imageOffset = Vec2(imageOffset.x / scale, imageOffset.y / scale);
 }
 
-FontFNT::~FontFNT()
-{
-    _configuration->release();
-}
+FontFNT::~FontFNT() = default;
 
 int FontFNT::getConfiguredFontSize() const
 {
@@ -111,7 +107,7 @@ int* FontFNT::getKerningForText(const std::u32string& text, int& outNumLetters) 
 
 FontAtlas* FontFNT::createFontAtlas()
 {
-    const BMFontConfiguration& config = *_configuration;
+    const BMFontConfiguration& config = *_configuration.get();
     if (config._glyphs.empty() || !config.getCharacterSet() || config.getCharacterSet()->empty()
         || config._commonHeight == 0)
         return nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/math/Vec2.h"
 #include "engine/scene2d/text/Font.h"
 
@@ -40,7 +41,7 @@ public:
     // Entry i holds the kerning of letters i-1 and i; entry 0 is 0.
     int* getKerningForText(const std::u32string& text, int& outNumLetters) const override;
 
-    BMFontConfiguration* getConfiguration() const { return _configuration; }
+    BMFontConfiguration* getConfiguration() const { return _configuration.get(); }
     const Vec2& getImageOffset() const { return _imageOffset; }
 
 protected:
@@ -48,7 +49,7 @@ protected:
     ~FontFNT() override;
 
 private:
-    BMFontConfiguration* _configuration;
+    Retained<BMFontConfiguration> _configuration;
     Vec2 _imageOffset;
     float _fontSize;
 };

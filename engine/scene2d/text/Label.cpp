@@ -133,8 +133,6 @@ Label::~Label()
     if (_fontAtlas) {
         Node::removeAllChildrenWithCleanup(true);
         _letters.clear();
-        if (_reusedLetter)
-            _reusedLetter->release();
         _reusedLetter = nullptr;
         releaseAtlasPages();
         releaseAtlasReference(_fontAtlas);
@@ -142,10 +140,8 @@ Label::~Label()
     }
     _eventDispatcher->removeEventListener(_purgeTextureListener);
     _eventDispatcher->removeEventListener(_resetTextureListener);
-    if (_textSprite)
-        _textSprite->release();
-    if (_shadowNode)
-        _shadowNode->release();
+    _textSprite.reset();
+    _shadowNode.reset();
 }
 
 void Label::releaseAtlasReference(FontAtlas* atlas)
@@ -164,11 +160,7 @@ void Label::releaseAtlasPages()
 
 void Label::releaseSystemFontSprites()
 {
-    if (_textSprite)
-        _textSprite->release();
     _textSprite = nullptr;
-    if (_shadowNode)
-        _shadowNode->release();
     _shadowNode = nullptr;
 }
 
@@ -177,8 +169,6 @@ void Label::reset()
     releaseSystemFontSprites();
     Node::removeAllChildrenWithCleanup(true);
     _underlineNode = nullptr;
-    if (_reusedLetter)
-        _reusedLetter->release();
     _reusedLetter = nullptr;
     _letters.clear();
     releaseAtlasPages();
@@ -422,7 +412,6 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool useA8
     if (!_reusedLetter) {
         _reusedLetter = Sprite::create();
         _reusedLetter->setOpacityModifyRGB(_isOpacityModifyRGB);
-        _reusedLetter->retain();
         _reusedLetter->setAnchorPoint(Vec2(0.f, 1.f));
     }
     if (_fontAtlas) {

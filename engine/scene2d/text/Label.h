@@ -1,16 +1,17 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/math/Color.h"
 #include "engine/base/math/Geometry.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/renderer/commands/CustomCommand.h"
-#include "engine/renderer/textures/FontDefinition.h"
 #include "engine/renderer/commands/QuadCommand.h"
-#include "engine/scene2d/text/Font.h"
-#include "engine/scene2d/text/FontFreeType.h"
+#include "engine/renderer/textures/FontDefinition.h"
 #include "engine/scene2d/nodes/Node.h"
 #include "engine/scene2d/nodes/Protocols.h"
 #include "engine/scene2d/sprites/Sprite.h"
+#include "engine/scene2d/text/Font.h"
+#include "engine/scene2d/text/FontFreeType.h"
 
 #include <functional>
 #include <memory>
@@ -255,8 +256,8 @@ public:
     float getTailoredTopY() const { return _tailoredTopY; }
     float getTailoredBottomY() const { return _tailoredBottomY; }
     const std::vector<SpriteBatchNode*>& getBatchNodes() const { return _batchNodes; }
-    Sprite* getTextSprite() const { return _textSprite; }
-    Sprite* getShadowSprite() const { return _shadowNode; }
+    Sprite* getTextSprite() const { return _textSprite.get(); }
+    Sprite* getShadowSprite() const { return _shadowNode.get(); }
     bool isContentDirty() const { return _contentDirty; }
     const Mat4& getShadowTransform() const { return _shadowTransform; }
 
@@ -324,12 +325,12 @@ protected:
     bool _systemFontDirty = false;
     std::string _systemFont = "Helvetica";
     float _systemFontSize = 12.f;
-    Sprite* _textSprite = nullptr;
-    Sprite* _shadowNode = nullptr;
+    Retained<Sprite> _textSprite;
+    Retained<Sprite> _shadowNode;
     FontAtlas* _fontAtlas = nullptr;
     std::vector<SpriteBatchNode*> _batchNodes;
     std::vector<LetterInfo> _lettersInfo;
-    Sprite* _reusedLetter = nullptr;
+    Retained<Sprite> _reusedLetter;
     Rect _reusedRect;
     int _lengthOfString = 0;
     float _lineHeight = 0.f;

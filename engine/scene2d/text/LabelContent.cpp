@@ -180,8 +180,6 @@ void Label::updateContent()
     if (_systemFontDirty) {
         if (_fontAtlas) {
             releaseAtlasPages();
-            if (_reusedLetter)
-                _reusedLetter->release();
             _reusedLetter = nullptr;
             releaseAtlasReference(_fontAtlas);
             _fontAtlas = nullptr;
@@ -252,7 +250,6 @@ void Label::createSpriteForSystemFont(const FontDefinition& fontDef)
     setContentSize(_textSprite->getContentSize());
     if (_blendFuncDirty)
         _textSprite->setBlendFunc(_blendFunc);
-    _textSprite->retain();
     _textSprite->updateDisplayedColor(_displayedColor);
     _textSprite->updateDisplayedOpacity(_displayedOpacity);
 }

@@ -116,7 +116,6 @@ void Label::enableShadow(const Color4B& shadowColor, const Size& offset, int)
         const FontDefinition fontDef = buildFontDefinition();
         if (_shadowNode) {
             if (Color4F(shadowColor) != _shadowColor4F) {
-                _shadowNode->release();
                 _shadowNode = nullptr;
                 createShadowSpriteForSystemFont(fontDef);
             } else {
@@ -163,7 +162,6 @@ void Label::createShadowSpriteForSystemFont(const FontDefinition& fontDef)
     _shadowNode->setGlobalZOrder(getGlobalZOrder());
     _shadowNode->setAnchorPoint(Vec2::ZERO);
     _shadowNode->setPosition(_shadowOffset.width, _shadowOffset.height);
-    _shadowNode->retain();
     _shadowNode->updateDisplayedColor(_displayedColor);
     _shadowNode->updateDisplayedOpacity(_displayedOpacity);
 }
@@ -212,8 +210,6 @@ void Label::disableEffect(LabelEffect effect)
     case LabelEffect::SHADOW:
         if (_shadowEnabled) {
             _shadowEnabled = false;
-            if (_shadowNode)
-                _shadowNode->release();
             _shadowNode = nullptr;
             updateShaderProgram();
         }

@@ -366,8 +366,8 @@ bool Label::updateQuads()
             SpriteBatchNode* batchNode = _batchNodes[page];
             const auto index = batchNode->getTextureAtlas()->getTotalQuads();
             info.atlasIndex = static_cast<int>(index);
-            applyLetterScale(_reusedLetter);
-            batchNode->insertQuadFromSprite(_reusedLetter, index);
+            applyLetterScale(_reusedLetter.get());
+            batchNode->insertQuadFromSprite(_reusedLetter.get(), index);
         }
     }
     return true;

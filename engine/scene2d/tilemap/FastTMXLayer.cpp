@@ -57,11 +57,11 @@ TMXLayer::TMXLayer() = default;
 
 TMXLayer::~TMXLayer()
 {
-    releaseAndClear(_tileSet);
-    releaseAndClear(_texture);
-    releaseAndClear(_vertexData);
-    releaseAndClear(_vertexBuffer);
-    releaseAndClear(_indexBuffer);
+    _tileSet.reset();
+    _texture.reset();
+    _vertexData.reset();
+    _vertexBuffer.reset();
+    _indexBuffer.reset();
     releasePrimitives();
     std::free(_tiles);
     _tiles = nullptr;
@@ -86,7 +86,7 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     if (tilesetInfo) {
         Texture2D* texture = _director->getTextureCache()->addImage(tilesetInfo->_sourceImage);
         if (texture)
-            replaceRetained(_texture, texture);
+            _texture = texture;
         else
             log("FastTMXLayer: the tileset image \"%s\" of layer \"%s\" does not load; the layer draws nothing",
                 tilesetInfo->_sourceImage.c_str(), layerInfo->_name.c_str());
@@ -119,8 +119,8 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
 
 void TMXLayer::setTileSet(TMXTilesetInfo* info)
 {
-    if (info != _tileSet)
-        replaceRetained(_tileSet, info);
+    if (info != _tileSet.get())
+        _tileSet = info;
 }
 
 Vec2 TMXLayer::calculateLayerOffset(const Vec2& offset)
@@ -321,13 +321,13 @@ void TMXLayer::updateVertexBuffer()
             log("FastTMXLayer: no vertex buffer for %d vertices of layer \"%s\"", vertexCount, _layerName.c_str());
             return;
         }
-        replaceRetained(_vertexBuffer, buffer);
+        _vertexBuffer = buffer;
         VertexData* data = VertexData::create();
-        data->setStream(_vertexBuffer, VertexStreamAttribute(0, GLProgram::VERTEX_ATTRIB_POSITION, GL_FLOAT, 3));
-        data->setStream(_vertexBuffer,
+        data->setStream(_vertexBuffer.get(), VertexStreamAttribute(0, GLProgram::VERTEX_ATTRIB_POSITION, GL_FLOAT, 3));
+        data->setStream(_vertexBuffer.get(),
                         VertexStreamAttribute(12, GLProgram::VERTEX_ATTRIB_COLOR, GL_UNSIGNED_BYTE, 4, true));
-        data->setStream(_vertexBuffer, VertexStreamAttribute(16, GLProgram::VERTEX_ATTRIB_TEX_COORD, GL_FLOAT, 2));
-        replaceRetained(_vertexData, data);
+        data->setStream(_vertexBuffer.get(), VertexStreamAttribute(16, GLProgram::VERTEX_ATTRIB_TEX_COORD, GL_FLOAT, 2));
+        _vertexData = data;
         // The primitives refer to the old vertex data.
         releasePrimitives();
     }
@@ -414,7 +414,7 @@ void TMXLayer::updateIndexBuffer()
             log("FastTMXLayer: no index buffer for %d indices of layer \"%s\"", indexCount, _layerName.c_str());
             return;
         }
-        replaceRetained(_indexBuffer, buffer);
+        _indexBuffer = buffer;
         releasePrimitives();
     }
     // Only the slots in use: each visible group's run.
@@ -444,7 +444,7 @@ void TMXLayer::updatePrimitives()
             found->second->setStart(start * 6);
             continue;
         }
-        Primitive* primitive = Primitive::create(_vertexData, _indexBuffer, GL_TRIANGLES);
+        Primitive* primitive = Primitive::create(_vertexData.get(), _indexBuffer.get(), GL_TRIANGLES);
         if (!primitive)
             continue;
         primitive->setCount(entry.second * 6);
@@ -545,8 +545,8 @@ Sprite* TMXLayer::getTileAt(const Vec2& pos)
         return nullptr;
 
     const uint32_t flaggedGID = _tiles[index];
-    const Rect rect = tmx_detail::tileRect(_tileSet, flaggedGID, _director->getContentScaleFactor());
-    Sprite* tile = Sprite::createWithTexture(_texture, rect, false);
+    const Rect rect = tmx_detail::tileRect(_tileSet.get(), flaggedGID, _director->getContentScaleFactor());
+    Sprite* tile = Sprite::createWithTexture(_texture.get(), rect, false);
     if (!tile)
         return nullptr;
     tile->setAnchorPoint(Vec2::ZERO);
@@ -593,7 +593,7 @@ void TMXLayer::setTileGID(uint32_t gid, const Vec2& pos, uint32_t flags)
         return;
     }
     Sprite* sprite = found->second.first;
-    const Rect rect = tmx_detail::tileRect(_tileSet, gid, _director->getContentScaleFactor());
+    const Rect rect = tmx_detail::tileRect(_tileSet.get(), gid, _director->getContentScaleFactor());
     sprite->setTextureRect(rect, false, rect.size);
     reorderChild(sprite, index);
     // Cleared flags set the sprite up again too.

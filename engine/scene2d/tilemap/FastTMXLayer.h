@@ -1,11 +1,12 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/Value.h"
 #include "engine/base/math/Geometry.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/Vec2.h"
-#include "engine/renderer/commands/PrimitiveCommand.h"
 #include "engine/renderer/RenderTypes.h"
+#include "engine/renderer/commands/PrimitiveCommand.h"
 #include "engine/scene2d/nodes/Node.h"
 
 #include <cstdint>
@@ -83,12 +84,12 @@ public:
     const Size& getMapTileSize() const { return _mapTileSize; }
     void setMapTileSize(const Size& size) { _mapTileSize = size; }
     uint32_t* getTiles() const { return _tiles; }
-    TMXTilesetInfo* getTileSet() const { return _tileSet; }
+    TMXTilesetInfo* getTileSet() const { return _tileSet.get(); }
     // Retains the new tileset, releases the old one.
     void setTileSet(TMXTilesetInfo* info);
     int getLayerOrientation() const { return _layerOrientation; }
     void setLayerOrientation(int orientation) { _layerOrientation = orientation; }
-    Texture2D* getTexture() const { return _texture; }
+    Texture2D* getTexture() const { return _texture.get(); }
 
     // The geometry as last built, for inspection.
     const std::vector<PosColorTexQuad>& getTotalQuads() const { return _totalQuads; }
@@ -96,8 +97,8 @@ public:
     const std::map<int, int>& getVertexZOffsets() const { return _vertexZOffsets; }
     const std::map<int, Primitive*>& getPrimitives() const { return _primitives; }
     const std::vector<PrimitiveCommand>& getRenderCommands() const { return _renderCommands; }
-    IndexBuffer* getIndexBuffer() const { return _indexBuffer; }
-    VertexBuffer* getVertexBuffer() const { return _vertexBuffer; }
+    IndexBuffer* getIndexBuffer() const { return _indexBuffer.get(); }
+    VertexBuffer* getVertexBuffer() const { return _vertexBuffer.get(); }
 
 protected:
     template <class>
@@ -128,10 +129,10 @@ protected:
     // took it. setLayerSize leaves them alone.
     int _tilesWidth = 0;
     int _tilesHeight = 0;
-    TMXTilesetInfo* _tileSet = nullptr;
+    Retained<TMXTilesetInfo> _tileSet;
     int _layerOrientation = 0;
     ValueMap _properties;
-    Texture2D* _texture = nullptr;
+    Retained<Texture2D> _texture;
     std::map<int, std::pair<Sprite*, uint32_t>> _spriteContainer;
     int _vertexZvalue = 0;
     bool _useAutomaticVertexZ = false;
@@ -146,9 +147,9 @@ protected:
     bool _dirty = true;
     // The visible rectangle (node space) of the last selection.
     Rect _lastViewRect;
-    VertexBuffer* _vertexBuffer = nullptr;
-    VertexData* _vertexData = nullptr;
-    IndexBuffer* _indexBuffer = nullptr;
+    Retained<VertexBuffer> _vertexBuffer;
+    Retained<VertexData> _vertexData;
+    Retained<IndexBuffer> _indexBuffer;
     std::map<int, Primitive*> _primitives;
     // 16-bit copies of the index ranges uploaded to a 16-bit buffer.
     std::vector<uint16_t> _indexScratch;

@@ -33,8 +33,8 @@ TMXLayer::TMXLayer() = default;
 
 TMXLayer::~TMXLayer()
 {
-    releaseAndClear(_tileSet);
-    releaseAndClear(_reusedTile);
+    _tileSet.reset();
+    _reusedTile.reset();
     delete _atlasIndexArray;
     _atlasIndexArray = nullptr;
     std::free(_tiles);
@@ -108,8 +108,8 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
 
 void TMXLayer::setTileSet(TMXTilesetInfo* info)
 {
-    if (info != _tileSet)
-        replaceRetained(_tileSet, info);
+    if (info != _tileSet.get())
+        _tileSet = info;
 }
 
 Vec2 TMXLayer::calculateLayerOffset(const Vec2& offset)
@@ -298,7 +298,7 @@ int TMXLayer::checkedTileIndex(const Vec2& pos, const char* caller) const
 
 Rect TMXLayer::tileRect(uint32_t gid, float scale) const
 {
-    return tmx_detail::tileRect(_tileSet, gid, scale);
+    return tmx_detail::tileRect(_tileSet.get(), gid, scale);
 }
 
 // ---- tiles ----
@@ -392,13 +392,12 @@ Sprite* TMXLayer::reusedTileWithRect(const Rect& rect)
         if (!_reusedTile)
             return nullptr;
         _reusedTile->setBatchNode(this);
-        _reusedTile->retain();
     } else {
         _reusedTile->setBatchNode(nullptr);
         _reusedTile->setTextureRect(rect, false, rect.size);
         _reusedTile->setBatchNode(this);
     }
-    return _reusedTile;
+    return _reusedTile.get();
 }
 
 Sprite* TMXLayer::preparedTileForGID(uint32_t gid, const Vec2& pos)

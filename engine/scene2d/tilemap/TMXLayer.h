@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/Value.h"
 #include "engine/base/math/Geometry.h"
 #include "engine/base/math/Vec2.h"
@@ -76,7 +77,7 @@ public:
     // at least the layer size's tiles at this call, and keeps that width and
     // height whatever setLayerSize does later.
     void setTiles(uint32_t* tiles);
-    TMXTilesetInfo* getTileSet() const { return _tileSet; }
+    TMXTilesetInfo* getTileSet() const { return _tileSet.get(); }
     // Retains the new tileset, releases the old one.
     void setTileSet(TMXTilesetInfo* info);
     int getLayerOrientation() const { return _layerOrientation; }
@@ -122,7 +123,7 @@ protected:
     unsigned char _opacity = 0;
     int _vertexZvalue = 0;
     bool _useAutomaticVertexZ = false;
-    Sprite* _reusedTile = nullptr;
+    Retained<Sprite> _reusedTile;
     std::vector<int>* _atlasIndexArray = nullptr;
     float _contentScaleFactor = 1.0f;
     Size _layerSize;
@@ -131,7 +132,7 @@ protected:
     // The tile array's own width and height (see setTiles).
     int _tilesWidth = 0;
     int _tilesHeight = 0;
-    TMXTilesetInfo* _tileSet = nullptr;
+    Retained<TMXTilesetInfo> _tileSet;
     int _layerOrientation = 0;
     int _staggerAxis = 1;
     int _staggerIndex = 1;

@@ -9,17 +9,9 @@
 
 namespace veved2d {
 
-TransitionPageTurn::TransitionPageTurn() : _inSceneProxy(NodeGrid::create()), _outSceneProxy(NodeGrid::create())
-{
-    _inSceneProxy->retain();
-    _outSceneProxy->retain();
-}
+TransitionPageTurn::TransitionPageTurn() : _inSceneProxy(NodeGrid::create()), _outSceneProxy(NodeGrid::create()) {}
 
-TransitionPageTurn::~TransitionPageTurn()
-{
-    _inSceneProxy->release();
-    _outSceneProxy->release();
-}
+TransitionPageTurn::~TransitionPageTurn() = default;
 
 TransitionPageTurn* TransitionPageTurn::create(float t, Scene* scene, bool backwards)
 {
@@ -47,15 +39,15 @@ ActionInterval* TransitionPageTurn::actionWithSize(const Size& vector)
 void TransitionPageTurn::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)
 {
     Scene::draw(renderer, transform, flags);
-    visitInOrder(_outSceneProxy, _inSceneProxy, renderer, transform, flags);
+    visitInOrder(_outSceneProxy.get(), _inSceneProxy.get(), renderer, transform, flags);
 }
 
 void TransitionPageTurn::onEnter()
 {
     TransitionScene::onEnter();
 
-    _inSceneProxy->setTarget(_inScene);
-    _outSceneProxy->setTarget(_outScene);
+    _inSceneProxy->setTarget(_inScene.get());
+    _outSceneProxy->setTarget(_outScene.get());
     _inSceneProxy->onEnter();
     _outSceneProxy->onEnter();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/scene2d/transitions/TransitionScene.h"
 
 namespace veved2d {
@@ -30,8 +31,8 @@ protected:
     TransitionPageTurn();
     void decideSceneOrder() override;
 
-    NodeGrid* _inSceneProxy = nullptr;
-    NodeGrid* _outSceneProxy = nullptr;
+    Retained<NodeGrid> _inSceneProxy;
+    Retained<NodeGrid> _outSceneProxy;
     bool _back = true;
 };
 

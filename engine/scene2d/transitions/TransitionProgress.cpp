@@ -31,7 +31,7 @@ void TransitionProgress::decideSceneOrder()
 
 void TransitionProgress::setUpProgressRange()
 {
-    _sceneToBeModified = _outScene;
+    _sceneToBeModified = _outScene.get();
     _from = 100;
     _to = 0;
 }
@@ -60,7 +60,7 @@ void TransitionProgress::onEnter()
         texture->end();
 
         // From now on only the snapshot shows the out scene.
-        if (_sceneToBeModified == _outScene)
+        if (_sceneToBeModified == _outScene.get())
             hideOutShowIn();
         node = makeProgressTimerNode(texture);
     }
@@ -157,7 +157,7 @@ ProgressTimer* TransitionProgressInOut::makeProgressTimerNode(RenderTexture* tex
 
 void TransitionProgressInOut::setUpProgressRange()
 {
-    _sceneToBeModified = _inScene;
+    _sceneToBeModified = _inScene.get();
     _from = 0;
     _to = 100;
 }

@@ -25,9 +25,7 @@ void resetPlacement(Node* scene, bool visible)
 // An empty scene, retained, standing in for a scene not given yet.
 Scene* standInScene()
 {
-    Scene* scene = Scene::create();
-    scene->retain();
-    return scene;
+    return Scene::create();
 }
 
 } // namespace
@@ -46,10 +44,6 @@ TransitionScene::~TransitionScene()
         _inScene->cleanup();
         _outScene->cleanup();
     }
-    if (_inScene)
-        _inScene->release();
-    if (_outScene)
-        _outScene->release();
 }
 
 TransitionScene* TransitionScene::create(float t, Scene* scene)
@@ -81,8 +75,6 @@ bool TransitionScene::initWithDuration(float t, Scene* scene)
         return false;
 
     _duration = t;
-    scene->retain();
-    _inScene->release();
     _inScene = scene;
 
     Scene* out = running;
@@ -91,8 +83,6 @@ bool TransitionScene::initWithDuration(float t, Scene* scene)
         // Counts as running, so it can run actions.
         out->onEnter();
     }
-    out->retain();
-    _outScene->release();
     _outScene = out;
 
     _initialised = true;
@@ -111,7 +101,7 @@ bool TransitionScene::isAncestor(const Node* scene) const
 bool TransitionScene::canBeChildOf(const Node* parent, const char* caller) const
 {
     for (const Node* p = parent; p; p = p->getParent()) {
-        if (p == _inScene || p == _outScene) {
+        if (p == _inScene || p == _outScene.get()) {
             log("%s: a transition cannot be a child of its own in or out scene, nor of a node in them", caller);
             return false;
         }
@@ -145,8 +135,8 @@ CallFunc* TransitionScene::hideOutShowInAction()
 
 void TransitionScene::finish()
 {
-    resetPlacement(_inScene, true);
-    resetPlacement(_outScene, false);
+    resetPlacement(_inScene.get(), true);
+    resetPlacement(_outScene.get(), false);
     schedule([this](float dt) { setNewScene(dt); }, 0.0f, kHandOverKey);
 }
 
@@ -157,7 +147,7 @@ void TransitionScene::setNewScene(float)
         return;
     _handedOver = true;
     _isSendCleanupToScene = _director->isSendCleanupToScene();
-    _director->replaceScene(_inScene);
+    _director->replaceScene(_inScene.get());
     _outScene->setVisible(true);
 }
 
@@ -179,7 +169,7 @@ void TransitionScene::visit(Renderer* renderer, const Mat4& parentTransform, std
 void TransitionScene::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)
 {
     Scene::draw(renderer, transform, flags);
-    visitInOrder(_outScene, _inScene, renderer, transform, flags);
+    visitInOrder(_outScene.get(), _inScene.get(), renderer, transform, flags);
 }
 
 void TransitionScene::visitInOrder(Node* outNode, Node* inNode, Renderer* renderer, const Mat4& transform,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/scene2d/nodes/Scene.h"
 
 #include <cstdint>
@@ -47,8 +48,8 @@ public:
     void hideOutShowIn();
 
     // None until initialised.
-    Scene* getInScene() const { return _initialised ? _inScene : nullptr; }
-    Scene* getOutScene() const { return _initialised ? _outScene : nullptr; }
+    Scene* getInScene() const { return _initialised ? _inScene.get() : nullptr; }
+    Scene* getOutScene() const { return _initialised ? _outScene.get() : nullptr; }
     float getDuration() const { return _duration; }
     bool isInSceneOnTop() const { return _isInSceneOnTop; }
 
@@ -95,8 +96,8 @@ protected:
     CallFunc* hideOutShowInAction();
     CallFunc* guardedCall(const std::function<void()>& function);
 
-    Scene* _inScene = nullptr;
-    Scene* _outScene = nullptr;
+    Retained<Scene> _inScene;
+    Retained<Scene> _outScene;
     float _duration = 0.0f;
     bool _isInSceneOnTop = false;
     bool _isSendCleanupToScene = false;

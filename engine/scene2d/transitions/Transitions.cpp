@@ -28,9 +28,7 @@ Size tileGridSizeFor(const Size& winSize)
 // A grid proxy made in a constructor, kept until the destructor.
 NodeGrid* newGridProxy()
 {
-    NodeGrid* proxy = NodeGrid::create();
-    proxy->retain();
-    return proxy;
+    return NodeGrid::create();
 }
 
 // The proxy draws the out scene through the grid of the action, which ends
@@ -359,7 +357,7 @@ void runFlip(Scene* inScene, Scene* outScene, float d, const FlipAngles& angles,
     void Name::onEnter()                                                                           \
     {                                                                                              \
         TransitionSceneOriented::onEnter();                                                        \
-        runFlip(_inScene, _outScene, _duration,                                                    \
+        runFlip(_inScene.get(), _outScene.get(), _duration,                                                    \
                 flipAnglesFor(_orientation == Orientation::forwardOrientation), inAngleX, outAngleX, zoom, \
                 finishAction());                                                                   \
     }
@@ -474,8 +472,8 @@ void TransitionCrossFade::onEnter()
         finish();
         return;
     }
-    snapshot(inTexture, _inScene);
-    snapshot(outTexture, _outScene);
+    snapshot(inTexture, _inScene.get());
+    snapshot(outTexture, _outScene.get());
 
     inTexture->getSprite()->setBlendFunc(BlendFunc{GL_ONE, GL_ONE});
     outTexture->getSprite()->setBlendFunc(BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA});
@@ -501,10 +499,7 @@ void TransitionCrossFade::onExit()
 
 TransitionTurnOffTiles::TransitionTurnOffTiles() : _gridProxy(newGridProxy()) {}
 
-TransitionTurnOffTiles::~TransitionTurnOffTiles()
-{
-    _gridProxy->release();
-}
+TransitionTurnOffTiles::~TransitionTurnOffTiles() = default;
 
 TransitionTurnOffTiles* TransitionTurnOffTiles::create(float t, Scene* scene)
 {
@@ -521,19 +516,19 @@ void TransitionTurnOffTiles::onEnter()
 {
     TransitionScene::onEnter();
     ActionInterval* toff = TurnOffTiles::create(_duration, tileGridSizeFor(_director->getWinSize()));
-    runOnGridProxy(_gridProxy, _outScene, easeActionWithAction(toff), finishAction());
+    runOnGridProxy(_gridProxy.get(), _outScene.get(), easeActionWithAction(toff), finishAction());
 }
 
 void TransitionTurnOffTiles::onExit()
 {
-    stopGridProxy(_gridProxy);
+    stopGridProxy(_gridProxy.get());
     TransitionScene::onExit();
 }
 
 void TransitionTurnOffTiles::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)
 {
     Scene::draw(renderer, transform, flags);
-    drawInSceneUnderProxy(_inScene, _gridProxy, renderer, transform, flags);
+    drawInSceneUnderProxy(_inScene.get(), _gridProxy.get(), renderer, transform, flags);
 }
 
 ActionInterval* TransitionTurnOffTiles::easeActionWithAction(ActionInterval* action)
@@ -545,10 +540,7 @@ ActionInterval* TransitionTurnOffTiles::easeActionWithAction(ActionInterval* act
 
 TransitionSplitCols::TransitionSplitCols() : _gridProxy(newGridProxy()) {}
 
-TransitionSplitCols::~TransitionSplitCols()
-{
-    _gridProxy->release();
-}
+TransitionSplitCols::~TransitionSplitCols() = default;
 
 TransitionSplitCols* TransitionSplitCols::create(float t, Scene* scene)
 {
@@ -567,17 +559,17 @@ void TransitionSplitCols::onEnter()
     ActionInterval* split = action();
     ActionInterval* seq = Sequence::create(split, guardedCall([this]() { switchGridToInScene(); }),
                                            split->reverse(), nullptr);
-    runOnGridProxy(_gridProxy, _outScene, easeActionWithAction(seq), finishAction());
+    runOnGridProxy(_gridProxy.get(), _outScene.get(), easeActionWithAction(seq), finishAction());
 }
 
 void TransitionSplitCols::switchGridToInScene()
 {
-    _gridProxy->setTarget(_inScene);
+    _gridProxy->setTarget(_inScene.get());
 }
 
 void TransitionSplitCols::onExit()
 {
-    stopGridProxy(_gridProxy);
+    stopGridProxy(_gridProxy.get());
     TransitionScene::onExit();
 }
 
@@ -607,10 +599,7 @@ ActionInterval* TransitionSplitRows::action()
 
 TransitionFadeTR::TransitionFadeTR() : _gridProxy(newGridProxy()) {}
 
-TransitionFadeTR::~TransitionFadeTR()
-{
-    _gridProxy->release();
-}
+TransitionFadeTR::~TransitionFadeTR() = default;
 
 TransitionFadeTR* TransitionFadeTR::create(float t, Scene* scene)
 {
@@ -627,19 +616,19 @@ void TransitionFadeTR::onEnter()
 {
     TransitionScene::onEnter();
     ActionInterval* fade = actionWithSize(tileGridSizeFor(_director->getWinSize()));
-    runOnGridProxy(_gridProxy, _outScene, easeActionWithAction(fade), finishAction());
+    runOnGridProxy(_gridProxy.get(), _outScene.get(), easeActionWithAction(fade), finishAction());
 }
 
 void TransitionFadeTR::onExit()
 {
-    stopGridProxy(_gridProxy);
+    stopGridProxy(_gridProxy.get());
     TransitionScene::onExit();
 }
 
 void TransitionFadeTR::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)
 {
     Scene::draw(renderer, transform, flags);
-    drawInSceneUnderProxy(_inScene, _gridProxy, renderer, transform, flags);
+    drawInSceneUnderProxy(_inScene.get(), _gridProxy.get(), renderer, transform, flags);
 }
 
 ActionInterval* TransitionFadeTR::actionWithSize(const Size& size)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/math/Color.h"
 #include "engine/scene2d/transitions/TransitionScene.h"
 
@@ -231,7 +232,7 @@ protected:
     TransitionTurnOffTiles();
     void decideSceneOrder() override;
 
-    NodeGrid* _gridProxy = nullptr;
+    Retained<NodeGrid> _gridProxy;
 };
 
 // The out scene splits away in columns, then the in scene closes in.
@@ -254,7 +255,7 @@ protected:
     friend struct binder::Construct;
     TransitionSplitCols();
 
-    NodeGrid* _gridProxy = nullptr;
+    Retained<NodeGrid> _gridProxy;
 };
 
 // As the columns, in rows.
@@ -287,7 +288,7 @@ protected:
     TransitionFadeTR();
     void decideSceneOrder() override;
 
-    NodeGrid* _gridProxy = nullptr;
+    Retained<NodeGrid> _gridProxy;
 };
 
 // Towards the bottom left.

@@ -37,9 +37,11 @@ GLProgram* builtInProgram(int kind)
 
 // ---- none brush
 
+CameraBackgroundBrush::CameraBackgroundBrush() = default;
+
 CameraBackgroundBrush::~CameraBackgroundBrush()
 {
-    releaseAndClear(_glProgramState);
+    _glProgramState.reset();
 }
 
 CameraBackgroundBrush* CameraBackgroundBrush::createNoneBrush()
@@ -99,7 +101,7 @@ bool CameraBackgroundDepthBrush::init()
     GLProgramState* state = program ? GLProgramState::getOrCreateWithGLProgram(program) : nullptr;
     if (!state)
         return false;
-    replaceRetained(_glProgramState, state);
+    _glProgramState = state;
 
     const Vec3 positions[4] = {Vec3(-1, 1, 0), Vec3(-1, -1, 0), Vec3(1, 1, 0), Vec3(1, -1, 0)};
     const Vec2 texCoords[4] = {Vec2(0, 1), Vec2(0, 0), Vec2(1, 1), Vec2(1, 0)};
@@ -241,7 +243,7 @@ CameraBackgroundSkyBoxBrush* CameraBackgroundSkyBoxBrush::create()
 
 CameraBackgroundSkyBoxBrush::~CameraBackgroundSkyBoxBrush()
 {
-    releaseAndClear(_texture);
+    _texture.reset();
     raw_gl::deleteBuffers(_vao, _vertexBuffer, _indexBuffer);
 }
 
@@ -252,9 +254,9 @@ bool CameraBackgroundSkyBoxBrush::init()
     if (!state)
         return false;
     state->setVertexAttribPointer("a_position", 3, GL_FLOAT, GL_FALSE, 12, nullptr);
-    replaceRetained(_glProgramState, state);
+    _glProgramState = state;
     if (_texture)
-        state->setUniformTexture("u_Env", _texture);
+        state->setUniformTexture("u_Env", _texture.get());
     initBuffer();
     return true;
 }
@@ -266,7 +268,7 @@ void CameraBackgroundSkyBoxBrush::initBuffer()
                                Vec3(1, -1, -1), Vec3(1, 1, -1), Vec3(-1, 1, -1), Vec3(-1, -1, -1)};
     const GLubyte indices[36] = {2, 1, 0, 3, 2, 0, 1, 5, 4, 1, 4, 0, 4, 5, 6, 4, 6, 7,
                                  7, 6, 2, 7, 2, 3, 2, 6, 5, 2, 5, 1, 3, 0, 4, 3, 4, 7};
-    GLProgramState* state = _glProgramState;
+    GLProgramState* state = _glProgramState.get();
     raw_gl::makeBuffers(_vao, _vertexBuffer, _indexBuffer, positions, sizeof(positions), indices, sizeof(indices),
                         [state] {
                             glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
@@ -276,7 +278,7 @@ void CameraBackgroundSkyBoxBrush::initBuffer()
 
 void CameraBackgroundSkyBoxBrush::setTexture(TextureCube* texture)
 {
-    replaceRetained(_texture, texture);
+    _texture = texture;
     if (_glProgramState)
         _glProgramState->setUniformTexture("u_Env", texture);
 }

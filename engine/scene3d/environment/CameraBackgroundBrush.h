@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 #include "engine/base/math/Color.h"
 #include "engine/base/math/Vec2.h"
 #include "engine/base/math/Vec3.h"
@@ -41,16 +42,17 @@ public:
     virtual bool isValid() { return true; }
     virtual bool init();
 
-    GLProgramState* getGLProgramState() const { return _glProgramState; }
+    GLProgramState* getGLProgramState() const { return _glProgramState.get(); }
 
 protected:
     template <class>
     friend struct binder::Construct;
-    CameraBackgroundBrush() = default;
+    // Out of line: the program state it holds is complete only there.
+    CameraBackgroundBrush();
     ~CameraBackgroundBrush() override;
 
     // Retained.
-    GLProgramState* _glProgramState = nullptr;
+    Retained<GLProgramState> _glProgramState;
 };
 
 // Writes one depth over the whole viewport, colours untouched.
@@ -129,7 +131,7 @@ public:
 
     // Retains the new texture, then releases the old.
     void setTexture(TextureCube* texture);
-    TextureCube* getTexture() const { return _texture; }
+    TextureCube* getTexture() const { return _texture.get(); }
 
     void setActived(bool actived) { _actived = actived; }
     bool isActived() const { return _actived; }
@@ -146,7 +148,7 @@ protected:
     uint32_t _vao = 0;
     uint32_t _vertexBuffer = 0;
     uint32_t _indexBuffer = 0;
-    TextureCube* _texture = nullptr;
+    Retained<TextureCube> _texture;
     bool _actived = true;
     bool _textureValid = true;
 };

@@ -16,7 +16,7 @@ Skybox::Skybox() = default;
 Skybox::~Skybox()
 {
     raw_gl::deleteBuffers(_vao, _vertexBuffer, _indexBuffer);
-    releaseAndClear(_texture);
+    _texture.reset();
 }
 
 Skybox* Skybox::create()
@@ -81,7 +81,7 @@ void Skybox::initBuffer()
 
 void Skybox::setTexture(TextureCube* texture)
 {
-    replaceRetained(_texture, texture);
+    _texture = texture;
     if (GLProgramState* state = getGLProgramState())
         state->setUniformTexture("u_Env", texture);
 }

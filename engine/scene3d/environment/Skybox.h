@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/renderer/commands/CustomCommand.h"
 #include "engine/scene2d/nodes/Node.h"
 
@@ -31,7 +32,7 @@ public:
 
     // Retains the new texture, then releases the old; null clears it.
     void setTexture(TextureCube* texture);
-    TextureCube* getTexture() const { return _texture; }
+    TextureCube* getTexture() const { return _texture.get(); }
 
     // The buffers again under new names; the old ones are deleted (in the
     // current context).
@@ -52,7 +53,7 @@ protected:
     uint32_t _vertexBuffer = 0;
     uint32_t _indexBuffer = 0;
     CustomCommand _customCommand;
-    TextureCube* _texture = nullptr;
+    Retained<TextureCube> _texture;
 };
 
 } // namespace veved2d

@@ -600,8 +600,8 @@ Terrain::Terrain()
 Terrain::~Terrain()
 {
     releaseAndClear(_stateBlock);
-    releaseAndClear(_alphaMap);
-    releaseAndClear(_lightMap);
+    _alphaMap.reset();
+    _lightMap.reset();
     for (Texture2D*& texture : _detailTextures)
         releaseAndClear(texture);
     // The chunks point the attributes of vertex array 0 at their buffers;
@@ -646,10 +646,7 @@ void Terrain::deleteGeometry()
         }
     }
     _vertices.clear();
-    if (_heightMapImage) {
-        _heightMapImage->release();
-        _heightMapImage = nullptr;
-    }
+    _heightMapImage = nullptr;
     _samples = nullptr;
     _imageWidth = _imageHeight = 0;
 }
@@ -713,7 +710,7 @@ bool Terrain::initHeightMap(const std::string& heightMap)
 
     GLStateCache::bindVAO(0);
     deleteGeometry();
-    _heightMapImage = image;
+    _heightMapImage.adopt(image);
     _samples = image->getData();
     _imageWidth = width;
     _imageHeight = height;
@@ -836,8 +833,8 @@ bool Terrain::initTextures()
         releaseAndClear(texture);
     _terrainData._detailMapAmount = std::max(0, std::min(4, _terrainData._detailMapAmount));
     if (!_terrainData._alphaMapSrc.empty()) {
-        releaseAndClear(_alphaMap);
-        _alphaMap = loadTexture(_terrainData._alphaMapSrc, false, GL_CLAMP_TO_EDGE);
+        _alphaMap.reset();
+        _alphaMap.adopt(loadTexture(_terrainData._alphaMapSrc, false, GL_CLAMP_TO_EDGE));
         for (int i = 0; i < _terrainData._detailMapAmount; ++i)
             _detailTextures[i] = loadTexture(_terrainData._detailMaps[i]._detailMapSrc, true, GL_REPEAT);
     } else {
@@ -940,7 +937,7 @@ void Terrain::onDraw(const Mat4& transform, uint32_t)
             program->setUniformLocationWith1f(_detailSizeLocations[i], _terrainData._detailMaps[i]._detailMapSize);
         }
         program->setUniformLocationWith1i(_hasAlphaLocation, 1);
-        GLStateCache::bindTexture2DOnUnit(4, name(_alphaMap));
+        GLStateCache::bindTexture2DOnUnit(4, name(_alphaMap.get()));
         program->setUniformLocationWith1i(_alphaMapLocation, 4);
     } else {
         GLStateCache::bindTexture2DOnUnit(0, name(_detailTextures[0]));
@@ -949,7 +946,7 @@ void Terrain::onDraw(const Mat4& transform, uint32_t)
     }
     if (_lightMap) {
         program->setUniformLocationWith1i(_hasLightMapLocation, 1);
-        GLStateCache::bindTexture2DOnUnit(5, name(_lightMap));
+        GLStateCache::bindTexture2DOnUnit(5, name(_lightMap.get()));
         program->setUniformLocationWith1i(_lightMapLocation, 5);
     } else {
         program->setUniformLocationWith1i(_hasLightMapLocation, 0);
@@ -1060,13 +1057,13 @@ void Terrain::setLODDistance(float lod1, float lod2, float lod3)
 
 void Terrain::setLightMap(const std::string& fileName)
 {
-    releaseAndClear(_lightMap);
-    _lightMap = loadTexture(fileName, false, GL_REPEAT);
+    _lightMap.reset();
+    _lightMap.adopt(loadTexture(fileName, false, GL_REPEAT));
 }
 
 void Terrain::setAlphaMap(Texture2D* alphaMap)
 {
-    replaceRetained(_alphaMap, alphaMap);
+    _alphaMap = alphaMap;
 }
 
 void Terrain::setDetailMap(unsigned int index, const DetailMap& detailMap)

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/math/AABB.h"
 #include "engine/base/math/Geometry.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/Ray.h"
 #include "engine/base/math/Vec2.h"
 #include "engine/base/math/Vec3.h"
-#include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/RenderTypes.h"
+#include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/materials/RenderState.h"
 #include "engine/scene2d/nodes/Node.h"
 
@@ -149,7 +150,7 @@ public:
         QuadTree* _parent = nullptr;
         int _column = 0;
         int _row = 0;
-        // The terrain owns its chunks and deletes them before it goes.
+        // Plain: the terrain owns its chunks and deletes them before it goes.
         Terrain* _terrain;
         Size _size;
         float _slope = 0.0f;
@@ -183,7 +184,7 @@ public:
         QuadTree* _parent = nullptr;
         AABB _localBounds;
         AABB _worldBounds;
-        // The terrain owns its tree and deletes it before it goes.
+        // Plain: the terrain owns its tree and deletes it before it goes.
         Terrain* _terrain;
         bool _needDraw = true;
     };
@@ -255,8 +256,8 @@ public:
     CrackFixMode getCrackFixMode() const { return _crackFixMode; }
     const TerrainData& getTerrainData() const { return _terrainData; }
     Texture2D* getDetailTexture(int index) const { return index >= 0 && index < 4 ? _detailTextures[index] : nullptr; }
-    Texture2D* getAlphaMap() const { return _alphaMap; }
-    Texture2D* getLightMap() const { return _lightMap; }
+    Texture2D* getAlphaMap() const { return _alphaMap.get(); }
+    Texture2D* getLightMap() const { return _lightMap.get(); }
     size_t getVertexCount() const { return _vertices.size(); }
     int getDetailCount() const { return _detailCount; }
     // Draws in which levels of detail and culling were recomputed.
@@ -288,8 +289,8 @@ protected:
     const unsigned char* _samples = nullptr;
     float _lodDistance[3] = {64, 128, 196};
     Texture2D* _detailTextures[4] = {nullptr, nullptr, nullptr, nullptr};
-    Texture2D* _alphaMap = nullptr;
-    Texture2D* _lightMap = nullptr;
+    Retained<Texture2D> _alphaMap;
+    Retained<Texture2D> _lightMap;
     Vec3 _lightDir{-1.0f, -1.0f, 0.0f};
     CustomCommand _customCommand;
     QuadTree* _quadRoot = nullptr;
@@ -305,7 +306,7 @@ protected:
     Size _chunkSize;
     bool _frustumCull = true;
     int _detailCount = 0;
-    Image* _heightMapImage = nullptr;
+    Retained<Image> _heightMapImage;
     Mat4 _terrainWorld;
     int _normalLocation = -1;
     int _positionLocation = -1;

@@ -92,11 +92,11 @@ Mesh::~Mesh()
         releaseAndClear(entry.second);
     _textures.clear();
     if (_skin)
-        resetPalette(_material);
-    releaseAndClear(_skin);
-    releaseAndClear(_meshIndexData);
-    releaseAndClear(_vertexData);
-    releaseAndClear(_material);
+        resetPalette(_material.get());
+    _skin.reset();
+    _meshIndexData.reset();
+    _vertexData.reset();
+    _material.reset();
 }
 
 Mesh* Mesh::create(const std::string& name, MeshIndexData* indexData, MeshSkin* skin)
@@ -211,12 +211,12 @@ void Mesh::setTexture(Texture2D* tex, TextureUsage usage, bool cacheFileName)
         replaceRetained(_textures[usage], tex);
 
     if (usage == TextureUsage::Diffuse) {
-        forEachPass(_material, [tex](Pass* pass) { pass->setTexture(tex); });
+        forEachPass(_material.get(), [tex](Pass* pass) { pass->setTexture(tex); });
         bindMeshCommand();
         if (cacheFileName && tex)
             _texFile = tex->getPath();
     } else if (usage == TextureUsage::Normal) {
-        forEachPass(_material, [tex](Pass* pass) {
+        forEachPass(_material.get(), [tex](Pass* pass) {
             if (GLProgramState* state = pass->getGLProgramState())
                 state->setUniformTexture("u_normalTex", tex);
         });
@@ -245,7 +245,7 @@ void Mesh::setVisible(bool visible)
 
 GLProgramState* Mesh::getGLProgramState() const
 {
-    Pass* pass = firstPass(_material);
+    Pass* pass = firstPass(_material.get());
     return pass ? pass->getGLProgramState() : nullptr;
 }
 
@@ -339,13 +339,13 @@ void Mesh::setMaterial(Material* material)
 {
     if (!material)
         return;
-    if (_skin && material != _material)
-        resetPalette(_material);
-    replaceRetained(_material, material);
+    if (_skin && material != _material.get())
+        resetPalette(_material.get());
+    _material = material;
     for (Technique* technique : _material->getTechniques()) {
         for (Pass* pass : technique->getPasses())
             pass->setVertexAttribBinding(
-                VertexAttribBinding::create(_meshIndexData, pass->getGLProgramState()));
+                VertexAttribBinding::create(_meshIndexData.get(), pass->getGLProgramState()));
     }
     // Ascending usage order; a copy, as setTexture writes the map.
     const std::map<TextureUsage, Texture2D*> textures = _textures;
@@ -357,20 +357,20 @@ void Mesh::setMaterial(Material* material)
 
 void Mesh::setSkin(MeshSkin* skin)
 {
-    if (_skin == skin)
+    if (_skin.get() == skin)
         return;
     if (_skin)
-        resetPalette(_material);
-    replaceRetained(_skin, skin);
+        resetPalette(_material.get());
+    _skin = skin;
     calculateAABB();
 }
 
 void Mesh::setMeshIndexData(MeshIndexData* indexdata)
 {
-    if (_meshIndexData == indexdata)
+    if (_meshIndexData.get() == indexdata)
         return;
-    replaceRetained(_meshIndexData, indexdata);
-    replaceRetained(_vertexData, indexdata ? indexdata->getMeshVertexData() : nullptr);
+    _meshIndexData = indexdata;
+    _vertexData = indexdata ? indexdata->getMeshVertexData() : nullptr;
     calculateAABB();
     bindMeshCommand();
 }
@@ -379,7 +379,7 @@ void Mesh::bindMeshCommand()
 {
     if (!_material || !_meshIndexData)
         return;
-    Pass* pass = firstPass(_material);
+    Pass* pass = firstPass(_material.get());
     if (!pass)
         return;
     GLProgramState* state = pass->getGLProgramState();
@@ -392,7 +392,7 @@ void Mesh::bindMeshCommand()
 void Mesh::draw(Renderer* renderer, float globalZOrder, const Mat4& transform, uint32_t flags, unsigned int lightMask,
                 const Vec4& color, bool forceDepthWrite)
 {
-    if (!_visible || !renderer || !_material || !_meshIndexData || !firstPass(_material))
+    if (!_visible || !renderer || !_material || !_meshIndexData || !firstPass(_material.get()))
         return;
 
     const bool isTransparent = _isTransparent || color.w < 1.0f;
@@ -400,7 +400,7 @@ void Mesh::draw(Renderer* renderer, float globalZOrder, const Mat4& transform, u
     if (isTransparent)
         flags |= RenderCommand::FLAGS_RENDER_AS_3D;
 
-    _meshCommand.init(globalZ, _material, getVertexBuffer(), getIndexBuffer(), getPrimitiveType(), getIndexFormat(),
+    _meshCommand.init(globalZ, _material.get(), getVertexBuffer(), getIndexBuffer(), getPrimitiveType(), getIndexFormat(),
                       getIndexCount(), transform, flags);
 
     RenderState::StateBlock* block = _material->getStateBlock();
@@ -413,7 +413,7 @@ void Mesh::draw(Renderer* renderer, float globalZOrder, const Mat4& transform, u
     Scene* scene = Director::getInstance()->getRunningScene();
     const bool lit = scene && !scene->getLights().empty();
     const Vec4 drawnColor(color.x * _colorFactor.x, color.y * _colorFactor.y, color.z * _colorFactor.z, color.w);
-    forEachPass(_material, [&](Pass* pass) {
+    forEachPass(_material.get(), [&](Pass* pass) {
         GLProgramState* state = pass->getGLProgramState();
         if (!state)
             return;

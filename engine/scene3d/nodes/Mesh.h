@@ -1,12 +1,13 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 #include "engine/base/math/AABB.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/Vec3.h"
 #include "engine/base/math/Vec4.h"
-#include "engine/renderer/commands/MeshCommand.h"
 #include "engine/renderer/RenderTypes.h"
+#include "engine/renderer/commands/MeshCommand.h"
 #include "engine/scene3d/bundle/Bundle3DData.h"
 
 #include <cstdint>
@@ -63,8 +64,8 @@ public:
     void setVisible(bool visible);
     bool isVisible() const { return _visible; }
 
-    MeshSkin* getSkin() const { return _skin; }
-    MeshIndexData* getMeshIndexData() const { return _meshIndexData; }
+    MeshSkin* getSkin() const { return _skin.get(); }
+    MeshIndexData* getMeshIndexData() const { return _meshIndexData.get(); }
     // The first pass's state of the current technique; null without one.
     GLProgramState* getGLProgramState() const;
     const std::string& getName() const { return _name; }
@@ -96,7 +97,7 @@ public:
     void setGLProgramState(GLProgramState* glProgramState);
     // A null material is ignored.
     void setMaterial(Material* material);
-    Material* getMaterial() const { return _material; }
+    Material* getMaterial() const { return _material.get(); }
 
     void setSkin(MeshSkin* skin);
     void setMeshIndexData(MeshIndexData* indexdata);
@@ -130,18 +131,18 @@ protected:
 
     // Retained.
     std::map<TextureUsage, Texture2D*> _textures;
-    MeshSkin* _skin = nullptr;
+    Retained<MeshSkin> _skin;
     bool _visible = true;
     bool _isTransparent = false;
     bool _force2DQueue = false;
     Vec3 _colorFactor{1.0f, 1.0f, 1.0f};
     std::string _name;
     MeshCommand _meshCommand;
-    MeshIndexData* _meshIndexData = nullptr;
+    Retained<MeshIndexData> _meshIndexData;
     // The index data's owner, kept alive with it.
-    MeshVertexData* _vertexData = nullptr;
+    Retained<MeshVertexData> _vertexData;
     BlendFunc _blend{0x0302, 0x0303}; // GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA
-    Material* _material = nullptr;
+    Retained<Material> _material;
     AABB _aabb;
     std::function<void()> _visibleChanged;
 

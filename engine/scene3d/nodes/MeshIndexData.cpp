@@ -11,7 +11,7 @@ MeshIndexData* MeshIndexData::create(const std::string& id, MeshVertexData* vert
     if (!indexBuffer)
         return nullptr;
     auto* data = new MeshIndexData();
-    replaceRetained(data->_indexBuffer, indexBuffer);
+    data->_indexBuffer = indexBuffer;
     data->_vertexData = vertexData;
     data->_aabb = aabb;
     data->_id = id;
@@ -31,7 +31,7 @@ VertexBuffer* MeshIndexData::getVertexBuffer() const
 
 MeshIndexData::~MeshIndexData()
 {
-    releaseAndClear(_indexBuffer);
+    _indexBuffer.reset();
 }
 
 } // namespace veved2d

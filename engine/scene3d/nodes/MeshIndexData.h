@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 #include "engine/base/WeakRef.h"
 #include "engine/base/math/AABB.h"
 
@@ -23,7 +24,7 @@ public:
                                  const AABB& aabb);
 
     const std::string& getId() const { return _id; }
-    IndexBuffer* getIndexBuffer() const { return _indexBuffer; }
+    IndexBuffer* getIndexBuffer() const { return _indexBuffer.get(); }
     // The owner's vertex buffer; null without owner.
     VertexBuffer* getVertexBuffer() const;
     MeshVertexData* getMeshVertexData() const;
@@ -34,7 +35,7 @@ protected:
     MeshIndexData() = default;
     ~MeshIndexData() override;
 
-    IndexBuffer* _indexBuffer = nullptr;
+    Retained<IndexBuffer> _indexBuffer;
     // Weak: the owner holds this one in its list.
     WeakRef<MeshVertexData> _vertexData;
     AABB _aabb;

@@ -19,16 +19,13 @@ MeshVertexData* MeshVertexData::create(const MeshData& meshdata)
 
     auto* data = new MeshVertexData();
     data->_vertexBuffer = VertexBuffer::create(perVertexSize, vertexCount, VertexBuffer::USAGE_STATIC_DRAW);
-    if (data->_vertexBuffer)
-        data->_vertexBuffer->retain();
     data->_vertexData = VertexData::create();
-    data->_vertexData->retain();
 
     if (data->_vertexBuffer) {
         int offset = 0;
         for (const MeshVertexAttrib& attrib : meshdata.attributes) {
             if (attrib.vertexAttrib >= 0)
-                data->_vertexData->setStream(data->_vertexBuffer,
+                data->_vertexData->setStream(data->_vertexBuffer.get(),
                                              VertexStreamAttribute(offset, attrib.vertexAttrib,
                                                                    static_cast<int>(attrib.type), attrib.size));
             offset += attrib.attribSizeBytes;
@@ -90,8 +87,8 @@ bool MeshVertexData::hasVertexAttrib(int attrib) const
 
 MeshVertexData::~MeshVertexData()
 {
-    releaseAndClear(_vertexData);
-    releaseAndClear(_vertexBuffer);
+    _vertexData.reset();
+    _vertexBuffer.reset();
     _indexs.clear();
     _attribs.clear();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 #include "engine/base/Vector.h"
 #include "engine/scene3d/bundle/Bundle3DData.h"
 #include "engine/scene3d/nodes/MeshIndexData.h"
@@ -24,8 +25,8 @@ public:
     // unknown kind keeps its bytes but gets no stream.
     static MeshVertexData* create(const MeshData& meshdata);
 
-    VertexBuffer* getVertexBuffer() const { return _vertexBuffer; }
-    VertexData* getVertexData() const { return _vertexData; }
+    VertexBuffer* getVertexBuffer() const { return _vertexBuffer.get(); }
+    VertexData* getVertexData() const { return _vertexData.get(); }
     ssize_t getMeshVertexAttribCount() const { return static_cast<ssize_t>(_attribs.size()); }
     // The attribute at the index; the index must be below the count.
     const MeshVertexAttrib& getMeshVertexAttrib(ssize_t index) const { return _attribs[static_cast<size_t>(index)]; }
@@ -40,8 +41,8 @@ protected:
     MeshVertexData() = default;
     ~MeshVertexData() override;
 
-    VertexData* _vertexData = nullptr;
-    VertexBuffer* _vertexBuffer = nullptr;
+    Retained<VertexData> _vertexData;
+    Retained<VertexBuffer> _vertexBuffer;
     Vector<MeshIndexData*> _indexs;
     std::vector<MeshVertexAttrib> _attribs;
 };

@@ -55,7 +55,7 @@ MotionStreak3D::MotionStreak3D()
 MotionStreak3D::~MotionStreak3D()
 {
     freeArrays();
-    releaseAndClear(_texture);
+    _texture.reset();
 }
 
 void MotionStreak3D::freeArrays()
@@ -144,7 +144,7 @@ void MotionStreak3D::tintWithColor(const Color3B& color)
 
 void MotionStreak3D::setTexture(Texture2D* texture)
 {
-    replaceRetained(_texture, texture);
+    _texture = texture;
 }
 
 void MotionStreak3D::setPosition(float x, float y)

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/math/Color.h"
 #include "engine/base/math/Vec2.h"
 #include "engine/base/math/Vec3.h"
-#include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/RenderTypes.h"
+#include "engine/renderer/commands/CustomCommand.h"
 #include "engine/scene2d/nodes/Node.h"
 #include "engine/scene2d/nodes/Protocols.h"
 
@@ -41,7 +42,7 @@ public:
     void setStartingPositionInitialized(bool value) { _startingPositionInitialized = value; }
     bool isStartingPositionInitialized() const { return _startingPositionInitialized; }
 
-    Texture2D* getTexture() const override { return _texture; }
+    Texture2D* getTexture() const override { return _texture.get(); }
     void setTexture(Texture2D* texture) override;
     void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
     const BlendFunc& getBlendFunc() const override { return _blendFunc; }
@@ -71,7 +72,7 @@ protected:
     void freeArrays();
 
     bool _startingPositionInitialized = false;
-    Texture2D* _texture = nullptr;
+    Retained<Texture2D> _texture;
     BlendFunc _blendFunc{0x0302, 0x0303};
     Vec3 _headPosition;
     mutable Vec2 _headPosition2D;

@@ -119,7 +119,7 @@ Sprite3D::~Sprite3D()
         engine->releasePlainObject(&_aabb);
     releaseMeshes();
     _meshVertexDatas.clear();
-    releaseAndClear(_skeleton);
+    _skeleton.reset();
     removeAllAttachNode();
     deleteAsyncRecords();
 }
@@ -280,7 +280,7 @@ void Sprite3D::clearModel()
     _aabbDirty = true;
     releaseMeshes();
     _meshVertexDatas.clear();
-    releaseAndClear(_skeleton);
+    _skeleton.reset();
     removeAllAttachNode();
 }
 
@@ -330,7 +330,7 @@ bool Sprite3D::loadFromCache(const std::string& path)
         return false;
     for (MeshVertexData* vertexData : data->meshVertexDatas)
         _meshVertexDatas.pushBack(vertexData);
-    replaceRetained(_skeleton, Skeleton3D::create(data->nodedatas->skeleton));
+    _skeleton = Skeleton3D::create(data->nodedatas->skeleton);
 
     const bool singleSprite = data->nodedatas->nodes.size() == 1 || data->nodedatas->groupsAsMeshes;
     for (NodeData* node : data->nodedatas->nodes) {
@@ -354,7 +354,7 @@ bool Sprite3D::initFrom(const NodeDatas& nodedatas, const MeshDatas& meshdatas, 
         if (MeshVertexData* vertexData = MeshVertexData::create(*meshdata))
             _meshVertexDatas.pushBack(vertexData);
     }
-    replaceRetained(_skeleton, Skeleton3D::create(nodedatas.skeleton));
+    _skeleton = Skeleton3D::create(nodedatas.skeleton);
 
     const bool singleSprite = nodedatas.nodes.size() == 1 || nodedatas.groupsAsMeshes;
     for (NodeData* node : nodedatas.nodes) {
@@ -373,7 +373,7 @@ MeshSkin* Sprite3D::skinFor(const ModelData* modeldata) const
 {
     if (!_skeleton || modeldata->bones.empty())
         return nullptr;
-    return MeshSkin::create(_skeleton, modeldata->bones, modeldata->inverseBindPoses);
+    return MeshSkin::create(_skeleton.get(), modeldata->bones, modeldata->inverseBindPoses);
 }
 
 Sprite3D* Sprite3D::createSprite3DNode(NodeData* nodedata, ModelData* modeldata, const MaterialDatas& materialdatas)

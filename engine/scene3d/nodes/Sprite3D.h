@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/Vector.h"
 #include "engine/base/math/AABB.h"
 #include "engine/renderer/RenderTypes.h"
@@ -66,7 +67,7 @@ public:
 
     // The skin of the first skinned mesh, or null.
     MeshSkin* getSkin() const;
-    Skeleton3D* getSkeleton() const { return _skeleton; }
+    Skeleton3D* getSkeleton() const { return _skeleton.get(); }
 
     // Made on first request for a bone of the skeleton; null without one.
     AttachNode* getAttachNode(const std::string& boneName);
@@ -156,7 +157,7 @@ protected:
     void addToCache(const std::string& path, NodeDatas* nodedatas, MaterialDatas* materialdatas);
     void deleteAsyncRecords();
 
-    Skeleton3D* _skeleton = nullptr;
+    Retained<Skeleton3D> _skeleton;
     Vector<MeshVertexData*> _meshVertexDatas;
     // Retained.
     std::unordered_map<std::string, AttachNode*> _attachments;

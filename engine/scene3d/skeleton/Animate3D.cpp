@@ -69,7 +69,7 @@ Animate3D::Animate3D()
 Animate3D::~Animate3D()
 {
     removeFromMap();
-    releaseAndClear(_animation);
+    _animation.reset();
 }
 
 Animate3D* Animate3D::create(Animation3D* animation)
@@ -94,7 +94,7 @@ bool Animate3D::init(Animation3D* animation)
 {
     if (!animation)
         return false;
-    replaceRetained(_animation, animation);
+    _animation = animation;
     _duration = _originInterval = animation->getDuration();
     setQuality(static_cast<Animate3DQuality>(Configuration::getInstance()->getAnimate3DQuality()));
     return true;
@@ -121,7 +121,7 @@ bool Animate3D::init(Animation3D* animation, float fromTime, float duration)
         _last = 1.0f;
     }
     _duration = _originInterval = d;
-    replaceRetained(_animation, animation);
+    _animation = animation;
     setQuality(static_cast<Animate3DQuality>(Configuration::getInstance()->getAnimate3DQuality()));
     return true;
 }
@@ -463,7 +463,7 @@ Animate3D* Animate3D::reverse() const
 
 Animate3D* Animate3D::clone() const
 {
-    Animate3D* copy = _animation ? Animate3D::create(_animation) : nullptr;
+    Animate3D* copy = _animation ? Animate3D::create(_animation.get()) : nullptr;
     if (!copy) {
         copy = new Animate3D();
         copy->autorelease();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/Value.h"
 #include "engine/base/WeakRef.h"
 #include "engine/scene2d/actions/Action.h"
@@ -56,7 +57,7 @@ public:
     bool init(Animation3D* animation, float fromTime, float duration);
     bool initWithFrames(Animation3D* animation, int startFrame, int endFrame, float frameRate);
 
-    Animation3D* getAnimation() const { return _animation; }
+    Animation3D* getAnimation() const { return _animation.get(); }
 
     // Negative plays backwards; the duration becomes the origin interval
     // divided by |speed|. 0 pauses where the action is (a later speed goes
@@ -109,7 +110,7 @@ protected:
     void fireKeyFrameEvents(float s0, float s);
 
     PlayState _state = PlayState::Running;
-    Animation3D* _animation = nullptr;
+    Retained<Animation3D> _animation;
     float _absSpeed = 1.0f;
     float _weight = 1.0f;
     float _start = 0.0f;

@@ -17,7 +17,7 @@ MeshSkin* MeshSkin::create(Skeleton3D* skeleton, const std::vector<std::string>&
                            const std::vector<Mat4>& invBindPose)
 {
     auto* skin = new MeshSkin();
-    replaceRetained(skin->_skeleton, skeleton);
+    skin->_skeleton = skeleton;
     if (skeleton) {
         for (size_t i = 0; i < boneNames.size(); ++i) {
             Bone3D* bone = skeleton->getBoneByName(boneNames[i]);
@@ -34,7 +34,7 @@ MeshSkin* MeshSkin::create(Skeleton3D* skeleton, const std::vector<std::string>&
 MeshSkin::~MeshSkin()
 {
     removeAllBones();
-    releaseAndClear(_skeleton);
+    _skeleton.reset();
 }
 
 Bone3D* MeshSkin::getBoneByIndex(unsigned int index) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 #include "engine/base/Vector.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/Vec4.h"
@@ -52,7 +53,7 @@ protected:
     Vector<Bone3D*> _skinBones;
     // One per skin bone, paired by name index at creation.
     std::vector<Mat4> _invBindPoses;
-    Skeleton3D* _skeleton = nullptr;
+    Retained<Skeleton3D> _skeleton;
     std::unique_ptr<Vec4[]> _matrixPalette;
 };
 

@@ -31,11 +31,11 @@ AbstractCheckButton::AbstractCheckButton() { setTouchEnabled(true); }
 
 AbstractCheckButton::~AbstractCheckButton()
 {
-    releaseAndClear(_backGroundBoxRenderer);
-    releaseAndClear(_backGroundSelectedBoxRenderer);
-    releaseAndClear(_frontCrossRenderer);
-    releaseAndClear(_backGroundBoxDisabledRenderer);
-    releaseAndClear(_frontCrossDisabledRenderer);
+    _backGroundBoxRenderer.reset();
+    _backGroundSelectedBoxRenderer.reset();
+    _frontCrossRenderer.reset();
+    _backGroundBoxDisabledRenderer.reset();
+    _frontCrossDisabledRenderer.reset();
 }
 
 bool AbstractCheckButton::init()
@@ -64,8 +64,8 @@ void AbstractCheckButton::createRenderers()
     ownRenderer(_frontCrossRenderer, Sprite::create());
     ownRenderer(_backGroundBoxDisabledRenderer, Sprite::create());
     ownRenderer(_frontCrossDisabledRenderer, Sprite::create());
-    for (Sprite* renderer : {_backGroundBoxRenderer, _backGroundSelectedBoxRenderer, _frontCrossRenderer,
-                             _backGroundBoxDisabledRenderer, _frontCrossDisabledRenderer})
+    for (Sprite* renderer : {_backGroundBoxRenderer.get(), _backGroundSelectedBoxRenderer.get(), _frontCrossRenderer.get(),
+                             _backGroundBoxDisabledRenderer.get(), _frontCrossDisabledRenderer.get()})
         addProtectedChild(renderer, kCheckRendererZ, kCheckRendererTag);
 }
 
@@ -88,7 +88,7 @@ void AbstractCheckButton::loadTextureBackGround(const std::string& backGround, T
         return;
     _backGroundFileName = backGround;
     _backGroundTexType = texType;
-    loadCheckImage(_backGroundBoxRenderer, backGround, texType);
+    loadCheckImage(_backGroundBoxRenderer.get(), backGround, texType);
     setupBackgroundTexture();
 }
 
@@ -102,7 +102,7 @@ void AbstractCheckButton::loadTextureBackGroundSelected(const std::string& backG
     if (backGroundSelected.empty())
         return;
     _backGroundSelectedTexType = texType;
-    loadCheckImage(_backGroundSelectedBoxRenderer, backGroundSelected, texType);
+    loadCheckImage(_backGroundSelectedBoxRenderer.get(), backGroundSelected, texType);
     setupBackgroundSelectedTexture();
 }
 
@@ -112,7 +112,7 @@ void AbstractCheckButton::loadTextureFrontCross(const std::string& cross, Textur
         return;
     _frontCrossFileName = cross;
     _frontCrossTexType = texType;
-    loadCheckImage(_frontCrossRenderer, cross, texType);
+    loadCheckImage(_frontCrossRenderer.get(), cross, texType);
     setupFrontCrossTexture();
 }
 
@@ -126,7 +126,7 @@ void AbstractCheckButton::loadTextureBackGroundDisabled(const std::string& backG
     if (backGroundDisabled.empty())
         return;
     _backGroundDisabledTexType = texType;
-    loadCheckImage(_backGroundBoxDisabledRenderer, backGroundDisabled, texType);
+    loadCheckImage(_backGroundBoxDisabledRenderer.get(), backGroundDisabled, texType);
     setupBackgroundDisable();
 }
 
@@ -140,7 +140,7 @@ void AbstractCheckButton::loadTextureFrontCrossDisabled(const std::string& front
     if (frontCrossDisabled.empty())
         return;
     _frontCrossDisabledTexType = texType;
-    loadCheckImage(_frontCrossDisabledRenderer, frontCrossDisabled, texType);
+    loadCheckImage(_frontCrossDisabledRenderer.get(), frontCrossDisabled, texType);
     setupFrontCrossDisableTexture();
 }
 
@@ -251,7 +251,7 @@ void AbstractCheckButton::setSelected(bool selected)
         _frontCrossRenderer->setVisible(_isSelected);
 }
 
-Node* AbstractCheckButton::getVirtualRenderer() { return _backGroundBoxRenderer; }
+Node* AbstractCheckButton::getVirtualRenderer() { return _backGroundBoxRenderer.get(); }
 
 Size AbstractCheckButton::getVirtualRendererSize() const
 {
@@ -288,7 +288,7 @@ void AbstractCheckButton::fitRenderer(Sprite* renderer, bool background)
     renderer->setPosition(Vec2(_contentSize.width / 2.0f, _contentSize.height / 2.0f));
 }
 
-void AbstractCheckButton::backGroundTextureScaleChangedWithSize() { fitRenderer(_backGroundBoxRenderer, true); }
+void AbstractCheckButton::backGroundTextureScaleChangedWithSize() { fitRenderer(_backGroundBoxRenderer.get(), true); }
 
 void AbstractCheckButton::adaptRenderers()
 {
@@ -302,10 +302,10 @@ void AbstractCheckButton::adaptRenderers()
         bool& dirty;
         Sprite* renderer;
     };
-    for (const Entry& e : {Entry{_backGroundSelectedBoxRendererAdaptDirty, _backGroundSelectedBoxRenderer},
-                           Entry{_frontCrossRendererAdaptDirty, _frontCrossRenderer},
-                           Entry{_backGroundBoxDisabledRendererAdaptDirty, _backGroundBoxDisabledRenderer},
-                           Entry{_frontCrossDisabledRendererAdaptDirty, _frontCrossDisabledRenderer}}) {
+    for (const Entry& e : {Entry{_backGroundSelectedBoxRendererAdaptDirty, _backGroundSelectedBoxRenderer.get()},
+                           Entry{_frontCrossRendererAdaptDirty, _frontCrossRenderer.get()},
+                           Entry{_backGroundBoxDisabledRendererAdaptDirty, _backGroundBoxDisabledRenderer.get()},
+                           Entry{_frontCrossDisabledRendererAdaptDirty, _frontCrossDisabledRenderer.get()}}) {
         if (!e.dirty)
             continue;
         fitRenderer(e.renderer, false);

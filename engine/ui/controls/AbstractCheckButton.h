@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/ResourceRecord.h"
+#include "engine/base/Retained.h"
 #include "engine/ui/widget/Widget.h"
 
 #include <functional>
@@ -63,11 +64,11 @@ public:
     ResourceRecord getCrossNormalFile() const;
     ResourceRecord getCrossDisabledFile() const;
 
-    Sprite* getRendererBackground() const { return _backGroundBoxRenderer; }
-    Sprite* getRendererBackgroundSelected() const { return _backGroundSelectedBoxRenderer; }
-    Sprite* getRendererFrontCross() const { return _frontCrossRenderer; }
-    Sprite* getRendererBackgroundDisabled() const { return _backGroundBoxDisabledRenderer; }
-    Sprite* getRendererFrontCrossDisabled() const { return _frontCrossDisabledRenderer; }
+    Sprite* getRendererBackground() const { return _backGroundBoxRenderer.get(); }
+    Sprite* getRendererBackgroundSelected() const { return _backGroundSelectedBoxRenderer.get(); }
+    Sprite* getRendererFrontCross() const { return _frontCrossRenderer.get(); }
+    Sprite* getRendererBackgroundDisabled() const { return _backGroundBoxDisabledRenderer.get(); }
+    Sprite* getRendererFrontCrossDisabled() const { return _frontCrossDisabledRenderer.get(); }
 
     bool isSelected() const { return _isSelected; }
     void setZoomScale(float scale) { _zoomScale = scale; }
@@ -89,11 +90,11 @@ protected:
     void fitRenderer(Sprite* renderer, bool background);
 
     // Owned (ownRenderer), and protected children.
-    Sprite* _backGroundBoxRenderer = nullptr;
-    Sprite* _backGroundSelectedBoxRenderer = nullptr;
-    Sprite* _frontCrossRenderer = nullptr;
-    Sprite* _backGroundBoxDisabledRenderer = nullptr;
-    Sprite* _frontCrossDisabledRenderer = nullptr;
+    Retained<Sprite> _backGroundBoxRenderer;
+    Retained<Sprite> _backGroundSelectedBoxRenderer;
+    Retained<Sprite> _frontCrossRenderer;
+    Retained<Sprite> _backGroundBoxDisabledRenderer;
+    Retained<Sprite> _frontCrossDisabledRenderer;
 
     bool _isSelected = true;
     bool _isBackgroundSelectedTextureLoaded = false;

@@ -46,10 +46,10 @@ Button::Button() { setTouchEnabled(true); }
 
 Button::~Button()
 {
-    releaseAndClear(_titleRenderer);
-    releaseAndClear(_buttonNormalRenderer);
-    releaseAndClear(_buttonClickedRenderer);
-    releaseAndClear(_buttonDisabledRenderer);
+    _titleRenderer.reset();
+    _buttonNormalRenderer.reset();
+    _buttonClickedRenderer.reset();
+    _buttonDisabledRenderer.reset();
 }
 
 bool Button::init() { return Widget::init(); }
@@ -71,9 +71,9 @@ void Button::createRenderers()
     _buttonClickedRenderer->setRenderingType(Scale9Sprite::RenderingType::SIMPLE);
     _buttonNormalRenderer->setRenderingType(Scale9Sprite::RenderingType::SIMPLE);
     _buttonDisabledRenderer->setRenderingType(Scale9Sprite::RenderingType::SIMPLE);
-    addProtectedChild(_buttonNormalRenderer, kButtonRendererZ, kButtonRendererTag);
-    addProtectedChild(_buttonClickedRenderer, kButtonRendererZ, kButtonRendererTag);
-    addProtectedChild(_buttonDisabledRenderer, kButtonRendererZ, kButtonRendererTag);
+    addProtectedChild(_buttonNormalRenderer.get(), kButtonRendererZ, kButtonRendererTag);
+    addProtectedChild(_buttonClickedRenderer.get(), kButtonRendererZ, kButtonRendererTag);
+    addProtectedChild(_buttonDisabledRenderer.get(), kButtonRendererZ, kButtonRendererTag);
 }
 
 void Button::createTitleRendererIfNeeded()
@@ -81,9 +81,8 @@ void Button::createTitleRendererIfNeeded()
     if (_titleRenderer)
         return;
     _titleRenderer = Label::create();
-    _titleRenderer->retain();
     _titleRenderer->setAnchorPoint(Vec2(0.5f, 0.5f));
-    addProtectedChild(_titleRenderer, kButtonTitleZ, kButtonRendererTag);
+    addProtectedChild(_titleRenderer.get(), kButtonTitleZ, kButtonRendererTag);
 }
 
 void Button::centreTitle()
@@ -108,7 +107,7 @@ void Button::loadTextureNormal(const std::string& normal, TextureResType texType
         return;
     _normalFileName = normal;
     _normalTexType = texType;
-    const bool loaded = loadBackgroundImage(_buttonNormalRenderer, normal, texType);
+    const bool loaded = loadBackgroundImage(_buttonNormalRenderer.get(), normal, texType);
     if (!_ignoreSize && _customSize.equals(Size::ZERO))
         _customSize = _buttonNormalRenderer->getContentSize();
     _normalTextureSize = _buttonNormalRenderer->getContentSize();
@@ -121,7 +120,7 @@ void Button::loadTexturePressed(const std::string& selected, TextureResType texT
         return;
     _clickedFileName = selected;
     _pressedTexType = texType;
-    const bool loaded = loadBackgroundImage(_buttonClickedRenderer, selected, texType);
+    const bool loaded = loadBackgroundImage(_buttonClickedRenderer.get(), selected, texType);
     _pressedTextureSize = _buttonClickedRenderer->getContentSize();
     finishPressedLoad(loaded);
 }
@@ -132,7 +131,7 @@ void Button::loadTextureDisabled(const std::string& disabled, TextureResType tex
         return;
     _disabledFileName = disabled;
     _disabledTexType = texType;
-    const bool loaded = loadBackgroundImage(_buttonDisabledRenderer, disabled, texType);
+    const bool loaded = loadBackgroundImage(_buttonDisabledRenderer.get(), disabled, texType);
     _disabledTextureSize = _buttonDisabledRenderer->getContentSize();
     finishDisabledLoad(loaded);
 }
@@ -354,12 +353,12 @@ Size Button::getVirtualRendererSize() const
 Node* Button::getVirtualRenderer()
 {
     if (!_bright)
-        return _buttonDisabledRenderer;
+        return _buttonDisabledRenderer.get();
     switch (_brightStyle) {
     case BrightStyle::NORMAL:
-        return _buttonNormalRenderer;
+        return _buttonNormalRenderer.get();
     case BrightStyle::HIGHLIGHT:
-        return _buttonClickedRenderer;
+        return _buttonClickedRenderer.get();
     default:
         return nullptr;
     }
@@ -372,9 +371,9 @@ void Button::adaptRenderers()
         bool& dirty;
         Scale9Sprite* renderer;
     };
-    for (const Entry& e : {Entry{_normalTextureAdaptDirty, _buttonNormalRenderer},
-                           Entry{_pressedTextureAdaptDirty, _buttonClickedRenderer},
-                           Entry{_disabledTextureAdaptDirty, _buttonDisabledRenderer}}) {
+    for (const Entry& e : {Entry{_normalTextureAdaptDirty, _buttonNormalRenderer.get()},
+                           Entry{_pressedTextureAdaptDirty, _buttonClickedRenderer.get()},
+                           Entry{_disabledTextureAdaptDirty, _buttonDisabledRenderer.get()}}) {
         if (!e.dirty)
             continue;
         e.renderer->setPreferredSize(_contentSize);
@@ -534,7 +533,7 @@ void Button::setTitleFontName(const std::string& fontName)
 {
     createTitleRendererIfNeeded();
     _type = static_cast<FontType>(
-        title_font::apply(_titleRenderer, fontName, static_cast<float>(_fontSize), _type == FontType::TTF));
+        title_font::apply(_titleRenderer.get(), fontName, static_cast<float>(_fontSize), _type == FontType::TTF));
     _fontName = fontName;
     updateContentSize();
 }
@@ -568,16 +567,13 @@ void Button::setTitleAlignment(TextHAlignment hAlignment, TextVAlignment vAlignm
 
 void Button::setTitleLabel(Label* label)
 {
-    if (!label || label == _titleRenderer)
+    if (!label || label == _titleRenderer.get())
         return;
-    label->retain();
-    if (_titleRenderer) {
-        // Two titles would be drawn otherwise.
-        removeProtectedChild(_titleRenderer, true);
-        _titleRenderer->release();
-    }
+    // Two titles would be drawn otherwise.
+    if (_titleRenderer)
+        removeProtectedChild(_titleRenderer.get(), true);
     _titleRenderer = label;
-    addProtectedChild(_titleRenderer, kButtonTitleZ, kButtonRendererTag);
+    addProtectedChild(_titleRenderer.get(), kButtonTitleZ, kButtonRendererTag);
     centreTitle();
 }
 
@@ -597,21 +593,21 @@ void Button::copyOwnProperties(Widget* model)
 
     // A model made by "new" was never initialised and has no renderers.
     if (button->_buttonNormalRenderer && _buttonNormalRenderer)
-        button->_buttonNormalRenderer->copyTo(_buttonNormalRenderer);
+        button->_buttonNormalRenderer->copyTo(_buttonNormalRenderer.get());
     _normalFileName = button->_normalFileName;
     _normalTextureSize = button->_normalTextureSize;
     _normalTexType = button->_normalTexType;
     finishNormalLoad(button->_normalTextureLoaded);
 
     if (button->_buttonClickedRenderer && _buttonClickedRenderer)
-        button->_buttonClickedRenderer->copyTo(_buttonClickedRenderer);
+        button->_buttonClickedRenderer->copyTo(_buttonClickedRenderer.get());
     _clickedFileName = button->_clickedFileName;
     _pressedTextureSize = button->_pressedTextureSize;
     _pressedTexType = button->_pressedTexType;
     finishPressedLoad(button->_pressedTextureLoaded);
 
     if (button->_buttonDisabledRenderer && _buttonDisabledRenderer)
-        button->_buttonDisabledRenderer->copyTo(_buttonDisabledRenderer);
+        button->_buttonDisabledRenderer->copyTo(_buttonDisabledRenderer.get());
     _disabledFileName = button->_disabledFileName;
     _disabledTextureSize = button->_disabledTextureSize;
     _disabledTexType = button->_disabledTexType;

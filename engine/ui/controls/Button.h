@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/ResourceRecord.h"
+#include "engine/base/Retained.h"
 #include "engine/base/math/Color.h"
 #include "engine/base/math/Geometry.h"
 #include "engine/scene2d/text/Label.h"
@@ -86,12 +87,12 @@ public:
     void setTitleAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment);
     // Null or the current label does nothing.
     void setTitleLabel(Label* label);
-    Label* getTitleLabel() const { return _titleRenderer; }
-    Label* getTitleRenderer() const { return _titleRenderer; }
+    Label* getTitleLabel() const { return _titleRenderer.get(); }
+    Label* getTitleRenderer() const { return _titleRenderer.get(); }
 
-    Scale9Sprite* getRendererNormal() const { return _buttonNormalRenderer; }
-    Scale9Sprite* getRendererClicked() const { return _buttonClickedRenderer; }
-    Scale9Sprite* getRendererDisabled() const { return _buttonDisabledRenderer; }
+    Scale9Sprite* getRendererNormal() const { return _buttonNormalRenderer.get(); }
+    Scale9Sprite* getRendererClicked() const { return _buttonClickedRenderer.get(); }
+    Scale9Sprite* getRendererDisabled() const { return _buttonDisabledRenderer.get(); }
 
     FontType getTitleFontType() const { return _type; }
 
@@ -119,11 +120,11 @@ protected:
     void finishDisabledLoad(bool loaded);
 
     // Owned (ownRenderer), and protected children.
-    Scale9Sprite* _buttonNormalRenderer = nullptr;
-    Scale9Sprite* _buttonClickedRenderer = nullptr;
-    Scale9Sprite* _buttonDisabledRenderer = nullptr;
+    Retained<Scale9Sprite> _buttonNormalRenderer;
+    Retained<Scale9Sprite> _buttonClickedRenderer;
+    Retained<Scale9Sprite> _buttonDisabledRenderer;
     // One reference of the button's own besides the protected child's.
-    Label* _titleRenderer = nullptr;
+    Retained<Label> _titleRenderer;
 
     float _zoomScale = 0.1f;
     bool _prevIgnoreSize = true;

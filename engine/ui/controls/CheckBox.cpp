@@ -60,7 +60,7 @@ void CheckBox::dispatchSelectChangedEvent(bool selected)
     if (_ccEventCallback)
         _ccEventCallback(this, static_cast<int>(event));
     if (_checkBoxEventListener && _checkBoxEventSelector)
-        (_checkBoxEventListener->*_checkBoxEventSelector)(this, event);
+        (_checkBoxEventListener.get()->*_checkBoxEventSelector)(this, event);
     release();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/WeakRef.h"
 #include "engine/ui/controls/AbstractCheckButton.h"
 
 #include <functional>
@@ -40,8 +41,8 @@ protected:
     Widget* createCloneInstance() override;
     void copyOwnProperties(Widget* model) override;
 
-    // Not retained.
-    Ref* _checkBoxEventListener = nullptr;
+    // The target of the selector: one that is gone is skipped.
+    WeakRef<Ref> _checkBoxEventListener;
     SEL_SelectedStateEvent _checkBoxEventSelector = nullptr;
     ccCheckBoxCallback _checkBoxEventCallback;
 };

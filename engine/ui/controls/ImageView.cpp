@@ -29,7 +29,7 @@ ImageView::ImageView() = default;
 
 ImageView::~ImageView()
 {
-    releaseAndClear(_imageRenderer);
+    _imageRenderer.reset();
 }
 
 bool ImageView::init()
@@ -54,7 +54,7 @@ void ImageView::createRenderers()
 {
     ownRenderer(_imageRenderer, Scale9Sprite::create());
     _imageRenderer->setRenderingType(Scale9Sprite::RenderingType::SIMPLE);
-    addProtectedChild(_imageRenderer, -1, -1);
+    addProtectedChild(_imageRenderer.get(), -1, -1);
 }
 
 void ImageView::loadTexture(const std::string& fileName, TextureResType texType)
@@ -145,7 +145,7 @@ void ImageView::setCapInsets(const Rect& capInsets)
         _imageRenderer->setCapInsets(_capInsets);
 }
 
-Node* ImageView::getVirtualRenderer() { return _imageRenderer; }
+Node* ImageView::getVirtualRenderer() { return _imageRenderer.get(); }
 
 Size ImageView::getVirtualRendererSize() const { return _imageTextureSize; }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/ResourceRecord.h"
+#include "engine/base/Retained.h"
 #include "engine/scene2d/nodes/Protocols.h"
 #include "engine/ui/widget/Widget.h"
 
@@ -68,7 +69,7 @@ protected:
     bool _prevIgnoreSize = true;
     Rect _capInsets;
     // Owned (ownRenderer), and a protected child.
-    Scale9Sprite* _imageRenderer = nullptr;
+    Retained<Scale9Sprite> _imageRenderer;
     TextureResType _imageTexType = TextureResType::LOCAL;
     Size _imageTextureSize;
     bool _imageRendererAdaptDirty = true;

@@ -41,7 +41,7 @@ LoadingBar::LoadingBar() = default;
 
 LoadingBar::~LoadingBar()
 {
-    releaseAndClear(_barRenderer);
+    _barRenderer.reset();
 }
 
 std::string LoadingBar::getDescription() const { return "LoadingBar"; }
@@ -50,7 +50,7 @@ void LoadingBar::createRenderers()
 {
     ownRenderer(_barRenderer, Scale9Sprite::create());
     _barRenderer->setScale9Enabled(false);
-    addProtectedChild(_barRenderer, -1, -1);
+    addProtectedChild(_barRenderer.get(), -1, -1);
     _barRenderer->setAnchorPoint(Vec2(0.0f, 0.5f));
 }
 
@@ -195,7 +195,7 @@ void LoadingBar::ignoreContentAdaptWithSize(bool ignore)
     _prevIgnoreSize = ignore;
 }
 
-Node* LoadingBar::getVirtualRenderer() { return _barRenderer; }
+Node* LoadingBar::getVirtualRenderer() { return _barRenderer.get(); }
 
 Size LoadingBar::getVirtualRendererSize() const { return _barRendererTextureSize; }
 
@@ -255,7 +255,7 @@ void LoadingBar::copyOwnProperties(Widget* model)
     setScale9Enabled(source->_scale9Enabled);
     // A model made by "new" was never initialised and has no renderer.
     if (source->_barRenderer && _barRenderer) {
-        source->_barRenderer->copyTo(_barRenderer);
+        source->_barRenderer->copyTo(_barRenderer.get());
         // The source's renderer may be cut: load its whole image.
         _barRenderer->setTextureRect(source->_originalRect, _barRenderer->isTextureRectRotated(),
                                      source->_barRendererTextureSize);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/ResourceRecord.h"
+#include "engine/base/Retained.h"
 #include "engine/ui/widget/Widget.h"
 
 #include <string>
@@ -70,7 +71,7 @@ protected:
     float _percent = 100.0f;
     float _totalLength = 0.0f;
     // Owned (ownRenderer), and a protected child.
-    Scale9Sprite* _barRenderer = nullptr;
+    Retained<Scale9Sprite> _barRenderer;
     TextureResType _renderBarTexType = TextureResType::LOCAL;
     Size _barRendererTextureSize;
     Rect _originalRect;

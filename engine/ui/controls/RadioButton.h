@@ -51,6 +51,7 @@ protected:
     void linkGroup(RadioButtonGroup* group);
 
     ccRadioButtonCallback _radioButtonEventCallback;
+    // Plain: the group lists every button that names it and clears this link when it goes.
     RadioButtonGroup* _group = nullptr;
 
     friend class RadioButtonGroup;
@@ -102,6 +103,7 @@ protected:
 
     Vector<RadioButton*> _radioButtons;
     ccRadioButtonGroupCallback _radioButtonGroupEventCallback;
+    // Plain: one of _radioButtons, which keeps it; cleared when it leaves the group.
     RadioButton* _selectedRadioButton = nullptr;
     bool _allowedNoSelection = false;
     // Every button whose group link names this group, listed or not (a

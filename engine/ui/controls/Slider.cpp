@@ -60,12 +60,12 @@ Slider::Slider() { setTouchEnabled(true); }
 
 Slider::~Slider()
 {
-    releaseAndClear(_barRenderer);
-    releaseAndClear(_progressBarRenderer);
-    releaseAndClear(_slidBallNormalRenderer);
-    releaseAndClear(_slidBallPressedRenderer);
-    releaseAndClear(_slidBallDisabledRenderer);
-    releaseAndClear(_slidBallRenderer);
+    _barRenderer.reset();
+    _progressBarRenderer.reset();
+    _slidBallNormalRenderer.reset();
+    _slidBallPressedRenderer.reset();
+    _slidBallDisabledRenderer.reset();
+    _slidBallRenderer.reset();
 }
 
 std::string Slider::getDescription() const { return "Slider"; }
@@ -79,8 +79,8 @@ void Slider::createRenderers()
     _barRenderer->setScale9Enabled(false);
     _progressBarRenderer->setScale9Enabled(false);
     _progressBarRenderer->setAnchorPoint(Vec2(0.0f, 0.5f));
-    addProtectedChild(_barRenderer, kSliderBarZ, kSliderRendererTag);
-    addProtectedChild(_progressBarRenderer, kSliderBarZ, kSliderRendererTag);
+    addProtectedChild(_barRenderer.get(), kSliderBarZ, kSliderRendererTag);
+    addProtectedChild(_progressBarRenderer.get(), kSliderBarZ, kSliderRendererTag);
 
     ownRenderer(_slidBallNormalRenderer, Sprite::create());
     ownRenderer(_slidBallPressedRenderer, Sprite::create());
@@ -88,12 +88,12 @@ void Slider::createRenderers()
     ownRenderer(_slidBallDisabledRenderer, Sprite::create());
     _slidBallDisabledRenderer->setVisible(false);
     ownRenderer(_slidBallRenderer, Node::create());
-    _slidBallRenderer->addChild(_slidBallNormalRenderer);
-    _slidBallRenderer->addChild(_slidBallPressedRenderer);
-    _slidBallRenderer->addChild(_slidBallDisabledRenderer);
+    _slidBallRenderer->addChild(_slidBallNormalRenderer.get());
+    _slidBallRenderer->addChild(_slidBallPressedRenderer.get());
+    _slidBallRenderer->addChild(_slidBallDisabledRenderer.get());
     _slidBallRenderer->setCascadeColorEnabled(true);
     _slidBallRenderer->setCascadeOpacityEnabled(true);
-    addProtectedChild(_slidBallRenderer, kSliderBallZ, kSliderRendererTag);
+    addProtectedChild(_slidBallRenderer.get(), kSliderBallZ, kSliderRendererTag);
 }
 
 // ---- images
@@ -104,7 +104,7 @@ void Slider::loadBarTexture(const std::string& fileName, TextureResType resType)
         return;
     _textureFile = fileName;
     _barTexType = resType;
-    loadSliderImage(_barRenderer, fileName, resType);
+    loadSliderImage(_barRenderer.get(), fileName, resType);
     if (!_ignoreSize && _customSize.equals(Size::ZERO))
         _customSize = _barRenderer->getContentSize();
     afterBarLoaded();
@@ -134,7 +134,7 @@ void Slider::loadProgressBarTexture(const std::string& fileName, TextureResType 
         return;
     _progressBarTextureFile = fileName;
     _progressBarTexType = resType;
-    loadSliderImage(_progressBarRenderer, fileName, resType);
+    loadSliderImage(_progressBarRenderer.get(), fileName, resType);
     afterProgressBarLoaded();
 }
 
@@ -169,7 +169,7 @@ void Slider::loadSlidBallTextureNormal(const std::string& normal, TextureResType
         return;
     _slidBallNormalTextureFile = normal;
     _ballNTexType = resType;
-    loadSliderImage(_slidBallNormalRenderer, normal, resType);
+    loadSliderImage(_slidBallNormalRenderer.get(), normal, resType);
     reapplyColorAndOpacity();
 }
 
@@ -180,7 +180,7 @@ void Slider::loadSlidBallTexturePressed(const std::string& pressed, TextureResTy
     _slidBallPressedTextureFile = pressed;
     _isSliderBallPressedTextureLoaded = !pressed.empty();
     _ballPTexType = resType;
-    loadSliderImage(_slidBallPressedRenderer, pressed, resType);
+    loadSliderImage(_slidBallPressedRenderer.get(), pressed, resType);
     reapplyColorAndOpacity();
 }
 
@@ -191,7 +191,7 @@ void Slider::loadSlidBallTextureDisabled(const std::string& disabled, TextureRes
     _slidBallDisabledTextureFile = disabled;
     _isSliderBallDisabledTexturedLoaded = !disabled.empty();
     _ballDTexType = resType;
-    loadSliderImage(_slidBallDisabledRenderer, disabled, resType);
+    loadSliderImage(_slidBallDisabledRenderer.get(), disabled, resType);
     reapplyColorAndOpacity();
 }
 
@@ -398,7 +398,7 @@ void Slider::dispatchSliderEvent(EventType event)
 {
     retain();
     if (_sliderEventListener && _sliderEventSelector)
-        (_sliderEventListener->*_sliderEventSelector)(this, 0);
+        (_sliderEventListener.get()->*_sliderEventSelector)(this, 0);
     if (_eventCallback)
         _eventCallback(this, event);
     if (_ccEventCallback)
@@ -408,7 +408,7 @@ void Slider::dispatchSliderEvent(EventType event)
 
 // ---- renderers
 
-Node* Slider::getVirtualRenderer() { return _barRenderer; }
+Node* Slider::getVirtualRenderer() { return _barRenderer.get(); }
 
 Size Slider::getVirtualRendererSize() const { return _barRenderer ? _barRenderer->getContentSize() : Size::ZERO; }
 
@@ -533,20 +533,20 @@ void Slider::copyOwnProperties(Widget* model)
     setScale9Enabled(source->_scale9Enabled);
     // A model made by "new" was never initialised and has no renderers.
     if (source->_barRenderer && _barRenderer) {
-        source->_barRenderer->copyTo(_barRenderer);
+        source->_barRenderer->copyTo(_barRenderer.get());
         afterBarLoaded();
     }
     if (source->_progressBarRenderer && _progressBarRenderer) {
-        source->_progressBarRenderer->copyTo(_progressBarRenderer);
+        source->_progressBarRenderer->copyTo(_progressBarRenderer.get());
         // The source's progress image may be cut: take its whole image.
         _progressBarRenderer->setTextureRect(source->_originalProgressBarRect,
                                              _progressBarRenderer->isTextureRectRotated(),
                                              source->_progressBarTextureSize);
         afterProgressBarLoaded();
     }
-    for (auto pair : {std::make_pair(_slidBallNormalRenderer, source->_slidBallNormalRenderer),
-                      std::make_pair(_slidBallPressedRenderer, source->_slidBallPressedRenderer),
-                      std::make_pair(_slidBallDisabledRenderer, source->_slidBallDisabledRenderer)}) {
+    for (auto pair : {std::make_pair(_slidBallNormalRenderer.get(), source->_slidBallNormalRenderer.get()),
+                      std::make_pair(_slidBallPressedRenderer.get(), source->_slidBallPressedRenderer.get()),
+                      std::make_pair(_slidBallDisabledRenderer.get(), source->_slidBallDisabledRenderer.get())}) {
         if (pair.first && pair.second && pair.second->getTexture())
             pair.first->setSpriteFrame(pair.second->getSpriteFrame());
     }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/base/ResourceRecord.h"
+#include "engine/base/Retained.h"
+#include "engine/base/WeakRef.h"
 #include "engine/ui/widget/Widget.h"
 
 #include <functional>
@@ -53,10 +55,10 @@ public:
     ResourceRecord getBallPressedFile() const;
     ResourceRecord getBallDisabledFile() const;
 
-    Sprite* getSlidBallNormalRenderer() const { return _slidBallNormalRenderer; }
-    Sprite* getSlidBallPressedRenderer() const { return _slidBallPressedRenderer; }
-    Sprite* getSlidBallDisabledRenderer() const { return _slidBallDisabledRenderer; }
-    Node* getSlidBallRenderer() const { return _slidBallRenderer; }
+    Sprite* getSlidBallNormalRenderer() const { return _slidBallNormalRenderer.get(); }
+    Sprite* getSlidBallPressedRenderer() const { return _slidBallPressedRenderer.get(); }
+    Sprite* getSlidBallDisabledRenderer() const { return _slidBallDisabledRenderer.get(); }
+    Node* getSlidBallRenderer() const { return _slidBallRenderer.get(); }
 
     void setScale9Enabled(bool able);
     bool isScale9Enabled() const { return _scale9Enabled; }
@@ -115,16 +117,16 @@ protected:
 
     // Owned (ownRenderer); the bars and the ball node are protected
     // children, the ball images children of the ball node.
-    Scale9Sprite* _barRenderer = nullptr;
-    Scale9Sprite* _progressBarRenderer = nullptr;
+    Retained<Scale9Sprite> _barRenderer;
+    Retained<Scale9Sprite> _progressBarRenderer;
     Size _barTextureSize;
     Rect _originalBarRect;
     Size _progressBarTextureSize;
     Rect _originalProgressBarRect;
-    Sprite* _slidBallNormalRenderer = nullptr;
-    Sprite* _slidBallPressedRenderer = nullptr;
-    Sprite* _slidBallDisabledRenderer = nullptr;
-    Node* _slidBallRenderer = nullptr;
+    Retained<Sprite> _slidBallNormalRenderer;
+    Retained<Sprite> _slidBallPressedRenderer;
+    Retained<Sprite> _slidBallDisabledRenderer;
+    Retained<Node> _slidBallRenderer;
     float _barLength = 0.0f;
     int _percent = 0;
     int _maxPercent = 100;
@@ -135,8 +137,8 @@ protected:
     bool _isSliderBallDisabledTexturedLoaded = false;
     Rect _capInsetsBarRenderer;
     Rect _capInsetsProgressBarRenderer;
-    // Not retained.
-    Ref* _sliderEventListener = nullptr;
+    // The target of the selector: one that is gone is skipped.
+    WeakRef<Ref> _sliderEventListener;
     SEL_SlidPercentChangedEvent _sliderEventSelector = nullptr;
     ccSliderCallback _eventCallback;
     TextureResType _barTexType = TextureResType::LOCAL;

@@ -34,7 +34,7 @@ TabHeader::TabHeader() = default;
 
 TabHeader::~TabHeader()
 {
-    releaseAndClear(_tabLabelRender);
+    _tabLabelRender.reset();
 }
 
 TabHeader* TabHeader::create()
@@ -72,11 +72,11 @@ TabHeader* TabHeader::create(const std::string& titleStr, const std::string& bac
 void TabHeader::createRenderers()
 {
     AbstractCheckButton::createRenderers();
-    for (Sprite* renderer : {_backGroundBoxRenderer, _backGroundSelectedBoxRenderer, _frontCrossRenderer,
-                             _backGroundBoxDisabledRenderer, _frontCrossDisabledRenderer})
+    for (Sprite* renderer : {_backGroundBoxRenderer.get(), _backGroundSelectedBoxRenderer.get(), _frontCrossRenderer.get(),
+                             _backGroundBoxDisabledRenderer.get(), _frontCrossDisabledRenderer.get()})
         reorderProtectedChild(renderer, kTabImageZ);
     ownRenderer(_tabLabelRender, Label::create());
-    addProtectedChild(_tabLabelRender, kTabTitleZ, kTabRendererTag);
+    addProtectedChild(_tabLabelRender.get(), kTabTitleZ, kTabRendererTag);
 }
 
 void TabHeader::handleSizeChanged()
@@ -135,7 +135,7 @@ void TabHeader::setTitleFontSize(float size)
 void TabHeader::setTitleFontName(const std::string& fontName)
 {
     _fontType = static_cast<FontType>(
-        title_font::apply(_tabLabelRender, fontName, _tabLabelFontSize, _fontType == FontType::TTF));
+        title_font::apply(_tabLabelRender.get(), fontName, _tabLabelFontSize, _fontType == FontType::TTF));
     refreshContentSize();
 }
 
@@ -197,14 +197,6 @@ TabControl::TabItem::TabItem(TabHeader* tabHeader, Layout* tabContainer)
     : header(tabHeader)
     , container(tabContainer)
 {
-    header->retain();
-    container->retain();
-}
-
-TabControl::TabItem::~TabItem()
-{
-    header->release();
-    container->release();
 }
 
 TabControl::TabControl() { setContentSize(Size(200.0f, 200.0f)); }
@@ -274,8 +266,8 @@ void TabControl::fitHeader(TabHeader* header)
     if (_ignoreHeaderTextureSize)
         header->setContentSize(Size(static_cast<float>(_headerWidth), static_cast<float>(_headerHeight)));
     header->backGroundTextureScaleChangedWithSize();
-    for (Sprite* renderer : {header->_backGroundSelectedBoxRenderer, header->_frontCrossRenderer,
-                             header->_backGroundBoxDisabledRenderer, header->_frontCrossDisabledRenderer})
+    for (Sprite* renderer : {header->_backGroundSelectedBoxRenderer.get(), header->_frontCrossRenderer.get(),
+                             header->_backGroundBoxDisabledRenderer.get(), header->_frontCrossDisabledRenderer.get()})
         header->fitRenderer(renderer, false);
 }
 
@@ -288,8 +280,8 @@ void TabControl::removeTab(int index)
     _tabItems.erase(_tabItems.begin() + index);
     if (item == _selectedItem)
         _selectedItem = nullptr;
-    TabHeader* header = item->header;
-    Layout* container = item->container;
+    TabHeader* header = item->header.get();
+    Layout* container = item->container.get();
     header->_tabSelectedEvent = nullptr;
     header->_tabView = nullptr;
     removeProtectedChild(header, true);
@@ -302,14 +294,14 @@ TabHeader* TabControl::getTabHeader(int index) const
 {
     if (index < 0 || index >= static_cast<int>(_tabItems.size()))
         return nullptr;
-    return _tabItems[static_cast<size_t>(index)]->header;
+    return _tabItems[static_cast<size_t>(index)]->header.get();
 }
 
 Layout* TabControl::getTabContainer(int index) const
 {
     if (index < 0 || index >= static_cast<int>(_tabItems.size()))
         return nullptr;
-    return _tabItems[static_cast<size_t>(index)]->container;
+    return _tabItems[static_cast<size_t>(index)]->container.get();
 }
 
 int TabControl::indexOfTabHeader(const TabHeader* tabCell) const
@@ -359,7 +351,7 @@ void TabControl::changeSelectedTab(int tabIndex, TabHeader::EventType eventType)
 
 void TabControl::activeTabItem(TabItem* item)
 {
-    reorderProtectedChild(item->header, kTabSelectedHeaderZ);
+    reorderProtectedChild(item->header.get(), kTabSelectedHeaderZ);
     item->header->setScale(_currentHeaderZoom + 1.0f);
     item->header->setSelected(true);
     item->container->setVisible(true);
@@ -367,7 +359,7 @@ void TabControl::activeTabItem(TabItem* item)
 
 void TabControl::deactiveTabItem(TabItem* item)
 {
-    reorderProtectedChild(item->header, kTabHeaderZ);
+    reorderProtectedChild(item->header.get(), kTabHeaderZ);
     item->header->setScale(1.0f);
     item->header->setSelected(false);
     item->container->setVisible(false);
@@ -515,7 +507,7 @@ void TabControl::ignoreHeadersTextureSize(bool ignore)
         return;
     _ignoreHeaderTextureSize = ignore;
     for (TabItem* item : _tabItems)
-        fitHeader(item->header);
+        fitHeader(item->header.get());
 }
 
 Widget* TabControl::createCloneInstance() { return create(); }

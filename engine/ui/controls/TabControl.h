@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/ui/controls/AbstractCheckButton.h"
 
 #include <functional>
@@ -35,7 +36,7 @@ public:
 
     std::string getDescription() const override { return "TabHeader"; }
 
-    Label* getTitleRenderer() const { return _tabLabelRender; }
+    Label* getTitleRenderer() const { return _tabLabelRender.get(); }
     void setTitleText(const std::string& text);
     std::string getTitleText() const;
     void setTitleColor(const Color4B& color);
@@ -64,9 +65,10 @@ protected:
     void refreshContentSize();
 
     // Owned, and a protected child.
-    Label* _tabLabelRender = nullptr;
+    Retained<Label> _tabLabelRender;
     float _tabLabelFontSize = 12.0f;
-    // Not retained.
+    // Plain: the control that lists this header sets it, and clears it when
+    // the header leaves and when the control goes.
     TabControl* _tabView = nullptr;
     ccTabSelectedCallback _tabSelectedEvent;
     FontType _fontType = FontType::SYSTEM;
@@ -129,11 +131,10 @@ private:
     // script that removes those leaves the item detached ones.
     struct TabItem {
         TabItem(TabHeader* tabHeader, Layout* tabContainer);
-        ~TabItem();
         TabItem(const TabItem&) = delete;
         TabItem& operator=(const TabItem&) = delete;
-        TabHeader* header;
-        Layout* container;
+        Retained<TabHeader> header;
+        Retained<Layout> container;
     };
 
     void changeSelectedTab(int tabIndex, TabHeader::EventType eventType);

@@ -58,9 +58,9 @@ EditBox::~EditBox()
     delete _impl;
     _impl = nullptr;
     unregisterScriptEditBoxHandler();
-    releaseAndClear(_normalRenderer);
-    releaseAndClear(_pressedRenderer);
-    releaseAndClear(_disabledRenderer);
+    _normalRenderer.reset();
+    _pressedRenderer.reset();
+    _disabledRenderer.reset();
 }
 
 void EditBox::createImpl(const Size& size)
@@ -127,7 +127,7 @@ void EditBox::createRenderers()
     ownRenderer(_normalRenderer, Scale9Sprite::create());
     ownRenderer(_pressedRenderer, Scale9Sprite::create());
     ownRenderer(_disabledRenderer, Scale9Sprite::create());
-    for (Scale9Sprite* renderer : {_normalRenderer, _pressedRenderer, _disabledRenderer}) {
+    for (Scale9Sprite* renderer : {_normalRenderer.get(), _pressedRenderer.get(), _disabledRenderer.get()}) {
         renderer->setRenderingType(Scale9Sprite::RenderingType::SLICE);
         addProtectedChild(renderer);
     }
@@ -147,7 +147,7 @@ void EditBox::loadTextureNormal(const std::string& normal, TextureResType texTyp
         return;
     _normalFileName = normal;
     _normalTexType = texType;
-    const bool loaded = loadBackgroundImage(_normalRenderer, normal, texType);
+    const bool loaded = loadBackgroundImage(_normalRenderer.get(), normal, texType);
     if (!_ignoreSize && _customSize.equals(Size::ZERO))
         _customSize = _normalRenderer->getContentSize();
     finishNormalSetup(loaded);
@@ -159,7 +159,7 @@ void EditBox::loadTexturePressed(const std::string& pressed, TextureResType texT
         return;
     _pressedFileName = pressed;
     _pressedTexType = texType;
-    finishPressedSetup(loadBackgroundImage(_pressedRenderer, pressed, texType));
+    finishPressedSetup(loadBackgroundImage(_pressedRenderer.get(), pressed, texType));
 }
 
 void EditBox::loadTextureDisabled(const std::string& disabled, TextureResType texType)
@@ -168,7 +168,7 @@ void EditBox::loadTextureDisabled(const std::string& disabled, TextureResType te
         return;
     _disabledFileName = disabled;
     _disabledTexType = texType;
-    finishDisabledSetup(loadBackgroundImage(_disabledRenderer, disabled, texType));
+    finishDisabledSetup(loadBackgroundImage(_disabledRenderer.get(), disabled, texType));
 }
 
 void EditBox::loadTextureNormal(SpriteFrame* frame)
@@ -259,9 +259,9 @@ void EditBox::adaptRenderers()
         Scale9Sprite* renderer;
         bool* dirty;
     };
-    for (const State& state : {State{_normalRenderer, &_normalTextureAdaptDirty},
-                               State{_pressedRenderer, &_pressedTextureAdaptDirty},
-                               State{_disabledRenderer, &_disabledTextureAdaptDirty}}) {
+    for (const State& state : {State{_normalRenderer.get(), &_normalTextureAdaptDirty},
+                               State{_pressedRenderer.get(), &_pressedTextureAdaptDirty},
+                               State{_disabledRenderer.get(), &_disabledTextureAdaptDirty}}) {
         if (!*state.dirty)
             continue;
         state.renderer->setPreferredSize(_contentSize);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/events/IMEDelegate.h"
 #include "engine/base/math/Color.h"
 #include "engine/base/math/Geometry.h"
@@ -76,9 +77,9 @@ public:
     const Rect& getCapInsetsPressedRenderer() const { return _capInsetsPressed; }
     const Rect& getCapInsetsDisabledRenderer() const { return _capInsetsDisabled; }
 
-    Scale9Sprite* getRendererNormal() const { return _normalRenderer; }
-    Scale9Sprite* getRendererPressed() const { return _pressedRenderer; }
-    Scale9Sprite* getRendererDisabled() const { return _disabledRenderer; }
+    Scale9Sprite* getRendererNormal() const { return _normalRenderer.get(); }
+    Scale9Sprite* getRendererPressed() const { return _pressedRenderer.get(); }
+    Scale9Sprite* getRendererDisabled() const { return _disabledRenderer.get(); }
 
     // Text and input, held by the implementation. Null strings are ignored.
     void setText(const char* text);
@@ -159,15 +160,15 @@ protected:
     void createImpl(const Size& size);
     // The backgrounds come with init; a box made by its bare constructor
     // has none, and the calls that need them do nothing.
-    bool hasRenderers() const { return _normalRenderer != nullptr; }
+    bool hasRenderers() const { return _normalRenderer.get() != nullptr; }
     void finishNormalSetup(bool loaded);
     void finishPressedSetup(bool loaded);
     void finishDisabledSetup(bool loaded);
 
     // Owned (ownRenderer), and protected children.
-    Scale9Sprite* _normalRenderer = nullptr;
-    Scale9Sprite* _pressedRenderer = nullptr;
-    Scale9Sprite* _disabledRenderer = nullptr;
+    Retained<Scale9Sprite> _normalRenderer;
+    Retained<Scale9Sprite> _pressedRenderer;
+    Retained<Scale9Sprite> _disabledRenderer;
 
     Rect _capInsetsNormal;
     Rect _capInsetsPressed;

@@ -71,6 +71,7 @@ protected:
     // Not owned.
     EditBoxObserver* _observer = nullptr;
     // Not owned: the box owns its implementation.
+    // Plain: the box owns its implementation and deletes it before it goes.
     EditBox* _editBox;
 };
 

@@ -46,11 +46,10 @@ Layout::Layout()
 
 Layout::~Layout()
 {
-    if (_clippingStencil)
-        _clippingStencil->release();
-    releaseAndClear(_backGroundImage);
-    releaseAndClear(_colorRender);
-    releaseAndClear(_gradientRender);
+    _clippingStencil.reset();
+    _backGroundImage.reset();
+    _colorRender.reset();
+    _gradientRender.reset();
     delete _stencilStateManager;
 }
 
@@ -233,7 +232,7 @@ void Layout::createBackGroundImage()
 {
     ownRenderer(_backGroundImage, Scale9Sprite::create());
     _backGroundImage->setRenderingType(Scale9Sprite::RenderingType::SIMPLE);
-    addProtectedChild(_backGroundImage, -1, -1);
+    addProtectedChild(_backGroundImage.get(), -1, -1);
     _backGroundImage->setPosition(_contentSize.width / 2.0f, _contentSize.height / 2.0f);
 }
 
@@ -267,8 +266,8 @@ void Layout::removeBackGroundImage()
 {
     if (!_backGroundImage)
         return;
-    removeProtectedChild(_backGroundImage, true);
-    releaseAndClear(_backGroundImage);
+    removeProtectedChild(_backGroundImage.get(), true);
+    _backGroundImage.reset();
     _backGroundImageFileName.clear();
     _backGroundImageTextureSize = Size::ZERO;
 }
@@ -323,12 +322,12 @@ void Layout::setBackGroundColorType(BackGroundColorType type)
     const bool dropColor = _colorType != BackGroundColorType::GRADIENT;
     const bool dropGradient = _colorType != BackGroundColorType::SOLID;
     if (dropColor && _colorRender) {
-        removeProtectedChild(_colorRender, true);
-        releaseAndClear(_colorRender);
+        removeProtectedChild(_colorRender.get(), true);
+        _colorRender.reset();
     }
     if (dropGradient && _gradientRender) {
-        removeProtectedChild(_gradientRender, true);
-        releaseAndClear(_gradientRender);
+        removeProtectedChild(_gradientRender.get(), true);
+        _gradientRender.reset();
     }
     _colorType = type;
     addBackGroundColorRenderer();
@@ -341,7 +340,7 @@ void Layout::addBackGroundColorRenderer()
         _colorRender->setContentSize(_contentSize);
         _colorRender->setOpacity(_colorOpacity);
         _colorRender->setColor(_color);
-        addProtectedChild(_colorRender, -2, -1);
+        addProtectedChild(_colorRender.get(), -2, -1);
     } else if (_colorType == BackGroundColorType::GRADIENT) {
         ownRenderer(_gradientRender, LayerGradient::create());
         _gradientRender->setContentSize(_contentSize);
@@ -349,7 +348,7 @@ void Layout::addBackGroundColorRenderer()
         _gradientRender->setStartColor(_startColor);
         _gradientRender->setEndColor(_endColor);
         _gradientRender->setVector(_alongVector);
-        addProtectedChild(_gradientRender, -2, -1);
+        addProtectedChild(_gradientRender.get(), -2, -1);
     }
 }
 
@@ -408,12 +407,10 @@ void Layout::setClippingEnabled(bool enabled)
         _clippingStencil->setGlobalZOrder(_globalZOrder);
         if (_running)
             _clippingStencil->onEnter();
-        _clippingStencil->retain();
         updateStencilShape();
     } else {
         if (_running)
             _clippingStencil->onExit();
-        _clippingStencil->release();
         _clippingStencil = nullptr;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/ResourceRecord.h"
+#include "engine/base/Retained.h"
 #include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/commands/GroupCommand.h"
 #include "engine/ui/widget/Widget.h"
@@ -180,7 +181,7 @@ protected:
     bool _backGroundScale9Enabled = false;
     // Protected child at z -1; not owned beyond that.
     // Owned (ownRenderer) while shown, and a protected child.
-    Scale9Sprite* _backGroundImage = nullptr;
+    Retained<Scale9Sprite> _backGroundImage;
     std::string _backGroundImageFileName;
     Rect _backGroundImageCapInsets;
     BackGroundColorType _colorType = BackGroundColorType::NONE;
@@ -191,8 +192,8 @@ protected:
 
     // Protected children at z -2 while their colour type is on.
     // Owned (ownRenderer) while shown, and protected children.
-    LayerColor* _colorRender = nullptr;
-    LayerGradient* _gradientRender = nullptr;
+    Retained<LayerColor> _colorRender;
+    Retained<LayerGradient> _gradientRender;
     Color3B _color = Color3B(255, 255, 255);
     Color3B _startColor = Color3B(255, 255, 255);
     Color3B _endColor = Color3B(255, 255, 255);
@@ -203,11 +204,11 @@ protected:
     Type _layoutType = Type::ABSOLUTE;
     ClippingType _clippingType = ClippingType::STENCIL;
     // One reference while stencil clipping is on.
-    DrawNode* _clippingStencil = nullptr;
+    Retained<DrawNode> _clippingStencil;
     bool _scissorOldState = false;
     Rect _clippingOldRect;
     Rect _clippingRect;
-    // Not owned.
+    // Plain: an ancestor layout, found again each time the clipping rect is computed and read only then.
     Layout* _clippingParent = nullptr;
     bool _clippingRectDirty = true;
 

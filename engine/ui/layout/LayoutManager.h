@@ -50,10 +50,13 @@ private:
     int _unplacedWidgetCount = 0;
     Vector<Widget*> _widgetChildren;
     // Relative name to the first collected widget with it, for this pass.
+    // Plain: the layout's children, for one layout pass.
     std::unordered_map<std::string, Widget*> _widgetsByName;
+    // Plain: the widget being placed, for one layout pass of the layout that lists it.
     Widget* _widget = nullptr;
     float _finalPositionX = 0.0f;
     float _finalPositionY = 0.0f;
+    // Plain: the placed widget's parameter, for the same pass.
     RelativeLayoutParameter* _relativeWidgetLP = nullptr;
 };
 

@@ -68,13 +68,12 @@ Vec2 designPointToWindowPixel(float x, float y)
 
 // Removes a listener of the open editor and gives up its reference.
 template <class Listener>
-void dropEditorListener(EventDispatcher* dispatcher, Listener*& listener)
+void dropEditorListener(EventDispatcher* dispatcher, Retained<Listener>& listener)
 {
     if (!listener)
         return;
     if (dispatcher)
-        dispatcher->removeEventListener(listener);
-    listener->release();
+        dispatcher->removeEventListener(listener.get());
     listener = nullptr;
 }
 
@@ -236,19 +235,17 @@ void EditBoxImplLinux::openNativeEditor()
 
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
     _keyboardListener = EventListenerKeyboard::create();
-    _keyboardListener->retain();
     _keyboardListener->onKeyPressed = [this](EventKeyboard::KeyCode code, Event* /*event*/) {
         if (code == EventKeyboard::KeyCode::KEY_ENTER || code == EventKeyboard::KeyCode::KEY_KP_ENTER)
             pressEnter();
     };
-    dispatcher->addEventListenerWithFixedPriority(_keyboardListener, kEditorListenerPriority);
+    dispatcher->addEventListenerWithFixedPriority(_keyboardListener.get(), kEditorListenerPriority);
     _mouseListener = EventListenerMouse::create();
-    _mouseListener->retain();
     _mouseListener->onMouseDown = [this](EventMouse* event) {
         if (event->getMouseButton() == 0)
             mouseDownAt(designPointToWindowPixel(event->getCursorX(), event->getCursorY()));
     };
-    dispatcher->addEventListenerWithFixedPriority(_mouseListener, kEditorListenerPriority);
+    dispatcher->addEventListenerWithFixedPriority(_mouseListener.get(), kEditorListenerPriority);
 
     refreshEditorLabel();
     notifyBegan();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/events/IMEDelegate.h"
 #include "engine/ui/editbox/EditBoxImplCommon.h"
 
@@ -103,8 +104,8 @@ private:
     Rect _nativeRect;
     Label* _editorLabel = nullptr;
     // One reference each while open.
-    EventListenerKeyboard* _keyboardListener = nullptr;
-    EventListenerMouse* _mouseListener = nullptr;
+    Retained<EventListenerKeyboard> _keyboardListener;
+    Retained<EventListenerMouse> _mouseListener;
 };
 
 } // namespace ui

@@ -96,13 +96,10 @@ ListView::ListView() = default;
 
 ListView::~ListView()
 {
-    if (auto* container = dynamic_cast<ListViewContainer*>(_innerContainer))
+    if (auto* container = dynamic_cast<ListViewContainer*>(_innerContainer.get()))
         container->forget();
-    _listViewEventListener = nullptr;
     _listViewEventSelector = nullptr;
     _items.clear();
-    if (_model)
-        _model->release();
     _model = nullptr;
 }
 
@@ -120,9 +117,6 @@ void ListView::setItemModel(Widget* model)
 {
     if (!model)
         return;
-    model->retain();
-    if (_model)
-        _model->release();
     _model = model;
 }
 
@@ -783,7 +777,7 @@ void ListView::sendItemEvent(EventType type)
 {
     retain();
     if (_listViewEventListener && _listViewEventSelector)
-        (_listViewEventListener->*_listViewEventSelector)(this, static_cast<int>(type));
+        (_listViewEventListener.get()->*_listViewEventSelector)(this, static_cast<int>(type));
     if (_listViewEventCallback)
         _listViewEventCallback(this, type);
     if (_ccEventCallback)
@@ -843,10 +837,6 @@ void ListView::copyOwnProperties(Widget* model)
     if (!source)
         return;
     ScrollView::copyOwnProperties(model);
-    if (source->_model)
-        source->_model->retain();
-    if (_model)
-        _model->release();
     _model = source->_model;
     setItemsMargin(source->_itemsMargin);
     setGravity(source->_gravity);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/Vector.h"
+#include "engine/base/WeakRef.h"
 #include "engine/ui/scroll/ScrollView.h"
 
 #include <functional>
@@ -36,7 +38,7 @@ public:
 
     // Items.
     void setItemModel(Widget* model);
-    Widget* getItemModel() const { return _model; }
+    Widget* getItemModel() const { return _model.get(); }
     void pushBackDefaultItem();
     void insertDefaultItem(ssize_t index);
     void pushBackCustomItem(Widget* item);
@@ -169,7 +171,7 @@ protected:
     Vec2 viewPointInInnerContainer(const Vec2& ratio) const;
 
     // Retained.
-    Widget* _model = nullptr;
+    Retained<Widget> _model;
     Vector<Widget*> _items;
 
     Gravity _gravity = Gravity::CENTER_VERTICAL;
@@ -189,8 +191,8 @@ protected:
     ssize_t _layoutItemIndex = -1;
     bool _innerContainerDoLayoutDirty = true;
 
-    // Not retained.
-    Ref* _listViewEventListener = nullptr;
+    // The target of the selector: one that is gone is skipped.
+    WeakRef<Ref> _listViewEventListener;
     SEL_ListViewEvent _listViewEventSelector = nullptr;
     ccListViewCallback _listViewEventCallback;
 };

@@ -30,18 +30,18 @@ PageViewIndicator* PageViewIndicator::create() { return initAutoreleased(new (st
 
 PageViewIndicator::~PageViewIndicator()
 {
-    releaseAndClear(_currentIndexNode);
+    _currentIndexNode.reset();
     for (Sprite* node : _indexNodes)
         node->release();
 }
 
 bool PageViewIndicator::init()
 {
-    replaceRetained(_currentIndexNode, utils::createSpriteFromBase64Cached(kCircleImage, "/__circleImage"));
+    _currentIndexNode = utils::createSpriteFromBase64Cached(kCircleImage, "/__circleImage");
     if (!_currentIndexNode)
         return false;
     _currentIndexNode->setVisible(false);
-    addProtectedChild(_currentIndexNode, 1);
+    addProtectedChild(_currentIndexNode.get(), 1);
     return true;
 }
 
@@ -178,7 +178,7 @@ void PageViewIndicator::setIndexNodesTexture(const std::string& texName, Widget:
         else
             node->setSpriteFrame(texName);
     };
-    apply(_currentIndexNode);
+    apply(_currentIndexNode.get());
     for (Sprite* node : _indexNodes)
         apply(node);
     rearrange();
@@ -192,7 +192,7 @@ Ref* PageView::createInstance() { return create(); }
 
 PageView::~PageView()
 {
-    releaseAndClear(_indicator);
+    _indicator.reset();
 }
 
 bool PageView::init()
@@ -334,7 +334,7 @@ void PageView::pageTurningEvent()
 {
     retain();
     if (_pageViewEventListener && _pageViewEventSelector)
-        (_pageViewEventListener->*_pageViewEventSelector)(this, 0);
+        (_pageViewEventListener.get()->*_pageViewEventSelector)(this, 0);
     if (_eventCallback)
         _eventCallback(this, EventType::TURNING);
     if (_ccEventCallback)
@@ -356,18 +356,18 @@ void PageView::refreshIndicatorPosition()
 
 void PageView::setIndicatorEnabled(bool enabled)
 {
-    if (enabled == (_indicator != nullptr))
+    if (enabled == (_indicator.get() != nullptr))
         return;
     if (!enabled) {
-        removeProtectedChild(_indicator, true);
-        releaseAndClear(_indicator);
+        removeProtectedChild(_indicator.get(), true);
+        _indicator.reset();
         return;
     }
     ownRenderer(_indicator, PageViewIndicator::create());
     if (!_indicator)
         return;
     _indicator->setDirection(getDirection());
-    addProtectedChild(_indicator, 10000);
+    addProtectedChild(_indicator.get(), 10000);
     setIndicatorSelectedIndexColor(Color3B(100, 100, 255));
     refreshIndicatorPosition();
 }

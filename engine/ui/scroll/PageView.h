@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/base/Retained.h"
+#include "engine/base/WeakRef.h"
 #include "engine/base/math/Color.h"
 #include "engine/scene2d/nodes/ProtectedNode.h"
 #include "engine/ui/scroll/ListView.h"
@@ -36,7 +38,7 @@ public:
     std::uint8_t getIndexNodesOpacity() const { return _indexNodesOpacity; }
     void setIndexNodesTexture(const std::string& texName, Widget::TextureResType texType);
 
-    Sprite* getCurrentIndexNode() const { return _currentIndexNode; }
+    Sprite* getCurrentIndexNode() const { return _currentIndexNode.get(); }
     const std::vector<Sprite*>& getIndexNodes() const { return _indexNodes; }
 
 protected:
@@ -51,7 +53,7 @@ protected:
     // Retained.
     std::vector<Sprite*> _indexNodes;
     // Owned, and a protected child.
-    Sprite* _currentIndexNode = nullptr;
+    Retained<Sprite> _currentIndexNode;
     Sprite* _currentOverlappingIndexNode = nullptr;
     float _spaceBetweenIndexNodes = 23.0f;
     float _indexNodesScale = 1.0f;
@@ -100,7 +102,7 @@ public:
 
     // Indicator.
     void setIndicatorEnabled(bool enabled);
-    bool getIndicatorEnabled() const { return _indicator != nullptr; }
+    bool getIndicatorEnabled() const { return _indicator.get() != nullptr; }
     void setIndicatorPositionAsAnchorPoint(const Vec2& positionAsAnchorPoint);
     const Vec2& getIndicatorPositionAsAnchorPoint() const { return _indicatorPositionAsAnchorPoint; }
     void setIndicatorPosition(const Vec2& position);
@@ -119,7 +121,7 @@ public:
     float getIndicatorIndexNodesScale() const;
     void setIndicatorIndexNodesTexture(const std::string& texName,
                                        TextureResType texType = TextureResType::LOCAL);
-    PageViewIndicator* getIndicator() const { return _indicator; }
+    PageViewIndicator* getIndicator() const { return _indicator.get(); }
 
     void setDirection(Direction direction) override;
     void doLayout() override;
@@ -146,10 +148,11 @@ protected:
     void refreshCurrentPage();
 
     // Owned while shown, and a protected child.
-    PageViewIndicator* _indicator = nullptr;
+    Retained<PageViewIndicator> _indicator;
     Vec2 _indicatorPositionAsAnchorPoint{0.5f, 0.1f};
     ssize_t _currentPageIndex = -1;
-    Ref* _pageViewEventListener = nullptr;
+    // The target of the selector: one that is gone is skipped.
+    WeakRef<Ref> _pageViewEventListener;
     SEL_PageViewEvent _pageViewEventSelector = nullptr;
     ccPageViewCallback _eventCallback;
     float _autoScrollStopEpsilon = 0.001f;

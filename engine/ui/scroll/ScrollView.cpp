@@ -60,10 +60,9 @@ ScrollView::ScrollView()
 
 ScrollView::~ScrollView()
 {
-    releaseAndClear(_innerContainer);
-    releaseAndClear(_verticalScrollBar);
-    releaseAndClear(_horizontalScrollBar);
-    _scrollViewEventListener = nullptr;
+    _innerContainer.reset();
+    _verticalScrollBar.reset();
+    _horizontalScrollBar.reset();
     _scrollViewEventSelector = nullptr;
 }
 
@@ -86,7 +85,7 @@ void ScrollView::createRenderers()
     _innerContainer->setOpacity(255);
     _innerContainer->setCascadeColorEnabled(true);
     _innerContainer->setCascadeOpacityEnabled(true);
-    addProtectedChild(_innerContainer, 1, 1);
+    addProtectedChild(_innerContainer.get(), 1, 1);
 }
 
 Layout* ScrollView::makeInnerContainer() { return Layout::create(); }
@@ -174,7 +173,7 @@ Vector<Node*>& ScrollView::getChildren() { return _innerContainer ? _innerContai
 
 const Vector<Node*>& ScrollView::getChildren() const
 {
-    const Layout* inner = _innerContainer;
+    const Layout* inner = _innerContainer.get();
     return inner ? inner->getChildren() : Layout::getChildren();
 }
 
@@ -900,24 +899,24 @@ void ScrollView::createScrollBars()
     if (_direction != Direction::HORIZONTAL && !_verticalScrollBar) {
         ownRenderer(_verticalScrollBar, ScrollViewBar::create(this, Direction::VERTICAL));
         if (_verticalScrollBar)
-            addProtectedChild(_verticalScrollBar, 2);
+            addProtectedChild(_verticalScrollBar.get(), 2);
     }
     if (_direction != Direction::VERTICAL && !_horizontalScrollBar) {
         ownRenderer(_horizontalScrollBar, ScrollViewBar::create(this, Direction::HORIZONTAL));
         if (_horizontalScrollBar)
-            addProtectedChild(_horizontalScrollBar, 2);
+            addProtectedChild(_horizontalScrollBar.get(), 2);
     }
 }
 
 void ScrollView::removeScrollBars()
 {
     if (_verticalScrollBar) {
-        removeProtectedChild(_verticalScrollBar, true);
-        releaseAndClear(_verticalScrollBar);
+        removeProtectedChild(_verticalScrollBar.get(), true);
+        _verticalScrollBar.reset();
     }
     if (_horizontalScrollBar) {
-        removeProtectedChild(_horizontalScrollBar, true);
-        releaseAndClear(_horizontalScrollBar);
+        removeProtectedChild(_horizontalScrollBar.get(), true);
+        _horizontalScrollBar.reset();
     }
 }
 
@@ -935,14 +934,14 @@ void ScrollView::setScrollBarEnabled(bool enabled)
 void ScrollView::forEachScrollBar(const std::function<void(ScrollViewBar*)>& apply) const
 {
     if (_verticalScrollBar)
-        apply(_verticalScrollBar);
+        apply(_verticalScrollBar.get());
     if (_horizontalScrollBar)
-        apply(_horizontalScrollBar);
+        apply(_horizontalScrollBar.get());
 }
 
 ScrollViewBar* ScrollView::firstScrollBar() const
 {
-    return _verticalScrollBar ? _verticalScrollBar : _horizontalScrollBar;
+    return _verticalScrollBar ? _verticalScrollBar.get() : _horizontalScrollBar.get();
 }
 
 void ScrollView::scrollBarsScrolled(const Vec2& outOfBoundary)
@@ -1073,7 +1072,7 @@ void ScrollView::dispatchEvent(int legacyEvent, EventType event)
 {
     retain();
     if (legacyEvent >= 0 && _scrollViewEventListener && _scrollViewEventSelector)
-        (_scrollViewEventListener->*_scrollViewEventSelector)(this, legacyEvent);
+        (_scrollViewEventListener.get()->*_scrollViewEventSelector)(this, legacyEvent);
     if (_eventCallback)
         _eventCallback(this, event);
     if (_ccEventCallback)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/base/Retained.h"
+#include "engine/base/WeakRef.h"
 #include "engine/ui/layout/Layout.h"
 
 #include <cstdint>
@@ -92,7 +94,7 @@ protected:
 public:
     Direction getDirection() const { return _direction; }
 
-    Layout* getInnerContainer() const { return _innerContainer; }
+    Layout* getInnerContainer() const { return _innerContainer.get(); }
     const Vec2& getInnerContainerPosition() const;
     const Size& getInnerContainerSize() const;
     void setInnerContainerSize(const Size& size);
@@ -215,7 +217,7 @@ protected:
 
     // A protected child, local z 1, tag 1.
     // Owned (ownRenderer), and a protected child.
-    Layout* _innerContainer = nullptr;
+    Retained<Layout> _innerContainer;
 
     Direction _direction = Direction::VERTICAL;
 
@@ -255,11 +257,11 @@ protected:
     bool _scrollBarEnabled = true;
     // Protected children, local z 2.
     // Owned (ownRenderer) while shown, and protected children.
-    ScrollViewBar* _verticalScrollBar = nullptr;
-    ScrollViewBar* _horizontalScrollBar = nullptr;
+    Retained<ScrollViewBar> _verticalScrollBar;
+    Retained<ScrollViewBar> _horizontalScrollBar;
 
-    // Not retained.
-    Ref* _scrollViewEventListener = nullptr;
+    // The target of the selector: one that is gone is skipped.
+    WeakRef<Ref> _scrollViewEventListener;
     SEL_ScrollViewEvent _scrollViewEventSelector = nullptr;
     ccScrollViewCallback _eventCallback;
 };

@@ -53,10 +53,14 @@ protected:
 
     void setLength(float length);
 
+    // Plain: read only in calls from this scroll view, which holds the bar.
     ScrollView* _scrollView;
     ScrollView::Direction _direction;
+    // Plain: protected children of this bar, which only it removes.
     Sprite* _upperHalfCircle = nullptr;
+    // Plain: as above.
     Sprite* _lowerHalfCircle = nullptr;
+    // Plain: as above.
     Sprite* _body = nullptr;
 
     std::uint8_t _opacity = 102;

@@ -85,8 +85,6 @@ bool RichElementImage::init(int tag, const Color3B& color, uint8_t opacity, cons
 
 RichElementCustomNode::~RichElementCustomNode()
 {
-    if (_customNode)
-        _customNode->release();
 }
 
 RichElementCustomNode* RichElementCustomNode::create(int tag, const Color3B& color, uint8_t opacity,
@@ -101,10 +99,6 @@ bool RichElementCustomNode::init(int tag, const Color3B& color, uint8_t opacity,
 {
     if (!RichElement::init(tag, color, opacity))
         return false;
-    if (customNode)
-        customNode->retain();
-    if (_customNode)
-        _customNode->release();
     _customNode = customNode;
     return true;
 }
@@ -667,7 +661,7 @@ void RichText::formatText()
             sprite->setOpacity(element->_opacity);
             appendToRow(sprite);
         } else if (auto* custom = dynamic_cast<RichElementCustomNode*>(element)) {
-            Node* node = custom->_customNode;
+            Node* node = custom->_customNode.get();
             if (!node)
                 continue;
             if (!_ignoreSize) {
@@ -910,21 +904,19 @@ ListenerComponent::ListenerComponent(veved2d::Node* parent, const std::string& u
     _touchListener->onTouchesEnded = [this](const std::vector<veved2d::Touch*>& touches, veved2d::Event* event) {
         onTouchesEnded(touches, event);
     };
-    _touchListener->retain();
     _eventDispatcher = veved2d::Director::getInstance()->getEventDispatcher();
     if (_eventDispatcher) {
-        _eventDispatcher->retain();
-        _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, parent);
+        _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener.get(), parent);
     }
 }
 
 ListenerComponent::~ListenerComponent()
 {
     if (_eventDispatcher) {
-        _eventDispatcher->removeEventListener(_touchListener);
-        _eventDispatcher->release();
+        _eventDispatcher->removeEventListener(_touchListener.get());
+        _eventDispatcher.reset();
     }
-    _touchListener->release();
+    _touchListener.reset();
 }
 
 void ListenerComponent::onTouchesEnded(const std::vector<veved2d::Touch*>& touches, veved2d::Event*)

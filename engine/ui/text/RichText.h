@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/Value.h"
 #include "engine/base/Vector.h"
 #include "engine/base/math/Color.h"
@@ -121,7 +122,7 @@ public:
     bool init(int tag, const Color3B& color, uint8_t opacity, Node* customNode);
 
     // Retained.
-    Node* _customNode = nullptr;
+    Retained<Node> _customNode;
 };
 
 // A forced line break.
@@ -313,13 +314,13 @@ public:
 private:
     void onTouchesEnded(const std::vector<veved2d::Touch*>& touches, veved2d::Event* event);
 
-    // Not retained.
+    // Plain: the node whose component container holds this component.
     veved2d::Node* _parent;
     std::string _url;
     UrlHandler _handleOpenUrl;
     // Retained.
-    veved2d::EventListenerTouchAllAtOnce* _touchListener = nullptr;
-    veved2d::EventDispatcher* _eventDispatcher = nullptr;
+    veved2d::Retained<veved2d::EventListenerTouchAllAtOnce> _touchListener;
+    veved2d::Retained<veved2d::EventDispatcher> _eventDispatcher;
 };
 
 // Turns the markup reader's events into rich elements of one widget.
@@ -412,5 +413,6 @@ private:
     // The entries the stack starts with (blank ones).
     size_t _baseDepth = 0;
     bool _depthLogged = false;
+    // Plain: the rich text whose markup this visitor reads, inside that call.
     veved2d::ui::RichText* _richText;
 };

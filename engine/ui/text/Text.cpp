@@ -57,7 +57,7 @@ Text::Text() { Text::createRenderers(); }
 
 Text::~Text()
 {
-    releaseAndClear(_labelRenderer);
+    _labelRenderer.reset();
 }
 
 bool Text::init() { return Widget::init(); }
@@ -79,7 +79,7 @@ void Text::createRenderers()
     if (_labelRenderer)
         return;
     ownRenderer(_labelRenderer, Label::create());
-    addProtectedChild(_labelRenderer, -1, -1);
+    addProtectedChild(_labelRenderer.get(), -1, -1);
 }
 
 void Text::labelSizeChanged()
@@ -217,7 +217,7 @@ Size Text::getAutoRenderSize()
 
 Sprite* Text::getLetter(int letterIndex) { return _labelRenderer->getLetter(letterIndex); }
 
-Node* Text::getVirtualRenderer() { return _labelRenderer; }
+Node* Text::getVirtualRenderer() { return _labelRenderer.get(); }
 
 Size Text::getVirtualRendererSize() const { return _labelRenderer->getContentSize(); }
 
@@ -261,7 +261,7 @@ void Text::labelScaleChangedWithSize()
 {
     if (!_ignoreSize)
         _labelRenderer->setDimensions(_contentSize.width, _contentSize.height);
-    const Vec2 scale = fitLabelToWidget(_labelRenderer, _contentSize, _ignoreSize);
+    const Vec2 scale = fitLabelToWidget(_labelRenderer.get(), _contentSize, _ignoreSize);
     if (scale.x > 0.0f) {
         _normalScaleValueX = scale.x;
         _normalScaleValueY = scale.y;
@@ -284,7 +284,7 @@ void Text::copyOwnProperties(Widget* model)
     setTextVerticalAlignment(source->getTextVerticalAlignment());
     setTextAreaSize(source->getTextAreaSize());
     setContentSize(source->getContentSize());
-    Label* sourceLabel = source->_labelRenderer;
+    Label* sourceLabel = source->_labelRenderer.get();
     if (sourceLabel->getLabelEffectType() == LabelEffect::GLOW)
         enableGlow(source->getEffectColor());
     else if (sourceLabel->getLabelEffectType() == LabelEffect::OUTLINE)

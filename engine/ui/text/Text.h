@@ -1,9 +1,10 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/math/Color.h"
 #include "engine/renderer/textures/FontDefinition.h"
-#include "engine/scene2d/text/Label.h"
 #include "engine/scene2d/nodes/Protocols.h"
+#include "engine/scene2d/text/Label.h"
 #include "engine/ui/widget/Widget.h"
 
 #include <string>
@@ -105,7 +106,7 @@ protected:
     float _fontSize = 10.0f;
     float _onSelectedScaleOffset = 0.5f;
     // Owned (ownRenderer), and a protected child.
-    Label* _labelRenderer = nullptr;
+    Retained<Label> _labelRenderer;
     bool _labelRendererAdaptDirty = true;
     Type _type = Type::SYSTEM;
 };

@@ -32,7 +32,7 @@ TextAtlas::TextAtlas() = default;
 
 TextAtlas::~TextAtlas()
 {
-    releaseAndClear(_labelAtlasRenderer);
+    _labelAtlasRenderer.reset();
 }
 
 std::string TextAtlas::getDescription() const { return "TextAtlas"; }
@@ -41,7 +41,7 @@ void TextAtlas::createRenderers()
 {
     ownRenderer(_labelAtlasRenderer, Label::create());
     _labelAtlasRenderer->setAnchorPoint(Vec2(0.5f, 0.5f));
-    addProtectedChild(_labelAtlasRenderer, -1, -1);
+    addProtectedChild(_labelAtlasRenderer.get(), -1, -1);
 }
 
 void TextAtlas::setProperty(const std::string& stringValue, const std::string& charMapFile, int itemWidth,
@@ -81,7 +81,7 @@ ResourceRecord TextAtlas::getRenderFile() const
     return ResourceRecord(static_cast<int>(TextureResType::LOCAL), _charMapFileName);
 }
 
-Node* TextAtlas::getVirtualRenderer() { return _labelAtlasRenderer; }
+Node* TextAtlas::getVirtualRenderer() { return _labelAtlasRenderer.get(); }
 
 Size TextAtlas::getVirtualRendererSize() const { return _labelAtlasRenderer ? _labelAtlasRenderer->getContentSize() : Size::ZERO; }
 
@@ -95,7 +95,7 @@ void TextAtlas::adaptRenderers()
 {
     if (!_labelAtlasRendererAdaptDirty || !_labelAtlasRenderer)
         return;
-    fitLabelToWidget(_labelAtlasRenderer, _contentSize, _ignoreSize);
+    fitLabelToWidget(_labelAtlasRenderer.get(), _contentSize, _ignoreSize);
     _labelAtlasRendererAdaptDirty = false;
 }
 

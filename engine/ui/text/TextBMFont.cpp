@@ -33,7 +33,7 @@ TextBMFont::TextBMFont() = default;
 
 TextBMFont::~TextBMFont()
 {
-    releaseAndClear(_labelBMFontRenderer);
+    _labelBMFontRenderer.reset();
 }
 
 std::string TextBMFont::getDescription() const { return "TextBMFont"; }
@@ -41,7 +41,7 @@ std::string TextBMFont::getDescription() const { return "TextBMFont"; }
 void TextBMFont::createRenderers()
 {
     ownRenderer(_labelBMFontRenderer, Label::create());
-    addProtectedChild(_labelBMFontRenderer, -1, -1);
+    addProtectedChild(_labelBMFontRenderer.get(), -1, -1);
 }
 
 void TextBMFont::setFntFile(const std::string& fileName)
@@ -75,11 +75,11 @@ ResourceRecord TextBMFont::getRenderFile() const
 void TextBMFont::resetRender()
 {
     if (_labelBMFontRenderer)
-        removeProtectedChild(_labelBMFontRenderer, true);
+        removeProtectedChild(_labelBMFontRenderer.get(), true);
     createRenderers();
 }
 
-Node* TextBMFont::getVirtualRenderer() { return _labelBMFontRenderer; }
+Node* TextBMFont::getVirtualRenderer() { return _labelBMFontRenderer.get(); }
 
 Size TextBMFont::getVirtualRendererSize() const { return _labelBMFontRenderer ? _labelBMFontRenderer->getContentSize() : Size::ZERO; }
 
@@ -93,7 +93,7 @@ void TextBMFont::adaptRenderers()
 {
     if (!_labelBMFontRendererAdaptDirty || !_labelBMFontRenderer)
         return;
-    fitLabelToWidget(_labelBMFontRenderer, _contentSize, _ignoreSize);
+    fitLabelToWidget(_labelBMFontRenderer.get(), _contentSize, _ignoreSize);
     _labelBMFontRendererAdaptDirty = false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/ResourceRecord.h"
+#include "engine/base/Retained.h"
 #include "engine/ui/widget/Widget.h"
 
 #include <string>
@@ -46,7 +47,7 @@ protected:
     void copyOwnProperties(Widget* model) override;
 
     // Owned (ownRenderer), and a protected child.
-    Label* _labelBMFontRenderer = nullptr;
+    Retained<Label> _labelBMFontRenderer;
     std::string _fntFileName;
     std::string _stringValue;
     bool _labelBMFontRendererAdaptDirty = true;

@@ -138,7 +138,7 @@ TextField::TextField() { TextField::createRenderers(); }
 
 TextField::~TextField()
 {
-    releaseAndClear(_textFieldRenderer);
+    _textFieldRenderer.reset();
 }
 
 std::string TextField::getDescription() const { return "TextField"; }
@@ -162,7 +162,7 @@ void TextField::createRenderers()
     if (_textFieldRenderer)
         return;
     ownRenderer(_textFieldRenderer, UICCTextField::create());
-    addProtectedChild(_textFieldRenderer, -1, -1);
+    addProtectedChild(_textFieldRenderer.get(), -1, -1);
 }
 
 void TextField::updateContentSizeWithTextField()
@@ -376,7 +376,7 @@ void TextField::sendEvent(EventType type)
 {
     retain();
     if (_textFieldEventListener && _textFieldEventSelector)
-        (_textFieldEventListener->*_textFieldEventSelector)(this, static_cast<int>(type));
+        (_textFieldEventListener.get()->*_textFieldEventSelector)(this, static_cast<int>(type));
     if (_eventCallback)
         _eventCallback(this, type);
     if (_ccEventCallback)
@@ -427,7 +427,7 @@ bool TextField::handleTouchBegan(Touch* touch, Event* unusedEvent)
     return pass;
 }
 
-Node* TextField::getVirtualRenderer() { return _textFieldRenderer; }
+Node* TextField::getVirtualRenderer() { return _textFieldRenderer.get(); }
 
 Size TextField::getVirtualRendererSize() const { return _textFieldRenderer->getContentSize(); }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/base/Retained.h"
+#include "engine/base/WeakRef.h"
 #include "engine/scene2d/text/TextFieldTTF.h"
 #include "engine/ui/widget/Widget.h"
 
@@ -166,11 +168,12 @@ protected:
     enum class FontType { SYSTEM = 0, TTF = 1, BMFONT = 2 };
 
     // Owned (ownRenderer), and a protected child.
-    UICCTextField* _textFieldRenderer = nullptr;
+    Retained<UICCTextField> _textFieldRenderer;
     float _touchWidth = 0.0f;
     float _touchHeight = 0.0f;
     bool _useTouchArea = false;
-    Ref* _textFieldEventListener = nullptr;
+    // The target of the selector: one that is gone is skipped.
+    WeakRef<Ref> _textFieldEventListener;
     SEL_TextFieldEvent _textFieldEventSelector = nullptr;
     ccTextFieldCallback _eventCallback;
     bool _textFieldRendererAdaptDirty = true;

@@ -90,35 +90,35 @@ Scale9Sprite::~Scale9Sprite() = default;
 bool Scale9Sprite::init()
 {
     const bool result = Sprite::init();
-    setupSlice9(_texture, Rect::ZERO);
+    setupSlice9(_texture.get(), Rect::ZERO);
     return result;
 }
 
 bool Scale9Sprite::initWithFile(const Rect& capInsets, const std::string& file)
 {
     const bool result = Sprite::initWithFile(file);
-    setupSlice9(_texture, capInsets);
+    setupSlice9(_texture.get(), capInsets);
     return result;
 }
 
 bool Scale9Sprite::initWithFile(const std::string& file, const Rect& rect, const Rect& capInsets)
 {
     const bool result = rect.equals(Rect::ZERO) ? Sprite::initWithFile(file) : Sprite::initWithFile(file, rect);
-    setupSlice9(_texture, capInsets);
+    setupSlice9(_texture.get(), capInsets);
     return result;
 }
 
 bool Scale9Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame, const Rect& capInsets)
 {
     const bool result = Sprite::initWithSpriteFrame(spriteFrame);
-    setupSlice9(_texture, capInsets);
+    setupSlice9(_texture.get(), capInsets);
     return result;
 }
 
 bool Scale9Sprite::initWithSpriteFrameName(const std::string& spriteFrameName, const Rect& capInsets)
 {
     const bool result = Sprite::initWithSpriteFrameName(spriteFrameName);
-    setupSlice9(_texture, capInsets);
+    setupSlice9(_texture.get(), capInsets);
     return result;
 }
 
@@ -126,7 +126,7 @@ bool Scale9Sprite::initWithFile(const std::string& file)
 {
     const Rect insets = getCapInsets();
     const bool result = Sprite::initWithFile(file);
-    setupSlice9(_texture, insets);
+    setupSlice9(_texture.get(), insets);
     return result;
 }
 
@@ -134,7 +134,7 @@ bool Scale9Sprite::initWithFile(const std::string& file, const Rect& rect)
 {
     const Rect insets = getCapInsets();
     const bool result = Sprite::initWithFile(file, rect);
-    setupSlice9(_texture, insets);
+    setupSlice9(_texture.get(), insets);
     return result;
 }
 
@@ -142,7 +142,7 @@ bool Scale9Sprite::initWithSpriteFrameName(const std::string& spriteFrameName)
 {
     const Rect insets = getCapInsets();
     const bool result = Sprite::initWithSpriteFrameName(spriteFrameName);
-    setupSlice9(_texture, insets);
+    setupSlice9(_texture.get(), insets);
     return result;
 }
 
@@ -227,7 +227,7 @@ Scale9Sprite* Scale9Sprite::resizableSpriteWithCapInsets(const Rect& capInsets) 
 void Scale9Sprite::setupSlice9(Texture2D* texture, const Rect& capInsets)
 {
     if (texture && texture->hasCapInsetInfo()) {
-        const Rect textureInsets = texture->getCapInsetsForFrame(_spriteFrame);
+        const Rect textureInsets = texture->getCapInsetsForFrame(_spriteFrame.get());
         if (!textureInsets.equals(Rect::ZERO)) {
             // Leaves out the one-pixel marker border.
             Rect inner = _rect;
@@ -356,7 +356,7 @@ void Scale9Sprite::setState(State state)
         log("Scale9Sprite::setState: unknown state %d", static_cast<int>(state));
         return;
     }
-    setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(program, _texture));
+    setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(program, _texture.get()));
     _brightState = state;
 }
 

@@ -101,8 +101,7 @@ void Widget::releaseWidgetResources()
 {
     if (_touchListener) {
         if (_eventDispatcher)
-            _eventDispatcher->removeEventListener(_touchListener);
-        _touchListener->release();
+            _eventDispatcher->removeEventListener(_touchListener.get());
         _touchListener = nullptr;
     }
     // The d-pad controller forgets the widget and lives on: keys do nothing
@@ -211,7 +210,6 @@ void Widget::setTouchEnabled(bool enabled)
     _touchEnabled = enabled;
     if (_touchEnabled) {
         _touchListener = EventListenerTouchOneByOne::create();
-        _touchListener->retain();
         _touchListener->setSwallowTouches(true);
         // The handlers run user callbacks, which may let go of every other
         // reference: the widget lives until its handler is done with it.
@@ -231,10 +229,9 @@ void Widget::setTouchEnabled(bool enabled)
             const KeepAlive hold(this);
             handleTouchCancelled(touch, event);
         };
-        _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
+        _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener.get(), this);
     } else {
-        _eventDispatcher->removeEventListener(_touchListener);
-        _touchListener->release();
+        _eventDispatcher->removeEventListener(_touchListener.get());
         _touchListener = nullptr;
     }
 }
@@ -620,7 +617,7 @@ void Widget::notifyTouchBegan()
     if (_touchEventCallback)
         _touchEventCallback(this, TouchEventType::BEGAN);
     if (_touchEventListener && _touchEventSelector)
-        (_touchEventListener->*_touchEventSelector)(this, static_cast<int>(TouchEventType::BEGAN));
+        (_touchEventListener.get()->*_touchEventSelector)(this, static_cast<int>(TouchEventType::BEGAN));
     release();
 }
 
@@ -630,7 +627,7 @@ void Widget::notifyTouchMoved()
     if (_touchEventCallback)
         _touchEventCallback(this, TouchEventType::MOVED);
     if (_touchEventListener && _touchEventSelector)
-        (_touchEventListener->*_touchEventSelector)(this, static_cast<int>(TouchEventType::MOVED));
+        (_touchEventListener.get()->*_touchEventSelector)(this, static_cast<int>(TouchEventType::MOVED));
     release();
 }
 
@@ -642,7 +639,7 @@ void Widget::notifyTouchEnded()
     if (_touchEventCallback)
         _touchEventCallback(this, TouchEventType::ENDED);
     if (_touchEventListener && _touchEventSelector)
-        (_touchEventListener->*_touchEventSelector)(this, static_cast<int>(TouchEventType::ENDED));
+        (_touchEventListener.get()->*_touchEventSelector)(this, static_cast<int>(TouchEventType::ENDED));
     if (_clickEventListener)
         _clickEventListener(this);
     release();
@@ -654,7 +651,7 @@ void Widget::notifyTouchCancelled()
     if (_touchEventCallback)
         _touchEventCallback(this, TouchEventType::CANCELED);
     if (_touchEventListener && _touchEventSelector)
-        (_touchEventListener->*_touchEventSelector)(this, static_cast<int>(TouchEventType::CANCELED));
+        (_touchEventListener.get()->*_touchEventSelector)(this, static_cast<int>(TouchEventType::CANCELED));
     release();
 }
 
@@ -843,23 +840,22 @@ void Widget::FocusNavigationController::addKeyboardEventListener()
     if (_keyboardListener)
         return;
     _keyboardListener = EventListenerKeyboard::create();
-    // Our own reference: the director (and its dispatcher) may go first.
-    _keyboardListener->retain();
+    // Our own reference (Retained): the director (and its dispatcher) may
+    // go first.
     _keyboardListener->onKeyReleased = [this](EventKeyboard::KeyCode keyCode, Event* event) {
         handleDpadKey(static_cast<int>(keyCode), event);
     };
     _eventDispatcher = Director::getInstance()->getEventDispatcher();
-    _eventDispatcher->retain();
-    _eventDispatcher->addEventListenerWithFixedPriority(_keyboardListener, _keyboardEventPriority);
+    _eventDispatcher->addEventListenerWithFixedPriority(_keyboardListener.get(), _keyboardEventPriority);
 }
 
 void Widget::FocusNavigationController::removeKeyboardEventListener()
 {
     if (!_keyboardListener)
         return;
-    _eventDispatcher->removeEventListener(_keyboardListener);
-    releaseAndClear(_eventDispatcher);
-    releaseAndClear(_keyboardListener);
+    _eventDispatcher->removeEventListener(_keyboardListener.get());
+    _eventDispatcher.reset();
+    _keyboardListener.reset();
 }
 
 void Widget::FocusNavigationController::handleDpadKey(int keyCode, Event* /*event*/)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/base/Retained.h"
+#include "engine/base/WeakRef.h"
 #include "engine/scene2d/nodes/ProtectedNode.h"
 #include "engine/ui/layout/LayoutParameter.h"
 
@@ -204,10 +206,10 @@ public:
         void handleDpadKey(int keyCode, Event* event);
 
     private:
-        EventListenerKeyboard* _keyboardListener = nullptr;
+        Retained<EventListenerKeyboard> _keyboardListener;
         // The dispatcher the listener went to, retained: the director may
         // be gone before the listener is removed.
-        EventDispatcher* _eventDispatcher = nullptr;
+        Retained<EventDispatcher> _eventDispatcher;
         Widget* _firstFocusedWidget = nullptr;
         bool _enableFocusNavigation = false;
         const int _keyboardEventPriority = 1;
@@ -218,14 +220,13 @@ protected:
     friend struct binder::Construct;
     Widget();
 
-    // A renderer the widget makes is held by its member as well as by the
-    // protected child list: a script that removes the widget's protected
-    // children leaves it a detached renderer, never a freed one. The
-    // destructor releases the member (releaseAndClear).
+    // A renderer the widget makes is held by its member (Retained) as well
+    // as by the protected child list: a script that removes the widget's
+    // protected children leaves it a detached renderer, never a freed one.
     template <class T, class U>
-    static void ownRenderer(T*& slot, U* renderer)
+    static void ownRenderer(Retained<T>& slot, U* renderer)
     {
-        replaceRetained(slot, renderer);
+        slot = renderer;
     }
 
     void notifyTouchBegan();
@@ -307,7 +308,7 @@ protected:
     // Not owned.
     const Camera* _hittedByCamera = nullptr;
     // One reference while touch is enabled.
-    EventListenerTouchOneByOne* _touchListener = nullptr;
+    Retained<EventListenerTouchOneByOne> _touchListener;
     Vec2 _touchBeganPosition;
     Vec2 _touchMovePosition;
     Vec2 _touchEndPosition;
@@ -322,8 +323,8 @@ protected:
     bool _focused = false;
     bool _focusEnabled = true;
 
-    // Not retained.
-    Ref* _touchEventListener = nullptr;
+    // The target of the selector: one that is gone is skipped.
+    WeakRef<Ref> _touchEventListener;
     SEL_TouchEvent _touchEventSelector = nullptr;
     ccWidgetTouchCallback _touchEventCallback;
     ccWidgetClickCallback _clickEventListener;

@@ -147,6 +147,8 @@ private:
 // A hold with room for N objects; none (no hold at all) for N = 0.
 template <int N>
 struct CallHoldOf : CallHold {
+    // Plain: the room of the hold above: what it holds, it retained for the call (add) and releases when it
+    // ends.
     Ref* storage[N];
     CallHoldOf()
         : CallHold(storage)

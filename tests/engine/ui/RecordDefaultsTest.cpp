@@ -64,7 +64,7 @@ TEST(RecordDefaults, UninitialisedCustomNodeReleasesNothing)
     const unsigned before = node->getReferenceCount();
     auto* element = new RichElementCustomNode();
     EXPECT_EQ(RichElement::Type::CUSTOM, element->_type);
-    EXPECT_EQ(nullptr, element->_customNode);
+    EXPECT_EQ(nullptr, element->_customNode.get());
     element->release();
     EXPECT_EQ(before, node->getReferenceCount());
 

@@ -45,9 +45,9 @@ ActionNode::ActionNode()
 
 ActionNode::~ActionNode()
 {
-    veved2d::releaseAndClear(_runningAction);
-    veved2d::releaseAndClear(_spawnAction);
-    veved2d::releaseAndClear(_targetNode);
+    _runningAction.reset();
+    _spawnAction.reset();
+    _targetNode.reset();
     clearFrames();
     for (auto* list : _frameLists)
         delete list;
@@ -210,12 +210,12 @@ void ActionNode::bindTargetFromRoot(veved2d::Ref* root)
 
 void ActionNode::setTargetNode(veved2d::Node* node)
 {
-    veved2d::replaceRetained(_targetNode, node);
+    _targetNode = node;
 }
 
 veved2d::Node* ActionNode::getTargetNode()
 {
-    return _targetNode;
+    return _targetNode.get();
 }
 
 void ActionNode::setUnitTime(float unitTime)
@@ -330,10 +330,10 @@ veved2d::Spawn* ActionNode::rebuildAction()
             if (veved2d::Sequence* sequence = veved2d::Sequence::create(steps))
                 tracks.pushBack(sequence);
     }
-    veved2d::releaseAndClear(_runningAction);
+    _runningAction.reset();
     veved2d::Spawn* spawn = tracks.empty() ? emptySpawn() : veved2d::Spawn::create(tracks);
-    veved2d::replaceRetained(_spawnAction, spawn);
-    return _spawnAction;
+    _spawnAction = spawn;
+    return _spawnAction.get();
 }
 
 void ActionNode::play()
@@ -341,21 +341,21 @@ void ActionNode::play()
     if (!_targetNode || !_spawnAction)
         return;
     veved2d::Vector<veved2d::FiniteTimeAction*> only;
-    only.pushBack(_spawnAction);
-    veved2d::replaceRetained(_runningAction, veved2d::Sequence::create(only));
+    only.pushBack(_spawnAction.get());
+    _runningAction = veved2d::Sequence::create(only);
     runOnTarget();
 }
 
 void ActionNode::runOnTarget()
 {
     if (_targetNode && _runningAction)
-        _targetNode->runAction(_runningAction);
+        _targetNode->runAction(_runningAction.get());
 }
 
 void ActionNode::stop()
 {
     if (_targetNode && _runningAction)
-        _targetNode->stopAction(_runningAction);
+        _targetNode->stopAction(_runningAction.get());
 }
 
 bool ActionNode::isDone()
@@ -390,7 +390,7 @@ void ActionNode::applyFrame(float duration, float progress, ActionFrame* srcFram
     veved2d::ActionInterval* action = destFrame->getAction(duration, srcFrame);
     if (!action || !_targetNode)
         return;
-    action->startWithTarget(_targetNode);
+    action->startWithTarget(_targetNode.get());
     action->update(progress);
 }
 

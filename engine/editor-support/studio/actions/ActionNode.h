@@ -5,6 +5,7 @@
 // rotation, tint, fade), turned into a spawn of one sequence per list.
 
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 
 #include <rapidjson/document.h>
 
@@ -70,9 +71,9 @@ protected:
 
     float _unitTime = 0.1f;
     int _actionTag = 0;
-    veved2d::Node* _targetNode = nullptr;
-    veved2d::Spawn* _spawnAction = nullptr;
-    veved2d::Action* _runningAction = nullptr;
+    veved2d::Retained<veved2d::Node> _targetNode;
+    veved2d::Retained<veved2d::Spawn> _spawnAction;
+    veved2d::Retained<veved2d::Action> _runningAction;
     std::vector<std::vector<ActionFrame*>*> _frameLists;
 };
 

@@ -26,8 +26,6 @@ veved2d::SEL_SCHEDULE updateSelector()
 ActionObject::ActionObject()
 {
     _scheduler = veved2d::Director::getInstance()->getScheduler();
-    if (_scheduler)
-        _scheduler->retain();
 }
 
 ActionObject::~ActionObject()
@@ -37,8 +35,8 @@ ActionObject::~ActionObject()
     for (ActionNode* node : _actionNodes)
         node->release();
     _actionNodes.clear();
-    veved2d::releaseAndClear(_scheduler);
-    veved2d::releaseAndClear(_callback);
+    _scheduler.reset();
+    _callback.reset();
 }
 
 void ActionObject::initWithDictionary(const rapidjson::Value& dic, veved2d::Ref* root)
@@ -139,7 +137,7 @@ void ActionObject::play()
 void ActionObject::play(veved2d::CallFunc* callback)
 {
     play();
-    veved2d::replaceRetained(_callback, callback);
+    _callback = callback;
 }
 
 void ActionObject::pause()
@@ -174,7 +172,7 @@ void ActionObject::simulationActionUpdate(float)
     retain();
     const unsigned stops = _stops;
     if (_callback) {
-        veved2d::CallFunc* callback = _callback;
+        veved2d::CallFunc* callback = _callback.get();
         callback->retain();
         callback->execute();
         callback->release();

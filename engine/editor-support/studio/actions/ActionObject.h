@@ -5,6 +5,7 @@
 // callback and, when looping, a new play.
 
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 
 #include <rapidjson/document.h>
 
@@ -66,8 +67,8 @@ private:
     bool _playing = false;
     float _unitTime = 0.1f;
     float _currentTime = 0;
-    veved2d::Scheduler* _scheduler = nullptr;
-    veved2d::CallFunc* _callback = nullptr;
+    veved2d::Retained<veved2d::Scheduler> _scheduler;
+    veved2d::Retained<veved2d::CallFunc> _callback;
     float _totalTime = 0;
     // Counts stop calls, so an update can tell its callback stopped it.
     unsigned _stops = 0;

@@ -54,9 +54,9 @@ Armature::~Armature()
     releaseBones();
     if (_animation) {
         _animation->init(nullptr);
-        veved2d::releaseAndClear(_animation);
+        _animation.reset();
     }
-    veved2d::releaseAndClear(_armatureData);
+    _armatureData.reset();
 }
 
 void Armature::forgetBone(Bone* bone)
@@ -118,9 +118,9 @@ bool Armature::init(const std::string& name)
     releaseBones();
     if (_animation) {
         _animation->init(nullptr);
-        veved2d::releaseAndClear(_animation);
+        _animation.reset();
     }
-    _animation = new ArmatureAnimation();
+    _animation.adopt(new ArmatureAnimation());
     _animation->init(this);
     _blendFunc = kBlendDefault;
     setName(name);
@@ -165,20 +165,20 @@ bool Armature::init(const std::string& name)
 
 void Armature::setArmatureData(ArmatureData* armatureData)
 {
-    veved2d::replaceRetained(_armatureData, armatureData);
+    _armatureData = armatureData;
 }
 
 void Armature::setAnimation(ArmatureAnimation* animation)
 {
-    if (animation == _animation)
+    if (animation == _animation.get())
         return;
     // The old one, if a script keeps it, drives nothing.
     if (_animation && _animation->getArmature() == this)
         _animation->init(nullptr);
-    veved2d::replaceRetained(_animation, animation);
+    _animation = animation;
     for (const auto& entry : _boneDic) {
         if (Tween* tween = entry.second->getTween())
-            tween->setAnimation(_animation);
+            tween->setAnimation(_animation.get());
     }
 }
 

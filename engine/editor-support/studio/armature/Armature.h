@@ -5,6 +5,7 @@
 // draws the bones' displays itself in bone z order.
 
 #include "engine/base/Map.h"
+#include "engine/base/Retained.h"
 #include "engine/base/Vector.h"
 #include "engine/base/WeakRef.h"
 #include "engine/editor-support/studio/armature/ArmatureDatas.h"
@@ -57,11 +58,11 @@ public:
     virtual void updateOffsetPoint();
     virtual const veved2d::Vec2& getOffsetPoints() const { return _offsetPoint; }
     virtual void setAnimation(ArmatureAnimation* animation);
-    virtual ArmatureAnimation* getAnimation() const { return _animation; }
+    virtual ArmatureAnimation* getAnimation() const { return _animation.get(); }
     virtual bool getArmatureTransformDirty() const { return _armatureTransformDirty; }
     virtual void drawContour();
     virtual void setArmatureData(ArmatureData* armatureData);
-    virtual ArmatureData* getArmatureData() const { return _armatureData; }
+    virtual ArmatureData* getArmatureData() const { return _armatureData.get(); }
     virtual void setParentBone(Bone* parentBone);
     virtual Bone* getParentBone() const;
     virtual void setVersion(float version) { _version = version; }
@@ -77,7 +78,7 @@ protected:
     void releaseBones();
     void forgetBone(Bone* bone);
 
-    ArmatureData* _armatureData = nullptr;
+    veved2d::Retained<ArmatureData> _armatureData;
     veved2d::WeakRef<BatchNode> _batchNode;
     // The bone showing this armature holds it: the link back is weak.
     veved2d::WeakRef<Bone> _parentBone;
@@ -88,7 +89,7 @@ protected:
     veved2d::BlendFunc _blendFunc{1, 771};
     veved2d::Vec2 _offsetPoint;
     veved2d::Vec2 _realAnchorPointInPoints;
-    ArmatureAnimation* _animation = nullptr;
+    veved2d::Retained<ArmatureAnimation> _animation;
     // Names of the bones being built, to stop parent loops.
     std::vector<std::string> _bonesBeingBuilt;
 };

@@ -22,9 +22,9 @@ ArmatureAnimation::~ArmatureAnimation()
         if (event->bone)
             event->bone->release();
     }
-    veved2d::releaseAndClear(_animationData);
-    veved2d::releaseAndClear(_movementData);
-    veved2d::releaseAndClear(_userObject);
+    _animationData.reset();
+    _movementData.reset();
+    _userObject.reset();
 }
 
 bool ArmatureAnimation::init(Armature* armature)
@@ -36,17 +36,17 @@ bool ArmatureAnimation::init(Armature* armature)
 
 void ArmatureAnimation::setAnimationData(AnimationData* data)
 {
-    veved2d::replaceRetained(_animationData, data);
+    _animationData = data;
 }
 
 void ArmatureAnimation::setMovementData(MovementData* data)
 {
-    veved2d::replaceRetained(_movementData, data);
+    _movementData = data;
 }
 
 void ArmatureAnimation::setUserObject(veved2d::Ref* userObject)
 {
-    veved2d::replaceRetained(_userObject, userObject);
+    _userObject = userObject;
 }
 
 ssize_t ArmatureAnimation::getMovementCount() const
@@ -115,7 +115,7 @@ void ArmatureAnimation::play(const std::string& animationName, int durationTo, i
     if (!_movementData)
         return;
     // Held for the whole play: a child armature's play below may replace it.
-    MovementData* movement = _movementData;
+    MovementData* movement = _movementData.get();
     movement->retain();
 
     _rawDuration = movement->duration;

@@ -4,6 +4,7 @@
 // time, a tween per animated bone, movement lists, and the movement and
 // frame events, queued during a step and delivered after the tweens.
 
+#include "engine/base/Retained.h"
 #include "engine/base/WeakRef.h"
 #include "engine/editor-support/studio/armature/Armature.h"
 #include "engine/editor-support/studio/armature/ArmatureDatas.h"
@@ -82,15 +83,15 @@ public:
     virtual void gotoAndPause(int frameIndex);
 
     virtual void setAnimationData(AnimationData* data);
-    virtual AnimationData* getAnimationData() const { return _animationData; }
+    virtual AnimationData* getAnimationData() const { return _animationData.get(); }
 
-    virtual veved2d::Ref* getUserObject() { return _userObject; }
-    virtual const veved2d::Ref* getUserObject() const { return _userObject; }
+    virtual veved2d::Ref* getUserObject() { return _userObject.get(); }
+    virtual const veved2d::Ref* getUserObject() const { return _userObject.get(); }
     virtual void setUserObject(veved2d::Ref* userObject);
 
     ssize_t getMovementCount() const;
     std::string getCurrentMovementID() const;
-    MovementData* getMovementData() const { return _movementData; }
+    MovementData* getMovementData() const { return _movementData.get(); }
     Armature* getArmature() const { return _armature; }
     // The tweens of the bones played; a bone's tween that went away reads null.
     const std::vector<veved2d::WeakRef<Tween>>& getTweenList() const { return _tweenList; }
@@ -117,9 +118,9 @@ protected:
     void setMovementData(MovementData* data);
     void deliverEvents();
 
-    AnimationData* _animationData = nullptr;
+    veved2d::Retained<AnimationData> _animationData;
     float _speedScale = 1.0f;
-    MovementData* _movementData = nullptr;
+    veved2d::Retained<MovementData> _movementData;
     // The armature holds its animation: the link back is weak.
     veved2d::WeakRef<Armature> _armature;
     std::string _movementID;
@@ -133,7 +134,7 @@ protected:
     bool _movementListLoop = false;
     unsigned int _movementIndex = 0;
     int _movementListDurationTo = -1;
-    veved2d::Ref* _userObject = nullptr;
+    veved2d::Retained<veved2d::Ref> _userObject;
     SEL_MovementEventCallFunc _movementEventCallFunc = nullptr;
     SEL_FrameEventCallFunc _frameEventCallFunc = nullptr;
     veved2d::WeakRef<veved2d::Ref> _movementEventTarget;

@@ -53,17 +53,17 @@ Bone::~Bone()
                 skin->dropBoneLinks();
         }
         _displayManager->setBone(nullptr);
-        veved2d::releaseAndClear(_displayManager);
+        _displayManager.reset();
     }
-    veved2d::releaseAndClear(_tween);
-    veved2d::releaseAndClear(_tweenData);
-    veved2d::releaseAndClear(_worldInfo);
-    veved2d::releaseAndClear(_boneData);
+    _tween.reset();
+    _tweenData.reset();
+    _worldInfo.reset();
+    _boneData.reset();
     if (_childArmature) {
         // It may outlive this bone.
         if (_childArmature->getParentBone() == this)
             _childArmature->setParentBone(nullptr);
-        veved2d::releaseAndClear(_childArmature);
+        _childArmature.reset();
     }
 }
 
@@ -79,13 +79,13 @@ bool Bone::init(const std::string& name)
     if (_tween)
         return true;
     setName(name);
-    _tweenData = new FrameData();
-    _tween = new Tween();
+    _tweenData.adopt(new FrameData());
+    _tween.adopt(new Tween());
     _tween->init(this);
-    _displayManager = new DisplayManager();
+    _displayManager.adopt(new DisplayManager());
     _displayManager->init(this);
-    _worldInfo = new BaseData();
-    _boneData = new BoneData();
+    _worldInfo.adopt(new BaseData());
+    _boneData.adopt(new BoneData());
     return true;
 }
 
@@ -93,7 +93,7 @@ void Bone::setBoneData(BoneData* boneData)
 {
     if (!boneData || !_displayManager)
         return;
-    veved2d::replaceRetained(_boneData, boneData);
+    _boneData = boneData;
     setName(_boneData->name);
     _setLocalZOrder(_boneData->zOrder);
     _displayManager->initDisplayList(boneData);
@@ -114,11 +114,11 @@ void Bone::setArmature(Armature* armature)
 
 void Bone::setChildArmature(Armature* childArmature)
 {
-    if (childArmature == _childArmature)
+    if (childArmature == _childArmature.get())
         return;
     if (!childArmature && _childArmature)
         _childArmature->setParentBone(nullptr);
-    veved2d::replaceRetained(_childArmature, childArmature);
+    _childArmature = childArmature;
 }
 
 void Bone::addChildBone(Bone* child)
@@ -218,9 +218,9 @@ void Bone::update(float delta)
         _boneTransformDirty = _armatureParentBone->isTransformDirty();
 
     if (_boneTransformDirty) {
-        _worldInfo->copy(_tweenData);
+        _worldInfo->copy(_tweenData.get());
         if (_dataVersion >= VERSION_COMBINED && _boneData) {
-            TransformHelper::nodeConcat(*_worldInfo, *_boneData);
+            TransformHelper::nodeConcat(*_worldInfo.get(), *_boneData.get());
             _worldInfo->scaleX -= 1.0f;
             _worldInfo->scaleY -= 1.0f;
         }
@@ -234,7 +234,7 @@ void Bone::update(float delta)
         Bone* parent = _parentBone ? _parentBone.get() : _armatureParentBone.get();
         if (parent) {
             const float* m = parent->_worldTransform.m;
-            const BaseData* parentInfo = parent->_worldInfo;
+            const BaseData* parentInfo = parent->_worldInfo.get();
             const float x = _worldInfo->x;
             const float y = _worldInfo->y;
             _worldInfo->x = (y * m[4] + x * m[0]) + parentInfo->x;
@@ -244,7 +244,7 @@ void Bone::update(float delta)
             _worldInfo->skewX += parentInfo->skewX;
             _worldInfo->skewY += parentInfo->skewY;
         }
-        TransformHelper::nodeToMatrix(*_worldInfo, _worldTransform);
+        TransformHelper::nodeToMatrix(*_worldInfo.get(), _worldTransform);
         if (_armatureParentBone && _armature)
             _worldTransform = veved2d::concatTransforms(_worldTransform, _armature->getNodeToParentTransform());
     }

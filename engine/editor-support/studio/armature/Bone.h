@@ -4,6 +4,7 @@
 // its tween), its displays, and the pose and matrix composed with its
 // parent's in the armature's space.
 
+#include "engine/base/Retained.h"
 #include "engine/base/Vector.h"
 #include "engine/base/WeakRef.h"
 #include "engine/base/math/Mat4.h"
@@ -45,12 +46,12 @@ public:
     virtual ColliderDetector* getColliderDetector() const;
 
     virtual void setBoneData(BoneData* boneData);
-    virtual BoneData* getBoneData() const { return _boneData; }
+    virtual BoneData* getBoneData() const { return _boneData.get(); }
     virtual void setArmature(Armature* armature);
     virtual Armature* getArmature() const { return _armature; }
     virtual void setChildArmature(Armature* childArmature);
-    virtual Armature* getChildArmature() const { return _childArmature; }
-    virtual DisplayManager* getDisplayManager() const { return _displayManager; }
+    virtual Armature* getChildArmature() const { return _childArmature.get(); }
+    virtual DisplayManager* getDisplayManager() const { return _displayManager.get(); }
     virtual void setIgnoreMovementBoneData(bool ignore) { _ignoreMovementBoneData = ignore; }
     virtual bool isIgnoreMovementBoneData() const { return _ignoreMovementBoneData; }
     virtual bool getIgnoreMovementBoneData() const { return isIgnoreMovementBoneData(); }
@@ -58,10 +59,10 @@ public:
     virtual const veved2d::BlendFunc& getBlendFunc() const { return _blendFunc; }
     virtual void setBlendDirty(bool dirty) { _blendDirty = dirty; }
     virtual bool isBlendDirty() const { return _blendDirty; }
-    virtual FrameData* getTweenData() const { return _tweenData; }
-    virtual BaseData* getWorldInfo() const { return _worldInfo; }
+    virtual FrameData* getTweenData() const { return _tweenData.get(); }
+    virtual BaseData* getWorldInfo() const { return _worldInfo.get(); }
 
-    Tween* getTween() const { return _tween; }
+    Tween* getTween() const { return _tween.get(); }
     void setParentBone(Bone* parent) { _parentBone = parent; }
     Bone* getParentBone() const { return _parentBone; }
     Bone* getArmatureParentBone() const { return _armatureParentBone; }
@@ -90,21 +91,21 @@ public:
     DisplayType getDisplayRenderNodeType() const;
 
 protected:
-    BoneData* _boneData = nullptr;
+    veved2d::Retained<BoneData> _boneData;
     // The armature holds its bones: the link back is weak.
     veved2d::WeakRef<Armature> _armature;
-    Armature* _childArmature = nullptr;
-    DisplayManager* _displayManager = nullptr;
+    veved2d::Retained<Armature> _childArmature;
+    veved2d::Retained<DisplayManager> _displayManager;
     bool _ignoreMovementBoneData = false;
     veved2d::BlendFunc _blendFunc{1, 771};
     bool _blendDirty = false;
-    Tween* _tween = nullptr;
-    FrameData* _tweenData = nullptr;
+    veved2d::Retained<Tween> _tween;
+    veved2d::Retained<FrameData> _tweenData;
     // Child to parent: the parent's child list holds this bone.
     veved2d::WeakRef<Bone> _parentBone;
     bool _boneTransformDirty = true;
     veved2d::Mat4 _worldTransform;
-    BaseData* _worldInfo = nullptr;
+    veved2d::Retained<BaseData> _worldInfo;
     veved2d::WeakRef<Bone> _armatureParentBone;
     float _dataVersion = 0.0f;
     veved2d::Vector<Bone*> _childBones;

@@ -9,14 +9,13 @@ ColliderBody::ColliderBody(ContourData* contourData)
     : _contourData(contourData)
 {
     if (_contourData) {
-        _contourData->retain();
         _calculatedVertexList.assign(_contourData->vertices.size(), veved2d::Vec2(0.0f, 0.0f));
     }
 }
 
 ColliderBody::~ColliderBody()
 {
-    veved2d::releaseAndClear(_contourData);
+    _contourData.reset();
 }
 
 ColliderDetector* ColliderDetector::create()

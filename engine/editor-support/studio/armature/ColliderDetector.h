@@ -5,6 +5,7 @@
 // for hit tests. No physics engine is attached.
 
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 #include "engine/base/Vector.h"
 #include "engine/base/WeakRef.h"
 #include "engine/base/math/Mat4.h"
@@ -22,12 +23,12 @@ public:
     explicit ColliderBody(ContourData* contourData);
     ~ColliderBody() override;
 
-    ContourData* getContourData() const { return _contourData; }
+    ContourData* getContourData() const { return _contourData.get(); }
     virtual std::vector<veved2d::Vec2>& getCalculatedVertexList() { return _calculatedVertexList; }
 
 private:
     std::vector<veved2d::Vec2> _calculatedVertexList;
-    ContourData* _contourData = nullptr;
+    veved2d::Retained<ContourData> _contourData;
 };
 
 class ColliderDetector : public veved2d::Ref {

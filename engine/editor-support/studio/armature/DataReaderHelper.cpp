@@ -263,7 +263,7 @@ DataReaderHelper::~DataReaderHelper()
     _resultQueue.clear();
     if (_scheduler) {
         _scheduler->unschedule(static_cast<veved2d::SEL_SCHEDULE>(&DataReaderHelper::deliverLoaded), this);
-        veved2d::releaseAndClear(_scheduler);
+        _scheduler.reset();
     }
     if (s_reader == this)
         s_reader = nullptr;
@@ -351,7 +351,7 @@ void DataReaderHelper::loadFileAsync(const std::string& imagePath, const std::st
 
     if (_pendingCount == 0) {
         veved2d::Scheduler* scheduler = veved2d::Director::getInstance()->getScheduler();
-        veved2d::replaceRetained(_scheduler, scheduler);
+        _scheduler = scheduler;
         _scheduler->schedule(static_cast<veved2d::SEL_SCHEDULE>(&DataReaderHelper::deliverLoaded), this, 0.0f,
                              false);
     }
@@ -459,7 +459,7 @@ void DataReaderHelper::deliverLoaded(float)
         _totalCount = 0;
         if (_scheduler) {
             _scheduler->unschedule(static_cast<veved2d::SEL_SCHEDULE>(&DataReaderHelper::deliverLoaded), this);
-            veved2d::releaseAndClear(_scheduler);
+            _scheduler.reset();
         }
     }
     release();

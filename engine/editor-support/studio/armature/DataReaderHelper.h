@@ -6,6 +6,7 @@
 // sprite sheets and the caller's progress callback.
 
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 #include "engine/base/Scheduler.h"
 #include "engine/editor-support/studio/armature/ArmatureDatas.h"
 
@@ -163,7 +164,7 @@ private:
     unsigned int _pendingCount = 0;
     unsigned int _totalCount = 0;
     std::vector<LoadRequest*> _pendingRequests;
-    veved2d::Scheduler* _scheduler = nullptr;
+    veved2d::Retained<veved2d::Scheduler> _scheduler;
 };
 
 } // namespace vevedstudio

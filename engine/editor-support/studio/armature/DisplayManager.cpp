@@ -17,24 +17,24 @@ DecorativeDisplay* DecorativeDisplay::create()
 
 DecorativeDisplay::~DecorativeDisplay()
 {
-    veved2d::releaseAndClear(_displayData);
-    veved2d::releaseAndClear(_display);
-    veved2d::releaseAndClear(_colliderDetector);
+    _displayData.reset();
+    _display.reset();
+    _colliderDetector.reset();
 }
 
 void DecorativeDisplay::setDisplay(veved2d::Node* display)
 {
-    veved2d::replaceRetained(_display, display);
+    _display = display;
 }
 
 void DecorativeDisplay::setDisplayData(DisplayData* data)
 {
-    veved2d::replaceRetained(_displayData, data);
+    _displayData = data;
 }
 
 void DecorativeDisplay::setColliderDetector(ColliderDetector* detector)
 {
-    veved2d::replaceRetained(_colliderDetector, detector);
+    _colliderDetector = detector;
 }
 
 DisplayManager* DisplayManager::create(Bone* bone)
@@ -48,14 +48,14 @@ DisplayManager::~DisplayManager()
     // Drop borrowed parent links of particle displays before the list goes.
     for (DecorativeDisplay* display : _decoDisplayList) {
         if (veved2d::Node* node = display->getDisplay()) {
-            if (node != _displayRenderNode)
+            if (node != _displayRenderNode.get())
                 dropBorrowedParent(node);
         }
     }
     _decoDisplayList.clear();
     if (_displayRenderNode) {
-        detachDisplayNode(_displayRenderNode);
-        veved2d::releaseAndClear(_displayRenderNode);
+        detachDisplayNode(_displayRenderNode.get());
+        _displayRenderNode.reset();
     }
 }
 
@@ -188,7 +188,7 @@ void DisplayManager::removeDisplay(int index)
         dropShownDisplay();
     DecorativeDisplay* removed = _decoDisplayList.at(index);
     if (veved2d::Node* node = removed->getDisplay()) {
-        if (node != _displayRenderNode)
+        if (node != _displayRenderNode.get())
             dropBorrowedParent(node);
     }
     _decoDisplayList.erase(index);
@@ -211,7 +211,7 @@ void DisplayManager::changeDisplayWithIndex(int index, bool force)
     _displayIndex = index;
     if (index < 0) {
         if (_displayRenderNode) {
-            detachDisplayNode(_displayRenderNode);
+            detachDisplayNode(_displayRenderNode.get());
             setCurrentDecorativeDisplay(nullptr);
         }
         return;
@@ -239,23 +239,22 @@ void DisplayManager::setCurrentDecorativeDisplay(DecorativeDisplay* decoDisplay)
         _currentDecoDisplay->getColliderDetector()->setActive(true);
 
     veved2d::Node* displayRenderNode = _currentDecoDisplay ? _currentDecoDisplay->getDisplay() : nullptr;
-    if (displayRenderNode)
-        displayRenderNode->retain();
+    // Held across the detach of the old one, which may run handlers.
+    const veved2d::Retained<veved2d::Node> keep(displayRenderNode);
     if (_displayRenderNode) {
-        if (dynamic_cast<Armature*>(_displayRenderNode) && _bone)
+        if (dynamic_cast<Armature*>(_displayRenderNode.get()) && _bone)
             _bone->setChildArmature(nullptr);
-        detachDisplayNode(_displayRenderNode);
-        _displayRenderNode->release();
+        detachDisplayNode(_displayRenderNode.get());
     }
     _displayRenderNode = displayRenderNode;
 
     if (_displayRenderNode) {
-        if (auto* armature = dynamic_cast<Armature*>(_displayRenderNode)) {
+        if (auto* armature = dynamic_cast<Armature*>(_displayRenderNode.get())) {
             if (_bone) {
                 _bone->setChildArmature(armature);
                 armature->setParentBone(_bone);
             }
-        } else if (auto* particle = dynamic_cast<veved2d::ParticleSystemQuad*>(_displayRenderNode)) {
+        } else if (auto* particle = dynamic_cast<veved2d::ParticleSystemQuad*>(_displayRenderNode.get())) {
             particle->resetSystem();
         }
         if (_bone) {
@@ -287,7 +286,7 @@ bool DisplayManager::containPoint(const veved2d::Vec2& point)
         return false;
     veved2d::Node* node = _displayRenderNode->getChildByTag(0);
     if (!node)
-        node = _displayRenderNode;
+        node = _displayRenderNode.get();
     const veved2d::Vec2 local = node->convertToNodeSpace(point);
     const veved2d::Size& size = node->getContentSize();
     return local.x >= 0.0f && local.y >= 0.0f && local.x <= size.width && local.y <= size.height;

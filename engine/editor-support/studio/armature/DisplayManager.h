@@ -4,6 +4,7 @@
 // the node that shows it, colliders) of which at most one is shown.
 
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 #include "engine/base/Vector.h"
 #include "engine/base/WeakRef.h"
 #include "engine/base/math/Geometry.h"
@@ -31,16 +32,16 @@ public:
     virtual bool init() { return true; }
 
     virtual void setDisplay(veved2d::Node* display);
-    virtual veved2d::Node* getDisplay() const { return _display; }
+    virtual veved2d::Node* getDisplay() const { return _display.get(); }
     virtual void setDisplayData(DisplayData* data);
-    virtual DisplayData* getDisplayData() const { return _displayData; }
+    virtual DisplayData* getDisplayData() const { return _displayData.get(); }
     virtual void setColliderDetector(ColliderDetector* detector);
-    virtual ColliderDetector* getColliderDetector() const { return _colliderDetector; }
+    virtual ColliderDetector* getColliderDetector() const { return _colliderDetector.get(); }
 
 protected:
-    veved2d::Node* _display = nullptr;
-    DisplayData* _displayData = nullptr;
-    ColliderDetector* _colliderDetector = nullptr;
+    veved2d::Retained<veved2d::Node> _display;
+    veved2d::Retained<DisplayData> _displayData;
+    veved2d::Retained<ColliderDetector> _colliderDetector;
 };
 
 class DisplayManager : public veved2d::Ref {
@@ -85,7 +86,7 @@ public:
     veved2d::Vec2 getAnchorPointInPoints() const;
 
     int getCurrentDisplayIndex() const { return _displayIndex; }
-    veved2d::Node* getDisplayRenderNode() const { return _displayRenderNode; }
+    veved2d::Node* getDisplayRenderNode() const { return _displayRenderNode.get(); }
     DisplayType getDisplayRenderNodeType() const { return _displayRenderType; }
     const veved2d::Vector<DecorativeDisplay*>& getDecorativeDisplayList() const { return _decoDisplayList; }
 
@@ -105,7 +106,7 @@ public:
 protected:
 
     veved2d::Vector<DecorativeDisplay*> _decoDisplayList;
-    veved2d::Node* _displayRenderNode = nullptr;
+    veved2d::Retained<veved2d::Node> _displayRenderNode;
     DisplayType _displayRenderType = DisplayNone;
     // One of the list's displays; null once the list lets it go.
     veved2d::WeakRef<DecorativeDisplay> _currentDecoDisplay;

@@ -116,7 +116,7 @@ void Skin::draw(veved2d::Renderer* renderer, const veved2d::Mat4& /*transform*/,
     if (!_texture || !renderer)
         return;
     const veved2d::Mat4& mv = _director->getMatrix(veved2d::Director::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    _quadCommand.init(_globalZOrder, _texture, getGLProgramState(), _blendFunc, &_quad, 1, mv, flags);
+    _quadCommand.init(_globalZOrder, _texture.get(), getGLProgramState(), _blendFunc, &_quad, 1, mv, flags);
     renderer->addCommand(&_quadCommand);
 }
 

@@ -37,22 +37,22 @@ Tween* Tween::create(Bone* bone)
 
 Tween::~Tween()
 {
-    veved2d::releaseAndClear(_from);
-    veved2d::releaseAndClear(_between);
-    veved2d::releaseAndClear(_movementBoneData);
+    _from.reset();
+    _between.reset();
+    _movementBoneData.reset();
 }
 
 void Tween::setMovementBoneData(MovementBoneData* data)
 {
-    veved2d::replaceRetained(_movementBoneData, data);
+    _movementBoneData = data;
 }
 
 bool Tween::init(Bone* bone)
 {
     if (!_from)
-        _from = new FrameData();
+        _from.adopt(new FrameData());
     if (!_between)
-        _between = new FrameData();
+        _between.adopt(new FrameData());
     _bone = bone;
     _tweenData = bone ? bone->getTweenData() : nullptr;
     if (_tweenData)
@@ -82,7 +82,7 @@ void Tween::play(MovementBoneData* movementBoneData, int durationTo, int duratio
     _loopType = loop ? TO_LOOP_FRONT : NO_LOOP;
     resetSearch();
 
-    const bool difMovement = movementBoneData != _movementBoneData;
+    const bool difMovement = movementBoneData != _movementBoneData.get();
     setMovementBoneData(movementBoneData);
     _rawDuration = DataReaderHelper::saturatedInt(_movementBoneData->duration);
 
@@ -111,7 +111,7 @@ void Tween::play(MovementBoneData* movementBoneData, int durationTo, int duratio
     } else if (_movementBoneData->frames.size() > 1) {
         _durationTween = DataReaderHelper::saturatedInt(static_cast<float>(durationTween) * _movementBoneData->scale);
         if (loop && _movementBoneData->delay != 0.0f) {
-            setBetween(_tweenData, tweenNodeTo(updateFrameData(1.0f - _movementBoneData->delay), _between));
+            setBetween(_tweenData, tweenNodeTo(updateFrameData(1.0f - _movementBoneData->delay), _between.get()));
         } else if (!difMovement || durationTo == 0) {
             setBetween(nextKeyFrame, nextKeyFrame);
         } else {
@@ -333,7 +333,7 @@ float Tween::updateFrameData(float currentPercent)
 
     const int tweenType = _frameTweenEasing != 0 ? _frameTweenEasing : _tweenEasing;
     if (tweenType != TWEEN_EASING_MAX && tweenType != 0 && !_passLastFrame)
-        fraction = veved2d::tweenfunc::tweenByType(fraction, tweenType, easingParamsFor(tweenType, _from));
+        fraction = veved2d::tweenfunc::tweenByType(fraction, tweenType, easingParamsFor(tweenType, _from.get()));
     return fraction;
 }
 

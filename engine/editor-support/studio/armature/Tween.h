@@ -4,6 +4,7 @@
 // key frames around the played time, eases the fraction between them and
 // writes the interpolated pose into the bone's tween data.
 
+#include "engine/base/Retained.h"
 #include "engine/base/WeakRef.h"
 #include "engine/editor-support/studio/armature/ArmatureAnimation.h"
 #include "engine/editor-support/studio/armature/ArmatureDatas.h"
@@ -29,7 +30,7 @@ public:
     virtual void gotoAndPause(int frameIndex);
 
     virtual void setMovementBoneData(MovementBoneData* data);
-    virtual MovementBoneData* getMovementBoneData() const { return _movementBoneData; }
+    virtual MovementBoneData* getMovementBoneData() const { return _movementBoneData.get(); }
 
     virtual void setAnimation(ArmatureAnimation* animation) { _animation = animation; }
     virtual ArmatureAnimation* getAnimation() const { return _animation; }
@@ -43,8 +44,8 @@ public:
     virtual void tweenColorTo(float percent, FrameData* node);
     virtual void arriveKeyFrame(FrameData* keyFrameData);
 
-    FrameData* getFrom() const { return _from; }
-    FrameData* getBetween() const { return _between; }
+    FrameData* getFrom() const { return _from.get(); }
+    FrameData* getBetween() const { return _between.get(); }
     int getFromIndex() const { return _fromIndex; }
     int getToIndex() const { return _toIndex; }
 
@@ -54,11 +55,11 @@ protected:
     float delay() const;
 
     // The key frames played: data, retained.
-    MovementBoneData* _movementBoneData = nullptr;
+    veved2d::Retained<MovementBoneData> _movementBoneData;
     // The bone's tween data holds it: weak, as the tween may outlive it.
     veved2d::WeakRef<FrameData> _tweenData;
-    FrameData* _from = nullptr;
-    FrameData* _between = nullptr;
+    veved2d::Retained<FrameData> _from;
+    veved2d::Retained<FrameData> _between;
     // The bone holds its tween: the link back is weak.
     veved2d::WeakRef<Bone> _bone;
     int _frameTweenEasing = 0;

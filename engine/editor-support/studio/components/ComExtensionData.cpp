@@ -35,13 +35,13 @@ ComExtensionData::ComExtensionData()
 
 ComExtensionData::~ComExtensionData()
 {
-    veved2d::releaseAndClear(_timelineData);
+    _timelineData.reset();
 }
 
 bool ComExtensionData::init()
 {
     if (!_timelineData)
-        veved2d::replaceRetained(_timelineData, timeline::ActionTimelineData::create(0));
+        _timelineData = timeline::ActionTimelineData::create(0);
     return true;
 }
 
@@ -49,7 +49,7 @@ void ComExtensionData::setActionTag(int actionTag)
 {
     // Made with the constructor alone: the record comes with the first tag.
     if (!_timelineData) {
-        veved2d::replaceRetained(_timelineData, timeline::ActionTimelineData::create(actionTag));
+        _timelineData = timeline::ActionTimelineData::create(actionTag);
         return;
     }
     _timelineData->setActionTag(actionTag);

@@ -3,6 +3,7 @@
 // The component every studio node carries: the node's custom property text
 // and the action tag that binds it to its timelines.
 
+#include "engine/base/Retained.h"
 #include "engine/scene2d/nodes/Component.h"
 
 #include <string>
@@ -36,7 +37,7 @@ public:
 
 protected:
     std::string _customProperty;
-    timeline::ActionTimelineData* _timelineData = nullptr;
+    veved2d::Retained<timeline::ActionTimelineData> _timelineData;
 };
 
 } // namespace vevedstudio

@@ -66,13 +66,13 @@ ComRender::ComRender()
 
 ComRender::ComRender(veved2d::Node* node, const char* comName)
 {
-    veved2d::replaceRetained(_render, node);
+    _render = node;
     _name = comName ? comName : "";
 }
 
 ComRender::~ComRender()
 {
-    veved2d::releaseAndClear(_render);
+    _render.reset();
 }
 
 ComRender* ComRender::create()
@@ -92,13 +92,13 @@ veved2d::Ref* ComRender::createInstance()
 
 void ComRender::setNode(veved2d::Node* node)
 {
-    veved2d::replaceRetained(_render, node);
+    _render = node;
 }
 
 void ComRender::attachToOwner()
 {
     if (_owner && _render && !_render->getParent())
-        _owner->addChild(_render);
+        _owner->addChild(_render.get());
 }
 
 void ComRender::onEnter()

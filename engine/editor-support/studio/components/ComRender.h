@@ -4,6 +4,7 @@
 // GUI widget tree), added to the owner when the component arrives unless it
 // has a parent already.
 
+#include "engine/base/Retained.h"
 #include "engine/scene2d/nodes/Component.h"
 
 #include <string>
@@ -32,7 +33,7 @@ public:
     void onAdd() override;
     void onRemove() override;
 
-    virtual veved2d::Node* getNode() { return _render; }
+    virtual veved2d::Node* getNode() { return _render.get(); }
     virtual void setNode(veved2d::Node* node);
 
 private:
@@ -40,7 +41,7 @@ private:
     // The armature of an armature file, playing the record's action.
     veved2d::Node* createArmature(const std::string& filePath, const char* actionName);
 
-    veved2d::Node* _render = nullptr;
+    veved2d::Retained<veved2d::Node> _render;
 };
 
 } // namespace vevedstudio

@@ -98,12 +98,12 @@ SceneReader::SceneReader()
 
 SceneReader::~SceneReader()
 {
-    veved2d::releaseAndClear(_node);
+    _node.reset();
 }
 
 void SceneReader::setCurrentNode(Node* node)
 {
-    veved2d::replaceRetained(_node, node);
+    _node = node;
 }
 
 std::string SceneReader::getComponentClassName(const std::string& name)
@@ -387,8 +387,8 @@ Node* SceneReader::getNodeByTag(int tag)
     if (!_node)
         return nullptr;
     if (_node->getTag() == tag)
-        return _node;
-    return nodeByTag(_node, tag);
+        return _node.get();
+    return nodeByTag(_node.get(), tag);
 }
 
 } // namespace vevedstudio

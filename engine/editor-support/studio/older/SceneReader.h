@@ -4,6 +4,7 @@
 // ".csb"): a tree of empty nodes carrying components, and the scene's
 // triggers.
 
+#include "engine/base/Retained.h"
 #include "engine/editor-support/studio/older/SerData.h"
 
 #include <rapidjson/document.h>
@@ -88,7 +89,7 @@ private:
 
     std::function<void(veved2d::Ref*, void*)> _fnSelector;
     // The last scene's root, retained until the next load.
-    veved2d::Node* _node = nullptr;
+    veved2d::Retained<veved2d::Node> _node;
     AttachComponentType _attachComponentType = AttachComponentType::EMPTY_NODE;
     ComponentFiles _files;
     bool _deleteAfterRead = false;

@@ -96,12 +96,12 @@ void Frame::emitEvent()
 
 Frame::~Frame()
 {
-    veved2d::releaseAndClear(_node);
+    _node.reset();
 }
 
 void Frame::setNode(veved2d::Node* node)
 {
-    veved2d::replaceRetained(_node, node);
+    _node = node;
 }
 
 void Frame::setTimeline(Timeline* timeline)
@@ -602,7 +602,7 @@ BlendFuncFrame* BlendFuncFrame::create() { return createFrame<BlendFuncFrame>();
 
 void BlendFuncFrame::onEnter(Frame*, int)
 {
-    if (auto* blend = dynamic_cast<veved2d::BlendProtocol*>(_node))
+    if (auto* blend = dynamic_cast<veved2d::BlendProtocol*>(_node.get()))
         blend->setBlendFunc(_blendFunc);
 }
 
@@ -626,7 +626,7 @@ void PlayableFrame::onEnter(Frame*, int)
 {
     if (!_node)
         return;
-    auto* playable = dynamic_cast<veved2d::PlayableProtocol*>(_node);
+    auto* playable = dynamic_cast<veved2d::PlayableProtocol*>(_node.get());
     if (!playable)
         playable = dynamic_cast<veved2d::PlayableProtocol*>(_node->getComponent(PLAYABLE_EXTENTION));
     if (!playable)

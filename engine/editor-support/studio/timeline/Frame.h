@@ -5,6 +5,7 @@
 // value eased by the fraction of the interval that has passed.
 
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 #include "engine/base/WeakRef.h"
 #include "engine/base/math/Color.h"
 #include "engine/base/math/Vec2.h"
@@ -35,7 +36,7 @@ public:
     virtual Timeline* getTimeline() const;
     // The frame keeps its node alive while it holds it.
     virtual void setNode(veved2d::Node* node);
-    virtual veved2d::Node* getNode() const { return _node; }
+    virtual veved2d::Node* getNode() const { return _node.get(); }
     virtual void setTween(bool tween) { _tween = tween; }
     virtual bool isTween() const { return _tween; }
     virtual void setTweenType(const int& tweenType) { _tweenType = tweenType; }
@@ -63,7 +64,7 @@ protected:
     std::vector<float> _easingParams;
     // The timeline holds its frames: the link back is weak.
     veved2d::WeakRef<Timeline> _timeline;
-    veved2d::Node* _node = nullptr;
+    veved2d::Retained<veved2d::Node> _node;
 };
 
 class VisibleFrame : public Frame {

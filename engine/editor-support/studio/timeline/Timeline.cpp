@@ -21,7 +21,7 @@ Timeline::~Timeline()
 {
     for (auto* frame : _frames)
         frame->setTimeline(nullptr);
-    veved2d::releaseAndClear(_node);
+    _node.reset();
 }
 
 void Timeline::gotoFrame(unsigned int frameIndex)
@@ -69,7 +69,7 @@ void Timeline::removeFrame(Frame* frame)
 
 void Timeline::setNode(veved2d::Node* node)
 {
-    veved2d::replaceRetained(_node, node);
+    _node = node;
     for (auto* frame : _frames)
         frame->setNode(node);
 }

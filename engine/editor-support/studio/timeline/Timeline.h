@@ -4,6 +4,7 @@
 // order of frame index and the playhead's place among them.
 
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 #include "engine/base/Vector.h"
 #include "engine/base/WeakRef.h"
 #include "engine/editor-support/studio/timeline/Frame.h"
@@ -41,7 +42,7 @@ public:
     virtual int getActionTag() const { return _actionTag; }
     // Retains the node while bound to it.
     virtual void setNode(veved2d::Node* node);
-    virtual veved2d::Node* getNode() const { return _node; }
+    virtual veved2d::Node* getNode() const { return _node.get(); }
     virtual void setActionTimeline(ActionTimeline* action);
     virtual ActionTimeline* getActionTimeline() const;
 
@@ -77,7 +78,7 @@ protected:
     unsigned int _edits = 0;
     // The action holds its timelines: the link back is weak.
     veved2d::WeakRef<ActionTimeline> _actionTimeline;
-    veved2d::Node* _node = nullptr;
+    veved2d::Retained<veved2d::Node> _node;
 };
 
 } // namespace timeline

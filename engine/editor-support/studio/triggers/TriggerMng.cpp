@@ -187,7 +187,7 @@ void TriggerMng::destroyInstance()
 TriggerMng::TriggerMng()
     : _movementDispatches(new std::unordered_map<Armature*, ArmatureMovementDispatcher*>())
 {
-    veved2d::replaceRetained(_eventDispatcher, veved2d::Director::getInstance()->getEventDispatcher());
+    _eventDispatcher = veved2d::Director::getInstance()->getEventDispatcher();
 }
 
 TriggerMng::~TriggerMng()
@@ -195,7 +195,7 @@ TriggerMng::~TriggerMng()
     removeAllTriggers();
     removeAllArmatureCallbacks();
     delete _movementDispatches;
-    veved2d::releaseAndClear(_eventDispatcher);
+    _eventDispatcher.reset();
 }
 
 bool TriggerMng::handToScriptEngine(const rapidjson::Value& triggers)

@@ -6,6 +6,7 @@
 // to the director's dispatcher and fans out armature movement events.
 
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 #include "engine/base/WeakRef.h"
 #include "engine/editor-support/studio/armature/ArmatureAnimation.h"
 
@@ -95,7 +96,7 @@ private:
     std::unordered_map<unsigned int, TriggerObj*> _triggerObjs;
     // Armatures are keys only, never read through.
     std::unordered_map<Armature*, ArmatureMovementDispatcher*>* _movementDispatches;
-    veved2d::EventDispatcher* _eventDispatcher = nullptr;
+    veved2d::Retained<veved2d::EventDispatcher> _eventDispatcher;
 };
 
 } // namespace vevedstudio

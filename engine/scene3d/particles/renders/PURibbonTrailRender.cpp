@@ -57,7 +57,7 @@ PURibbonTrailRender::~PURibbonTrailRender()
     destroyAll();
     if (_childNode)
         _childNode->removeFromParent();
-    releaseAndClear(_childNode);
+    _childNode.reset();
 }
 
 PURender* PURibbonTrailRender::clone()
@@ -85,8 +85,8 @@ void PURibbonTrailRender::prepare()
         Node* parent = system->getParent();
         if (!parent)
             return;
-        replaceRetained(_childNode, Node::create());
-        parent->addChild(_childNode);
+        _childNode = Node::create();
+        parent->addChild(_childNode.get());
     }
     if (!PUBillboardChain::chainsFit("PURibbonTrailRender", "trails", _quota, _maxChainElements))
         return;
@@ -97,7 +97,7 @@ void PURibbonTrailRender::prepare()
     _trail->setMaxChainElements(_maxChainElements);
     _trail->setTrailLength((_setLength ? _trailLength : system->getDefaultHeight()) * _rendererScale.y);
     _trail->setUseVertexColours(_useVertexColours);
-    _trail->setParentNode(_childNode);
+    _trail->setParentNode(_childNode.get());
     _trail->setDepthTest(_depthTest);
     _trail->setDepthWrite(_depthWrite);
 }
@@ -150,7 +150,7 @@ void PURibbonTrailRender::destroyAll()
         _childNode->removeAllChildren();
         _childNode->removeFromParent();
     }
-    releaseAndClear(_childNode);
+    _childNode.reset();
 }
 
 void PURibbonTrailRender::unprepare()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/scene3d/particles/renders/PURender.h"
 #include "engine/scene3d/particles/renders/PURibbonTrail.h"
 #include "engine/scene3d/particles/system/PUListener.h"
@@ -70,7 +71,7 @@ public:
     void setColourChange(const Vec4& change) { _colourChange = change; }
 
     PURibbonTrail* getTrail() const { return _trail; }
-    Node* getChildNode() const { return _childNode; }
+    Node* getChildNode() const { return _childNode.get(); }
     const std::vector<PURibbonTrailVisualData*>& getVisualData() const { return _allVisualData; }
 
 protected:
@@ -96,7 +97,7 @@ protected:
     bool _setWidth = false;
     Vec4 _initialColour;
     Vec4 _colourChange;
-    Node* _childNode = nullptr; // retained
+    Retained<Node> _childNode; // retained
     std::string _texFile;
 };
 

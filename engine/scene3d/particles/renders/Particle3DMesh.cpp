@@ -44,10 +44,12 @@ bool visitingCameraWorld(Mat4* cameraWorld)
     return true;
 }
 
+Particle3DMesh::Particle3DMesh() = default;
+
 Particle3DMesh::~Particle3DMesh()
 {
     releaseBuffers();
-    releaseAndClear(_programState);
+    _programState.reset();
     delete _meshCommand;
 }
 
@@ -62,7 +64,7 @@ void Particle3DMesh::init(const std::string& textureFile, RenderState::StateBloc
         if (_texture)
             program = GLProgramCache::getInstance()->getGLProgram("Shader3DParticleTexture");
     }
-    replaceRetained(_programState, program ? GLProgramState::create(program) : nullptr);
+    _programState = program ? GLProgramState::create(program) : nullptr;
     if (_programState) {
         const int32_t stride = static_cast<int32_t>(sizeof(Particle3DVertex));
         _programState->setVertexAttribBufferOffset("a_position", 3, GL_FLOAT, GL_FALSE, stride,
@@ -98,13 +100,13 @@ bool Particle3DMesh::ensureBuffers(size_t vertexCount, size_t indexCount, const 
 {
     constexpr size_t kIntMax = static_cast<size_t>(std::numeric_limits<int>::max());
     if (!_vertexBuffer && vertexCount <= kIntMax) {
-        replaceRetained(_vertexBuffer, VertexBuffer::create(static_cast<int>(sizeof(Particle3DVertex)),
-                                                            static_cast<int>(vertexCount), kDynamicDraw));
+        _vertexBuffer = VertexBuffer::create(static_cast<int>(sizeof(Particle3DVertex)),
+                                                            static_cast<int>(vertexCount), kDynamicDraw);
     }
     if (!_indexBuffer && indexCount <= kIntMax) {
         const auto type = vertexCount > kMaxNarrowVertices ? IndexBuffer::IndexType::INDEX_TYPE_UINT_32
                                                            : IndexBuffer::IndexType::INDEX_TYPE_SHORT_16;
-        replaceRetained(_indexBuffer, IndexBuffer::create(type, static_cast<int>(indexCount), kDynamicDraw));
+        _indexBuffer = IndexBuffer::create(type, static_cast<int>(indexCount), kDynamicDraw);
     }
     if (hasBuffers())
         return true;
@@ -117,8 +119,8 @@ bool Particle3DMesh::ensureBuffers(size_t vertexCount, size_t indexCount, const 
 
 void Particle3DMesh::releaseBuffers()
 {
-    releaseAndClear(_vertexBuffer);
-    releaseAndClear(_indexBuffer);
+    _vertexBuffer.reset();
+    _indexBuffer.reset();
 }
 
 size_t Particle3DMesh::vertexCapacity() const
@@ -158,7 +160,7 @@ size_t Particle3DMesh::submit(Renderer* renderer, const std::vector<Particle3DVe
     }
     if (stateBlock)
         stateBlock->setBlendFunc(blend);
-    _meshCommand->init(globalOrder, _texture ? _texture->getName() : 0, _programState, stateBlock,
+    _meshCommand->init(globalOrder, _texture ? _texture->getName() : 0, _programState.get(), stateBlock,
                        _vertexBuffer->getVBO(), _indexBuffer->getVBO(), GL_TRIANGLES,
                        wideIndices() ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, static_cast<ssize_t>(indexCount),
                        transform, flags);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/WeakRef.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/Vec2.h"
@@ -45,7 +46,8 @@ bool visitingCameraWorld(Mat4* cameraWorld);
 // vertex and index buffer and the one mesh command that draws them.
 class Particle3DMesh {
 public:
-    Particle3DMesh() = default;
+    // Out of line: what it holds is complete only there.
+    Particle3DMesh();
     ~Particle3DMesh();
     Particle3DMesh(const Particle3DMesh&) = delete;
     Particle3DMesh& operator=(const Particle3DMesh&) = delete;
@@ -58,8 +60,8 @@ public:
     // Makes whichever buffer is missing; indices are 32-bit past 65,536
     // vertices. False, logged once, when one cannot be made.
     bool ensureBuffers(size_t vertexCount, size_t indexCount, const char* owner);
-    bool hasBuffers() const { return _vertexBuffer && _indexBuffer; }
-    bool hasAnyBuffer() const { return _vertexBuffer || _indexBuffer; }
+    bool hasBuffers() const { return _vertexBuffer && _indexBuffer.get(); }
+    bool hasAnyBuffer() const { return _vertexBuffer || _indexBuffer.get(); }
     void releaseBuffers();
     size_t vertexCapacity() const;
     size_t indexCapacity() const;
@@ -75,18 +77,18 @@ public:
     // Null once the texture cache has let go of it.
     Texture2D* getTexture() const;
     void setTexture(Texture2D* texture);
-    GLProgramState* getProgramState() const { return _programState; }
+    GLProgramState* getProgramState() const { return _programState.get(); }
     MeshCommand* getMeshCommand() const { return _meshCommand; }
-    VertexBuffer* getVertexBuffer() const { return _vertexBuffer; }
-    IndexBuffer* getIndexBuffer() const { return _indexBuffer; }
+    VertexBuffer* getVertexBuffer() const { return _vertexBuffer.get(); }
+    IndexBuffer* getIndexBuffer() const { return _indexBuffer.get(); }
 
 private:
     // Weak: the texture cache owns it.
     WeakRef<Texture2D> _texture;
-    GLProgramState* _programState = nullptr;
+    Retained<GLProgramState> _programState;
     MeshCommand* _meshCommand = nullptr;
-    VertexBuffer* _vertexBuffer = nullptr;
-    IndexBuffer* _indexBuffer = nullptr;
+    Retained<VertexBuffer> _vertexBuffer;
+    Retained<IndexBuffer> _indexBuffer;
     std::vector<uint16_t> _narrow;
     bool _failureLogged = false;
 };

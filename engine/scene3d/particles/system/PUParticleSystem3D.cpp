@@ -512,7 +512,7 @@ void PUParticleSystem3D::removeAllListener()
 
 PURender* PUParticleSystem3D::getPURender() const
 {
-    return dynamic_cast<PURender*>(_render);
+    return dynamic_cast<PURender*>(_render.get());
 }
 
 // Derived transforms and local space

@@ -29,10 +29,10 @@ ParticleSystem3D::ParticleSystem3D() = default;
 ParticleSystem3D::~ParticleSystem3D()
 {
     removeAllAffector();
-    releaseAndClear(_emitter);
+    _emitter.reset();
     if (_render)
         _render->setParticleSystem(nullptr);
-    releaseAndClear(_render);
+    _render.reset();
 }
 
 void ParticleSystem3D::startParticleSystem()
@@ -69,24 +69,24 @@ void ParticleSystem3D::resumeParticleSystem()
 
 void ParticleSystem3D::setEmitter(Particle3DEmitter* emitter)
 {
-    if (_emitter == emitter)
+    if (_emitter.get() == emitter)
         return;
-    replaceRetained(_emitter, emitter);
+    _emitter = emitter;
     if (_emitter)
         _emitter->setParticleSystem(this);
 }
 
 void ParticleSystem3D::setRender(Particle3DRender* render)
 {
-    if (_render == render)
+    if (_render.get() == render)
         return;
     if (_render) {
         // A replaced render lets go of what it prepared on this system.
-        if (auto* puRender = dynamic_cast<PURender*>(_render))
+        if (auto* puRender = dynamic_cast<PURender*>(_render.get()))
             puRender->unprepare();
         _render->setParticleSystem(nullptr);
     }
-    replaceRetained(_render, render);
+    _render = render;
     if (_render)
         _render->setParticleSystem(this);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/Vector.h"
 #include "engine/scene2d/nodes/Node.h"
 #include "engine/scene2d/nodes/Protocols.h"
@@ -35,9 +36,9 @@ public:
 
     // None releases the current one.
     void setEmitter(Particle3DEmitter* emitter);
-    Particle3DEmitter* getEmitter() const { return _emitter; }
+    Particle3DEmitter* getEmitter() const { return _emitter.get(); }
     void setRender(Particle3DRender* render);
-    Particle3DRender* getRender() const { return _render; }
+    Particle3DRender* getRender() const { return _render.get(); }
 
     virtual void addAffector(Particle3DAffector* affector);
     // An index outside the list does nothing.
@@ -58,9 +59,9 @@ public:
 
 protected:
     State _state = State::STOP;
-    Particle3DEmitter* _emitter = nullptr;
+    Retained<Particle3DEmitter> _emitter;
     Vector<Particle3DAffector*> _affectors;
-    Particle3DRender* _render = nullptr;
+    Retained<Particle3DRender> _render;
     ParticlePool _particlePool;
     unsigned int _particleQuota = 0;
     BlendFunc _blend{770, 771};

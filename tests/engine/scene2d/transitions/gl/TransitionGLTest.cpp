@@ -73,14 +73,14 @@ const std::vector<Named>& everyTransition()
 
 // The grid proxies of the grid transitions, read through their classes.
 struct TileProxy : TransitionTurnOffTiles {
-    static NodeGrid* of(TransitionTurnOffTiles* t) { return t->*(&TileProxy::_gridProxy); }
+    static NodeGrid* of(TransitionTurnOffTiles* t) { return (t->*(&TileProxy::_gridProxy)).get(); }
 };
 struct FadeTilesProxy : TransitionFadeTR {
-    static NodeGrid* of(TransitionFadeTR* t) { return t->*(&FadeTilesProxy::_gridProxy); }
+    static NodeGrid* of(TransitionFadeTR* t) { return (t->*(&FadeTilesProxy::_gridProxy)).get(); }
 };
 struct PageProxies : TransitionPageTurn {
-    static NodeGrid* in(TransitionPageTurn* t) { return t->*(&PageProxies::_inSceneProxy); }
-    static NodeGrid* out(TransitionPageTurn* t) { return t->*(&PageProxies::_outSceneProxy); }
+    static NodeGrid* in(TransitionPageTurn* t) { return (t->*(&PageProxies::_inSceneProxy)).get(); }
+    static NodeGrid* out(TransitionPageTurn* t) { return (t->*(&PageProxies::_outSceneProxy)).get(); }
 };
 
 bool isIdentity(const Mat4& m)

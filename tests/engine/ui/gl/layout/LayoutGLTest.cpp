@@ -43,7 +43,7 @@ using veved2d::ui::Widget;
 class ProbeLayout : public Layout {
 public:
     static ProbeLayout* create() { return veved2d::initAutoreleased(new ProbeLayout()); }
-    veved2d::DrawNode* stencil() const { return _clippingStencil; }
+    veved2d::DrawNode* stencil() const { return _clippingStencil.get(); }
 };
 
 // A window with an 8-bit stencil buffer.
