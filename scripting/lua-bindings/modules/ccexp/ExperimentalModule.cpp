@@ -9,6 +9,7 @@
 #include "engine/scene2d/tilemap/TMXXMLParser.h"
 #include "scripting/lua-bindings/modules/cc/Classes.h"
 #include "scripting/lua-bindings/modules/cc/tilemap/TileMapProperty.h"
+#include "scripting/lua-engine/LuaCallHold.h"
 
 namespace veved2d {
 
@@ -92,7 +93,7 @@ int lua_register_all_experimental(lua_State* L)
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (lua_istable(L, -1)) {
         lua_pushstring(L, "new");
-        lua_pushcfunction(L, luaexperimental::noMapFromNew);
+        luahold_push_function(L, luaexperimental::noMapFromNew);
         lua_rawset(L, -3);
     }
     lua_pop(L, 1);

@@ -7,6 +7,7 @@
 #include "scripting/lua-bindings/modules/sp/SpineModule.h"
 
 #include "engine/editor-support/spine/SkeletonAnimation.h"
+#include "scripting/lua-bindings/binder/LuaManualSupport.h"
 #include "scripting/lua-bindings/modules/cc/Classes.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
 
@@ -71,7 +72,7 @@ int rendererSetSkin(lua_State* L)
 {
     LuaErrorRecord err;
     {
-        auto* self = static_cast<R*>(detail::castObject<R>(detail::readSelf<R>(L)));
+        auto* self = detail::readHeldSelf<R>(L);
         const int argc = lua_gettop(L) - 1;
         std::string name;
         if (!self) {
@@ -90,7 +91,7 @@ int rendererSetSkin(lua_State* L)
 // getBonePosition never raises: anything but one string gives no result.
 int animationGetBonePosition(lua_State* L)
 {
-    auto* self = static_cast<A*>(detail::castObject<A>(detail::readSelf<A>(L)));
+    auto* self = detail::readHeldSelf<A>(L);
     if (!self || lua_gettop(L) != 2)
         return 0;
     veved2d::Vec2 position;
@@ -115,7 +116,7 @@ int animationCreateWithAtlasData(lua_State* L)
             bool owns = false;
             if (argc == 2)
                 luaconv_to_boolean(L, 3, &owns, "");
-            void* data = lua_isnil(L, 2) ? nullptr : luaclass_to_object(L, 2, "sp.SkeletonData");
+            void* data = lua_isnil(L, 2) ? nullptr : luaManualObjectOf(L, 2, "sp.SkeletonData");
             if (argc == 1 && (data || lua_isnil(L, 2))) {
                 A* node = data ? A::createWithData(detail::castObject<spine::SkeletonData>(data)) : nullptr;
                 luaconv_push_object<A>(L, "sp.SkeletonAnimation", node);
@@ -124,7 +125,7 @@ int animationCreateWithAtlasData(lua_State* L)
             err.text = LuaErrorText::InvalidArguments;
         } else {
             err.count(LuaErrorText::CountOverloaded, "sp.SkeletonAnimation:createWithData", argc, 2);
-            return luaerr_raise(L, err);
+            return luaerr_raise_held(L, err);
         }
     }
     return detail::raiseRow(L, err);
