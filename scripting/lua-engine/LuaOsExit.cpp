@@ -2,6 +2,7 @@
 
 #include "engine/network/WebSocket.h"
 #include "scripting/lua-engine/LuaCallHold.h"
+#include "engine/base/process/ProcessEnd.h"
 
 #include <cstdlib>
 
@@ -12,7 +13,7 @@ namespace {
 int luaOsExit(lua_State* L)
 {
     const int status = luaL_optint(L, 1, EXIT_SUCCESS);
-    network::exitProcess(status);
+    ProcessEnd::exit(status);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
 #include "scripting/lua-engine/LuaCallHold.h"
+#include "scripting/lua-bindings/binder/LuaManualSupport.h"
 
 #include <exception>
 
@@ -122,6 +123,7 @@ void luaManualRunStep(lua_State* L, const LuaManualStep& step, void (*store)(lua
     if (lua_istable(L, -1)) {
         for (const luaL_Reg* f = step.functions; f && f->name; ++f)
             store(L, f);
+        luaManualNoteStored(step.luaClass, step.functions);
     }
     lua_pop(L, 1);
     if (step.extra)

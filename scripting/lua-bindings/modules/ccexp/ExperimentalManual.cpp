@@ -1,10 +1,10 @@
 #include "scripting/lua-bindings/modules/ccexp/ExperimentalManual.h"
-#include "scripting/lua-bindings/binder/LuaManualSupport.h"
 
 #include "engine/scene2d/tilemap/FastTMXLayer.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
+#include "scripting/lua-bindings/binder/LuaManualSupport.h"
 #include "scripting/lua-engine/LuaCallHold.h"
 
 #include <tolua++.h>
@@ -53,8 +53,10 @@ void extendLayer(lua_State* L)
 {
     lua_pushstring(L, "ccexp.TMXLayer");
     lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1))
+    if (lua_istable(L, -1)) {
         luahold_set_function(L, "getTileGIDAt", luaerr_guarded<layerGetTileGIDAt>);
+        luaManualNoteFile("ccexp.TMXLayer", __FILE__);
+    }
     lua_pop(L, 1);
 }
 

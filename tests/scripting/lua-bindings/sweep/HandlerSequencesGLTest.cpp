@@ -251,8 +251,9 @@ TEST_P(HandlerSequences, ARowWhoseCallRunsTheHandlerThatUndoesItsSender)
                 "%s\n",
                 kind.c_str(), parts[0].c_str(), parts[1].c_str(), parts[2].c_str(),
                 parts[3].empty() ? "" : "; no row can: ", parts[3].c_str(), parts[4].empty() ? "none" : parts[4].c_str());
-    if (parts[3].empty())
+    if (parts[3].empty()) {
         EXPECT_GT(std::atoi(parts[0].c_str()), 0) << "no row of kind " << kind << " ran its handler during its call";
+    }
     // Every row written by hand that the run calls runs the handler there,
     // or is excused by name (forms.writtenUnreached).
     EXPECT_EQ("", parts[5]) << "rows written by hand called but not reached, kind " << kind;

@@ -278,35 +278,35 @@ int lua_veved2er_EventListenerCustom_create(lua_State* L)
 
 } // namespace
 
-const luaL_Reg kLuaManualListenerKeyboardFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualListenerKeyboardFunctions) = {
     {"create", createEntry<EventListenerKeyboard, kKeyboardKind>},
     {"registerScriptHandler", registerEntry<EventListenerKeyboard, kKeyboardKind>},
     {"clone", cloneEntry<EventListenerKeyboard, kKeyboardKind>},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaManualListenerMouseFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualListenerMouseFunctions) = {
     {"create", createEntry<EventListenerMouse, kMouseKind>},
     {"registerScriptHandler", registerEntry<EventListenerMouse, kMouseKind>},
     {"clone", cloneEntry<EventListenerMouse, kMouseKind>},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaManualListenerTouchOneByOneFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualListenerTouchOneByOneFunctions) = {
     {"create", createEntry<EventListenerTouchOneByOne, kTouchOneByOneKind>},
     {"registerScriptHandler", registerEntry<EventListenerTouchOneByOne, kTouchOneByOneKind>},
     {"clone", cloneTouchOneByOne},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaManualListenerTouchAllAtOnceFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualListenerTouchAllAtOnceFunctions) = {
     {"create", createEntry<EventListenerTouchAllAtOnce, kTouchAllAtOnceKind>},
     {"registerScriptHandler", registerEntry<EventListenerTouchAllAtOnce, kTouchAllAtOnceKind>},
     {"clone", cloneEntry<EventListenerTouchAllAtOnce, kTouchAllAtOnceKind>},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaManualListenerAccelerationFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualListenerAccelerationFunctions) = {
     {"create", lua_veved2er_EventListenerAcceleration_create},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaManualListenerCustomFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualListenerCustomFunctions) = {
     {"create", lua_veved2er_EventListenerCustom_create},
     {nullptr, nullptr},
 };

@@ -151,7 +151,8 @@ int lua_veved2er_EventDispatcher_addCustomEventListener(lua_State* L)
 // The class table of a registered Lua class gets the function.
 void utilsStoreInClass(lua_State* L, const char* luaClass, const char* name, lua_CFunction fn)
 {
-    luaclass_extend(L, luaClass, name, fn);
+    if (luaclass_extend(L, luaClass, name, fn))
+        luaManualNoteFile(luaClass, __FILE__);
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "engine/physics/physics3d/Physics3DComponent.h"
 #include "engine/physics/physics3d/Physics3DShape.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
-#include "scripting/lua-bindings/binder/LuaManualSupport.h"
 #include "scripting/lua-bindings/modules/cc/scene3d/Classes.h"
 #include "scripting/lua-bindings/modules/cc/physics3d/Physics3DModule.h"
 #include "scripting/lua-bindings/modules/cc/physics3d/Classes.h"
@@ -13,6 +12,7 @@
 #include "scripting/lua-engine/LuaEngine.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 #include "scripting/lua-engine/ToluaFix.h"
+#include "scripting/lua-bindings/binder/LuaManualSupport.h"
 #include "scripting/lua-engine/LuaCallHold.h"
 
 #include <tolua++.h>
@@ -315,9 +315,11 @@ void extend(lua_State* L, const char* luaType, std::initializer_list<luaL_Reg> f
 {
     lua_pushstring(L, luaType);
     lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1))
+    if (lua_istable(L, -1)) {
         for (const luaL_Reg& r : functions)
             luahold_set_function(L, r.name, r.func);
+        luaManualNoteFile(luaType, __FILE__);
+    }
     lua_pop(L, 1);
 }
 

@@ -6,7 +6,6 @@
 #include "engine/scene3d/bundle/Bundle3D.h"
 #include "engine/scene3d/nodes/Sprite3D.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
-#include "scripting/lua-bindings/binder/LuaManualSupport.h"
 #include "scripting/lua-bindings/modules/cc/scene3d/Scene3DModule.h"
 #include "scripting/lua-bindings/modules/cc/scene3d/Classes.h"
 #include "scripting/lua-bindings/modules/cc/CcManual.h"
@@ -15,6 +14,7 @@
 #include "scripting/lua-engine/LuaEngine.h"
 #include "scripting/lua-engine/LuaPlainObjects.h"
 #include "scripting/lua-engine/ToluaFix.h"
+#include "scripting/lua-bindings/binder/LuaManualSupport.h"
 #include "scripting/lua-engine/LuaCallHold.h"
 
 #include <tolua++.h>
@@ -635,9 +635,11 @@ void extend(lua_State* L, const char* luaType, std::initializer_list<luaL_Reg> f
 {
     lua_pushstring(L, luaType);
     lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1))
+    if (lua_istable(L, -1)) {
         for (const luaL_Reg& r : functions)
             luahold_set_function(L, r.name, r.func);
+        luaManualNoteFile(luaType, __FILE__);
+    }
     lua_pop(L, 1);
 }
 
