@@ -8,6 +8,7 @@
 #include "engine/base/Log.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/ToluaFix.h"
+#include "scripting/lua-engine/LuaCallHold.h"
 
 #include <cstring>
 #include <typeinfo>
@@ -105,7 +106,10 @@ CClientSocket* clientSocketAt(lua_State* L, int index)
     tolua_Error err;
     if (lua_isnil(L, index) || !tolua_isusertype(L, index, kClientSocketLuaType, 0, &err))
         return nullptr;
-    return static_cast<CClientSocket*>(static_cast<Ref*>(tolua_tousertype(L, index, nullptr)));
+    auto* object = static_cast<CClientSocket*>(static_cast<Ref*>(tolua_tousertype(L, index, nullptr)));
+    // held by the running call
+    luahold_add(object);
+    return object;
 }
 
 int clientSocketToInt(lua_State* L, int index)

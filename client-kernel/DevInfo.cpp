@@ -6,6 +6,7 @@
 #include "engine/platform/win32/Clipboard.h"
 #include "engine/platform/win32/NetworkAdapters.h"
 #include "engine/platform/win32/UserLocale.h"
+#include "scripting/lua-engine/LuaCallHold.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -184,7 +185,7 @@ int luaopen_devinfo(lua_State* L)
         {nullptr, nullptr},
     };
     lua_newtable(L);
-    luaL_register(L, nullptr, functions);
+    luahold_register(L, nullptr, functions);
     return 1;
 }
 

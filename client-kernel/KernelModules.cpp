@@ -4,6 +4,7 @@
 #include "client-kernel/Md5Module.h"
 #include "client-kernel/OoModule.h"
 #include "client-kernel/Protocal.h"
+#include "scripting/lua-engine/LuaCallHold.h"
 
 namespace veved2d {
 
@@ -26,7 +27,7 @@ int lua_register_kernel_modules(lua_State* L)
         return 0;
     }
     for (const luaL_Reg& module : modules) {
-        lua_pushcfunction(L, module.func);
+        luahold_push_function(L, module.func);
         lua_setfield(L, -2, module.name);
     }
     lua_pop(L, 2);

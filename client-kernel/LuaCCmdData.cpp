@@ -7,6 +7,7 @@
 #include "engine/base/Log.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/ToluaFix.h"
+#include "scripting/lua-engine/LuaCallHold.h"
 
 #include <cstring>
 #include <typeinfo>
@@ -278,7 +279,10 @@ CCmd_Data* luaCCmdDataAt(lua_State* L, int index)
     tolua_Error err;
     if (lua_isnil(L, index) || !tolua_isusertype(L, index, kCmdLuaType, 0, &err))
         return nullptr;
-    return static_cast<CCmd_Data*>(static_cast<Ref*>(tolua_tousertype(L, index, nullptr)));
+    auto* object = static_cast<CCmd_Data*>(static_cast<Ref*>(tolua_tousertype(L, index, nullptr)));
+    // held by the running call
+    luahold_add(object);
+    return object;
 }
 
 int lua_register_CCmd_Data(lua_State* L)

@@ -3,6 +3,7 @@
 
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/ToluaFix.h"
+#include "scripting/lua-engine/LuaCallHold.h"
 
 #include <cstring>
 #include <new>
@@ -175,7 +176,10 @@ Integer64* luaInteger64At(lua_State* L, int index)
     tolua_Error err;
     if (lua_isnil(L, index) || !tolua_isusertype(L, index, kInteger64LuaType, 0, &err))
         return nullptr;
-    return static_cast<Integer64*>(static_cast<Ref*>(tolua_tousertype(L, index, nullptr)));
+    auto* object = static_cast<Integer64*>(static_cast<Ref*>(tolua_tousertype(L, index, nullptr)));
+    // held by the running call
+    luahold_add(object);
+    return object;
 }
 
 int64_t luaInteger64Operand(lua_State* L, int index)

@@ -2,6 +2,7 @@
 
 #include "engine/base/Data.h"
 #include "engine/base/Utils.h"
+#include "scripting/lua-engine/LuaCallHold.h"
 
 #include <cstring>
 
@@ -40,7 +41,7 @@ int md5ModuleSum(lua_State* L)
 int luaopen_md5(lua_State* L)
 {
     lua_newtable(L);
-    lua_pushcfunction(L, md5ModuleSum);
+    luahold_push_function(L, md5ModuleSum);
     lua_setfield(L, -2, "sum");
     return 1;
 }

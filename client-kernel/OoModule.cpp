@@ -3,6 +3,7 @@
 #include "engine/base/settings/SettingsFile.h"
 
 #include "VevedBuildSettings.h"
+#include "scripting/lua-engine/LuaCallHold.h"
 
 #include <cstdint>
 
@@ -97,7 +98,7 @@ int luaopen_oo(lua_State* L)
 {
     static const luaL_Reg kOoFunctions[] = {{"EncryptA", ooModuleEncrypt}, {"DecryptA", ooModuleDecrypt}, {nullptr, nullptr}};
     lua_newtable(L);
-    luaL_register(L, nullptr, kOoFunctions);
+    luahold_register(L, nullptr, kOoFunctions);
     return 1;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/base/CheckedNumbers.h"
 #include "engine/base/Log.h"
 #include "scripting/lua-engine/ToluaFix.h"
+#include "scripting/lua-engine/LuaCallHold.h"
 
 #include <rapidjson/document.h>
 
@@ -692,10 +693,10 @@ int luaopen_protocal(lua_State* L)
     luaL_newmetatable(L, kProtocalMetatable);
     lua_pushvalue(L, -1);
     lua_setfield(L, -2, "__index");
-    luaL_register(L, nullptr, methods);
+    luahold_register(L, nullptr, methods);
     lua_pop(L, 1);
     lua_newtable(L);
-    luaL_register(L, nullptr, functions);
+    luahold_register(L, nullptr, functions);
     return 1;
 }
 

@@ -1,6 +1,7 @@
 #include "scripting/lua-engine/LuaClassRegistry.h"
 
 #include "scripting/lua-engine/LuaBasicConversions.h"
+#include "scripting/lua-engine/LuaCallHold.h"
 
 #include <tolua++.h>
 
@@ -215,7 +216,7 @@ void luaclass_begin(lua_State* L, const char* shortName)
 void luaclass_function(lua_State* L, const char* name, lua_CFunction fn)
 {
     lua_pushstring(L, name);
-    lua_pushcfunction(L, fn);
+    veved2d::luahold_push_function(L, fn);
     lua_rawset(L, -3);
     luaclass_forget_lookups(L);
 }

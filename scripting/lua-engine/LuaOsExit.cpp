@@ -1,5 +1,7 @@
 #include "scripting/lua-engine/LuaOsExit.h"
 
+#include "engine/network/WebSocket.h"
+#include "scripting/lua-engine/LuaCallHold.h"
 #include "engine/base/process/ProcessEnd.h"
 
 #include <cstdlib>
@@ -20,7 +22,7 @@ int lua_register_os_exit(lua_State* L)
 {
     lua_getglobal(L, "os");
     if (lua_istable(L, -1)) {
-        lua_pushcfunction(L, luaOsExit);
+        luahold_push_function(L, luaOsExit);
         lua_setfield(L, -2, "exit");
     }
     lua_pop(L, 1);

@@ -15,6 +15,7 @@
 #include "scripting/lua-engine/LuaRegistrars.h"
 #include "scripting/lua-engine/ScriptScramble.h"
 #include "scripting/lua-engine/ToluaFix.h"
+#include "scripting/lua-engine/LuaCallHold.h"
 
 #include <algorithm>
 #include <climits>
@@ -152,6 +153,8 @@ LuaStack::~LuaStack()
 {
     setPendingAssert(false);
     clearScriptKeyAndSign();
+    // The state closes outside any call from it: holds still open were left by errors.
+    luahold_drop_frames_below(__builtin_frame_address(0));
     if (_state)
         lua_close(_state);
 }
@@ -173,7 +176,7 @@ bool LuaStack::init()
     lua_rawget(_state, LUA_REGISTRYINDEX);
     _functionTableRef = luaL_ref(_state, LUA_REGISTRYINDEX);
 
-    luaL_register(_state, "_G", kGlobalFunctions);
+    luahold_register(_state, "_G", kGlobalFunctions);
     lua_pop(_state, 1);
 
     luaconv_typeid_to_lua_type.clear();
@@ -218,7 +221,7 @@ void LuaStack::insertPackageLoader(lua_CFunction loader)
         lua_pop(_state, 2);
         return;
     }
-    lua_pushcfunction(_state, loader);
+    luahold_push_function(_state, loader);
     for (int i = static_cast<int>(lua_objlen(_state, -2)) + 1; i > 2; --i) {
         lua_rawgeti(_state, -2, i - 1);
         lua_rawseti(_state, -3, i);
@@ -489,6 +492,9 @@ int LuaStack::protectedCall(int numArgs, int numResults, int handlerIndex)
     ++_callFromLuaDepth;
     const int error = lua_pcall(_state, numArgs, numResults, handlerIndex);
     --_callFromLuaDepth;
+    // The holds of hand-written calls that the error jumped over end here.
+    if (error != 0)
+        luahold_drop_frames_below(__builtin_frame_address(0));
     // The script's traceback reports run-time errors; anything it does not
     // see is logged here (with the built-in traceback appended).
     if (error != 0 && (!scriptHandler || error != LUA_ERRRUN)) {

@@ -9,6 +9,7 @@
 #include "client-kernel/LuaKernelClasses.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/image/Image.h"
+#include "scripting/lua-engine/LuaCallHold.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "support/Finger.h"
 
@@ -121,6 +122,14 @@ struct HostApplication : veved2d::Application {
     void willEnterForeground() override {}
 };
 
+// sweep_is_written(f): true when f is a function written by hand (stored
+// behind the hand-written functions' call hold).
+inline int isWritten(lua_State* L)
+{
+    lua_pushboolean(L, veved2d::luahold_is_held(L, 1));
+    return 1;
+}
+
 // The sweep script's module table, as the global "sweep", with the host
 // functions beside it; scenePush pushes the sweep scene. "" or the error.
 inline std::string install(lua_State* L, std::function<void(int)>* draw, const std::function<void()>& scenePush)
@@ -162,6 +171,8 @@ inline std::string install(lua_State* L, std::function<void(int)>* draw, const s
     lua_setglobal(L, "sweep_note");
     lua_pushcfunction(L, &touch);
     lua_setglobal(L, "sweep_touch");
+    lua_pushcfunction(L, &isWritten);
+    lua_setglobal(L, "sweep_is_written");
     lua_pushlightuserdata(L, draw);
     lua_pushcclosure(L, &frames, 1);
     lua_setglobal(L, "sweep_frames");

@@ -1,5 +1,6 @@
 #include "scripting/lua-bindings/binder/Binder.h"
 
+#include "scripting/lua-engine/LuaCallHold.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "scripting/lua-engine/LuaStack.h"
@@ -215,7 +216,11 @@ void storeRows(lua_State* L, const ModuleTable& module, const ClassTable& cls)
         lua_pushnil(L);
         for (int k = 0; k < row.objectSlots; ++k)
             lua_pushnil(L);
-        lua_pushcclosure(L, row.entry, detail::kFirstObjectUpvalue - 1 + row.objectSlots);
+        // A row written by hand runs in the hold of the hand-written calls.
+        if (row.forms)
+            lua_pushcclosure(L, row.entry, detail::kFirstObjectUpvalue - 1 + row.objectSlots);
+        else
+            luahold_push_closure(L, row.entry, detail::kFirstObjectUpvalue - 1 + row.objectSlots);
         lua_rawset(L, -3);
     }
 }
@@ -342,6 +347,20 @@ void raisePendingAssert(lua_State* L)
 int heldByCalls(const Ref* object)
 {
     return static_cast<int>(object->getCallHolds());
+}
+
+bool isDeclaredRow(lua_State* L, int index)
+{
+    const lua_CFunction fn = lua_tocfunction(L, index);
+    if (!fn || !lua_getupvalue(L, index, 1))
+        return false;
+    bool declared = false;
+    if (lua_type(L, -1) == LUA_TUSERDATA && lua_objlen(L, -1) == sizeof(Binding)) {
+        const auto* b = static_cast<const Binding*>(lua_touserdata(L, -1));
+        declared = b->row && b->row->forms && b->row->entry == fn;
+    }
+    lua_pop(L, 1);
+    return declared;
 }
 
 void pushNewUserdata(lua_State* L, void* object, const char* luaType)

@@ -44,6 +44,7 @@
 #include "scripting/lua-bindings/binder/BinderHandler.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
+#include "scripting/lua-engine/LuaCallHold.h"
 #include "scripting/lua-engine/LuaPlainObjects.h"
 #include "scripting/lua-engine/LuaStack.h"
 #include "scripting/lua-engine/ToluaFix.h"
@@ -191,6 +192,9 @@ private:
 // How many references the calls from Lua running now hold on the object
 // (the part of its count that no script made).
 int heldByCalls(const Ref* object);
+// True when the function at the index is a declared row's entry (which
+// holds its receiver and object arguments itself).
+bool isDeclaredRow(lua_State* L, int index);
 
 namespace detail {
 // Derived metatables a binding remembers per receiver or object argument
@@ -260,6 +264,16 @@ T* castObject(void* p)
         return static_cast<T*>(static_cast<Ref*>(p));
     else
         return static_cast<T*>(p);
+}
+// readSelf for an entry written by hand: the receiver, held by the running call.
+template <class T>
+inline T* readHeldSelf(lua_State* L)
+{
+    void* p = readSelf<T>(L);
+    T* self = p ? castObject<T>(p) : nullptr;
+    if constexpr (std::is_base_of_v<Ref, T>)
+        luahold_add(self);
+    return self;
 }
 } // namespace detail
 
@@ -416,8 +430,11 @@ struct Obj {
             return false;
         v = p ? detail::castObject<T>(p) : nullptr;
         if constexpr (heldRef) {
+            // an entry written by hand has no hold of its own: the running call's
             if (v && c.hold)
                 c.hold->add(v);
+            else if (v)
+                luahold_add(v);
         }
         return true;
     }

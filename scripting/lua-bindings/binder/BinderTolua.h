@@ -21,7 +21,9 @@
 //       ...
 //   }
 
+#include "engine/base/Ref.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
+#include "scripting/lua-engine/LuaCallHold.h"
 
 #include <lua.hpp>
 #include <tolua++.h>
@@ -29,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <type_traits>
 
 namespace veved2d {
 namespace tolua {
@@ -79,12 +82,16 @@ inline bool matches(lua_State* L, std::initializer_list<Arg> args, tolua_Error* 
 void checkOrRaise(lua_State* L, const char* function, std::initializer_list<Arg> args);
 
 // The object in slot 1 (tolua++'s conversion), or null with the
-// invalid-self record.
+// invalid-self record. The typed form holds a reference-counted receiver
+// for the running call.
 void* self(lua_State* L, LuaErrorRecord& err, const char* function);
 template <class T>
 T* self(lua_State* L, LuaErrorRecord& err, const char* function)
 {
-    return static_cast<T*>(self(L, err, function));
+    T* object = static_cast<T*>(self(L, err, function));
+    if constexpr (std::is_base_of_v<Ref, T>)
+        luahold_add(object);
+    return object;
 }
 
 // The number truncated toward zero; 0 when out of the 64-bit range or NaN.

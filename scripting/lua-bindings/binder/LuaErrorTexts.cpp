@@ -1,5 +1,6 @@
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
 
+#include "scripting/lua-engine/LuaCallHold.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "scripting/lua-engine/LuaStack.h"
 
@@ -106,25 +107,31 @@ int luaerr_raise(lua_State* L, const LuaErrorRecord& err)
     return lua_error(L);
 }
 
+int luaerr_raise_held(lua_State* L, const LuaErrorRecord& err)
+{
+    luahold_release_for_raise();
+    return luaerr_raise(L, err);
+}
+
 int luaerr_invalid_arguments(lua_State* L, const char* cName)
 {
     LuaErrorRecord err;
     err.set(LuaErrorText::InvalidArguments, cName);
-    return luaerr_raise(L, err);
+    return luaerr_raise_held(L, err);
 }
 
 int luaerr_invalid_self(lua_State* L, const char* functionName)
 {
     LuaErrorRecord err;
     err.set(LuaErrorText::InvalidSelf, functionName);
-    return luaerr_raise(L, err);
+    return luaerr_raise_held(L, err);
 }
 
 int luaerr_count(lua_State* L, LuaErrorText text, const char* context, int argc, int expected)
 {
     LuaErrorRecord err;
     err.count(text, context, argc, expected);
-    return luaerr_raise(L, err);
+    return luaerr_raise_held(L, err);
 }
 
 int luaerr_argument(lua_State* L, const char* functionName, tolua_Error* argument)
@@ -133,14 +140,14 @@ int luaerr_argument(lua_State* L, const char* functionName, tolua_Error* argumen
     err.set(LuaErrorText::ArgumentError, functionName);
     if (argument)
         err.argument = *argument;
-    return luaerr_raise(L, err);
+    return luaerr_raise_held(L, err);
 }
 
 int luaerr_fixed(lua_State* L, const char* text)
 {
     LuaErrorRecord err;
     err.set(LuaErrorText::Fixed, text);
-    return luaerr_raise(L, err);
+    return luaerr_raise_held(L, err);
 }
 
 int luaerr_count_format(lua_State* L, const char* format, const char* context, int argc, int expected)
@@ -148,7 +155,7 @@ int luaerr_count_format(lua_State* L, const char* format, const char* context, i
     LuaErrorRecord err;
     err.count(LuaErrorText::CountFormat, context, argc, expected);
     err.format = format;
-    return luaerr_raise(L, err);
+    return luaerr_raise_held(L, err);
 }
 
 int luaerr_name_format(lua_State* L, const char* format, const char* name)
@@ -156,7 +163,7 @@ int luaerr_name_format(lua_State* L, const char* format, const char* name)
     LuaErrorRecord err;
     err.set(LuaErrorText::NameFormat, name);
     err.format = format;
-    return luaerr_raise(L, err);
+    return luaerr_raise_held(L, err);
 }
 
 void luaerr_raise_pending_assert(lua_State* L)

@@ -210,6 +210,9 @@ inline constexpr const char kWebSocketSecondParameter[] =
 
 // Formats the record into a plain buffer and raises it. Never returns.
 int luaerr_raise(lua_State* L, const LuaErrorRecord& err);
+// The same for a function written by hand: what its call holds is released
+// first (the shorthands below and luaerr_guarded raise this way).
+int luaerr_raise_held(lua_State* L, const LuaErrorRecord& err);
 
 // Shorthands for hand-written bindings; call them with no C++ object that
 // has a destructor alive in the calling frame.
@@ -240,7 +243,7 @@ int luaerr_guarded(lua_State* L)
     LuaErrorRecord err;
     const int results = luaerr_guard_call(L, Body, err);
     if (err)
-        return luaerr_raise(L, err);
+        return luaerr_raise_held(L, err);
     luaerr_raise_pending_assert(L);
     return results;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/scene2d/actions/SplineActions.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
+#include "scripting/lua-engine/LuaCallHold.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/LuaEngine.h"
 
@@ -12,9 +13,23 @@
 
 namespace veved2d {
 
+Ref* luaManualObjectOf(lua_State* L, int slot, const char* luaClass)
+{
+    Ref* object = static_cast<Ref*>(luaclass_to_object(L, slot, luaClass));
+    luahold_add(object);
+    return object;
+}
+
 Ref* luaManualReceiver(lua_State* L, const char* luaClass)
 {
-    return static_cast<Ref*>(luaclass_to_object(L, 1, luaClass));
+    return luaManualObjectOf(L, 1, luaClass);
+}
+
+Ref* luaManualObject(lua_State* L, int slot)
+{
+    Ref* object = static_cast<Ref*>(tolua_tousertype(L, slot, nullptr));
+    luahold_add(object);
+    return object;
 }
 
 int luaManualToInt(lua_State* L, int index)

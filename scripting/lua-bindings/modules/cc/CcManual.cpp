@@ -1,6 +1,7 @@
 #include "scripting/lua-bindings/modules/cc/CcManual.h"
 
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
+#include "scripting/lua-engine/LuaCallHold.h"
 #include "scripting/lua-bindings/binder/LuaManualSupport.h"
 
 #include <exception>
@@ -84,7 +85,7 @@ int manualBoundary(lua_State* L)
         err.set(LuaErrorText::Fixed, luaerr_text::kUnknownException);
     }
     if (err)
-        return luaerr_raise(L, err);
+        return luaerr_raise_held(L, err);
     luaerr_raise_pending_assert(L);
     return results;
 }
@@ -109,7 +110,7 @@ void storeBehindBoundary(lua_State* L, const luaL_Reg* f)
         lua_pop(L, 2);
     lua_pushstring(L, f->name);
     lua_pushlightuserdata(L, const_cast<luaL_Reg*>(f));
-    lua_pushcclosure(L, manualBoundary, 1);
+    luahold_push_closure(L, manualBoundary, 1);
     lua_rawset(L, -3);
 }
 

@@ -7,6 +7,7 @@
 #include "scripting/lua-engine/LuaEngine.h"
 #include "scripting/lua-engine/ToluaFix.h"
 #include "scripting/lua-bindings/binder/LuaManualSupport.h"
+#include "scripting/lua-engine/LuaCallHold.h"
 
 #include <tolua++.h>
 
@@ -182,18 +183,17 @@ int lua_register_audioengine_module(lua_State* L)
     lua_pushstring(L, "ccexp.AudioProfile");
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (lua_istable(L, -1)) {
-        tolua_variable(L, "name", getName, setName);
-        tolua_variable(L, "maxInstances", getMaxInstances, setMaxInstances);
-        tolua_variable(L, "minDelay", getMinDelay, setMinDelay);
+        luahold_variable(L, "name", getName, setName);
+        luahold_variable(L, "maxInstances", getMaxInstances, setMaxInstances);
+        luahold_variable(L, "minDelay", getMinDelay, setMinDelay);
     }
     lua_pop(L, 1);
 
     lua_pushstring(L, "ccexp.AudioEngine");
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (lua_istable(L, -1)) {
-        tolua_function(L, "setFinishCallback", lua_veved2er_audioengine_AudioEngine_setFinishCallback);
+        luahold_set_function(L, "setFinishCallback", lua_veved2er_audioengine_AudioEngine_setFinishCallback);
         luaManualNoteFile("ccexp.AudioEngine", __FILE__);
-
     }
     lua_pop(L, 1);
 

@@ -5,6 +5,7 @@
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-bindings/binder/LuaManualSupport.h"
+#include "scripting/lua-engine/LuaCallHold.h"
 
 #include <tolua++.h>
 
@@ -23,7 +24,7 @@ int layerGetTileGIDAt(lua_State* L, LuaErrorRecord& err)
         err.count(LuaErrorText::CountMethod, "ccexp.TMXLayer:getTileGIDAt", argc, 1);
         return 0;
     }
-    auto* self = static_cast<experimental::TMXLayer*>(luaclass_to_object(L, 1, "ccexp.TMXLayer"));
+    auto* self = static_cast<experimental::TMXLayer*>(luaManualObjectOf(L, 1, "ccexp.TMXLayer"));
     if (!self) {
         err.set(LuaErrorText::InvalidSelf, "getTileGIDAt");
         return 0;
@@ -53,7 +54,7 @@ void extendLayer(lua_State* L)
     lua_pushstring(L, "ccexp.TMXLayer");
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (lua_istable(L, -1)) {
-        tolua_function(L, "getTileGIDAt", luaerr_guarded<layerGetTileGIDAt>);
+        luahold_set_function(L, "getTileGIDAt", luaerr_guarded<layerGetTileGIDAt>);
         luaManualNoteFile("ccexp.TMXLayer", __FILE__);
     }
     lua_pop(L, 1);

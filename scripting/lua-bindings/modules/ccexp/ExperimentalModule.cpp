@@ -3,6 +3,7 @@
 #include "scripting/lua-bindings/modules/ccexp/ExperimentalModule.h"
 
 #include "scripting/lua-bindings/modules/ccexp/ExperimentalRows.h"
+#include "scripting/lua-engine/LuaCallHold.h"
 
 namespace veved2d {
 
@@ -32,7 +33,7 @@ int lua_register_all_experimental(lua_State* L)
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (lua_istable(L, -1)) {
         lua_pushstring(L, "new");
-        lua_pushcfunction(L, luaexperimental::noMapFromNew);
+        luahold_push_function(L, luaexperimental::noMapFromNew);
         lua_rawset(L, -3);
         luaManualNoteFile("ccexp.TMXTiledMap", __FILE__);
     }

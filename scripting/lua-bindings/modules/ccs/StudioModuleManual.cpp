@@ -4,13 +4,14 @@
 #include "scripting/lua-bindings/modules/cc/builder/BuilderManual.h"
 #include "scripting/lua-bindings/modules/ccs/StudioManual.h"
 #include "scripting/lua-bindings/modules/cc/extensions/ExtensionManual.h"
+#include "scripting/lua-engine/LuaCallHold.h"
 
 namespace veved2d {
 
 void luaManualRawSetFunction(lua_State* L, const luaL_Reg* f)
 {
     lua_pushstring(L, f->name);
-    lua_pushcfunction(L, f->func);
+    luahold_push_function(L, f->func);
     lua_rawset(L, -3);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/ui/widget/Widget.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
+#include "scripting/lua-engine/LuaCallHold.h"
 
 namespace veved2d {
 
@@ -37,7 +38,7 @@ namespace {
 void storeUiFunction(lua_State* L, const luaL_Reg* f)
 {
     lua_pushstring(L, f->name);
-    lua_pushcfunction(L, f->func);
+    luahold_push_function(L, f->func);
     lua_rawset(L, -3);
 }
 

@@ -9,6 +9,7 @@
 #include "scripting/lua-bindings/binder/LuaManualSupport.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
+#include "scripting/lua-engine/LuaCallHold.h"
 
 #include <cstring>
 #include <type_traits>
@@ -67,11 +68,11 @@ void pushArray(lua_State* L, __Array* a)
 
 Ref* refAt(lua_State* L, int slot)
 {
-    return static_cast<Ref*>(tolua_tousertype(L, slot, nullptr));
+    return luaManualObject(L, slot);
 }
 __Array* arrayAt(lua_State* L, int slot)
 {
-    return static_cast<__Array*>(static_cast<Ref*>(tolua_tousertype(L, slot, nullptr)));
+    return static_cast<__Array*>(luaManualObject(L, slot));
 }
 
 bool inside(__Array* a, int index, const char* function)
@@ -536,7 +537,7 @@ void registerDeprecatedClass(lua_State* L, const char* name, const char* base, c
         lua_rawget(L, -2);
         if (lua_istable(L, -1)) {
             lua_pushstring(L, ".call");
-            lua_pushcfunction(L, fns[i].func);
+            luahold_push_function(L, fns[i].func);
             lua_rawset(L, -3);
         }
         lua_pop(L, 1);
@@ -666,15 +667,15 @@ void checkToluaFunctions(lua_State* L)
         lua_getfield(L, -1, c.name);
         lua_CFunction current = lua_tocfunction(L, -1);
         // Kept when it is no C function or the checked one already.
-        if (!current || current == checkedToluaFunction) {
+        if (!current || luahold_target(L, -1) == checkedToluaFunction) {
             lua_pop(L, 1);
         } else {
             lua_pushlightuserdata(L, const_cast<ToluaChecked*>(&c));
-            lua_pushcclosure(L, checkedToluaFunction, 2);
+            luahold_push_closure(L, checkedToluaFunction, 2);
             lua_setfield(L, -2, c.name);
         }
     }
-    lua_pushcfunction(L, refusedTakeOwnership);
+    luahold_push_function(L, refusedTakeOwnership);
     lua_setfield(L, -2, "takeownership");
 }
 
@@ -702,7 +703,7 @@ int lua_register_deprecated(lua_State* L)
                            {"kmGLPopMatrix", entry<kmPop>},
                            {"kmGLLoadMatrix", entry<kmLoad>}};
     for (const luaL_Reg& r : km) {
-        lua_pushcfunction(L, r.func);
+        luahold_push_function(L, r.func);
         lua_setglobal(L, r.name);
     }
     return 0;
@@ -722,10 +723,10 @@ int lua_register_deprecated_extensions(lua_State* L)
         lua_rawget(L, -3);
         lua_CFunction current = lua_tocfunction(L, -1);
         // Kept when it is no C function or the replacement already.
-        if (!current || current == lua_deprecated_cast) {
+        if (!current || luahold_target(L, -1) == lua_deprecated_cast) {
             lua_pop(L, 2);
         } else {
-            lua_pushcclosure(L, lua_deprecated_cast, 1);
+            luahold_push_closure(L, lua_deprecated_cast, 1);
             lua_rawset(L, -3);
         }
         checkToluaFunctions(L);

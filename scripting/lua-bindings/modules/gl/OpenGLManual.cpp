@@ -1,4 +1,5 @@
 #include "scripting/lua-bindings/modules/gl/OpenGLManual.h"
+#include "scripting/lua-bindings/binder/LuaManualSupport.h"
 
 #include "engine/renderer/shaders/GLProgram.h"
 #include "scripting/lua-bindings/binder/BinderTolua.h"
@@ -6,6 +7,7 @@
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 #include "scripting/lua-engine/ToluaFix.h"
+#include "scripting/lua-engine/LuaCallHold.h"
 
 namespace veved2d {
 
@@ -38,7 +40,7 @@ int glNodeSetShaderProgram(lua_State* L, LuaErrorRecord& err)
         return 0;
     GLNode* node = glNodeSelf(L, err, "setShaderProgram");
     if (node)
-        node->setGLProgram(static_cast<GLProgram*>(static_cast<Ref*>(tolua_tousertype(L, 2, nullptr))));
+        node->setGLProgram(static_cast<GLProgram*>(luaManualObject(L, 2)));
     return 0;
 }
 
@@ -69,7 +71,7 @@ int glNodeUnregisterDrawHandler(lua_State* L, LuaErrorRecord& err)
 // rather than deletes.
 int glNodeCollect(lua_State* L)
 {
-    if (auto* node = static_cast<Ref*>(tolua_tousertype(L, 1, nullptr)))
+    if (auto* node = luaManualObject(L, 1))
         node->release();
     return 0;
 }
@@ -91,7 +93,7 @@ int lua_register_opengl_modules(lua_State* L)
     tolua_module(L, "DrawPrimitives", 0);
     tolua_beginmodule(L, "DrawPrimitives");
     for (size_t i = 0; i < kLuaDrawPrimitivesFunctionCount; ++i)
-        tolua_function(L, kLuaDrawPrimitivesFunctions[i].name, kLuaDrawPrimitivesFunctions[i].func);
+        luahold_set_function(L, kLuaDrawPrimitivesFunctions[i].name, kLuaDrawPrimitivesFunctions[i].func);
     tolua_endmodule(L);
     luaclass_close(L);
 
@@ -100,7 +102,7 @@ int lua_register_opengl_modules(lua_State* L)
     for (size_t i = 0; i < kLuaGlFunctionCount; ++i) {
         lua_pushstring(L, kLuaGlFunctions[i].luaName);
         lua_pushlightuserdata(L, const_cast<char*>(kLuaGlFunctions[i].errorName));
-        lua_pushcclosure(L, kLuaGlFunctions[i].fn, 1);
+        luahold_push_closure(L, kLuaGlFunctions[i].fn, 1);
         lua_rawset(L, -3);
     }
     tolua_endmodule(L);
@@ -116,10 +118,10 @@ int lua_register_glnode_draw_handler_methods(lua_State* L)
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (lua_istable(L, -1)) {
         lua_pushstring(L, "registerScriptDrawHandler");
-        lua_pushcfunction(L, tolua::entry<glNodeRegisterDrawHandler>);
+        luahold_push_function(L, tolua::entry<glNodeRegisterDrawHandler>);
         lua_rawset(L, -3);
         lua_pushstring(L, "unregisterScriptDrawHandler");
-        lua_pushcfunction(L, tolua::entry<glNodeUnregisterDrawHandler>);
+        luahold_push_function(L, tolua::entry<glNodeUnregisterDrawHandler>);
         lua_rawset(L, -3);
     }
     lua_pop(L, 1);

@@ -1,5 +1,7 @@
 #include "scripting/lua-bindings/modules/sp/SpineRows.h"
 
+#include "scripting/lua-bindings/binder/LuaManualSupport.h"
+
 namespace veved2d {
 
 namespace luaspine {
@@ -7,7 +9,7 @@ namespace luaspine {
 // getBonePosition never raises: anything but one string gives no result.
 int animationGetBonePosition(lua_State* L)
 {
-    auto* self = static_cast<A*>(detail::castObject<A>(detail::readSelf<A>(L)));
+    auto* self = detail::readHeldSelf<A>(L);
     if (!self || lua_gettop(L) != 2)
         return 0;
     veved2d::Vec2 position;
@@ -32,7 +34,7 @@ int animationCreateWithAtlasData(lua_State* L)
             bool owns = false;
             if (argc == 2)
                 luaconv_to_boolean(L, 3, &owns, "");
-            void* data = lua_isnil(L, 2) ? nullptr : luaclass_to_object(L, 2, "sp.SkeletonData");
+            void* data = lua_isnil(L, 2) ? nullptr : luaManualObjectOf(L, 2, "sp.SkeletonData");
             if (argc == 1 && (data || lua_isnil(L, 2))) {
                 A* node = data ? A::createWithData(detail::castObject<spine::SkeletonData>(data)) : nullptr;
                 luaconv_push_object<A>(L, "sp.SkeletonAnimation", node);
@@ -41,7 +43,7 @@ int animationCreateWithAtlasData(lua_State* L)
             err.text = LuaErrorText::InvalidArguments;
         } else {
             err.count(LuaErrorText::CountOverloaded, "sp.SkeletonAnimation:createWithData", argc, 2);
-            return luaerr_raise(L, err);
+            return luaerr_raise_held(L, err);
         }
     }
     return detail::raiseRow(L, err);

@@ -12,7 +12,7 @@ int rendererSetSkin(lua_State* L)
 {
     LuaErrorRecord err;
     {
-        auto* self = static_cast<R*>(detail::castObject<R>(detail::readSelf<R>(L)));
+        auto* self = detail::readHeldSelf<R>(L);
         const int argc = lua_gettop(L) - 1;
         std::string name;
         if (!self) {

@@ -9,6 +9,7 @@
 #include "scripting/lua-engine/LuaEngine.h"
 #include "scripting/lua-engine/LuaSkeletonAnimation.h"
 #include "scripting/lua-engine/LuaValue.h"
+#include "scripting/lua-engine/LuaCallHold.h"
 
 #include <climits>
 #include <cmath>
@@ -161,7 +162,7 @@ int registerHandlerBody(lua_State* L, LuaErrorRecord& err)
         err.argument = e;
         return 0;
     }
-    auto* node = static_cast<SkeletonAnimation*>(static_cast<Ref*>(tolua_tousertype(L, 1, nullptr)));
+    auto* node = static_cast<SkeletonAnimation*>(luaManualObject(L, 1));
     if (!node)
         return 0;
     const int kind = luaManualToInt(L, 3);
@@ -183,7 +184,7 @@ int unregisterHandlerBody(lua_State* L, LuaErrorRecord& err)
         err.argument = e;
         return 0;
     }
-    auto* node = static_cast<SkeletonAnimation*>(static_cast<Ref*>(tolua_tousertype(L, 1, nullptr)));
+    auto* node = static_cast<SkeletonAnimation*>(luaManualObject(L, 1));
     if (!node)
         return 0;
     const int kind = luaManualToInt(L, 2);
@@ -242,7 +243,7 @@ void lua_extend_sp_SkeletonAnimation(lua_State* L)
     if (lua_istable(L, -1)) {
         for (const luaL_Reg& f : kFunctions) {
             lua_pushstring(L, f.name);
-            lua_pushcfunction(L, f.func);
+            luahold_push_function(L, f.func);
             lua_rawset(L, -3);
         }
         luaManualNoteFile(kAnimationClass, __FILE__);

@@ -1,5 +1,9 @@
 #include "BindTestClasses.h"
 
+#include "scripting/lua-bindings/binder/BinderTolua.h"
+#include "scripting/lua-bindings/binder/LuaErrorTexts.h"
+#include "scripting/lua-bindings/binder/LuaManualSupport.h"
+#include "scripting/lua-engine/LuaCallHold.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/ToluaFix.h"
 #include "support/LuaTestHost.h"
@@ -450,6 +454,153 @@ TEST_F(Binder, FailingCallsLeakNothing)
     EXPECT_EQ("ok", call("t:setNameAndPosition('n', setmetatable({}, {__index = function(_, k) return k == 'x' and 3 or 4 end}))"));
     EXPECT_EQ(3, thing->x);
     EXPECT_EQ(4, thing->y);
+}
+
+
+// ---- the hold of the functions written by hand ----
+// In each of the three styles (a function of a luaL_Reg table, a
+// binder::written row, a tolua-style body), the receiver and the object
+// arguments the readers return outlive a handler that lets go of them
+// during the call, and are released when the function returns or before
+// its error is raised.
+
+namespace {
+
+// receiver:fireByHand(with)
+int fireByHand(lua_State* L)
+{
+    Thing* self = veved2d::luaManualSelf<Thing>(L, "bt.Thing");
+    if (!self)
+        return veved2d::luaerr_invalid_self(L, "fireByHand");
+    Thing* with = veved2d::luaManualObjectAt<Thing>(L, 2);
+    self->fire(with, false);
+    return 0;
+}
+
+// receiver:callThrough(f): calls f unprotected, then uses the receiver
+int callThrough(lua_State* L)
+{
+    Thing* self = veved2d::luaManualSelf<Thing>(L, "bt.Thing");
+    if (!self)
+        return veved2d::luaerr_invalid_self(L, "callThrough");
+    lua_pushvalue(L, 2);
+    lua_call(L, 0, 0);
+    ++self->calls;
+    return 0;
+}
+
+// receiver:fireWritten(with, fail): the engine's exception raised after the body
+int fireWrittenBody(lua_State* L, veved2d::LuaErrorRecord& err)
+{
+    Thing* self = veved2d::luaManualSelf<Thing>(L, "bt.Thing");
+    if (!self) {
+        err.set(veved2d::LuaErrorText::InvalidSelf, "fireWritten");
+        return 0;
+    }
+    Thing* with = nullptr;
+    if (!veved2d::luaManualToObject<Thing>(L, 2, "bt.Thing", &with)) {
+        err.set(veved2d::LuaErrorText::InvalidArguments, "fireWritten");
+        return 0;
+    }
+    self->fire(with, lua_toboolean(L, 3) != 0);
+    return 0;
+}
+
+// receiver:fireTolua(with)
+int fireToluaBody(lua_State* L, veved2d::LuaErrorRecord& err)
+{
+    namespace tolua = veved2d::tolua;
+    if (!tolua::check(L, err, "fireTolua", {tolua::object("bt.Thing"), tolua::object("bt.Thing")}))
+        return 0;
+    Thing* self = tolua::self<Thing>(L, err, "fireTolua");
+    if (!self)
+        return 0;
+    self->fire(static_cast<Thing*>(veved2d::luaManualObject(L, 2)), false);
+    return 0;
+}
+
+const veved2d::binder::Row kWrittenRows[] = {
+    veved2d::binder::written("fireWritten", veved2d::luaerr_guarded<fireWrittenBody>),
+};
+const veved2d::binder::ClassTable kWrittenClass = veved2d::binder::classTable<Thing>("", kWrittenRows);
+
+} // namespace
+
+class CallHold : public Binder {
+protected:
+    void SetUp() override
+    {
+        Binder::SetUp();
+        luaclass_extend(L, "bt.Thing", "fireByHand", fireByHand);
+        luaclass_extend(L, "bt.Thing", "callThrough", callThrough);
+        luaclass_extend(L, "bt.Thing", "fireTolua", veved2d::tolua::entry<fireToluaBody>);
+        veved2d::binder::extendClass(L, kModule, kWrittenClass);
+    }
+    void push(const char* name, veved2d::Ref* object) { pushGlobal(name, object); }
+};
+
+TEST_F(CallHold, AHandWrittenCallKeepsItsObjectsThroughItsHandler)
+{
+    const struct {
+        const char* code;
+        const char* result;
+    } cases[] = {
+        {"v:fireByHand(v)", "ok"},
+        {"t:fireByHand(v)", "ok"},
+        {"v:fireByHand(nil)", "ok"},
+        {"bt.Thing.fireByHand({['.c_instance'] = v}, v)", "ok"},
+        {"v:fireWritten(v)", "ok"},
+        {"t:fireWritten(v)", "ok"},
+        {"v:fireWritten(v, true)", "fired and failed"},
+        {"v:fireTolua(v)", "ok"},
+        {"t:fireTolua(v)", "ok"},
+    };
+    ASSERT_EQ(0, run("function onFire() v:release() v = nil collectgarbage() collectgarbage() end"));
+    for (const auto& c : cases) {
+        push("v", new Thing());
+        const int destroyed = Thing::destroyed;
+        EXPECT_EQ(c.result, call(c.code)) << c.code;
+        // gone once the call has returned, or before its error was raised
+        EXPECT_EQ(destroyed + 1, Thing::destroyed) << c.code;
+        EXPECT_EQ(0, veved2d::luahold_held_count()) << c.code;
+    }
+    // the receiver's count as scripts and the engine read it is unchanged
+    ASSERT_EQ(0, run("function onFire() end"));
+    const unsigned int refs = thing->getReferenceCount();
+    for (const char* code : {"t:fireByHand(t)", "t:fireWritten(t)", "t:fireTolua(t)"}) {
+        EXPECT_EQ("ok", call(code)) << code;
+        EXPECT_EQ(refs, thing->getReferenceCount()) << code;
+        EXPECT_EQ(0u, thing->getCallHolds()) << code;
+    }
+}
+
+// A Lua error that leaves a hand-written call without its return (a
+// script's error inside it) ends its hold at the latest when the next
+// call enters at its depth.
+TEST_F(CallHold, AnErrorThatJumpsOverTheCallEndsItsHold)
+{
+    push("v", new Thing());
+    const int destroyed = Thing::destroyed;
+    EXPECT_NE(std::string::npos,
+              call("v:callThrough(function() v:release() v = nil collectgarbage() error('handler failed') end)")
+                  .find("handler failed"));
+    EXPECT_EQ("ok", call("t:fireByHand(nil)"));
+    EXPECT_EQ(destroyed + 1, Thing::destroyed);
+    EXPECT_EQ(0, veved2d::luahold_held_count());
+    // and the call that returns keeps it to the end
+    push("v", new Thing());
+    EXPECT_EQ("ok", call("v:callThrough(function() v:release() v = nil collectgarbage() end)"));
+    EXPECT_EQ(destroyed + 2, Thing::destroyed);
+}
+
+// The readers hold nothing outside a call from Lua.
+TEST_F(CallHold, NothingIsHeldOutsideACall)
+{
+    lua_getglobal(L, "t");
+    EXPECT_EQ(thing, veved2d::luaManualSelf<Thing>(L, "bt.Thing"));
+    lua_pop(L, 1);
+    EXPECT_EQ(0u, thing->getCallHolds());
+    EXPECT_EQ(0, veved2d::luahold_held_count());
 }
 
 } // namespace bindtest

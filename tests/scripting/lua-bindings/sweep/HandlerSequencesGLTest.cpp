@@ -243,15 +243,20 @@ TEST_P(HandlerSequences, ARowWhoseCallRunsTheHandlerThatUndoesItsSender)
 {
     const std::string kind = GetParam();
     const std::vector<std::string> parts = fields(
-        eval("(function() local rows, calls, unreachable = forms.duringCalls('" + kind +
-             "') return #rows .. '|' .. calls .. '|' .. table.concat(rows, ' ') .. '|' .. unreachable end)()"));
-    ASSERT_EQ(4u, parts.size()) << parts[0];
-    std::printf("during a script call, kind %s: %s rows of %s called reached: %s%s%s\n", kind.c_str(),
-                parts[0].c_str(), parts[1].c_str(), parts[2].c_str(), parts[3].empty() ? "" : "; no row can: ",
-                parts[3].c_str());
+        eval("(function() local rows, calls, unreachable, written, missed = forms.duringCalls('" + kind +
+             "') return #rows .. '|' .. calls .. '|' .. table.concat(rows, ' ') .. '|' .. unreachable .. '|' .. "
+             "table.concat(written, ' ') .. '|' .. table.concat(missed, ' ') end)()"));
+    ASSERT_EQ(6u, parts.size()) << parts[0];
+    std::printf("during a script call, kind %s: %s rows of %s called reached: %s%s%s; written by hand reached: "
+                "%s\n",
+                kind.c_str(), parts[0].c_str(), parts[1].c_str(), parts[2].c_str(),
+                parts[3].empty() ? "" : "; no row can: ", parts[3].c_str(), parts[4].empty() ? "none" : parts[4].c_str());
     if (parts[3].empty()) {
         EXPECT_GT(std::atoi(parts[0].c_str()), 0) << "no row of kind " << kind << " ran its handler during its call";
     }
+    // Every row written by hand that the run calls runs the handler there,
+    // or is excused by name (forms.writtenUnreached).
+    EXPECT_EQ("", parts[5]) << "rows written by hand called but not reached, kind " << kind;
     EXPECT_TRUE(scene->isRunning());
 }
 

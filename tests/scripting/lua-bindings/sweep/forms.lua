@@ -249,6 +249,21 @@ end
 
 -- Reached per kind: rows whose call ran the handler, "Class:row".
 F.reached = {}
+-- The rows written by hand among those called ("Class:row" -> true).
+F.writtenCalled = {}
+
+-- Rows written by hand that a run calls but whose call cannot run the
+-- kind's handler, with the reason.
+local later = "its answer reaches the script through the scheduler's queue, on a later frame"
+F.writtenUnreached = {
+  ["sp.SkeletonAnimation:addAnimation"] = "the entry is queued after the current one: its events come on later updates",
+  ["cc.NavMeshAgent:move"] = "the move starts on the mesh's next update (the kind's update row runs the handler)",
+  ["cc.WebSocket:close"] = later,
+  ["cc.WebSocket:sendString"] = later,
+  ["cc.XMLHttpRequest:abort"] = later,
+  ["cc.XMLHttpRequest:send"] = later,
+  ["ccs.ArmatureDataManager:addArmatureFileInfoAsync"] = "the load ends on a worker: " .. later,
+}
 
 -- One call: a fresh sender with the hostile handler, the script's
 -- references given back, the row called with each list until the
@@ -293,6 +308,7 @@ local function callOnce(c, call)
   for k, v in pairs(ctx) do keep[k] = v end
   if o then
     local f = o[row]
+    if sweep_is_written(f) then F.writtenCalled[full .. ":" .. row] = true end
     for _, list in ipairs(lists) do
       local args = realArguments(list, handler)
       sweep_note(label .. ": the call with " .. args.n .. " arguments")
@@ -318,10 +334,12 @@ local function callOnce(c, call)
 end
 
 -- Every case of the kind, every row its plan finds. Returns the rows
--- reached ("Class:row" sorted, no repeats), how many were called and why
--- none can reach the kind ("" when one can).
+-- reached ("Class:row" sorted, no repeats), how many were called, why
+-- none can reach the kind ("" when one can), the rows written by hand
+-- reached and those called but neither reached nor excused (sorted).
 function F.duringCalls(kind)
   local reached, names, calls = {}, {}, 0
+  F.writtenCalled = {}
   for _, c in ipairs(H.cases) do
     if c.kind == kind then
       for _, call in ipairs(plan(c)) do
@@ -338,8 +356,18 @@ function F.duringCalls(kind)
   end
   table.sort(names)
   F.reached[kind] = names
+  local written, missed = {}, {}
+  for id in pairs(F.writtenCalled) do
+    if reached[id] then
+      written[#written + 1] = id
+    elseif not F.writtenUnreached[id] then
+      missed[#missed + 1] = id
+    end
+  end
+  table.sort(written)
+  table.sort(missed)
   backToTheSweep()
-  return names, calls, F.unreachable[kind] or ""
+  return names, calls, F.unreachable[kind] or "", written, missed
 end
 
 ---------------------------------------------------------------------------

@@ -33,8 +33,8 @@ T* listElement(lua_State* L, int idx, const char* luaClass)
 {
     if (lua_isnil(L, idx) || !luaconv_is_usertype(L, idx, luaClass, 0))
         return nullptr;
-    void* p = tolua_tousertype(L, idx, nullptr);
-    return p ? dynamic_cast<T*>(static_cast<Ref*>(p)) : nullptr;
+    Ref* p = luaManualObject(L, idx);
+    return p ? dynamic_cast<T*>(p) : nullptr;
 }
 
 // The objects of the class among slots first .. last.

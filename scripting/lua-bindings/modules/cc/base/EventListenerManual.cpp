@@ -190,63 +190,34 @@ int cloneListener(lua_State* L, const ListenerKind<Listener>& kind)
     return 1;
 }
 
-int lua_veved2er_EventListenerKeyboard_create(lua_State* L)
+// The entries of a kind: its create, registerScriptHandler and clone.
+template <class Listener, const ListenerKind<Listener>& Kind>
+int createEntry(lua_State* L)
 {
-    return createListener(L, kKeyboardKind);
+    return createListener(L, Kind);
 }
-int lua_veved2er_EventListenerKeyboard_registerScriptHandler(lua_State* L)
+template <class Listener, const ListenerKind<Listener>& Kind>
+int registerEntry(lua_State* L)
 {
-    return registerListenerHandler(L, kKeyboardKind);
+    return registerListenerHandler(L, Kind);
 }
-int lua_veved2er_EventListenerKeyboard_clone(lua_State* L)
+template <class Listener, const ListenerKind<Listener>& Kind>
+int cloneEntry(lua_State* L)
 {
-    return cloneListener(L, kKeyboardKind);
-}
-
-int lua_veved2er_EventListenerMouse_create(lua_State* L)
-{
-    return createListener(L, kMouseKind);
-}
-int lua_veved2er_EventListenerMouse_registerScriptHandler(lua_State* L)
-{
-    return registerListenerHandler(L, kMouseKind);
-}
-int lua_veved2er_EventListenerMouse_clone(lua_State* L)
-{
-    return cloneListener(L, kMouseKind);
+    return cloneListener(L, Kind);
 }
 
-int lua_veved2er_EventListenerTouchOneByOne_create(lua_State* L)
-{
-    return createListener(L, kTouchOneByOneKind);
-}
-int lua_veved2er_EventListenerTouchOneByOne_registerScriptHandler(lua_State* L)
-{
-    return registerListenerHandler(L, kTouchOneByOneKind);
-}
-int lua_veved2er_EventListenerTouchOneByOne_clone(lua_State* L)
+// A clone that also swallows touches as the original does.
+int cloneTouchOneByOne(lua_State* L)
 {
     auto* listener = luaManualSelf<EventListenerTouchOneByOne>(L, kTouchOneByOneKind.luaClass);
     const int results = cloneListener(L, kTouchOneByOneKind);
     if (results == 1) {
-        auto* clone = static_cast<EventListenerTouchOneByOne*>(static_cast<Ref*>(tolua_tousertype(L, -1, nullptr)));
+        auto* clone = static_cast<EventListenerTouchOneByOne*>(luaManualObject(L, -1));
         if (clone)
             clone->setSwallowTouches(listener->isSwallowTouches());
     }
     return results;
-}
-
-int lua_veved2er_EventListenerTouchAllAtOnce_create(lua_State* L)
-{
-    return createListener(L, kTouchAllAtOnceKind);
-}
-int lua_veved2er_EventListenerTouchAllAtOnce_registerScriptHandler(lua_State* L)
-{
-    return registerListenerHandler(L, kTouchAllAtOnceKind);
-}
-int lua_veved2er_EventListenerTouchAllAtOnce_clone(lua_State* L)
-{
-    return cloneListener(L, kTouchAllAtOnceKind);
 }
 
 } // namespace
@@ -308,27 +279,27 @@ int lua_veved2er_EventListenerCustom_create(lua_State* L)
 } // namespace
 
 VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualListenerKeyboardFunctions) = {
-    {"create", lua_veved2er_EventListenerKeyboard_create},
-    {"registerScriptHandler", lua_veved2er_EventListenerKeyboard_registerScriptHandler},
-    {"clone", lua_veved2er_EventListenerKeyboard_clone},
+    {"create", createEntry<EventListenerKeyboard, kKeyboardKind>},
+    {"registerScriptHandler", registerEntry<EventListenerKeyboard, kKeyboardKind>},
+    {"clone", cloneEntry<EventListenerKeyboard, kKeyboardKind>},
     {nullptr, nullptr},
 };
 VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualListenerMouseFunctions) = {
-    {"create", lua_veved2er_EventListenerMouse_create},
-    {"registerScriptHandler", lua_veved2er_EventListenerMouse_registerScriptHandler},
-    {"clone", lua_veved2er_EventListenerMouse_clone},
+    {"create", createEntry<EventListenerMouse, kMouseKind>},
+    {"registerScriptHandler", registerEntry<EventListenerMouse, kMouseKind>},
+    {"clone", cloneEntry<EventListenerMouse, kMouseKind>},
     {nullptr, nullptr},
 };
 VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualListenerTouchOneByOneFunctions) = {
-    {"create", lua_veved2er_EventListenerTouchOneByOne_create},
-    {"registerScriptHandler", lua_veved2er_EventListenerTouchOneByOne_registerScriptHandler},
-    {"clone", lua_veved2er_EventListenerTouchOneByOne_clone},
+    {"create", createEntry<EventListenerTouchOneByOne, kTouchOneByOneKind>},
+    {"registerScriptHandler", registerEntry<EventListenerTouchOneByOne, kTouchOneByOneKind>},
+    {"clone", cloneTouchOneByOne},
     {nullptr, nullptr},
 };
 VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualListenerTouchAllAtOnceFunctions) = {
-    {"create", lua_veved2er_EventListenerTouchAllAtOnce_create},
-    {"registerScriptHandler", lua_veved2er_EventListenerTouchAllAtOnce_registerScriptHandler},
-    {"clone", lua_veved2er_EventListenerTouchAllAtOnce_clone},
+    {"create", createEntry<EventListenerTouchAllAtOnce, kTouchAllAtOnceKind>},
+    {"registerScriptHandler", registerEntry<EventListenerTouchAllAtOnce, kTouchAllAtOnceKind>},
+    {"clone", cloneEntry<EventListenerTouchAllAtOnce, kTouchAllAtOnceKind>},
     {nullptr, nullptr},
 };
 VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualListenerAccelerationFunctions) = {

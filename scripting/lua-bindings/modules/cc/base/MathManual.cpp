@@ -5,6 +5,7 @@
 #include "engine/base/math/Vec2.h"
 #include "engine/base/math/Vec3.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
+#include "scripting/lua-engine/LuaCallHold.h"
 
 #include <tolua++.h>
 
@@ -210,19 +211,23 @@ int lua_register_math_functions(lua_State* L)
     if (!L)
         return 0;
     tolua_open(L);
+    static const luaL_Reg kFunctions[] = {
+        {"mat4_getInversed", mathGetInversed},
+        {"mat4_transformVector", mathTransformVector},
+        {"mat4_decompose", mathDecompose},
+        {"mat4_multiply", mathMultiply},
+        {"mat4_translate", mathTranslate},
+        {"mat4_createRotationZ", mathCreateRotationZ},
+        {"mat4_setIdentity", mathSetIdentity},
+        {"mat4_createTranslation", mathCreateTranslation},
+        {"mat4_createRotation", mathCreateRotation},
+        {"vec3_cross", mathVec3Cross},
+        {"vec2_isLineIntersect", mathIsLineIntersect},
+        {"cc_mathutils_random", mathRandom},
+        {nullptr, nullptr},
+    };
     lua_pushvalue(L, LUA_GLOBALSINDEX);
-    tolua_function(L, "mat4_getInversed", mathGetInversed);
-    tolua_function(L, "mat4_transformVector", mathTransformVector);
-    tolua_function(L, "mat4_decompose", mathDecompose);
-    tolua_function(L, "mat4_multiply", mathMultiply);
-    tolua_function(L, "mat4_translate", mathTranslate);
-    tolua_function(L, "mat4_createRotationZ", mathCreateRotationZ);
-    tolua_function(L, "mat4_setIdentity", mathSetIdentity);
-    tolua_function(L, "mat4_createTranslation", mathCreateTranslation);
-    tolua_function(L, "mat4_createRotation", mathCreateRotation);
-    tolua_function(L, "vec3_cross", mathVec3Cross);
-    tolua_function(L, "vec2_isLineIntersect", mathIsLineIntersect);
-    tolua_function(L, "cc_mathutils_random", mathRandom);
+    luahold_register(L, nullptr, kFunctions);
     lua_pop(L, 1);
     return 0;
 }

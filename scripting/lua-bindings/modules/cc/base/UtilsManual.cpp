@@ -9,6 +9,8 @@
 #include "scripting/lua-bindings/binder/LuaManualSupport.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaEngine.h"
+#include "scripting/lua-engine/LuaCallHold.h"
+#include "scripting/lua-engine/LuaClassRegistry.h"
 
 #include <tolua++.h>
 
@@ -79,7 +81,7 @@ Node* utilsNodeAt(lua_State* L, int slot)
     tolua_Error err;
     if (!tolua_isusertype(L, slot, "cc.Node", 0, &err))
         return nullptr;
-    return dynamic_cast<Node*>(static_cast<Ref*>(tolua_tousertype(L, slot, nullptr)));
+    return dynamic_cast<Node*>(luaManualObject(L, slot));
 }
 
 int utilsCaptureScreen(lua_State* L)
@@ -149,15 +151,8 @@ int lua_veved2er_EventDispatcher_addCustomEventListener(lua_State* L)
 // The class table of a registered Lua class gets the function.
 void utilsStoreInClass(lua_State* L, const char* luaClass, const char* name, lua_CFunction fn)
 {
-    lua_pushstring(L, luaClass);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1)) {
-        lua_pushstring(L, name);
-        lua_pushcfunction(L, fn);
-        lua_rawset(L, -3);
+    if (luaclass_extend(L, luaClass, name, fn))
         luaManualNoteFile(luaClass, __FILE__);
-    }
-    lua_pop(L, 1);
 }
 
 } // namespace
@@ -172,9 +167,9 @@ int lua_register_core_utils(lua_State* L)
     tolua_beginmodule(L, "cc");
     tolua_module(L, "utils", 0);
     tolua_beginmodule(L, "utils");
-    tolua_function(L, "captureScreen", utilsCaptureScreen);
-    tolua_function(L, "findChildren", utilsFindChildren);
-    tolua_function(L, "findChild", utilsFindChild);
+    luahold_set_function(L, "captureScreen", utilsCaptureScreen);
+    luahold_set_function(L, "findChildren", utilsFindChildren);
+    luahold_set_function(L, "findChild", utilsFindChild);
     tolua_endmodule(L);
     tolua_endmodule(L);
     lua_pop(L, 1);

@@ -83,7 +83,7 @@ int readCCBFromFileBody(lua_State* L, LuaErrorRecord& err)
     if (!proxy)
         return 0;
     CCBReader* reader = nullptr;
-    if (!luaconv_to_object<CCBReader>(L, 3, "cc.CCBReader", &reader)) {
+    if (!luaManualToObject<CCBReader>(L, 3, "cc.CCBReader", &reader)) {
         err.set(LuaErrorText::InvalidArguments, "lua_veved2er_vevedbuilder_CCBProxy_readCCBFromFile");
         return 0;
     }
@@ -100,7 +100,7 @@ int getNodeTypeNameBody(lua_State* L, LuaErrorRecord& err)
     if (!proxy)
         return 0;
     Node* node = nullptr;
-    if (!luaconv_to_object<Node>(L, 2, "cc.Node", &node)) {
+    if (!luaManualToObject<Node>(L, 2, "cc.Node", &node)) {
         err.set(LuaErrorText::InvalidArguments, "lua_veved2er_vevedbuilder_CCBProxy_getNodeTypeName");
         return 0;
     }
@@ -119,7 +119,7 @@ int setCallbackBody(lua_State* L, LuaErrorRecord& err)
     if (!proxy)
         return 0;
     Node* node = nullptr;
-    if (!luaconv_to_object<Node>(L, 2, "cc.Node", &node)) {
+    if (!luaManualToObject<Node>(L, 2, "cc.Node", &node)) {
         err.set(LuaErrorText::InvalidArguments, "lua_veved2er_vevedbuilder_CCBProxy_setCallback");
         return 0;
     }
@@ -159,7 +159,7 @@ int loadBody(lua_State* L, LuaErrorRecord& err)
         node = reader->readNodeGraphFromFile(file.c_str());
     } else {
         Ref* owner = nullptr;
-        if (!luaconv_to_object<Ref>(L, 3, "cc.Ref", &owner)) {
+        if (!luaManualToObject<Ref>(L, 3, "cc.Ref", &owner)) {
             err.set(LuaErrorText::InvalidArguments, "lua_veved2er_vevedbuilder_CCBReader_load");
             return 0;
         }
@@ -189,7 +189,7 @@ int setCallFuncForLuaCallbackNamedBody(lua_State* L, LuaErrorRecord& err)
         return 0;
     }
     CallFunc* action = nullptr;
-    if (!luaconv_to_object<CallFunc>(L, 2, "cc.CallFunc", &action)) {
+    if (!luaManualToObject<CallFunc>(L, 2, "cc.CallFunc", &action)) {
         err.set(LuaErrorText::InvalidArguments,
                 "lua_veved2er_vevedbuilder_CCBAnimationManager_setCallFuncForLuaCallbackNamed");
         return 0;

@@ -300,7 +300,7 @@ int tableViewCreateBody(lua_State* L, LuaErrorRecord& err)
             err.set(LuaErrorText::InvalidArguments, "lua_veved2er_extension_TableView_create");
             return 0;
         }
-        container = static_cast<Node*>(static_cast<Ref*>(tolua_tousertype(L, 3, nullptr)));
+        container = static_cast<Node*>(luaManualObject(L, 3));
     }
     Size size;
     if (!lua_istable(L, 2) || !luaconv_to_size(L, 2, &size, ""))
@@ -362,7 +362,7 @@ int listenerCreateBody(lua_State* L, LuaErrorRecord& err)
         err.set(LuaErrorText::InvalidArguments, "lua_veved2er_extension_EventListenerAssetsManagerEx_create");
         return 0;
     }
-    auto* manager = static_cast<extension::AssetsManagerEx*>(static_cast<Ref*>(tolua_tousertype(L, 2, nullptr)));
+    auto* manager = static_cast<extension::AssetsManagerEx*>(luaManualObject(L, 2));
     binder::HandlerRef holder = binder::shareHandler(toluafixRegisterFunction(L, 3));
     auto* listener = extension::EventListenerAssetsManagerEx::create(
         manager, [holder](extension::EventAssetsManagerEx* event) {
@@ -538,7 +538,7 @@ TableViewCell* LUA_TableViewDataSource::cellForIndex(TableView* table, ssize_t i
     askTable(table, HandlerType::TABLE_CELL_AT_INDEX, idx, 1, [&](lua_State* L, int) {
         const int slot = lua_gettop(L);
         if (!lua_isnil(L, slot) && luaconv_is_usertype(L, slot, "cc.TableViewCell", 0))
-            cell = static_cast<TableViewCell*>(static_cast<Ref*>(tolua_tousertype(L, slot, nullptr)));
+            cell = static_cast<TableViewCell*>(luaManualObject(L, slot));
         lua_pop(L, 1);
     });
     return cell;

@@ -12,6 +12,7 @@
 #include "scripting/lua-engine/LuaStack.h"
 #include "scripting/lua-engine/ToluaFix.h"
 #include "scripting/lua-bindings/binder/LuaManualSupport.h"
+#include "scripting/lua-engine/LuaCallHold.h"
 
 #include <tolua++.h>
 
@@ -48,7 +49,7 @@ struct MoveAdapter {
 
 int agentMove(lua_State* L, LuaErrorRecord& err)
 {
-    auto* self = static_cast<NavMeshAgent*>(luaclass_to_object(L, 1, "cc.NavMeshAgent"));
+    auto* self = static_cast<NavMeshAgent*>(luaManualObjectOf(L, 1, "cc.NavMeshAgent"));
     const int argc = lua_gettop(L) - 1;
     if (argc != 1 && argc != 2) {
         err.count(LuaErrorText::CountMethod, "cc.NavMeshAgent:move", argc, 1);
@@ -86,7 +87,7 @@ int lua_register_navmesh_module(lua_State* L)
         lua_pushstring(L, "cc.NavMeshAgent");
         lua_rawget(L, LUA_REGISTRYINDEX);
         if (lua_istable(L, -1)) {
-            tolua_function(L, "move", luaerr_guarded<agentMove>);
+            luahold_set_function(L, "move", luaerr_guarded<agentMove>);
             luaManualNoteFile("cc.NavMeshAgent", __FILE__);
         }
         lua_pop(L, 1);

@@ -1,6 +1,7 @@
 #include "scripting/lua-bindings/modules/cc/network/DownloaderManual.h"
 
 #include "engine/network/Downloader.h"
+#include "scripting/lua-engine/LuaCallHold.h"
 
 #include <cstdint>
 #include <new>
@@ -330,9 +331,9 @@ int lua_register_downloader(lua_State* L)
     luaL_newmetatable(L, kDownloaderType);
     lua_pushvalue(L, -1);
     lua_setfield(L, -2, "__index");
-    luaL_register(L, nullptr, kDownloaderMethods);
+    luahold_register(L, nullptr, kDownloaderMethods);
     lua_pop(L, 1);
-    luaL_register(L, kDownloaderType, kDownloaderModule);
+    luahold_register(L, kDownloaderType, kDownloaderModule);
     lua_pop(L, 1);
     return 0;
 }

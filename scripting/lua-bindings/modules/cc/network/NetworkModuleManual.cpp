@@ -5,6 +5,7 @@
 #include "scripting/lua-bindings/modules/cc/network/LuaSocketSources.h"
 #include "scripting/lua-bindings/modules/cc/network/WebSocketManual.h"
 #include "scripting/lua-bindings/modules/cc/network/XMLHttpRequestManual.h"
+#include "scripting/lua-engine/LuaCallHold.h"
 
 #include <cstdio>
 
@@ -53,7 +54,7 @@ int lua_preload_socket_modules(lua_State* L)
         return 0;
     }
     for (const luaL_Reg& module : kSocketNativeModules) {
-        lua_pushcfunction(L, module.func);
+        luahold_push_function(L, module.func);
         lua_setfield(L, -2, module.name);
     }
     for (size_t i = 0; i < kLuaSocketSourceCount; ++i) {

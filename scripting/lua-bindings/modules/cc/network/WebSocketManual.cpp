@@ -10,6 +10,7 @@
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
+#include "scripting/lua-engine/LuaCallHold.h"
 
 #include <cstring>
 #include <string>
@@ -107,7 +108,7 @@ int wsCreateByProtocolArrayBody(lua_State* L, LuaErrorRecord& err)
     if (!check(L, err, "createByProtocolArray", {classTable(kWebSocketType), string(), object("CCArray")}))
         return 0;
     std::vector<std::string> protocols;
-    auto* array = static_cast<__Array*>(static_cast<Ref*>(tolua_tousertype(L, 3, nullptr)));
+    auto* array = static_cast<__Array*>(luaManualObject(L, 3));
     for (int i = 0; array && i < array->count(); ++i) {
         Ref* item = array->getObjectAtIndex(i);
         if (!item)
@@ -285,8 +286,8 @@ int lua_register_websocket(lua_State* L)
     luaclass_declare(L, "WebSocket", kWebSocketType, "", lua_veved2er_WebSocket_collect);
     luaclass_begin(L, "WebSocket");
     luaclass_functions(L, kWebSocketFunctions, sizeof(kWebSocketFunctions) / sizeof(kWebSocketFunctions[0]));
-    tolua_variable(L, "url", entry<wsGetUrlBody>, nullptr);
-    tolua_variable(L, "protocol", entry<wsGetProtocolBody>, nullptr);
+    luahold_variable(L, "url", entry<wsGetUrlBody>, nullptr);
+    luahold_variable(L, "protocol", entry<wsGetProtocolBody>, nullptr);
     luaclass_close(L);
     luaclass_close(L);
     lua_pop(L, 1);
@@ -300,7 +301,7 @@ int lua_extend_websocket(lua_State* L)
     if (lua_istable(L, -1)) {
         for (const luaL_Reg& fn : kWebSocketHandlerFunctions) {
             lua_pushstring(L, fn.name);
-            lua_pushcfunction(L, fn.func);
+            luahold_push_function(L, fn.func);
             lua_rawset(L, -3);
         }
     }

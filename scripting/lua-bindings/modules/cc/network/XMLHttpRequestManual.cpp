@@ -15,6 +15,7 @@
 #include "scripting/lua-engine/LuaEngine.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 #include "scripting/lua-engine/ToluaFix.h"
+#include "scripting/lua-engine/LuaCallHold.h"
 
 #include <memory>
 #include <sstream>
@@ -549,16 +550,16 @@ int lua_register_xml_http_request(lua_State* L)
     luaclass_open_module(L, "cc");
     luaclass_declare(L, "XMLHttpRequest", kXhrLuaType, "cc.Ref", luaerr_guarded<xhrCollectBody>);
     luaclass_begin(L, "XMLHttpRequest");
-    tolua_variable(L, "responseType", luaerr_guarded<xhrGetResponseTypeBody>,
-                   luaerr_guarded<xhrSetResponseTypeBody>);
-    tolua_variable(L, "withCredentials", luaerr_guarded<xhrGetWithCredentialsBody>,
-                   luaerr_guarded<xhrSetWithCredentialsBody>);
-    tolua_variable(L, "timeout", luaerr_guarded<xhrGetTimeoutBody>, luaerr_guarded<xhrSetTimeoutBody>);
-    tolua_variable(L, "readyState", luaerr_guarded<xhrGetReadyStateBody>, xhrIgnoreWrite);
-    tolua_variable(L, "status", luaerr_guarded<xhrGetStatusBody>, xhrIgnoreWrite);
-    tolua_variable(L, "statusText", luaerr_guarded<xhrGetStatusTextBody>, xhrIgnoreWrite);
-    tolua_variable(L, "responseText", luaerr_guarded<xhrGetResponseTextBody>, xhrIgnoreWrite);
-    tolua_variable(L, "response", luaerr_guarded<xhrGetResponseBody>, xhrIgnoreWrite);
+    luahold_variable(L, "responseType", luaerr_guarded<xhrGetResponseTypeBody>,
+                     luaerr_guarded<xhrSetResponseTypeBody>);
+    luahold_variable(L, "withCredentials", luaerr_guarded<xhrGetWithCredentialsBody>,
+                     luaerr_guarded<xhrSetWithCredentialsBody>);
+    luahold_variable(L, "timeout", luaerr_guarded<xhrGetTimeoutBody>, luaerr_guarded<xhrSetTimeoutBody>);
+    luahold_variable(L, "readyState", luaerr_guarded<xhrGetReadyStateBody>, xhrIgnoreWrite);
+    luahold_variable(L, "status", luaerr_guarded<xhrGetStatusBody>, xhrIgnoreWrite);
+    luahold_variable(L, "statusText", luaerr_guarded<xhrGetStatusTextBody>, xhrIgnoreWrite);
+    luahold_variable(L, "responseText", luaerr_guarded<xhrGetResponseTextBody>, xhrIgnoreWrite);
+    luahold_variable(L, "response", luaerr_guarded<xhrGetResponseBody>, xhrIgnoreWrite);
     luaclass_functions(L, kXhrFunctions, sizeof kXhrFunctions / sizeof kXhrFunctions[0]);
     luaclass_close(L);
     luaclass_close(L);

@@ -16,6 +16,7 @@
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 #include "scripting/lua-engine/ToluaFix.h"
 #include "scripting/lua-bindings/binder/LuaManualSupport.h"
+#include "scripting/lua-engine/LuaCallHold.h"
 
 #include <tolua++.h>
 
@@ -30,7 +31,10 @@ template <class T>
 T* self(lua_State* L, const char* luaClass)
 {
     void* p = luaclass_to_object(L, 1, luaClass);
-    return p ? luaconv_cast_object<T>(p) : nullptr;
+    T* object = p ? luaconv_cast_object<T>(p) : nullptr;
+    if constexpr (std::is_base_of_v<Ref, T>)
+        luahold_add(object);
+    return object;
 }
 
 // The point table in the slot; logs the two lines when it gave no points.
@@ -494,7 +498,7 @@ void install(lua_State* L, const char* luaClass, std::initializer_list<Method> m
     if (lua_istable(L, -1)) {
         for (const Method& m : methods) {
             lua_pushstring(L, m.name);
-            lua_pushcfunction(L, m.function);
+            luahold_push_function(L, m.function);
             lua_rawset(L, -3);
         }
         for (const auto& n : numbers) {
@@ -542,7 +546,7 @@ int lua_register_physics_manual(lua_State* L)
     lua_pushstring(L, "cc.EventListenerPhysicsContact");
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (lua_istable(L, -1)) {
-        tolua_function(L, "registerScriptHandler", listenerRegisterScriptHandler);
+        luahold_set_function(L, "registerScriptHandler", listenerRegisterScriptHandler);
         luaManualNoteFile("cc.EventListenerPhysicsContact", __FILE__);
     }
     lua_pop(L, 1);

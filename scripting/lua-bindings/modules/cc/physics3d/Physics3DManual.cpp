@@ -13,6 +13,7 @@
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 #include "scripting/lua-engine/ToluaFix.h"
 #include "scripting/lua-bindings/binder/LuaManualSupport.h"
+#include "scripting/lua-engine/LuaCallHold.h"
 
 #include <tolua++.h>
 
@@ -27,23 +28,6 @@ namespace luaphysics3d_manual {
 int absSlot(lua_State* L, int lo)
 {
     return lo < 0 && lo > LUA_REGISTRYINDEX ? lua_gettop(L) + lo + 1 : lo;
-}
-
-template <class T>
-T* objectAt(lua_State* L, int slot)
-{
-    return static_cast<T*>(luaclass_to_object(L, slot, binder::LuaClass<T>::name));
-}
-
-// Nil or an object of the class (or a derived one).
-template <class T>
-bool optionalObjectAt(lua_State* L, int slot, T** out)
-{
-    *out = nullptr;
-    if (lua_isnil(L, slot))
-        return true;
-    *out = objectAt<T>(L, slot);
-    return *out != nullptr;
 }
 
 template <class T>
@@ -104,7 +88,7 @@ int componentCreate(lua_State* L, LuaErrorRecord& err)
     Physics3DObject* object = nullptr;
     Vec3 translation = Vec3();
     Quaternion rotation = Quaternion::zero();
-    bool ok = argc <= 3 && optionalObjectAt(L, 2, &object);
+    bool ok = argc <= 3 && luaManualOptionalObjectAt(L, 2, &object);
     if (ok && argc >= 2)
         ok = luaconv_to_vec3(L, 3, &translation);
     if (ok && argc == 3)
@@ -223,7 +207,7 @@ int shapeCreateCompound(lua_State* L, LuaErrorRecord& err)
             if (lua_istable(L, entry)) {
                 lua_rawgeti(L, entry, 1);
                 Physics3DShape* s = nullptr;
-                if (optionalObjectAt(L, lua_gettop(L), &s))
+                if (luaManualOptionalObjectAt(L, lua_gettop(L), &s))
                     shape = s;
                 lua_pop(L, 1);
                 lua_rawgeti(L, entry, 2);
@@ -249,7 +233,7 @@ int worldRayCast(lua_State* L, LuaErrorRecord& err)
         err.count(LuaErrorText::CountMethod, "cc.Physics3DWorld:rayCast", argc, 3);
         return 0;
     }
-    Physics3DWorld* self = objectAt<Physics3DWorld>(L, 1);
+    Physics3DWorld* self = luaManualObjectAt<Physics3DWorld>(L, 1);
     if (!self) {
         err.set(LuaErrorText::InvalidSelf, "rayCast");
         return 0;
@@ -311,7 +295,7 @@ int objectSetCollisionCallback(lua_State* L, LuaErrorRecord& err)
         err.count(LuaErrorText::CountMethod, "cc.Physics3DObject:setCollisionCallback", argc, 1);
         return 0;
     }
-    Physics3DObject* self = objectAt<Physics3DObject>(L, 1);
+    Physics3DObject* self = luaManualObjectAt<Physics3DObject>(L, 1);
     if (!self) {
         err.set(LuaErrorText::InvalidSelf, "setCollisionCallback");
         return 0;
@@ -333,7 +317,7 @@ void extend(lua_State* L, const char* luaType, std::initializer_list<luaL_Reg> f
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (lua_istable(L, -1)) {
         for (const luaL_Reg& r : functions)
-            tolua_function(L, r.name, r.func);
+            luahold_set_function(L, r.name, r.func);
         luaManualNoteFile(luaType, __FILE__);
     }
     lua_pop(L, 1);
@@ -380,7 +364,7 @@ bool luaconv_to_physics3d_rigid_body_description(lua_State* L, int lo, veved2d::
     lua_getfield(L, slot, "shape");
     Physics3DShape* shape = nullptr;
     if (!lua_isnil(L, -1))
-        shape = luaphysics3d_manual::objectAt<Physics3DShape>(L, lua_gettop(L));
+        shape = veved2d::luaManualObjectAt<Physics3DShape>(L, lua_gettop(L));
     outValue->shape = shape;
     lua_pop(L, 1);
     lua_getfield(L, slot, "originalTransform");
@@ -408,7 +392,7 @@ bool luaconv_to_physics3d_ray_cast_result(lua_State* L, int lo, veved2d::Physics
     luaphysics3d_manual::readVec3Field(L, slot, "hitNormal", &outValue->hitNormal);
     lua_getfield(L, slot, "hitObj");
     outValue->hitObj =
-        lua_isnil(L, -1) ? nullptr : luaphysics3d_manual::objectAt<Physics3DObject>(L, lua_gettop(L));
+        lua_isnil(L, -1) ? nullptr : veved2d::luaManualObjectAt<Physics3DObject>(L, lua_gettop(L));
     lua_pop(L, 1);
     return true;
 }

@@ -179,7 +179,7 @@ int twoNumberBlendFunc(lua_State* L, const char* luaClass)
         if (!object) {
             LuaErrorRecord err;
             err.set(LuaErrorText::InvalidSelf, "lua_veved2er_", luaClass + 3 /* after "cc." */, "setBlendFunc");
-            return luaerr_raise(L, err);
+            return luaerr_raise_held(L, err);
         }
         int src = 0, dst = 0;
         if (object && luaconv_to_int32(L, 2, &src) && luaconv_to_int32(L, 3, &dst))

@@ -17,7 +17,9 @@
 #include "scripting/lua-bindings/binder/LuaManualSupport.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
+#include "scripting/lua-engine/LuaRecordConversions.h"
 #include "scripting/lua-engine/ToluaFix.h"
+#include "scripting/lua-engine/LuaCallHold.h"
 #include "scripting/lua-engine/LuaRecordConversions.h"
 
 #include <string>
@@ -45,7 +47,7 @@ int sceneGetPhysics3DWorld(lua_State* L)
     const int argc = lua_gettop(L) - 1;
     if (argc != 0)
         return luaerr_count(L, LuaErrorText::CountMethod, "cc.Scene:getPhysics3DWorld", argc, 0);
-    Scene* scene = static_cast<Scene*>(luaclass_to_object(L, 1, "cc.Scene"));
+    Scene* scene = static_cast<Scene*>(luaManualObjectOf(L, 1, "cc.Scene"));
     if (!scene)
         return luaerr_invalid_self(L, "getPhysics3DWorld");
     Physics3DWorld* world = scene->getPhysics3DWorld();
@@ -63,11 +65,11 @@ int sceneSetPhysics3DDebugCamera(lua_State* L)
         return luaerr_count(L, LuaErrorText::CountMethod, "cc.Scene:setPhysics3DDebugCamera", argc, 1);
     if (!extrasIsCameraOrNil(L, 2))
         return luaerr_invalid_arguments(L, "lua_veved2er_Scene_setPhysics3DDebugCamera");
-    Scene* scene = static_cast<Scene*>(luaclass_to_object(L, 1, "cc.Scene"));
+    Scene* scene = static_cast<Scene*>(luaManualObjectOf(L, 1, "cc.Scene"));
     if (!scene)
         return luaerr_invalid_self(L, "setPhysics3DDebugCamera");
     scene->setPhysics3DDebugCamera(
-        lua_isnil(L, 2) ? nullptr : static_cast<Camera*>(luaclass_to_object(L, 2, "cc.Camera")));
+        lua_isnil(L, 2) ? nullptr : static_cast<Camera*>(luaManualObjectOf(L, 2, "cc.Camera")));
     return 0;
 }
 
@@ -76,7 +78,7 @@ int sceneGetNavMesh(lua_State* L)
     const int argc = lua_gettop(L) - 1;
     if (argc != 0)
         return luaerr_count(L, LuaErrorText::CountMethod, "cc.Scene:getNavMesh", argc, 0);
-    Scene* scene = static_cast<Scene*>(luaclass_to_object(L, 1, "cc.Scene"));
+    Scene* scene = static_cast<Scene*>(luaManualObjectOf(L, 1, "cc.Scene"));
     if (!scene)
         return luaerr_invalid_self(L, "getNavMesh");
     NavMesh* mesh = scene->getNavMesh();
@@ -95,10 +97,10 @@ int sceneSetNavMesh(lua_State* L)
     tolua_Error err;
     if (!lua_isnil(L, 2) && !(lua_isuserdata(L, 2) && tolua_isusertype(L, 2, "cc.NavMesh", 0, &err)))
         return luaerr_invalid_arguments(L, "lua_veved2er_Scene_setNavMesh");
-    Scene* scene = static_cast<Scene*>(luaclass_to_object(L, 1, "cc.Scene"));
+    Scene* scene = static_cast<Scene*>(luaManualObjectOf(L, 1, "cc.Scene"));
     if (!scene)
         return luaerr_invalid_self(L, "setNavMesh");
-    scene->setNavMesh(lua_isnil(L, 2) ? nullptr : static_cast<NavMesh*>(luaclass_to_object(L, 2, "cc.NavMesh")));
+    scene->setNavMesh(lua_isnil(L, 2) ? nullptr : static_cast<NavMesh*>(luaManualObjectOf(L, 2, "cc.NavMesh")));
     lua_settop(L, 1);
     return 1;
 }
@@ -110,11 +112,11 @@ int sceneSetNavMeshDebugCamera(lua_State* L)
         return luaerr_count(L, LuaErrorText::CountMethod, "cc.Scene:setNavMeshDebugCamera", argc, 1);
     if (!extrasIsCameraOrNil(L, 2))
         return luaerr_invalid_arguments(L, "lua_veved2er_Scene_setNavMeshDebugCamera");
-    Scene* scene = static_cast<Scene*>(luaclass_to_object(L, 1, "cc.Scene"));
+    Scene* scene = static_cast<Scene*>(luaManualObjectOf(L, 1, "cc.Scene"));
     if (!scene)
         return luaerr_invalid_self(L, "setNavMeshDebugCamera");
     scene->setNavMeshDebugCamera(
-        lua_isnil(L, 2) ? nullptr : static_cast<Camera*>(luaclass_to_object(L, 2, "cc.Camera")));
+        lua_isnil(L, 2) ? nullptr : static_cast<Camera*>(luaManualObjectOf(L, 2, "cc.Camera")));
     lua_settop(L, 1);
     return 1;
 }
@@ -461,8 +463,8 @@ void lua_register_polygon_info_variables(lua_State* L)
     lua_pushstring(L, "cc.PolygonInfo");
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (lua_istable(L, -1)) {
-        tolua_variable(L, "rect", polygonGetRect, polygonSetRect);
-        tolua_variable(L, "filename", polygonGetFilename, polygonSetFilename);
+        luahold_variable(L, "rect", polygonGetRect, polygonSetRect);
+        luahold_variable(L, "filename", polygonGetFilename, polygonSetFilename);
     }
     lua_pop(L, 1);
 }

@@ -15,6 +15,7 @@
 #include "scripting/lua-engine/LuaPlainObjects.h"
 #include "scripting/lua-engine/ToluaFix.h"
 #include "scripting/lua-bindings/binder/LuaManualSupport.h"
+#include "scripting/lua-engine/LuaCallHold.h"
 
 #include <tolua++.h>
 
@@ -27,25 +28,8 @@ namespace veved2d {
 
 namespace lua3d_manual {
 
-template <class T>
-T* objectAt(lua_State* L, int slot)
-{
-    return static_cast<T*>(luaclass_to_object(L, slot, binder::LuaClass<T>::name));
-}
-
-// Nil passes (null); otherwise a live object of the class.
-template <class T>
-bool optionalObjectAt(lua_State* L, int slot, T** out)
-{
-    *out = nullptr;
-    if (lua_isnil(L, slot))
-        return true;
-    *out = objectAt<T>(L, slot);
-    return *out != nullptr;
-}
-
 #define VEVED_3D_SELF(T, cName)                                                                                    \
-    T* self = objectAt<T>(L, 1);                                                                                   \
+    T* self = luaManualObjectAt<T>(L, 1);                                                                            \
     if (!self) {                                                                                                   \
         err.set(LuaErrorText::InvalidSelf, cName);                                                                 \
         return 0;                                                                                                  \
@@ -62,7 +46,7 @@ bool optionalObjectAt(lua_State* L, int slot, T** out)
 template <class T, Vec3 T::*Member>
 int getField(lua_State* L)
 {
-    if (T* object = objectAt<T>(L, 1))
+    if (T* object = luaManualObjectAt<T>(L, 1))
         luaconv_push_vec3(L, object->*Member);
     else
         lua_pushnil(L);
@@ -74,7 +58,7 @@ int setField(lua_State* L)
 {
     if (lua_gettop(L) != 2)
         return 0;
-    T* object = objectAt<T>(L, 1);
+    T* object = luaManualObjectAt<T>(L, 1);
     Vec3 value;
     if (object && luaconv_to_vec3(L, 2, &value))
         object->*Member = value;
@@ -185,7 +169,7 @@ int obbNew(lua_State* L, LuaErrorRecord& err)
         return pushOwned(L, new OBB());
     if (argc == 1) {
         AABB* box = nullptr;
-        if (optionalObjectAt(L, 2, &box))
+        if (luaManualOptionalObjectAt(L, 2, &box))
             return pushOwned(L, box ? new OBB(*box) : new OBB());
     }
     int count = 0;
@@ -242,7 +226,7 @@ int obbIntersects(lua_State* L, LuaErrorRecord& err)
     VEVED_3D_SELF(OBB, "intersects")
     VEVED_3D_COUNT(1, "cc.OBB:intersects")
     OBB* other = nullptr;
-    if (!optionalObjectAt(L, 2, &other))
+    if (!luaManualOptionalObjectAt(L, 2, &other))
         return 0;
     lua_pushboolean(L, other && self->intersects(*other));
     return 1;
@@ -328,7 +312,7 @@ int rayIntersects(lua_State* L, LuaErrorRecord& err)
     VEVED_3D_SELF(Ray, "intersects")
     VEVED_3D_COUNT(1, "cc.Ray:intersects")
     OBB* box = nullptr;
-    if (!optionalObjectAt(L, 2, &box))
+    if (!luaManualOptionalObjectAt(L, 2, &box))
         return 0;
     float distance = 0;
     lua_pushboolean(L, box && self->intersects(*box, &distance));
@@ -345,7 +329,7 @@ int spriteSetBlendFunc(lua_State* L)
     const int argc = lua_gettop(L) - 1;
     if (argc == 2 && tolua_isusertype(L, 1, "cc.Sprite3D", 0, &terr)) {
         int src = 0, dst = 0;
-        auto* sprite = objectAt<Sprite3D>(L, 1);
+        auto* sprite = luaManualObjectAt<Sprite3D>(L, 1);
         if (!sprite || !luaconv_to_int32(L, 2, &src) || !luaconv_to_int32(L, 3, &dst))
             return 0;
         sprite->setBlendFunc(BlendFunc{static_cast<uint32_t>(src), static_cast<uint32_t>(dst)});
@@ -639,9 +623,9 @@ int registerValueClass(lua_State* L, const char* shortName, std::initializer_lis
     luaclass_declare(L, shortName, luaType, "", &binder::detail::collect<T>);
     luaclass_begin(L, shortName);
     for (const Field& f : fields)
-        tolua_variable(L, f.name, f.get, f.set);
+        luahold_variable(L, f.name, f.get, f.set);
     for (const luaL_Reg& r : functions)
-        tolua_function(L, r.name, r.func);
+        luahold_set_function(L, r.name, r.func);
     luaclass_close(L);
     luaclass_map<T>(shortName, luaType);
     return 1;
@@ -653,7 +637,7 @@ void extend(lua_State* L, const char* luaType, std::initializer_list<luaL_Reg> f
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (lua_istable(L, -1)) {
         for (const luaL_Reg& r : functions)
-            tolua_function(L, r.name, r.func);
+            luahold_set_function(L, r.name, r.func);
         luaManualNoteFile(luaType, __FILE__);
     }
     lua_pop(L, 1);
