@@ -1,5 +1,6 @@
 #include "scripting/lua-engine/LuaOsExit.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/network/WebSocket.h"
 
 #include <cstdlib>
@@ -10,7 +11,8 @@ namespace {
 
 int luaOsExit(lua_State* L)
 {
-    const int status = luaL_optint(L, 1, EXIT_SUCCESS);
+    // the binder's int: past int's range (or NaN) the smallest int
+    const int status = checked::orDefault<int32_t>(luaL_optnumber(L, 1, EXIT_SUCCESS), INT32_MIN);
     network::exitProcess(status);
 }
 

@@ -88,7 +88,7 @@ float ComAttribute::getFloat(const std::string& key, float def) const
     if (it != _dict.end())
         return it->second.asFloat();
     const rapidjson::Value* v = documentMember(key);
-    return v && v->IsNumber() ? static_cast<float>(v->GetDouble()) : def;
+    return v && v->IsNumber() ? veved2d::checked::toFloat(v->GetDouble()) : def;
 }
 
 bool ComAttribute::getBool(const std::string& key, bool def) const

@@ -101,7 +101,7 @@ namespace luanavmesh_manual {
 float numberField(lua_State* L, int table, const char* key, float fallback)
 {
     lua_getfield(L, table, key);
-    const float v = lua_isnumber(L, -1) ? static_cast<float>(lua_tonumber(L, -1)) : fallback;
+    const float v = lua_isnumber(L, -1) ? veved2d::checked::toFloat(lua_tonumber(L, -1)) : fallback;
     lua_pop(L, 1);
     return v;
 }
