@@ -74,10 +74,8 @@ int ComAttribute::getInt(const std::string& key, int def) const
         return v->GetInt();
     if (v && v->IsNumber()) {
         // A file's number that no int holds reads as the default.
-        const std::optional<int> n = veved2d::checked::refuse<int>(v->GetDouble());
-        if (!n)
-            veved2d::log("ComAttribute: \"%s\" is %g, no int; the default taken", key.c_str(), v->GetDouble());
-        return n ? *n : def;
+        const std::string field = "ComAttribute \"" + key + "\" (the default taken)";
+        return veved2d::checked::refuse<int>(v->GetDouble(), field.c_str()).value_or(def);
     }
     return def;
 }
