@@ -13,6 +13,7 @@
 #include "engine/platform/view/GLView.h"
 #include "engine/scene2d/nodes/Camera.h"
 #include "scripting/lua-bindings/binder/Binder.h"
+#include "scripting/lua-bindings/binder/LuaManualSupport.h"
 #include "scripting/lua-bindings/modules/cc/scene3d/Scene3DModule.h"
 #include "scripting/lua-bindings/modules/ccexp/AudioEngine.h"
 #include "scripting/lua-bindings/modules/cc/CcModule.h"
@@ -272,6 +273,8 @@ void writeFiles(std::ostream& out, const ClassTable& cls)
         if (cls.rows[i].file)
             add(cls.rows[i].file);
     for (const char* file : veved2d::binder::extensionFiles(cls.luaType))
+        add(file);
+    for (const char* file : veved2d::luaManualFiles(cls.luaType))
         add(file);
     if (!declared.empty())
         out << "Declared in `" << declared << "`";

@@ -6,7 +6,10 @@
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/LuaEngine.h"
 
+#include <algorithm>
 #include <climits>
+#include <map>
+#include <utility>
 
 namespace veved2d {
 
@@ -80,6 +83,47 @@ int luaManualCopyHandler(void* source, void* clone, ScriptHandlerMgr::HandlerTyp
         return 0;
     manager->registerScriptHandler(clone, renewed, type);
     return renewed;
+}
+
+namespace {
+
+std::vector<std::pair<const luaL_Reg*, const char*>>& tableFiles()
+{
+    static std::vector<std::pair<const luaL_Reg*, const char*>> files;
+    return files;
+}
+
+std::map<std::string, std::vector<const char*>>& storedFiles()
+{
+    static std::map<std::string, std::vector<const char*>> files;
+    return files;
+}
+
+} // namespace
+
+LuaManualFunctionsFile::LuaManualFunctionsFile(const luaL_Reg* functions, const char* file)
+{
+    tableFiles().emplace_back(functions, file);
+}
+
+void luaManualNoteFile(const char* luaClass, const char* file)
+{
+    std::vector<const char*>& files = storedFiles()[luaClass];
+    if (std::find(files.begin(), files.end(), file) == files.end())
+        files.push_back(file);
+}
+
+void luaManualNoteStored(const char* luaClass, const luaL_Reg* functions)
+{
+    for (const auto& [table, file] : tableFiles())
+        if (table == functions)
+            luaManualNoteFile(luaClass, file);
+}
+
+std::vector<const char*> luaManualFiles(const char* luaClass)
+{
+    const auto found = storedFiles().find(luaClass);
+    return found == storedFiles().end() ? std::vector<const char*>() : found->second;
 }
 
 } // namespace veved2d

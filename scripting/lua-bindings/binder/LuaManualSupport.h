@@ -13,6 +13,7 @@
 #include <tolua++.h>
 
 #include <string>
+#include <vector>
 
 namespace veved2d {
 
@@ -54,5 +55,22 @@ int luaManualRegisterHandler(lua_State* L, int slot, void* object, ScriptHandler
 // for the handler type: the new id, or 0 when the source has none or its
 // function is gone.
 int luaManualCopyHandler(void* source, void* clone, ScriptHandlerMgr::HandlerType type);
+
+// The file that writes a table of hand-written functions, recorded for the
+// API reference: `VEVED_LUA_MANUAL_FUNCTIONS(kName) = {...};` defines kName.
+struct LuaManualFunctionsFile {
+    LuaManualFunctionsFile(const luaL_Reg* functions, const char* file);
+};
+#define VEVED_LUA_MANUAL_FUNCTIONS(name)                                                                           \
+    extern const luaL_Reg name[];                                                                                  \
+    const LuaManualFunctionsFile name##File(name, __builtin_FILE());                                               \
+    const luaL_Reg name[]
+
+// Records that the functions were stored into the Lua class's table: the
+// file that writes them (when recorded), or the given file.
+void luaManualNoteStored(const char* luaClass, const luaL_Reg* functions);
+void luaManualNoteFile(const char* luaClass, const char* file);
+// The files whose functions were stored into the Lua class, in order.
+std::vector<const char*> luaManualFiles(const char* luaClass);
 
 } // namespace veved2d

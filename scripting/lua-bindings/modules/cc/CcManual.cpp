@@ -1,6 +1,7 @@
 #include "scripting/lua-bindings/modules/cc/CcManual.h"
 
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
+#include "scripting/lua-bindings/binder/LuaManualSupport.h"
 
 #include <exception>
 
@@ -121,6 +122,7 @@ void luaManualRunStep(lua_State* L, const LuaManualStep& step, void (*store)(lua
     if (lua_istable(L, -1)) {
         for (const luaL_Reg* f = step.functions; f && f->name; ++f)
             store(L, f);
+        luaManualNoteStored(step.luaClass, step.functions);
     }
     lua_pop(L, 1);
     if (step.extra)

@@ -6,6 +6,7 @@
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaEngine.h"
 #include "scripting/lua-engine/ToluaFix.h"
+#include "scripting/lua-bindings/binder/LuaManualSupport.h"
 
 #include <tolua++.h>
 
@@ -189,8 +190,11 @@ int lua_register_audioengine_module(lua_State* L)
 
     lua_pushstring(L, "ccexp.AudioEngine");
     lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1))
+    if (lua_istable(L, -1)) {
         tolua_function(L, "setFinishCallback", lua_veved2er_audioengine_AudioEngine_setFinishCallback);
+        luaManualNoteFile("ccexp.AudioEngine", __FILE__);
+
+    }
     lua_pop(L, 1);
 
     lua_pop(L, 1);

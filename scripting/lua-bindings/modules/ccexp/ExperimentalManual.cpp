@@ -4,6 +4,7 @@
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
+#include "scripting/lua-bindings/binder/LuaManualSupport.h"
 
 #include <tolua++.h>
 
@@ -51,8 +52,10 @@ void extendLayer(lua_State* L)
 {
     lua_pushstring(L, "ccexp.TMXLayer");
     lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1))
+    if (lua_istable(L, -1)) {
         tolua_function(L, "getTileGIDAt", luaerr_guarded<layerGetTileGIDAt>);
+        luaManualNoteFile("ccexp.TMXLayer", __FILE__);
+    }
     lua_pop(L, 1);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/scene2d/tilemap/TMXXMLParser.h"
 #include "scripting/lua-bindings/modules/cc/Classes.h"
 #include "scripting/lua-bindings/modules/cc/tilemap/TileMapProperty.h"
+#include "scripting/lua-bindings/binder/LuaManualSupport.h"
 
 namespace veved2d {
 
@@ -94,6 +95,7 @@ int lua_register_all_experimental(lua_State* L)
         lua_pushstring(L, "new");
         lua_pushcfunction(L, luaexperimental::noMapFromNew);
         lua_rawset(L, -3);
+        luaManualNoteFile("ccexp.TMXTiledMap", __FILE__);
     }
     lua_pop(L, 1);
     return 1;

@@ -214,7 +214,7 @@ int customGUIReaderCreateBody(lua_State* L, LuaErrorRecord& err)
     return 1;
 }
 
-const luaL_Reg kCustomGUIReaderFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kCustomGUIReaderFunctions) = {
     {"create", luaerr_guarded<customGUIReaderCreateBody>},
 };
 
@@ -232,25 +232,25 @@ void LuaArmatureWrapper::onAsyncLoadProgress(float percent)
     dispatchArmatureEvent(this, LuaArmatureWrapperEventData::FILE_ASYNC, &percent);
 }
 
-const luaL_Reg kLuaStudioArmatureAnimationFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaStudioArmatureAnimationFunctions) = {
     {"setMovementEventCallFunc", luaerr_guarded<setAnimationCallbackBody<true>>},
     {"setFrameEventCallFunc", luaerr_guarded<setAnimationCallbackBody<false>>},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaStudioArmatureDataManagerFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaStudioArmatureDataManagerFunctions) = {
     {"addArmatureFileInfoAsync", luaerr_guarded<addArmatureFileInfoAsyncBody>},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaStudioBoneFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaStudioBoneFunctions) = {
     {"setIgnoreMovementBoneData", luaerr_guarded<setIgnoreMovementBoneDataBody>},
     {"getIgnoreMovementBoneData", luaerr_guarded<getIgnoreMovementBoneDataBody>},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaStudioActionTimelineCacheFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaStudioActionTimelineCacheFunctions) = {
     {"getInstance", luaerr_guarded<timelineCacheGetInstanceBody>},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaStudioActionTimelineFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaStudioActionTimelineFunctions) = {
     {"setFrameEventCallFunc", luaerr_guarded<timelineSetFrameEventCallFuncBody>},
     {nullptr, nullptr},
 };

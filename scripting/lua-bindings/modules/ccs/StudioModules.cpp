@@ -6,6 +6,9 @@
 
 namespace veved2d {
 
+// Also the class sets that the cc table takes from the studio, builder and
+// extension catalogues (csloader, builder, extension): one place for the
+// lists' shared helpers.
 namespace {
 // Every list ends in a null entry, so that an empty catalogue still makes
 // an array.

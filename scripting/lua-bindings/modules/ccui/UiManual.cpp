@@ -208,17 +208,17 @@ int cloneFocusListenerBody(lua_State* L, LuaErrorRecord& err)
 
 } // namespace
 
-const luaL_Reg kLuaUiLayoutParameterFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaUiLayoutParameterFunctions) = {
     {"getMargin", luaerr_guarded<getMarginBody>},
     {"setMargin", lua_veved2er_ui_LayoutParameter_setMargin},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaUiEditBoxFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaUiEditBoxFunctions) = {
     {"registerScriptEditBoxHandler", luaerr_guarded<registerEditBoxHandlerBody>},
     {"unregisterScriptEditBoxHandler", luaerr_guarded<unregisterEditBoxHandlerBody>},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaUiEventListenerFocusFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaUiEventListenerFocusFunctions) = {
     {"create", luaerr_guarded<createFocusListenerBody>},
     {"registerScriptHandler", luaerr_guarded<registerFocusHandlerBody>},
     {"clone", luaerr_guarded<cloneFocusListenerBody>},

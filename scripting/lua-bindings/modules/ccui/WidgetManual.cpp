@@ -218,45 +218,45 @@ const ListenerMethod<ui::TabControl> kTabChangedListener = {
 
 } // namespace
 
-const luaL_Reg kLuaUiWidgetFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaUiWidgetFunctions) = {
     {"addTouchEventListener", addListenerEntry<Widget, kTouchListener>},
     {"addClickEventListener", addListenerEntry<Widget, kClickListener>},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaUiCheckBoxFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaUiCheckBoxFunctions) = {
     {"addEventListener", addListenerEntry<ui::CheckBox, kCheckBoxListener>},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaUiRadioButtonFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaUiRadioButtonFunctions) = {
     {"addEventListener", addListenerEntry<ui::RadioButton, kRadioButtonListener>},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaUiRadioButtonGroupFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaUiRadioButtonGroupFunctions) = {
     {"addEventListener", addListenerEntry<ui::RadioButtonGroup, kRadioButtonGroupListener>},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaUiSliderFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaUiSliderFunctions) = {
     {"addEventListener", addListenerEntry<ui::Slider, kSliderListener>},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaUiTextFieldFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaUiTextFieldFunctions) = {
     {"addEventListener", addListenerEntry<ui::TextField, kTextFieldListener>},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaUiPageViewFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaUiPageViewFunctions) = {
     {"addEventListener", addListenerEntry<ui::PageView, kPageViewListener>},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaUiScrollViewFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaUiScrollViewFunctions) = {
     {"addEventListener", addListenerEntry<ui::ScrollView, kScrollViewListener>},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaUiListViewFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaUiListViewFunctions) = {
     {"addEventListener", addListenerEntry<ui::ListView, kListViewListener>},
     {"addScrollViewEventListener", addListenerEntry<ui::ListView, kListViewScrollListener>},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaUiTabControlFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaUiTabControlFunctions) = {
     {"setTabChangedEventListener", addListenerEntry<ui::TabControl, kTabChangedListener>},
     {nullptr, nullptr},
 };

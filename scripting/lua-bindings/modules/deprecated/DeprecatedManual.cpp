@@ -323,7 +323,7 @@ int arrayReplaceObjectAtIndex(lua_State* L, LuaErrorRecord& err)
     return 0;
 }
 
-const luaL_Reg kArrayFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kArrayFunctions) = {
     {"create", entry<arrayCreate>},
     {"createWithObject", entry<arrayCreateWithObject>},
     {"createWithArray", entry<arrayCreateWithArray>},
@@ -447,7 +447,7 @@ int stringIsEqual(lua_State* L, LuaErrorRecord& err)
     return 1;
 }
 
-const luaL_Reg kStringFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kStringFunctions) = {
     {"create", entry<stringCreate>},
     {"createWithData", entry<stringCreateWithData>},
     {"createWithContentsOfFile", entry<stringCreateWithContentsOfFile>},

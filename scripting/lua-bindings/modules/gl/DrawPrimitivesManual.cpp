@@ -213,7 +213,7 @@ int setPointSize(lua_State* L, LuaErrorRecord& err)
 
 using namespace lua_draw_primitives;
 
-const luaL_Reg kLuaDrawPrimitivesFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaDrawPrimitivesFunctions) = {
     {"drawPoint", tolua::entry<drawPoint>},
     {"drawPoints", tolua::entry<drawPoints>},
     {"drawLine", tolua::entry<drawLine>},

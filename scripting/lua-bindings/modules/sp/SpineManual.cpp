@@ -224,7 +224,7 @@ int lua_set_blend_func_pair(lua_State* L)
     return lua_gettop(L);
 }
 
-const luaL_Reg kFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kFunctions) = {
     {"create", luaerr_guarded<createBody>},
     {"registerSpineEventHandler", luaerr_guarded<registerHandlerBody>},
     {"unregisterSpineEventHandler", luaerr_guarded<unregisterHandlerBody>},
@@ -245,6 +245,7 @@ void lua_extend_sp_SkeletonAnimation(lua_State* L)
             lua_pushcfunction(L, f.func);
             lua_rawset(L, -3);
         }
+        luaManualNoteFile(kAnimationClass, __FILE__);
     }
     lua_pop(L, 1);
     luaclass_map_names(typeid(LuaSkeletonAnimation).name(), "SkeletonAnimation", kAnimationClass);

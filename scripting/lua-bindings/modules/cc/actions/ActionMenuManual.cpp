@@ -355,69 +355,69 @@ int lua_veved2er_LayerMultiplex_create(lua_State* L)
 
 } // namespace lua_action_menu
 
-const luaL_Reg kLuaManualSequenceFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualSequenceFunctions) = {
     {"create", lua_action_menu::lua_veved2er_Sequence_create},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaManualSpawnFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualSpawnFunctions) = {
     {"create", lua_action_menu::lua_veved2er_Spawn_create},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaManualCardinalSplineByFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualCardinalSplineByFunctions) = {
     {"create", lua_action_menu::lua_veved2er_CardinalSplineBy_create},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaManualCatmullRomByFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualCatmullRomByFunctions) = {
     {"create", lua_action_menu::lua_veved2er_CatmullRomBy_create},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaManualCatmullRomToFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualCatmullRomToFunctions) = {
     {"create", lua_action_menu::lua_veved2er_CatmullRomTo_create},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaManualBezierByFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualBezierByFunctions) = {
     {"create", lua_action_menu::lua_veved2er_BezierBy_create},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaManualBezierToFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualBezierToFunctions) = {
     {"create", lua_action_menu::lua_veved2er_BezierTo_create},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaManualActionCameraFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualActionCameraFunctions) = {
     {"reverse", lua_action_menu::lua_veved2er_ActionCamera_reverse},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaManualGridActionFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualGridActionFunctions) = {
     {"reverse", lua_action_menu::lua_veved2er_GridAction_reverse},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaManualMenuFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualMenuFunctions) = {
     {"create", lua_action_menu::lua_veved2er_Menu_create},
     {"alignItemsInRows", lua_action_menu::lua_veved2er_Menu_alignItemsInRows},
     {"alignItemsInColumns", lua_action_menu::lua_veved2er_Menu_alignItemsInColumns},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaManualMenuItemFontFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualMenuItemFontFunctions) = {
     {"create", lua_action_menu::lua_veved2er_MenuItemFont_create},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaManualMenuItemImageFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualMenuItemImageFunctions) = {
     {"create", lua_action_menu::lua_veved2er_MenuItemImage_create},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaManualMenuItemLabelFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualMenuItemLabelFunctions) = {
     {"create", lua_action_menu::lua_veved2er_MenuItemLabel_create},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaManualMenuItemSpriteFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualMenuItemSpriteFunctions) = {
     {"create", lua_action_menu::lua_veved2er_MenuItemSprite_create},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaManualMenuItemToggleFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualMenuItemToggleFunctions) = {
     {"create", lua_action_menu::lua_veved2er_MenuItemToggle_create},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaManualLayerMultiplexFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualLayerMultiplexFunctions) = {
     {"create", lua_action_menu::lua_veved2er_LayerMultiplex_create},
     {nullptr, nullptr},
 };

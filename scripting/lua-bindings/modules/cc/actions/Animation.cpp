@@ -1,4 +1,4 @@
-// cc.Animation, cc.AnimationFrame and cc.AnimationCache.
+// cc.Animation and cc.AnimationFrame.
 
 #include "scripting/lua-bindings/modules/cc/Catalogue.h"
 #include "scripting/lua-bindings/modules/cc/Classes.h"
@@ -11,11 +11,10 @@
 namespace veved2d {
 
 namespace luacc_animation {
-
 using namespace binder;
+
 using A = Animation;
 using AF = AnimationFrame;
-using AC = AnimationCache;
 using Frames = Objs<AnimationFrame>;
 using SpriteFrames = Objs<SpriteFrame>;
 
@@ -65,24 +64,10 @@ const Row kAnimationFrameRows[] = {
     function<AF, Static<&AF::create, Obj<SpriteFrame>, Float, ValueMapT>>("create"),
 };
 
-const Row kAnimationCacheRows[] = {
-    constructor<AC, New<>>(),
-    method<AC, Member<&AC::getAnimation, Str>>("getAnimation"),
-    method<AC, Member<&AC::addAnimation, Obj<Animation>, Str>>("addAnimation"),
-    method<AC, Member<&AC::init>>("init"),
-    method<AC, Member<&AC::addAnimationsWithDictionary, ValueMapT, Str>>("addAnimationsWithDictionary"),
-    method<AC, Member<&AC::removeAnimation, Str>>("removeAnimation"),
-    method<AC, Member<&AC::addAnimationsWithFile, Str>>("addAnimations", "addAnimationsWithFile"),
-    function<AC, Static<&AC::destroyInstance>>("destroyInstance"),
-    function<AC, Static<&AC::getInstance>>("getInstance"),
-};
-
 } // namespace luacc_animation
 
 const binder::ClassTable kCc_Animation = binder::classTable<Animation>("cc.Ref", luacc_animation::kAnimationRows);
 const binder::ClassTable kCc_AnimationFrame =
     binder::classTable<AnimationFrame>("cc.Ref", luacc_animation::kAnimationFrameRows);
-const binder::ClassTable kCc_AnimationCache =
-    binder::classTable<AnimationCache>("cc.Ref", luacc_animation::kAnimationCacheRows);
 
 } // namespace veved2d

@@ -122,7 +122,7 @@ int lua_veved2er_Console_wait(lua_State* L)
 
 } // namespace
 
-const luaL_Reg kLuaManualConsoleFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualConsoleFunctions) = {
     {"addCommand", lua_veved2er_Console_addCommand},
     {"send", lua_veved2er_Console_send},
     {"wait", lua_veved2er_Console_wait},

@@ -307,35 +307,35 @@ int lua_veved2er_EventListenerCustom_create(lua_State* L)
 
 } // namespace
 
-const luaL_Reg kLuaManualListenerKeyboardFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualListenerKeyboardFunctions) = {
     {"create", lua_veved2er_EventListenerKeyboard_create},
     {"registerScriptHandler", lua_veved2er_EventListenerKeyboard_registerScriptHandler},
     {"clone", lua_veved2er_EventListenerKeyboard_clone},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaManualListenerMouseFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualListenerMouseFunctions) = {
     {"create", lua_veved2er_EventListenerMouse_create},
     {"registerScriptHandler", lua_veved2er_EventListenerMouse_registerScriptHandler},
     {"clone", lua_veved2er_EventListenerMouse_clone},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaManualListenerTouchOneByOneFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualListenerTouchOneByOneFunctions) = {
     {"create", lua_veved2er_EventListenerTouchOneByOne_create},
     {"registerScriptHandler", lua_veved2er_EventListenerTouchOneByOne_registerScriptHandler},
     {"clone", lua_veved2er_EventListenerTouchOneByOne_clone},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaManualListenerTouchAllAtOnceFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualListenerTouchAllAtOnceFunctions) = {
     {"create", lua_veved2er_EventListenerTouchAllAtOnce_create},
     {"registerScriptHandler", lua_veved2er_EventListenerTouchAllAtOnce_registerScriptHandler},
     {"clone", lua_veved2er_EventListenerTouchAllAtOnce_clone},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaManualListenerAccelerationFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualListenerAccelerationFunctions) = {
     {"create", lua_veved2er_EventListenerAcceleration_create},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaManualListenerCustomFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualListenerCustomFunctions) = {
     {"create", lua_veved2er_EventListenerCustom_create},
     {nullptr, nullptr},
 };

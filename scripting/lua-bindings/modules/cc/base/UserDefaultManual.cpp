@@ -1,6 +1,7 @@
 // cc.UserDefault:getInstance.
 
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
+#include "scripting/lua-bindings/binder/LuaManualSupport.h"
 #include "scripting/lua-bindings/modules/cc/CcManual.h"
 
 #include "engine/base/settings/UserDefault.h"
@@ -26,7 +27,7 @@ int lua_veved2er_UserDefault_getInstance(lua_State* L)
 
 } // namespace
 
-const luaL_Reg kLuaManualUserDefaultFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualUserDefaultFunctions) = {
     {"getInstance", lua_veved2er_UserDefault_getInstance},
     {nullptr, nullptr},
 };

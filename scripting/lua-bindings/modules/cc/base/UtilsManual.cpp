@@ -155,6 +155,7 @@ void utilsStoreInClass(lua_State* L, const char* luaClass, const char* name, lua
         lua_pushstring(L, name);
         lua_pushcfunction(L, fn);
         lua_rawset(L, -3);
+        luaManualNoteFile(luaClass, __FILE__);
     }
     lua_pop(L, 1);
 }

@@ -129,7 +129,7 @@ int setCallbackBody(lua_State* L, LuaErrorRecord& err)
     return 0;
 }
 
-const luaL_Reg kProxyFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kProxyFunctions) = {
     {"create", entry<createBody>},
     {"createCCBReader", entry<createCCBReaderBody>},
     {"readCCBFromFile", entry<readCCBFromFileBody>},

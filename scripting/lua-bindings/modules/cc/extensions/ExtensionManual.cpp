@@ -583,6 +583,7 @@ namespace luaextmanual {
 void extendWith(lua_State* L, const char* luaClass, const luaL_Reg* functions)
 {
     luaManualRunStep(L, LuaManualStep{luaClass, functions, nullptr, nullptr}, luaManualRawSetFunction);
+    luaManualNoteFile(luaClass, __FILE__);
 }
 } // namespace luaextmanual
 

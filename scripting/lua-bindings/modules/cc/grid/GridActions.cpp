@@ -7,6 +7,12 @@
 #include "engine/scene2d/grid/GridBase.h"
 #include "engine/scene2d/grid/TileGridEffects.h"
 #include "engine/scene2d/grid/VertexGridEffects.h"
+#include "engine/scene2d/actions/Action.h"
+#include "engine/scene2d/actions/CameraActions.h"
+#include "engine/scene2d/actions/CompositeActions.h"
+#include "engine/scene2d/actions/InstantActions.h"
+#include "engine/scene2d/actions/IntervalActions.h"
+#include "engine/scene2d/actions/ProgressActions.h"
 
 namespace veved2d {
 
@@ -122,7 +128,6 @@ const Row kGrid3DRows[] = {
 
 } // namespace lua_cc_grid_actions
 
-
 const binder::ClassTable kCc_GridAction = binder::classTable<GridAction>("cc.ActionInterval", lua_cc_grid_actions::kGridActionRows);
 const binder::ClassTable kCc_Grid3DAction = binder::classTable<Grid3DAction>("cc.GridAction", lua_cc_grid_actions::kGrid3DActionRows);
 const binder::ClassTable kCc_FlipX3D = binder::classTable<FlipX3D>("cc.Grid3DAction", lua_cc_grid_actions::kFlipX3DRows);
@@ -141,5 +146,27 @@ const binder::ClassTable kCc_FadeOutDownTiles =
     binder::classTable<FadeOutDownTiles>("cc.FadeOutUpTiles", lua_cc_grid_actions::kFadeOutRows<FadeOutDownTiles>);
 const binder::ClassTable kCc_GridBase = binder::classTable<GridBase>("cc.Ref", lua_cc_grid_actions::kGridBaseRows);
 const binder::ClassTable kCc_Grid3D = binder::classTable<Grid3D>("cc.GridBase", lua_cc_grid_actions::kGrid3DRows);
+
+namespace lua_cc_actions {
+using namespace binder;
+
+const Row kReuseGridRows[] = {
+    constructor<ReuseGrid, New<>>(),
+    function<ReuseGrid, Static<&ReuseGrid::create, Int>>("create"),
+    method<ReuseGrid, Member<&ReuseGrid::initWithTimes, Int>>("initWithTimes"),
+};
+
+const Row kStopGridRows[] = {
+    constructor<StopGrid, New<>>(),
+    function<StopGrid, Static<&StopGrid::create>>("create"),
+};
+
+} // namespace lua_cc_actions
+
+namespace lua_cc_ac = lua_cc_actions;
+
+const binder::ClassTable kCc_ReuseGrid = binder::classTable<ReuseGrid>("cc.ActionInstant", lua_cc_ac::kReuseGridRows);
+const binder::ClassTable kCc_StopGrid =
+    binder::classTable<StopGrid>("cc.ActionInstant", lua_cc_ac::kStopGridRows);
 
 } // namespace veved2d

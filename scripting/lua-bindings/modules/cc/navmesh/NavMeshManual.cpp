@@ -11,6 +11,7 @@
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/LuaStack.h"
 #include "scripting/lua-engine/ToluaFix.h"
+#include "scripting/lua-bindings/binder/LuaManualSupport.h"
 
 #include <tolua++.h>
 
@@ -84,8 +85,10 @@ int lua_register_navmesh_module(lua_State* L)
         lua_register_all_navmesh(L);
         lua_pushstring(L, "cc.NavMeshAgent");
         lua_rawget(L, LUA_REGISTRYINDEX);
-        if (lua_istable(L, -1))
+        if (lua_istable(L, -1)) {
             tolua_function(L, "move", luaerr_guarded<agentMove>);
+            luaManualNoteFile("cc.NavMeshAgent", __FILE__);
+        }
         lua_pop(L, 1);
     }
     lua_pop(L, 1);

@@ -224,7 +224,7 @@ int lua_veved2er_WebSocket_collect(lua_State* L)
     return binder::detail::collect<LuaWebSocket>(L);
 }
 
-const luaL_Reg kWebSocketFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kWebSocketFunctions) = {
     {"create", entry<wsCreateBody>},
     {"createByAProtocol", entry<wsCreateByAProtocolBody>},
     {"createByProtocolArray", entry<wsCreateByProtocolArrayBody>},
@@ -233,7 +233,7 @@ const luaL_Reg kWebSocketFunctions[] = {
     {"sendString", entry<wsSendStringBody>},
 };
 
-const luaL_Reg kWebSocketHandlerFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kWebSocketHandlerFunctions) = {
     {"registerScriptHandler", entry<wsRegisterScriptHandlerBody>},
     {"unregisterScriptHandler", entry<wsUnregisterScriptHandlerBody>},
 };

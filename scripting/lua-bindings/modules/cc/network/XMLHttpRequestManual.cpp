@@ -528,7 +528,7 @@ int xhrIgnoreWrite(lua_State* /*L*/)
     return 0;
 }
 
-const luaL_Reg kXhrFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kXhrFunctions) = {
     {"new", luaerr_guarded<xhrNewBody>},
     {"open", luaerr_guarded<xhrOpenBody>},
     {"send", luaerr_guarded<xhrSendBody>},

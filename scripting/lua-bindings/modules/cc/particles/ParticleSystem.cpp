@@ -5,6 +5,11 @@
 #include "engine/renderer/textures/TextureAtlas.h"
 #include "engine/scene2d/particles/ParticleBatchNode.h"
 #include "engine/scene2d/particles/ParticleSystem.h"
+#include "engine/base/Log.h"
+#include "engine/base/events/EventCustom.h"
+#include "engine/scene2d/sprites/SpriteFrame.h"
+#include "engine/scene2d/particles/ParticleExamples.h"
+#include "engine/scene2d/particles/ParticleSystemQuad.h"
 
 namespace veved2d {
 
@@ -141,5 +146,32 @@ const Row kParticleSystemRows[] = {
 
 const binder::ClassTable kCc_ParticleSystem =
     binder::classTable<ParticleSystem>("cc.Node", lua_cc_particlesystem::kParticleSystemRows);
+
+namespace lua_cc_particles {
+using namespace binder;
+
+// Indices outside the record would read or write past its arrays.
+void copyParticleChecked(ParticleData* data, int to, int from)
+{
+    if (to < 0 || from < 0 || to >= data->getMaxCount() || from >= data->getMaxCount()) {
+        log("ParticleData: copyParticle(%d, %d) is outside 0 to %d", to, from, data->getMaxCount() - 1);
+        return;
+    }
+    data->copyParticle(to, from);
+}
+
+using PD = ParticleData;
+
+const Row kParticleDataRows[] = {
+    constructor<PD, New<>>(),
+    method<PD, Member<&PD::init, Int>>("init"),
+    method<PD, Member<&PD::getMaxCount>>("getMaxCount"),
+    method<PD, Func<&copyParticleChecked, Int, Int>>("copyParticle"),
+    method<PD, Member<&PD::release>>("release"),
+};
+
+} // namespace lua_cc_particles
+
+const binder::ClassTable kCc_ParticleData = binder::classTable<ParticleData>("", lua_cc_particles::kParticleDataRows);
 
 } // namespace veved2d

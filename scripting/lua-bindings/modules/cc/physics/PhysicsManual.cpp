@@ -15,6 +15,7 @@
 #include "scripting/lua-engine/LuaRecordConversions.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 #include "scripting/lua-engine/ToluaFix.h"
+#include "scripting/lua-bindings/binder/LuaManualSupport.h"
 
 #include <tolua++.h>
 
@@ -501,6 +502,7 @@ void install(lua_State* L, const char* luaClass, std::initializer_list<Method> m
             lua_pushnumber(L, n.second);
             lua_rawset(L, -3);
         }
+        luaManualNoteFile(luaClass, __FILE__);
     }
     lua_pop(L, 1);
 }
@@ -539,8 +541,10 @@ int lua_register_physics_manual(lua_State* L)
              {"DEBUGDRAW_ALL", PhysicsWorld::DEBUGDRAW_ALL}});
     lua_pushstring(L, "cc.EventListenerPhysicsContact");
     lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1))
+    if (lua_istable(L, -1)) {
         tolua_function(L, "registerScriptHandler", listenerRegisterScriptHandler);
+        luaManualNoteFile("cc.EventListenerPhysicsContact", __FILE__);
+    }
     lua_pop(L, 1);
     if (lua_istable(L, -1))
         tolua_constant(L, "PHYSICS_INFINITY", PHYSICS_INFINITY);

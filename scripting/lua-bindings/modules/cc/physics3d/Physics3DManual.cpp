@@ -13,6 +13,7 @@
 #include "scripting/lua-engine/LuaEngine.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
 #include "scripting/lua-engine/ToluaFix.h"
+#include "scripting/lua-bindings/binder/LuaManualSupport.h"
 
 #include <tolua++.h>
 
@@ -331,9 +332,11 @@ void extend(lua_State* L, const char* luaType, std::initializer_list<luaL_Reg> f
 {
     lua_pushstring(L, luaType);
     lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1))
+    if (lua_istable(L, -1)) {
         for (const luaL_Reg& r : functions)
             tolua_function(L, r.name, r.func);
+        luaManualNoteFile(luaType, __FILE__);
+    }
     lua_pop(L, 1);
 }
 

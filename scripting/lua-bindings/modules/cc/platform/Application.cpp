@@ -1,18 +1,9 @@
-// cc.Application, cc.Device, cc.Console and cc.AsyncTaskPool.
+// cc.Application.
 
 #include "scripting/lua-bindings/modules/cc/Catalogue.h"
 #include "scripting/lua-bindings/modules/cc/Classes.h"
 
-#include "engine/base/AsyncTaskPool.h"
-#include "engine/base/console/Console.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/Device.h"
-#include "scripting/lua-bindings/binder/BinderLabel.h"
-#include "scripting/lua-bindings/binder/BinderTexture.h"
-
-#include <functional>
-#include <set>
-#include <string>
 
 namespace veved2d {
 
@@ -31,128 +22,8 @@ const Row kApplicationRows[] = {
     function<App, Static<&App::getInstance>>("getInstance"),
 };
 
-const Row kDeviceRows[] = {
-    function<Device, Static<&Device::setAccelerometerEnabled, Bool>>("setAccelerometerEnabled"),
-    function<Device, Static<&Device::setAccelerometerInterval, Double>>("setAccelerometerInterval"),
-    function<Device, Static<&Device::setKeepScreenOn, Bool>>("setKeepScreenOn"),
-    function<Device, Static<&Device::vibrate, Float>>("vibrate"),
-    function<Device, Static<&Device::getDPI>>("getDPI"),
-};
-
-// A command has no Lua form: the lookups give nil.
-NilResult commandOf(Console* console, const std::string& name)
-{
-    console->getCommand(name);
-    return NilResult();
-}
-NilResult subCommandOf(Console* console, const std::string& name, const std::string& subName)
-{
-    console->getSubCommand(name, subName);
-    return NilResult();
-}
-// The engine's form on a command record: no Lua form, never reached.
-NilResult subCommandOfRecord(Console*, void*, const std::string&)
-{
-    return NilResult();
-}
-
-const Row kConsoleRows[] = {
-    method<Console, Member<&Console::listenOnTCP, Int>>("listenOnTCP"),
-    method<Console, Member<&Console::log, CStr>>("log"),
-    method<Console, Func<&subCommandOf, Str, Str>, Func<&subCommandOfRecord, VoidPtr, Str>>("getSubCommand"),
-    method<Console, Member<&Console::delCommand, Str>>("delCommand"),
-    method<Console, Member<&Console::stop>>("stop"),
-    method<Console, Func<&commandOf, Str>>("getCommand"),
-    method<Console, Member<&Console::listenOnFileDescriptor, Int>>("listenOnFileDescriptor"),
-    // the low byte of the code
-    method<Console, Member<&Console::setCommandSeparator, EnumArg<char>>>("setCommandSeparator"),
-    method<Console, Member<&Console::setBindAddress, Str>>("setBindAddress"),
-    method<Console, Member<&Console::isIpv6Server>>("isIpv6Server"),
-};
-
-using Pool = AsyncTaskPool;
-using TaskType = EnumArg<Pool::TaskType>;
-
-// Pools made by `new` that Lua has not collected yet.
-std::set<Pool*>& ownPools()
-{
-    static std::set<Pool*> pools;
-    return pools;
-}
-
-} // namespace luacc_system
-
-namespace binder {
-// Pools made from Lua are remembered until collected.
-template <>
-struct Construct<AsyncTaskPool> {
-    static AsyncTaskPool* make()
-    {
-        auto* pool = new AsyncTaskPool();
-        luacc_system::ownPools().insert(pool);
-        return pool;
-    }
-};
-} // namespace binder
-
-namespace luacc_system {
-
-using namespace binder;
-
-// A pool of the script's own, or else the shared pool as it is now: a
-// userdata kept across destroyInstance never reaches the deleted one.
-Pool* poolOf(Pool* receiver)
-{
-    return ownPools().count(receiver) ? receiver : Pool::getInstance();
-}
-
-// The task is empty (no Lua function becomes a task); the worker skips it.
-void enqueueEmpty(Pool* receiver, Pool::TaskType type, std::function<void()> task)
-{
-    poolOf(receiver)->enqueue(type, std::move(task));
-}
-
-void enqueueWithCallback(Pool* receiver, Pool::TaskType type, const Pool::TaskCallBack& callback, void* param,
-                         std::function<void()> task)
-{
-    poolOf(receiver)->enqueue(type, callback, param, std::move(task));
-}
-
-void stopTasksOf(Pool* receiver, Pool::TaskType type)
-{
-    poolOf(receiver)->stopTasks(type);
-}
-
-// Stops and joins the workers, then frees the pool.
-int collectPool(lua_State* L)
-{
-    if (void** ud = static_cast<void**>(lua_touserdata(L, 1)))
-        ownPools().erase(static_cast<Pool*>(*ud));
-    return detail::collect<Pool>(L);
-}
-
-const Row kAsyncTaskPoolRows[] = {
-    constructor<Pool, New<>>(),
-    method<Pool, Func<&enqueueEmpty, TaskType, Callback<std::function<void()>>>,
-           Func<&enqueueWithCallback, TaskType, Callback<Pool::TaskCallBack>, VoidPtr, Callback<std::function<void()>>>>(
-               "enqueue"),
-    method<Pool, Func<&stopTasksOf, TaskType>>("stopTasks"),
-    function<Pool, Static<&Pool::destroyInstance>>("destroyInstance"),
-    function<Pool, Static<&Pool::getInstance>>("getInstance"),
-};
-
-constexpr ClassTable withCollector(ClassTable table, lua_CFunction collector)
-{
-    table.collector = collector;
-    return table;
-}
-
 } // namespace luacc_system
 
 const binder::ClassTable kCc_Application = binder::classTable<Application>("", luacc_system::kApplicationRows);
-const binder::ClassTable kCc_Device = binder::classTable<Device>("", luacc_system::kDeviceRows);
-const binder::ClassTable kCc_Console = binder::classTable<Console>("cc.Ref", luacc_system::kConsoleRows);
-const binder::ClassTable kCc_AsyncTaskPool = luacc_system::withCollector(
-    binder::classTable<AsyncTaskPool>("", luacc_system::kAsyncTaskPoolRows), &luacc_system::collectPool);
 
 } // namespace veved2d

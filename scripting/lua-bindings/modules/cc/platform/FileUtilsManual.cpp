@@ -3,6 +3,7 @@
 
 #include "scripting/lua-bindings/binder/Binder.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
+#include "scripting/lua-bindings/binder/LuaManualSupport.h"
 #include "scripting/lua-bindings/modules/cc/CcManual.h"
 
 #include "engine/base/Data.h"
@@ -126,19 +127,19 @@ int lua_veved2er_Properties_collect(lua_State* L)
     return binder::detail::collect<Properties>(L);
 }
 
-const luaL_Reg kLuaManualFileUtilsFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualFileUtilsFunctions) = {
     {"getStringFromFile", lua_veved2er_FileUtils_getStringFromFile},
     {"getDataFromFile", lua_veved2er_FileUtils_getDataFromFile},
     {nullptr, nullptr},
 };
 
-const luaL_Reg kLuaManualApplicationFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualApplicationFunctions) = {
     {"isIOS64bit", lua_veved2er_Application_isIOS64bit},
     {"is64BitIOSDevice", lua_veved2er_Application_is64BitIOSDevice},
     {nullptr, nullptr},
 };
 
-const luaL_Reg kLuaManualPropertiesFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualPropertiesFunctions) = {
     {"createNonRefCounted", lua_veved2er_Properties_createNonRefCounted},
     {nullptr, nullptr},
 };

@@ -294,7 +294,7 @@ int texture2DSetTexParametersBody(lua_State* L, LuaErrorRecord& err)
 
 } // namespace
 
-const luaL_Reg kLuaManualGLProgramFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualGLProgramFunctions) = {
     {"create", luaerr_guarded<glprogramCreateBody>},
     {"getProgram", luaerr_guarded<glprogramGetProgramBody>},
     {"getUniform", luaerr_guarded<glprogramGetUniformBody>},
@@ -309,17 +309,17 @@ const luaL_Reg kLuaManualGLProgramFunctions[] = {
     {nullptr, nullptr},
 };
 
-const luaL_Reg kLuaManualGLProgramStateFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualGLProgramStateFunctions) = {
     {"setVertexAttribPointer", luaerr_guarded<glprogramStateSetVertexAttribPointerBody>},
     {nullptr, nullptr},
 };
 
-const luaL_Reg kLuaManualGLViewFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualGLViewFunctions) = {
     {"getAllTouches", luaerr_guarded<glviewGetAllTouchesBody>},
     {nullptr, nullptr},
 };
 
-const luaL_Reg kLuaManualTexture2DFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualTexture2DFunctions) = {
     {"setTexParameters", luaerr_guarded<texture2DSetTexParametersBody>},
     {nullptr, nullptr},
 };

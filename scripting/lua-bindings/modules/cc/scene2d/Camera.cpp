@@ -1,4 +1,4 @@
-// cc.Camera, the background brushes and the base, ambient and direction lights.
+// cc.Camera.
 
 #include "scripting/lua-bindings/modules/cc/Catalogue.h"
 #include "scripting/lua-bindings/modules/cc/Classes.h"
@@ -17,6 +17,7 @@ namespace veved2d {
 
 namespace luacc_camera {
 using namespace binder;
+
 using C = Camera;
 
 Vec3 defaultUp()
@@ -83,85 +84,8 @@ const Row kCameraRows[] = {
     function<C, Static<&C::getDefaultCamera>>("getDefaultCamera"),
 };
 
-using B = CameraBackgroundBrush;
-const Row kBrushRows[] = {
-    constructor<B, New<>>(),
-    method<B, Member<&B::getBrushType>>("getBrushType"),
-    method<B, Member<&B::drawBackground, NeedObj<Camera>>>("drawBackground"),
-    method<B, Member<&B::init>>("init"),
-    method<B, Member<&B::isValid>>("isValid"),
-    function<B, Static<&B::createSkyboxBrush, Str, Str, Str, Str, Str, Str>>("createSkyboxBrush"),
-    function<B, Static<&B::createColorBrush, Color4FT, Float>>("createColorBrush"),
-    function<B, Static<&B::createNoneBrush>>("createNoneBrush"),
-    function<B, Static<&B::createDepthBrush, Opt<Float, 1>>>("createDepthBrush"),
-};
-
-using CB = CameraBackgroundColorBrush;
-const Row kColorBrushRows[] = {
-    constructor<CB, New<>>(),
-    method<CB, Member<&CB::setColor, Color4FT>>("setColor"),
-    function<CB, Static<&CB::create, Color4FT, Float>>("create"),
-};
-
-using DB = CameraBackgroundDepthBrush;
-const Row kDepthBrushRows[] = {
-    constructor<DB, New<>>(),
-    method<DB, Member<&DB::setDepth, Float>>("setDepth"),
-    function<DB, Static<&DB::create, Float>>("create"),
-};
-
-using SB = CameraBackgroundSkyBoxBrush;
-const Row kSkyBoxBrushRows[] = {
-    constructor<SB, New<>>(),
-    method<SB, Member<&SB::setTextureValid, Bool>>("setTextureValid"),
-    method<SB, Member<&SB::setTexture, Obj<TextureCube>>>("setTexture"),
-    method<SB, Member<&SB::setActived, Bool>>("setActived"),
-    method<SB, Member<&SB::isActived>>("isActived"),
-    function<SB, Static<overload<SB*()>(&SB::create)>,
-             Static<overload<SB*(const std::string&, const std::string&, const std::string&, const std::string&,
-                                 const std::string&, const std::string&)>(&SB::create),
-                    Str, Str, Str, Str, Str, Str>>("create"),
-};
-
-using BL = BaseLight;
-const Row kBaseLightRows[] = {
-    method<BL, Member<&BL::setEnabled, Bool>>("setEnabled"),
-    method<BL, Member<&BL::getIntensity>>("getIntensity"),
-    method<BL, Member<&BL::isEnabled>>("isEnabled"),
-    method<BL, Member<&BL::getLightType>>("getLightType"),
-    method<BL, Member<&BL::setLightFlag, UInt>>("setLightFlag"),
-    method<BL, Member<&BL::setIntensity, Float>>("setIntensity"),
-    method<BL, Member<&BL::getLightFlag>>("getLightFlag"),
-};
-
-using AL = AmbientLight;
-const Row kAmbientLightRows[] = {
-    constructor<AL, New<>>(),
-    function<AL, Static<&AL::create, Color3BT>>("create"),
-};
-
-using DL = DirectionLight;
-const Row kDirectionLightRows[] = {
-    constructor<DL, New<>>(),
-    method<DL, Member<&DL::getDirection>>("getDirection"),
-    method<DL, Member<&DL::getDirectionInWorld>>("getDirectionInWorld"),
-    method<DL, Member<&DL::setDirection, Vec3T>>("setDirection"),
-    function<DL, Static<&DL::create, Vec3T, Color3BT>>("create"),
-};
 } // namespace luacc_camera
 
 const binder::ClassTable kCc_Camera = binder::classTable<Camera>("cc.Node", luacc_camera::kCameraRows);
-const binder::ClassTable kCc_CameraBackgroundBrush =
-    binder::classTable<CameraBackgroundBrush>("cc.Ref", luacc_camera::kBrushRows);
-const binder::ClassTable kCc_CameraBackgroundDepthBrush =
-    binder::classTable<CameraBackgroundDepthBrush>("cc.CameraBackgroundBrush", luacc_camera::kDepthBrushRows);
-const binder::ClassTable kCc_CameraBackgroundColorBrush =
-    binder::classTable<CameraBackgroundColorBrush>("cc.CameraBackgroundDepthBrush", luacc_camera::kColorBrushRows);
-const binder::ClassTable kCc_CameraBackgroundSkyBoxBrush =
-    binder::classTable<CameraBackgroundSkyBoxBrush>("cc.CameraBackgroundBrush", luacc_camera::kSkyBoxBrushRows);
-const binder::ClassTable kCc_BaseLight = binder::classTable<BaseLight>("cc.Node", luacc_camera::kBaseLightRows);
-const binder::ClassTable kCc_AmbientLight = binder::classTable<AmbientLight>("cc.BaseLight", luacc_camera::kAmbientLightRows);
-const binder::ClassTable kCc_DirectionLight =
-    binder::classTable<DirectionLight>("cc.BaseLight", luacc_camera::kDirectionLightRows);
 
 } // namespace veved2d

@@ -224,7 +224,7 @@ int lua_veved2er_SpriteBatchNode_setBlendFunc(lua_State* L)
     return twoNumberBlendFunc<SpriteBatchNode>(L, "cc.SpriteBatchNode");
 }
 
-const luaL_Reg kLuaManualDrawNodeFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualDrawNodeFunctions) = {
     {"drawPoints", drawNodeDrawPoints},
     {"drawPoly", drawNodeDrawPoly},
     {"drawPolygon", drawNodeDrawPolygon},
@@ -234,11 +234,11 @@ const luaL_Reg kLuaManualDrawNodeFunctions[] = {
     {"setBlendFunc", blendFuncDrawNode},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaManualAtlasNodeFunctions[] = {{"setBlendFunc", blendFuncAtlasNode}, {nullptr, nullptr}};
-const luaL_Reg kLuaManualLayerColorFunctions[] = {{"setBlendFunc", blendFuncLayerColor}, {nullptr, nullptr}};
-const luaL_Reg kLuaManualMotionStreakFunctions[] = {{"setBlendFunc", blendFuncMotionStreak}, {nullptr, nullptr}};
-const luaL_Reg kLuaManualParticleBatchNodeFunctions[] = {{"setBlendFunc", blendFuncParticleBatchNode},
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualAtlasNodeFunctions) = {{"setBlendFunc", blendFuncAtlasNode}, {nullptr, nullptr}};
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualLayerColorFunctions) = {{"setBlendFunc", blendFuncLayerColor}, {nullptr, nullptr}};
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualMotionStreakFunctions) = {{"setBlendFunc", blendFuncMotionStreak}, {nullptr, nullptr}};
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualParticleBatchNodeFunctions) = {{"setBlendFunc", blendFuncParticleBatchNode},
                                                           {nullptr, nullptr}};
-const luaL_Reg kLuaManualParticleSystemFunctions[] = {{"setBlendFunc", blendFuncParticleSystem}, {nullptr, nullptr}};
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualParticleSystemFunctions) = {{"setBlendFunc", blendFuncParticleSystem}, {nullptr, nullptr}};
 
 } // namespace veved2d

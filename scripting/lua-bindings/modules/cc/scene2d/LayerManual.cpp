@@ -416,7 +416,7 @@ int lua_veved2er_Layer_setAccelerometerInterval(lua_State* L)
 
 } // namespace
 
-const luaL_Reg kLuaManualLayerFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualLayerFunctions) = {
     {"registerScriptTouchHandler", lua_veved2er_Layer_registerScriptTouchHandler},
     {"unregisterScriptTouchHandler", lua_veved2er_Layer_unregisterScriptTouchHandler},
     {"registerScriptKeypadHandler", lua_veved2er_Layer_registerScriptKeypadHandler},

@@ -325,7 +325,7 @@ int lua_veved2er_TextureCache_addImageAsync(lua_State* L)
 
 } // namespace
 
-const luaL_Reg kLuaManualNodeFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualNodeFunctions) = {
     {"registerScriptHandler", lua_veved2er_Node_registerScriptHandler},
     {"unregisterScriptHandler", lua_veved2er_Node_unregisterScriptHandler},
     {"scheduleUpdateWithPriorityLua", lua_veved2er_Node_scheduleUpdateWithPriorityLua},
@@ -341,21 +341,21 @@ const luaL_Reg kLuaManualNodeFunctions[] = {
     {"setRotationQuat", lua_veved2er_Node_setRotationQuat},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaManualMenuItemFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualMenuItemFunctions) = {
     {"registerScriptTapHandler", lua_veved2er_MenuItem_registerScriptTapHandler},
     {"unregisterScriptTapHandler", lua_veved2er_MenuItem_unregisterScriptTapHandler},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaManualSchedulerFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualSchedulerFunctions) = {
     {"scheduleScriptFunc", lua_veved2er_Scheduler_scheduleScriptFunc},
     {"unscheduleScriptEntry", lua_veved2er_Scheduler_unscheduleScriptEntry},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaManualCallFuncFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualCallFuncFunctions) = {
     {"create", lua_veved2er_CallFunc_create},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaManualTextureCacheFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualTextureCacheFunctions) = {
     {"addImageAsync", lua_veved2er_TextureCache_addImageAsync},
     {nullptr, nullptr},
 };

@@ -19,6 +19,7 @@
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/ToluaFix.h"
+#include "scripting/lua-engine/LuaRecordConversions.h"
 
 #include <string>
 
@@ -467,7 +468,7 @@ void lua_register_polygon_info_variables(lua_State* L)
     lua_pop(L, 1);
 }
 
-const luaL_Reg kLuaManualSceneFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualSceneFunctions) = {
     {"getPhysics3DWorld", sceneGetPhysics3DWorld},
     {"setPhysics3DDebugCamera", sceneSetPhysics3DDebugCamera},
     {"getNavMesh", sceneGetNavMesh},
@@ -475,27 +476,27 @@ const luaL_Reg kLuaManualSceneFunctions[] = {
     {"setNavMeshDebugCamera", sceneSetNavMeshDebugCamera},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaManualLabelFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualLabelFunctions) = {
     {"createWithTTF", labelCreateWithTTF},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaManualSpriteFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualSpriteFunctions) = {
     {"setBlendFunc", lua_veved2er_Sprite_setBlendFunc},
     {"create", spriteCreate},
     {"initWithPolygon", spriteInitWithPolygon},
     {"setPolygonInfo", spriteSetPolygonInfo},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaManualSpriteBatchNodeFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualSpriteBatchNodeFunctions) = {
     {"setBlendFunc", lua_veved2er_SpriteBatchNode_setBlendFunc},
     {"getDescendants", batchGetDescendants},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaManualOrbitCameraFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualOrbitCameraFunctions) = {
     {"sphericalRadius", orbitSphericalRadius},
     {nullptr, nullptr},
 };
-const luaL_Reg kLuaManualAutoPolygonFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualAutoPolygonFunctions) = {
     {"generatePolygon", autoPolygonGeneratePolygon},
     {nullptr, nullptr},
 };

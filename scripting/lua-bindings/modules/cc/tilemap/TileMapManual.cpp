@@ -135,18 +135,18 @@ int lua_veved2er_Camera_unproject(lua_State* L)
 
 } // namespace
 
-const luaL_Reg kLuaManualTMXTiledMapFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualTMXTiledMapFunctions) = {
     {"getPropertiesForGID", lua_veved2er_TMXTiledMap_getPropertiesForGID},
     {nullptr, nullptr},
 };
 
-const luaL_Reg kLuaManualTMXLayerFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualTMXLayerFunctions) = {
     {"getTileGIDAt", lua_veved2er_TMXLayer_getTileGIDAt},
     {"setTiles", lua_veved2er_TMXLayer_setTiles},
     {nullptr, nullptr},
 };
 
-const luaL_Reg kLuaManualCameraFunctions[] = {
+VEVED_LUA_MANUAL_FUNCTIONS(kLuaManualCameraFunctions) = {
     {"unproject", lua_veved2er_Camera_unproject},
     {nullptr, nullptr},
 };
