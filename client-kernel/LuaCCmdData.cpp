@@ -80,9 +80,10 @@ int cmdSetCmdInfo(lua_State* L)
     // main and sub keep their low 16 bits, as the header's fields hold them
     const std::optional<int32_t> main = cmdNumber<int32_t>(L, 2, "CCmd_Data:setcmdinfo main");
     const std::optional<int32_t> sub = main ? cmdNumber<int32_t>(L, 3, "CCmd_Data:setcmdinfo sub") : std::nullopt;
-    const std::optional<int32_t> time =
-        !sub ? std::nullopt : argc == 4 ? cmdNumber<int32_t>(L, 4, "CCmd_Data:setcmdinfo time") : std::optional<int32_t>(0);
-    if (time)
+    std::optional<int32_t> time = 0;
+    if (sub && argc == 4)
+        time = cmdNumber<int32_t>(L, 4, "CCmd_Data:setcmdinfo time");
+    if (sub && time)
         command->setcmdinfo(checked::lowBits<uint16_t>(*main), checked::lowBits<uint16_t>(*sub), *time);
     return 0;
 }

@@ -89,10 +89,10 @@ Rect TMXTilesetInfo::getRectForGID(uint32_t gid) const
     gid &= kTMXFlippedMask;
     const uint32_t g = gid - static_cast<uint32_t>(_firstGid);
     int columns = 0;
-    if (stepX != 0.0f)
-        columns = checked::clamp<int>((_imageSize.width - static_cast<float>(_margin) + static_cast<float>(_spacing)) / stepX,
-                                      INT_MIN, INT_MAX)
-                      .value_or(0);
+    if (stepX != 0.0f) {
+        const float across = (_imageSize.width - static_cast<float>(_margin) + static_cast<float>(_spacing)) / stepX;
+        columns = checked::clamp<int>(across, INT_MIN, INT_MAX).value_or(0);
+    }
     if (columns <= 0)
         columns = 1;
     const uint32_t cols = static_cast<uint32_t>(columns);
@@ -298,7 +298,8 @@ void TMXMapInfo::startMap(const ValueMap& attributes)
     else if (index == "even")
         _staggerIndex = TMXStaggerIndex_Even;
 
-    _hexSideLength = checked::clamp<int>(tmxAttribute(attributes, "hexsidelength").asFloat(), INT_MIN, INT_MAX).value_or(0);
+    _hexSideLength =
+        checked::clamp<int>(tmxAttribute(attributes, "hexsidelength").asFloat(), INT_MIN, INT_MAX).value_or(0);
     _mapSize = Size(tmxAttribute(attributes, "width").asFloat(), tmxAttribute(attributes, "height").asFloat());
     _tileSize = Size(tmxAttribute(attributes, "tilewidth").asFloat(), tmxAttribute(attributes, "tileheight").asFloat());
     _parentElement = TMXPropertyMap;
@@ -368,10 +369,11 @@ void TMXMapInfo::startLayer(const ValueMap& attributes)
     const Value& visible = tmxAttribute(attributes, "visible");
     layer->_visible = visible.isNull() ? true : visible.asBool();
     const Value& opacity = tmxAttribute(attributes, "opacity");
+    // 255 x the opacity truncated (held to int's range), its low 8 bits
+    const double scaled = 255.0 * static_cast<double>(opacity.asFloat());
     layer->_opacity = opacity.isNull()
                           ? 255
-                          : checked::lowBits<unsigned char>(
-                                checked::clamp<int>(255.0 * static_cast<double>(opacity.asFloat()), INT_MIN, INT_MAX).value_or(0));
+                          : checked::lowBits<unsigned char>(checked::clamp<int>(scaled, INT_MIN, INT_MAX).value_or(0));
     layer->_offset = Vec2(tmxAttribute(attributes, "x").asFloat(), tmxAttribute(attributes, "y").asFloat());
     _layers.pushBack(layer);
     layer->release();

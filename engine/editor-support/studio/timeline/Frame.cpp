@@ -459,7 +459,8 @@ void AlphaFrame::onEnter(Frame* nextFrame, int)
 void AlphaFrame::onApply(float percent)
 {
     if (_node)
-        _node->setOpacity(veved2d::checked::lowBits<std::uint8_t>(static_cast<float>(_betweenAlpha) * percent + _alpha));
+        _node->setOpacity(
+            veved2d::checked::lowBits<std::uint8_t>(static_cast<float>(_betweenAlpha) * percent + _alpha));
 }
 
 Frame* AlphaFrame::clone()
