@@ -1,4 +1,5 @@
-# The two commands: `make run` and `make test` (plus `make bench`).
+# The two commands: `make run` and `make test` (plus `make check` for one
+# test, and `make bench`).
 BUILD_DIR   ?= build
 BENCH_DIR   ?= build-bench
 FUZZ_DIR    ?= build-fuzz
@@ -7,6 +8,9 @@ FUZZ_TARGETS ?=
 PROJECT_DIR ?= samples/hello
 SERVER_PORT ?= 8600
 JOBS        ?= $(shell nproc)
+# CI's builds, those of `make test` (and `make check`) and of `make run`,
+# take a compiler warning as an error; WERROR=OFF lists them all instead.
+WERROR      ?= ON
 
 CCACHE := $(shell command -v ccache 2>/dev/null)
 # `make run` builds what it runs, the client and the game server, optimised
@@ -21,7 +25,8 @@ LINKER := -fuse-ld=lld
 RUN_OPT := -O2 -g1 -DNDEBUG
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_UNITY_BUILD=ON \
 	-DCMAKE_C_FLAGS= -DCMAKE_CXX_FLAGS= "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(RUN_OPT)" \
-	"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(RUN_OPT)" -DVEVED_BUILD_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS=$(LINKER)
+	"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(RUN_OPT)" -DVEVED_BUILD_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS=$(LINKER) \
+	-DVEVED_WERROR=$(WERROR)
 RUN_TARGETS := game-client game-server
 ifneq ($(CCACHE),)
 CMAKE_FLAGS += -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
@@ -33,7 +38,7 @@ ifneq ($(CCACHE),)
 FUZZ_CMAKE_FLAGS += -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
 endif
 
-.PHONY: all deps configure build run hello-check breakout-check lua-api test bench fuzz clean
+.PHONY: all deps configure build run hello-check breakout-check lua-api test check bench fuzz clean
 
 all: build
 
@@ -130,7 +135,7 @@ TSAN_LINK  := -fsanitize=thread $(LINKER)
 # asset managers' downloads and unpacking, asynchronous 3D model loading
 # and the armature loader thread.
 TSAN_SELECT ?= test_client_kernel_net='*' test_client_kernel='QVKernel*:ClientKernel*:ClientSocket*' \
-	test_engine_base='*AsyncTaskPool*:SchedulerTest.MainThreadQueue*:SchedulerTest.RemovedQueued*:RefTest.*Threads*' \
+	test_engine_base='*AsyncTaskPool*:ProcessEnd*:WorkerThreads*:SchedulerTest.MainThreadQueue*:SchedulerTest.RemovedQueued*:RefTest.*Threads*' \
 	test_engine_platform='*FileUtilsAsync*' test_engine_renderer='*TextureCache*' \
 	test_engine_renderer_gl='*TextureCache*' test_engine_base_net='Console*' test_app_simulator='*PlayerTask*' \
 	test_engine_audio='*' test_engine_network='*' test_scripting_lua_bindings_manual_net='*' \
@@ -142,24 +147,53 @@ TSAN_SELECT ?= test_client_kernel_net='*' test_client_kernel='QVKernel*:ClientKe
 	test_scripting_lua_armature_gl='ArmatureLua.Async*' \
 	test_scripting_lua_generated_gl='Bindings3D.AnimationsCubeTexturesAndAsync*:Bindings3D.Models*' \
 	test_scripting_lua_extension_gl='AssetsManagerScripts.*'
+# The Lua projects that end the game while threads run (CTest names).
+TSAN_LUA ?= lua\.(EndDuringWork|OsExitAfterAWebSocket)
 TEST_ENV := xvfb-run -a -s "-noreset -screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null
 
 .PHONY: test-sanitize test-tsan clean-sanitize
 
-# $(1): TEST or TSAN, the build's directory; $(2): SAN or TSAN, its settings.
-define sanitizer_build
-	@cmake -S . -B $($(1)_DIR) $(SAN_CMAKE_FLAGS) \
+# $(1): TEST or TSAN, the build's directory; $(2): SAN or TSAN, its settings;
+# $(3): more CMake options. The options are kept in the directory, so that
+# `make check` configures again only when they differ.
+define sanitizer_configure
+	cmake -S . -B $($(1)_DIR) $(SAN_CMAKE_FLAGS) \
 		-DCMAKE_C_FLAGS="$($(2)_FLAGS)" -DCMAKE_CXX_FLAGS="$($(2)_FLAGS)" \
-		-DCMAKE_EXE_LINKER_FLAGS="$($(2)_LINK)" -DCMAKE_SHARED_LINKER_FLAGS="$($(2)_LINK)" >/dev/null
+		-DCMAKE_EXE_LINKER_FLAGS="$($(2)_LINK)" -DCMAKE_SHARED_LINKER_FLAGS="$($(2)_LINK)" $(3) >/dev/null \
+		&& echo "$($(2)_FLAGS) $(3)" > $($(1)_DIR)/veved-options
+endef
+define sanitizer_build
+	@$(call sanitizer_configure,$(1),$(2),$(3))
 	@start=$$(date +%s); \
 	env $($(2)_ENV) cmake --build $($(1)_DIR) -j $(JOBS) || exit 1; \
 	echo "$($(1)_DIR) build took $$(( $$(date +%s) - start )) s"
 endef
 
+# `make test` compiles each test executable as one unit (the least compile
+# time for the whole build); `make check` each test file alone, so that an
+# edited file recompiles alone. Going from one to the other recompiles the
+# test executables (ccache keeps both).
+TEST_OPTIONS  := -DVEVED_WERROR=$(WERROR) -DVEVED_TEST_ONE_UNIT=ON
+CHECK_OPTIONS := -DVEVED_WERROR=$(WERROR) -DVEVED_TEST_ONE_UNIT=OFF
+
 test: deps
-	$(call sanitizer_build,TEST,SAN)
+	$(call sanitizer_build,TEST,SAN,$(TEST_OPTIONS))
 	@cd $(TEST_DIR) && $(TEST_ENV) $(SAN_ENV) \
 		ctest --output-on-failure --timeout 900 -j $(JOBS)
+
+# `make check T=<test executable> [F=<gtest filter>]`: in the build of
+# `make test` (configured when it is not, or not for this), builds that
+# executable and what it links, and runs it under the environment of `make
+# test`: its CTest entries, or with F the executable with that filter.
+# T=lua runs the script-level entries (F: a regular expression of their
+# names), T=<CTest entry> that entry.
+check:
+	@if [ -z "$(T)" ]; then \
+		echo "usage: make check T=<test executable>|lua|<CTest entry> [F=<gtest filter>|<lua entry regex>]"; exit 2; fi
+	@if [ ! -f $(TEST_DIR)/build.ninja ] || [ "$$(cat $(TEST_DIR)/veved-options 2>/dev/null)" != "$(SAN_FLAGS) $(CHECK_OPTIONS)" ]; then \
+		echo "check: configuring $(TEST_DIR), each test file a unit of its own"; \
+		bash scripts/install-deps.sh && $(call sanitizer_configure,TEST,SAN,$(CHECK_OPTIONS)) || exit 1; fi
+	@env $(SAN_ENV) python3 scripts/check.py -j $(JOBS) $(TEST_DIR) "$(T)" "$(F)" -- $(TEST_ENV) $(SAN_ENV)
 
 # The sanitizer run is `make test` itself.
 test-sanitize: test
@@ -169,7 +203,9 @@ test-tsan: deps
 	@cd $(TSAN_DIR)/tests && failed=0; for pick in $(TSAN_SELECT); do \
 		exe=$${pick%%=*}; filter=$${pick#*=}; \
 		$(TEST_ENV) $(TSAN_ENV) ./$$exe --gtest_filter="$$filter" --gtest_brief=1 || failed=1; \
-	done; exit $$failed
+	done; \
+	(cd .. && $(TEST_ENV) $(TSAN_ENV) ctest -R '$(TSAN_LUA)' --output-on-failure -j $(JOBS)) || failed=1; \
+	exit $$failed
 
 # The sanitizer build directories go with `make clean` too.
 clean: clean-sanitize

@@ -2,7 +2,7 @@
 // AssetsManagerEx, against the downloader alone fetching the same files 32
 // at a time, both from the same loopback server.
 
-#include "engine/base/AsyncTaskPool.h"
+#include "engine/base/process/AsyncTaskPool.h"
 #include "engine/base/Data.h"
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"

@@ -1,7 +1,8 @@
 // The skeleton reader (spine::SkeletonData::createFromJson) on skeletons of
 // 10,000 and 30,000 bones, all children of the root or one chain, each with
 // as many one-timeline animations as bones: the bone and animation name
-// look-ups are what grows.
+// look-ups are what grows. The atlas reader (spine::Atlas::createFromText)
+// on atlases of 10,000 and 30,000 regions: the check of unique names.
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/editor-support/spine/SkeletonData.h"
@@ -43,6 +44,22 @@ BENCHMARK(BM_SkeletonReader)
     ->Args({10000, 1})
     ->Args({30000, 1})
     ->Unit(benchmark::kMillisecond);
+
+void BM_AtlasReader(benchmark::State& state)
+{
+    std::string text = "page bench.png\n";
+    for (int64_t i = 0; i < state.range(0); ++i)
+        text += "region r" + std::to_string(i) + "\n";
+    for (auto _ : state) {
+        spine::Atlas* atlas = spine::Atlas::createFromText(text, "bench.atlas");
+        if (!atlas)
+            state.SkipWithError("the atlas did not read");
+        benchmark::DoNotOptimize(atlas);
+        veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_AtlasReader)->ArgName("regions")->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -3,12 +3,15 @@
 #include "client-kernel/KernelSettings.h"
 #include "client-kernel/QVKernel.h"
 #include "client-kernel/TCPSocket.h"
+#include "engine/base/process/ProcessEnd.h"
+#include "engine/base/process/WorkerThreads.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <new>
+#include <set>
 #include <system_error>
 #include <string>
 #include <sys/socket.h>
@@ -39,6 +42,31 @@ struct SocketServiceRunError {
 };
 
 } // namespace
+
+// The connections whose network thread runs, for the process's end.
+struct CSocketService::Running {
+    std::mutex mutex;
+    std::set<CSocketService*> services;
+    veved2d::WorkerThreads threads;
+};
+
+CSocketService::Running& CSocketService::running()
+{
+    // Never destroyed: a network thread may still end while the process exits.
+    static Running* running = new Running();
+    static const int ending = veved2d::ProcessEnd::add("the kernel's connections", [] {
+        {
+            std::lock_guard<std::mutex> lock(running->mutex);
+            for (CSocketService* service : running->services) {
+                service->m_running.store(false);
+                service->m_socket->Interrupt();
+            }
+        }
+        return running->threads.joinWithin(veved2d::ProcessEnd::kNetworkBound);
+    });
+    (void)ending;
+    return *running;
+}
 
 CSocketService::CSocketService(int handlerId, CQVKernel* kernel)
     : m_handlerId(handlerId), m_kernel(kernel)
@@ -77,9 +105,23 @@ bool CSocketService::Connect(const char* host, uint16_t port, const unsigned cha
         return false;
     m_socket->SetSendTimeout(m_sendTimeoutMs.load());
     m_connected.store(true);
+    Running& all = running();
+    {
+        std::lock_guard<std::mutex> lock(all.mutex);
+        if (veved2d::ProcessEnd::hasBegun()) {
+            m_connected.store(false);
+            m_socket.reset();
+            return false;
+        }
+        all.services.insert(this);
+    }
     try {
-        std::thread(&CSocketService::Run, this).detach();
+        all.threads.start([this] { Run(); });
     } catch (const std::system_error&) {
+        {
+            std::lock_guard<std::mutex> lock(all.mutex);
+            all.services.erase(this);
+        }
         m_connected.store(false);
         m_socket.reset();
         return false;
@@ -144,6 +186,11 @@ void CSocketService::Run()
         PostError(error.code);
     } catch (const std::bad_alloc&) {
         PostError(ERROR_RECEIVE);
+    }
+    {
+        Running& all = running();
+        std::lock_guard<std::mutex> lock(all.mutex);
+        all.services.erase(this);
     }
     Cleanup(); // hands the service to the kernel: nothing may follow
 }

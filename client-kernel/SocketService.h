@@ -1,8 +1,10 @@
 #pragma once
 
-// One connection to a game server: a blocking TCP socket and a detached
-// network thread that frames the byte stream into packets, answers
-// heartbeats, sends keep-alives and posts the rest to the kernel's queue.
+// One connection to a game server: a blocking TCP socket and a network
+// thread that frames the byte stream into packets, answers heartbeats, sends
+// keep-alives and posts the rest to the kernel's queue. At the process's end
+// every connection is stopped, its socket shut down and its thread joined
+// within ProcessEnd::kNetworkBound.
 //
 // Packet (little-endian): u8 kind (1), u8 check (0), u16 size = 8 + n,
 // u16 main command, u16 sub command, n data bytes.
@@ -64,6 +66,9 @@ public:
     void Run();
 
 private:
+    struct Running;
+    static Running& running();
+
     void RunLoop();
     // Handles the whole packets at the front of the bytes and returns how
     // many bytes they took; the data packets go to the batch. Throws the

@@ -205,6 +205,13 @@ int CTCPSocket::OnEventSocketClose()
     return result;
 }
 
+void CTCPSocket::Interrupt()
+{
+    const int fd = m_socket.load();
+    if (fd >= 0)
+        ::shutdown(fd, SHUT_RDWR);
+}
+
 long CTCPSocket::Recv(void* buffer, std::size_t count, int flags)
 {
     const int fd = m_socket.load();

@@ -26,6 +26,9 @@ public:
     bool OnEventSocketConnet();
     // Shuts down and closes the socket; returns the shutdown result (0 without one).
     int OnEventSocketClose();
+    // Any thread: shuts the socket down without closing it, so that a
+    // connect, a wait or a receive on it returns at once.
+    void Interrupt();
 
     long Recv(void* buffer, std::size_t count, int flags);
     // -1 poll failed or no socket, 0 timeout, -2 readable, -3 not readable.

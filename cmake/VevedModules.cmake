@@ -16,7 +16,8 @@
 # veved_test(<name> LABEL <unit|gl|net|lua> DIR <tests subfolder> [DIRS <subfolders...>]
 #            [LIBS ...] [SHARDS <n>] [ALONE <filters...>] [SERIAL <filters...>])
 #   One GoogleTest executable from the *.cpp files of a tests folder and of
-#   the DIRS beneath it (each taken alone, not its own subfolders). Its
+#   the DIRS beneath it (each taken alone, not its own subfolders), compiled
+#   as one unit or file by file (VEVED_TEST_ONE_UNIT). Its
 #   cases run in one process (GL cases share one window), split into SHARDS
 #   CTest entries <name>.<i>; a case that needs a process of its own (ALONE)
 #   or the X server's pointer and focus to itself (SERIAL) is its own entry,
@@ -28,6 +29,15 @@ define_property(GLOBAL PROPERTY VEVED_MODULES
 # The test build links about a hundred executables against the engine: with
 # `veved_core` as one shared library each links only its own objects.
 option(VEVED_SHARED_CORE "Build veved_core as one shared library" OFF)
+# There an executable relinks when its own objects or the library's exported
+# symbols change (see veved_finish_modules), not on every engine edit.
+if(VEVED_SHARED_CORE)
+  set(CMAKE_LINK_DEPENDS_NO_SHARED ON)
+endif()
+# A test executable compiles as one unit (CI: the least compile time in all),
+# or each of its files alone (the developer's loop: one edited file
+# recompiles alone). The sources and flags are the same.
+option(VEVED_TEST_ONE_UNIT "Each test executable compiles as one unit, else file by file" ON)
 
 # Precompiled headers: one for every engine module and one for every test
 # executable (each made once, by a target of its own, and reused), so that
@@ -132,6 +142,18 @@ function(veved_finish_modules)
   foreach(m IN LISTS _mods)
     target_link_libraries(veved_core PUBLIC ${m})
   endforeach()
+  if(VEVED_SHARED_CORE)
+    # The library's interface: its exported symbols, with the sizes of its
+    # data (an executable's copy of a datum has the size it was linked
+    # with). Rewritten only when it changes; what links the library
+    # relinks on it instead of on the library's every change.
+    set(_symbols ${CMAKE_BINARY_DIR}/veved_core.symbols)
+    add_custom_command(TARGET veved_core POST_BUILD
+      COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/exported-symbols.sh $<TARGET_FILE:veved_core> ${_symbols}
+      BYPRODUCTS ${_symbols}
+      VERBATIM)
+    set_property(TARGET veved_core PROPERTY INTERFACE_LINK_DEPENDS ${_symbols})
+  endif()
 endfunction()
 
 function(veved_link_all_modules target)
@@ -141,10 +163,11 @@ function(veved_link_all_modules target)
   endforeach()
 endfunction()
 
-# A test executable compiles as one unit: the inline and template code its
-# files share is generated once, not once per batch of eight (a third to a
-# half less compile time on the larger ones). Such a unit takes up to about
-# 2 GB of memory, so at most one per 2 GB of the machine's compiles at once.
+# With VEVED_TEST_ONE_UNIT a test executable compiles as one unit: the inline
+# and template code its files share is generated once, not once per batch of
+# eight (a third to a half less compile time on the larger ones). Such a
+# unit takes up to about 2 GB of memory, so at most one per 2 GB of the
+# machine's compiles at once.
 cmake_host_system_information(RESULT _veved_memory QUERY TOTAL_PHYSICAL_MEMORY)
 math(EXPR _veved_test_compiles "${_veved_memory} / 2048")
 if(_veved_test_compiles LESS 1)
@@ -167,7 +190,11 @@ function(veved_test name)
     return()
   endif()
   add_executable(${name} ${_srcs})
-  set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 0 JOB_POOL_COMPILE veved_test_compile)
+  if(VEVED_TEST_ONE_UNIT)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 0 JOB_POOL_COMPILE veved_test_compile)
+  else()
+    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE veved_core veved_test_support ${ARG_LIBS}
     GTest::gtest GTest::gmock Threads::Threads)

@@ -26,6 +26,7 @@
 #include "support/ArmatureBinaryWriter.h"
 #include "support/ArmatureXmlWriter.h"
 #include "support/ExportJsonWriter.h"
+#include "support/InnerBounceCsd.h"
 #include "support/LanguageSet.h"
 #include "support/NavMeshFiles.h"
 #include "support/SpineFiles.h"
@@ -934,6 +935,14 @@ void csbSeeds(const std::string& fixtures)
     std::ofstream(g_root + "/fuzz_csb/shared-subtree.csb", std::ios::binary | std::ios::trunc) << sharedScene(300, false);
     std::ofstream(g_root + "/fuzz_csb/nested-copies.csb", std::ios::binary | std::ios::trunc) << sharedScene(0, true);
     csbSeed(fixtures + "/studio/scene3d.csd", "scene3d.csb");
+    {
+        // Two inner-action frames jumping their action to each other, as
+        // the converter writes the file.
+        const std::string csd = g_root + "/inner-bounce.csd";
+        std::ofstream(csd, std::ios::binary | std::ios::trunc) << testsupport::innerBounceCsd();
+        vevedstudio::CsbConverter::getInstance()->convertCsdToCsbFile(csd, g_root + "/fuzz_csb/inner-bounce.csb");
+        std::remove(csd.c_str());
+    }
     seed("fuzz_csd", "language.xml", 2,
          bytesOf("<root><language><key>hi</key><zh>ni hao</zh></language><language><key>k</key><zh/></language>"
                  "<language><zh>x &amp; y</zh></language></root>"));

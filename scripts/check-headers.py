@@ -4,11 +4,12 @@ it), so that a header that leans on what another file included before it is
 found, whatever the build's unity grouping. Flags come from a configured
 build's compile_commands.json.
 
-    scripts/check-headers.py BUILD_DIR [FOLDER...]
+    scripts/check-headers.py [-j JOBS] BUILD_DIR [FOLDER...]
 
 FOLDERs default to the engine, the scripting host, the kernel, the app and
 the tests' support headers. Prints each header that does not compile alone,
-with the compiler's first lines, and exits 1 if there was one."""
+with the compiler's first lines, and exits 1 if there was one. JOBS
+compiles run at once (default: one per core)."""
 
 import json
 import multiprocessing
@@ -36,6 +37,10 @@ def flags_of(build_dir):
                 i += 1
             elif w.startswith(("-I", "-D", "-std=")):
                 take = [w]
+            # The precompiled headers' -include would give every header
+            # what they hold.
+            if take and take[0] == "-include" and take[1].endswith("cmake_pch.hxx"):
+                take = None
             if take and tuple(take) not in seen and not take[-1].startswith("VEVED_TEST_FIXTURES"):
                 seen.add(tuple(take))
                 flags += take
@@ -53,17 +58,20 @@ def check(job):
 
 
 def main():
-    if len(sys.argv) < 2:
+    args, jobs = sys.argv[1:], None
+    if args[:1] == ["-j"] and len(args) > 1:
+        jobs, args = int(args[1]), args[2:]
+    if not args:
         print(__doc__)
         return 2
-    flags = flags_of(sys.argv[1])
-    folders = sys.argv[2:] or DEFAULT_FOLDERS
+    flags = flags_of(args[0])
+    folders = args[1:] or DEFAULT_FOLDERS
     headers = []
     for folder in folders:
         for base, _, files in os.walk(os.path.join(ROOT, folder)):
             headers += [os.path.join(base, f) for f in sorted(files) if f.endswith(".h")]
     failed = 0
-    with multiprocessing.Pool() as pool:
+    with multiprocessing.Pool(jobs) as pool:
         for header, code, err in pool.imap_unordered(check, [(h, flags) for h in headers]):
             if code != 0:
                 failed += 1

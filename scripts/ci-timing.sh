@@ -43,6 +43,15 @@ grep -E "^ *[0-9]+/[0-9]+ Test +#[0-9]+: " "$LOG" | sed -E 's/^.*: ([^ ]+) \.+ *
 grep -hE "rows registered;|^helpers: |^handlers of kind |^during a script call|^tree events: " \
   "$DIR/Testing/Temporary/LastTest.log" 2>/dev/null | sort | sed 's/^/    sweep: /'
 
+# Every header alone, as .ci/run does after the tests (none in older trees).
+rc1=0
+if grep -q 'check-headers' .ci/run; then
+  th=$(date +%s)
+  python3 scripts/check-headers.py -j "$JOBS" "$DIR" >>"$LOG" 2>&1
+  rc1=$?
+  echo "check-headers: $(( $(date +%s) - th )) s (exit $rc1)"
+fi
+
 t1=$(date +%s)
 make hello-check JOBS="$JOBS" >>"$LOG" 2>&1
 rc2=$?
@@ -59,4 +68,4 @@ if grep -q '^breakout-check:' Makefile; then
   echo "make breakout-check: $(( $(date +%s) - t2 )) s (exit $rc3)"
 fi
 echo "in all: $(( $(date +%s) - t0 )) s"
-[ $rc -eq 0 ] && [ $rc2 -eq 0 ] && [ $rc3 -eq 0 ]
+[ $rc -eq 0 ] && [ $rc1 -eq 0 ] && [ $rc2 -eq 0 ] && [ $rc3 -eq 0 ]

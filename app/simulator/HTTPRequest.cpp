@@ -8,6 +8,7 @@
 
 #include "app/simulator/PlayerProtocol.h"
 #include "engine/base/Director.h"
+#include "engine/base/process/ProcessEnd.h"
 #include "engine/base/Scheduler.h"
 
 namespace veved2d {
@@ -33,6 +34,7 @@ HTTPRequest::HTTPRequest() = default;
 
 HTTPRequest::~HTTPRequest()
 {
+    ProcessEnd::remove(_ending);
     if (_worker.joinable())
         _worker.join();
     cleanup();
@@ -218,6 +220,12 @@ bool HTTPRequest::start()
     curl_easy_setopt(_curl, CURLOPT_COOKIEFILE, "");
 
     _worker = std::thread([this] { runTransfer(); });
+    // The transfer stops at its next progress call (at least once a second).
+    _ending = ProcessEnd::add("a simulator request", [this] {
+        cancel();
+        _worker.join();
+        return true;
+    });
     Director::getInstance()->getScheduler()->scheduleUpdate(this, 0, false);
     return true;
 }
@@ -315,6 +323,8 @@ void HTTPRequest::checkWorkerDone()
     Director::getInstance()->getScheduler()->unscheduleAllForTarget(this);
     if (_worker.joinable())
         _worker.join();
+    ProcessEnd::remove(_ending);
+    _ending = 0;
     release();
 }
 

@@ -129,6 +129,8 @@ private:
     size_t _responseDataLength = 0;
     std::string _responseCookies;
     std::thread _worker;
+    // The worker's ending at the process's end (ProcessEnd).
+    int _ending = 0;
 };
 
 } // namespace extra

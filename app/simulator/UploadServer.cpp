@@ -25,6 +25,7 @@
 #include "engine/base/console/Console.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/base/process/ProcessEnd.h"
 #include "engine/base/Scheduler.h"
 #include "engine/platform/files/FileUtils.h"
 #include "engine/platform/files/FileUtilsWin32.h"
@@ -226,11 +227,18 @@ bool UploadServer::listen(int port)
     _receiveThread = std::thread([this] { receiveThread(); });
     _writeThread = std::thread([this] { writeThread(); });
     _responseThread = std::thread([this] { responseThread(); });
+    veved2d::ProcessEnd::remove(_ending);
+    _ending = veved2d::ProcessEnd::add("the upload server", [this] {
+        stop();
+        return true;
+    });
     return true;
 }
 
 void UploadServer::stop()
 {
+    veved2d::ProcessEnd::remove(_ending);
+    _ending = 0;
     _receiveStop = true;
     _writeStop = true;
     _responseStop = true;

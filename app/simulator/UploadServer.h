@@ -86,6 +86,8 @@ private:
     void closeConnection();
 
     int _listenSocket = -1;
+    // The threads' ending at the process's end (ProcessEnd).
+    int _ending = 0;
     std::thread _responseThread;
     std::thread _receiveThread;
     std::thread _writeThread;

@@ -6,6 +6,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/platform/files/FileUtils.h"
+#include "engine/base/process/ProcessEnd.h"
 
 #include <algorithm>
 #include <new>
@@ -46,6 +47,9 @@ float clampVolume(float volume)
 bool AudioEngine::lazyInit()
 {
     if (!backEnd) {
+        // No device opens once the process ends.
+        if (ProcessEnd::hasBegun())
+            return false;
         backEnd = new (std::nothrow) AudioEngineImpl();
         if (!backEnd)
             return false;
@@ -54,6 +58,13 @@ bool AudioEngine::lazyInit()
             backEnd = nullptr;
             return false;
         }
+        // The voices, streams and decode workers end with the process, and
+        // the device closes.
+        static const int ending = ProcessEnd::add("the audio engine", [] {
+            end();
+            return true;
+        });
+        (void)ending;
     }
     if (!taskPool) {
         try {

@@ -2,6 +2,7 @@
 
 #include "engine/audio/MciSoundPlayer.h"
 #include "engine/platform/files/FileUtils.h"
+#include "engine/base/process/ProcessEnd.h"
 
 #include <map>
 #include <memory>
@@ -58,6 +59,12 @@ uint32_t hashSoundPath(const char* path)
 SimpleAudioEngine* SimpleAudioEngine::getInstance()
 {
     static SimpleAudioEngine engine;
+    // Its players end with the process: the shared device closes.
+    static const int ending = veved2d::ProcessEnd::add("the simple audio engine", [] {
+        end();
+        return true;
+    });
+    (void)ending;
     return &engine;
 }
 

@@ -1,6 +1,6 @@
 #include "engine/base/Director.h"
 
-#include "engine/base/AsyncTaskPool.h"
+#include "engine/base/process/AsyncTaskPool.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/CheckedNumbers.h"
 #include "engine/base/Clock.h"

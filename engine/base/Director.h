@@ -72,6 +72,7 @@ public:
     void drawScene();
     // The next mainLoop resets and deletes the director.
     void end();
+    bool isEndRequested() const { return _purgeDirectorInNextLoop; }
     // The next mainLoop rebuilds the caches and restarts the animation.
     void restart();
 

@@ -69,6 +69,14 @@ public:
         return true;
     }
     void spend(size_t units = 1) { _used += units; }
+    // For a caller refusing work itself: true the first time in a read, when
+    // it logs the read's one line.
+    bool refuseOnce()
+    {
+        const bool first = !_logged;
+        _logged = true;
+        return first;
+    }
 
     size_t used() const { return _used; }
     size_t allowed() const { return _allowed; }

@@ -1,6 +1,6 @@
 #include "engine/base/Utils.h"
 
-#include "engine/base/AsyncTaskPool.h"
+#include "engine/base/process/AsyncTaskPool.h"
 #include "engine/base/codecs/Base64.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Data.h"

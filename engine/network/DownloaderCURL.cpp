@@ -1,9 +1,11 @@
 #include "engine/network/DownloaderCURL.h"
 
 #include "engine/base/Director.h"
+#include "engine/base/process/ProcessEnd.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/settings/SettingsFile.h"
 #include "engine/platform/files/FileUtils.h"
+#include "engine/base/process/WorkerThreads.h"
 
 #include "VevedBuildSettings.h"
 
@@ -16,7 +18,6 @@
 #include <deque>
 #include <map>
 #include <set>
-#include <thread>
 #include <utility>
 
 namespace veved2d {
@@ -234,12 +235,29 @@ size_t DownloadTaskCURL::writeDataProc(const unsigned char* buffer, size_t size,
 
 // ---- DownloaderCURL::Impl ----
 
+namespace {
+
+// The workers of every downloader: a worker may outlive its downloader (it
+// ends its transfers first), so they are owned here and joined at the
+// process's end. Never destroyed.
+WorkerThreads& downloaderThreads()
+{
+    static WorkerThreads* threads = new WorkerThreads();
+    return *threads;
+}
+
+} // namespace
+
 class DownloaderCURL::Impl : public std::enable_shared_from_this<DownloaderCURL::Impl> {
 public:
     DownloaderHints hints;
 
+    // Under threadMutex: the generation of the worker that owns the
+    // transfers (0: none), and its multi handle while it runs.
     std::mutex threadMutex;
-    std::thread thread;
+    uint64_t worker = 0;
+    uint64_t lastWorker = 0;
+    CURLM* workerMulti = nullptr;
     std::mutex requestMutex;
     std::deque<TaskWrapper> requestQueue;
     std::mutex processMutex;
@@ -261,23 +279,32 @@ public:
     void run()
     {
         std::lock_guard<std::mutex> lock(threadMutex);
-        if (thread.get_id() == std::thread::id()) {
-            auto self = shared_from_this();
-            thread = std::thread([self] { self->workerProc(); });
+        if (worker != 0 || ProcessEnd::hasBegun())
+            return;
+        auto self = shared_from_this();
+        const uint64_t generation = ++lastWorker;
+        worker = generation;
+        try {
+            downloaderThreads().start([self, generation] { self->workerProc(generation); });
+        } catch (...) {
+            worker = 0;
+            throw;
         }
     }
 
+    // The worker leaves its transfers at once; it is woken when it waits.
     void stop()
     {
         std::lock_guard<std::mutex> lock(threadMutex);
-        if (thread.joinable())
-            thread.detach();
+        worker = 0;
+        if (workerMulti)
+            curl_multi_wakeup(workerMulti);
     }
 
     bool stoped()
     {
         std::lock_guard<std::mutex> lock(threadMutex);
-        return thread.get_id() == std::thread::id();
+        return worker == 0;
     }
 
     void getProcessTasks(std::vector<TaskWrapper>& out)
@@ -599,11 +626,8 @@ private:
         }
     }
 
-    void workerProc()
+    void workerProc(uint64_t self)
     {
-        // The share keeps this object alive after its downloader went.
-        std::shared_ptr<Impl> holder = shared_from_this();
-        const std::thread::id self = std::this_thread::get_id();
         const uint32_t countOfMaxProcessingTasks = hints.countOfMaxProcessingTasks;
         CURLM* multi = curl_multi_init();
         std::map<CURL*, TaskWrapper> coTaskMap;
@@ -611,7 +635,9 @@ private:
         bool owned;
         {
             std::lock_guard<std::mutex> lock(threadMutex);
-            owned = thread.get_id() == self;
+            owned = worker == self;
+            if (owned)
+                workerMulti = multi;
         }
         CURLMcode failure = multi ? CURLM_OK : CURLM_OUT_OF_MEMORY;
         while (owned && failure == CURLM_OK) {
@@ -639,7 +665,7 @@ private:
             startQueued(multi, coTaskMap, countOfMaxProcessingTasks);
 
             std::lock_guard<std::mutex> lock(threadMutex);
-            if (thread.get_id() != self) {
+            if (worker != self) {
                 owned = false;
                 break;
             }
@@ -650,10 +676,16 @@ private:
                     queued = !requestQueue.empty();
                 }
                 if (!queued) {
-                    thread.detach();
+                    worker = 0;
+                    workerMulti = nullptr;
                     break;
                 }
             }
+        }
+        {
+            std::lock_guard<std::mutex> lock(threadMutex);
+            if (workerMulti == multi)
+                workerMulti = nullptr;
         }
 
         for (auto& entry : coTaskMap) {
@@ -681,11 +713,48 @@ private:
             curl_multi_cleanup(multi);
         if (owned) {
             std::lock_guard<std::mutex> lock(threadMutex);
-            if (thread.get_id() == self)
-                thread.detach();
+            if (worker == self)
+                worker = 0;
         }
     }
 };
+
+namespace {
+
+// The downloaders alive, for the process's end.
+struct LiveDownloaders {
+    std::mutex mutex;
+    std::vector<std::weak_ptr<DownloaderCURL::Impl>> impls;
+};
+
+LiveDownloaders& liveDownloaders()
+{
+    static LiveDownloaders* live = new LiveDownloaders();
+    return *live;
+}
+
+// Every worker leaves its transfers and is joined within the bound.
+bool endDownloads()
+{
+    std::vector<std::shared_ptr<DownloaderCURL::Impl>> impls;
+    {
+        LiveDownloaders& live = liveDownloaders();
+        std::lock_guard<std::mutex> lock(live.mutex);
+        for (auto& weak : live.impls)
+            if (auto impl = weak.lock())
+                impls.push_back(impl);
+        live.impls.clear();
+    }
+    for (auto& impl : impls)
+        impl->stop();
+    impls.clear();
+    if (!downloaderThreads().joinWithin(ProcessEnd::kNetworkBound))
+        return false;
+    curl_global_cleanup();
+    return true;
+}
+
+} // namespace
 
 // ---- DownloaderCURL ----
 
@@ -695,6 +764,16 @@ DownloaderCURL::DownloaderCURL(const DownloaderHints& hints)
     // Main thread; the library counts the calls.
     static const CURLcode globalInit = curl_global_init(CURL_GLOBAL_DEFAULT);
     (void)globalInit;
+    static const int ending = ProcessEnd::add("the downloaders", endDownloads);
+    (void)ending;
+    {
+        LiveDownloaders& live = liveDownloaders();
+        std::lock_guard<std::mutex> lock(live.mutex);
+        live.impls.erase(std::remove_if(live.impls.begin(), live.impls.end(),
+                                        [](const std::weak_ptr<Impl>& weak) { return weak.expired(); }),
+                         live.impls.end());
+        live.impls.push_back(_impl);
+    }
     _impl->hints = hints;
     _scheduler = Director::getInstance()->getScheduler();
     _scheduler->retain();
@@ -730,6 +809,9 @@ IDownloadTask* DownloaderCURL::createTask(std::shared_ptr<const DownloadTask>& t
 
 void DownloaderCURL::onSchedule(float)
 {
+    // Once the process ends no script runs for a transfer.
+    if (ProcessEnd::hasBegun())
+        return;
     const std::shared_ptr<bool> alive = _alive;
     const std::shared_ptr<Impl> impl = _impl;
     std::vector<TaskWrapper> tasks;

@@ -57,7 +57,9 @@ private:
 };
 
 // Runs a downloader's tasks on one worker thread over curl's multi
-// interface; a scheduled poll on the main thread reports them.
+// interface; a scheduled poll on the main thread reports them. At the
+// process's end every worker is woken, leaves its transfers and is joined
+// within ProcessEnd::kNetworkBound; nothing is reported then.
 class DownloaderCURL : public IDownloaderImpl {
 public:
     explicit DownloaderCURL(const DownloaderHints& hints);

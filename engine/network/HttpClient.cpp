@@ -2,6 +2,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/base/process/ProcessEnd.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/network/DownloaderCURL.h"
@@ -11,8 +12,10 @@
 #include <atomic>
 #include <cctype>
 #include <cstdio>
+#include <set>
+#include <sys/socket.h>
 #include <system_error>
-#include <thread>
+#include <unistd.h>
 
 namespace veved2d {
 namespace network {
@@ -74,6 +77,54 @@ bool startsWithHttps(const std::string& url)
     return true;
 }
 
+// The transfers' open sockets: the end shuts them down, so that a transfer
+// waiting on its peer (a connect, a handshake, an answer) returns at once.
+struct OpenSockets {
+    std::mutex mutex;
+    std::set<curl_socket_t> sockets;
+};
+
+OpenSockets& openSockets()
+{
+    static OpenSockets* sockets = new OpenSockets();
+    return *sockets;
+}
+
+curl_socket_t openTransferSocket(void*, curlsocktype, curl_sockaddr* address)
+{
+    OpenSockets& open = openSockets();
+    std::lock_guard<std::mutex> lock(open.mutex);
+    if (ProcessEnd::hasBegun())
+        return CURL_SOCKET_BAD;
+    const curl_socket_t fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (fd != CURL_SOCKET_BAD)
+        open.sockets.insert(fd);
+    return fd;
+}
+
+int closeTransferSocket(void*, curl_socket_t fd)
+{
+    OpenSockets& open = openSockets();
+    std::lock_guard<std::mutex> lock(open.mutex);
+    open.sockets.erase(fd);
+    return ::close(fd);
+}
+
+void shutDownTransferSockets()
+{
+    OpenSockets& open = openSockets();
+    std::lock_guard<std::mutex> lock(open.mutex);
+    for (curl_socket_t fd : open.sockets)
+        ::shutdown(fd, SHUT_RDWR);
+}
+
+// Called by the library at least once a second, in every phase: a non-zero
+// answer stops the transfer once the end has begun.
+int transferProgress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return ProcessEnd::hasBegun() ? 1 : 0;
+}
+
 bool hasLineBreak(const std::string& line)
 {
     return line.find_first_of("\r\n") != std::string::npos;
@@ -105,6 +156,11 @@ bool configureHandle(CURL* handle, HttpClient* client, const HttpOutgoing& reque
         return false;
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
+    if (curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, openTransferSocket) != CURLE_OK
+        || curl_easy_setopt(handle, CURLOPT_CLOSESOCKETFUNCTION, closeTransferSocket) != CURLE_OK
+        || curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, transferProgress) != CURLE_OK
+        || curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L) != CURLE_OK)
+        return false;
 
     const auto& lines = request.headers;
     if (!lines.empty()) {
@@ -186,12 +242,25 @@ bool performTransfer(HttpClient* client, const HttpOutgoing& request, HttpRespon
 void completeOnMainThread(HttpClient* client, HttpResponse* response)
 {
     HttpRequest* request = response->getHttpRequest();
-    if (request->getCallback())
-        request->getCallback()(client, response);
-    else if (request->getTarget() && request->getSelector())
-        (request->getTarget()->*request->getSelector())(client, response);
+    // Once the process ends no script runs for a transfer.
+    if (!ProcessEnd::hasBegun()) {
+        if (request->getCallback())
+            request->getCallback()(client, response);
+        else if (request->getTarget() && request->getSelector())
+            (request->getTarget()->*request->getSelector())(client, response);
+    }
     response->release();
     request->release();
+}
+
+// Responses whose callbacks are never called, with their requests.
+void releaseUncalled(const std::vector<HttpResponse*>& responses)
+{
+    for (HttpResponse* response : responses) {
+        HttpRequest* request = response->getHttpRequest();
+        response->release();
+        request->release();
+    }
 }
 
 std::atomic<bool> g_httpFailThreadStarts{false};
@@ -207,6 +276,7 @@ HttpClient* HttpClient::getInstance()
 HttpClient::HttpClient()
 {
     curl_global_init(CURL_GLOBAL_DEFAULT);
+    ProcessEnd::add("the HTTP client", [this] { return endTransfers(); });
 }
 
 void HttpClient::bindScheduler()
@@ -226,11 +296,7 @@ void HttpClient::bindScheduler()
                 [this](EventCustom*) { dropScheduler(); });
         }
     }
-    for (HttpResponse* response : dropped) {
-        HttpRequest* request = response->getHttpRequest();
-        response->release();
-        request->release();
-    }
+    releaseUncalled(dropped);
 }
 
 void HttpClient::dropScheduler()
@@ -252,6 +318,34 @@ struct HttpClient::Pending {
     HttpOutgoing outgoing;
 };
 
+bool HttpClient::endTransfers()
+{
+    // The waiting requests never start; the running transfers stop.
+    std::vector<HttpResponse*> dropped;
+    {
+        std::lock_guard<std::mutex> lock(_queueMutex);
+        for (Pending* item : _pending) {
+            dropped.push_back(item->response);
+            delete item;
+        }
+        _pending.clear();
+    }
+    releaseUncalled(dropped);
+    shutDownTransferSockets();
+    if (!_threads.joinWithin(ProcessEnd::kNetworkBound))
+        return false;
+    // What finished meanwhile is released without its callback.
+    dropped.clear();
+    {
+        std::lock_guard<std::mutex> lock(_schedulerMutex);
+        dropped.swap(_dropped);
+    }
+    releaseUncalled(dropped);
+    dropScheduler();
+    curl_global_cleanup();
+    return true;
+}
+
 void HttpClient::failThreadStartsForTesting(bool fail)
 {
     g_httpFailThreadStarts = fail;
@@ -259,7 +353,7 @@ void HttpClient::failThreadStartsForTesting(bool fail)
 
 void HttpClient::send(HttpRequest* request)
 {
-    if (!request)
+    if (!request || ProcessEnd::hasBegun())
         return;
     bindScheduler();
     auto* pending = new Pending();
@@ -284,7 +378,7 @@ void HttpClient::send(HttpRequest* request)
     try {
         if (g_httpFailThreadStarts)
             throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-        std::thread([this] { workerLoop(); }).detach();
+        _threads.start([this] { workerLoop(); });
     } catch (const std::system_error& error) {
         log("HttpClient: cannot start a transfer thread: %s", error.what());
         std::deque<Pending*> failed;
@@ -336,7 +430,7 @@ void HttpClient::workerLoop()
 void HttpClient::finish(HttpResponse* response)
 {
     std::lock_guard<std::mutex> lock(_schedulerMutex);
-    if (!_scheduler) {
+    if (!_scheduler || ProcessEnd::hasBegun()) {
         _dropped.push_back(response);
         return;
     }

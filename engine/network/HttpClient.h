@@ -2,6 +2,7 @@
 
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
+#include "engine/base/process/WorkerThreads.h"
 
 #include <cstddef>
 #include <deque>
@@ -15,11 +16,13 @@ class Scheduler;
 
 namespace network {
 
-// Runs the requests on detached worker threads through curl's easy
+// Runs the requests on worker threads through curl's easy
 // interface, at most kMaxConcurrentTransfers at once (later requests wait
 // in order); the completion runs on the main thread through the
 // scheduler's queue. Completions that finish after the director was reset
-// are dropped.
+// are dropped. At the process's end the waiting requests are dropped, the
+// running transfers stop (their sockets shut down) and the workers are
+// joined within ProcessEnd::kNetworkBound; no callback runs then.
 class HttpClient {
 public:
     // The most bytes a body may hold decoded, through every content coding:
@@ -55,6 +58,7 @@ private:
     void dropScheduler();
     void finish(HttpResponse* response);
     void workerLoop();
+    bool endTransfers();
 
     struct Pending;
     std::mutex _queueMutex;
@@ -62,6 +66,7 @@ private:
     std::deque<Pending*> _pending;
     // Worker threads running (each ends once the queue is empty).
     int _workers = 0;
+    WorkerThreads _threads;
 
     const int _timeoutForConnect = 30;
     const int _timeoutForRead = 60;

@@ -2,6 +2,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/base/process/ProcessEnd.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/base/events/EventListenerCustom.h"
@@ -374,7 +375,11 @@ void WebSocketServiceThread::run()
     _endCondition.notify_all();
 }
 
-void exitProcess(int status)
+namespace {
+
+// The process's end: the library's context must be gone before the static
+// destructors and the TLS cleanup run.
+bool endWebSocketService()
 {
     WebSocketServiceThread* service;
     {
@@ -382,15 +387,19 @@ void exitProcess(int status)
         service = g_wsService;
         g_wsService = nullptr;
     }
-    // The library's context must be gone before the static destructors and
-    // the TLS cleanup run.
     if (service && !service->stopWithin(kWsExitWaitLimit)) {
         log("WebSocket: the service thread did not stop within 2 s; the process ends at once");
-        std::fflush(nullptr);
-        ::_exit(status);
+        return false;
     }
     delete service;
-    std::exit(status);
+    return true;
+}
+
+} // namespace
+
+void exitProcess(int status)
+{
+    ProcessEnd::exit(status);
 }
 
 WebSocket::WebSocket()
@@ -498,12 +507,18 @@ bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vect
 
     bool isNew = false;
     if (!g_wsService) {
+        // No service thread starts once the process ends.
+        if (ProcessEnd::hasBegun())
+            return false;
         g_wsService = new WebSocketServiceThread();
         isNew = true;
     }
     queueMessage(WS_MSG_TO_SUBTHREAD_CREATE_CONNECTION, nullptr);
-    if (isNew)
+    if (isNew) {
+        static const int ending = ProcessEnd::add("the WebSocket service", endWebSocketService);
+        (void)ending;
         g_wsService->start();
+    }
     return true;
 }
 
@@ -564,6 +579,16 @@ void WebSocket::closeAndWait()
     int expected = CLOSE_NONE;
     if (!_closeState.compare_exchange_strong(expected, CLOSE_SYNC_CLOSING))
         return;
+    // Once the process ends the service thread has stopped: nothing to wait
+    // for, and no script runs.
+    if (ProcessEnd::hasBegun()) {
+        {
+            std::lock_guard<std::mutex> lock(_readyStateMutex);
+            _readyState = State::CLOSED;
+        }
+        _closeState = CLOSE_SYNC_CLOSED;
+        return;
+    }
     {
         std::unique_lock<std::mutex> lock(_readyStateMutex);
         if (_readyState == State::CLOSED || !_connectStarted) {

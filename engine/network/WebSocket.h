@@ -151,9 +151,9 @@ private:
     bool _closedForWait = false;
 };
 
-// Ends the process with the status, as exit does, once the sockets' service
-// thread has stopped and been joined; when it has not stopped within 2 s a
-// log line follows and the process ends at once (_exit). Main thread.
+// Ends the process with the status through ProcessEnd::exit: the sockets'
+// service thread stops and is joined first; when it has not stopped within
+// 2 s a log line follows and the process ends at once (_exit). Main thread.
 [[noreturn]] void exitProcess(int status);
 
 } // namespace network

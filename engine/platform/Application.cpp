@@ -5,11 +5,14 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/platform/view/GLView.h"
+#include "engine/base/process/ProcessEnd.h"
+#include "engine/base/process/WorkerThreads.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -77,14 +80,27 @@ bool isOpenableURL(const std::string& url)
     return scheme == "http" || scheme == "https" || scheme == "mailto";
 }
 
+// The threads that wait for the openers; joined at the process's end, when
+// an opener still running is left to the system.
+WorkerThreads& reapers()
+{
+    static WorkerThreads* threads =
+        WorkerThreads::joinedAtEnd("the URL openers' reapers", std::chrono::milliseconds(500));
+    return *threads;
+}
+
 // Waits for the opener in the background so that it leaves no zombie.
 void reapChild(pid_t pid)
 {
-    std::thread([pid]() {
+    reapers().start([pid]() {
         int status = 0;
-        while (waitpid(pid, &status, 0) == -1 && errno == EINTR) {
+        pid_t done;
+        while ((done = waitpid(pid, &status, WNOHANG)) == 0 || (done == -1 && errno == EINTR)) {
+            if (ProcessEnd::hasBegun())
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-    }).detach();
+    });
 }
 
 } // namespace application_detail
@@ -138,6 +154,10 @@ int Application::run()
         const int64_t elapsed = now - last;
         if (elapsed >= _animationInterval) {
             last = now;
+            // The director's end (director:endToLua()) tears down what the
+            // engine's threads use: they stop first.
+            if (director->isEndRequested())
+                ProcessEnd::run();
             director->mainLoop();
             glview->pollEvents();
         } else {
@@ -147,6 +167,9 @@ int Application::run()
         }
     }
 
+    // The engine's threads stop before the director's teardown, which
+    // destroys what they use.
+    ProcessEnd::run();
     if (glview->isOpenGLReady()) {
         director->end();
         director->mainLoop();

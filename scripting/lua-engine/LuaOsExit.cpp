@@ -1,7 +1,7 @@
 #include "scripting/lua-engine/LuaOsExit.h"
 
 #include "engine/base/CheckedNumbers.h"
-#include "engine/network/WebSocket.h"
+#include "engine/base/process/ProcessEnd.h"
 
 #include <cstdlib>
 
@@ -13,7 +13,7 @@ int luaOsExit(lua_State* L)
 {
     // the binder's int: past int's range (or NaN) the smallest int
     const int status = checked::orDefault<int32_t>(luaL_optnumber(L, 1, EXIT_SUCCESS), INT32_MIN);
-    network::exitProcess(status);
+    ProcessEnd::exit(status);
 }
 
 } // namespace

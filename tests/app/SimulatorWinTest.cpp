@@ -49,6 +49,7 @@ TEST(SimulatorWin, ApplicationPathIsTheExecutablesDirectory)
 #include "app/SimulatorSettingsReader.h"
 #include "engine/base/Log.h"
 #include "support/TempDir.h"
+#include "support/TempResourceRoot.h"
 
 #include <thread>
 
@@ -123,7 +124,6 @@ TEST(SimulatorWin, DebugLogGetsEveryLogLine)
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/base/events/EventListenerCustom.h"
 #include "support/MainThreadLoop.h"
-#include "support/TempResourceRoot.h"
 
 // The window's menus and drops without the window: a player, the menus and
 // a C++ listener beside the simulator's own.

@@ -14,6 +14,12 @@
 # window after the click, or once CLICK_AFTER's line is out. With
 # REJECT=<pattern> (grep -E) the run fails when any line matches it. With
 # SHOW_OUTPUT=1 the client's output is printed after a passing run too.
+# With SERVER=<program> that program (which prints "listening on
+# 127.0.0.1:PORT") runs during the test and SERVER_PORT names its port. With
+# TERM_ON=<pattern> (grep -E) SIGTERM follows the first line that matches.
+# With FILE_EXPECT="<file> <pattern>" the file must exist after the run and
+# hold a line matching the pattern; with FILE_ABSENT=<file> it must not
+# exist (both removed before the run).
 set -u
 client=$1 project=$2 expected=$3 term_after=$4
 shift 4
@@ -25,8 +31,8 @@ out=$(mktemp)
 server_out=$(mktemp)
 server=
 trap 'rm -f "$out" "$server_out"; [ -n "$server" ] && kill "$server" 2>/dev/null' EXIT
-if [ -n "${GAME_SERVER:-}" ]; then
-    "$GAME_SERVER" 0 >"$server_out" 2>&1 &
+if [ -n "${GAME_SERVER:-}${SERVER:-}" ]; then
+    "${SERVER:-$GAME_SERVER}" 0 >"$server_out" 2>&1 &
     server=$!
     for _ in $(seq 1 50); do
         port=$(sed -n 's/.*listening on 127.0.0.1:\([0-9]*\).*/\1/p' "$server_out")
@@ -38,8 +44,11 @@ if [ -n "${GAME_SERVER:-}" ]; then
         cat "$server_out"
         exit 1
     fi
-    export HELLO_SERVER_PORT=$port
+    export HELLO_SERVER_PORT=$port SERVER_PORT=$port
 fi
+file_expect=${FILE_EXPECT:-}; file_expect=${file_expect%% *}
+[ -n "${FILE_EXPECT:-}" ] && rm -f "$file_expect"
+[ -n "${FILE_ABSENT:-}" ] && rm -rf "$FILE_ABSENT"
 [ -n "${DEBUG_LOG:-}" ] && rm -f "$DEBUG_LOG"
 # LAUNCH=bare gives the project as the only argument before the extra ones,
 # LAUNCH=args gives only the extra ones; RELATIVE=1 names the project from
@@ -110,6 +119,18 @@ if [ -n "${KEY:-}" ]; then
         key_status=1
     fi
 fi
+term_on_status=0
+if [ -n "${TERM_ON:-}" ]; then
+    until grep -Eq -- "$TERM_ON" "$out" 2>/dev/null; do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            echo "FAIL: the client ended before a line matched $TERM_ON"
+            term_on_status=1
+            break
+        fi
+        sleep 0.02
+    done
+    kill -TERM "$pid" 2>/dev/null
+fi
 if [ "$term_after" != 0 ]; then
     # The time counts from the settings dump, which follows the signal
     # handlers: a slow start (a loaded machine, a sanitizer build) is no
@@ -141,6 +162,15 @@ code=$?
 status=$window_status
 [ $click_status -ne 0 ] && status=1
 [ $key_status -ne 0 ] && status=1
+[ $term_on_status -ne 0 ] && status=1
+if [ -n "${FILE_EXPECT:-}" ] && ! grep -Eq -- "${FILE_EXPECT#* }" "$file_expect" 2>/dev/null; then
+    echo "FAIL: $file_expect is missing or has no line matching ${FILE_EXPECT#* }"
+    status=1
+fi
+if [ -n "${FILE_ABSENT:-}" ] && [ -e "$FILE_ABSENT" ]; then
+    echo "FAIL: $FILE_ABSENT exists"
+    status=1
+fi
 if [ "$code" != "$expected" ]; then
     echo "FAIL: exit code $code, expected $expected"
     status=1

@@ -182,8 +182,8 @@ struct CcbiSequence {
     std::string name;
     int id = 0;
     int chained = -1;
-    std::vector<CcbiCallbackKey> callbacks;
-    std::vector<CcbiSoundKey> sounds;
+    std::vector<CcbiCallbackKey> callbacks{};
+    std::vector<CcbiSoundKey> sounds{};
 };
 
 struct CcbiDocument {

@@ -93,8 +93,9 @@ inline std::string write(const Shape& shape)
 }
 
 // Armatures <prefix>0 to <prefix><depth>, each of one bone showing the next
-// armature `fan` times: fan^depth nested armatures from a few KB.
-inline std::string fanOut(const std::string& prefix, int depth, int fan)
+// armature `fan` times: fan^depth nested armatures from a few KB. The bone
+// of the last shows `leafDisplays` empty sprite displays.
+inline std::string fanOut(const std::string& prefix, int depth, int fan, int leafDisplays = 0)
 {
     std::string armatures, animations;
     for (int level = 0; level <= depth; ++level) {
@@ -102,6 +103,8 @@ inline std::string fanOut(const std::string& prefix, int depth, int fan)
         for (int i = 0; level < depth && i < fan; ++i)
             displays += std::string(i ? "," : "") + R"({"displayType":1,"name":")" + prefix +
                         std::to_string(level + 1) + "\"}";
+        for (int i = 0; level == depth && i < leafDisplays; ++i)
+            displays += std::string(i ? "," : "") + R"({"displayType":0,"name":""})";
         const std::string name = prefix + std::to_string(level);
         armatures += std::string(level ? "," : "") + R"({"name":")" + name +
                      R"(","version":1.6,"bone_data":[{"name":"b","parent":"","display_data":[)" + displays + "]}]}";

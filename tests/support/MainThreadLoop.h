@@ -4,7 +4,7 @@
 // scheduler is driven frame by frame with a fixed delta, and teardown that
 // joins the task pool's workers before the director goes.
 
-#include "engine/base/AsyncTaskPool.h"
+#include "engine/base/process/AsyncTaskPool.h"
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
 

@@ -1,6 +1,7 @@
 #include "engine/base/console/Console.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/process/ProcessEnd.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -525,6 +526,10 @@ bool Console::listenOnFileDescriptor(int fd)
     _listenfd = fd;
     _endThread = false;
     _thread = std::thread(&Console::loop, this);
+    _ending = ProcessEnd::add("the debug console", [this] {
+        stop();
+        return true;
+    });
     return true;
 }
 
@@ -536,6 +541,8 @@ void Console::stop()
     // A command asking from the listener thread: the loop ends by itself.
     if (_thread.get_id() == std::this_thread::get_id())
         return;
+    ProcessEnd::remove(_ending);
+    _ending = 0;
     {
         // Wakes the listener out of any wait on a client at once.
         std::lock_guard<std::mutex> lock(_shared->mutex);

@@ -239,6 +239,8 @@ private:
     };
     std::map<int, ClientInput> _inputs;
     std::thread _thread;
+    // The listener's ending at the process's end (ProcessEnd).
+    int _ending = 0;
     std::atomic<bool> _running{false};
     std::atomic<bool> _endThread{false};
     bool _isIpv6Server = false;

@@ -168,6 +168,24 @@ void SkeletonAnimation::post(EventType type, TrackEntry* entry, const Event* eve
         _pending.push_back({type, entry, event});
 }
 
+void SkeletonAnimation::postKeyEvents(TrackEntry* entry, const Event* from, const Event* to)
+{
+    for (const Event* event = from; event < to && !_keyEventsCut; ++event) {
+        if (_keyEventsPosted >= kMaxEventsPerUpdate) {
+            _keyEventsCut = true;
+            if (!_droppedLogged) {
+                _droppedLogged = true;
+                veved2d::log("Spine: %s: animation %s fires more than %d events in an update; the rest are dropped",
+                             _data ? _data->getFileName().c_str() : "", entry->animation->getName().c_str(),
+                             kMaxEventsPerUpdate);
+            }
+            return;
+        }
+        ++_keyEventsPosted;
+        post(EventType::Event, entry, event);
+    }
+}
+
 void SkeletonAnimation::finish(TrackEntry* entry)
 {
     if (entry->mixingFrom)
@@ -389,18 +407,30 @@ void SkeletonAnimation::advance(TrackEntry* e, float step)
     const float d = e->animationEnd;
     const std::vector<Event>* events = e->animation ? &e->animation->events : nullptr;
     auto crosses = [&](float t) { return (t > prev || (first && t >= prev)) && t <= cur; };
+    // The events crossed at a loop's start time, found by bisection (their
+    // times ascend, and so do the sums).
+    auto postCrossed = [&](float base) {
+        if (!events || events->empty() || _keyEventsCut)
+            return;
+        const Event* begin = events->data();
+        const Event* end = begin + events->size();
+        const Event* from = std::partition_point(begin, end, [&](const Event& ev) {
+            const float t = base + ev.time;
+            return !(t > prev || (first && t >= prev));
+        });
+        const Event* to = std::partition_point(from, end, [&](const Event& ev) { return base + ev.time <= cur; });
+        postKeyEvents(e, from, to);
+    };
     if (d <= 0) {
         if (first) {
-            for (size_t i = 0; events && i < events->size(); ++i)
-                post(EventType::Event, e, &(*events)[i]);
+            if (events && !_keyEventsCut)
+                postKeyEvents(e, events->data(), events->data() + events->size());
             post(EventType::Complete, e);
         }
         return;
     }
     if (!e->loop) {
-        for (size_t i = 0; events && i < events->size(); ++i)
-            if (crosses((*events)[i].time))
-                post(EventType::Event, e, &(*events)[i]);
+        postCrossed(0);
         if (crosses(d) && prev < d)
             post(EventType::Complete, e);
         return;
@@ -410,10 +440,7 @@ void SkeletonAnimation::advance(TrackEntry* e, float step)
     const double passed = std::floor(cur / d) - firstLoop;
     const int loops = veved2d::checked::clamp<int>(passed, 0, kMaxLoopsPerUpdate).value_or(0);
     for (int loop = 0; loop <= loops; ++loop) {
-        const float base = veved2d::checked::toFloat((firstLoop + loop) * d);
-        for (size_t i = 0; events && i < events->size(); ++i)
-            if (crosses(base + (*events)[i].time))
-                post(EventType::Event, e, &(*events)[i]);
+        postCrossed(veved2d::checked::toFloat((firstLoop + loop) * d));
         if (loop < loops)
             post(EventType::Complete, e);
     }
@@ -425,6 +452,8 @@ void SkeletonAnimation::update(float deltaTime)
         return;
     veved2d::KeepAlive hold(this);
     sweep();
+    _keyEventsPosted = 0;
+    _keyEventsCut = false;
     float step = deltaTime * _timeScale;
     if (!std::isfinite(step) || step < 0)
         step = 0;

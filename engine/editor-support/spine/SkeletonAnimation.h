@@ -111,6 +111,11 @@ public:
 
     // At most this many loops complete (and fire their events) per update.
     static constexpr int kMaxLoopsPerUpdate = 100;
+    // At most this many key events are posted per update, in track order and
+    // in time order within a track; the rest of that update's are dropped
+    // (one log line the first time a node drops any). Start, interrupt, end,
+    // dispose and complete events are not counted.
+    static constexpr int kMaxEventsPerUpdate = 1000;
     static constexpr int kMaxTracks = 64;
 
 private:
@@ -136,6 +141,8 @@ private:
     void advance(TrackEntry* entry, float step);
     void applyPose();
     void post(EventType type, TrackEntry* entry, const Event* event = nullptr);
+    // Posts the key events in [from, to) while the update's cap allows.
+    void postKeyEvents(TrackEntry* entry, const Event* from, const Event* to);
     // Delivers the pending events; only those already pending when asked.
     // Its callers hold the node (a listener may drop the last reference).
     void deliver(bool onlyPending = false);
@@ -149,6 +156,9 @@ private:
     std::vector<std::unique_ptr<TrackEntry>> _entries;
     std::vector<Pending> _pending;
     bool _delivering = false;
+    int _keyEventsPosted = 0; // in this update
+    bool _keyEventsCut = false; // in this update: the scan stopped
+    bool _droppedLogged = false;
     bool _dying = false;
     StartListener _onStart;
     InterruptListener _onInterrupt;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <sstream>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace spine {
@@ -210,6 +211,7 @@ SkeletonData* SkeletonData::createFromJson(const std::string& text, float scale,
     if (shallow)
         doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     auto* data = new SkeletonData();
+    data->_fileName = fileName;
     bool ok = shallow && !doc.HasParseError() && doc.IsObject() && readBones(doc, data->_bones, data->_boneIndex);
     if (ok && doc.HasMember("skins")) {
         const Json& skins = doc["skins"];
@@ -264,6 +266,7 @@ Atlas* Atlas::createFromText(const std::string& text, const std::string& fileNam
     std::istringstream lines(text);
     std::string line;
     bool ok = true, page = false;
+    std::unordered_set<std::string> names;
     while (ok && std::getline(lines, line)) {
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
             line.pop_back();
@@ -274,11 +277,9 @@ Atlas* Atlas::createFromText(const std::string& text, const std::string& fileNam
             page = !atlas->_page.empty();
             ok = page;
         } else if (line.compare(0, 7, "region ") == 0 && page) {
-            const std::string name = line.substr(7);
-            for (const std::string& r : atlas->_regions)
-                ok = ok && r != name;
-            ok = ok && !name.empty();
-            atlas->_regions.push_back(name);
+            std::string name = line.substr(7);
+            ok = !name.empty() && names.insert(name).second;
+            atlas->_regions.push_back(std::move(name));
         } else {
             ok = false;
         }

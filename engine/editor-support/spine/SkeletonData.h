@@ -18,7 +18,7 @@
 //
 // Atlas (UTF-8 text, one entry per line, blank lines ignored):
 //   page <image file>          first entry, exactly once
-//   region <name>              any number, names unique
+//   region <name>              any number, names unique and not empty
 
 #include "engine/base/Ref.h"
 
@@ -87,8 +87,11 @@ public:
     int findBone(const std::string& name) const;
     const Animation* findAnimation(const std::string& name) const;
     bool hasSkin(const std::string& name) const;
+    // The file it was read from, for log lines.
+    const std::string& getFileName() const { return _fileName; }
 
 private:
+    std::string _fileName;
     std::vector<BoneData> _bones;
     std::vector<std::string> _skins;
     std::vector<Animation> _animations;
@@ -104,6 +107,7 @@ public:
     static Atlas* createFromFile(const std::string& fileName);
 
     const std::string& getPage() const { return _page; }
+    // In the file's order.
     const std::vector<std::string>& getRegions() const { return _regions; }
 
 private:

@@ -2,8 +2,10 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/base/process/ProcessEnd.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/settings/UserDefault.h"
+#include "engine/base/process/WorkerThreads.h"
 #include "engine/extensions/assets-manager/AssetPaths.h"
 #include "engine/extensions/assets-manager/ZipExtract.h"
 #include "engine/network/Downloader.h"
@@ -12,10 +14,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -289,21 +290,37 @@ bool AssetsManager::uncompress(const std::string& packagePath, const std::string
         error);
 }
 
+namespace {
+
+// The unpacking threads; the process's end waits for the one running (an
+// unpack moves its staged files in as a whole or not at all), and its
+// completion, which would record the version, is dropped.
+WorkerThreads& unpackThreads()
+{
+    static WorkerThreads* threads =
+        WorkerThreads::joinedAtEnd("the assets manager's unpacking", std::chrono::milliseconds(10000));
+    return *threads;
+}
+
+} // namespace
+
 void AssetsManager::startUnpack()
 {
     // Both stay alive until the completion ran on the main thread.
     Scheduler* scheduler = Director::getInstance()->getScheduler();
     scheduler->retain();
     retain();
-    std::thread([this, scheduler, package = packagePath(), storage = _storagePath, staging = stagingPath()] {
+    auto unpack = [this, scheduler, package = packagePath(), storage = _storagePath, staging = stagingPath()] {
         std::string error;
         const bool ok = uncompress(package, storage, staging, &error);
         scheduler->performFunctionInVevedThread([this, scheduler, ok, error] {
-            finishUnpack(ok, error);
+            if (!ProcessEnd::hasBegun())
+                finishUnpack(ok, error);
             release();
             scheduler->release();
         });
-    }).detach();
+    };
+    unpackThreads().start(std::move(unpack));
 }
 
 void AssetsManager::finishUnpack(bool ok, const std::string& error)

@@ -1,6 +1,6 @@
 #include "engine/extensions/assets-manager/AssetsManagerEx.h"
 
-#include "engine/base/AsyncTaskPool.h"
+#include "engine/base/process/AsyncTaskPool.h"
 #include "engine/base/Director.h"
 #include "engine/base/KeepAlive.h"
 #include "engine/base/Log.h"

@@ -14,6 +14,7 @@
 
 namespace veved2d {
 
+using physics_detail::asPhysicsInfinity;
 using physics_detail::toCp;
 using physics_detail::toVec2;
 
@@ -53,7 +54,7 @@ void velocityFunc(cpBody* cpbody, cpVect gravity, cpFloat damping, cpFloat dt)
 }
 
 template <class Make>
-PhysicsBody* createWithShape(Make make, bool edge)
+PhysicsBody* createWithShape(Make make)
 {
     PhysicsBody* body = PhysicsBody::create();
     if (!body)
@@ -62,14 +63,12 @@ PhysicsBody* createWithShape(Make make, bool edge)
     if (!shape)
         return nullptr;
     body->addShape(shape);
-    if (edge)
-        body->setDynamic(false);
     return body;
 }
 
 // The library keeps only whole groups of touching bodies asleep, and none
 // that touches a kinematic body: a body put to rest on its own may touch,
-// and be joined to, nothing but static bodies.
+// and be joined to, nothing but static bodies (the edge bodies among them).
 bool touchesOnlyStaticBodies(cpBody* body)
 {
     bool alone = true;
@@ -128,42 +127,51 @@ PhysicsBody* PhysicsBody::create(float mass, float moment)
 
 PhysicsBody* PhysicsBody::createCircle(float radius, const PhysicsMaterial& material, const Vec2& offset)
 {
-    return createWithShape([&] { return PhysicsShapeCircle::create(radius, material, offset); }, false);
+    return createWithShape([&] { return PhysicsShapeCircle::create(radius, material, offset); });
 }
 
 PhysicsBody* PhysicsBody::createBox(const Size& size, const PhysicsMaterial& material, const Vec2& offset)
 {
-    return createWithShape([&] { return PhysicsShapeBox::create(size, material, offset); }, false);
+    return createWithShape([&] { return PhysicsShapeBox::create(size, material, offset); });
 }
 
 PhysicsBody* PhysicsBody::createPolygon(const Vec2* points, int count, const PhysicsMaterial& material,
                                         const Vec2& offset)
 {
-    return createWithShape([&] { return PhysicsShapePolygon::create(points, count, material, offset); }, false);
+    return createWithShape([&] { return PhysicsShapePolygon::create(points, count, material, offset); });
 }
 
 PhysicsBody* PhysicsBody::createEdgeSegment(const Vec2& a, const Vec2& b, const PhysicsMaterial& material,
                                             float border)
 {
-    return createWithShape([&] { return PhysicsShapeEdgeSegment::create(a, b, material, border); }, true);
+    return madeEdge(createWithShape([&] { return PhysicsShapeEdgeSegment::create(a, b, material, border); }));
 }
 
 PhysicsBody* PhysicsBody::createEdgeBox(const Size& size, const PhysicsMaterial& material, float border,
                                         const Vec2& offset)
 {
-    return createWithShape([&] { return PhysicsShapeEdgeBox::create(size, material, border, offset); }, true);
+    return madeEdge(createWithShape([&] { return PhysicsShapeEdgeBox::create(size, material, border, offset); }));
 }
 
 PhysicsBody* PhysicsBody::createEdgePolygon(const Vec2* points, int count, const PhysicsMaterial& material,
                                             float border)
 {
-    return createWithShape([&] { return PhysicsShapeEdgePolygon::create(points, count, material, border); }, true);
+    return madeEdge(createWithShape([&] { return PhysicsShapeEdgePolygon::create(points, count, material, border); }));
 }
 
 PhysicsBody* PhysicsBody::createEdgeChain(const Vec2* points, int count, const PhysicsMaterial& material,
                                           float border)
 {
-    return createWithShape([&] { return PhysicsShapeEdgeChain::create(points, count, material, border); }, true);
+    return madeEdge(createWithShape([&] { return PhysicsShapeEdgeChain::create(points, count, material, border); }));
+}
+
+PhysicsBody* PhysicsBody::madeEdge(PhysicsBody* body)
+{
+    if (body) {
+        body->_edge = true;
+        body->setDynamic(false);
+    }
+    return body;
 }
 
 PhysicsBody::~PhysicsBody()
@@ -222,6 +230,7 @@ bool PhysicsBody::init()
 
 void PhysicsBody::writeLibraryMass(float mass)
 {
+    mass = asPhysicsInfinity(mass);
     cpBodyActivate(_cpBody);
     _cpBody->m = mass;
     _cpBody->m_inv = 1.0 / static_cast<double>(mass);
@@ -229,7 +238,7 @@ void PhysicsBody::writeLibraryMass(float mass)
 
 void PhysicsBody::setLibraryMoment(float moment)
 {
-    cpBodySetMoment(_cpBody, moment);
+    cpBodySetMoment(_cpBody, asPhysicsInfinity(moment));
 }
 
 void PhysicsBody::removeJointLink(PhysicsJoint* joint)
@@ -384,6 +393,7 @@ PhysicsShape* PhysicsBody::getShape(int tag) const
 
 void PhysicsBody::addMass(float mass)
 {
+    mass = asPhysicsInfinity(mass);
     if (mass == PHYSICS_INFINITY) {
         _mass = PHYSICS_INFINITY;
         _massDefault = false;
@@ -395,8 +405,12 @@ void PhysicsBody::addMass(float mass)
             _mass = 0.0f;
             _massDefault = false;
         }
-        if (_mass != PHYSICS_INFINITY)
-            _mass += mass;
+        if (_mass != PHYSICS_INFINITY) {
+            _mass = asPhysicsInfinity(_mass + mass);
+            // A sum past the largest float is infinite as a given one is.
+            if (_mass == PHYSICS_INFINITY)
+                _density = PHYSICS_INFINITY;
+        }
         if (!(_mass > 0.0f)) {
             _mass = 1.0f;
             _massDefault = true;
@@ -410,6 +424,7 @@ void PhysicsBody::addMass(float mass)
 
 void PhysicsBody::addMoment(float moment)
 {
+    moment = asPhysicsInfinity(moment);
     if (moment == PHYSICS_INFINITY) {
         _moment = PHYSICS_INFINITY;
         _momentDefault = false;
@@ -420,7 +435,7 @@ void PhysicsBody::addMoment(float moment)
             _moment = 0.0f;
             _momentDefault = false;
         }
-        _moment += moment;
+        _moment = asPhysicsInfinity(_moment + moment);
         if (!(_moment > 0.0f)) {
             _moment = 200.0f;
             _momentDefault = true;
@@ -464,15 +479,36 @@ void PhysicsBody::setMoment(float moment)
 
 void PhysicsBody::applySetDynamic()
 {
+    // The library changes the kind of a sleeping body without waking it,
+    // and leaves what rests on a static body asleep: both wake first.
+    if (cpBodyGetType(_cpBody) == CP_BODY_TYPE_DYNAMIC)
+        cpBodyActivate(_cpBody);
+    else if (cpBodyGetType(_cpBody) == CP_BODY_TYPE_STATIC && cpBodyGetSpace(_cpBody))
+        cpBodyActivateStatic(_cpBody, nullptr);
     if (_dynamic) {
+        _edge = false;
         cpBodySetType(_cpBody, CP_BODY_TYPE_DYNAMIC);
         writeLibraryMass(_mass);
         setLibraryMoment(_rotationEnabled ? _moment : PHYSICS_INFINITY);
     } else {
-        cpBodySetType(_cpBody, CP_BODY_TYPE_KINEMATIC);
+        cpBodySetType(_cpBody, _edge ? CP_BODY_TYPE_STATIC : CP_BODY_TYPE_KINEMATIC);
     }
     if (_world)
         _world->placeJointsOf(this);
+}
+
+void PhysicsBody::whenUnlocked(std::function<void()> change)
+{
+    cpSpace* space = cpBodyGetSpace(_cpBody);
+    if (!space || !cpSpaceIsLocked(space)) {
+        change();
+        return;
+    }
+    retain();
+    PhysicsWorld::runWhenUnlocked(space, [this, change]() {
+        change();
+        release();
+    });
 }
 
 void PhysicsBody::setDynamic(bool dynamic)
@@ -480,18 +516,46 @@ void PhysicsBody::setDynamic(bool dynamic)
     if (dynamic == _dynamic)
         return;
     _dynamic = dynamic;
-    cpSpace* space = cpBodyGetSpace(_cpBody);
-    if (space && cpSpaceIsLocked(space)) {
-        // The kind the body has when the space unlocks wins.
-        retain();
-        PhysicsWorld::runWhenUnlocked(space, [this]() {
-            if ((cpBodyGetType(_cpBody) == CP_BODY_TYPE_DYNAMIC) != _dynamic)
-                applySetDynamic();
-            release();
-        });
+    // The kind the body has when the space unlocks wins.
+    whenUnlocked([this]() {
+        if ((cpBodyGetType(_cpBody) == CP_BODY_TYPE_DYNAMIC) != _dynamic)
+            applySetDynamic();
+    });
+}
+
+void PhysicsBody::setMotion(bool moving, const std::function<void()>& set)
+{
+    if (cpBodyGetType(_cpBody) != CP_BODY_TYPE_STATIC) {
+        set();
         return;
     }
-    applySetDynamic();
+    // An edge body that is to move becomes kinematic first; any other
+    // static body takes no motion.
+    if (!_edge || !moving)
+        return;
+    whenUnlocked([this, set]() {
+        if (_edge && cpBodyGetType(_cpBody) == CP_BODY_TYPE_STATIC) {
+            _edge = false;
+            applySetDynamic();
+        }
+        if (cpBodyGetType(_cpBody) != CP_BODY_TYPE_STATIC)
+            set();
+    });
+}
+
+void PhysicsBody::staticBodyMoved()
+{
+    if (_reindexQueued || cpBodyGetType(_cpBody) != CP_BODY_TYPE_STATIC || !cpBodyGetSpace(_cpBody))
+        return;
+    _reindexQueued = true;
+    whenUnlocked([this]() {
+        _reindexQueued = false;
+        cpSpace* space = cpBodyGetSpace(_cpBody);
+        if (!space || cpBodyGetType(_cpBody) != CP_BODY_TYPE_STATIC)
+            return;
+        cpSpaceReindexShapesForBody(space, _cpBody);
+        cpBodyActivateStatic(_cpBody, nullptr);
+    });
 }
 
 void PhysicsBody::setRotationEnable(bool enable)
@@ -635,9 +699,9 @@ void PhysicsBody::applyTorque(float torque)
 
 void PhysicsBody::setVelocity(const Vec2& velocity)
 {
-    if (!finite(velocity, "setVelocity") || cpBodyGetType(_cpBody) == CP_BODY_TYPE_STATIC)
+    if (!finite(velocity, "setVelocity"))
         return;
-    cpBodySetVelocity(_cpBody, toCp(velocity));
+    setMotion(velocity != Vec2::ZERO, [this, velocity]() { cpBodySetVelocity(_cpBody, toCp(velocity)); });
 }
 
 Vec2 PhysicsBody::getVelocity()
@@ -647,9 +711,9 @@ Vec2 PhysicsBody::getVelocity()
 
 void PhysicsBody::setAngularVelocity(float velocity)
 {
-    if (!finite(velocity, "setAngularVelocity") || cpBodyGetType(_cpBody) == CP_BODY_TYPE_STATIC)
+    if (!finite(velocity, "setAngularVelocity"))
         return;
-    cpBodySetAngularVelocity(_cpBody, velocity);
+    setMotion(velocity != 0.0f, [this, velocity]() { cpBodySetAngularVelocity(_cpBody, velocity); });
 }
 
 Vec2 PhysicsBody::getVelocityAtLocalPoint(const Vec2& point)
@@ -701,6 +765,7 @@ void PhysicsBody::setPosition(float x, float y)
     if (!finite(x, "setPosition") || !finite(y, "setPosition"))
         return;
     cpBodySetPosition(_cpBody, cpv(x + _positionOffset.x, y + _positionOffset.y));
+    staticBodyMoved();
 }
 
 float PhysicsBody::getRotation()
@@ -720,6 +785,7 @@ void PhysicsBody::setRotation(float rotation)
     _recordedRotation = rotation;
     _recordedAngle = -(rotation + _rotationOffset) * kDegToRad;
     cpBodySetAngle(_cpBody, _recordedAngle);
+    staticBodyMoved();
 }
 
 void PhysicsBody::setPositionOffset(const Vec2& offset)
@@ -761,6 +827,7 @@ void PhysicsBody::setScale(float scaleX, float scaleY)
         if (!_momentSetByUser)
             addMoment(shape->getMoment());
     }
+    staticBodyMoved();
 }
 
 bool PhysicsBody::nodeValueFinite(bool finiteValue, unsigned flag, const char* what)
@@ -785,18 +852,24 @@ void PhysicsBody::syncNodeToBody(const Mat4& parentTransform, const Mat4& nodeTr
         _recordScaleY = scaleY;
         setScale(scaleX, scaleY);
     }
-    // Position and rotation only when the node moved since the last step:
-    // the setters wake a resting body.
+    // Position and rotation only when something moved the node since the
+    // last pass: the setters wake a resting body.
     if ((!_nodeSynced || rotation != _syncedNodeRotation) &&
-        nodeValueFinite(std::isfinite(rotation), kRefusedRotation, "rotation"))
+        nodeValueFinite(std::isfinite(rotation), kRefusedRotation, "rotation")) {
         setRotation(rotation);
+        _syncedNodeRotation = rotation;
+    }
     Vec4 p;
     nodeTransform.transformVector(Vec4(_ownerCenterOffset.x, _ownerCenterOffset.y, _ownerCenterOffset.z, 1.0f), &p);
     if ((!_nodeSynced || p.x != _syncedNodeCenter.x || p.y != _syncedNodeCenter.y) &&
         nodeValueFinite(std::isfinite(p.x) && std::isfinite(p.y), kRefusedPosition, "position")) {
         setPosition(p.x, p.y);
-        _recordPosition = Vec2(p.x, p.y);
+        _recordPosition = getPosition();
+        _syncedNodeCenter = Vec2(p.x, p.y);
     }
+    _nodeSynced = true;
+    _syncedNodePosition = _owner->getPosition();
+    _syncedParentTransform = parentTransform;
     if (_owner->getAnchorPoint() != Vec2::ANCHOR_MIDDLE) {
         Vec4 q;
         parentTransform.getInversed().transformVector(Vec4(p.x, p.y, p.z, 1.0f), &q);
@@ -806,22 +879,38 @@ void PhysicsBody::syncNodeToBody(const Mat4& parentTransform, const Mat4& nodeTr
 
 void PhysicsBody::syncBodyToNode(const Mat4& parentTransform, float parentRotation)
 {
+    // Joined during the step: the next node-to-body pass places it.
+    if (!_nodeSynced)
+        return;
+    // A place a script gave the node during the step wins over the body's
+    // motion in that step; the next node-to-body pass takes it.
+    const bool placedByScript = _owner->getPosition() != _syncedNodePosition;
+    bool wrote = false;
     const Vec2 position = getPosition();
-    if (position != _recordPosition) {
+    if (position != _recordPosition && !placedByScript) {
         Vec4 q;
         parentTransform.getInversed().transformVector(Vec4(position.x, position.y, 0.0f, 1.0f), &q);
         _owner->setPosition(q.x - _offset.x, q.y - _offset.y);
+        _recordPosition = position;
+        wrote = true;
     }
-    _owner->setRotation(getRotation() - parentRotation);
-    // What the next node-to-body pass finds when nothing moved the node:
-    // computed as that pass computes it.
-    _recordPosition = position;
-    const Mat4 nodeTransform = parentTransform * _owner->getNodeToParentTransform();
+    const float nodeRotation = getRotation() - parentRotation;
+    if (nodeRotation != _owner->getRotation()) {
+        _owner->setRotation(nodeRotation);
+        wrote = true;
+    }
+    _syncedNodeRotation = _owner->getRotation() + parentRotation;
+    if (!wrote || placedByScript)
+        return;
+    // What the next node-to-body pass finds when nothing else moves the
+    // node, computed as that pass computes it. The parent's transform is the
+    // one that pass last saw: a parent that moved since carries the node,
+    // and the body follows.
+    const Mat4 nodeTransform = _syncedParentTransform * _owner->getNodeToParentTransform();
     Vec4 p;
     nodeTransform.transformVector(Vec4(_ownerCenterOffset.x, _ownerCenterOffset.y, _ownerCenterOffset.z, 1.0f), &p);
     _syncedNodeCenter = Vec2(p.x, p.y);
-    _syncedNodeRotation = _owner->getRotation() + parentRotation;
-    _nodeSynced = true;
+    _syncedNodePosition = _owner->getPosition();
 }
 
 } // namespace veved2d

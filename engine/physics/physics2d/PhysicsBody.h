@@ -6,6 +6,7 @@
 #include "engine/physics/physics2d/PhysicsShape.h"
 #include "engine/scene2d/nodes/Component.h"
 
+#include <functional>
 #include <vector>
 
 struct cpBody;
@@ -153,6 +154,8 @@ protected:
     friend class PhysicsShape;
 
     PhysicsBody();
+    // An edge factory's body: static in the library while it does not move.
+    static PhysicsBody* madeEdge(PhysicsBody* body);
 
     // Writes the mass straight into the library body, around its setter.
     void writeLibraryMass(float mass);
@@ -166,6 +169,13 @@ protected:
     void removeJointLink(PhysicsJoint* joint);
     void applySetDynamic();
     void applyResting(bool rest);
+    // Runs the change now, or holds the body until the space unlocks.
+    void whenUnlocked(std::function<void()> change);
+    // A static body that moved: its shapes are reindexed and what rests on
+    // it is woken, once the space unlocks.
+    void staticBodyMoved();
+    // Sets a velocity; an edge body becomes kinematic for one that moves it.
+    void setMotion(bool moving, const std::function<void()>& set);
     // False logs once until the value turns finite again.
     bool nodeValueFinite(bool finiteValue, unsigned flag, const char* what);
 
@@ -200,10 +210,19 @@ protected:
     float _recordScaleX = 1.0f;
     float _recordScaleY = 1.0f;
     Vec2 _recordPosition;
-    // The node's world centre and rotation after the last body-to-node pass.
+    // The node's world centre the next node-to-body pass is expected to find
+    // when nothing but this body moved the node, and its rotation.
     Vec2 _syncedNodeCenter;
     float _syncedNodeRotation = 0.0f;
     bool _nodeSynced = false;
+    // The node's own position and its parent's transform as the last
+    // node-to-body pass found them (or the body-to-node pass wrote them).
+    Vec2 _syncedNodePosition;
+    Mat4 _syncedParentTransform;
+    // Made by an edge factory: static in the library until it is given a
+    // velocity or made dynamic.
+    bool _edge = false;
+    bool _reindexQueued = false;
     static constexpr unsigned kRefusedScale = 1, kRefusedRotation = 2, kRefusedPosition = 4;
     unsigned _refusedNodeValues = 0;
 };

@@ -8,6 +8,7 @@
 
 #include <chipmunk/chipmunk.h>
 
+#include <cfloat>
 #include <cmath>
 
 namespace veved2d {
@@ -45,6 +46,15 @@ inline bool finiteOrLog(float value, const char* owner, const char* what)
 inline bool finiteOrLog(const Vec2& value, const char* owner, const char* what)
 {
     return finiteOrLog(value.x, owner, what) && finiteOrLog(value.y, owner, what);
+}
+
+// An infinite mass, moment or density as it is kept and written: the
+// largest float, whose inverse the library does not take as 0.
+inline float asPhysicsInfinity(float value)
+{
+    if (std::isinf(value))
+        return value > 0.0f ? FLT_MAX : -FLT_MAX;
+    return value;
 }
 
 } // namespace physics_detail

@@ -13,6 +13,7 @@
 
 namespace veved2d {
 
+using physics_detail::asPhysicsInfinity;
 using physics_detail::toCp;
 using physics_detail::toVec2;
 
@@ -103,13 +104,15 @@ void PhysicsShape::addLibraryShape(cpShape* shape)
 void PhysicsShape::finishCreation(const PhysicsMaterial& material)
 {
     _area = computeArea();
-    _mass = material.density == PHYSICS_INFINITY ? PHYSICS_INFINITY : _area * material.density;
-    _moment = calculateDefaultMoment();
+    const float density = asPhysicsInfinity(material.density);
+    _mass = density == PHYSICS_INFINITY ? PHYSICS_INFINITY : asPhysicsInfinity(_area * density);
+    _moment = asPhysicsInfinity(calculateDefaultMoment());
     setMaterial(material);
 }
 
 void PhysicsShape::setMass(float mass)
 {
+    mass = asPhysicsInfinity(mass);
     if (mass < 0.0f)
         return;
     if (_body) {
@@ -121,6 +124,7 @@ void PhysicsShape::setMass(float mass)
 
 void PhysicsShape::setMoment(float moment)
 {
+    moment = asPhysicsInfinity(moment);
     if (moment < 0.0f)
         return;
     if (_body) {
@@ -132,6 +136,7 @@ void PhysicsShape::setMoment(float moment)
 
 void PhysicsShape::setDensity(float density)
 {
+    density = asPhysicsInfinity(density);
     if (density < 0.0f)
         return;
     _material.density = density;
@@ -188,8 +193,8 @@ void PhysicsShape::setScale(float scaleX, float scaleY)
     _newScaleY = scaleY;
     applyPendingScale();
     _area = computeArea();
-    _mass = _material.density == PHYSICS_INFINITY ? PHYSICS_INFINITY : _area * _material.density;
-    _moment = calculateDefaultMoment();
+    _mass = _material.density == PHYSICS_INFINITY ? PHYSICS_INFINITY : asPhysicsInfinity(_area * _material.density);
+    _moment = asPhysicsInfinity(calculateDefaultMoment());
     if (_type >= EDGESEGMENT) {
         // Edges stay infinitely heavy at any scale.
         _mass = PHYSICS_INFINITY;
@@ -469,6 +474,8 @@ PhysicsShapeBox* PhysicsShapeBox::create(const Size& size, const PhysicsMaterial
     bool ok = true;
     if (!finiteSize(size.width) || !finiteSize(size.height) || !finiteSize(radius) || !finitePoints(&offset, 1))
         ok = refuse("PhysicsShapeBox::create", "the size, radius or offset is negative or not finite");
+    else if (size.width == 0.0f || size.height == 0.0f)
+        ok = refuse("PhysicsShapeBox::create", "a box whose width or height is 0 has no area");
     if (ok) {
         shape->_type = BOX;
         const float w = size.width / 2, h = size.height / 2;

@@ -348,10 +348,40 @@ void PhysicsWorld::flushPendingBodies()
         detachBodyFromSpace(body);
 }
 
+void PhysicsWorld::placeFromNode(PhysicsBody* body)
+{
+    // The node and its ancestors up to the scene, then the transforms,
+    // scales and rotations the node-to-body pass gives it.
+    std::vector<Node*> chain;
+    for (Node* node = body->getOwner(); node != _scene; node = node->getParent()) {
+        if (!node)
+            return;
+        chain.push_back(node);
+    }
+    if (chain.empty())
+        return;
+    Mat4 parentTransform = _scene->getNodeToParentTransform();
+    float scaleX = 1.0f, scaleY = 1.0f, rotation = 0.0f;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        Node* node = *it;
+        scaleX *= node->getScaleX();
+        scaleY *= node->getScaleY();
+        rotation += node->getRotation();
+        const Mat4 transform = parentTransform * node->getNodeToParentTransform();
+        if (node == chain.front()) {
+            body->syncNodeToBody(parentTransform, transform, scaleX, scaleY, rotation);
+            return;
+        }
+        parentTransform = transform;
+    }
+}
+
 void PhysicsWorld::attachBodyToSpace(PhysicsBody* body)
 {
     if (!body->isEnabled())
         return;
+    // Where its node puts it, so that a query right after the add finds it.
+    placeFromNode(body);
     if (!cpSpaceContainsBody(_cpSpace, body->_cpBody))
         cpSpaceAddBody(_cpSpace, body->_cpBody);
     Vector<PhysicsShape*> shapes = body->_shapes;

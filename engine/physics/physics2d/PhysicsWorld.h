@@ -122,6 +122,8 @@ protected:
     virtual void handleContactPostSolve(PhysicsContact& contact);
     virtual void handleContactSeparate(PhysicsContact& contact);
     virtual void attachBodyToSpace(PhysicsBody* body);
+    // Sets the body from its node as the node-to-body pass does.
+    void placeFromNode(PhysicsBody* body);
     virtual void detachBodyFromSpace(PhysicsBody* body);
     virtual void detachJoint(PhysicsJoint* joint);
     virtual void queueBodyAdd(PhysicsBody* body);

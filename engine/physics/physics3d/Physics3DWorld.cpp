@@ -419,23 +419,26 @@ void Physics3DWorld::debugDraw(Renderer* renderer)
 
 namespace {
 
-// The part of the segment from..to inside the box, as fractions t0 <= t1;
-// false when it misses the box.
-bool clipToBox(const btVector3& from, const btVector3& to, const btVector3& low, const btVector3& high, double& t0,
-               double& t1)
+// The part of the segment start..end inside the box, a little enlarged:
+// fractions t0 <= t1 and their points; false when it misses the box.
+bool clipToBox(const btVector3& start, const btVector3& end, btVector3 low, btVector3 high, double& t0, double& t1,
+               btVector3& from, btVector3& to)
 {
+    const btVector3 margin = btVector3(1.0f, 1.0f, 1.0f) + (high - low) * 0.01f;
+    low -= margin;
+    high += margin;
     t0 = 0.0;
     t1 = 1.0;
     for (int axis = 0; axis < 3; ++axis) {
-        const double start = from[axis];
-        const double delta = static_cast<double>(to[axis]) - start;
+        const double origin = start[axis];
+        const double delta = static_cast<double>(end[axis]) - origin;
         if (delta == 0.0) {
-            if (start < low[axis] || start > high[axis])
+            if (origin < low[axis] || origin > high[axis])
                 return false;
             continue;
         }
-        double enter = (low[axis] - start) / delta;
-        double leave = (high[axis] - start) / delta;
+        double enter = (low[axis] - origin) / delta;
+        double leave = (high[axis] - origin) / delta;
         if (enter > leave)
             std::swap(enter, leave);
         t0 = std::max(t0, enter);
@@ -443,7 +446,29 @@ bool clipToBox(const btVector3& from, const btVector3& to, const btVector3& low,
         if (t0 > t1)
             return false;
     }
+    for (int axis = 0; axis < 3; ++axis) {
+        const double delta = static_cast<double>(end[axis]) - start[axis];
+        from[axis] = static_cast<btScalar>(start[axis] + delta * t0);
+        to[axis] = static_cast<btScalar>(start[axis] + delta * t1);
+    }
     return true;
+}
+
+// A height field, or a compound with one among its children.
+bool holdsHeightfield(const btCollisionShape* shape)
+{
+    if (!shape)
+        return false;
+    if (shape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE)
+        return true;
+    if (!shape->isCompound())
+        return false;
+    const auto* compound = static_cast<const btCompoundShape*>(shape);
+    for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+        if (holdsHeightfield(compound->getChildShape(i)))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -459,32 +484,67 @@ bool Physics3DWorld::rayCast(Vec3 startPos, Vec3 endPos, Physics3DRayCastResult*
         log("Physics3DWorld::rayCast: a ray whose start or end is not finite is refused");
         return false;
     }
-    // The library walks a long ray cell by cell over a height field: the
-    // ray is cut to the world's bounds, a little enlarged, first.
-    btVector3 low, high;
-    _broadphase->getBroadphaseAabb(low, high);
-    const btVector3 margin = btVector3(1.0f, 1.0f, 1.0f) + (high - low) * 0.01f;
-    low -= margin;
-    high += margin;
     const btVector3 start = toBulletVector(startPos);
     const btVector3 end = toBulletVector(endPos);
+    // The closest hit so far, as a fraction of the whole ray.
+    double best = 2.0;
+    const btCollisionObject* hitObject = nullptr;
+    btVector3 hitPoint, hitNormal;
+    const auto take = [&](const btCollisionWorld::ClosestRayResultCallback& callback, double t0, double t1) {
+        const double t = t0 + (t1 - t0) * callback.m_closestHitFraction;
+        if (callback.m_collisionObject && t < best) {
+            best = t;
+            hitObject = callback.m_collisionObject;
+            hitPoint = callback.m_hitPointWorld;
+            hitNormal = callback.m_hitNormalWorld;
+        }
+    };
+    // The library walks a ray over a height field cell by cell, so each
+    // object that holds one is tested alone with the ray cut to its own
+    // bounds; the others take the ray cut to the world's bounds.
+    btVector3 low, high;
+    _broadphase->getBroadphaseAabb(low, high);
     double t0 = 0.0, t1 = 1.0;
-    if (!clipToBox(start, end, low, high, t0, t1))
-        return false;
     btVector3 from, to;
-    for (int axis = 0; axis < 3; ++axis) {
-        const double delta = static_cast<double>(end[axis]) - start[axis];
-        from[axis] = static_cast<btScalar>(start[axis] + delta * t0);
-        to[axis] = static_cast<btScalar>(start[axis] + delta * t1);
+    if (clipToBox(start, end, low, high, t0, t1, from, to)) {
+        struct WithoutHeightfields : btCollisionWorld::ClosestRayResultCallback {
+            using ClosestRayResultCallback::ClosestRayResultCallback;
+            bool needsCollision(btBroadphaseProxy* proxy) const override
+            {
+                const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+                return !holdsHeightfield(object->getCollisionShape()) &&
+                       ClosestRayResultCallback::needsCollision(proxy);
+            }
+        } callback(from, to);
+        _btPhysicsWorld->rayTest(from, to, callback);
+        take(callback, t0, t1);
     }
-    btCollisionWorld::ClosestRayResultCallback callback(from, to);
-    _btPhysicsWorld->rayTest(from, to, callback);
-    if (!callback.m_collisionObject)
+    btCollisionObjectArray& objects = _btPhysicsWorld->getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        btCollisionObject* object = objects[i];
+        if (!holdsHeightfield(object->getCollisionShape()))
+            continue;
+        object->getCollisionShape()->getAabb(object->getWorldTransform(), low, high);
+        if (!clipToBox(start, end, low, high, t0, t1, from, to))
+            continue;
+        btCollisionWorld::ClosestRayResultCallback callback(from, to);
+        if (!callback.needsCollision(object->getBroadphaseHandle()))
+            continue;
+        btTransform fromTransform, toTransform;
+        fromTransform.setIdentity();
+        fromTransform.setOrigin(from);
+        toTransform.setIdentity();
+        toTransform.setOrigin(to);
+        btCollisionWorld::rayTestSingle(fromTransform, toTransform, object, object->getCollisionShape(),
+                                        object->getWorldTransform(), callback);
+        take(callback, t0, t1);
+    }
+    if (!hitObject)
         return false;
     if (result) {
-        result->hitObj = findPhysics3DObject(callback.m_collisionObject);
-        result->hitPosition = fromBulletVector(callback.m_hitPointWorld);
-        result->hitNormal = fromBulletVector(callback.m_hitNormalWorld);
+        result->hitObj = findPhysics3DObject(hitObject);
+        result->hitPosition = fromBulletVector(hitPoint);
+        result->hitNormal = fromBulletVector(hitNormal);
     }
     return true;
 }

@@ -1,6 +1,6 @@
 #include "engine/platform/files/FileUtils.h"
 
-#include "engine/base/AsyncTaskPool.h"
+#include "engine/base/process/AsyncTaskPool.h"
 
 #include <memory>
 #include <utility>

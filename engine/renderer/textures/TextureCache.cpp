@@ -3,6 +3,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/formats/NinePatchImageParser.h"
+#include "engine/base/process/ProcessEnd.h"
 #include "engine/base/Scheduler.h"
 #include "engine/platform/files/FileUtils.h"
 
@@ -65,6 +66,7 @@ TextureCache::~TextureCache()
     // A running loader thread cannot be discarded.
     if (_loadingThread && _loadingThread->joinable())
         waitForQuit();
+    ProcessEnd::remove(_loaderEnding);
     stopDelivery();
     // Every request not delivered, wherever it waits.
     for (AsyncLoadRequest* request : _pendingRequests)
@@ -163,6 +165,11 @@ void TextureCache::addImageAsync(const std::string& path, const std::function<vo
     if (!_loadingThread) {
         _needQuit = false;
         _loadingThread = new std::thread(&TextureCache::loaderThreadMain, this);
+        // The image being decoded is finished, then the thread is joined.
+        _loaderEnding = ProcessEnd::add("the texture loader", [this] {
+            waitForQuit();
+            return true;
+        });
     }
     if (_asyncRefCount == 0) {
         _deliveryScheduler = Director::getInstance()->getScheduler();

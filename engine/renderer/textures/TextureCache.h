@@ -115,6 +115,8 @@ protected:
     void stopDelivery();
 
     std::thread* _loadingThread = nullptr;
+    // The loader's ending at the process's end (ProcessEnd).
+    int _loaderEnding = 0;
     std::deque<AsyncLoadRequest*> _requestQueue;
     std::deque<AsyncLoadRequest*> _responseQueue;
     // Every request not yet delivered, in request order (main thread).

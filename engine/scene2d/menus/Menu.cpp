@@ -25,7 +25,7 @@ int widerOf(int current, float size)
 
 // Bounds of the column and row layouts (see countsCoverChildren).
 constexpr float kMostAlignedSide = 65536.0f;
-constexpr size_t kMostAlignedItems = 16384;
+constexpr ssize_t kMostAlignedItems = 16384;
 
 ValueVector collectCounts(int first, va_list args)
 {

@@ -1,6 +1,6 @@
 #include "engine/scene3d/nodes/Sprite3D.h"
 
-#include "engine/base/AsyncTaskPool.h"
+#include "engine/base/process/AsyncTaskPool.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/script/ScriptSupport.h"

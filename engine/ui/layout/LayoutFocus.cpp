@@ -20,7 +20,7 @@ bool isAlongColumn(Direction d) { return d == Direction::UP || d == Direction::D
 int childIndexOf(Node* parent, Node* child)
 {
     const auto& children = parent->getChildren();
-    for (size_t i = 0; i < children.size(); ++i)
+    for (ssize_t i = 0; i < children.size(); ++i)
         if (children.at(i) == child)
             return static_cast<int>(i);
     return -1;
@@ -187,7 +187,7 @@ int Layout::findChildIndexBy(FocusDirection direction, Widget* base, bool neares
     float best = nearest ? kMax : -kMax;
     int index = 0;
     const auto& children = getChildren();
-    for (size_t i = 0; i < children.size(); ++i) {
+    for (ssize_t i = 0; i < children.size(); ++i) {
         auto* widget = dynamic_cast<Widget*>(children.at(i));
         if (!isFocusCandidate(widget))
             continue;
@@ -316,7 +316,7 @@ bool Layout::isFocusCandidate(Widget* widget)
 int Layout::firstFocusableChildIndex() const
 {
     const auto& children = getChildren();
-    for (size_t i = 0; i < children.size(); ++i)
+    for (ssize_t i = 0; i < children.size(); ++i)
         if (isFocusCandidate(dynamic_cast<Widget*>(children.at(i))))
             return static_cast<int>(i);
     return 0;

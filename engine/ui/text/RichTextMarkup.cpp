@@ -199,11 +199,6 @@ std::unordered_map<std::string, MyXMLVisitor::TagEntry>& markupTagTable()
     return table;
 }
 
-bool hasAttribute(const ValueMap& attrs, const char* name)
-{
-    return attrs.find(name) != attrs.end();
-}
-
 // Copies the named attributes that are present under their change keys.
 ValueMap copiedAttributes(const ValueMap& attrs, std::initializer_list<std::pair<const char*, const std::string*>> names)
 {

@@ -111,7 +111,7 @@ bool Armature::init(const std::string& name)
     if (!name.empty() && !armatureData)
         return false;
     ArmatureBuild build;
-    if (!name.empty() && !DisplayFactory::admitArmature(name))
+    if (!name.empty() && !DisplayFactory::admitArmature(name, _parentBone))
         return false;
 
     removeAllChildren();

@@ -1,6 +1,7 @@
 #include "engine/editor-support/studio/armature/DataReaderHelper.h"
 
 #include "engine/base/Director.h"
+#include "engine/base/process/ProcessEnd.h"
 #include "engine/editor-support/studio/armature/ArmatureDataManager.h"
 #include "engine/platform/files/FileUtils.h"
 
@@ -227,12 +228,7 @@ void DataReaderHelper::finishKeyFrames(MovementBoneData* movementBone, float dat
         addClosingFrame(movementBone);
 }
 
-bool DataReaderHelper::isFileLoaded(const std::string& filePath)
-{
-    return std::find(s_loadedFiles.begin(), s_loadedFiles.end(), filePath) != s_loadedFiles.end();
-}
-
-DataReaderHelper::~DataReaderHelper()
+void DataReaderHelper::stopLoader()
 {
     {
         std::lock_guard<std::mutex> lock(_requestLock);
@@ -241,6 +237,17 @@ DataReaderHelper::~DataReaderHelper()
     _wakeUp.notify_all();
     if (_loaderThread.joinable())
         _loaderThread.join();
+}
+
+bool DataReaderHelper::isFileLoaded(const std::string& filePath)
+{
+    return std::find(s_loadedFiles.begin(), s_loadedFiles.end(), filePath) != s_loadedFiles.end();
+}
+
+DataReaderHelper::~DataReaderHelper()
+{
+    veved2d::ProcessEnd::remove(_loaderEnding);
+    stopLoader();
 
     // Loads still pending: their targets go uncalled, their data unused.
     for (LoadRequest* request : _requestQueue) {
@@ -334,6 +341,12 @@ void DataReaderHelper::loadFileAsync(const std::string& imagePath, const std::st
             _quitRequested = false;
         }
         _loaderThread = std::thread(&DataReaderHelper::loaderLoop, this);
+        // The file being read is finished, then the thread is joined.
+        veved2d::ProcessEnd::remove(_loaderEnding);
+        _loaderEnding = veved2d::ProcessEnd::add("the armature loader", [this] {
+            stopLoader();
+            return true;
+        });
     }
 
     if (_pendingCount == 0) {

@@ -141,9 +141,13 @@ private:
     std::string readWhole(const std::string& filePath, FileKind kind);
     static void decode(const std::string& content, FileKind kind, LoadContext* context);
     void loaderLoop();
+    // Asks the loader to quit and joins it.
+    void stopLoader();
     float progress() const;
 
     std::thread _loaderThread;
+    // The loader's ending at the process's end (ProcessEnd).
+    int _loaderEnding = 0;
     // Guards the request queue, the quit flag and the loader's wait.
     std::mutex _requestLock;
     std::condition_variable _wakeUp;

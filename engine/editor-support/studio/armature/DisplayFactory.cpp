@@ -24,14 +24,55 @@ veved2d::ReadBudget& DisplayFactory::buildBudget()
     return budget;
 }
 
-bool DisplayFactory::admitArmature(const std::string& name)
+namespace {
+
+// Where the data of the armature came from, for the log.
+std::string armatureFile(const std::string& name)
+{
+    std::string file;
+    size_t key = 0;
+    size_t bytes = 0;
+    if (!ArmatureDataManager::getInstance()->armatureSource(name, &file, &key, &bytes))
+        file = name;
+    return file;
+}
+
+// "Armature" and, for one shown by a bone, the bone and its armature.
+std::string shownBy(Bone* bone)
+{
+    Armature* owner = bone ? bone->getArmature() : nullptr;
+    if (!owner)
+        return "Armature";
+    return "Armature \"" + owner->getName() + "\", bone \"" + bone->getName() + "\"";
+}
+
+} // namespace
+
+bool DisplayFactory::admitArmature(const std::string& name, Bone* parentBone)
 {
     std::string file;
     size_t key = veved2d::ReadBudget::contentKey(nullptr, 0);
     size_t bytes = 0;
     if (!ArmatureDataManager::getInstance()->armatureSource(name, &file, &key, &bytes))
         file = name;
-    return buildBudget().admitKnownFile(file, key, bytes, "Armature");
+    return buildBudget().admitKnownFile(file, key, bytes, shownBy(parentBone).c_str());
+}
+
+bool DisplayFactory::admitDisplay(Bone* bone, size_t units)
+{
+    veved2d::ReadBudget& budget = buildBudget();
+    if (budget.used() + units <= budget.allowed()) {
+        budget.spend();
+        return true;
+    }
+    if (budget.refuseOnce()) {
+        Armature* owner = bone ? bone->getArmature() : nullptr;
+        const std::string file = owner ? armatureFile(owner->getName()) : std::string("(no file)");
+        veved2d::log("%s: the displays of this build ask for more work than the size of its files allows; "
+                     "\"%s\": this display and any further ones are left empty",
+                     shownBy(bone).c_str(), file.c_str());
+    }
+    return false;
 }
 
 void DisplayFactory::addDisplay(Bone* bone, DecorativeDisplay* decoDisplay, DisplayData* displayData)
@@ -55,7 +96,13 @@ void DisplayFactory::createDisplay(Bone* bone, DecorativeDisplay* decoDisplay)
 {
     if (!decoDisplay || !decoDisplay->getDisplayData())
         return;
-    switch (decoDisplay->getDisplayData()->displayType) {
+    const int type = decoDisplay->getDisplayData()->displayType;
+    if (type != DisplaySprite && type != DisplayArmature && type != DisplayParticle)
+        return;
+    ArmatureBuild build;
+    if (!admitDisplay(bone, type == DisplaySprite ? 2 : 1))
+        return;
+    switch (type) {
     case DisplaySprite: createSpriteDisplay(bone, decoDisplay); break;
     case DisplayArmature: createArmatureDisplay(bone, decoDisplay); break;
     case DisplayParticle: createParticleDisplay(bone, decoDisplay); break;
@@ -71,6 +118,7 @@ void DisplayFactory::createSpriteDisplay(Bone* bone, DecorativeDisplay* decoDisp
     decoDisplay->setDisplay(skin);
     if (!skin)
         return;
+    buildBudget().spend();
     skin->setBone(bone);
     initSpriteDisplay(bone, decoDisplay, displayData->displayName, skin);
     Armature* armature = bone ? bone->getArmature() : nullptr;

@@ -1,6 +1,8 @@
 #include "engine/editor-support/studio/timeline/Frame.h"
 
 #include "engine/base/CheckedNumbers.h"
+#include "engine/base/KeepAlive.h"
+#include "engine/base/Log.h"
 #include "engine/editor-support/studio/timeline/ActionTimeline.h"
 #include "engine/editor-support/studio/timeline/Timeline.h"
 #include "engine/scene2d/nodes/Component.h"
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <vector>
 
 namespace vevedstudio {
 namespace timeline {
@@ -356,6 +359,18 @@ void InnerActionFrame::setAnimationName(const std::string& animationName)
         _animationName = animationName;
 }
 
+namespace {
+
+// The frames whose jumps run now, outermost first (main thread only).
+// Plain: each is held by its own onEnter until its jump returns.
+std::vector<InnerActionFrame*>& runningInnerJumps()
+{
+    static std::vector<InnerActionFrame*> frames;
+    return frames;
+}
+
+} // namespace
+
 void InnerActionFrame::onEnter(Frame*, int)
 {
     if (!_node)
@@ -364,6 +379,37 @@ void InnerActionFrame::onEnter(Frame*, int)
     auto* innerAction = dynamic_cast<ActionTimeline*>(_node->getActionByTag(_node->getTag()));
     if (!innerAction)
         return;
+    if (_jumping) {
+        cutChain("entered again by the jumps it started");
+        return;
+    }
+    std::vector<InnerActionFrame*>& running = runningInnerJumps();
+    if (static_cast<int>(running.size()) >= kMaxNestedJumps) {
+        cutChain("one too many nested inner-action jumps");
+        return;
+    }
+    veved2d::KeepAlive holdFrame(this), holdAction(innerAction);
+    _jumping = true;
+    running.push_back(this);
+    jump(innerAction);
+    running.pop_back();
+    _jumping = false;
+}
+
+void InnerActionFrame::cutChain(const char* why)
+{
+    // The frames of the chain are marked too: the same chain entered from
+    // another of its frames (a looping action) logs nothing more.
+    const bool logged = _cutLogged;
+    _cutLogged = true;
+    for (InnerActionFrame* frame : runningInnerJumps())
+        frame->_cutLogged = true;
+    if (!logged)
+        veved2d::log("InnerActionFrame: the frame at %u is %s; the chain of jumps ends here", _frameIndex, why);
+}
+
+void InnerActionFrame::jump(ActionTimeline* innerAction)
+{
     if (_innerActionType == SingleFrame) {
         innerAction->gotoFrameAndPause(_singleFrameIndex);
         return;

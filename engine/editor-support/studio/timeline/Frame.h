@@ -191,9 +191,15 @@ protected:
 
 enum InnerActionType { LoopAction, NoLoopAction, SingleFrame };
 
+// A chain of jumps (inner-action frames entered by the jumps of others,
+// within one step or one call) is bounded: a frame entered again while its
+// own jump runs does nothing, and at most kMaxNestedJumps jumps nest. A cut
+// logs one line, once per frame (the frames of the chain cut count as
+// logged); the action stays where the last jump put it.
 class InnerActionFrame : public Frame {
 public:
     static const std::string AnimationAllName;
+    static constexpr int kMaxNestedJumps = 16;
 
     static InnerActionFrame* create();
     void onEnter(Frame* nextFrame, int currentFrameIndex) override;
@@ -217,6 +223,14 @@ protected:
     int _singleFrameIndex = 0;
     std::string _animationName;
     bool _enterWithName = false;
+
+private:
+    void jump(ActionTimeline* innerAction);
+    // Logs the cut of a chain, unless this frame's was logged.
+    void cutChain(const char* why);
+
+    bool _jumping = false; // this frame's jump runs
+    bool _cutLogged = false;
 };
 
 class ColorFrame : public Frame {

@@ -153,8 +153,48 @@ void Timeline::searchKeyFrame(unsigned int frameIndex)
 
     if (needEnter || from != _currentKeyFrame) {
         _currentKeyFrame = from;
-        _currentKeyFrame->onEnter(to, static_cast<int>(frameIndex));
+        enterAndKeepPlace(from, to, frameIndex, static_cast<int>(frameIndex));
     }
+}
+
+void Timeline::enterAndKeepPlace(Frame* from, Frame* to, unsigned int frameIndex, int currentFrameIndex)
+{
+    const unsigned int edits = _edits;
+    {
+        veved2d::KeepAlive holdFrom(from), holdTo(to);
+        from->onEnter(to, currentFrameIndex);
+    }
+    if (_edits != edits)
+        findPlace(frameIndex);
+}
+
+void Timeline::findPlace(unsigned int frameIndex)
+{
+    const int n = static_cast<int>(_frames.size());
+    if (n == 0) {
+        _currentKeyFrame = nullptr;
+        _currentKeyFrameIndex = 0;
+        _fromIndex = _toIndex = 0;
+        _betweenDuration = 0;
+        return;
+    }
+    Frame* first = _frames.front();
+    if (frameIndex < first->getFrameIndex()) {
+        // Before the first frame, as a jump there leaves it.
+        _fromIndex = _toIndex = 0;
+        _currentKeyFrame = first;
+        _currentKeyFrameIndex = 0;
+        _betweenDuration = first->getFrameIndex();
+        return;
+    }
+    const int above = positionAfter(frameIndex);
+    _fromIndex = above == 0 ? n - 1 : above - 1;
+    _toIndex = above;
+    Frame* from = _frames.at(_fromIndex);
+    Frame* to = above == 0 ? from : _frames.at(above);
+    _currentKeyFrame = from;
+    _currentKeyFrameIndex = from->getFrameIndex();
+    _betweenDuration = to->getFrameIndex() - from->getFrameIndex();
 }
 
 int Timeline::positionAfter(unsigned int frameIndex) const
@@ -221,10 +261,7 @@ void Timeline::advanceKeyFrame(unsigned int frameIndex)
             edited = true;
             n = static_cast<int>(_frames.size());
             if (n == 0) {
-                _currentKeyFrame = nullptr;
-                _currentKeyFrameIndex = 0;
-                _fromIndex = _toIndex = 0;
-                _betweenDuration = 0;
+                findPlace(entered);
                 return;
             }
             _toIndex = positionAfter(entered);
@@ -244,8 +281,7 @@ void Timeline::advanceKeyFrame(unsigned int frameIndex)
     }
 
     _currentKeyFrame = from;
-    veved2d::KeepAlive holdFrom(from), holdTo(to);
-    from->onEnter(to, static_cast<int>(frameIndex));
+    enterAndKeepPlace(from, to, frameIndex, static_cast<int>(frameIndex));
 }
 
 } // namespace timeline

@@ -58,6 +58,12 @@ protected:
     // The position of the first frame above the index (bisection), 0 when
     // there is none.
     int positionAfter(unsigned int frameIndex) const;
+    // After a handler edited the list: the place of the frame index in the
+    // list as it is, entering nothing; an empty list leaves no place.
+    void findPlace(unsigned int frameIndex);
+    // Enters the frame; when its handler edits the list, the place is found
+    // again for the frame index.
+    void enterAndKeepPlace(Frame* from, Frame* to, unsigned int frameIndex, int currentFrameIndex);
 
     veved2d::Vector<Frame*> _frames;
     // One of the frames; null once the list lets it go.

@@ -129,7 +129,7 @@ void PUObserver::destroyEventHandler(PUEventHandler* eventHandler) { removeEvent
 
 void PUObserver::destroyEventHandler(size_t index)
 {
-    if (index < _eventHandlers.size())
+    if (index < static_cast<size_t>(_eventHandlers.size()))
         removeEventHandler(_eventHandlers.at(static_cast<ssize_t>(index)));
 }
 
@@ -143,7 +143,7 @@ void PUObserver::destroyAllEventHandlers()
 
 PUEventHandler* PUObserver::getEventHandler(size_t index) const
 {
-    return index < _eventHandlers.size() ? _eventHandlers.at(index) : nullptr;
+    return index < static_cast<size_t>(_eventHandlers.size()) ? _eventHandlers.at(static_cast<ssize_t>(index)) : nullptr;
 }
 
 PUEventHandler* PUObserver::getEventHandler(const std::string& name) const

@@ -1,7 +1,7 @@
 #include "scripting/lua-bindings/modules/cc/Catalogue.h"
 #include "scripting/lua-bindings/modules/cc/Classes.h"
 
-#include "engine/base/AsyncTaskPool.h"
+#include "engine/base/process/AsyncTaskPool.h"
 #include "engine/base/console/Console.h"
 #include "engine/base/Director.h"
 #include "engine/base/Ref.h"

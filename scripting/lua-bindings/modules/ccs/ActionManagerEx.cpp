@@ -1,6 +1,5 @@
 // The first-generation UI actions of the "ccs" module: the manager that
-// plays the actions of GUI files by name, the action objects and the key
-// frames they are built from.
+// plays the actions of GUI files by name.
 
 #include "scripting/lua-bindings/modules/ccs/ComponentClasses.h"
 
@@ -22,8 +21,6 @@ using namespace binder;
 using namespace vevedstudio;
 using AM = ActionManagerEx;
 using AO = ActionObject;
-using AF = ActionFrame;
-using Rot = ActionRotationFrame;
 
 constexpr Row kActionManagerExRows[] = {
     method<AM, Member<&AM::stopActionByName, CStr, CStr>>("stopActionByName"),
@@ -37,97 +34,8 @@ constexpr Row kActionManagerExRows[] = {
     function<AM, Static<&AM::getInstance>>("getInstance"),
 };
 
-constexpr Row kActionObjectRows[] = {
-    constructor<AO, New<>>(),
-    method<AO, Member<&AO::setCurrentTime, Float>>("setCurrentTime"),
-    method<AO, Member<&AO::pause>>("pause"),
-    method<AO, Member<&AO::setName, CStr>>("setName"),
-    method<AO, Member<&AO::setUnitTime, Float>>("setUnitTime"),
-    method<AO, Member<&AO::getTotalTime>>("getTotalTime"),
-    method<AO, Member<&AO::getName>>("getName"),
-    method<AO, Member<&AO::stop>>("stop"),
-    method<AO, Member<overload<void(CallFunc*)>(&AO::play), Obj<CallFunc>>, Member<overload<void()>(&AO::play)>>(
-        "play"),
-    method<AO, Member<&AO::getCurrentTime>>("getCurrentTime"),
-    method<AO, Member<&AO::removeActionNode, Obj<ActionNode>>>("removeActionNode"),
-    method<AO, Member<&AO::getLoop>>("getLoop"),
-    method<AO, Member<&AO::addActionNode, Obj<ActionNode>>>("addActionNode"),
-    method<AO, Member<&AO::getUnitTime>>("getUnitTime"),
-    method<AO, Member<&AO::isPlaying>>("isPlaying"),
-    method<AO, Member<&AO::updateToFrameByTime, Float>>("updateToFrameByTime"),
-    method<AO, Member<&AO::setLoop, Bool>>("setLoop"),
-    method<AO, Member<&AO::simulationActionUpdate, Float>>("simulationActionUpdate"),
-};
-
-constexpr Row kActionFrameRows[] = {
-    constructor<AF, New<>>(),
-    method<AF, Member<overload<ActionInterval*(float, AF*)>(&AF::getAction), Float, Obj<AF>>,
-           Member<overload<ActionInterval*(float)>(&AF::getAction), Float>>("getAction"),
-    method<AF, Member<&AF::getFrameType>>("getFrameType"),
-    method<AF, Member<&AF::setFrameTime, Float>>("setFrameTime"),
-    method<AF, Member<&AF::setEasingType, Int>>("setEasingType"),
-    method<AF, Member<&AF::getFrameTime>>("getFrameTime"),
-    method<AF, Member<&AF::getFrameIndex>>("getFrameIndex"),
-    method<AF, Member<&AF::setFrameType, Int>>("setFrameType"),
-    method<AF, Member<&AF::setFrameIndex, Int>>("setFrameIndex"),
-    method<AF, Member<&AF::setEasingParameter, FloatsT>>("setEasingParameter"),
-    method<AF, Member<&AF::getEasingType>>("getEasingType"),
-};
-
-// The frame kind's own one-argument getAction.
-template <class K>
-constexpr Row getActionOf()
-{
-    return method<K, Member<overload<ActionInterval*(float)>(&K::getAction), Float>>("getAction");
-}
-
-constexpr Row kActionMoveFrameRows[] = {
-    constructor<ActionMoveFrame, New<>>(),
-    method<ActionMoveFrame, Member<&ActionMoveFrame::setPosition, Vec2T>>("setPosition"),
-    getActionOf<ActionMoveFrame>(),
-    method<ActionMoveFrame, Member<&ActionMoveFrame::getPosition>>("getPosition"),
-};
-
-constexpr Row kActionScaleFrameRows[] = {
-    constructor<ActionScaleFrame, New<>>(),
-    method<ActionScaleFrame, Member<&ActionScaleFrame::setScaleY, Float>>("setScaleY"),
-    method<ActionScaleFrame, Member<&ActionScaleFrame::setScaleX, Float>>("setScaleX"),
-    method<ActionScaleFrame, Member<&ActionScaleFrame::getScaleY>>("getScaleY"),
-    method<ActionScaleFrame, Member<&ActionScaleFrame::getScaleX>>("getScaleX"),
-    getActionOf<ActionScaleFrame>(),
-};
-
-constexpr Row kActionRotationFrameRows[] = {
-    constructor<Rot, New<>>(),
-    method<Rot, Member<&Rot::setRotation, Float>>("setRotation"),
-    method<Rot, Member<overload<ActionInterval*(float, AF*)>(&Rot::getAction), Float, Obj<AF>>,
-           Member<overload<ActionInterval*(float)>(&Rot::getAction), Float>>("getAction"),
-    method<Rot, Member<&Rot::getRotation>>("getRotation"),
-};
-
-constexpr Row kActionFadeFrameRows[] = {
-    constructor<ActionFadeFrame, New<>>(),
-    method<ActionFadeFrame, Member<&ActionFadeFrame::getOpacity>>("getOpacity"),
-    getActionOf<ActionFadeFrame>(),
-    method<ActionFadeFrame, Member<&ActionFadeFrame::setOpacity, Int>>("setOpacity"),
-};
-
-constexpr Row kActionTintFrameRows[] = {
-    constructor<ActionTintFrame, New<>>(),
-    method<ActionTintFrame, Member<&ActionTintFrame::getColor>>("getColor"),
-    getActionOf<ActionTintFrame>(),
-    method<ActionTintFrame, Member<&ActionTintFrame::setColor, Color3BT>>("setColor"),
-};
-
 } // namespace
 
 const ClassTable kStudio_ActionManagerEx = classTable<AM>("cc.Ref", kActionManagerExRows);
-const ClassTable kStudio_ActionObject = classTable<AO>("cc.Ref", kActionObjectRows);
-const ClassTable kStudio_ActionFrame = classTable<AF>("cc.Ref", kActionFrameRows);
-const ClassTable kStudio_ActionMoveFrame = classTable<ActionMoveFrame>("ccs.ActionFrame", kActionMoveFrameRows);
-const ClassTable kStudio_ActionScaleFrame = classTable<ActionScaleFrame>("ccs.ActionFrame", kActionScaleFrameRows);
-const ClassTable kStudio_ActionRotationFrame = classTable<Rot>("ccs.ActionFrame", kActionRotationFrameRows);
-const ClassTable kStudio_ActionFadeFrame = classTable<ActionFadeFrame>("ccs.ActionFrame", kActionFadeFrameRows);
-const ClassTable kStudio_ActionTintFrame = classTable<ActionTintFrame>("ccs.ActionFrame", kActionTintFrameRows);
 
 } // namespace veved2d

@@ -1,5 +1,4 @@
-// The bone and skeleton nodes of the "ccs" module: skins, child bones,
-// the bone debug drawing and the skeleton's named skin groups.
+// The skeleton node of the "ccs" module and its named skin groups.
 
 #include "scripting/lua-bindings/modules/cc/Classes.h"
 #include "scripting/lua-bindings/modules/ccs/Catalogue.h"
@@ -16,32 +15,6 @@ using namespace binder;
 using BN = vevedstudio::timeline::BoneNode;
 using SN = vevedstudio::timeline::SkeletonNode;
 
-constexpr Row kBoneNodeRows[] = {
-    constructor<BN, New<>>(),
-    method<BN, Member<&BN::getDebugDrawWidth>>("getDebugDrawWidth"),
-    method<BN, Member<overload<Vector<BN*>&()>(&BN::getChildBones)>>("getChildBones"),
-    method<BN, Member<&BlendProtocol::getBlendFunc>>("getBlendFunc"),
-    method<BN, Member<&BN::getAllSubBones>>("getAllSubBones"),
-    method<BN, Member<&BlendProtocol::setBlendFunc, BlendFuncT>>("setBlendFunc"),
-    method<BN, Member<&BN::setDebugDrawEnabled, Bool>>("setDebugDrawEnabled"),
-    method<BN, Member<&BN::getVisibleSkinsRect>>("getVisibleSkinsRect"),
-    method<BN, Member<&BN::getAllSubSkins>>("getAllSubSkins"),
-    method<BN, Member<overload<void(const std::string&, bool)>(&BN::displaySkin), Str, Bool>,
-           Member<overload<void(Node*, bool)>(&BN::displaySkin), Obj<Node>, Bool>>("displaySkin"),
-    method<BN, Member<&BN::isDebugDrawEnabled>>("isDebugDrawEnabled"),
-    method<BN, Member<overload<void(Node*, bool, bool)>(&BN::addSkin), Obj<Node>, Bool, Bool>,
-           Member<overload<void(Node*, bool)>(&BN::addSkin), Obj<Node>, Bool>>("addSkin"),
-    method<BN, Member<&BN::getRootSkeletonNode>>("getRootSkeletonNode"),
-    method<BN, Member<&BN::setDebugDrawLength, Float>>("setDebugDrawLength"),
-    method<BN, Member<overload<Vector<Node*>&()>(&BN::getSkins)>>("getSkins"),
-    method<BN, Member<&BN::getVisibleSkins>>("getVisibleSkins"),
-    method<BN, Member<&BN::setDebugDrawWidth, Float>>("setDebugDrawWidth"),
-    method<BN, Member<&BN::getDebugDrawLength>>("getDebugDrawLength"),
-    method<BN, Member<&BN::setDebugDrawColor, Color4FT>>("setDebugDrawColor"),
-    method<BN, Member<&BN::getDebugDrawColor>>("getDebugDrawColor"),
-    function<BN, Static<overload<BN*(int)>(&BN::create), Int>, Static<overload<BN*()>(&BN::create)>>("create"),
-};
-
 constexpr Row kSkeletonNodeRows[] = {
     constructor<SN, New<>>(),
     method<SN, Member<&SN::getBoneNode, Str>>("getBoneNode"),
@@ -55,7 +28,6 @@ constexpr Row kSkeletonNodeRows[] = {
 
 } // namespace
 
-const binder::ClassTable kStudio_BoneNode = binder::classTable<BN>("cc.Node", kBoneNodeRows);
 const binder::ClassTable kStudio_SkeletonNode = binder::classTable<SN>("ccs.BoneNode", kSkeletonNodeRows);
 
 } // namespace veved2d

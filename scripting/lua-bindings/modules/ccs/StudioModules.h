@@ -3,7 +3,9 @@
 // The studio, scene-loader, builder and extension binding modules: the
 // "ccs" table and three sets of classes in the existing "cc" table, each
 // from its catalogue (LuaStudioCatalogue.h, LuaBuilderCatalogue.h,
-// LuaExtensionCatalogue.h).
+// LuaExtensionCatalogue.h). Each is defined beside its catalogue
+// (ccs/StudioModules.cpp, cc/csloader/CSLoaderModule.cpp,
+// cc/builder/BuilderModule.cpp, cc/extensions/ExtensionModule.cpp).
 
 #include "scripting/lua-bindings/binder/Binder.h"
 

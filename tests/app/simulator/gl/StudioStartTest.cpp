@@ -30,6 +30,8 @@ const char* const kScene =
     "<AbstractNodeData Name=\"a\" ActionTag=\"5\" ctype=\"SingleNodeObjectData\"/>"
     "</Children></ObjectData>";
 
+} // namespace
+
 class StudioStartTest : public testsupport::GLTestFixture {
 protected:
     void TearDown() override
@@ -48,8 +50,6 @@ protected:
 
     testsupport::TempDir dir;
 };
-
-} // namespace
 
 TEST_F(StudioStartTest, CsbShowsStillAndCsdLoopsItsTimelineReplacingTheScene)
 {

@@ -4,7 +4,9 @@
 #include "engine/base/WeakRef.h"
 #include "engine/editor-support/spine/SkeletonAnimation.h"
 #include "engine/scene2d/nodes/Node.h"
+#include "support/HeldMemory.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -313,6 +315,85 @@ TEST_F(SkeletonAnimationTest, AnyTimeScaleEndsEachUpdateInBoundedTime)
     }
 }
 
+// A skeleton whose looping animation "many" has that many events at 0.
+std::string manyEvents(int events, double duration)
+{
+    std::string text = R"({"bones":[{"name":"root"}],"animations":[{"name":"many","duration":)" +
+                       std::to_string(duration) + R"(,"events":[)";
+    for (int i = 0; i < events; ++i)
+        text += std::string(i ? "," : "") + R"({"time":0,"name":"steps"})";
+    return text + "]}]}";
+}
+
+// Key events crossed by one update are capped, whatever the time scale and
+// the tracks: a 520 KB skeleton of 20,000 events at 0 in a 1 ms loop, on 8
+// and 64 tracks at scale 10, and a 1 s loop at 6000. Each update delivers at
+// most the cap in bounded time, logs once over 60 updates, and holds no
+// more memory from the second on; twice the events take about as long.
+TEST(SkeletonEvents, KeyEventsAreCappedPerUpdate)
+{
+    struct Case {
+        const char* name;
+        int events;
+        double duration;
+        int tracks;
+        float scale;
+    };
+    const Case cases[] = {{"8 tracks", 20000, 0.001, 8, 10},
+                          {"64 tracks", 20000, 0.001, 64, 10},
+                          {"1 s at 6000", 20000, 1, 8, 6000},
+                          {"twice the events", 40000, 0.001, 8, 10}};
+    testsupport::TempDir dir;
+    const std::string atlas = dir.write("many.atlas", "page many.png\nregion r\n");
+    using Clock = std::chrono::steady_clock;
+    Clock::duration slowestOf20k{};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = manyEvents(c.events, c.duration);
+        if (c.events == 20000 && c.duration < 1) {
+            EXPECT_GT(text.size(), 500000u);
+        }
+        const std::string file = dir.write(std::string("many") + std::to_string(c.events) + ".json", text);
+        SkeletonAnimation* node = SkeletonAnimation::createWithJsonFile(file, atlas);
+        ASSERT_NE(node, nullptr);
+        node->retain();
+        int events = 0, completes = 0;
+        node->setEventListener([&](TrackEntry*, Event*) { ++events; });
+        node->setCompleteListener([&](TrackEntry*) { ++completes; });
+        node->setTimeScale(c.scale);
+        for (int track = 0; track < c.tracks; ++track)
+            node->setAnimation(track, "many", true);
+        long second = 0;
+        Clock::duration slowest{};
+        const std::string out = testsupport::logOf([&] {
+            for (int update = 0; update < 60; ++update) {
+                events = completes = 0;
+                const auto begin = Clock::now();
+                node->update(1 / 60.0f);
+                slowest = std::max(slowest, Clock::now() - begin);
+                EXPECT_EQ(events, SkeletonAnimation::kMaxEventsPerUpdate) << update;
+                EXPECT_LE(completes, c.tracks * SkeletonAnimation::kMaxLoopsPerUpdate) << update;
+                if (update == 1)
+                    second = testsupport::heldBytes();
+            }
+        });
+        EXPECT_LT(testsupport::heldBytes() - second, 1l << 20);
+        EXPECT_LT(slowest, std::chrono::milliseconds(500)) << std::chrono::duration<double>(slowest).count() << " s";
+        EXPECT_EQ(testsupport::lineCount(out), 1) << out;
+        EXPECT_NE(out.find(file), std::string::npos) << out;
+        EXPECT_NE(out.find("animation many"), std::string::npos) << out;
+        if (c.events == 20000 && c.tracks == 8 && c.duration < 1)
+            slowestOf20k = slowest;
+        if (c.events == 40000) {
+            EXPECT_LT(slowest, slowestOf20k * 2 + std::chrono::milliseconds(50))
+                << std::chrono::duration<double>(slowest).count() << " s, "
+                << std::chrono::duration<double>(slowestOf20k).count() << " s for half the events";
+        }
+        node->release();
+    }
+    veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+}
+
 TEST(SkeletonFiles, DurationsBelowAMillisecondAreRefused)
 {
     struct Case {
@@ -462,6 +543,7 @@ TEST(SkeletonFiles, MalformedFilesGiveNullWithOneLogLine)
         {"huge number", R"({"bones":[{"name":"a","x":1e300}]})", nullptr},
         {"atlas without page", nullptr, "region a\n"},
         {"atlas duplicate region", nullptr, "page p.png\nregion a\nregion a\n"},
+        {"atlas empty region", nullptr, "page p.png\nregion a\nregion \n"},
         {"atlas unknown line", nullptr, "page p.png\nslot a\n"},
         {"empty atlas", nullptr, ""},
     };
@@ -494,6 +576,47 @@ TEST(SkeletonFiles, MalformedFilesGiveNullWithOneLogLine)
     EXPECT_EQ(testsupport::lineCount(out), 1);
     EXPECT_NE(out.find(json), std::string::npos);
     EXPECT_EQ(SkeletonRenderer::createWithFile(json, static_cast<Atlas*>(nullptr)), nullptr);
+}
+
+// Region names are hashed: 30,000 regions (409 KB) read in under a second,
+// twice as many in about twice the time (the better of two reads each), in
+// the file's order; a name repeated at the end is still refused.
+TEST(SkeletonFiles, AtlasesReadInProportionToTheirSize)
+{
+    auto atlasOf = [](int regions) {
+        std::string text = "page p.png\n";
+        for (int i = 0; i < regions; ++i)
+            text += "region r" + std::to_string(i) + "\n";
+        return text;
+    };
+    using Clock = std::chrono::steady_clock;
+    auto timedRead = [](const std::string& text) {
+        Clock::duration best = Clock::duration::max();
+        for (int i = 0; i < 2; ++i) {
+            const auto begin = Clock::now();
+            EXPECT_NE(Atlas::createFromText(text, "big.atlas"), nullptr);
+            best = std::min(best, Clock::now() - begin);
+        }
+        return best;
+    };
+    const std::string text = atlasOf(30000);
+    EXPECT_GT(text.size(), 400000u);
+    Atlas* atlas = Atlas::createFromText(text, "big.atlas");
+    ASSERT_NE(atlas, nullptr);
+    ASSERT_EQ(atlas->getRegions().size(), 30000u);
+    EXPECT_EQ(atlas->getRegions().front(), "r0");
+    EXPECT_EQ(atlas->getRegions()[12345], "r12345");
+    EXPECT_EQ(atlas->getRegions().back(), "r29999");
+    const Clock::duration once = timedRead(text);
+    const Clock::duration twice = timedRead(atlasOf(60000));
+    EXPECT_LT(once, std::chrono::seconds(1)) << std::chrono::duration<double>(once).count() << " s";
+    EXPECT_LT(twice, once * 3) << std::chrono::duration<double>(twice).count() << " s, "
+                               << std::chrono::duration<double>(once).count() << " s for half";
+    const std::string out = testsupport::logOf(
+        [&] { EXPECT_EQ(Atlas::createFromText(text + "region r17\n", "twice.atlas"), nullptr); });
+    EXPECT_EQ(testsupport::lineCount(out), 1) << out;
+    EXPECT_NE(out.find("twice.atlas"), std::string::npos) << out;
+    veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
 }
 
 TEST(SkeletonFiles, ScaleMultipliesPositions)

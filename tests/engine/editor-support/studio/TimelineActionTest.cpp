@@ -6,6 +6,7 @@
 #include "engine/editor-support/studio/timeline/Frame.h"
 #include "engine/editor-support/studio/timeline/Timeline.h"
 #include "engine/scene2d/nodes/Node.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,10 @@ class ActionFixture : public ::testing::Test {
 protected:
     void TearDown() override
     {
+        for (auto* n : nodes) {
+            n->stopAllActions();
+            n->release();
+        }
         for (auto* a : actions)
             a->release();
         if (auto* pool = veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool())
@@ -87,7 +92,26 @@ protected:
         return action;
     }
 
+    // A node of action tag 11 running an action of the duration whose one
+    // timeline (tag 11) holds the frames; the node is kept until the end.
+    ActionTimeline* runOwn(int duration, const std::vector<Frame*>& frames)
+    {
+        auto* root = tagged(11);
+        root->retain();
+        nodes.push_back(root);
+        auto* action = ActionTimeline::create();
+        action->setDuration(duration);
+        auto* timeline = Timeline::create();
+        timeline->setActionTag(11);
+        for (auto* frame : frames)
+            timeline->addFrame(frame);
+        action->addTimeline(timeline);
+        root->runAction(action);
+        return action;
+    }
+
     std::vector<ActionTimeline*> actions;
+    std::vector<Node*> nodes;
 };
 
 } // namespace timeline_action_test
@@ -260,14 +284,106 @@ TEST_F(TimelineTest, InnerActionRangesAndClips)
     (void)outerRoot;
 }
 
-// Event frames at 2, 3 and 4 passed in one step of speed 4; the handler of
-// each frame edits the list as the case says.
-TEST_F(TimelineTest, HandlersMayEditTheFramesOfTheStepThatEntersThem)
+namespace timeline_action_test {
+
+// An inner-action frame of the given kind at the index, driving its range
+// or its single frame.
+InnerActionFrame* innerFrame(unsigned int index, int type, int start, int end, int single)
+{
+    auto* f = InnerActionFrame::create();
+    f->setFrameIndex(index);
+    f->setInnerActionType(type);
+    f->setStartFrameIndex(start);
+    f->setEndFrameIndex(end);
+    f->setSingleFrameIndex(single);
+    return f;
+}
+
+} // namespace timeline_action_test
+
+// Inner-action frames at 0 and 10 of the root's own action (duration 20)
+// jump it onto each other: the chain is cut where a frame is entered again
+// while its own jump runs, with one log line; the action stays where the
+// last jump (the frame at 10's) put it, and plays on from there.
+TEST_F(TimelineTest, InnerActionFramesJumpingToEachOtherAreCutWithOneLine)
 {
     struct Case {
         const char* name;
-        std::function<void(Timeline*, EventFrame*, std::vector<EventFrame*>&)> edit;
+        int type;
+        bool playing;
+    };
+    const Case cases[] = {{"single frame", SingleFrame, false},
+                          {"no loop", NoLoopAction, true},
+                          {"loop", LoopAction, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* action = runOwn(20, {innerFrame(0, c.type, 10, 20, 10), innerFrame(10, c.type, 0, 10, 0)});
+        const std::string out = testsupport::logOf([&] { action->gotoFrameAndPlay(0, false); });
+        EXPECT_EQ(testsupport::lineCount(out), 1) << out;
+        EXPECT_NE(out.find("InnerActionFrame"), std::string::npos) << out;
+        EXPECT_EQ(action->getCurrentFrame(), 0);
+        EXPECT_EQ(action->getStartFrame(), 0);
+        EXPECT_EQ(action->isPlaying(), c.playing);
+        if (c.playing) {
+            EXPECT_EQ(action->getEndFrame(), 10);
+        }
+        // Ten seconds of play: the bounce is cut again, silently.
+        const std::string later = testsupport::logOf([&] {
+            for (int i = 0; i < 600; ++i)
+                action->step(1.0f / 60);
+        });
+        EXPECT_EQ(later, "");
+    }
+}
+
+// A chain of 1,000 distinct frames, each jumping its action to the next:
+// 16 jumps nest, the 17th frame is cut with one line.
+TEST_F(TimelineTest, InnerActionJumpChainsNestSixteenDeep)
+{
+    std::vector<Frame*> chain;
+    for (unsigned int i = 0; i < 1000; ++i)
+        chain.push_back(innerFrame(i, SingleFrame, 0, 0, static_cast<int>(i) + 1));
+    auto* action = runOwn(1000, chain);
+    const std::string out = testsupport::logOf([&] { action->gotoFrameAndPause(0); });
+    EXPECT_EQ(testsupport::lineCount(out), 1) << out;
+    EXPECT_EQ(action->getCurrentFrame(), InnerActionFrame::kMaxNestedJumps);
+
+    // A frame of a parent's timeline driving a nested node's action: no line.
+    auto* parent = tagged(1);
+    auto* outer = positionAction(parent, 100);
+    auto* nested = Node::create();
+    nested->setTag(9);
+    auto* inner = positionAction(nullptr, 60);
+    nested->runAction(inner);
+    auto* drive = Timeline::create();
+    drive->setActionTag(1);
+    drive->addFrame(innerFrame(0, NoLoopAction, 5, 15, 0));
+    outer->addTimeline(drive);
+    drive->setNode(nested);
+    EXPECT_EQ(testsupport::logOf([&] { outer->gotoFrameAndPlay(0, false); }), "");
+    EXPECT_TRUE(inner->isPlaying());
+    EXPECT_EQ(inner->getStartFrame(), 5);
+    EXPECT_EQ(inner->getEndFrame(), 15);
+    drive->setNode(nullptr);
+    nested->stopAllActions();
+}
+
+// Event frames (at 2, 3 and 4 unless the case says) stepped at speed 4,
+// which passes two of them and lands on the third, or at speed 1, which
+// lands on each; a case may first jump onto 3 and play on from there. The
+// handler of each frame edits the list as the case says; events are
+// recorded with the frame the action is on.
+TEST_F(TimelineTest, HandlersMayEditTheFramesOfTheStepThatEntersThem)
+{
+    using Edit = std::function<void(Timeline*, EventFrame*, std::vector<EventFrame*>&)>;
+    struct Case {
+        const char* name;
+        int speed;
+        int jump; // -1: none
+        std::vector<unsigned int> indices;
+        Edit edit;
         std::vector<std::string> delivered;
+        std::vector<int> at; // empty: not checked
     };
     auto event = [](unsigned int index, const std::string& name) {
         auto* f = EventFrame::create();
@@ -275,26 +391,31 @@ TEST_F(TimelineTest, HandlersMayEditTheFramesOfTheStepThatEntersThem)
         f->setEvent(name);
         return f;
     };
+    const Edit own = [](Timeline* t, EventFrame* f, auto&) { t->removeFrame(f); };
+    const Edit next = [](Timeline* t, EventFrame* f, auto& frames) {
+        if (f == frames[0] && t->getFrames().contains(frames[1]))
+            t->removeFrame(frames[1]);
+    };
+    const Edit every = [](Timeline* t, EventFrame*, auto& frames) {
+        for (auto* frame : frames)
+            t->removeFrame(frame);
+    };
+    const Edit append = [&event](Timeline* t, EventFrame* f, auto& frames) {
+        if (f == frames[0])
+            t->addFrame(event(6, "e6"));
+    };
+    const std::vector<unsigned int> three = {2, 3, 4};
     const std::vector<Case> cases = {
-        {"its frame", [](Timeline* t, EventFrame* f, auto&) { t->removeFrame(f); }, {"e2", "e3", "e4"}},
-        {"the next frame",
-         [](Timeline* t, EventFrame* f, auto& frames) {
-             if (f == frames[0])
-                 t->removeFrame(frames[1]);
-         },
-         {"e2", "e4"}},
-        {"every frame",
-         [](Timeline* t, EventFrame*, auto& frames) {
-             for (auto* frame : frames)
-                 t->removeFrame(frame);
-         },
-         {"e2"}},
-        {"appends one",
-         [&event](Timeline* t, EventFrame* f, auto& frames) {
-             if (f == frames[0])
-                 t->addFrame(event(6, "e6"));
-         },
-         {"e2", "e3", "e4", "e6"}},
+        {"its frame", 4, -1, three, own, {"e2", "e3", "e4"}, {}},
+        {"the next frame", 4, -1, three, next, {"e2", "e4"}, {}},
+        {"every frame", 4, -1, three, every, {"e2"}, {}},
+        {"appends one", 4, -1, three, append, {"e2", "e3", "e4", "e6"}, {}},
+        {"its frame, one a step", 1, -1, three, own, {"e2", "e3", "e4"}, {2, 3, 4}},
+        {"the next frame, one a step", 1, -1, three, next, {"e2", "e4"}, {2, 4}},
+        {"every frame, one a step", 1, -1, three, every, {"e2"}, {2}},
+        {"appends one, one a step", 1, -1, three, append, {"e2", "e3", "e4", "e6"}, {2, 3, 4, 6}},
+        {"its frame after a jump", 1, 3, three, own, {"e3", "e4"}, {3, 4}},
+        {"its frame after a jump, one more", 1, 3, {2, 3, 4, 5}, own, {"e3", "e4", "e5"}, {3, 4, 5}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -304,27 +425,37 @@ TEST_F(TimelineTest, HandlersMayEditTheFramesOfTheStepThatEntersThem)
         auto* events = Timeline::create();
         events->setActionTag(1);
         std::vector<EventFrame*> frames;
-        for (unsigned int i = 2; i <= 4; ++i) {
+        for (unsigned int i : c.indices) {
             frames.push_back(event(i, "e" + std::to_string(i)));
             events->addFrame(frames.back());
         }
         action->addTimeline(events);
         action->startWithTarget(root);
         std::vector<std::string> seen;
+        std::vector<int> at;
         action->setFrameEventCallFunc([&](Frame* f) {
             auto* frame = static_cast<EventFrame*>(f);
             seen.push_back(frame->getEvent());
+            at.push_back(action->getCurrentFrame());
             c.edit(events, frame, frames);
         });
         action->gotoFrameAndPlay(0, 10, false);
         // Only the timeline holds the frames from here on.
         if (auto* pool = veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool())
             pool->clear();
-        action->setTimeSpeed(4);
+        if (c.jump >= 0) {
+            action->gotoFrameAndPause(c.jump);
+            action->resume();
+        }
+        action->setTimeSpeed(static_cast<float>(c.speed));
         action->step(1.0f / 60 + 0.001f);
-        EXPECT_EQ(action->getCurrentFrame(), 4);
-        action->step(1.0f / 60 + 0.001f);
+        EXPECT_EQ(action->getCurrentFrame(), std::max(c.jump, 0) + c.speed);
+        for (int i = 0; i < (c.speed == 1 ? 11 : 1); ++i)
+            action->step(1.0f / 60 + 0.001f);
         EXPECT_EQ(seen, c.delivered);
+        if (!c.at.empty()) {
+            EXPECT_EQ(at, c.at);
+        }
         action->clearFrameEventCallFunc();
         root->release();
     }

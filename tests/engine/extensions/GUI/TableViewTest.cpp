@@ -93,8 +93,9 @@ std::vector<ssize_t> usedRows(TableView* table, const Rows& rows)
     for (TableViewCell* cell : table->getCellsUsed()) {
         const ssize_t idx = cell->getIdx();
         EXPECT_TRUE(seen.insert(idx).second) << "row " << idx << " shown twice";
-        if (idx >= 0 && idx < static_cast<ssize_t>(rows.labels.size()))
+        if (idx >= 0 && idx < static_cast<ssize_t>(rows.labels.size())) {
             EXPECT_EQ(cell->getName(), rows.labels[static_cast<size_t>(idx)]) << "row " << idx;
+        }
         EXPECT_EQ(cell->getParent(), table->getContainer());
         shown.push_back(idx);
     }
@@ -188,8 +189,9 @@ TEST_F(TableTest, InsertRemoveAndUpdateKeepOneCellPerShownRow)
         }
         table->setContentOffset(table->getContentOffset());
         EXPECT_EQ(usedRows(table, rows), c.shown);
-        if (c.op == Remove)
+        if (c.op == Remove) {
             EXPECT_TRUE(table->getContentSize().equals(Size(100, 60)));
+        }
     }
 }
 

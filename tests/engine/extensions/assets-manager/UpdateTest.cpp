@@ -1,6 +1,6 @@
 #include "HotUpdateFixture.h"
 
-#include "engine/base/AsyncTaskPool.h"
+#include "engine/base/process/AsyncTaskPool.h"
 
 #include <algorithm>
 #include <cmath>

@@ -398,8 +398,9 @@ TEST_F(PhysicsTest, QueriesStopWhenTheCallbackSaysSo)
     world->rayCast([&](PhysicsWorld&, const PhysicsRayCastInfo&, void*) { return ++missed, true; }, Vec2(100, 100),
                    Vec2(200, 100), nullptr);
     EXPECT_EQ(missed, 0);
-    EXPECT_EQ(world->getShape(Vec2(11, 0)), nullptr);
-    EXPECT_NE(world->getShape(Vec2(9, 0)), nullptr);
+    // 1 outside the circle at (2, 0), 1 inside it
+    EXPECT_EQ(world->getShape(Vec2(13, 0)), nullptr);
+    EXPECT_NE(world->getShape(Vec2(11, 0)), nullptr);
 }
 
 TEST_F(PhysicsTest, RayCastInfoAndNestedQueries)
@@ -665,12 +666,12 @@ TEST_F(PhysicsTest, ARestingBodyStaysAtRestUntilItsNodeMoves)
     EXPECT_EQ(testsupport::lineCount(testsupport::logOf([&] { kinematic->setResting(true); })), 1);
     EXPECT_FALSE(kinematic->isResting());
     // nor one touching a body that is not static (the library would abort
-    // or hang): boxes on an edge box's floor, side by side
+    // or hang): boxes on an edge box's floor, side by side and touching
     nodeWith(PhysicsBody::createEdgeBox(Size(400, 400)));
     PhysicsBody* left = PhysicsBody::createBox(Size(20, 20));
     nodeWith(left, Vec2(0, -190));
     PhysicsBody* right = PhysicsBody::createBox(Size(20, 20));
-    nodeWith(right, Vec2(20, -190));
+    nodeWith(right, Vec2(19.5f, -190));
     for (int i = 0; i < 30; ++i)
         frame(1.0f / 60);
     for (PhysicsBody* touching : {left, right}) {

@@ -366,8 +366,9 @@ TEST_F(Physics3DTest, ConstraintsLeaveTheWorldWithTheirBody)
         case Destroy:
         case DestroyUnlisted: own->release(); own = nullptr; break;
         }
-        if (own)
+        if (own) {
             EXPECT_EQ(WorldPeek::bt(own)->getNumConstraints(), 0) << way;
+        }
         EXPECT_EQ(WorldPeek::bt(next)->getNumConstraints(), 0) << way;
         EXPECT_EQ(a->getConstraintCount(), 0u) << way;
         EXPECT_EQ(b->getConstraintCount(), 0u) << way;
@@ -456,8 +457,10 @@ TEST_F(Physics3DTest, AStepInsideAStepIsDropped)
     EXPECT_GT(calls, before);
 }
 
-// A long ray is cut to the world's bounds before the library walks it: over
-// a height field it would otherwise not return.
+// A long ray is cut to the world's bounds before the library walks it, and
+// to a height field's own bounds over that height field: over one it would
+// otherwise not return, also when a far object stretches the world's
+// bounds. The answers are those the world gives without that object.
 TEST_F(Physics3DTest, LongRaysAnswerOverTerrainAndBoxes)
 {
     const std::vector<float> flat(65 * 65, 0.0f);
@@ -466,37 +469,63 @@ TEST_F(Physics3DTest, LongRaysAnswerOverTerrainAndBoxes)
         Physics3DShape* shape;
         Vec3 at;
     };
+    Physics3DShape* terrain = Physics3DShape::createHeightfield(65, 65, flat.data(), 1, -1, 1, true, false);
     const Ground grounds[] = {
-        {"terrain", Physics3DShape::createHeightfield(65, 65, flat.data(), 1, -1, 1, true, false), Vec3()},
+        {"terrain", terrain, Vec3()},
+        {"terrain in a compound", Physics3DShape::createCompoundShape({{terrain, Mat4::IDENTITY}}), Vec3()},
         {"box", Physics3DShape::createBox(Vec3(64, 1, 64)), Vec3(0, -0.5f, 0)},
+    };
+    struct Far {
+        const char* name;
+        Vec3 at, extent;
+    };
+    const Far fars[] = {
+        {"nothing far", Vec3(), Vec3()},
+        {"a crate parked far away", Vec3(1e8f, -1e8f, 1e8f), Vec3(1, 1, 1)},
+        {"the sea beside", Vec3(0, -10, 0), Vec3(4e7f, 1, 4e7f)},
     };
     const Vec3 cam(0, 10, 0);
     Vec3 dir(1, -0.5f, 0);
     dir.normalize();
+    Physics3DRigidBody* post = box(0, Vec3(40, 0, 0), Vec3(2, 2, 2));
+    world->addPhysics3DObject(post);
     for (const Ground& g : grounds) {
-        SCOPED_TRACE(g.name);
-        Physics3DRigidBodyDescription description;
-        description.mass = 0;
-        description.shape = g.shape;
-        description.originalTransform = translation(g.at.x, g.at.y, g.at.z);
-        Physics3DRigidBody* ground = Physics3DRigidBody::create(&description);
-        world->addPhysics3DObject(ground);
-        steps(1);
-        for (const float length : {1e3f, 1e6f, 1e8f, 1e30f}) {
-            SCOPED_TRACE(length);
+        for (const Far& f : fars) {
+            SCOPED_TRACE(testing::Message() << g.name << ", " << f.name);
+            Physics3DRigidBodyDescription description;
+            description.mass = 0;
+            description.shape = g.shape;
+            description.originalTransform = translation(g.at.x, g.at.y, g.at.z);
+            Physics3DRigidBody* ground = Physics3DRigidBody::create(&description);
+            world->addPhysics3DObject(ground);
+            Physics3DRigidBody* far = f.extent.isZero() ? nullptr : box(0, f.at, f.extent);
+            if (far)
+                world->addPhysics3DObject(far);
+            steps(1);
+            for (const float length : {1e3f, 1e6f, 1e8f, 1e30f}) {
+                SCOPED_TRACE(length);
+                Physics3DRayCastResult result;
+                ASSERT_TRUE(world->rayCast(cam, cam + dir * length, &result));
+                EXPECT_EQ(result.hitObj, ground);
+                EXPECT_NEAR(result.hitPosition.x, 20, 0.01f);
+                EXPECT_NEAR(result.hitPosition.y, 0, 0.01f);
+                // a level ray over the ground meets the post
+                ASSERT_TRUE(world->rayCast(Vec3(-20, 0.5f, 0), Vec3(length, 0.5f, 0), &result));
+                EXPECT_EQ(result.hitObj, post);
+                EXPECT_NEAR(result.hitPosition.x, 39, 0.01f);
+                EXPECT_NEAR(result.hitNormal.x, -1, 0.01f);
+            }
             Physics3DRayCastResult result;
-            ASSERT_TRUE(world->rayCast(cam, cam + dir * length, &result));
-            EXPECT_EQ(result.hitObj, ground);
-            EXPECT_NEAR(result.hitPosition.x, 20, 0.01f);
-            EXPECT_NEAR(result.hitPosition.y, 0, 0.01f);
+            std::string text =
+                testsupport::logOf([&] { EXPECT_FALSE(world->rayCast(cam, cam + dir * INFINITY, &result)); });
+            EXPECT_EQ(testsupport::lineCount(text), 1);
+            EXPECT_EQ(result.hitObj, nullptr);
+            // a ray that misses the bounds misses
+            EXPECT_FALSE(world->rayCast(Vec3(0, 100, 0), Vec3(1e8f, 100, 0), &result));
+            world->removePhysics3DObject(ground);
+            if (far)
+                world->removePhysics3DObject(far);
         }
-        Physics3DRayCastResult result;
-        std::string text = testsupport::logOf([&] { EXPECT_FALSE(world->rayCast(cam, cam + dir * INFINITY, &result)); });
-        EXPECT_EQ(testsupport::lineCount(text), 1);
-        EXPECT_EQ(result.hitObj, nullptr);
-        // a ray that misses the bounds misses
-        EXPECT_FALSE(world->rayCast(Vec3(0, 100, 0), Vec3(1e8f, 100, 0), &result));
-        world->removePhysics3DObject(ground);
     }
 }
 

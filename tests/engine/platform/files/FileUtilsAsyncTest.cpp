@@ -1,6 +1,6 @@
 #include "engine/platform/files/FileUtils.h"
 
-#include "engine/base/AsyncTaskPool.h"
+#include "engine/base/process/AsyncTaskPool.h"
 #include "support/MainThreadLoop.h"
 #include "support/TempDir.h"
 #include "support/TempResourceRoot.h"

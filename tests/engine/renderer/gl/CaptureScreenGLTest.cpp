@@ -1,4 +1,4 @@
-#include "engine/base/AsyncTaskPool.h"
+#include "engine/base/process/AsyncTaskPool.h"
 #include "engine/base/Utils.h"
 #include "engine/platform/files/FileUtils.h"
 #include "engine/platform/image/Image.h"

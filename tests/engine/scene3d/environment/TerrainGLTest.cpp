@@ -178,8 +178,9 @@ TEST_F(TerrainGL, A4097MapLoadsAndDrawsWithinItsVertexData)
     ASSERT_TRUE(terrain->getIntersectionPoint(Ray(Vec3(10, 500, -20), Vec3(0, -1, 0)), hit));
     EXPECT_NEAR(terrain->getHeight(10, -20), hit.y, 1e-2f);
     const size_t peak = peakResidentBytes();
-    if (peak)
+    if (peak) {
         EXPECT_LT(peak, size_t(2500) << 20) << peak / (1 << 20) << " MB";
+    }
     terrain->removeFromParent();
 }
 

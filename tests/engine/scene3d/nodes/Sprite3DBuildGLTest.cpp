@@ -1,4 +1,4 @@
-#include "engine/base/AsyncTaskPool.h"
+#include "engine/base/process/AsyncTaskPool.h"
 #include "engine/renderer/shaders/GLProgramState.h"
 #include "engine/renderer/textures/Texture2D.h"
 #include "engine/scene3d/skeleton/AttachNode.h"
@@ -222,8 +222,9 @@ TEST_F(Sprite3DBuildGL, ACallbackMayDropItsSpriteAndTheCacheAndLoadAgain)
     for (const bool cached : {false, true}) {
         SCOPED_TRACE(cached ? "cached" : "loaded on the worker");
         Sprite3DCache::destroyInstance();
-        if (cached)
+        if (cached) {
             ASSERT_NE(Sprite3D::create(path), nullptr);
+        }
         int calls = 0, again = 0;
         Sprite3D::createAsync(
             path,

@@ -20,6 +20,7 @@
 namespace modeltest {
 namespace {
 
+using veved2d::Color4B;
 using veved2d::Sprite3D;
 using veved2d::Sprite3DMaterial;
 using veved2d::Vec3;

@@ -537,8 +537,9 @@ TEST_F(PUComponentTypesTest, SlaveFollowsOnlyItsMasterEmitter)
     slave->forceUpdate(0.1f);
     for (PUParticle3D* p : live(slave->getParticlePool())) {
         PUParticle3D* m = static_cast<PUSlaveBehaviour*>(p->behaviours.at(0))->getMasterParticle();
-        if (m && !m->hasEventFlags(PUParticle3D::PEF_EXPIRED))
+        if (m && !m->hasEventFlags(PUParticle3D::PEF_EXPIRED)) {
             EXPECT_EQ(p->position, m->position);
+        }
     }
 
     // A slave's technique destroyed before its master's.

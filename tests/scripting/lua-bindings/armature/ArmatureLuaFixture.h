@@ -3,7 +3,7 @@
 // The studio module registered in a Lua engine over a running scene, with
 // armature files and their sprite sheet in the resource root.
 
-#include "engine/base/AsyncTaskPool.h"
+#include "engine/base/process/AsyncTaskPool.h"
 #include "engine/editor-support/studio/armature/ArmatureDataManager.h"
 #include "engine/scene2d/sprites/SpriteFrameCache.h"
 #include "engine/platform/ImageTestSupport.h"

@@ -5,6 +5,8 @@
 
 #include "engine/editor-support/studio/format/CsbConverter.h"
 #include "scripting/lua-engine/ToluaFix.h"
+#include "support/InnerBounceCsd.h"
+#include "support/LogCapture.h"
 #include "support/LuaFunctionIds.h"
 
 #include <gtest/gtest.h>
@@ -259,6 +261,67 @@ TEST_F(StudioScene, AFrameEventHandlerMayRemoveItsFrameDuringAStep)
         "t:gotoFrameAndPlay(0, 10, false) t:setTimeSpeed(4)");
     frames(3);
     check({{"table.concat(got, ',')", "e2,e3,e4"}, {"#tl:getFrames()", "0"}});
+}
+
+// Event frames at 2, 3 and 4 stepped one frame a tick under runAction; the
+// handler removes its own frame, or the first one removes the next.
+TEST_F(StudioScene, FrameEventHandlersMayEditTheListOneFrameATick)
+{
+    const testsupport::LuaCase rows[] = {
+        {"tl:removeFrame(fr)", "e2@2,e3@3,e4@4"},
+        {"if fr == fs[1] then tl:removeFrame(fs[2]) end", "e2@2,e4@4"},
+    };
+    for (const testsupport::LuaCase& row : rows) {
+        SCOPED_TRACE(row.expression);
+        run("got = {} fs = {} n = cc.Node:create() scene:addChild(n) tl = ccs.Timeline:create() "
+            "for i = 2, 4 do local f = ccs.EventFrame:create() f:setFrameIndex(i) f:setEvent('e' .. i) "
+            "tl:addFrame(f) fs[#fs + 1] = f end "
+            "t = ccs.ActionTimeline:create() t:setDuration(10) t:addTimeline(tl) n:runAction(t) "
+            "t:setFrameEventCallFunc(function(fr) got[#got + 1] = fr:getEvent() .. '@' .. t:getCurrentFrame() " +
+            row.expression + " end) t:gotoFrameAndPlay(0, 10, false)");
+        frames(12);
+        check({{"table.concat(got, ',')", row.expected}});
+        run("n:removeFromParent() n, t, tl, fs = nil, nil, nil, nil collectgarbage()");
+    }
+}
+
+// Inner-action frames at 0 and 10 jumping the root's own action to each
+// other: from the converter's file and built in Lua in the three kinds, the
+// play call returns with one log line, and ten seconds of play add none.
+TEST_F(StudioScene, InnerActionFramesJumpingToEachOtherEndWithOneLine)
+{
+    const std::string source = root->tmp.write("bounce.csd", testsupport::innerBounceCsd());
+    const std::string file = root->tmp.path() + "/bounce.csb";
+    ASSERT_EQ("", vevedstudio::CsbConverter::getInstance()->convertCsdToCsbFile(source, file));
+    lua_pushstring(L, file.c_str());
+    lua_setglobal(L, "bounce");
+    std::string out = testsupport::logOf([&] {
+        run("b = cc.CSLoader:createNode(bounce) scene:addChild(b) t = cc.CSLoader:createTimeline(bounce) "
+            "b:runAction(t) t:gotoFrameAndPlay(0, false)");
+    });
+    EXPECT_EQ(testsupport::lineCount(out), 1) << out;
+    check({{"#t:getTimelines()", "1"}, {"t:getCurrentFrame()", "0"}, {"t:isPlaying()", "false"}});
+    run("b:removeFromParent() b, t = nil, nil");
+
+    struct Kind {
+        const char* type;
+        const char* playing;
+    };
+    for (const Kind& kind : {Kind{"2", "false"}, Kind{"1", "true"}, Kind{"0", "true"}}) {
+        SCOPED_TRACE(kind.type);
+        run(std::string("n = cc.Node:create() scene:addChild(n) tl = ccs.Timeline:create() "
+                        "local function frame(at, to) local f = ccs.InnerActionFrame:create() "
+                        "f:setFrameIndex(at) f:setInnerActionType(") +
+            kind.type +
+            ") f:setStartFrameIndex(to) f:setEndFrameIndex(to + 10) f:setSingleFrameIndex(to) "
+            "tl:addFrame(f) end frame(0, 10) frame(10, 0) "
+            "t = ccs.ActionTimeline:create() t:setDuration(20) t:addTimeline(tl) tl:setNode(n) n:runAction(t)");
+        out = testsupport::logOf([&] { run("t:gotoFrameAndPlay(0, false)"); });
+        EXPECT_EQ(testsupport::lineCount(out), 1) << out;
+        check({{"t:getCurrentFrame()", "0"}, {"t:isPlaying()", kind.playing}});
+        EXPECT_EQ(testsupport::logOf([&] { frames(600); }), "");
+        run("n:removeFromParent() n, t, tl = nil, nil, nil");
+    }
 }
 
 } // namespace studiotest

@@ -249,8 +249,9 @@ TEST_P(HandlerSequences, ARowWhoseCallRunsTheHandlerThatUndoesItsSender)
     std::printf("during a script call, kind %s: %s rows of %s called reached: %s%s%s\n", kind.c_str(),
                 parts[0].c_str(), parts[1].c_str(), parts[2].c_str(), parts[3].empty() ? "" : "; no row can: ",
                 parts[3].c_str());
-    if (parts[3].empty())
+    if (parts[3].empty()) {
         EXPECT_GT(std::atoi(parts[0].c_str()), 0) << "no row of kind " << kind << " ran its handler during its call";
+    }
     EXPECT_TRUE(scene->isRunning());
 }
 

@@ -3,6 +3,7 @@
 // assertion): each runs through the real engine, then frames are drawn so
 // that whatever it left behind meets the autorelease pool and the renderer.
 
+#include "client-kernel/ClientSocket.h"
 #include "client-kernel/LuaKernelClasses.h"
 #include "support/LuaSceneFixture.h"
 

@@ -1,6 +1,6 @@
 #include "support/ManualBindingsHost.h"
 
-#include "engine/base/AsyncTaskPool.h"
+#include "engine/base/process/AsyncTaskPool.h"
 #include "engine/base/console/Console.h"
 #include "engine/platform/Application.h"
 

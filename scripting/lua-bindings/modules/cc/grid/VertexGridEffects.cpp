@@ -1,33 +1,44 @@
 #include "scripting/lua-bindings/modules/cc/Catalogue.h"
 #include "scripting/lua-bindings/modules/cc/Classes.h"
 
-#include "engine/renderer/textures/Texture2D.h"
+#include "scripting/lua-bindings/modules/cc/grid/GridEffectRows.h"
+
 #include "engine/scene2d/grid/GridActions.h"
 #include "engine/scene2d/grid/GridBase.h"
-#include "engine/scene2d/grid/TileGridEffects.h"
 #include "engine/scene2d/grid/VertexGridEffects.h"
 
 namespace veved2d {
 
-namespace lua_cc_grid_effects {
+namespace lua_cc_grid_actions {
 
 using namespace binder;
 
-// The amplitude rows of the wave, ripple and twirl actions (their own rate).
-template <class T>
-constexpr Row amplitudeRow(int which)
-{
-    switch (which) {
-    case 0:
-        return method<T, Member<&T::getAmplitude>>("getAmplitude");
-    case 1:
-        return method<T, Member<&T::getAmplitudeRate>>("getAmplitudeRate");
-    case 2:
-        return method<T, Member<&T::setAmplitude, Float>>("setAmplitude");
-    default:
-        return method<T, Member<&T::setAmplitudeRate, Float>>("setAmplitudeRate");
-    }
-}
+const Row kFlipX3DRows[] = {
+    constructor<FlipX3D, New<>>(),
+    method<FlipX3D, Member<&FlipX3D::initWithSize, SizeT, Float>>("initWithSize"),
+    method<FlipX3D, Member<&FlipX3D::initWithDuration, Float>>("initWithDuration"),
+    function<FlipX3D, Static<&FlipX3D::create, Float>>("create"),
+};
+
+const Row kFlipY3DRows[] = {
+    constructor<FlipY3D, New<>>(),
+    function<FlipY3D, Static<&FlipY3D::create, Float>>("create"),
+};
+
+const Row kLens3DRows[] = {
+    constructor<Lens3D, New<>>(),
+    method<Lens3D, Member<&Lens3D::setConcave, Bool>>("setConcave"),
+    method<Lens3D, Member<&Lens3D::initWithDuration, Float, SizeT, Vec2T, Float>>("initWithDuration"),
+    method<Lens3D, Member<&Lens3D::setLensEffect, Float>>("setLensEffect"),
+    method<Lens3D, Member<&Lens3D::getLensEffect>>("getLensEffect"),
+    method<Lens3D, Member<&Lens3D::setPosition, Vec2T>>("setPosition"),
+    method<Lens3D, Member<&Lens3D::getPosition>>("getPosition"),
+    function<Lens3D, Static<&Lens3D::create, Float, SizeT, Vec2T, Float>>("create"),
+};
+
+} // namespace lua_cc_grid_actions
+
+namespace lua_cc_grid_effects {
 
 const Row kPageTurn3DRows[] = {
     function<PageTurn3D, Static<&PageTurn3D::create, Float, SizeT>>("create"),
@@ -59,18 +70,6 @@ const Row kTwirlRows[] = {
     amplitudeRow<Twirl>(3),
 };
 
-// Waves3D and WavesTiles3D: (duration, grid size, waves, amplitude).
-template <class T>
-constexpr Row wavesRows[] = {
-    constructor<T, New<>>(),
-    function<T, Static<&T::create, Float, SizeT, UInt, Float>>("create"),
-    method<T, Member<&T::initWithDuration, Float, SizeT, UInt, Float>>("initWithDuration"),
-    amplitudeRow<T>(0),
-    amplitudeRow<T>(1),
-    amplitudeRow<T>(2),
-    amplitudeRow<T>(3),
-};
-
 const Row kWavesRows[] = {
     constructor<Waves, New<>>(),
     function<Waves, Static<&Waves::create, Float, SizeT, UInt, Float, Bool, Bool>>("create"),
@@ -81,77 +80,19 @@ const Row kWavesRows[] = {
     amplitudeRow<Waves>(3),
 };
 
-// Shaky3D, ShakyTiles3D, ShatteredTiles3D: (duration, grid size, range, z flag).
-template <class T>
-constexpr Row shakyRows[] = {
-    constructor<T, New<>>(),
-    function<T, Static<&T::create, Float, SizeT, Int, Bool>>("create"),
-    method<T, Member<&T::initWithDuration, Float, SizeT, Int, Bool>>("initWithDuration"),
-};
-
-const Row kShuffleTilesRows[] = {
-    constructor<ShuffleTiles, New<>>(),
-    function<ShuffleTiles, Static<&ShuffleTiles::create, Float, SizeT, UInt>>("create"),
-    method<ShuffleTiles, Member<&ShuffleTiles::initWithDuration, Float, SizeT, UInt>>("initWithDuration"),
-    method<ShuffleTiles, Member<&ShuffleTiles::getDelta, SizeT>>("getDelta"),
-};
-
-// SplitCols and SplitRows: (duration, count).
-template <class T>
-constexpr Row splitRows[] = {
-    constructor<T, New<>>(),
-    function<T, Static<&T::create, Float, UInt>>("create"),
-    method<T, Member<&T::initWithDuration, Float, UInt>>("initWithDuration"),
-};
-
-using TOT = TurnOffTiles;
-
-const Row kTurnOffTilesRows[] = {
-    constructor<TOT, New<>>(),
-    function<TOT, Static<overload<TOT*(float, const Size&, unsigned int)>(&TOT::create), Float, SizeT, UInt>,
-             Static<overload<TOT*(float, const Size&)>(&TOT::create), Float, SizeT>>("create")
-        .expecting(2),
-    method<TOT, Member<&TOT::initWithDuration, Float, SizeT, UInt>>("initWithDuration"),
-    method<TOT, Member<&TOT::turnOffTile, Vec2T>>("turnOffTile"),
-    method<TOT, Member<&TOT::turnOnTile, Vec2T>>("turnOnTile"),
-};
-
-using TG = TiledGrid3D;
-
-const Row kTiledGrid3DRows[] = {
-    constructor<TG, New<>>(),
-    function<TG, Static<overload<TG*(const Size&, const Rect&)>(&TG::create), SizeT, RectT>,
-             Static<overload<TG*(const Size&)>(&TG::create), SizeT>,
-             Static<overload<TG*(const Size&, Texture2D*, bool)>(&TG::create), SizeT, Obj<Texture2D>, Bool>,
-             Static<overload<TG*(const Size&, Texture2D*, bool, const Rect&)>(&TG::create), SizeT, Obj<Texture2D>,
-                    Bool, RectT>>("create")
-        .expecting(4),
-};
-
 } // namespace lua_cc_grid_effects
 
 namespace lua_cc_ge = lua_cc_grid_effects;
 
+const binder::ClassTable kCc_FlipX3D = binder::classTable<FlipX3D>("cc.Grid3DAction", lua_cc_grid_actions::kFlipX3DRows);
+const binder::ClassTable kCc_FlipY3D = binder::classTable<FlipY3D>("cc.FlipX3D", lua_cc_grid_actions::kFlipY3DRows);
+const binder::ClassTable kCc_Lens3D = binder::classTable<Lens3D>("cc.Grid3DAction", lua_cc_grid_actions::kLens3DRows);
+const binder::ClassTable kCc_Liquid = binder::classTable<Liquid>("cc.Grid3DAction", lua_cc_ge::kAmplitudeRows<Liquid>);
 const binder::ClassTable kCc_PageTurn3D = binder::classTable<PageTurn3D>("cc.Grid3DAction", lua_cc_ge::kPageTurn3DRows);
 const binder::ClassTable kCc_Ripple3D = binder::classTable<Ripple3D>("cc.Grid3DAction", lua_cc_ge::kRipple3DRows);
 const binder::ClassTable kCc_Twirl = binder::classTable<Twirl>("cc.Grid3DAction", lua_cc_ge::kTwirlRows);
 const binder::ClassTable kCc_Waves3D = binder::classTable<Waves3D>("cc.Grid3DAction", lua_cc_ge::wavesRows<Waves3D>);
-const binder::ClassTable kCc_WavesTiles3D =
-    binder::classTable<WavesTiles3D>("cc.TiledGrid3DAction", lua_cc_ge::wavesRows<WavesTiles3D>);
 const binder::ClassTable kCc_Waves = binder::classTable<Waves>("cc.Grid3DAction", lua_cc_ge::kWavesRows);
 const binder::ClassTable kCc_Shaky3D = binder::classTable<Shaky3D>("cc.Grid3DAction", lua_cc_ge::shakyRows<Shaky3D>);
-const binder::ClassTable kCc_ShakyTiles3D =
-    binder::classTable<ShakyTiles3D>("cc.TiledGrid3DAction", lua_cc_ge::shakyRows<ShakyTiles3D>);
-const binder::ClassTable kCc_ShatteredTiles3D =
-    binder::classTable<ShatteredTiles3D>("cc.TiledGrid3DAction", lua_cc_ge::shakyRows<ShatteredTiles3D>);
-const binder::ClassTable kCc_ShuffleTiles =
-    binder::classTable<ShuffleTiles>("cc.TiledGrid3DAction", lua_cc_ge::kShuffleTilesRows);
-const binder::ClassTable kCc_SplitCols =
-    binder::classTable<SplitCols>("cc.TiledGrid3DAction", lua_cc_ge::splitRows<SplitCols>);
-const binder::ClassTable kCc_SplitRows =
-    binder::classTable<SplitRows>("cc.TiledGrid3DAction", lua_cc_ge::splitRows<SplitRows>);
-const binder::ClassTable kCc_TurnOffTiles =
-    binder::classTable<TurnOffTiles>("cc.TiledGrid3DAction", lua_cc_ge::kTurnOffTilesRows);
-const binder::ClassTable kCc_TiledGrid3D = binder::classTable<TiledGrid3D>("cc.GridBase", lua_cc_ge::kTiledGrid3DRows);
 
 } // namespace veved2d

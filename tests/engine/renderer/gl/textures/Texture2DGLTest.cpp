@@ -191,8 +191,9 @@ TEST_F(Texture2DGL, CompressedUploadsNeedTheirWholeBlocks)
         EXPECT_EQ(texture->initWithData(bytes.data(), c.length, c.format, c.width, c.height, veved2d::Size()),
                   c.loads);
         const std::string logged = testing::internal::GetCapturedStdout();
-        if (!c.loads)
+        if (!c.loads) {
             EXPECT_NE(logged.find("Texture2D"), std::string::npos) << logged;
+        }
     }
     // A chain of 8 x 8, 4 x 4, 2 x 2 and 1 x 1, each level whole blocks.
     veved2d::MipmapInfo levels[4] = {{bytes.data(), 32}, {bytes.data(), 8}, {bytes.data(), 8}, {bytes.data(), 8}};

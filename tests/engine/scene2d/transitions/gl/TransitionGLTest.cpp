@@ -107,9 +107,9 @@ private:
     int* _collections;
 };
 
-class TransitionTest : public transitiontest::TransitionFixture {};
-
 } // namespace
+
+class TransitionTest : public transitiontest::TransitionFixture {};
 
 TEST_F(TransitionTest, EveryTransitionHandsOverWithTheInSceneReset)
 {

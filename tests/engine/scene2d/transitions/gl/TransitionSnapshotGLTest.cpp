@@ -14,6 +14,8 @@ namespace {
 
 constexpr int kProgressTag = 0xC001;
 
+} // namespace
+
 class SnapshotTransitionTest : public transitiontest::TransitionFixture {
 protected:
     ProgressTimer* timerOf(TransitionScene* transition) const
@@ -21,8 +23,6 @@ protected:
         return dynamic_cast<ProgressTimer*>(transition->getChildByTag(kProgressTag));
     }
 };
-
-} // namespace
 
 TEST_F(SnapshotTransitionTest, EverySnapshotTransitionHandsOver)
 {

@@ -64,9 +64,9 @@ const Maker kEveryClass[] = {
     {"ProgressOutIn", Unstarted<TransitionProgressOutIn>::make},
 };
 
-class UninitialisedTransitionTest : public transitiontest::TransitionFixture {};
-
 } // namespace
+
+class UninitialisedTransitionTest : public transitiontest::TransitionFixture {};
 
 TEST_F(UninitialisedTransitionTest, EnteringDrawingFinishingAndLeavingTouchNoScene)
 {

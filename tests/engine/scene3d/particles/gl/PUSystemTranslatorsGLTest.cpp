@@ -28,7 +28,7 @@ protected:
         return keep(PUParticleSystem3D::create(file, "m/fx.material"));
     }
 
-    static PUParticleSystem3D* technique(PUParticleSystem3D* system, size_t index = 0)
+    static PUParticleSystem3D* technique(PUParticleSystem3D* system, ssize_t index = 0)
     {
         if (index >= system->getChildrenCount())
             return nullptr;

@@ -239,8 +239,9 @@ TEST_F(TabControlGL, TitleFontKinds)
             EXPECT_EQ(header->getTitleFontName(), c.name);
             EXPECT_FLOAT_EQ(header->getTitleRenderer()->getSystemFontSize(), 18.0f);
         }
-        if (c.type == TabHeader::FontType::TTF)
+        if (c.type == TabHeader::FontType::TTF) {
             EXPECT_FLOAT_EQ(header->getTitleRenderer()->getTTFConfig().fontSize, 18.0f);
+        }
         EXPECT_FLOAT_EQ(header->getTitleFontSize(), 18.0f);
     }
 }

@@ -72,8 +72,9 @@ TEST_F(EditBoxGL, DisablingGreysTheNormalImageOnlyWithoutADisabledImage)
         EXPECT_FALSE(box->getRendererPressed()->isVisible());
         EXPECT_EQ(box->getRendererNormal()->getState(),
                   withDisabled ? Scale9Sprite::State::NORMAL : Scale9Sprite::State::GRAY);
-        if (withDisabled)
+        if (withDisabled) {
             EXPECT_TRUE(near(pixel(80, 60), 0, 0, 255));
+        }
         box->removeFromParent();
     }
 }

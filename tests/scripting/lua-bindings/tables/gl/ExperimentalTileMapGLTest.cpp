@@ -100,10 +100,12 @@ void expectNames(lua_State* L)
 TEST_F(ExperimentalTileMap, ClassesAndNames)
 {
     for (size_t i = 0; i < kLuaStackRegistrarCount; ++i) {
-        if (std::strcmp(kLuaStackRegistrars[i].name, "lua_register_ccexp_generated") == 0)
+        if (std::strcmp(kLuaStackRegistrars[i].name, "lua_register_ccexp_generated") == 0) {
             EXPECT_EQ(&lua_register_ccexp_generated, kLuaStackRegistrars[i].registrar);
-        if (std::strcmp(kLuaStackRegistrars[i].name, "lua_register_ccexp_manual") == 0)
+        }
+        if (std::strcmp(kLuaStackRegistrars[i].name, "lua_register_ccexp_manual") == 0) {
             EXPECT_EQ(&lua_register_experimental_manual, kLuaStackRegistrars[i].registrar);
+        }
     }
     expectNames(L);
     const size_t types = luaconv_typeid_to_lua_type.size();

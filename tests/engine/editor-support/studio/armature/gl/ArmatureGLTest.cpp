@@ -10,6 +10,7 @@
 #include "engine/editor-support/studio/armature/BatchNode.h"
 #include "engine/editor-support/studio/armature/Bone.h"
 #include "engine/editor-support/studio/armature/ColliderDetector.h"
+#include "engine/editor-support/studio/armature/DisplayFactory.h"
 #include "engine/editor-support/studio/armature/DisplayManager.h"
 #include "engine/editor-support/studio/armature/Skin.h"
 #include "engine/editor-support/studio/armature/Tween.h"
@@ -22,6 +23,7 @@
 #include "engine/scene2d/particles/ParticleSystemQuad.h"
 #include "support/ExportJsonWriter.h"
 #include "support/GLTestFixture.h"
+#include "support/HeldMemory.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -539,6 +541,104 @@ TEST_F(ArmatureGL, NestedArmaturesStayWithinTheBudgetOfTheirFile)
     EXPECT_EQ(quiet, "");
     // each build has its own budget
     EXPECT_EQ(testsupport::logOf([&] { EXPECT_NE(Armature::create("S0"), nullptr); }), "");
+}
+
+namespace {
+
+// The objects a build made: armatures, bones, display nodes and skins.
+struct Made {
+    size_t armatures = 0, bones = 0, displays = 0, skins = 0;
+    size_t total() const { return armatures + bones + displays + skins; }
+};
+
+void countMade(Armature* armature, Made& made)
+{
+    ++made.armatures;
+    for (const auto& entry : armature->getBoneDic()) {
+        ++made.bones;
+        for (DecorativeDisplay* display : entry.second->getDisplayManager()->getDecorativeDisplayList()) {
+            veved2d::Node* node = display->getDisplay();
+            if (!node)
+                continue;
+            ++made.displays;
+            if (dynamic_cast<Skin*>(node))
+                ++made.skins;
+            if (auto* nested = dynamic_cast<Armature*>(node))
+                countMade(nested, made);
+        }
+    }
+}
+
+} // namespace
+
+// Displays count in the budget of a build: armatures showing empty sprite
+// displays through nested armatures make no more objects than the budget's
+// figure of their file (plus the bones of the last armature admitted, one
+// here), with one log line naming the file, the armature and the bone; a
+// refused display keeps its place, empty. The larger rows are read at one
+// unit per byte, which keeps their memory small; their figure scales with it.
+TEST_F(ArmatureGL, DisplaysStayWithinTheBudgetOfTheirFile)
+{
+    struct Case {
+        const char* name;
+        int depth, fan, leafDisplays;
+        size_t unitsPerByte;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"T", 11, 2, 300, veved2d::ReadBudget::kUnitsPerByte, true},
+        {"U", 11, 2, 600, veved2d::ReadBudget::kUnitsPerByte, true},
+        {"V", 1, 1500, 1500, 1, true},
+        {"W", 0, 0, 300, veved2d::ReadBudget::kUnitsPerByte, false},
+    };
+    long grown[2] = {0, 0};
+    size_t bytes[2] = {0, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = exportjson::fanOut(c.name, c.depth, c.fan, c.leafDisplays);
+        const std::string file = std::string(c.name) + ".ExportJson";
+        manager->addArmatureFileInfo(dir.write(file, text));
+        veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+        DisplayFactory::buildBudget().setUnitsPerByte(c.unitsPerByte);
+        const long before = testsupport::heldBytes();
+        Armature* armature = nullptr;
+        const std::string out = testsupport::logOf([&] { armature = Armature::create(std::string(c.name) + "0"); });
+        const long growth = testsupport::heldBytes() - before;
+        DisplayFactory::buildBudget().setUnitsPerByte(veved2d::ReadBudget::kUnitsPerByte);
+        ASSERT_NE(armature, nullptr);
+        Made made;
+        countMade(armature, made);
+        EXPECT_LE(made.total(), veved2d::ReadBudget::kBaseUnits + c.unitsPerByte * text.size() + 1)
+            << made.armatures << " armatures, " << made.skins << " skins";
+        if (c.refused) {
+            EXPECT_EQ(testsupport::lineCount(out), 1) << out;
+            EXPECT_NE(out.find(file), std::string::npos) << out;
+            EXPECT_NE(out.find("bone \"b\""), std::string::npos) << out;
+            EXPECT_NE(out.find("Armature \"" + std::string(c.name)), std::string::npos) << out;
+        } else {
+            EXPECT_EQ(out, "");
+            EXPECT_EQ(made.skins, static_cast<size_t>(c.leafDisplays));
+        }
+        // Every display keeps its place in its bone's list, refused ones empty.
+        const auto& list = armature->getBone("b")->getDisplayManager()->getDecorativeDisplayList();
+        EXPECT_EQ(list.size(), static_cast<ssize_t>(c.depth == 0 ? c.leafDisplays : c.fan));
+        if (c.depth == 1) {
+            EXPECT_EQ(list.back()->getDisplay(), nullptr);
+            ASSERT_NE(list.back()->getDisplayData(), nullptr);
+            EXPECT_EQ(list.back()->getDisplayData()->displayName, std::string(c.name) + "1");
+        }
+        if (c.name[0] == 'T' || c.name[0] == 'U') {
+            const int at = c.name[0] == 'T' ? 0 : 1;
+            grown[at] = growth;
+            bytes[at] = text.size();
+        }
+        veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    }
+    EXPECT_LT(grown[0], 200l << 20);
+    // Twice the displays: about twice the memory.
+    EXPECT_LT(static_cast<double>(grown[1]) / static_cast<double>(grown[0]),
+              1.25 * static_cast<double>(bytes[1]) / static_cast<double>(bytes[0]))
+        << grown[0] << " and " << grown[1] << " bytes";
 }
 
 // The parent holds the only reference; a frame-event handler takes the

@@ -9,15 +9,8 @@
 #include "engine/scene2d/nodes/Scene.h"
 #include "engine/scene2d/sprites/Sprite.h"
 
-#include <cstdlib>
-
 namespace readerstest {
 namespace {
-
-bool near(const veved2d::Color4B& c, int r, int g, int b, int tolerance = 12)
-{
-    return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance && std::abs(c.b - b) <= tolerance;
-}
 
 TEST_F(ReadersTest, SampleSceneConvertsToDiskAndDrawsEachSpriteInPlace)
 {

@@ -1,7 +1,8 @@
-#include "engine/base/AsyncTaskPool.h"
+#include "engine/base/process/AsyncTaskPool.h"
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/base/process/ProcessEnd.h"
 #include "engine/base/Scheduler.h"
 
 #include <utility>
@@ -25,10 +26,21 @@ Scheduler* schedulerForNewTask()
 
 AsyncTaskPool* AsyncTaskPool::s_asyncTaskPool = nullptr;
 
+namespace {
+int g_asyncPoolEnding = 0;
+}
+
 AsyncTaskPool* AsyncTaskPool::getInstance()
 {
-    if (!s_asyncTaskPool)
+    if (!s_asyncTaskPool) {
         s_asyncTaskPool = new AsyncTaskPool();
+        // Running tasks finish, waiting ones never run; every worker joined.
+        g_asyncPoolEnding = ProcessEnd::add("the async task pool", [] {
+            g_asyncPoolEnding = 0;
+            destroyInstance();
+            return true;
+        });
+    }
     return s_asyncTaskPool;
 }
 
@@ -38,6 +50,8 @@ void AsyncTaskPool::destroyInstance()
     // reaches for the pool meets stopped queues rather than a new pool.
     delete s_asyncTaskPool;
     s_asyncTaskPool = nullptr;
+    ProcessEnd::remove(g_asyncPoolEnding);
+    g_asyncPoolEnding = 0;
 }
 
 AsyncTaskPool::AsyncTaskPool() = default;

@@ -1,4 +1,4 @@
-#include "engine/base/AsyncTaskPool.h"
+#include "engine/base/process/AsyncTaskPool.h"
 
 #include "engine/base/RefTestSupport.h"
 #include "support/MainThreadLoop.h"
