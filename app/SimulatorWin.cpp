@@ -21,6 +21,7 @@
 #include "app/simulator/PlayerMessageBoxServiceWin.h"
 #include "app/simulator/PlayerWin.h"
 #include "app/simulator/RuntimeEngine.h"
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Director.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/base/events/EventListenerCustom.h"
@@ -523,7 +524,7 @@ void SimulatorWin::onMenuEvent(veved2d::EventCustom* e)
     } else if (id == "REFRESH_MENU") {
         relaunch();
     } else if (startsWith(id, "VIEW_SCALE_MENU_")) {
-        float scale = static_cast<float>(std::atof(id.c_str() + 16)) / 100.0f;
+        float scale = veved2d::checked::toFloat(std::atof(id.c_str() + 16)) / 100.0f;
         setZoom(scale);
         player::PlayerMenuServiceWin* menu = menuService();
         for (const std::string& scaleId : _scaleMenuIds) {

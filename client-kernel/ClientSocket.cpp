@@ -1,6 +1,7 @@
 #include "client-kernel/ClientSocket.h"
 
 #include "client-kernel/CCmd_Data.h"
+#include "client-kernel/Integer64.h"
 #include "client-kernel/LuaKernelClasses.h"
 #include "client-kernel/QVKernel.h"
 #include "client-kernel/TCPSocket.h"
@@ -112,14 +113,6 @@ CClientSocket* clientSocketAt(lua_State* L, int index)
     return object;
 }
 
-int clientSocketToInt(lua_State* L, int index)
-{
-    const double value = lua_tonumber(L, index);
-    if (!(value >= -2147483648.0 && value < 2147483648.0))
-        return INT32_MIN;
-    return static_cast<int>(value);
-}
-
 int clientSocketCreate(lua_State* L)
 {
     if (lua_gettop(L) != 2)
@@ -147,7 +140,7 @@ int clientSocketConnect(lua_State* L)
     if (!socket || argc < 3 || argc > 4 || !socket->IsRunning())
         return 0;
     const char* host = lua_tostring(L, 2);
-    const int wantedPort = clientSocketToInt(L, 3);
+    const int wantedPort = numberToInt32(lua_tonumber(L, 3));
     if (wantedPort < 0 || wantedPort > 0xFFFF) {
         veved2d::log("ClientSocket:connect: port %d is not 0 to 65535, not connected", wantedPort);
         lua_pushboolean(L, 0);
@@ -200,7 +193,7 @@ template <void (CClientSocket::*Setter)(int)>
 int clientSocketSet(lua_State* L)
 {
     if (CClientSocket* socket = lua_gettop(L) == 2 ? clientSocketAt(L, 1) : nullptr)
-        (socket->*Setter)(clientSocketToInt(L, 2));
+        (socket->*Setter)(numberToInt32(lua_tonumber(L, 2)));
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "client-kernel/Integer64.h"
 
+#include "engine/base/CheckedNumbers.h"
+
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -13,17 +15,12 @@ Integer64::Integer64(int64_t value)
 
 int64_t numberToInt64(double number)
 {
-    // 2^63 is exact as a double; every double below it converts.
-    if (std::isnan(number) || number >= 9223372036854775808.0 || number < -9223372036854775808.0)
-        return INT64_MIN;
-    return static_cast<int64_t>(number);
+    return checked::orDefault<int64_t>(number, INT64_MIN);
 }
 
 int32_t numberToInt32(double number)
 {
-    if (std::isnan(number) || number >= 2147483648.0 || number <= -2147483649.0)
-        return INT32_MIN;
-    return static_cast<int32_t>(number);
+    return checked::orDefault<int32_t>(number, INT32_MIN);
 }
 
 namespace int64ops {

@@ -21,7 +21,8 @@ private:
 };
 
 // Number conversions of the kernel: truncation toward zero; NaN and values
-// out of range give the minimum (as x86 conversions do).
+// out of range give the minimum (checked::orDefault with the type's smallest
+// value).
 int64_t numberToInt64(double number);
 int32_t numberToInt32(double number);
 

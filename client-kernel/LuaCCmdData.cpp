@@ -10,6 +10,7 @@
 #include "scripting/lua-engine/LuaCallHold.h"
 
 #include <cstring>
+#include <optional>
 #include <typeinfo>
 #include <vector>
 
@@ -24,6 +25,14 @@ constexpr size_t kReadStringBytes = 1024;
 CCmd_Data* cmdReceiver(lua_State* L, int count)
 {
     return lua_gettop(L) == count ? luaCCmdDataAt(L, 1) : nullptr;
+}
+
+// The number in the slot as T; NaN, an infinity or a number past T's range
+// is refused with one line naming the function.
+template <typename T>
+std::optional<T> cmdNumber(lua_State* L, int slot, const char* function)
+{
+    return checked::refuse<T>(lua_tonumber(L, slot), function);
 }
 
 void cmdPushCommand(lua_State* L, CCmd_Data* command)
@@ -52,9 +61,11 @@ bool cmdReadLittleEndian(CCmd_Data* command, int width, uint64_t& value)
 
 int cmdCreate(lua_State* L)
 {
-    const uint16_t length =
-        lua_gettop(L) == 2 ? static_cast<uint16_t>(numberToInt32(lua_tonumber(L, 2))) : static_cast<uint16_t>(0);
-    CCmd_Data* command = CCmd_Data::create(length);
+    const std::optional<uint16_t> length =
+        lua_gettop(L) == 2 ? cmdNumber<uint16_t>(L, 2, "CCmd_Data:create") : std::optional<uint16_t>(0);
+    if (!length)
+        return 0;
+    CCmd_Data* command = CCmd_Data::create(*length);
     if (!command)
         return 0;
     cmdPushCommand(L, command);
@@ -65,10 +76,16 @@ int cmdSetCmdInfo(lua_State* L)
 {
     const int argc = lua_gettop(L);
     CCmd_Data* command = argc == 3 || argc == 4 ? luaCCmdDataAt(L, 1) : nullptr;
-    if (command)
-        command->setcmdinfo(static_cast<uint16_t>(numberToInt32(lua_tonumber(L, 2))),
-                            static_cast<uint16_t>(numberToInt32(lua_tonumber(L, 3))),
-                            argc == 4 ? numberToInt32(lua_tonumber(L, 4)) : 0);
+    if (!command)
+        return 0;
+    // main and sub keep their low 16 bits, as the header's fields hold them
+    const std::optional<int32_t> main = cmdNumber<int32_t>(L, 2, "CCmd_Data:setcmdinfo main");
+    const std::optional<int32_t> sub = main ? cmdNumber<int32_t>(L, 3, "CCmd_Data:setcmdinfo sub") : std::nullopt;
+    std::optional<int32_t> time = 0;
+    if (sub && argc == 4)
+        time = cmdNumber<int32_t>(L, 4, "CCmd_Data:setcmdinfo time");
+    if (sub && time)
+        command->setcmdinfo(checked::lowBits<uint16_t>(*main), checked::lowBits<uint16_t>(*sub), *time);
     return 0;
 }
 
@@ -99,20 +116,32 @@ int cmdPushBool(lua_State* L)
     return 0;
 }
 
+constexpr char kPushByte[] = "CCmd_Data:pushbyte";
+constexpr char kPushWord[] = "CCmd_Data:pushword";
+constexpr char kPushShort[] = "CCmd_Data:pushshort";
+constexpr char kPushInt[] = "CCmd_Data:pushint";
+
 // pushbyte, pushword, pushshort and pushint: the number truncated to 32 bits,
-// its low width bytes.
-template <int Width>
+// its low width bytes; a number past 32 bits is refused.
+template <int Width, const char* Name>
 int cmdPushInt32(lua_State* L)
 {
-    if (CCmd_Data* command = cmdReceiver(L, 2))
-        cmdPushLittleEndian(command, static_cast<uint32_t>(numberToInt32(lua_tonumber(L, 2))), Width);
+    CCmd_Data* command = cmdReceiver(L, 2);
+    if (!command)
+        return 0;
+    if (const std::optional<int32_t> value = cmdNumber<int32_t>(L, 2, Name))
+        cmdPushLittleEndian(command, checked::lowBits<uint32_t>(*value), Width);
     return 0;
 }
 
+// The number truncated to 64 bits, its low 32 bits; past 64 bits refused.
 int cmdPushDword(lua_State* L)
 {
-    if (CCmd_Data* command = cmdReceiver(L, 2))
-        cmdPushLittleEndian(command, static_cast<uint64_t>(numberToInt64(lua_tonumber(L, 2))), 4);
+    CCmd_Data* command = cmdReceiver(L, 2);
+    if (!command)
+        return 0;
+    if (const std::optional<int64_t> value = cmdNumber<int64_t>(L, 2, "CCmd_Data:pushdword"))
+        cmdPushLittleEndian(command, checked::lowBits<uint32_t>(*value), 4);
     return 0;
 }
 
@@ -169,7 +198,8 @@ int cmdPushString(lua_State* L)
         return 0;
     size_t length = 0;
     const char* text = lua_isstring(L, 2) ? lua_tolstring(L, 2, &length) : nullptr;
-    cmdPushUtf16Field(command, text, length, numberToInt32(lua_tonumber(L, 3)));
+    if (const std::optional<int32_t> units = cmdNumber<int32_t>(L, 3, "CCmd_Data:pushstring"))
+        cmdPushUtf16Field(command, text, length, *units);
     return 0;
 }
 
@@ -255,7 +285,10 @@ int cmdReadString(lua_State* L)
         return 0;
     int64_t count;
     if (argc == 2) {
-        count = static_cast<int64_t>(numberToInt32(lua_tonumber(L, 2))) * 2;
+        const std::optional<int32_t> units = cmdNumber<int32_t>(L, 2, "CCmd_Data:readstring");
+        if (!units)
+            return 0;
+        count = static_cast<int64_t>(*units) * 2;
         if (count <= 0)
             return 0;
     } else {
@@ -296,10 +329,10 @@ int lua_register_CCmd_Data(lua_State* L)
         {"getlen", cmdGetInfo<CmdInfo::Length>},
         {"getcurlen", cmdGetInfo<CmdInfo::Cursor>},
         {"pushbool", cmdPushBool},
-        {"pushbyte", cmdPushInt32<1>},
-        {"pushword", cmdPushInt32<2>},
-        {"pushshort", cmdPushInt32<2>},
-        {"pushint", cmdPushInt32<4>},
+        {"pushbyte", cmdPushInt32<1, kPushByte>},
+        {"pushword", cmdPushInt32<2, kPushWord>},
+        {"pushshort", cmdPushInt32<2, kPushShort>},
+        {"pushint", cmdPushInt32<4, kPushInt>},
         {"pushdword", cmdPushDword},
         {"pushfloat", cmdPushFloat},
         {"pushdouble", cmdPushDouble},

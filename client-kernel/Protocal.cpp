@@ -532,8 +532,8 @@ int protoCreateDataByFormat(lua_State* L)
     CProtocal** self = protoCheckSelf(L);
     if (!*self || lua_gettop(L) < 5 || !lua_istable(L, 4))
         return 0;
-    const uint16_t mainCmd = static_cast<uint16_t>(numberToInt64(lua_tonumber(L, 2)));
-    const uint16_t subCmd = static_cast<uint16_t>(numberToInt64(lua_tonumber(L, 3)));
+    const uint16_t mainCmd = veved2d::checked::lowBits<uint16_t>(lua_tonumber(L, 2));
+    const uint16_t subCmd = veved2d::checked::lowBits<uint16_t>(lua_tonumber(L, 3));
     const char* name = lua_tostring(L, 5);
     const bool lastText = lua_toboolean(L, 6) != 0;
     return (*self)->createDataByFormat(L, mainCmd, subCmd, 4, name ? name : "", lastText);

@@ -11,11 +11,41 @@
 //   checked::inRange<T>(v, lo, hi)    no value outside [lo, hi]
 //   checked::clamp<T>(v, lo, hi)      clamped to [lo, hi]; NaN gives no value
 //   checked::orDefault<T>(v, def)     def when v does not fit T
-// A refusal keeps the caller's old state and logs one line naming the row or
-// the file field. Floating values truncate toward zero, as a cast does.
+//   checked::add<T>(a, b), mul<T>     a sum or product of integers, no value
+//                                     past T's range
+//   checked::parse<T>(text)           the number a text begins with (after
+//                                     blanks, as strtoll/strtod read it); no
+//                                     value for no number or one past T
+//   checked::parseClamped<T>(text)    the same integer held to T's range
+//   checked::toFloat(d)               a double as float; past float's range
+//                                     the infinity of its sign
+// refuse, inRange, add, mul and parse take an optional last argument naming
+// the row or the file field: a refusal then logs that one line, and the
+// caller keeps its old state.
+//
+// Outcomes that a binding or a format fixes for numbers past the range, by
+// name, so the rule is read at the call:
+//   checked::orDefault<int32_t>(v, INT32_MIN)   the binder's int and signed
+//                                     size: the smallest int for NaN and for
+//                                     numbers past int's range
+//   checked::lowBits<T>(v)            truncated to a 64-bit int (its smallest
+//                                     value when past it), then T's low bits:
+//                                     the binder's unsigned int and unsigned
+//                                     short, blend-function enums
+//   checked::lowBits<uint8_t, int32_t>(v)  truncated to a 32-bit int (its
+//                                     smallest value when past it), low 8
+//                                     bits: opacities and colour bytes, 256
+//                                     reads 0, -1 reads 255
+//   checked::lowBits<T>(integer)      an integer's low bits: the kernel's
+//                                     byte and word writers, Value's byte
+// Floating values truncate toward zero, as a cast does.
 
+#include "engine/base/Log.h"
+
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <type_traits>
@@ -39,6 +69,25 @@ template <typename Int>
 inline double lowest()
 {
     return std::is_signed_v<Int> ? -onePastMax<Int>() : 0.0;
+}
+
+template <typename V>
+inline void logRefused(const char* where, V v)
+{
+    if (!where)
+        return;
+    if constexpr (std::is_floating_point_v<V>)
+        veved2d::log("%s: %g is out of range, ignored", where, static_cast<double>(v));
+    else if constexpr (std::is_signed_v<V>)
+        veved2d::log("%s: %lld is out of range, ignored", where, static_cast<long long>(v));
+    else
+        veved2d::log("%s: %llu is out of range, ignored", where, static_cast<unsigned long long>(v));
+}
+
+inline void logRefusedText(const char* where, const char* text)
+{
+    if (where)
+        veved2d::log("%s: \"%s\" is out of range, ignored", where, text);
 }
 
 template <typename To, typename From>
@@ -86,21 +135,26 @@ inline bool fits(From v)
 }
 
 // v as T, or no value when it does not fit (NaN, an infinity, past T's range).
+// With a name: a refusal logs one line naming it.
 template <typename T, typename From>
-inline std::optional<T> refuse(From v)
+inline std::optional<T> refuse(From v, const char* where = nullptr)
 {
-    if (!fits<T>(v))
+    if (!fits<T>(v)) {
+        detail::logRefused(where, v);
         return std::nullopt;
+    }
     return static_cast<T>(v);
 }
 
 // v as T when it lies within [lo, hi] after truncation, else no value.
 template <typename T, typename From>
-inline std::optional<T> inRange(From v, T lo, T hi)
+inline std::optional<T> inRange(From v, T lo, T hi, const char* where = nullptr)
 {
     std::optional<T> r = refuse<T>(v);
-    if (!r || *r < lo || *r > hi)
+    if (!r || *r < lo || *r > hi) {
+        detail::logRefused(where, v);
         return std::nullopt;
+    }
     return r;
 }
 
@@ -169,6 +223,113 @@ inline float toFloat(double v)
     if (v < -kMax)
         return -std::numeric_limits<float>::infinity();
     return static_cast<float>(v);
+}
+
+// v truncated toward zero to Via (Via's smallest value when v does not fit
+// it), of which T keeps the low bits. An integer v keeps its low bits.
+template <typename T, typename Via = int64_t, typename From>
+inline T lowBits(From v)
+{
+    static_assert(std::is_integral_v<T> && std::is_integral_v<Via>, "integer targets only");
+    if constexpr (std::is_floating_point_v<From>) {
+        const Via via = orDefault<Via>(v, std::numeric_limits<Via>::lowest());
+        return static_cast<T>(static_cast<std::make_unsigned_t<Via>>(via));
+    } else {
+        static_assert(detail::isNumber<From>, "numbers only");
+        return static_cast<T>(static_cast<std::make_unsigned_t<From>>(v));
+    }
+}
+
+namespace detail {
+
+template <typename T, typename A, typename B>
+inline std::optional<T> exact(bool overflowed, T r, const char* where, A a, const char* op, B b)
+{
+    static_assert(std::is_integral_v<T> && std::is_integral_v<A> && std::is_integral_v<B>, "integers only");
+    if (!overflowed)
+        return r;
+    if (where)
+        veved2d::log("%s: %lld %s %lld is out of range, ignored", where, static_cast<long long>(a), op,
+                     static_cast<long long>(b));
+    return std::nullopt;
+}
+
+} // namespace detail
+
+// a + b as T, or no value when the exact sum does not fit T.
+template <typename T, typename A, typename B>
+inline std::optional<T> add(A a, B b, const char* where = nullptr)
+{
+    T r{};
+    const bool overflowed = __builtin_add_overflow(a, b, &r);
+    return detail::exact(overflowed, r, where, a, "+", b);
+}
+
+// a * b as T, or no value when the exact product does not fit T.
+template <typename T, typename A, typename B>
+inline std::optional<T> mul(A a, B b, const char* where = nullptr)
+{
+    T r{};
+    const bool overflowed = __builtin_mul_overflow(a, b, &r);
+    return detail::exact(overflowed, r, where, a, "*", b);
+}
+
+// The number a text begins with, after leading blanks: a decimal integer for
+// an integer T (a sign, then digits; what follows is ignored), a floating
+// number as strtod reads it for a floating T. No value when the text does not
+// begin with a number; with a name, a number past T's range is refused with
+// one line.
+template <typename T>
+inline std::optional<T> parse(const char* text, const char* where = nullptr)
+{
+    static_assert(detail::isNumber<T>, "numbers only");
+    if (!text)
+        return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    if constexpr (std::is_floating_point_v<T>) {
+        const double d = std::strtod(text, &end);
+        if (end == text)
+            return std::nullopt;
+        if ((errno == ERANGE && std::isinf(d)) || (std::isfinite(d) && !fits<T>(d))) {
+            detail::logRefusedText(where, text);
+            return std::nullopt;
+        }
+        return static_cast<T>(d);
+    } else {
+        const long long n = std::strtoll(text, &end, 10);
+        if (end == text)
+            return std::nullopt;
+        if (errno == ERANGE) {
+            // past long long: an unsigned 64-bit value may still hold it
+            if constexpr (std::is_same_v<T, unsigned long long> || std::is_same_v<T, unsigned long>) {
+                if (n > 0) {
+                    errno = 0;
+                    const unsigned long long u = std::strtoull(text, &end, 10);
+                    if (errno == 0)
+                        return refuse<T>(u, where);
+                }
+            }
+            detail::logRefusedText(where, text);
+            return std::nullopt;
+        }
+        return refuse<T>(n, where);
+    }
+}
+
+// The integer a text begins with, as parse reads it, held to T's range; no
+// value when the text does not begin with a number.
+template <typename T>
+inline std::optional<T> parseClamped(const char* text)
+{
+    static_assert(std::is_integral_v<T> && std::is_signed_v<T>, "signed integers only");
+    if (!text)
+        return std::nullopt;
+    char* end = nullptr;
+    const long long n = std::strtoll(text, &end, 10); // past long long: its nearer end
+    if (end == text)
+        return std::nullopt;
+    return clamp<T>(n, std::numeric_limits<T>::lowest(), std::numeric_limits<T>::max());
 }
 
 } // namespace checked

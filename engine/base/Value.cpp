@@ -1,5 +1,6 @@
 #include "engine/base/Value.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Log.h"
 #include "engine/base/Utils.h"
 
@@ -27,16 +28,17 @@ template <typename T> T& scratchContainer(const char* accessor)
     return scratch;
 }
 
-// Truncated toward zero, held to the range of T; NaN gives 0.
-template <typename T> T truncated(double v)
+// Truncated toward zero and held to the range of T; NaN gives 0.
+template <typename T, typename From> T held(From v)
 {
-    if (std::isnan(v))
-        return 0;
-    if (v >= static_cast<double>(std::numeric_limits<T>::max()))
-        return std::numeric_limits<T>::max();
-    if (v <= static_cast<double>(std::numeric_limits<T>::min()))
-        return std::numeric_limits<T>::min();
-    return static_cast<T>(v);
+    return checked::clamp<T>(v, std::numeric_limits<T>::lowest(), std::numeric_limits<T>::max()).value_or(T(0));
+}
+
+// The integer a text begins with (atoi's reading), held to the range of T;
+// 0 for a text that is no number.
+template <typename T> T heldText(const std::string& text)
+{
+    return checked::parseClamped<T>(text.c_str()).value_or(T(0));
 }
 
 std::string fixedText(double v, int digits)
@@ -312,12 +314,12 @@ unsigned char Value::asByte() const
 {
     switch (_type) {
     case Type::BYTE: return _field.byteVal;
-    case Type::INTEGER: return static_cast<unsigned char>(_field.intVal);
-    case Type::UNSIGNED: return static_cast<unsigned char>(_field.unsignedVal);
-    case Type::FLOAT: return static_cast<unsigned char>(truncated<long long>(_field.floatVal));
-    case Type::DOUBLE: return static_cast<unsigned char>(truncated<long long>(_field.doubleVal));
+    case Type::INTEGER: return checked::lowBits<unsigned char>(_field.intVal);
+    case Type::UNSIGNED: return checked::lowBits<unsigned char>(_field.unsignedVal);
+    case Type::FLOAT: return checked::lowBits<unsigned char>(held<long long>(_field.floatVal));
+    case Type::DOUBLE: return checked::lowBits<unsigned char>(held<long long>(_field.doubleVal));
     case Type::BOOLEAN: return _field.boolVal ? 1 : 0;
-    case Type::STRING: return static_cast<unsigned char>(std::atoi(_field.strVal->c_str()));
+    case Type::STRING: return checked::lowBits<unsigned char>(heldText<long long>(*_field.strVal));
     default: return 0;
     }
 }
@@ -327,11 +329,11 @@ int Value::asInt() const
     switch (_type) {
     case Type::BYTE: return _field.byteVal;
     case Type::INTEGER: return _field.intVal;
-    case Type::UNSIGNED: return static_cast<int>(_field.unsignedVal);
-    case Type::FLOAT: return truncated<int>(_field.floatVal);
-    case Type::DOUBLE: return truncated<int>(_field.doubleVal);
+    case Type::UNSIGNED: return checked::lowBits<int>(_field.unsignedVal);
+    case Type::FLOAT: return held<int>(_field.floatVal);
+    case Type::DOUBLE: return held<int>(_field.doubleVal);
     case Type::BOOLEAN: return _field.boolVal ? 1 : 0;
-    case Type::STRING: return std::atoi(_field.strVal->c_str());
+    case Type::STRING: return heldText<int>(*_field.strVal);
     default: return 0;
     }
 }
@@ -340,13 +342,12 @@ unsigned int Value::asUnsignedInt() const
 {
     switch (_type) {
     case Type::BYTE: return _field.byteVal;
-    case Type::INTEGER: return static_cast<unsigned int>(_field.intVal);
+    case Type::INTEGER: return checked::lowBits<unsigned int>(_field.intVal);
     case Type::UNSIGNED: return _field.unsignedVal;
-    case Type::FLOAT: return static_cast<unsigned int>(truncated<long long>(_field.floatVal));
-    case Type::DOUBLE: return static_cast<unsigned int>(truncated<long long>(_field.doubleVal));
+    case Type::FLOAT: return checked::lowBits<unsigned int>(held<long long>(_field.floatVal));
+    case Type::DOUBLE: return checked::lowBits<unsigned int>(held<long long>(_field.doubleVal));
     case Type::BOOLEAN: return _field.boolVal ? 1u : 0u;
-    case Type::STRING:
-        return static_cast<unsigned int>(std::strtoul(_field.strVal->c_str(), nullptr, 10));
+    case Type::STRING: return checked::lowBits<unsigned int>(heldText<long long>(*_field.strVal));
     default: return 0;
     }
 }
@@ -358,9 +359,9 @@ float Value::asFloat() const
     case Type::INTEGER: return static_cast<float>(_field.intVal);
     case Type::UNSIGNED: return static_cast<float>(_field.unsignedVal);
     case Type::FLOAT: return _field.floatVal;
-    case Type::DOUBLE: return static_cast<float>(_field.doubleVal);
+    case Type::DOUBLE: return checked::toFloat(_field.doubleVal);
     case Type::BOOLEAN: return _field.boolVal ? 1.0f : 0.0f;
-    case Type::STRING: return static_cast<float>(utils::atof(_field.strVal->c_str()));
+    case Type::STRING: return checked::toFloat(utils::atof(_field.strVal->c_str()));
     default: return 0.0f;
     }
 }

@@ -18,25 +18,21 @@ std::unordered_map<std::string, std::string> luaconv_class_to_lua_type;
 
 namespace luaconv_detail {
 
-// Truncation toward zero; out-of-range numbers and NaN give the minimum,
-// the same on every platform.
-int32_t truncToInt32(double d)
+using veved2d::checked::lowBits;
+using veved2d::checked::orDefault;
+using veved2d::checked::toFloat;
+
+// The binder's int: truncation toward zero; NaN and numbers past int's range
+// give the smallest int.
+int32_t int32Of(double d)
 {
-    if (!(d >= -2147483648.0 && d < 2147483648.0))
-        return INT32_MIN;
-    return static_cast<int32_t>(d);
+    return orDefault<int32_t>(d, INT32_MIN);
 }
 
-int64_t truncToInt64(double d)
+// Colour bytes and opacities: the low 8 bits of the 32-bit truncation.
+uint8_t byteOf(double d)
 {
-    if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
-        return INT64_MIN;
-    return static_cast<int64_t>(d);
-}
-
-uint8_t toColorByte(double d)
-{
-    return static_cast<uint8_t>(static_cast<uint32_t>(truncToInt32(d)) & 0xFFu);
+    return lowBits<uint8_t, int32_t>(d);
 }
 
 // Pushes t[key] for the table at the absolute index lo.
@@ -62,13 +58,13 @@ double numberField(lua_State* L, int lo, const char* key)
 
 float floatField(lua_State* L, int lo, const char* key)
 {
-    return static_cast<float>(numberField(L, lo, key));
+    return toFloat(numberField(L, lo, key));
 }
 
 uint8_t byteField(lua_State* L, int lo, const char* key, uint8_t missing)
 {
     pushField(L, lo, key);
-    uint8_t value = lua_isnil(L, -1) ? missing : toColorByte(lua_tonumber(L, -1));
+    uint8_t value = lua_isnil(L, -1) ? missing : byteOf(lua_tonumber(L, -1));
     lua_pop(L, 1);
     return value;
 }
@@ -126,11 +122,6 @@ bool readNumber(lua_State* L, int lo, T* out, Convert convert)
         return false;
     *out = static_cast<T>(convert(lua_tonumber(L, lo)));
     return true;
-}
-
-uint64_t lowBitsOf(double d)
-{
-    return static_cast<uint64_t>(truncToInt64(d));
 }
 
 bool isKeyOrText(lua_State* L, int lo)
@@ -340,42 +331,42 @@ bool luaconv_to_number(lua_State* L, int lo, double* outValue, const char*)
 
 bool luaconv_to_int32(lua_State* L, int lo, int* outValue, const char*)
 {
-    return luaconv_detail::readNumber(L, lo, outValue, luaconv_detail::truncToInt32);
+    return luaconv_detail::readNumber(L, lo, outValue, luaconv_detail::int32Of);
 }
 
 int luaconv_int32_of(double value)
 {
-    return luaconv_detail::truncToInt32(value);
+    return luaconv_detail::int32Of(value);
 }
 
 unsigned int luaconv_uint32_of(double value)
 {
-    return static_cast<unsigned int>(luaconv_detail::lowBitsOf(value));
+    return veved2d::checked::lowBits<unsigned int>(value);
 }
 
 bool luaconv_to_uint32(lua_State* L, int lo, unsigned int* outValue, const char*)
 {
-    return luaconv_detail::readNumber(L, lo, outValue, luaconv_detail::lowBitsOf);
+    return luaconv_detail::readNumber(L, lo, outValue, veved2d::checked::lowBits<unsigned int, int64_t, double>);
 }
 
 bool luaconv_to_ushort(lua_State* L, int lo, unsigned short* outValue, const char*)
 {
-    return luaconv_detail::readNumber(L, lo, outValue, luaconv_detail::lowBitsOf);
+    return luaconv_detail::readNumber(L, lo, outValue, veved2d::checked::lowBits<unsigned short, int64_t, double>);
 }
 
 bool luaconv_to_uint16(lua_State* L, int lo, uint16_t* outValue, const char*)
 {
-    return luaconv_detail::readNumber(L, lo, outValue, luaconv_detail::toColorByte);
+    return luaconv_detail::readNumber(L, lo, outValue, luaconv_detail::byteOf);
 }
 
 bool luaconv_to_long(lua_State* L, int lo, long* outValue, const char*)
 {
-    return luaconv_detail::readNumber(L, lo, outValue, luaconv_detail::truncToInt32);
+    return luaconv_detail::readNumber(L, lo, outValue, luaconv_detail::int32Of);
 }
 
 bool luaconv_to_ssize(lua_State* L, int lo, ssize_t* outValue, const char*)
 {
-    return luaconv_detail::readNumber(L, lo, outValue, luaconv_detail::truncToInt32);
+    return luaconv_detail::readNumber(L, lo, outValue, luaconv_detail::int32Of);
 }
 
 bool luaconv_to_boolean(lua_State* L, int lo, bool* outValue, const char*)
@@ -457,7 +448,7 @@ bool luaconv_to_mat4(lua_State* L, int lo, veved2d::Mat4* outValue, const char*)
         return false;
     for (int i = 1; i <= 16; ++i) {
         luaconv_detail::pushElement(L, lo, i);
-        outValue->m[i - 1] = lua_isnumber(L, -1) ? static_cast<float>(lua_tonumber(L, -1)) : 0.0f;
+        outValue->m[i - 1] = lua_isnumber(L, -1) ? luaconv_detail::toFloat(lua_tonumber(L, -1)) : 0.0f;
         lua_pop(L, 1);
     }
     return true;
@@ -475,7 +466,7 @@ bool luaconv_to_affine_transform(lua_State* L, int lo, veved2d::AffineTransform*
             lua_pop(L, 1);
             return false;
         }
-        *fields[i] = static_cast<float>(lua_tonumber(L, -1));
+        *fields[i] = luaconv_detail::toFloat(lua_tonumber(L, -1));
         lua_pop(L, 1);
     }
     return true;
@@ -513,9 +504,7 @@ bool luaconv_to_blend_func(lua_State* L, int lo, veved2d::BlendFunc* outValue, c
 {
     if (!L || !outValue || !lua_istable(L, lo))
         return false;
-    auto glEnum = [](double d) {
-        return static_cast<uint32_t>(static_cast<uint64_t>(luaconv_detail::truncToInt64(d)));
-    };
+    auto glEnum = [](double d) { return veved2d::checked::lowBits<uint32_t>(d); };
     outValue->src = glEnum(luaconv_detail::numberField(L, lo, "src"));
     outValue->dst = glEnum(luaconv_detail::numberField(L, lo, "dst"));
     return true;
@@ -699,7 +688,7 @@ bool luaconv_to_float_vector(lua_State* L, int lo, std::vector<float>* ret, cons
 {
     return L && ret && luaconv_detail::eachElement(L, lo, [&](int element) {
         if (lua_isnumber(L, element))
-            ret->push_back(static_cast<float>(lua_tonumber(L, element)));
+            ret->push_back(luaconv_detail::toFloat(lua_tonumber(L, element)));
     });
 }
 
@@ -707,7 +696,7 @@ bool luaconv_to_int_vector(lua_State* L, int lo, std::vector<int>* ret, const ch
 {
     return L && ret && luaconv_detail::eachElement(L, lo, [&](int element) {
         if (lua_isnumber(L, element))
-            ret->push_back(luaconv_detail::truncToInt32(lua_tonumber(L, element)));
+            ret->push_back(luaconv_detail::int32Of(lua_tonumber(L, element)));
     });
 }
 

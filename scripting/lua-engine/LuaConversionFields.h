@@ -11,12 +11,9 @@
 
 namespace luaconv_detail {
 
-// Truncation toward zero; out-of-range numbers and NaN give the minimum,
-// the same on every platform.
-int32_t truncToInt32(double d);
-int64_t truncToInt64(double d);
-// The low 64 bits of the truncation.
-uint64_t lowBitsOf(double d);
+// The binder's int: truncation toward zero; NaN and numbers past int's range
+// give the smallest int.
+int32_t int32Of(double d);
 
 // Pushes t[key] for the table at lo.
 void pushField(lua_State* L, int lo, const char* key);

@@ -2,6 +2,7 @@
 
 #include "engine/network/WebSocket.h"
 #include "scripting/lua-engine/LuaCallHold.h"
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/process/ProcessEnd.h"
 
 #include <cstdlib>
@@ -12,7 +13,8 @@ namespace {
 
 int luaOsExit(lua_State* L)
 {
-    const int status = luaL_optint(L, 1, EXIT_SUCCESS);
+    // the binder's int: past int's range (or NaN) the smallest int
+    const int status = checked::orDefault<int32_t>(luaL_optnumber(L, 1, EXIT_SUCCESS), INT32_MIN);
     ProcessEnd::exit(status);
 }
 

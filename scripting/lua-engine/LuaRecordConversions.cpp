@@ -97,10 +97,10 @@ bool luaconv_to_font_definition(lua_State* L, int lo, veved2d::FontDefinition* o
     def.fontName = isKeyOrText(L, -1) ? textOf(L, -1) : std::string("Arial");
     lua_pop(L, 1);
 
-    def.fontSize = pushPresentField(L, lo, "fontSize") ? truncToInt32(lua_tonumber(L, -1)) : 32;
+    def.fontSize = pushPresentField(L, lo, "fontSize") ? int32Of(lua_tonumber(L, -1)) : 32;
     lua_pop(L, 1);
-    def.alignment = static_cast<veved2d::TextHAlignment>(truncToInt32(numberField(L, lo, "fontAlignmentH")));
-    def.vertAlignment = static_cast<veved2d::TextVAlignment>(truncToInt32(numberField(L, lo, "fontAlignmentV")));
+    def.alignment = static_cast<veved2d::TextHAlignment>(int32Of(numberField(L, lo, "fontAlignmentH")));
+    def.vertAlignment = static_cast<veved2d::TextVAlignment>(int32Of(numberField(L, lo, "fontAlignmentV")));
 
     readColor3BField(L, lo, "fontFillColor", &def.fontFillColor);
     readSizeField(L, lo, "fontDimensions", &def.dimensions);
@@ -117,10 +117,10 @@ bool luaconv_to_font_definition(lua_State* L, int lo, veved2d::FontDefinition* o
         }
         readSizeField(L, lo, "shadowOffset", &def.shadow.shadowOffset);
         if (pushPresentField(L, lo, "shadowBlur"))
-            def.shadow.shadowBlur = static_cast<float>(lua_tonumber(L, -1));
+            def.shadow.shadowBlur = veved2d::checked::toFloat(lua_tonumber(L, -1));
         lua_pop(L, 1);
         if (pushPresentField(L, lo, "shadowOpacity"))
-            def.shadow.shadowOpacity = static_cast<float>(lua_tonumber(L, -1));
+            def.shadow.shadowOpacity = veved2d::checked::toFloat(lua_tonumber(L, -1));
         lua_pop(L, 1);
     }
 
@@ -132,7 +132,7 @@ bool luaconv_to_font_definition(lua_State* L, int lo, veved2d::FontDefinition* o
         def.stroke.strokeColor = veved2d::Color3B(0, 0, 255);
         readColor3BField(L, lo, "strokeColor", &def.stroke.strokeColor);
         if (pushPresentField(L, lo, "strokeSize"))
-            def.stroke.strokeSize = static_cast<float>(lua_tonumber(L, -1));
+            def.stroke.strokeSize = veved2d::checked::toFloat(lua_tonumber(L, -1));
         lua_pop(L, 1);
     }
     return true;
@@ -177,17 +177,18 @@ bool luaconv_to_ttf_config(lua_State* L, int lo, veved2d::TTFConfig* outValue, c
     // The integer fields as lua_tointeger reads them, without its undefined
     // cast; glyphs and outlineSize must fit 32 bits, else the table is refused.
     pushField(L, lo, "fontSize");
-    config.fontSize = isNumber(L, -1) ? static_cast<float>(truncToInt64(lua_tonumber(L, -1))) : 0.0f;
+    config.fontSize = isNumber(L, -1)
+        ? static_cast<float>(veved2d::checked::orDefault<int64_t>(lua_tonumber(L, -1), INT64_MIN))
+        : 0.0f;
     lua_pop(L, 1);
 
     pushField(L, lo, "glyphs");
-    std::optional<int32_t> glyphs = isNumber(L, -1) ? veved2d::checked::refuse<int32_t>(lua_tonumber(L, -1))
-                                                    : std::optional<int32_t>(1);
+    std::optional<int32_t> glyphs = isNumber(L, -1)
+        ? veved2d::checked::refuse<int32_t>(lua_tonumber(L, -1), "TTF configuration \"glyphs\"")
+        : std::optional<int32_t>(1);
     lua_pop(L, 1);
-    if (!glyphs) {
-        veved2d::log("TTF configuration: \"glyphs\" is not a 32-bit integer, refused");
+    if (!glyphs)
         return false;
-    }
 
     // The text is copied: a number's text lives only on the stack, and a
     // string lives only as long as the script keeps the table.
@@ -207,13 +208,12 @@ bool luaconv_to_ttf_config(lua_State* L, int lo, veved2d::TTFConfig* outValue, c
     lua_pop(L, 1);
 
     pushField(L, lo, "outlineSize");
-    std::optional<int32_t> outline = isNumber(L, -1) ? veved2d::checked::refuse<int32_t>(lua_tonumber(L, -1))
-                                                     : std::optional<int32_t>(0);
+    std::optional<int32_t> outline = isNumber(L, -1)
+        ? veved2d::checked::refuse<int32_t>(lua_tonumber(L, -1), "TTF configuration \"outlineSize\"")
+        : std::optional<int32_t>(0);
     lua_pop(L, 1);
-    if (!outline) {
-        veved2d::log("TTF configuration: \"outlineSize\" is not a 32-bit integer, refused");
+    if (!outline)
         return false;
-    }
     config.glyphs = static_cast<veved2d::GlyphSet>(*glyphs);
     config.outlineSize = *outline;
     *outValue = config;
@@ -239,10 +239,10 @@ bool luaconv_to_tex_params(lua_State* L, int lo, veved2d::Texture2D::TexParamete
     using namespace luaconv_detail;
     if (!L || !outValue || !lua_istable(L, lo))
         return false;
-    outValue->minFilter = static_cast<uint32_t>(lowBitsOf(numberField(L, lo, "minFilter")));
-    outValue->magFilter = static_cast<uint32_t>(lowBitsOf(numberField(L, lo, "magFilter")));
-    outValue->wrapS = static_cast<uint32_t>(lowBitsOf(numberField(L, lo, "wrapS")));
-    outValue->wrapT = static_cast<uint32_t>(lowBitsOf(numberField(L, lo, "wrapT")));
+    outValue->minFilter = veved2d::checked::lowBits<uint32_t>(numberField(L, lo, "minFilter"));
+    outValue->magFilter = veved2d::checked::lowBits<uint32_t>(numberField(L, lo, "magFilter"));
+    outValue->wrapS = veved2d::checked::lowBits<uint32_t>(numberField(L, lo, "wrapS"));
+    outValue->wrapT = veved2d::checked::lowBits<uint32_t>(numberField(L, lo, "wrapT"));
     return true;
 }
 

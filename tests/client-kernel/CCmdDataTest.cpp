@@ -2,6 +2,7 @@
 
 #include "client-kernel/CCmd_Data.h"
 #include "scripting/lua-bindings/modules/cc/CcModule.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -148,8 +149,15 @@ TEST_F(CCmdDataLuaTest, PushesWriteLittleEndianBytes)
         {"c:pushshort(-2)", "FE FF"},
         {"c:pushint(-1)", "FF FF FF FF"},
         {"c:pushint(0x12345678)", "78 56 34 12"},
-        {"c:pushint(2^31)", "00 00 00 80"},
-        {"c:pushint(0/0)", "00 00 00 80"},
+        // numbers past 32 (pushdword: 64) bits are refused, nothing is written
+        {"c:pushint(2^31)", ""},
+        {"c:pushint(0/0)", ""},
+        {"c:pushbyte(1e30)", ""},
+        {"c:pushword(-1/0)", ""},
+        {"c:pushint(-2^31)", "00 00 00 80"},
+        {"c:pushdword(2^63)", ""},
+        {"c:pushdword(0/0)", ""},
+        {"c:pushstring('AB', 1e30)", ""},
         {"c:pushdword(4294967295)", "FF FF FF FF"},
         {"c:pushdword(-1)", "FF FF FF FF"},
         {"c:pushdword(2^32 + 5)", "05 00 00 00"},
@@ -266,6 +274,31 @@ TEST_F(CCmdDataLuaTest, DeadCommandsAndWrongReceiversGiveNoValue)
     for (const char* call : {"c:getlen()", "c:readint()", "c:resetread()", "c:readstring()",
                              "cc.CCmd_Data.getlen(cc.Integer64.new(1))", "cc.CCmd_Data.readint({})"})
         EXPECT_EQ("none", eval(call)) << call;
+}
+
+TEST_F(CCmdDataLuaTest, NumbersPastTheirRangeAreRefusedWithOneLogLine)
+{
+    struct Case {
+        const char* call;
+        const char* result;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"cc.CCmd_Data:create(-1)", "none", "CCmd_Data:create: -1"},
+        {"cc.CCmd_Data:create(65536)", "none", "CCmd_Data:create: 65536"},
+        {"cc.CCmd_Data:create(0/0)", "none", "CCmd_Data:create"},
+        {"c:pushint(1e30) or c:getcurlen()", "0", "CCmd_Data:pushint: 1e+30"},
+        {"c:setcmdinfo(1, 2^40) or c:getsub()", "0", "CCmd_Data:setcmdinfo sub"},
+        {"c:setcmdinfo(1, 2, 1/0) or c:getmain()", "0", "CCmd_Data:setcmdinfo time"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ("", run("c = cc.CCmd_Data:create()"));
+        std::string result;
+        const std::string log = testsupport::logOf([&] { result = eval(c.call); });
+        EXPECT_EQ(c.result, result) << c.call;
+        EXPECT_EQ(1, testsupport::lineCount(log)) << c.call << ": " << log;
+        EXPECT_NE(std::string::npos, log.find(c.logged)) << c.call << ": " << log;
+    }
 }
 
 TEST_F(CCmdDataLuaTest, ReadStringHoldsAtMost1023Bytes)

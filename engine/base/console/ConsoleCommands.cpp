@@ -2,6 +2,7 @@
 
 #include "engine/base/console/Console.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/codecs/Base64.h"
 #include "engine/base/settings/Configuration.h"
 #include "engine/base/Director.h"
@@ -355,8 +356,8 @@ void Console::commandTouchSubCommandTap(int fd, const std::string& args)
         Utility::sendText(fd, std::string("touch: invalid arguments.\n"));
         return;
     }
-    const float x = static_cast<float>(utils::atof(pieces[1].c_str()));
-    const float y = static_cast<float>(utils::atof(pieces[2].c_str()));
+    const float x = checked::toFloat(utils::atof(pieces[1].c_str()));
+    const float y = checked::toFloat(utils::atof(pieces[2].c_str()));
 
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     const int id = std::rand();
@@ -374,10 +375,10 @@ void Console::commandTouchSubCommandSwipe(int fd, const std::string& args)
         Utility::sendText(fd, std::string("touch: invalid arguments.\n"));
         return;
     }
-    const float x1 = static_cast<float>(utils::atof(pieces[1].c_str()));
-    const float y1 = static_cast<float>(utils::atof(pieces[2].c_str()));
-    const float x2 = static_cast<float>(utils::atof(pieces[3].c_str()));
-    const float y2 = static_cast<float>(utils::atof(pieces[4].c_str()));
+    const float x1 = checked::toFloat(utils::atof(pieces[1].c_str()));
+    const float y1 = checked::toFloat(utils::atof(pieces[2].c_str()));
+    const float x2 = checked::toFloat(utils::atof(pieces[3].c_str()));
+    const float y2 = checked::toFloat(utils::atof(pieces[4].c_str()));
     const float dx = static_cast<float>(std::fabs(static_cast<double>(x1) - x2));
     const float dy = static_cast<float>(std::fabs(static_cast<double>(y1) - y2));
     // One queued step per point: a count of 1 no longer changes a float

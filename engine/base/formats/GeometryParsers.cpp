@@ -1,5 +1,6 @@
 #include "engine/base/formats/GeometryParsers.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Utils.h"
 
 #include <vector>
@@ -44,8 +45,8 @@ bool parseNumberPair(const std::string& text, float& first, float& second)
     std::vector<std::string> pieces;
     if (!splitBracedPair(text, pieces))
         return false;
-    first = static_cast<float>(utils::atof(pieces[0].c_str()));
-    second = static_cast<float>(utils::atof(pieces[1].c_str()));
+    first = checked::toFloat(utils::atof(pieces[0].c_str()));
+    second = checked::toFloat(utils::atof(pieces[1].c_str()));
     return true;
 }
 

@@ -1,17 +1,16 @@
 #include "engine/base/math/Color.h"
 
+#include "engine/base/CheckedNumbers.h"
+
 namespace veved2d {
 
 namespace colorconv {
 
 // value · 255 truncated toward zero, low 8 bits kept. Values whose product
-// does not fit an int (and NaN) give 0 rather than an undefined conversion.
+// does not fit an int (and NaN) give 0.
 uint8_t toByte(float value)
 {
-    const float scaled = value * 255.0f;
-    if (!(scaled > -2147483648.0f && scaled < 2147483648.0f))
-        return 0;
-    return static_cast<uint8_t>(static_cast<uint32_t>(static_cast<int32_t>(scaled)) & 0xffu);
+    return checked::lowBits<uint8_t, int32_t>(value * 255.0f);
 }
 
 float toFloat(uint8_t value)

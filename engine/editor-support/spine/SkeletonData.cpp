@@ -1,5 +1,6 @@
 #include "engine/editor-support/spine/SkeletonData.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Log.h"
 #include "engine/platform/files/FileUtils.h"
 
@@ -57,7 +58,7 @@ bool optNumber(const Json& object, const char* key, float& out)
     const double d = it->value.GetDouble();
     if (!std::isfinite(d) || std::fabs(d) > 1e9)
         return false;
-    out = static_cast<float>(d);
+    out = veved2d::checked::toFloat(d);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/platform/image/ImagePVR.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/settings/Configuration.h"
 #include "engine/base/Utils.h"
 #include "engine/platform/image/ByteOrder.h"
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <optional>
 
 namespace veved2d {
 
@@ -84,7 +86,21 @@ size_t pvrLevelSize(PVRBlocks blocks, int width, int height, int bitsPerPixel)
     }
     const size_t widthBlocks = static_cast<size_t>(std::max(2, width / blockWidth));
     const size_t heightBlocks = static_cast<size_t>(std::max(2, height / blockHeight));
-    return widthBlocks * heightBlocks * static_cast<size_t>(blockWidth * blockHeight * bitsPerPixel / 8);
+    const std::optional<size_t> count = checked::mul<size_t>(widthBlocks, heightBlocks);
+    const std::optional<size_t> size =
+        count ? checked::mul<size_t>(*count, static_cast<size_t>(blockWidth * blockHeight * bitsPerPixel / 8))
+              : std::nullopt;
+    // a level past size_t's range is more than any data holds
+    return size ? *size : SIZE_MAX;
+}
+
+// The bytes of width x height pixels of the given bits; SIZE_MAX past
+// size_t's range.
+size_t pvrPixelBytes(int width, int height, int bitsPerPixel)
+{
+    const std::optional<size_t> bits = checked::mul<size_t>(static_cast<size_t>(width) * static_cast<size_t>(height),
+                                                            static_cast<size_t>(bitsPerPixel));
+    return bits ? *bits / 8 : SIZE_MAX;
 }
 
 // The bytes a level takes of those left: its reckoned size, cut to what is
@@ -95,7 +111,7 @@ bool takePVRLevel(PVRBlocks blocks, int width, int height, int bitsPerPixel, siz
 {
     const size_t size = pvrLevelSize(blocks, width, height, bitsPerPixel);
     const size_t needed = blocks == PVRBlocks::PIXELS
-                              ? static_cast<size_t>(width) * static_cast<size_t>(height) * bitsPerPixel / 8
+                              ? pvrPixelBytes(width, height, bitsPerPixel)
                               : size;
     if (!decoded && needed > left)
         return false;

@@ -1,5 +1,6 @@
 #include "engine/scene2d/particles/ParticleSystem.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/codecs/Base64.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -11,6 +12,7 @@
 #include "engine/scene2d/particles/ParticleBatchNode.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -47,24 +49,12 @@ inline float clamp01(float value)
     return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
 }
 
-// Truncation toward zero; NaN gives 0 and values past the int range stop
-// at its ends.
-inline int truncateToInt(double value)
-{
-    if (!(value == value))
-        return 0;
-    if (value >= 2147483647.0)
-        return std::numeric_limits<int>::max();
-    if (value <= -2147483648.0)
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(value);
-}
 
 // A plist value read as an integer: numbers truncated, text parsed.
 inline int plistInt(const Value& value)
 {
     if (value.getType() == Value::Type::FLOAT || value.getType() == Value::Type::DOUBLE)
-        return truncateToInt(value.asDouble());
+        return checked::clamp<int>(value.asDouble(), INT_MIN, INT_MAX).value_or(0);
     return value.asInt();
 }
 
@@ -617,7 +607,7 @@ bool ParticleSystem::initWithDictionary(ValueMap& dictionary, const std::string&
     _angleVar = dictionary["angleVariance"].asFloat();
     _duration = dictionary["duration"].asFloat();
     _blendFunc.src = static_cast<uint32_t>(
-        configured ? particle_system_detail::truncateToInt(dictionary["blendFuncSource"].asFloat())
+        configured ? checked::clamp<int>(dictionary["blendFuncSource"].asFloat(), INT_MIN, INT_MAX).value_or(0)
                    : plistInt(dictionary["blendFuncSource"]));
     _blendFunc.dst = static_cast<uint32_t>(plistInt(dictionary["blendFuncDestination"]));
 

@@ -1,5 +1,6 @@
 #include "engine/scene2d/tilemap/TMXXMLParser.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/codecs/Base64.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <utility>
 
@@ -17,17 +19,6 @@ namespace veved2d {
 
 namespace {
 
-// Truncation toward zero that stays defined for NaN and out-of-range values.
-int tmxTruncToInt(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    if (v <= static_cast<double>(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(v);
-}
 
 // A GID is a little-endian 32-bit word.
 constexpr long long kTMXBytesPerGID = 4;
@@ -36,17 +27,21 @@ constexpr long long kTMXBytesPerGID = 4;
 // or the product does not fit an int.
 long long tmxLayerTileCount(const Size& size)
 {
-    const double w = size.width;
-    const double h = size.height;
-    if (!(w >= 0.0) || !(h >= 0.0))
+    if (!(size.width >= 0.0f) || !(size.height >= 0.0f))
         return -1;
     // Whole tiles, as the layers index them: int(width) * int(height).
-    if (w > static_cast<double>(INT_MAX) || h > static_cast<double>(INT_MAX))
-        return -1;
-    const long long product = static_cast<long long>(w) * static_cast<long long>(h);
-    if (product > INT_MAX)
-        return -1;
-    return product;
+    const std::optional<int> w = checked::refuse<int>(size.width);
+    const std::optional<int> h = checked::refuse<int>(size.height);
+    const std::optional<int> product = w && h ? checked::mul<int>(*w, *h) : std::nullopt;
+    return product ? *product : -1;
+}
+
+// A point's coordinate: the integer its text begins with (0 for none or one
+// past int's range) plus the offset, held to int's range.
+int pointCoordinate(const std::string& text, float offset)
+{
+    const double v = static_cast<double>(checked::parse<int>(text.c_str()).value_or(0)) + offset;
+    return checked::clamp<int>(v, INT_MIN, INT_MAX).value_or(0);
 }
 
 const Value& tmxAttribute(const ValueMap& attributes, const char* name)
@@ -94,8 +89,10 @@ Rect TMXTilesetInfo::getRectForGID(uint32_t gid) const
     gid &= kTMXFlippedMask;
     const uint32_t g = gid - static_cast<uint32_t>(_firstGid);
     int columns = 0;
-    if (stepX != 0.0f)
-        columns = tmxTruncToInt((_imageSize.width - static_cast<float>(_margin) + static_cast<float>(_spacing)) / stepX);
+    if (stepX != 0.0f) {
+        const float across = (_imageSize.width - static_cast<float>(_margin) + static_cast<float>(_spacing)) / stepX;
+        columns = checked::clamp<int>(across, INT_MIN, INT_MAX).value_or(0);
+    }
     if (columns <= 0)
         columns = 1;
     const uint32_t cols = static_cast<uint32_t>(columns);
@@ -229,7 +226,14 @@ void TMXMapInfo::startElement(void* /*ctx*/, const char* name, const char** atts
             TMXTilesetInfo* tileset = _tilesets.back();
             if (!tileset)
                 return;
-            _parentGID = tileset->_firstGid + tmxAttribute(attributes, "id").asInt();
+            // A GID past int's range names no tile: the tile and its properties are skipped.
+            const std::optional<int> gid =
+                checked::add<int>(tileset->_firstGid, tmxAttribute(attributes, "id").asInt(), "TMX tile firstgid + id");
+            if (!gid) {
+                _parentElement = TMXPropertyNone;
+                return;
+            }
+            _parentGID = *gid;
             _tileProperties[_parentGID] = Value(ValueMap());
             _parentElement = TMXPropertyTile;
         }
@@ -245,8 +249,8 @@ void TMXMapInfo::startElement(void* /*ctx*/, const char* name, const char** atts
         _parentElement = TMXPropertyObjectGroup;
     } else if (element == "tileoffset") {
         if (TMXTilesetInfo* tileset = _tilesets.back())
-            tileset->_tileOffset = Vec2(static_cast<float>(tmxAttribute(attributes, "x").asDouble()),
-                                        static_cast<float>(tmxAttribute(attributes, "y").asDouble()));
+            tileset->_tileOffset = Vec2(checked::toFloat(tmxAttribute(attributes, "x").asDouble()),
+                                        checked::toFloat(tmxAttribute(attributes, "y").asDouble()));
     } else if (element == "image") {
         TMXTilesetInfo* tileset = _tilesets.back();
         if (!tileset)
@@ -294,7 +298,8 @@ void TMXMapInfo::startMap(const ValueMap& attributes)
     else if (index == "even")
         _staggerIndex = TMXStaggerIndex_Even;
 
-    _hexSideLength = tmxTruncToInt(tmxAttribute(attributes, "hexsidelength").asFloat());
+    _hexSideLength =
+        checked::clamp<int>(tmxAttribute(attributes, "hexsidelength").asFloat(), INT_MIN, INT_MAX).value_or(0);
     _mapSize = Size(tmxAttribute(attributes, "width").asFloat(), tmxAttribute(attributes, "height").asFloat());
     _tileSize = Size(tmxAttribute(attributes, "tilewidth").asFloat(), tmxAttribute(attributes, "tileheight").asFloat());
     _parentElement = TMXPropertyMap;
@@ -364,9 +369,11 @@ void TMXMapInfo::startLayer(const ValueMap& attributes)
     const Value& visible = tmxAttribute(attributes, "visible");
     layer->_visible = visible.isNull() ? true : visible.asBool();
     const Value& opacity = tmxAttribute(attributes, "opacity");
+    // 255 x the opacity truncated (held to int's range), its low 8 bits
+    const double scaled = 255.0 * static_cast<double>(opacity.asFloat());
     layer->_opacity = opacity.isNull()
                           ? 255
-                          : static_cast<unsigned char>(tmxTruncToInt(255.0 * static_cast<double>(opacity.asFloat())) & 0xff);
+                          : checked::lowBits<unsigned char>(checked::clamp<int>(scaled, INT_MIN, INT_MAX).value_or(0));
     layer->_offset = Vec2(tmxAttribute(attributes, "x").asFloat(), tmxAttribute(attributes, "y").asFloat());
     _layers.pushBack(layer);
     layer->release();
@@ -559,12 +566,12 @@ void TMXMapInfo::startPoints(const ValueMap& attributes, const char* key)
         const size_t comma = piece.find(',');
         const std::string first = piece.substr(0, comma);
         if (!first.empty())
-            point["x"] = Value(tmxTruncToInt(static_cast<double>(std::atoi(first.c_str())) + offset.x));
+            point["x"] = Value(pointCoordinate(first, offset.x));
         if (comma != std::string::npos) {
             const size_t next = piece.find(',', comma + 1);
             const std::string second = piece.substr(comma + 1, next == std::string::npos ? std::string::npos : next - comma - 1);
             if (!second.empty())
-                point["y"] = Value(tmxTruncToInt(static_cast<double>(std::atoi(second.c_str())) + offset.y));
+                point["y"] = Value(pointCoordinate(second, offset.y));
         }
         points.push_back(Value(std::move(point)));
         start = end + 1;

@@ -4,6 +4,7 @@
 
 #include "engine/scene3d/bundle/Bundle3D.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/platform/files/FileUtils.h"
 
 #include <cfloat>
@@ -57,7 +58,7 @@ bool toFloat(const Value& value, float& out)
     if (!value.IsNumber())
         return false;
     const double d = value.GetDouble();
-    out = d > FLT_MAX ? HUGE_VALF : d < -FLT_MAX ? -HUGE_VALF : static_cast<float>(d);
+    out = veved2d::checked::toFloat(d);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/scene3d/environment/Terrain.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/platform/view/GL.h"
@@ -14,9 +15,11 @@
 #include "engine/scene3d/RawGL.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <set>
 
 namespace veved2d {
@@ -1296,8 +1299,16 @@ bool Terrain::getIntersectionPoint(const Ray& ray, Vec3& point) const
     bool hit = false;
     std::set<const Chunk*> visited;
     for (int pass = 0; pass < maxPasses; ++pass) {
-        for (int x = static_cast<int>(std::floor(start.x)); x <= static_cast<int>(std::ceil(start.x)); ++x) {
-            for (int y = static_cast<int>(std::floor(start.y)); y <= static_cast<int>(std::ceil(start.y)); ++y) {
+        // The chunks around the ray's point; a point past int's range (or NaN) meets none.
+        const int most = INT_MAX - 1;
+        const std::optional<int> x0 = checked::inRange<int>(std::floor(start.x), INT_MIN, most);
+        const std::optional<int> x1 = checked::inRange<int>(std::ceil(start.x), INT_MIN, most);
+        const std::optional<int> y0 = checked::inRange<int>(std::floor(start.y), INT_MIN, most);
+        const std::optional<int> y1 = checked::inRange<int>(std::ceil(start.y), INT_MIN, most);
+        if (!x0 || !x1 || !y0 || !y1)
+            break;
+        for (int x = *x0; x <= *x1; ++x) {
+            for (int y = *y0; y <= *y1; ++y) {
                 const Chunk* chunk = getChunk(x, y);
                 if (!chunk || visited.count(chunk))
                     continue;

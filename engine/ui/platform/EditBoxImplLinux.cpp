@@ -121,11 +121,9 @@ void EditBoxImplLinux::applyNativeFont(const char* /*fontName*/, float fontSize)
 {
     // The size times the view's and the box's scale: a height no int holds
     // is refused and the old one kept.
-    const std::optional<int> height = checked::refuse<int>(viewScaleX() * fontSize);
-    if (!height) {
-        log("EditBox: font height %g out of range, kept", static_cast<double>(viewScaleX() * fontSize));
+    const std::optional<int> height = checked::refuse<int>(viewScaleX() * fontSize, "EditBox font height");
+    if (!height)
         return;
-    }
     _nativeFontHeight = *height;
 }
 

@@ -79,7 +79,7 @@ void rememberAccepted(lua_State* L, int upvalue)
         lua_replace(L, set);
     }
     lua_rawgeti(L, set, 1);
-    const int size = static_cast<int>(lua_tointeger(L, -1));
+    const int size = checked::orDefault<int>(lua_tonumber(L, -1), 0);
     lua_pop(L, 1);
     if (size >= detail::kAcceptedDerivedClasses)
         return;

@@ -39,6 +39,7 @@
 // receiver's metatable is first compared, without a Lua call, with those
 // the rows of its C++ class accepted before (ReceiverCache).
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Vector.h"
 #include "scripting/lua-bindings/binder/BinderHandler.h"
@@ -350,7 +351,7 @@ struct Float {
     static constexpr int objects = 0;
     static std::string kindName() { return "float"; }
     static bool read(Call& c, int slot, int, type& v) { return detail::readNumber(c.L, slot, v); }
-    static float pass(type& v) { return static_cast<float>(v); }
+    static float pass(type& v) { return veved2d::checked::toFloat(v); }
 };
 
 // const char* parameters receive the converted string's characters.

@@ -1,5 +1,6 @@
 #include "scripting/lua-bindings/binder/BinderTolua.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "scripting/lua-engine/ToluaFix.h"
 
 #include <cmath>
@@ -38,13 +39,6 @@ bool toluaCheckOne(lua_State* L, int slot, const Arg& a, tolua_Error* e)
 
 } // namespace
 
-int64_t truncated(double d)
-{
-    if (!(std::fabs(d) < 9.2e18))
-        return 0;
-    return static_cast<int64_t>(d);
-}
-
 bool matches(lua_State* L, const Arg* args, size_t count, tolua_Error* e)
 {
     for (size_t i = 0; i < count; ++i)
@@ -80,17 +74,17 @@ void* self(lua_State* L, LuaErrorRecord& err, const char* function)
 
 int32_t toInt(lua_State* L, int slot)
 {
-    return static_cast<int32_t>(static_cast<uint32_t>(truncated(lua_tonumber(L, slot))));
+    return checked::lowBits<int32_t>(lua_tonumber(L, slot));
 }
 
 uint32_t toUInt(lua_State* L, int slot)
 {
-    return static_cast<uint32_t>(truncated(lua_tonumber(L, slot)));
+    return checked::lowBits<uint32_t>(lua_tonumber(L, slot));
 }
 
 float toFloat(lua_State* L, int slot)
 {
-    return static_cast<float>(lua_tonumber(L, slot));
+    return checked::toFloat(lua_tonumber(L, slot));
 }
 
 bool toBoolean(lua_State* L, int slot, bool absent)

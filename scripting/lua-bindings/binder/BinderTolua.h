@@ -94,10 +94,9 @@ T* self(lua_State* L, LuaErrorRecord& err, const char* function)
     return object;
 }
 
-// The number truncated toward zero; 0 when out of the 64-bit range or NaN.
-int64_t truncated(double d);
 // Numbers as the GL and the engine take them: truncated toward zero and
-// wrapped to 32 bits (NaN and values beyond 2^63 read as 0).
+// wrapped to 32 bits (checked::lowBits; NaN and values past 2^63 read as 0),
+// floats narrowed by checked::toFloat.
 int32_t toInt(lua_State* L, int slot);
 uint32_t toUInt(lua_State* L, int slot);
 float toFloat(lua_State* L, int slot);

@@ -1,5 +1,6 @@
 #include "scripting/lua-bindings/binder/LuaManualSupport.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/scene2d/actions/SplineActions.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaCallHold.h"
@@ -34,10 +35,7 @@ Ref* luaManualObject(lua_State* L, int slot)
 
 int luaManualToInt(lua_State* L, int index)
 {
-    const double d = lua_tonumber(L, index);
-    if (!(d >= -2147483648.0 && d < 2147483648.0))
-        return INT_MIN;
-    return static_cast<int>(d);
+    return checked::orDefault<int32_t>(lua_tonumber(L, index), INT32_MIN);
 }
 
 bool luaManualToPointArray(lua_State* L, int slot, PointArray** array)

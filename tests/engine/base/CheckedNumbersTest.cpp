@@ -1,4 +1,5 @@
 #include "engine/base/CheckedNumbers.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -148,4 +149,130 @@ TEST(CheckedNumbers, FloatNarrowingAndFiniteChecks)
     EXPECT_EQ(checked::finite(2.0), std::optional<double>(2.0));
     EXPECT_EQ(checked::finite(kInf), std::nullopt);
     EXPECT_EQ(checked::finite(std::numeric_limits<float>::quiet_NaN()), std::nullopt);
+}
+
+// The outcomes that bindings and formats fix for numbers past the range.
+TEST(CheckedNumbers, NamedOutcomesForEveryHostileInput)
+{
+    struct Row {
+        double in;
+        int32_t int32;   // orDefault<int32_t>(v, INT32_MIN)
+        uint32_t u32;    // lowBits<uint32_t>
+        uint16_t u16;    // lowBits<uint16_t>
+        uint8_t byte;    // lowBits<uint8_t, int32_t>
+        float f;         // toFloat
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Row rows[] = {
+        { 3.9, 3, 3u, 3, 3, 3.9f },
+        { -3.9, -3, 4294967293u, 65533, 253, -3.9f },
+        { -1.0, -1, 4294967295u, 65535, 255, -1.0f },
+        { 256.0, 256, 256u, 256, 0, 256.0f },
+        { 300.0, 300, 300u, 300, 44, 300.0f },
+        { 65537.0, 65537, 65537u, 1, 1, 65537.0f },
+        { 2147483647.0, INT32_MAX, 2147483647u, 65535, 255, 2147483648.0f },
+        { 2147483648.0, INT32_MIN, 2147483648u, 0, 0, 2147483648.0f },
+        { -2147483648.0, INT32_MIN, 2147483648u, 0, 0, -2147483648.0f },
+        { -2147483649.0, INT32_MIN, 2147483647u, 65535, 0, -2147483648.0f },
+        { 4294967296.0, INT32_MIN, 0u, 0, 0, 4294967296.0f },
+        { 1e30, INT32_MIN, 0u, 0, 0, 1e30f },
+        { -1e30, INT32_MIN, 0u, 0, 0, -1e30f },
+        { 1e300, INT32_MIN, 0u, 0, 0, inf },
+        { -1e300, INT32_MIN, 0u, 0, 0, -inf },
+        { kInf, INT32_MIN, 0u, 0, 0, inf },
+        { -kInf, INT32_MIN, 0u, 0, 0, -inf },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.in);
+        EXPECT_EQ(checked::orDefault<int32_t>(r.in, INT32_MIN), r.int32);
+        EXPECT_EQ(checked::lowBits<uint32_t>(r.in), r.u32);
+        EXPECT_EQ(checked::lowBits<uint16_t>(r.in), r.u16);
+        EXPECT_EQ((checked::lowBits<uint8_t, int32_t>(r.in)), r.byte);
+        EXPECT_EQ(checked::toFloat(r.in), r.f);
+    }
+    EXPECT_EQ(checked::orDefault<int32_t>(kNaN, INT32_MIN), INT32_MIN);
+    EXPECT_EQ(checked::lowBits<uint32_t>(kNaN), 0u);
+    EXPECT_EQ((checked::lowBits<uint8_t, int32_t>(kNaN)), 0);
+    // integers keep their low bits
+    EXPECT_EQ(checked::lowBits<uint8_t>(300), 44);
+    EXPECT_EQ(checked::lowBits<uint8_t>(-1), 255);
+    EXPECT_EQ(checked::lowBits<uint16_t>(-2LL), 65534);
+    EXPECT_EQ(checked::lowBits<uint32_t>(int64_t(1) << 32 | 5), 5u);
+    EXPECT_EQ(checked::lowBits<int16_t>(40000), -25536);
+}
+
+TEST(CheckedNumbers, SumsAndProductsPastTheRangeGiveNoValue)
+{
+    EXPECT_EQ(checked::add<int>(2147483647, 1), std::nullopt);
+    EXPECT_EQ(checked::add<int>(2147483646, 1), std::optional<int>(2147483647));
+    EXPECT_EQ(checked::add<int>(-2147483647 - 1, -1), std::nullopt);
+    EXPECT_EQ(checked::add<uint32_t>(4294967295u, 1), std::nullopt);
+    EXPECT_EQ(checked::add<uint32_t>(5, -6), std::nullopt);
+    EXPECT_EQ(checked::add<int64_t>(2147483647, 1), std::optional<int64_t>(2147483648LL));
+    EXPECT_EQ(checked::mul<size_t>(size_t(1) << 32, size_t(1) << 32), std::nullopt);
+    EXPECT_EQ(checked::mul<int>(65536, 32768), std::nullopt);
+    EXPECT_EQ(checked::mul<int>(-65536, 32768), std::optional<int>(-2147483647 - 1));
+    EXPECT_EQ(checked::mul<uint32_t>(-1, 1), std::nullopt);
+}
+
+TEST(CheckedNumbers, TextsParseWithARangeCheck)
+{
+    struct Row {
+        const char* text;
+        std::optional<int> i;
+        std::optional<unsigned int> u;
+        std::optional<uint8_t> byte;
+        std::optional<int64_t> i64;
+        std::optional<double> d;
+    };
+    const std::nullopt_t no = std::nullopt;
+    const Row rows[] = {
+        { "12", 12, 12u, uint8_t(12), 12, 12.0 },
+        { " 12abc", 12, 12u, uint8_t(12), 12, 12.0 },
+        { "-1", -1, no, no, -1, -1.0 },
+        { "300", 300, 300u, no, 300, 300.0 },
+        { "2147483647", 2147483647, 2147483647u, no, 2147483647, 2147483647.0 },
+        { "2147483648", no, 2147483648u, no, 2147483648LL, 2147483648.0 },
+        { "-2147483649", no, no, no, -2147483649LL, -2147483649.0 },
+        { "4294967296", no, no, no, 4294967296LL, 4294967296.0 },
+        { "10000000000", no, no, no, 10000000000LL, 1e10 },
+        { "99999999999999999999", no, no, no, no, 1e20 },
+        { "2.9", 2, 2u, uint8_t(2), 2, 2.9 },
+        { "1e400", 1, 1u, uint8_t(1), 1, no },
+        { "abc", no, no, no, no, no },
+        { "", no, no, no, no, no },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.text);
+        EXPECT_EQ(checked::parse<int>(r.text), r.i);
+        EXPECT_EQ(checked::parse<unsigned int>(r.text), r.u);
+        EXPECT_EQ(checked::parse<uint8_t>(r.text), r.byte);
+        EXPECT_EQ(checked::parse<int64_t>(r.text), r.i64);
+        EXPECT_EQ(checked::parse<double>(r.text), r.d);
+    }
+    EXPECT_EQ(checked::parse<uint64_t>("18446744073709551615"), std::optional<uint64_t>(UINT64_MAX));
+    EXPECT_EQ(checked::parse<uint64_t>("18446744073709551616"), std::nullopt);
+    EXPECT_EQ(checked::parse<float>("1e39"), std::nullopt);
+    EXPECT_EQ(checked::parse<int>(nullptr), std::nullopt);
+}
+
+TEST(CheckedNumbers, ANamedRefusalLogsOneLine)
+{
+    std::string text = testsupport::logOf([] { EXPECT_EQ(checked::refuse<int>(1e30, "tile gid"), std::nullopt); });
+    EXPECT_EQ(testsupport::lineCount(text), 1);
+    EXPECT_NE(text.find("tile gid"), std::string::npos) << text;
+    text = testsupport::logOf([] { EXPECT_EQ(checked::inRange<int>(kNaN, 0, 5, "row"), std::nullopt); });
+    EXPECT_EQ(testsupport::lineCount(text), 1);
+    text = testsupport::logOf([] { EXPECT_EQ(checked::add<int>(2147483647, 1, "firstgid"), std::nullopt); });
+    EXPECT_NE(text.find("firstgid: 2147483647 + 1"), std::string::npos) << text;
+    text = testsupport::logOf([] { EXPECT_EQ(checked::parse<int>("10000000000", "width"), std::nullopt); });
+    EXPECT_NE(text.find("width: 10000000000"), std::string::npos) << text;
+    // unnamed calls, values that fit and texts that are no number stay quiet
+    text = testsupport::logOf([] {
+        checked::refuse<int>(1e30);
+        checked::refuse<int>(5.0, "row");
+        checked::parse<int>("abc", "width");
+        checked::mul<int>(65536, 65536);
+    });
+    EXPECT_EQ(text, "");
 }

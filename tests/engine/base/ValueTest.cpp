@@ -74,6 +74,47 @@ TEST(Value, StringConversions)
     EXPECT_EQ(Value(static_cast<const char*>(nullptr)).asString(), "");
 }
 
+// Texts read the integer they begin with, held to the type's range like a
+// number is; a byte keeps its low 8 bits, a float past its range is infinite.
+TEST(Value, TextsConvertWithARangeCheck)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* text;
+        int asInt;
+        unsigned asUnsigned;
+        unsigned char asByte;
+        float asFloat;
+    } cases[] = {
+        {"12", 12, 12u, 12, 12.0f},
+        {" 12abc", 12, 12u, 12, 12.0f},
+        {"-1", -1, 4294967295u, 255, -1.0f},
+        {"300", 300, 300u, 44, 300.0f},
+        {"2147483647", 2147483647, 2147483647u, 255, 2147483648.0f},
+        {"2147483648", 2147483647, 2147483648u, 0, 2147483648.0f},
+        {"-2147483649", -2147483647 - 1, 2147483647u, 255, -2147483648.0f},
+        {"10000000000", 2147483647, 1410065408u, 0, 1e10f},
+        {"-10000000000", -2147483647 - 1, 2884901888u, 0, -1e10f},
+        {"99999999999999999999", 2147483647, 4294967295u, 255, 1e20f},
+        {"-99999999999999999999", -2147483647 - 1, 0u, 0, -1e20f},
+        {"1e300", 1, 1u, 1, inf},
+        {"-1e300", -1, 4294967295u, 255, -inf},
+        {"abc", 0, 0u, 0, 0.0f},
+        {"", 0, 0u, 0, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Value v(c.text);
+        EXPECT_EQ(v.asInt(), c.asInt);
+        EXPECT_EQ(v.asUnsignedInt(), c.asUnsigned);
+        EXPECT_EQ(v.asByte(), c.asByte);
+        EXPECT_EQ(v.asFloat(), c.asFloat);
+    }
+    EXPECT_EQ(Value(1e300).asFloat(), inf);
+    EXPECT_EQ(Value(-1e300).asFloat(), -inf);
+    EXPECT_TRUE(std::isnan(Value(std::nan("")).asFloat()));
+}
+
 TEST(Value, ContainersAndNoneConvertToZero)
 {
     ValueVector vec{Value(1)};

@@ -1,5 +1,6 @@
 #include "engine/editor-support/studio/actions/ActionNode.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Utils.h"
 #include "engine/base/Vector.h"
 #include "engine/editor-support/studio/actions/ActionFrame.h"
@@ -125,7 +126,9 @@ void ActionNode::initFromBinaryTree(BinaryFileLoader* tree, BinaryNode* node, ve
     if (!tree || !node || !dynamic_cast<veved2d::ui::Widget*>(root))
         return;
     auto number = [tree](const BinaryNode* n) { return readers::xmlInt(n->getValue(tree)); };
-    auto real = [tree](const BinaryNode* n) { return static_cast<float>(veved2d::utils::atof(n->getValue(tree))); };
+    auto real = [tree](const BinaryNode* n) {
+        return veved2d::checked::toFloat(veved2d::utils::atof(n->getValue(tree)));
+    };
     auto named = [tree](const BinaryNode* n, const char* name) { return std::strcmp(n->getName(tree), name) == 0; };
 
     const BinaryNode* frameList = nullptr;

@@ -1,5 +1,6 @@
 #include "engine/editor-support/studio/actions/ActionObject.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/Utils.h"
@@ -70,7 +71,7 @@ void ActionObject::initWithBinary(BinaryFileLoader* loader, BinaryNode* node, ve
         else if (std::strcmp(key, "loop") == 0)
             setLoop(readers::xmlInt(child->getValue(loader)) == 1);
         else if (std::strcmp(key, "unittime") == 0)
-            setUnitTime(static_cast<float>(veved2d::utils::atof(child->getValue(loader))));
+            setUnitTime(veved2d::checked::toFloat(veved2d::utils::atof(child->getValue(loader))));
         else if (std::strcmp(key, "actionnodelist") == 0)
             nodeList = child;
     }

@@ -1,5 +1,7 @@
 #include "engine/editor-support/studio/armature/JsonValueReader.h"
 
+#include "engine/base/CheckedNumbers.h"
+
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -32,10 +34,7 @@ int asInt(const rapidjson::Value& v, int def)
         return def;
     if (v.IsUint() || v.IsInt64() || v.IsUint64())
         return def; // integers outside the int range
-    const double d = std::trunc(v.GetDouble());
-    if (!(d >= static_cast<double>(INT_MIN) && d <= static_cast<double>(INT_MAX)))
-        return def;
-    return static_cast<int>(d);
+    return veved2d::checked::orDefault<int>(v.GetDouble(), def);
 }
 
 float asFloat(const rapidjson::Value& v, float def)
@@ -50,13 +49,8 @@ float asFloat(const rapidjson::Value& v, float def)
         return static_cast<float>(v.GetInt64());
     if (v.IsUint64())
         return static_cast<float>(v.GetUint64());
-    const double d = v.GetDouble();
     // Beyond the float range the value saturates rather than overflows.
-    if (d > static_cast<double>(FLT_MAX))
-        return FLT_MAX;
-    if (d < -static_cast<double>(FLT_MAX))
-        return -FLT_MAX;
-    return static_cast<float>(d);
+    return veved2d::checked::clamp<float>(v.GetDouble(), -FLT_MAX, FLT_MAX).value_or(def);
 }
 
 const char* asString(const rapidjson::Value& v, const char* def)

@@ -74,10 +74,8 @@ int ComAttribute::getInt(const std::string& key, int def) const
         return v->GetInt();
     if (v && v->IsNumber()) {
         // A file's number that no int holds reads as the default.
-        const std::optional<int> n = veved2d::checked::refuse<int>(v->GetDouble());
-        if (!n)
-            veved2d::log("ComAttribute: \"%s\" is %g, no int; the default taken", key.c_str(), v->GetDouble());
-        return n ? *n : def;
+        const std::string field = "ComAttribute \"" + key + "\" (the default taken)";
+        return veved2d::checked::refuse<int>(v->GetDouble(), field.c_str()).value_or(def);
     }
     return def;
 }
@@ -88,7 +86,7 @@ float ComAttribute::getFloat(const std::string& key, float def) const
     if (it != _dict.end())
         return it->second.asFloat();
     const rapidjson::Value* v = documentMember(key);
-    return v && v->IsNumber() ? static_cast<float>(v->GetDouble()) : def;
+    return v && v->IsNumber() ? veved2d::checked::toFloat(v->GetDouble()) : def;
 }
 
 bool ComAttribute::getBool(const std::string& key, bool def) const

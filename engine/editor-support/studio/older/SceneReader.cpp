@@ -1,6 +1,7 @@
 #include "engine/editor-support/studio/older/SceneReader.h"
 
 #include "engine/audio/SimpleAudioEngine.h"
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Log.h"
 #include "engine/base/ObjectFactory.h"
 #include "engine/base/Utils.h"
@@ -349,7 +350,7 @@ void SceneReader::setPropertyFromBinary(BinaryFileLoader* loader, BinaryNode* ob
             break;
         const char* key = child->getName(loader);
         const char* value = child->getValue(loader);
-        const auto number = [value] { return static_cast<float>(veved2d::utils::atof(value)); };
+        const auto number = [value] { return veved2d::checked::toFloat(veved2d::utils::atof(value)); };
         if (std::strcmp(key, "x") == 0)
             node->setPositionX(number());
         else if (std::strcmp(key, "y") == 0)

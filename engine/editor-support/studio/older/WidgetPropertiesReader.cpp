@@ -1,3 +1,4 @@
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Director.h"
 #include "engine/base/ObjectFactory.h"
 #include "engine/base/Utils.h"
@@ -242,9 +243,9 @@ Widget* WidgetPropertiesReader0300::createWidgetFromBinary(BinaryFileLoader* loa
                     veved2d::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(texture->getValue(loader));
             }
         } else if (std::strcmp(key, "designWidth") == 0) {
-            width = static_cast<float>(veved2d::utils::atof(child->getValue(loader)));
+            width = veved2d::checked::toFloat(veved2d::utils::atof(child->getValue(loader)));
         } else if (std::strcmp(key, "designHeight") == 0) {
-            height = static_cast<float>(veved2d::utils::atof(child->getValue(loader)));
+            height = veved2d::checked::toFloat(veved2d::utils::atof(child->getValue(loader)));
         } else if (std::strcmp(key, "widgetTree") == 0) {
             if (width <= 0 || height <= 0)
                 GUIReader::getInstance()->storeFileDesignSize(fileName,

@@ -1,5 +1,6 @@
 #include "engine/editor-support/studio/timeline/Frame.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/KeepAlive.h"
 #include "engine/base/Log.h"
 #include "engine/editor-support/studio/timeline/ActionTimeline.h"
@@ -11,6 +12,7 @@
 #include "engine/scene2d/sprites/SpriteFrameCache.h"
 #include "engine/scene2d/actions/TweenFunction.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -38,29 +40,6 @@ T* sameKind(T* self, Frame* next)
 {
     auto* typed = dynamic_cast<T*>(next);
     return typed ? typed : self;
-}
-
-// The low 8 bits of v truncated toward zero.
-std::uint8_t lowByte(float v)
-{
-    if (!std::isfinite(v))
-        return 0;
-    const double t = std::trunc(static_cast<double>(v));
-    if (std::fabs(t) < 2147483647.0)
-        return static_cast<std::uint8_t>(static_cast<std::int32_t>(t) & 0xFF);
-    double m = std::fmod(t, 256.0);
-    if (m < 0)
-        m += 256.0;
-    return static_cast<std::uint8_t>(static_cast<int>(m));
-}
-
-int clampToInt(std::int64_t v)
-{
-    if (v > std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-    if (v < std::numeric_limits<int>::min())
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
 }
 
 } // namespace
@@ -451,7 +430,7 @@ void InnerActionFrame::jump(ActionTimeline* innerAction)
     const std::int64_t remaining = static_cast<std::int64_t>(duration) - static_cast<std::int64_t>(_frameIndex) -
                                    static_cast<std::int64_t>(end) + static_cast<std::int64_t>(start);
     if (remaining < 0)
-        end = clampToInt(static_cast<std::int64_t>(end) + remaining);
+        end = *veved2d::checked::clamp<int>(static_cast<std::int64_t>(end) + remaining, INT_MIN, INT_MAX);
     if (_innerActionType == NoLoopAction)
         innerAction->gotoFrameAndPlay(start, end, false);
     else if (_innerActionType == LoopAction)
@@ -496,9 +475,9 @@ void ColorFrame::onApply(float percent)
     if (!_node || (_betweenRed == 0 && _betweenGreen == 0 && _betweenBlue == 0))
         return;
     veved2d::Color3B color;
-    color.r = lowByte(static_cast<float>(_betweenRed) * percent + _color.r);
-    color.g = lowByte(static_cast<float>(_betweenGreen) * percent + _color.g);
-    color.b = lowByte(static_cast<float>(_betweenBlue) * percent + _color.b);
+    color.r = veved2d::checked::lowBits<std::uint8_t>(static_cast<float>(_betweenRed) * percent + _color.r);
+    color.g = veved2d::checked::lowBits<std::uint8_t>(static_cast<float>(_betweenGreen) * percent + _color.g);
+    color.b = veved2d::checked::lowBits<std::uint8_t>(static_cast<float>(_betweenBlue) * percent + _color.b);
     _node->setColor(color);
 }
 
@@ -526,7 +505,8 @@ void AlphaFrame::onEnter(Frame* nextFrame, int)
 void AlphaFrame::onApply(float percent)
 {
     if (_node)
-        _node->setOpacity(lowByte(static_cast<float>(_betweenAlpha) * percent + _alpha));
+        _node->setOpacity(
+            veved2d::checked::lowBits<std::uint8_t>(static_cast<float>(_betweenAlpha) * percent + _alpha));
 }
 
 Frame* AlphaFrame::clone()

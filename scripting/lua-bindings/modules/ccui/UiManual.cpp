@@ -1,5 +1,6 @@
 #include "scripting/lua-bindings/modules/ccui/UiManual.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
 #include "scripting/lua-bindings/modules/ccui/UiModule.h"
 #include "scripting/lua-bindings/binder/LuaManualSupport.h"
@@ -85,7 +86,7 @@ int lua_veved2er_ui_LayoutParameter_setMargin(lua_State* L)
     for (int i = 0; i < 4; ++i) {
         lua_getfield(L, 2, kFields[i]);
         if (!lua_isnil(L, -1))
-            values[i] = static_cast<float>(lua_tonumber(L, -1));
+            values[i] = veved2d::checked::toFloat(lua_tonumber(L, -1));
         lua_pop(L, 1);
     }
     parameter->setMargin(ui::Margin(values[0], values[1], values[2], values[3]));

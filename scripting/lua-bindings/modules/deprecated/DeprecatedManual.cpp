@@ -1,5 +1,6 @@
 #include "scripting/lua-bindings/modules/deprecated/DeprecatedManual.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/legacy/DeprecatedMatrix.h"
 #include "engine/base/Log.h"
 #include "engine/base/deprecated/__Array.h"
@@ -498,7 +499,7 @@ int kmLoad(lua_State* L, LuaErrorRecord& err)
             lua_pop(L, 1);
             return 0;
         }
-        m.m[i - 1] = static_cast<float>(lua_tonumber(L, -1));
+        m.m[i - 1] = veved2d::checked::toFloat(lua_tonumber(L, -1));
         lua_pop(L, 1);
     }
     kmGLLoadMatrix(&m);

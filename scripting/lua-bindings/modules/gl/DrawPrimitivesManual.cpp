@@ -1,5 +1,6 @@
 #include "scripting/lua-bindings/modules/gl/OpenGLManual.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/scene2d/drawing/DrawPrimitives.h"
 #include "engine/scene2d/actions/SplineActions.h"
 #include "scripting/lua-bindings/binder/BinderTolua.h"
@@ -20,7 +21,7 @@ float rawField(lua_State* L, int index, const char* key)
 {
     lua_pushstring(L, key);
     lua_rawget(L, index < 0 ? index - 1 : index);
-    const float v = static_cast<float>(lua_tonumber(L, -1));
+    const float v = veved2d::checked::toFloat(lua_tonumber(L, -1));
     lua_pop(L, 1);
     return v;
 }

@@ -1,5 +1,6 @@
 #include "scripting/lua-bindings/modules/gl/GLFunctionsManual.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Log.h"
 #include "engine/platform/view/GL.h"
 #include "engine/renderer/shaders/GLStateCache.h"
@@ -65,18 +66,11 @@ void fillFromTable(lua_State* L, int slot, T* out, int64_t n, Convert convert)
     }
 }
 
-float asFloat(double v)
-{
-    return static_cast<float>(v);
-}
-GLint asInt(double v)
-{
-    return static_cast<GLint>(static_cast<uint32_t>(truncated(v)));
-}
-uint8_t asByte(double v)
-{
-    return static_cast<uint8_t>(truncated(v));
-}
+// Table elements as the GL takes them: floats narrowed, integers the low
+// bits of the 64-bit truncation.
+constexpr auto asFloat = checked::toFloat;
+constexpr auto asInt = checked::lowBits<GLint, int64_t, double>;
+constexpr auto asByte = checked::lowBits<uint8_t, int64_t, double>;
 
 template <class T, class Convert>
 T* tableBuffer(lua_State* L, int slot, int64_t n, uint64_t touched, Convert convert)
@@ -371,7 +365,7 @@ int drawArraysBody(lua_State* L, LuaErrorRecord& err)
 template <class T>
 void drawIndices(lua_State* L, GLenum mode, GLsizei count, GLenum type, int64_t n)
 {
-    T* indices = tableBuffer<T>(L, 5, n, nonNegative(count), [](double v) { return static_cast<T>(truncated(v)); });
+    T* indices = tableBuffer<T>(L, 5, n, nonNegative(count), checked::lowBits<T, int64_t, double>);
     if (!indices)
         return;
     glDrawElements(mode, count, type, indices);
@@ -727,7 +721,7 @@ int vertexAttribPointerBody(lua_State* L, LuaErrorRecord& err)
         log("gl.vertexAttribPointer: no array buffer bound, attribute %u unchanged", toUInt(L, 1));
         return 0;
     }
-    const auto offset = static_cast<intptr_t>(truncated(lua_tonumber(L, 6)));
+    const auto offset = checked::orDefault<intptr_t>(lua_tonumber(L, 6), 0);
     glVertexAttribPointer(toUInt(L, 1), toInt(L, 2), toUInt(L, 3), static_cast<GLboolean>(lua_toboolean(L, 4) != 0),
                           toInt(L, 5), reinterpret_cast<const void*>(offset));
     return 0;

@@ -112,7 +112,7 @@ int createBody(lua_State* L, LuaErrorRecord& err)
         lua_pushnil(L);
         return 1;
     }
-    const float scale = argc == 3 ? static_cast<float>(tolua_tonumber(L, 4, 1.0)) : 1.0f;
+    const float scale = argc == 3 ? veved2d::checked::toFloat(tolua_tonumber(L, 4, 1.0)) : 1.0f;
     LuaSkeletonAnimation* node =
         LuaSkeletonAnimation::createWithFile(tolua_tostring(L, 2, ""), tolua_tostring(L, 3, ""), scale);
     luaManualPushObject(L, node, kAnimationClass);

@@ -247,6 +247,7 @@ TEST_F(ContainerTest, PVRHeadersCheckedAgainstTheBuffer)
     const Case cases[] = {
         {"v2 data length beyond the payload", pvr2(2, 2, 0x12, Bytes(16, 0), 17)},
         {"v2 unknown code", pvr2(2, 2, 0x14, Bytes(16, 0))},
+        {"v2 level whose bytes pass size_t's range", pvr2(1 << 30, 1 << 30, 0x12, Bytes(16, 0))},
         {"v3 metadata beyond the file", metadataPastEnd},
         {"v3 unknown format", pvr3(2, 2, 0x0808080800000000ull, 1, Bytes(16, 0))},
     };

@@ -412,6 +412,22 @@ TEST_F(TMXMapInfoTest, PropertiesGoToTheirParentWithTheirPrecedence)
     EXPECT_EQ(tile["q"].asString(), "c");
 }
 
+TEST_F(TMXMapInfoTest, ATileGidPastIntsRangeIsSkippedWithOneLogLine)
+{
+    const std::string body =
+        tmxTileset(2147483647, "ts", 8, 8, "t.png", 16, 16, "",
+                   " <tile id=\"0\"><properties><property name=\"p\" value=\"last\"/></properties></tile>\n"
+                   " <tile id=\"1\"><properties><property name=\"p\" value=\"past\"/></properties></tile>\n") +
+        tmxLayer("L", 1, 1, tmxData({1}, TmxEncoding::Xml));
+    TMXMapInfo* info = nullptr;
+    const std::string log = testsupport::logOf([&] { info = parse(tmxMap("orthogonal", 1, 1, 8, 8, body)); });
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(testsupport::lineCount(log), 1) << log;
+    EXPECT_NE(log.find("firstgid + id"), std::string::npos) << log;
+    ASSERT_EQ(info->getTileProperties().size(), 1u);
+    EXPECT_EQ(info->getTileProperties()[2147483647].asValueMap()["p"].asString(), "last");
+}
+
 TEST_F(TMXMapInfoTest, TruncatedTextLeavesNoHalfReadLayer)
 {
     const std::string xml = tmxMap("isometric", 2, 2, 8, 8,

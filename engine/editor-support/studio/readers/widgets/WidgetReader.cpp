@@ -1,5 +1,6 @@
 #include "engine/editor-support/studio/readers/widgets/WidgetReader.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Director.h"
 #include "engine/base/ObjectFactory.h"
 #include "engine/base/Utils.h"
@@ -37,7 +38,7 @@ VEVED_READER_INSTANCE(WidgetReader)
 WidgetReader::WidgetReader()
     : stringToInt([](const std::string& s) { return std::atoi(s.c_str()); })
     , stringToBool([this](const std::string& s) { return stringToInt(s) == 1; })
-    , stringToFloat([](const std::string& s) { return static_cast<float>(veved2d::utils::atof(s.c_str())); })
+    , stringToFloat([](const std::string& s) { return veved2d::checked::toFloat(veved2d::utils::atof(s.c_str())); })
     , _color(255, 255, 255)
 {
 }

@@ -1,5 +1,6 @@
 #include "scripting/lua-bindings/modules/cc/base/UtilsManual.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/base/math/Quaternion.h"
 #include "engine/base/math/Vec2.h"
@@ -43,8 +44,8 @@ int mathTransformVector(lua_State* L)
         if (!luaconv_to_mat4(L, 1, &m))
             return 0;
         Vec3 out;
-        m.transformVector(static_cast<float>(lua_tonumber(L, 2)), static_cast<float>(lua_tonumber(L, 3)),
-                          static_cast<float>(lua_tonumber(L, 4)), static_cast<float>(lua_tonumber(L, 5)), &out);
+        m.transformVector(checked::toFloat(lua_tonumber(L, 2)), checked::toFloat(lua_tonumber(L, 3)),
+                          checked::toFloat(lua_tonumber(L, 4)), checked::toFloat(lua_tonumber(L, 5)), &out);
         luaconv_push_vec3(L, out);
         return 1;
     }
@@ -111,7 +112,7 @@ int mathCreateRotationZ(lua_State* L)
     if (lua_gettop(L) != 2 || !luaconv_to_mat4(L, 1, &m))
         return 0;
     Mat4 out;
-    Mat4::createRotationZ(static_cast<float>(lua_tonumber(L, 2)), &out);
+    Mat4::createRotationZ(checked::toFloat(lua_tonumber(L, 2)), &out);
     luaconv_push_mat4(L, out);
     return 1;
 }
@@ -129,8 +130,8 @@ int mathCreateTranslation(lua_State* L)
 {
     Mat4 out;
     if (lua_gettop(L) == 3) {
-        Mat4::createTranslation(static_cast<float>(lua_tonumber(L, 1)), static_cast<float>(lua_tonumber(L, 2)),
-                                static_cast<float>(lua_tonumber(L, 3)), &out);
+        Mat4::createTranslation(checked::toFloat(lua_tonumber(L, 1)), checked::toFloat(lua_tonumber(L, 2)),
+                                checked::toFloat(lua_tonumber(L, 3)), &out);
     } else if (lua_gettop(L) == 1) {
         Vec3 t;
         if (!luaconv_to_vec3(L, 1, &t))
@@ -155,7 +156,7 @@ int mathCreateRotation(lua_State* L)
         Vec3 axis;
         if (!luaconv_to_vec3(L, 1, &axis))
             return 0;
-        Mat4::createRotation(axis, static_cast<float>(lua_tonumber(L, 2)), &out);
+        Mat4::createRotation(axis, checked::toFloat(lua_tonumber(L, 2)), &out);
     } else {
         return 0;
     }

@@ -6,6 +6,7 @@
 
 #include "scripting/lua-bindings/modules/cc/extensions/ExtensionManual.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/script/ScriptSupport.h"
 #include "engine/base/Vector.h"
 #include "engine/base/deprecated/__Dictionary.h"
@@ -54,17 +55,7 @@ int handlerOf(void* object, int kind)
 // 21 + k (or 31 + k) for the truncated kind argument, inside int.
 int kindFrom(int first, lua_State* L, int slot)
 {
-    const double k = lua_tonumber(L, slot);
-    const double kind = std::trunc(k) + first;
-    if (!(kind >= INT_MIN && kind <= INT_MAX))
-        return INT_MIN;
-    return static_cast<int>(kind);
-}
-
-// A finite number that fits, else 0.
-double finiteOrZero(double v, double limit)
-{
-    return std::isfinite(v) && std::fabs(v) <= limit ? v : 0.0;
+    return checked::orDefault<int>(std::trunc(lua_tonumber(L, slot)) + first, INT_MIN);
 }
 
 // Keeps a view's or manager's Lua delegates alive for the object's life:
@@ -525,8 +516,9 @@ Size LUA_TableViewDataSource::cellSizeForIndex(TableView* table, ssize_t idx)
 {
     Size size;
     askTable(table, HandlerType::TABLE_CELL_SIZE, idx, 2, [&](lua_State* L, int) {
-        size.height = static_cast<float>(finiteOrZero(lua_tonumber(L, -1), std::numeric_limits<float>::max()));
-        size.width = static_cast<float>(finiteOrZero(lua_tonumber(L, -2), std::numeric_limits<float>::max()));
+        // a side that is no finite float is 0
+        size.height = checked::finite(checked::toFloat(lua_tonumber(L, -1))).value_or(0.0f);
+        size.width = checked::finite(checked::toFloat(lua_tonumber(L, -2))).value_or(0.0f);
         lua_pop(L, 2);
     });
     return size;
@@ -548,9 +540,7 @@ ssize_t LUA_TableViewDataSource::cellCount(TableView* table)
 {
     ssize_t count = 0;
     askTable(table, HandlerType::TABLE_CELL_COUNT, 0, 1, [&](lua_State* L, int) {
-        const double n = std::trunc(lua_tonumber(L, -1));
-        // (below 2^63, so that the conversion is defined)
-        count = static_cast<ssize_t>(finiteOrZero(n, 9.2e18));
+        count = checked::orDefault<ssize_t>(lua_tonumber(L, -1), 0);
         lua_pop(L, 1);
     });
     return count;

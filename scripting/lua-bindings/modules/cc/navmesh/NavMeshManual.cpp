@@ -105,7 +105,7 @@ namespace luanavmesh_manual {
 float numberField(lua_State* L, int table, const char* key, float fallback)
 {
     lua_getfield(L, table, key);
-    const float v = lua_isnumber(L, -1) ? static_cast<float>(lua_tonumber(L, -1)) : fallback;
+    const float v = lua_isnumber(L, -1) ? veved2d::checked::toFloat(lua_tonumber(L, -1)) : fallback;
     lua_pop(L, 1);
     return v;
 }
@@ -135,12 +135,10 @@ using namespace veved2d::luanavmesh_manual;
 
 std::optional<unsigned char> luaconv_navmesh_byte(double value, const char* what)
 {
-    const std::optional<int32_t> whole = veved2d::checked::refuse<int32_t>(value);
-    if (!whole) {
-        veved2d::log("%s: %g is not a usable 8-bit number and is ignored", what, value);
+    const std::optional<int32_t> whole = veved2d::checked::refuse<int32_t>(value, what);
+    if (!whole)
         return std::nullopt;
-    }
-    return static_cast<unsigned char>(static_cast<uint32_t>(*whole) & 0xFFu);
+    return veved2d::checked::lowBits<unsigned char>(*whole);
 }
 
 bool luaconv_to_navmesh_agent_parameters(lua_State* L, int lo, veved2d::NavMeshAgentParameters* outValue,

@@ -1,5 +1,6 @@
 #include "scripting/lua-bindings/modules/cc/network/DownloaderManual.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/network/Downloader.h"
 #include "scripting/lua-engine/LuaCallHold.h"
 
@@ -194,7 +195,7 @@ int downloaderSetCallback(lua_State* L)
 // The hint's integer, or the default when the value is nil.
 int64_t integerHint(lua_State* L, int slot, int64_t fallback)
 {
-    return lua_isnil(L, slot) ? fallback : static_cast<int64_t>(lua_tointeger(L, slot));
+    return lua_isnil(L, slot) ? fallback : checked::orDefault<int64_t>(lua_tonumber(L, slot), fallback);
 }
 
 void constructDownloader(DownloaderBox* box, lua_State* L, bool withHints)

@@ -1,5 +1,6 @@
 #include "scripting/lua-bindings/modules/cc/network/WebSocketManual.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/script/ScriptSupport.h"
 #include "engine/base/deprecated/__Array.h"
 #include "engine/base/deprecated/__String.h"
@@ -13,6 +14,7 @@
 #include "scripting/lua-engine/LuaCallHold.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -159,8 +161,10 @@ int wsSendStringBody(lua_State* L, LuaErrorRecord& err)
 HandlerType handlerTypeOf(lua_State* L, int slot)
 {
     // Kinds far out of range name no handler; they must not overflow on the way.
-    const int64_t kind = truncated(lua_tonumber(L, slot)) + static_cast<int64_t>(HandlerType::WEBSOCKET_OPEN);
-    return static_cast<HandlerType>(kind < INT32_MIN || kind > INT32_MAX ? -1 : static_cast<int>(kind));
+    const std::optional<int32_t> k = checked::refuse<int32_t>(lua_tonumber(L, slot));
+    const std::optional<int32_t> kind =
+        k ? checked::add<int32_t>(*k, static_cast<int32_t>(HandlerType::WEBSOCKET_OPEN)) : std::nullopt;
+    return static_cast<HandlerType>(kind ? *kind : -1);
 }
 
 int wsRegisterScriptHandlerBody(lua_State* L, LuaErrorRecord& err)

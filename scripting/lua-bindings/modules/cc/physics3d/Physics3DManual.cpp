@@ -1,5 +1,6 @@
 #include "scripting/lua-bindings/modules/cc/physics3d/Physics3DManual.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/physics/physics3d/Physics3DComponent.h"
 #include "engine/physics/physics3d/Physics3DShape.h"
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
@@ -358,7 +359,7 @@ bool luaconv_to_physics3d_rigid_body_description(lua_State* L, int lo, veved2d::
     if (!lua_istable(L, slot))
         return false;
     lua_getfield(L, slot, "mass");
-    outValue->mass = lua_isnil(L, -1) ? 0.0f : static_cast<float>(lua_tonumber(L, -1));
+    outValue->mass = lua_isnil(L, -1) ? 0.0f : veved2d::checked::toFloat(lua_tonumber(L, -1));
     lua_pop(L, 1);
     luaphysics3d_manual::readVec3Field(L, slot, "localInertia", &outValue->localInertia);
     lua_getfield(L, slot, "shape");

@@ -2,6 +2,7 @@
 // attribute pointer, the view's touches and texture parameters.
 
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
+#include "engine/base/CheckedNumbers.h"
 #include "scripting/lua-bindings/modules/cc/CcManual.h"
 #include "scripting/lua-bindings/binder/LuaManualSupport.h"
 
@@ -139,7 +140,7 @@ int glprogramSetUniformF32Body(lua_State* L, LuaErrorRecord& err)
     const int location = luaManualToInt(L, 2);
     float f[4];
     for (int i = 0; i < argc - 1; ++i)
-        f[i] = static_cast<float>(lua_tonumber(L, 3 + i));
+        f[i] = veved2d::checked::toFloat(lua_tonumber(L, 3 + i));
     switch (argc - 1) {
     case 1:
         program->setUniformLocationWith1f(location, f[0]);

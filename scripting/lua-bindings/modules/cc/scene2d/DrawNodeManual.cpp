@@ -1,5 +1,6 @@
 #include "scripting/lua-bindings/modules/cc/CcManual.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/scene2d/sprites/AtlasNode.h"
 #include "engine/scene2d/drawing/DrawNode.h"
 #include "engine/scene2d/nodes/Layer.h"
@@ -68,7 +69,7 @@ int drawNodeDrawPoints(lua_State* L)
         if (luaconv_to_color4f(L, 4, &colour))
             node->drawPoints(points, static_cast<int>(count), colour);
     } else {
-        const float size = static_cast<float>(lua_tonumber(L, 4));
+        const float size = veved2d::checked::toFloat(lua_tonumber(L, 4));
         if (luaconv_to_color4f(L, 5, &colour))
             node->drawPoints(points, static_cast<int>(count), size, colour);
     }
@@ -105,7 +106,7 @@ int drawNodeDrawPolygon(lua_State* L)
     Vec2* points = drawPointList(L, static_cast<unsigned int>(count));
     Color4F fill, border;
     if (points && luaconv_to_color4f(L, 4, &fill) && luaconv_to_color4f(L, 6, &border))
-        node->drawPolygon(points, count, fill, static_cast<float>(lua_tonumber(L, 5)), border);
+        node->drawPolygon(points, count, fill, veved2d::checked::toFloat(lua_tonumber(L, 5)), border);
     return 0;
 }
 
@@ -144,7 +145,7 @@ int drawNodeDrawCardinalSpline(lua_State* L)
     unsigned int segments = 0;
     Color4F colour;
     if (array && lua_isnumber(L, 3) && luaconv_to_uint32(L, 4, &segments) && luaconv_to_color4f(L, 5, &colour))
-        node->drawCardinalSpline(array, static_cast<float>(lua_tonumber(L, 3)), segments, colour);
+        node->drawCardinalSpline(array, veved2d::checked::toFloat(lua_tonumber(L, 3)), segments, colour);
     return 0;
 }
 

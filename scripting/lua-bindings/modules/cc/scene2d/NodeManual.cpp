@@ -2,6 +2,7 @@
 // texture cache.
 
 #include "scripting/lua-bindings/binder/LuaErrorTexts.h"
+#include "engine/base/CheckedNumbers.h"
 #include "scripting/lua-bindings/modules/cc/CcManual.h"
 #include "scripting/lua-bindings/binder/LuaManualSupport.h"
 
@@ -195,7 +196,7 @@ int lua_veved2er_Scheduler_scheduleScriptFunc(lua_State* L)
     const int argc = lua_gettop(L) - 1;
     if (argc != 3)
         return luaerr_count(L, LuaErrorText::CountNewline, "cc.Scheduler:scheduleScriptFunc", argc, 3);
-    const float interval = static_cast<float>(lua_tonumber(L, 3));
+    const float interval = veved2d::checked::toFloat(lua_tonumber(L, 3));
     const bool paused = lua_toboolean(L, 4) != 0;
     const int handler = toluafixRegisterFunction(L, 2);
     lua_pushnumber(L, scheduler->scheduleScriptFunc(handler, interval, paused));
@@ -210,10 +211,8 @@ int lua_veved2er_Scheduler_unscheduleScriptEntry(lua_State* L)
     const int argc = lua_gettop(L) - 1;
     if (argc != 1)
         return luaerr_count(L, LuaErrorText::CountNewline, "cc.Scheduler:unscheduleScriptEntry", argc, 1);
-    const double id = lua_tonumber(L, 2);
-    // Through 64 bits: a negative or huge number is no undefined cast.
-    const int64_t wide = (id > -9.2e18 && id < 9.2e18) ? static_cast<int64_t>(id) : 0;
-    scheduler->unscheduleScriptEntry(static_cast<unsigned int>(static_cast<uint64_t>(wide)));
+    // the low 32 bits of the 64-bit truncation, as the binder's unsigned int
+    scheduler->unscheduleScriptEntry(veved2d::checked::lowBits<unsigned int>(lua_tonumber(L, 2)));
     return 0;
 }
 

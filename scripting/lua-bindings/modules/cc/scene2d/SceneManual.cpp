@@ -1,5 +1,6 @@
 #include "scripting/lua-bindings/modules/cc/CcManual.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/scene2d/sprites/AutoPolygon.h"
 #include "engine/scene2d/nodes/Camera.h"
 #include "engine/scene2d/text/Label.h"
@@ -191,7 +192,7 @@ int labelCreateWithTTF(lua_State* L)
             const auto h = static_cast<TextHAlignment>(extrasIntOr(L, 6, 0));
             const auto v = static_cast<TextVAlignment>(extrasIntOr(L, 7, 0));
             label = Label::createWithTTF(lua_tostring(L, 2), lua_tostring(L, 3),
-                                         static_cast<float>(lua_tonumber(L, 4)), dimensions, h, v);
+                                         veved2d::checked::toFloat(lua_tonumber(L, 4)), dimensions, h, v);
         } else if (argc >= 2 && argc <= 4) {
             TTFConfig config;
             std::string text;
@@ -269,8 +270,8 @@ int orbitSphericalRadius(lua_State* L)
         return luaerr_invalid_self(L, "sphericalRadius");
     if (argc != 3)
         return luaerr_count(L, LuaErrorText::CountMethod, "cc.OrbitCamera:sphericalRadius", argc, 3);
-    float r = static_cast<float>(lua_tonumber(L, 2)), zenith = static_cast<float>(lua_tonumber(L, 3)),
-          azimuth = static_cast<float>(lua_tonumber(L, 4));
+    float r = veved2d::checked::toFloat(lua_tonumber(L, 2)), zenith = veved2d::checked::toFloat(lua_tonumber(L, 3)),
+          azimuth = veved2d::checked::toFloat(lua_tonumber(L, 4));
     camera->sphericalRadius(&r, &zenith, &azimuth);
     lua_pushnumber(L, r);
     lua_pushnumber(L, zenith);
@@ -380,7 +381,7 @@ int lua_veved2er_Node_setAnchorPoint(lua_State* L)
     } else if (argc == 2) {
         if (!lua_isnumber(L, 2) || !lua_isnumber(L, 3))
             return 0;
-        point = Vec2(static_cast<float>(lua_tonumber(L, 2)), static_cast<float>(lua_tonumber(L, 3)));
+        point = Vec2(veved2d::checked::toFloat(lua_tonumber(L, 2)), veved2d::checked::toFloat(lua_tonumber(L, 3)));
     } else {
         return luaerr_count(L, LuaErrorText::CountMethod, "cc.Node:setAnchorPoint", argc, 1);
     }
@@ -402,7 +403,7 @@ int lua_veved2er_Node_setContentSize(lua_State* L)
     } else if (argc == 2) {
         if (!lua_isnumber(L, 2) || !lua_isnumber(L, 3))
             return 0;
-        size = Size(static_cast<float>(lua_tonumber(L, 2)), static_cast<float>(lua_tonumber(L, 3)));
+        size = Size(veved2d::checked::toFloat(lua_tonumber(L, 2)), veved2d::checked::toFloat(lua_tonumber(L, 3)));
     } else {
         return luaerr_count(L, LuaErrorText::CountMethod, "cc.Node:setContentSize", argc, 1);
     }

@@ -113,6 +113,7 @@ ws:registerScriptHandler(note('open'), 0)
 ws:registerScriptHandler(note('message'), 1.9)
 ws:registerScriptHandler(note('close'), 2)
 ws:registerScriptHandler(note('error'), 3)
+ws:registerScriptHandler(note('no kind'), 0 / 0) -- names no handler, replaces none
 )"));
     ASSERT_TRUE(pumpUntilLua("ws:getReadyState() == 1"));
     EXPECT_EQ("\"chat\"", eval("show(ws.protocol)"));
