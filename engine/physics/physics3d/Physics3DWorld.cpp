@@ -489,7 +489,7 @@ bool Physics3DWorld::rayCast(Vec3 startPos, Vec3 endPos, Physics3DRayCastResult*
     // The closest hit so far, as a fraction of the whole ray.
     double best = 2.0;
     const btCollisionObject* hitObject = nullptr;
-    btVector3 hitPoint, hitNormal;
+    btVector3 hitPoint(0, 0, 0), hitNormal(0, 0, 0);
     const auto take = [&](const btCollisionWorld::ClosestRayResultCallback& callback, double t0, double t1) {
         const double t = t0 + (t1 - t0) * callback.m_closestHitFraction;
         if (callback.m_collisionObject && t < best) {
