@@ -491,6 +491,25 @@ TEST_F(HotUpdateTest, AResumeContinuesAPartialFileOnlyWhenItsDigestIsUnchanged)
     }
 }
 
+// A server that serves GET only answers HEAD with 501: the update still
+// installs.
+TEST_F(HotUpdateTest, AnUpdateFromAServerWithoutHeadInstalls)
+{
+    const Assets remote = {{"a.txt", {"alpha"}}, {"b.txt", {"beta"}}};
+    publish("1.1", remote);
+    for (const auto& [key, asset] : remote) {
+        testsupport::HttpTestServer::Route route;
+        route.body = asset.content;
+        route.headStatus = 501;
+        server.setRoute("/files/" + key, route);
+    }
+    make(ship({}))->update();
+    ASSERT_TRUE(runUntilCode({8, 9}));
+    EXPECT_EQ(codes(), (std::vector<int>{3, 3, 6, 6, 8}));
+    for (const auto& [key, asset] : remote)
+        EXPECT_EQ(at(storage + key), asset.content);
+}
+
 TEST_F(HotUpdateTest, AnUpdateStoppedBeforeItsFirstSavePointResumesWithEveryFile)
 {
     const Assets remote = {{"a.txt", {"alpha"}}, {"b.txt", {"beta"}}};
