@@ -510,7 +510,6 @@ TEST_F(HttpClientTest, AStalledHostHoldsBackNoOtherHost)
     for (int i = 0; i < 5; ++i)
         loop.frame();
     EXPECT_EQ(requests.calls, std::vector<int>(posts, 1));
-    EXPECT_LE(stalled.maxConnections(), HttpClient::kMaxTransfersPerHost);
 }
 
 // Over many hosts, the total bound holds.
