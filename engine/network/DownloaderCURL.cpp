@@ -494,7 +494,8 @@ private:
         return coTask->_headerAchieved;
     }
 
-    // The header pass got 403 or 405.
+    // The header pass got 400, 403, 405 or 501: servers that serve GET only
+    // answer HEAD so.
     static bool headRefused(CURL* handle, DownloadTaskCURL* coTask)
     {
         {
@@ -503,7 +504,8 @@ private:
                 return false;
         }
         long code = 0;
-        return curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && (code == 403 || code == 405);
+        return curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK &&
+               (code == 400 || code == 403 || code == 405 || code == 501);
     }
 
     void moveToFinished(std::map<CURL*, TaskWrapper>& coTaskMap, CURL* handle, const TaskWrapper& wrapper)

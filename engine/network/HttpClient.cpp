@@ -58,6 +58,32 @@ size_t appendToBody(void* data, size_t size, size_t count, void* userdata)
     return appendToVector(data, size, count, sink->out);
 }
 
+// What the per-host bound counts: scheme, host name and port (the default
+// one when none is given); a URL that does not parse is a host of its own.
+std::string transferHostKey(const std::string& url)
+{
+    std::string key;
+    CURLU* parsed = curl_url();
+    char* scheme = nullptr;
+    char* host = nullptr;
+    char* port = nullptr;
+    if (parsed && curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+        key = std::string(scheme) + "://" + host + ":" + port;
+        for (char& c : key)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    } else {
+        key = "unparsed " + url;
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+    curl_url_cleanup(parsed);
+    return key;
+}
+
 // Host and path of a URL, for log lines (the query may carry secrets).
 std::string hostAndPath(const std::string& url)
 {
@@ -316,7 +342,22 @@ void HttpClient::dropScheduler()
 struct HttpClient::Pending {
     HttpResponse* response = nullptr;
     HttpOutgoing outgoing;
+    std::string host;
 };
+
+HttpClient::Pending* HttpClient::takeStartable()
+{
+    for (auto it = _pending.begin(); it != _pending.end(); ++it) {
+        int& running = _runningPerHost[(*it)->host];
+        if (running < kMaxTransfersPerHost) {
+            ++running;
+            Pending* item = *it;
+            _pending.erase(it);
+            return item;
+        }
+    }
+    return nullptr;
+}
 
 bool HttpClient::endTransfers()
 {
@@ -360,31 +401,35 @@ void HttpClient::send(HttpRequest* request)
     pending->outgoing.type = request->getRequestType();
     pending->outgoing.url = request->getUrl();
     pending->outgoing.headers = request->getHeaders();
+    pending->host = transferHostKey(pending->outgoing.url);
     if (const char* body = request->getRequestData())
         pending->outgoing.body.assign(body, body + request->getRequestDataSize());
     request->retain();
     pending->response = new HttpResponse(request);
-    bool startWorker = false;
+    Pending* first = nullptr;
     {
         std::lock_guard<std::mutex> lock(_queueMutex);
         _pending.push_back(pending);
         if (_workers < kMaxConcurrentTransfers) {
-            ++_workers;
-            startWorker = true;
+            first = takeStartable();
+            if (first)
+                ++_workers;
         }
     }
-    if (!startWorker)
+    if (!first)
         return;
     try {
         if (g_httpFailThreadStarts)
             throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-        _threads.start([this] { workerLoop(); });
+        _threads.start([this, first] { workerLoop(first); });
     } catch (const std::system_error& error) {
         log("HttpClient: cannot start a transfer thread: %s", error.what());
         std::deque<Pending*> failed;
         {
             std::lock_guard<std::mutex> lock(_queueMutex);
             --_workers;
+            --_runningPerHost[first->host];
+            _pending.push_front(first);
             // Running workers take the queue on; without any it fails.
             if (_workers == 0)
                 failed.swap(_pending);
@@ -399,19 +444,9 @@ void HttpClient::send(HttpRequest* request)
     }
 }
 
-void HttpClient::workerLoop()
+void HttpClient::workerLoop(Pending* first)
 {
-    for (;;) {
-        Pending* pending;
-        {
-            std::lock_guard<std::mutex> lock(_queueMutex);
-            if (_pending.empty()) {
-                --_workers;
-                return;
-            }
-            pending = _pending.front();
-            _pending.pop_front();
-        }
+    for (Pending* pending = first; pending;) {
         const HttpOutgoing& outgoing = pending->outgoing;
         HttpResponse* response = pending->response;
         char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -422,8 +457,15 @@ void HttpClient::workerLoop()
         response->setSucceed(ok);
         if (!ok)
             response->setErrorBuffer(errorBuffer);
+        const std::string host = pending->host;
         delete pending;
         finish(response);
+        std::lock_guard<std::mutex> lock(_queueMutex);
+        if (--_runningPerHost[host] == 0)
+            _runningPerHost.erase(host);
+        pending = takeStartable();
+        if (!pending)
+            --_workers;
     }
 }
 

@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <deque>
+#include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace veved2d {
@@ -17,8 +19,10 @@ class Scheduler;
 namespace network {
 
 // Runs the requests on worker threads through curl's easy
-// interface, at most kMaxConcurrentTransfers at once (later requests wait
-// in order); the completion runs on the main thread through the
+// interface, at most kMaxTransfersPerHost to one host and
+// kMaxConcurrentTransfers in all at once; a later request waits while its
+// host or the total is at its bound, and a freed slot goes to the oldest
+// waiting request that may start. The completion runs on the main thread through the
 // scheduler's queue. Completions that finish after the director was reset
 // are dropped. At the process's end the waiting requests are dropped, the
 // running transfers stop (their sockets shut down) and the workers are
@@ -29,7 +33,11 @@ public:
     // past it the transfer stops, the body is dropped and the request fails
     // without status.
     static constexpr size_t kMaxResponseBodySize = size_t(64) * 1024 * 1024;
+    // Transfers running at once, in all and to one host (scheme, host name
+    // and port; a URL that does not parse is a host of its own), so that a
+    // stalled host never holds back the others.
     static constexpr int kMaxConcurrentTransfers = 32;
+    static constexpr int kMaxTransfersPerHost = 8;
 
     // First call on the main thread.
     static HttpClient* getInstance();
@@ -57,14 +65,20 @@ private:
     void bindScheduler();
     void dropScheduler();
     void finish(HttpResponse* response);
-    void workerLoop();
     bool endTransfers();
 
     struct Pending;
+    // Under _queueMutex: the oldest waiting request whose host is below its
+    // bound, counted as running; null when none may start.
+    Pending* takeStartable();
+    void workerLoop(Pending* first);
+
     std::mutex _queueMutex;
     // Owned; waiting for a worker, oldest first.
     std::deque<Pending*> _pending;
-    // Worker threads running (each ends once the queue is empty).
+    // Transfers running per host.
+    std::map<std::string, int> _runningPerHost;
+    // Worker threads running (each ends once no waiting request may start).
     int _workers = 0;
     WorkerThreads _threads;
 

@@ -262,8 +262,7 @@ struct WebSocketServiceAccess {
             ws->onConnectionOpened(wsi);
             return 0;
         case LWS_CALLBACK_CLIENT_RECEIVE:
-            ws->onClientReceivedData(wsi, in, len);
-            return 0;
+            return ws->onClientReceivedData(wsi, in, len);
         case LWS_CALLBACK_CLIENT_WRITEABLE:
             return ws->onClientWritable(wsi);
         case LWS_CALLBACK_WSI_DESTROY:
@@ -721,24 +720,55 @@ void WebSocket::onConnectionOpened(lws* wsi)
     });
 }
 
-void WebSocket::onClientReceivedData(lws* wsi, const void* in, size_t len)
+int WebSocket::refuseIncoming(lws* wsi, int status, const char* what, size_t bound)
 {
+    std::vector<char>().swap(_receivedData);
+    const Uri uri = Uri::parse(_url);
+    log("WebSocket: %s the bound of %zu bytes on %s%s; closing with status %d", what, bound, uri.hostName.c_str(),
+        uri.path.empty() ? "/" : uri.path.c_str(), status);
+    lws_close_reason(wsi, static_cast<lws_close_status>(status), nullptr, 0);
+    onConnectionError();
+    return -1;
+}
+
+int WebSocket::onClientReceivedData(lws* wsi, const void* in, size_t len)
+{
+    // Checked on each piece the library hands over, inflated or not, so
+    // that no more than the bound is ever gathered.
     if (in && len > 0) {
+        if (len > kMaxMessageSize - _receivedData.size())
+            return refuseIncoming(wsi, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE, "an incoming message passed",
+                                  kMaxMessageSize);
         const char* bytes = static_cast<const char*>(in);
         _receivedData.insert(_receivedData.end(), bytes, bytes + len);
     }
     if (lws_remaining_packet_payload(wsi) != 0 || !lws_is_final_fragment(wsi))
-        return;
+        return 0;
 
-    auto message = std::make_shared<std::vector<char>>(std::move(_receivedData));
-    _receivedData = std::vector<char>();
-    _receivedData.reserve(kWsReceiveReserve);
-    const ssize_t length = static_cast<ssize_t>(message->size());
+    const size_t weight = _receivedData.size() + kQueuedMessageWeight;
+    if (_queuedBytes.load() >= kMaxQueuedBytes)
+        return refuseIncoming(wsi, LWS_CLOSE_STATUS_POLICY_VIOLATION, "messages waiting for the main thread passed",
+                              kMaxQueuedBytes);
     const bool binary = lws_frame_is_binary(wsi) != 0;
+    const ssize_t length = static_cast<ssize_t>(_receivedData.size());
+    std::shared_ptr<std::vector<char>> message;
+    if (_receivedData.size() < kWsReceiveReserve) {
+        // A short message holds its own bytes; the buffer keeps its reservation.
+        message = std::make_shared<std::vector<char>>();
+        message->reserve(_receivedData.size() + 1);
+        message->assign(_receivedData.begin(), _receivedData.end());
+        _receivedData.clear();
+    } else {
+        message = std::make_shared<std::vector<char>>(std::move(_receivedData));
+        _receivedData = std::vector<char>();
+        _receivedData.reserve(kWsReceiveReserve);
+    }
     if (!binary)
         message->push_back('\0');
 
-    post([message, length, binary](WebSocket* ws) {
+    _queuedBytes += weight;
+    post([message, length, binary, weight](WebSocket* ws) {
+        ws->_queuedBytes -= weight;
         if (!ws->_delegate)
             return;
         Data data;
@@ -749,6 +779,7 @@ void WebSocket::onClientReceivedData(lws* wsi, const void* in, size_t len)
         data.ext = nullptr;
         ws->_delegate->onMessage(ws, data);
     });
+    return 0;
 }
 
 int WebSocket::onClientWritable(lws* wsi)

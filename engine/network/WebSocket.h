@@ -45,6 +45,15 @@ public:
         CONNECTION_FAILURE = 1,
     };
 
+    // The most bytes one incoming message may hold, compressed on the wire
+    // or not: past it the connection closes with status 1009 and an error.
+    static constexpr size_t kMaxMessageSize = size_t(16) * 1024 * 1024;
+    // The most bytes of incoming messages that may wait for the main thread,
+    // each weighing its length plus kQueuedMessageWeight: past it the
+    // connection closes with status 1008 and an error.
+    static constexpr size_t kMaxQueuedBytes = size_t(32) * 1024 * 1024;
+    static constexpr size_t kQueuedMessageWeight = 256;
+
     // One whole message. Incoming text has a zero byte after its len bytes.
     struct Data {
         char* bytes = nullptr;
@@ -106,7 +115,10 @@ private:
     // Service thread.
     void onClientOpenConnectionRequest();
     void onConnectionOpened(lws* wsi);
-    void onClientReceivedData(lws* wsi, const void* in, size_t len);
+    // Non-zero when the connection is to end (a bound was passed).
+    int onClientReceivedData(lws* wsi, const void* in, size_t len);
+    // Logs the bound, ends the connection with the status, error first.
+    int refuseIncoming(lws* wsi, int status, const char* what, size_t bound);
     int onClientWritable(lws* wsi);
     void onConnectionError();
     void onConnectionClosed();
@@ -117,6 +129,8 @@ private:
     State _readyState;
     std::string _url;
     std::vector<char> _receivedData;
+    // Bytes of incoming messages waiting for the main thread, weighed.
+    std::atomic<size_t> _queuedBytes{0};
     std::atomic<lws*> _wsi{nullptr};
     lws_protocols* _wsProtocols = nullptr;
     std::string _clientSupportedProtocols;

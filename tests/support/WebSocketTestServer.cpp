@@ -122,6 +122,12 @@ void WebSocketTestServer::setProtocol(const std::string& protocol)
     _protocol = protocol;
 }
 
+void WebSocketTestServer::setExtensions(const std::string& extensions)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _extensions = extensions;
+}
+
 void WebSocketTestServer::setEcho(bool echo)
 {
     std::lock_guard<std::mutex> lock(_mutex);
@@ -344,6 +350,7 @@ bool WebSocketTestServer::handshake(Connection& c)
     const size_t second = requestLine.find(' ', first + 1);
     Handshake mode;
     std::string protocol;
+    std::string extensions;
     std::string key;
     int delay;
     {
@@ -364,6 +371,7 @@ bool WebSocketTestServer::handshake(Connection& c)
         key = c.headers["sec-websocket-key"];
         mode = _handshake;
         protocol = _protocol;
+        extensions = _extensions;
         delay = _answerDelay;
         _changed.notify_all();
     }
@@ -384,6 +392,8 @@ bool WebSocketTestServer::handshake(Connection& c)
             + (mode == Handshake::ACCEPT ? webSocketAcceptFor(key) : webSocketAcceptFor(key + "x")) + "\r\n";
         if (!protocol.empty())
             answer += "Sec-WebSocket-Protocol: " + protocol + "\r\n";
+        if (!extensions.empty())
+            answer += "Sec-WebSocket-Extensions: " + extensions + "\r\n";
         answer += "\r\n";
         return writeAll(c.fd, answer) && mode == Handshake::ACCEPT;
     }

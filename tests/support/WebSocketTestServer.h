@@ -1,8 +1,8 @@
 #pragma once
 
-// A WebSocket server (RFC 6455, no extensions) over BSD sockets on
-// 127.0.0.1 at an ephemeral port, for tests of WebSocket clients. It records
-// each connection's request and every frame it receives (opcode, FIN bit,
+// A WebSocket server (RFC 6455; an extension only as the test answers and
+// frames it) over BSD sockets on 127.0.0.1 at an ephemeral port, for tests
+// of WebSocket clients. It records each connection's request and every frame it receives (opcode, FIN bit,
 // payload length and bytes), and on demand sends frames, fragments, close
 // frames or raw bytes, drops the connection, or answers the handshake
 // wrongly. Pings get pongs; a close frame is answered and ends the
@@ -55,6 +55,9 @@ public:
     void setHandshake(Handshake handshake);
     // The sub-protocol named in the answer ("" names none).
     void setProtocol(const std::string& protocol);
+    // The Sec-WebSocket-Extensions line of the answer ("" sends none); the
+    // frames the test sends must then match it.
+    void setExtensions(const std::string& extensions);
     // Each whole message received goes back as one frame of its kind.
     void setEcho(bool echo);
     // The handshake answer waits this long after the request has arrived.
@@ -108,6 +111,7 @@ private:
     mutable std::condition_variable _changed;
     Handshake _handshake = Handshake::ACCEPT;
     std::string _protocol;
+    std::string _extensions;
     bool _echo = false;
     int _answerDelay = 0;
     std::vector<std::shared_ptr<Connection>> _connections;

@@ -30,21 +30,27 @@ const char* const kDownloadedVersionKey = "downloaded-version-code";
 const char* const kPackageName = "veved2er-update-temp-package.zip";
 const char* const kStagingName = "veved2er-update-staging/";
 
-// Whether the URL's path (query and fragment aside) names a ".zip" file,
-// in any letter case. A text that is no transfer URL is judged up to its
-// query or fragment (the transport rule refuses it later).
+bool endsInZip(const std::string& text)
+{
+    if (text.size() < 4)
+        return false;
+    std::string extension = text.substr(text.size() - 4);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".zip";
+}
+
+// Whether the package URL names a ".zip" file, in any letter case: its path
+// ends so ("pkg.zip?v=3"), or the URL without its fragment does (links that
+// name the file in their query, "download?file=pkg.zip"). A text that is no
+// transfer URL is judged up to its query or fragment (the transport rule
+// refuses it later).
 bool namesZipPackage(const std::string& url)
 {
     std::string path = network::transferUrlPath(url);
     if (path.empty())
         path = url.substr(0, url.find_first_of("?#"));
-    const size_t dot = path.find_last_of("./");
-    if (dot == std::string::npos || path[dot] != '.')
-        return false;
-    std::string extension = path.substr(dot);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".zip";
+    return endsInZip(path) || endsInZip(url.substr(0, url.find('#')));
 }
 
 // With a trailing "/"; a relative path is taken below the writable path.
@@ -257,7 +263,7 @@ void AssetsManager::onVersionArrived(const std::string& text)
     }
     if (_versionFileUrl.empty() || _packageUrl.empty() || !namesZipPackage(_packageUrl)) {
         if (!_packageUrl.empty() && !namesZipPackage(_packageUrl))
-            log("AssetsManager: the package URL's path does not end in \".zip\"; nothing installed");
+            log("AssetsManager: the package URL does not end in \".zip\"; nothing installed");
         _isDownloading = false;
         return;
     }

@@ -212,12 +212,13 @@ bool AssetsManagerEx::assignStoragePath(const std::string& storagePath)
     return true;
 }
 
-void AssetsManagerEx::removeStaleTempFile(const std::string& relative)
+void AssetsManagerEx::removeStaleTempFile(const std::string& relative, bool keepPartial)
 {
     if (!isSafeRelativePath(relative) || isReservedName(relative))
         return;
     _fileUtils->removeFile(_tempStoragePath + relative);
-    _fileUtils->removeFile(_partsPath + relative + ".tmp");
+    if (!keepPartial)
+        _fileUtils->removeFile(_partsPath + relative + ".tmp");
 }
 
 void AssetsManagerEx::removeTempFolders()
@@ -632,7 +633,8 @@ void AssetsManagerEx::beginUpdate()
 
     // A resume takes the remote manifest as it is now: an asset the record
     // has done with the remote digest stays, every other one of the diff
-    // gets a job (its stale files go first), and the record becomes the
+    // gets a job (its stale files go first, its partial file only when the
+    // record names another path or digest), and the record becomes the
     // remote manifest with those states.
     const bool resuming =
         _tempManifest && _tempManifest->isLoaded() && _tempManifest->sameVersionAs(_remoteManifest.get());
@@ -646,16 +648,16 @@ void AssetsManagerEx::beginUpdate()
             if (change.kind == Manifest::DiffKind::REMOVED)
                 continue;
             const auto recorded = record->getAssets().find(key);
-            const bool done = recorded != record->getAssets().end() &&
-                              recorded->second.downloadState == static_cast<int>(Manifest::DownloadState::DONE) &&
-                              recorded->second.path == change.entry.path &&
+            const bool same = recorded != record->getAssets().end() && recorded->second.path == change.entry.path &&
                               sameDigest(recorded->second.md5, change.entry.md5);
-            if (done) {
+            if (same && recorded->second.downloadState == static_cast<int>(Manifest::DownloadState::DONE)) {
                 kept.insert(key);
                 _remoteManifest->setAssetState(key, Manifest::DownloadState::DONE);
                 continue;
             }
-            removeStaleTempFile(change.entry.path);
+            // The partial file of the same content is resumed; the digest
+            // check after the transfer still judges it.
+            removeStaleTempFile(change.entry.path, same);
             _downloadJobs.emplace(key, DownloadJob{assetUrl(_remoteManifest->getPackageUrl(), change.entry.path),
                                                    _tempStoragePath + change.entry.path, key, change.entry.size});
             _remoteManifest->setAssetState(key, Manifest::DownloadState::NOT_STARTED);

@@ -109,7 +109,7 @@ private:
     void removeTempFolders();
     // An asset's file in T and its partial file, when its path is one a
     // job could have written.
-    void removeStaleTempFile(const std::string& relative);
+    void removeStaleTempFile(const std::string& relative, bool keepPartial = false);
     void chooseLocalManifest();
     void activateLocalManifest();
     bool usable() const;

@@ -314,15 +314,17 @@ TEST_F(DownloaderTest, ResumesFromAPartialTemporaryFile)
     EXPECT_EQ(events[events.size() - 2].totalReceived, 30000);
 }
 
-// Signed GET links may refuse HEAD: 403 or 405 there runs the content pass
-// from byte 0 (a partial temporary file is not resumed); 403 to GET fails.
+// Signed GET links and servers that serve GET only may refuse HEAD: 400,
+// 403, 405 or 501 there runs the content pass from byte 0 (a partial
+// temporary file is not resumed); 403 to GET fails, 404 to HEAD too.
 TEST_F(DownloaderTest, AHeadRefusedWith403Or405StillGetsTheContent)
 {
     const struct {
         int head;
         int get;
         bool succeeds;
-    } cases[] = {{405, 200, true}, {403, 200, true}, {403, 403, false}, {404, 200, false}};
+    } cases[] = {{405, 200, true},  {403, 200, true},  {400, 200, true},
+                 {501, 200, true},  {403, 403, false}, {404, 200, false}};
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.head) + " to HEAD, " + std::to_string(c.get) + " to GET");

@@ -12,9 +12,12 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using veved2d::network::HttpClient;
@@ -420,42 +423,54 @@ TEST_F(HttpClientTest, HttpsRedirectsStayOnHttps)
     EXPECT_EQ(run(HttpRequest::Type::GET, server.url("/up")).body, "reached");
 }
 
-TEST_F(HttpClientTest, TransfersRunBoundedAndTheRestWait)
-{
-    HttpTestServer::Route held;
-    held.hold = true;
-    held.body = "late";
-    server.setRoute("/held", held);
-    const int total = 200;
-    std::vector<int> calls(total, 0);
-    std::vector<bool> succeeded(total, false);
-    for (int i = 0; i < total; ++i) {
+// Requests whose completions count per index.
+struct Counted {
+    explicit Counted(int n) : calls(n, 0), succeeded(n, false) {}
+    void send(const std::string& url, int i, HttpRequest::Type type = HttpRequest::Type::GET)
+    {
         auto* request = new HttpRequest();
-        request->setRequestType(HttpRequest::Type::GET);
-        request->setUrl(server.url("/held"));
-        request->setResponseCallback([&calls, &succeeded, i](HttpClient*, HttpResponse* response) {
+        request->setRequestType(type);
+        request->setUrl(url);
+        request->setResponseCallback([this, i](HttpClient*, HttpResponse* response) {
             ++calls[i];
             succeeded[i] = response->isSucceed();
         });
         HttpClient::getInstance()->send(request);
         request->release();
     }
-    ASSERT_TRUE(server.waitForHeld(HttpClient::kMaxConcurrentTransfers));
-    EXPECT_FALSE(server.waitForHeld(HttpClient::kMaxConcurrentTransfers + 1, 500));
-    EXPECT_LE(server.maxConnections(), HttpClient::kMaxConcurrentTransfers);
+    bool allCalled() const
+    {
+        return std::all_of(calls.begin(), calls.end(), [](int c) { return c > 0; });
+    }
+    std::vector<int> calls;
+    std::vector<bool> succeeded;
+};
+
+HttpTestServer::Route heldRoute()
+{
+    HttpTestServer::Route held;
+    held.hold = true;
+    held.body = "late";
+    return held;
+}
+
+TEST_F(HttpClientTest, TransfersRunBoundedAndTheRestWait)
+{
+    server.setRoute("/held", heldRoute());
+    const int total = 200;
+    Counted requests(total);
+    for (int i = 0; i < total; ++i)
+        requests.send(server.url("/held"), i);
+    ASSERT_TRUE(server.waitForHeld(HttpClient::kMaxTransfersPerHost));
+    EXPECT_FALSE(server.waitForHeld(HttpClient::kMaxTransfersPerHost + 1, 500));
+    EXPECT_LE(server.maxConnections(), HttpClient::kMaxTransfersPerHost);
     server.releaseHeld();
-    auto done = [&] {
-        for (int c : calls)
-            if (c == 0)
-                return false;
-        return true;
-    };
-    EXPECT_TRUE(loop.runUntil(done, 20000));
+    EXPECT_TRUE(loop.runUntil([&] { return requests.allCalled(); }, 20000));
     for (int i = 0; i < 5; ++i)
         loop.frame();
     for (int i = 0; i < total; ++i) {
-        EXPECT_EQ(calls[i], 1) << i;
-        EXPECT_TRUE(succeeded[i]) << i;
+        EXPECT_EQ(requests.calls[i], 1) << i;
+        EXPECT_TRUE(requests.succeeded[i]) << i;
     }
 
     // A thread that cannot start fails its transfer without status.
@@ -467,6 +482,66 @@ TEST_F(HttpClientTest, TransfersRunBoundedAndTheRestWait)
     EXPECT_EQ(failed.code, -1);
     EXPECT_NE(logged.find("cannot start a transfer thread"), std::string::npos) << logged;
     EXPECT_TRUE(run(HttpRequest::Type::GET, server.url("/held")).succeed);
+}
+
+// A host that accepts and never answers holds its own share of the slots
+// only: a request to another host starts at once.
+TEST_F(HttpClientTest, AStalledHostHoldsBackNoOtherHost)
+{
+    HttpTestServer stalled;
+    stalled.setRoute("/post", heldRoute());
+    HttpTestServer::Route login;
+    login.body = "welcome";
+    server.setRoute("/login", login);
+    const int posts = HttpClient::kMaxConcurrentTransfers;
+    Counted requests(posts);
+    for (int i = 0; i < posts; ++i)
+        requests.send(stalled.url("/post"), i, HttpRequest::Type::POST);
+    ASSERT_TRUE(stalled.waitForHeld(HttpClient::kMaxTransfersPerHost));
+
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome answered = run(HttpRequest::Type::GET, server.url("/login"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(answered.body, "welcome");
+    EXPECT_LE(stalled.maxConnections(), HttpClient::kMaxTransfersPerHost);
+
+    stalled.releaseHeld();
+    EXPECT_TRUE(loop.runUntil([&] { return requests.allCalled(); }, 20000));
+    for (int i = 0; i < 5; ++i)
+        loop.frame();
+    EXPECT_EQ(requests.calls, std::vector<int>(posts, 1));
+}
+
+// Over many hosts, the total bound holds.
+TEST_F(HttpClientTest, TransfersToManyHostsRunBoundedInAll)
+{
+    std::vector<std::unique_ptr<HttpTestServer>> servers;
+    for (int s = 0; s < 5; ++s) {
+        servers.push_back(std::make_unique<HttpTestServer>());
+        servers.back()->setRoute("/held", heldRoute());
+    }
+    const int perServer = 2 * HttpClient::kMaxTransfersPerHost;
+    Counted requests(5 * perServer);
+    for (int i = 0; i < perServer; ++i)
+        for (int s = 0; s < 5; ++s)
+            requests.send(servers[s]->url("/held"), i * 5 + s);
+    auto heldInAll = [&] {
+        int held = 0;
+        for (const auto& one : servers)
+            held += one->heldCount();
+        return held;
+    };
+    ASSERT_TRUE(loop.runUntil([&] { return heldInAll() == HttpClient::kMaxConcurrentTransfers; }, 20000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(heldInAll(), HttpClient::kMaxConcurrentTransfers);
+    for (const auto& one : servers) {
+        EXPECT_LE(one->maxConnections(), HttpClient::kMaxTransfersPerHost);
+        one->releaseHeld();
+    }
+    EXPECT_TRUE(loop.runUntil([&] { return requests.allCalled(); }, 20000));
+    for (int i = 0; i < 5; ++i)
+        loop.frame();
+    EXPECT_EQ(requests.calls, std::vector<int>(5 * perServer, 1));
 }
 
 } // namespace httpclienttest

@@ -3,6 +3,8 @@
 #include "engine/base/Director.h"
 #include "engine/base/events/EventDispatcher.h"
 
+#include "support/HeldMemory.h"
+#include "support/LogCapture.h"
 #include "support/LoopbackSockets.h"
 #include "support/LwsEchoServer.h"
 #include "support/MainThreadLoop.h"
@@ -12,6 +14,7 @@
 #include <dirent.h>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <fstream>
@@ -581,6 +584,159 @@ TEST_F(WebSocketTest, PermessageDeflateRoundTrip)
     EXPECT_TRUE(delegate.messages[0].zeroAfter);
     EXPECT_EQ(delegate.messages[1].bytes, noise);
     EXPECT_TRUE(delegate.messages[1].binary);
+}
+
+namespace websockettest {
+
+// A server message (unmasked frames); compressed: the payload deflated as
+// permessage-deflate sends it, with the RSV1 bit on its first frame.
+std::string serverFrame(bool binary, const std::string& payload, bool compressed)
+{
+    std::string body = payload;
+    if (compressed) {
+        z_stream z{};
+        deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+        body.assign(deflateBound(&z, payload.size()) + 16, '\0');
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(payload.data()));
+        z.avail_in = static_cast<uInt>(payload.size());
+        z.next_out = reinterpret_cast<Bytef*>(&body[0]);
+        z.avail_out = static_cast<uInt>(body.size());
+        deflate(&z, Z_SYNC_FLUSH);
+        body.resize(z.total_out - 4); // without the 00 00 ff ff tail
+        deflateEnd(&z);
+    }
+    // In frames of at most 1 MiB.
+    constexpr size_t kPiece = 1 << 20;
+    std::string out;
+    for (size_t at = 0; at == 0 || at < body.size(); at += kPiece) {
+        const size_t n = std::min(kPiece, body.size() - at);
+        const bool first = at == 0;
+        const bool fin = at + n >= body.size();
+        out.push_back(static_cast<char>((fin ? 0x80 : 0) | (first && compressed ? 0x40 : 0) |
+                                        (first ? (binary ? 0x2 : 0x1) : 0x0)));
+        out.push_back(static_cast<char>(127));
+        for (int shift = 56; shift >= 0; shift -= 8)
+            out.push_back(static_cast<char>((static_cast<uint64_t>(n) >> shift) & 0xFF));
+        out.append(body, at, n);
+    }
+    return out;
+}
+
+} // namespace websockettest
+
+// One bound per incoming message, the same compressed or not, checked while
+// inflating: a message past it closes with 1009, an error, then a close.
+TEST_F(WebSocketTest, AnIncomingMessageIsBoundedCompressedOrNot)
+{
+    constexpr size_t kBound = WebSocket::kMaxMessageSize;
+    const struct {
+        const char* name;
+        bool compressed;
+        bool binary;
+        size_t size;
+    } rows[] = {
+        {"plain text", false, false, kBound / 4},
+        {"compressed text at the bound", true, false, kBound},
+        {"compressed text one byte past", true, false, kBound + 1},
+        {"inflate bomb as text", true, false, size_t(64) << 20},
+        {"inflate bomb as binary", true, true, size_t(64) << 20},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        _server.setExtensions(row.compressed ? "permessage-deflate; server_no_context_takeover" : "");
+        const std::string frame = websockettest::serverFrame(row.binary, std::string(row.size, 'w'), row.compressed);
+        RecordingDelegate delegate(_loop);
+        WebSocket ws;
+        ASSERT_TRUE(open(ws, delegate, websockettest::wsUrl(_server.port(), "/feed?k=1")));
+        const long before = testsupport::heldBytes();
+        long peak = before;
+        const bool past = row.size > kBound;
+        const std::string logged = testsupport::logOf([&] {
+            // Sent beside the frames: a large message takes a while.
+            std::thread sender([&] { _server.sendRaw(frame); });
+            EXPECT_TRUE(_loop.runUntil(
+                [&] {
+                    peak = std::max(peak, testsupport::heldBytes());
+                    return past ? delegate.saw("close") : !delegate.messages.empty();
+                },
+                20000));
+            sender.join();
+            settle(10);
+        });
+        if (!past) {
+            EXPECT_EQ(delegate.messages.size(), 1u);
+            if (!delegate.messages.empty()) {
+                EXPECT_EQ(delegate.messages[0].bytes.size(), row.size);
+            }
+            EXPECT_EQ(delegate.events, (std::vector<std::string>{"open", "message"}));
+            continue;
+        }
+        EXPECT_EQ(delegate.events, (std::vector<std::string>{"open", "error", "close"}));
+        EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
+        EXPECT_NE(logged.find("127.0.0.1/feed"), std::string::npos) << logged;
+        EXPECT_NE(logged.find(std::to_string(kBound)), std::string::npos) << logged;
+        EXPECT_EQ(logged.find("k=1"), std::string::npos) << logged;
+        if (row.size > 2 * kBound) {
+            EXPECT_LT(peak - before, 64L << 20);
+        }
+        EXPECT_TRUE(_server.waitForClosed());
+        EXPECT_EQ(_server.closeCodeReceived(), 1009);
+    }
+}
+
+// Messages waiting for the main thread are bounded in bytes, each weighing
+// its length and a share: a burst below the bound arrives whole; a flood
+// past it arrives in order up to the close with 1008, an error, a close.
+TEST_F(WebSocketTest, MessagesWaitingForTheMainThreadAreBounded)
+{
+    const size_t perMessage = 1 + WebSocket::kQueuedMessageWeight;
+    const struct {
+        const char* name;
+        size_t count;
+        bool refused;
+    } rows[] = {
+        {"burst below the bound", 100000, false},
+        {"flood past the bound", 2 * WebSocket::kMaxQueuedBytes / perMessage, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(row.count * perMessage < WebSocket::kMaxQueuedBytes, !row.refused);
+        std::string frames;
+        for (size_t i = 0; i < row.count; ++i)
+            frames += std::string("\x81\x01", 2) + static_cast<char>('a' + i % 26);
+        RecordingDelegate delegate(_loop);
+        WebSocket ws;
+        ASSERT_TRUE(open(ws, delegate, websockettest::wsUrl(_server.port(), "/flood")));
+        const std::string logged = testsupport::logOf([&] {
+            // The main thread is busy meanwhile: nothing is handed over.
+            _server.sendRaw(frames);
+            if (row.refused)
+                EXPECT_TRUE(_server.waitForClosed(-1, 10000));
+            else
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+            EXPECT_TRUE(_loop.runUntil(
+                [&] { return row.refused ? delegate.saw("close") : delegate.messages.size() >= row.count; }, 20000));
+            settle(10);
+        });
+        size_t inOrder = 0;
+        while (inOrder < delegate.messages.size() &&
+               delegate.messages[inOrder].bytes == std::string(1, static_cast<char>('a' + inOrder % 26)))
+            ++inOrder;
+        EXPECT_EQ(inOrder, delegate.messages.size());
+        if (!row.refused) {
+            EXPECT_EQ(delegate.messages.size(), row.count);
+            EXPECT_FALSE(delegate.saw("error"));
+            EXPECT_TRUE(logged.empty()) << logged;
+            continue;
+        }
+        EXPECT_LT(delegate.messages.size(), row.count);
+        const std::vector<std::string> tail(delegate.events.end() - 2, delegate.events.end());
+        EXPECT_EQ(tail, (std::vector<std::string>{"error", "close"}));
+        EXPECT_EQ(std::count(delegate.events.begin(), delegate.events.end(), "error"), 1);
+        EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
+        EXPECT_NE(logged.find("127.0.0.1/flood"), std::string::npos) << logged;
+        EXPECT_EQ(_server.closeCodeReceived(), 1008);
+    }
 }
 
 TEST_F(WebSocketTest, CloseDuringTheHandshakeGivesOnCloseWithoutOnOpen)

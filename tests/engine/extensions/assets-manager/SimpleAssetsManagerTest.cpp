@@ -257,34 +257,54 @@ TEST_F(SimpleAssets, RedirectsOfTheVersionAndThePackageKeepToTheTransportRule)
     EXPECT_FALSE(testsupport::exists(storage + "top.txt"));
 }
 
-// ".zip" is judged on the URL's path: a query or fragment does not hide it.
-TEST_F(SimpleAssets, TheZipExtensionIsReadFromTheUrlsPath)
+// ".zip" is judged on the URL's path or on the URL without its fragment:
+// a query or fragment does not hide it, and a link that names the package
+// in its query installs too.
+TEST_F(SimpleAssets, TheZipExtensionIsReadFromThePathOrTheWholeUrl)
 {
     publish("/version", "3");
-    publishZip("/pkg.zip", {{"q.txt", "query"}});
-    publishZip("/PKG.ZIP", {{"f.txt", "fragment"}});
+    publishZip("/pkg.zip", {{"got.txt", "pkg.zip"}});
+    publishZip("/PKG.ZIP", {{"got.txt", "PKG.ZIP"}});
+    publishZip("/download", {{"got.txt", "download"}});
+    publishZip("/get.php", {{"got.txt", "get.php"}});
+    const struct {
+        const char* package;
+        const char* installed;
+    } installs[] = {
+        {"/pkg.zip?v=3", "pkg.zip"},
+        {"/PKG.ZIP#x", "PKG.ZIP"},
+        {"/download?file=pkg.zip", "download"},
+        {"/get.php?name=update.ZIP", "get.php"},
+        {"/download?file=pkg.zip#top", "download"},
+    };
     int n = 0;
-    for (const std::string& package : {server.url("/pkg.zip?v=3"), server.url("/PKG.ZIP#x")}) {
-        SCOPED_TRACE(package);
+    for (const auto& row : installs) {
+        SCOPED_TRACE(row.package);
         Recorder delegate;
-        AssetsManager* m = make(package, server.url("/version"), delegate, root.tmp.path() + "s" + std::to_string(n++));
+        const std::string folder = root.tmp.path() + "s" + std::to_string(n++) + "/";
+        AssetsManager* m = make(server.url(row.package), server.url("/version"), delegate, folder);
         check(m, delegate);
         EXPECT_EQ(delegate.successes, 1);
         EXPECT_TRUE(delegate.errors.empty());
+        EXPECT_FALSE(delegate.progress.empty());
+        EXPECT_EQ(testsupport::readAll(folder + "got.txt"), row.installed);
     }
-    EXPECT_EQ(testsupport::readAll(root.tmp.path() + "s0/q.txt"), "query");
-    EXPECT_EQ(testsupport::readAll(root.tmp.path() + "s1/f.txt"), "fragment");
 
-    Recorder delegate;
-    AssetsManager* m = make(server.url("/pkg.rar"), server.url("/version"), delegate, root.tmp.path() + "s2");
-    const std::string logged = testsupport::logOf([&] {
-        ASSERT_TRUE(m->checkUpdate());
-        ASSERT_TRUE(loop.runUntil([&] { return !m->isDownloading(); }, 8000));
-    });
-    EXPECT_EQ(delegate.heard(), 0);
-    EXPECT_NE(logged.find("does not end in \".zip\""), std::string::npos) << logged;
+    for (const char* refused : {"/pkg.rar", "/download?file=pkg.rar"}) {
+        SCOPED_TRACE(refused);
+        Recorder delegate;
+        AssetsManager* m = make(server.url(refused), server.url("/version"), delegate,
+                                root.tmp.path() + "s" + std::to_string(n++));
+        const std::string logged = testsupport::logOf([&] {
+            ASSERT_TRUE(m->checkUpdate());
+            ASSERT_TRUE(loop.runUntil([&] { return !m->isDownloading(); }, 8000));
+        });
+        EXPECT_EQ(delegate.heard(), 0);
+        EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
+        EXPECT_NE(logged.find("does not end in \".zip\""), std::string::npos) << logged;
+    }
     for (const auto& request : server.requests())
-        EXPECT_NE(request.target, "/pkg.rar");
+        EXPECT_TRUE(request.target != "/pkg.rar" && request.target != "/download?file=pkg.rar") << request.target;
 }
 
 TEST_F(SimpleAssets, PackageUrlsKeepTheirOwnVersionsAndUpperCaseZipCounts)

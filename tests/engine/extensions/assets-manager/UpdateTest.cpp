@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <iterator>
 
 namespace hotupdatetest {
@@ -426,6 +427,87 @@ TEST_F(HotUpdateTest, AResumeAfterTheVersionWasRepublishedInstallsTheRepublished
     make(shipped)->checkUpdate();
     ASSERT_TRUE(runUntilCode({3, 4}));
     EXPECT_EQ(codes(), std::vector<int>{4});
+}
+
+// An update whose line dropped with half of a large file in the parts
+// folder, started again: the partial file of the same digest is resumed with a
+// range, any other starts from byte 0.
+TEST_F(HotUpdateTest, AResumeContinuesAPartialFileOnlyWhenItsDigestIsUnchanged)
+{
+    constexpr size_t kHalf = 1024 * 1024;
+    const std::string first = filler('a', kHalf) + filler('b', kHalf);
+    const struct {
+        const char* name;
+        std::string content; // published for the second run
+        bool ranges;         // whether the second run's server accepts ranges
+        bool resumed;
+    } rows[] = {
+        {"digest unchanged", first, true, true},
+        {"digest changed, same size", filler('c', 2 * kHalf), true, false},
+        {"server without ranges", first, false, false},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        storage = root.tmp.path() + "resume" + std::to_string(n++) + "/";
+        const std::string partial = storage.substr(0, storage.size() - 1) + "_parts/big.bin.tmp";
+        publish("1.1", {{"big.bin", {first}}, {"a.txt", {"alpha"}}});
+        const std::string shipped = ship({});
+        testsupport::HttpTestServer::Route cut;
+        cut.body = first;
+        cut.acceptRanges = "bytes";
+        cut.honourRange = true;
+        cut.closeAfter = static_cast<long>(kHalf);
+        server.setRoute("/files/big.bin", cut);
+        seen.clear();
+        make(shipped)->update();
+        ASSERT_TRUE(runUntilCode({8, 9}));
+        EXPECT_EQ(codes().back(), 9);
+        releaseAll();
+        ASSERT_TRUE(testsupport::exists(partial));
+        ASSERT_EQ(std::filesystem::file_size(partial), kHalf);
+
+        publish("1.1", {{"big.bin", {row.content}}, {"a.txt", {"alpha"}}});
+        testsupport::HttpTestServer::Route rest;
+        rest.body = row.content;
+        if (row.ranges) {
+            rest.acceptRanges = "bytes";
+            rest.honourRange = true;
+        }
+        server.setRoute("/files/big.bin", rest);
+        seen.clear();
+        const size_t before = server.requestCount();
+        make(shipped)->update();
+        ASSERT_TRUE(runUntilCode({8, 9}));
+        EXPECT_EQ(codes().back(), 8);
+        EXPECT_EQ(at(storage + "big.bin"), row.content);
+        std::vector<std::string> ranges;
+        const auto all = server.requests();
+        for (size_t i = before; i < all.size(); ++i)
+            if (all[i].method == "GET" && all[i].target == "/files/big.bin")
+                ranges.push_back(all[i].header("range"));
+        EXPECT_EQ(ranges, std::vector<std::string>{row.resumed ? "bytes=1048576-" : ""});
+        releaseAll();
+    }
+}
+
+// A server that serves GET only answers HEAD with 501: the update still
+// installs.
+TEST_F(HotUpdateTest, AnUpdateFromAServerWithoutHeadInstalls)
+{
+    const Assets remote = {{"a.txt", {"alpha"}}, {"b.txt", {"beta"}}};
+    publish("1.1", remote);
+    for (const auto& [key, asset] : remote) {
+        testsupport::HttpTestServer::Route route;
+        route.body = asset.content;
+        route.headStatus = 501;
+        server.setRoute("/files/" + key, route);
+    }
+    make(ship({}))->update();
+    ASSERT_TRUE(runUntilCode({8, 9}));
+    EXPECT_EQ(codes(), (std::vector<int>{3, 3, 6, 6, 8}));
+    for (const auto& [key, asset] : remote)
+        EXPECT_EQ(at(storage + key), asset.content);
 }
 
 TEST_F(HotUpdateTest, AnUpdateStoppedBeforeItsFirstSavePointResumesWithEveryFile)
