@@ -210,8 +210,9 @@ TEST_F(PhysicsTest, InfiniteMassesAndMomentsAreTheLargestFloat)
         c.make(body);
         const auto read = [&] { return c.moment ? body->getMoment() : body->getMass(); };
         EXPECT_EQ(read(), PHYSICS_INFINITY);
-        if (!c.moment)
+        if (!c.moment) {
             EXPECT_EQ(body->getDensity(), PHYSICS_INFINITY);
+        }
         EXPECT_GT(c.moment ? body->getCPBody()->i_inv : body->getCPBody()->m_inv, 0.0);
         // the library cannot solve a spring between two bodies of no inverse
         world->addJoint(PhysicsJointRotarySpring::construct(edge, body, 10, 1));
