@@ -345,13 +345,19 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
         if (_running && _isTransitionFinished && child->getParent() == this)
             child->onEnterTransitionDidFinish();
     }
-    // The new child (and its subtree) takes this node's displayed colour
-    // and opacity; the other children have them already.
+    // The new child (and its subtree) takes what a full cascade from this
+    // node gives it, which also drops what it showed under an old parent;
+    // the other children have theirs already. Without a cascade it shows
+    // its own values; one that shows them already (a new one) is left alone.
     if (child->getParent() == this) {
         if (_cascadeColorEnabled)
             child->updateDisplayedColor(getDisplayedColor());
+        else if (child->getDisplayedColor() != child->getColor())
+            child->updateDisplayedColor(Color3B(255, 255, 255));
         if (_cascadeOpacityEnabled)
             child->updateDisplayedOpacity(getDisplayedOpacity());
+        else if (child->getDisplayedOpacity() != child->getOpacity())
+            child->updateDisplayedOpacity(255);
     }
 }
 

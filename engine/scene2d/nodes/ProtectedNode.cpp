@@ -67,13 +67,11 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag)
         if (_running && _isTransitionFinished && child->getParent() == this)
             child->onEnterTransitionDidFinish();
     }
-    // The new child (and its subtree) takes this node's displayed colour
-    // and opacity; the other children have them already.
+    // A protected child always takes this node's displayed colour and
+    // opacity (see updateDisplayedColor), whatever it showed before.
     if (child->getParent() == this) {
-        if (_cascadeColorEnabled)
-            child->updateDisplayedColor(getDisplayedColor());
-        if (_cascadeOpacityEnabled)
-            child->updateDisplayedOpacity(getDisplayedOpacity());
+        child->updateDisplayedColor(getDisplayedColor());
+        child->updateDisplayedOpacity(getDisplayedOpacity());
     }
 }
 

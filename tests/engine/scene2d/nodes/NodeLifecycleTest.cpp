@@ -313,6 +313,70 @@ TEST_F(NodeLifecycleTest, AnAddedSubtreeShowsWhatAFullCascadeGives)
     }
 }
 
+// A node that joins a parent shows what a full cascade from that parent
+// gives, whatever it showed under its old parent; so does its subtree and
+// a child added to it afterwards.
+TEST_F(NodeLifecycleTest, AMovedNodeShowsWhatItsNewParentGives)
+{
+    auto scaled = [](int real, int parent) { return real * parent / 255; };
+    auto scaledColor = [&](Color3B real, Color3B parent) {
+        return Color3B(static_cast<std::uint8_t>(scaled(real.r, parent.r)),
+                       static_cast<std::uint8_t>(scaled(real.g, parent.g)),
+                       static_cast<std::uint8_t>(scaled(real.b, parent.b)));
+    };
+    auto made = [](Node* node, Color3B color, std::uint8_t opacity, bool cascade) {
+        node->setCascadeColorEnabled(cascade);
+        node->setCascadeOpacityEnabled(cascade);
+        node->setColor(color);
+        node->setOpacity(opacity);
+        return node;
+    };
+    for (bool fromCascades : {true, false}) {
+        for (bool toCascades : {true, false}) {
+            for (bool guarded : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "from cascades " << fromCascades << ", to cascades "
+                                                << toCascades << (guarded ? ", protected" : ", ordinary"));
+                Node* root = made(Node::create(), Color3B(200, 220, 240), 200, true);
+                auto* from = static_cast<ProtectedNode*>(
+                    made(ProtectedNode::create(), Color3B(100, 50, 25), 100, fromCascades));
+                auto* to = static_cast<ProtectedNode*>(
+                    made(ProtectedNode::create(), Color3B(250, 128, 64), 150, toCascades));
+                root->addChild(from);
+                root->addChild(to);
+                Node* row = made(Node::create(), Color3B(255, 128, 64), 200, true);
+                Node* icon = made(Node::create(), Color3B(128, 255, 128), 250, false);
+                row->addChild(icon);
+                auto join = [&](ProtectedNode* parent) {
+                    if (guarded)
+                        parent->addProtectedChild(row);
+                    else
+                        parent->addChild(row);
+                };
+                join(from);
+                row->retain();
+                if (guarded)
+                    from->removeProtectedChild(row, true);
+                else
+                    row->removeFromParent();
+                join(to);
+                row->release();
+                Node* late = made(Node::create(), Color3B(64, 64, 255), 255, false);
+                row->addChild(late);
+
+                const bool takes = toCascades || guarded;
+                const Color3B parentColor = takes ? to->getDisplayedColor() : Color3B(255, 255, 255);
+                const int parentOpacity = takes ? to->getDisplayedOpacity() : 255;
+                EXPECT_EQ(row->getDisplayedColor(), scaledColor(row->getColor(), parentColor));
+                EXPECT_EQ(row->getDisplayedOpacity(), scaled(row->getOpacity(), parentOpacity));
+                for (Node* child : {icon, late}) {
+                    EXPECT_EQ(child->getDisplayedColor(), scaledColor(child->getColor(), row->getDisplayedColor()));
+                    EXPECT_EQ(child->getDisplayedOpacity(), scaled(child->getOpacity(), row->getDisplayedOpacity()));
+                }
+            }
+        }
+    }
+}
+
 TEST_F(NodeLifecycleTest, ColourNodeThroughItsProtocolActsAsANode)
 {
     __NodeRGBA* node = __NodeRGBA::create();
