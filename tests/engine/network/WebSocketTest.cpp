@@ -626,6 +626,14 @@ std::string serverFrame(bool binary, const std::string& payload, bool compressed
 
 // One bound per incoming message, the same compressed or not, checked while
 // inflating: a message past it closes with 1009, an error, then a close.
+// What a refused inflate bomb may leave held: the bound's bytes and the
+// library's buffers; ThreadSanitizer's shadow of them doubles it.
+#if defined(__SANITIZE_THREAD__)
+constexpr long kMostHeldByABomb = 128L << 20;
+#else
+constexpr long kMostHeldByABomb = 64L << 20;
+#endif
+
 TEST_F(WebSocketTest, AnIncomingMessageIsBoundedCompressedOrNot)
 {
     constexpr size_t kBound = WebSocket::kMaxMessageSize;
@@ -677,7 +685,7 @@ TEST_F(WebSocketTest, AnIncomingMessageIsBoundedCompressedOrNot)
         EXPECT_NE(logged.find(std::to_string(kBound)), std::string::npos) << logged;
         EXPECT_EQ(logged.find("k=1"), std::string::npos) << logged;
         if (row.size > 2 * kBound) {
-            EXPECT_LT(peak - before, 64L << 20);
+            EXPECT_LT(peak - before, kMostHeldByABomb);
         }
         EXPECT_TRUE(_server.waitForClosed());
         EXPECT_EQ(_server.closeCodeReceived(), 1009);
