@@ -115,6 +115,8 @@ public:
     friend bool operator!=(std::nullptr_t, const Retained& b) { return b._object != nullptr; }
 
 private:
+    // Plain: the one raw slot of the owning link; this class retains what it
+    // holds and releases it on reset and in its destructor.
     T* _object = nullptr;
 };
 

@@ -98,8 +98,9 @@ size_t pvrLevelSize(PVRBlocks blocks, int width, int height, int bitsPerPixel)
 // size_t's range.
 size_t pvrPixelBytes(int width, int height, int bitsPerPixel)
 {
-    const std::optional<size_t> bits = checked::mul<size_t>(static_cast<size_t>(width) * static_cast<size_t>(height),
-                                                            static_cast<size_t>(bitsPerPixel));
+    const std::optional<size_t> pixels = checked::mul<size_t>(static_cast<size_t>(width), static_cast<size_t>(height));
+    const std::optional<size_t> bits =
+        pixels ? checked::mul<size_t>(*pixels, static_cast<size_t>(bitsPerPixel)) : std::nullopt;
     return bits ? *bits / 8 : SIZE_MAX;
 }
 
