@@ -1,7 +1,5 @@
 #include "engine/base/events/EventMouse.h"
 
-#include "engine/base/Director.h"
-
 namespace veved2d {
 
 EventMouse::EventMouse(MouseEventType mouseEventCode)
@@ -33,17 +31,17 @@ void EventMouse::setCursorPosition(float x, float y)
 
 Vec2 EventMouse::getLocation() const
 {
-    return Director::getInstance()->convertToGL(_point);
+    return _point;
 }
 
 Vec2 EventMouse::getPreviousLocation() const
 {
-    return Director::getInstance()->convertToGL(_prevPoint);
+    return _prevPoint;
 }
 
 Vec2 EventMouse::getStartLocation() const
 {
-    return Director::getInstance()->convertToGL(_startPoint);
+    return _startPoint;
 }
 
 Vec2 EventMouse::getDelta() const

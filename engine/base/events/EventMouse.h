@@ -5,9 +5,9 @@
 
 namespace veved2d {
 
-// A mouse button, move or scroll. The points are kept in whatever
-// coordinates the producer passes to setCursorPosition; the getLocation
-// family converts them as touch points are converted.
+// A mouse button, move or scroll. The view passes design points from the
+// viewport's bottom left, y up: the coordinates of a touch's getLocation.
+// Both getter families give the stored points as they are.
 class EventMouse : public Event {
 public:
     enum class MouseEventType {

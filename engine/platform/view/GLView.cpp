@@ -147,6 +147,13 @@ void GLView::updateDesignResolutionSize()
     glViewport(0, 0, static_cast<GLsizei>(_screenSize.width), static_cast<GLsizei>(_screenSize.height));
 }
 
+Rect GLView::getInputViewPortRect() const
+{
+    if (_viewPortRect.equals(Rect::ZERO))
+        return Rect(0, 0, _screenSize.width, _screenSize.height);
+    return _viewPortRect;
+}
+
 Size GLView::getVisibleSize() const
 {
     if (_resolutionPolicy == ResolutionPolicy::NO_BORDER)

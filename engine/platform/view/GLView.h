@@ -121,6 +121,10 @@ public:
     float getScaleX() const { return _scaleX; }
     float getScaleY() const { return _scaleY; }
     const Rect& getViewPortRect() const { return _viewPortRect; }
+    // The viewport that input maps through: the viewport, or the whole frame
+    // while no design resolution has set one (the design size is the frame
+    // size then, at scale 1).
+    Rect getInputViewPortRect() const;
     const std::string& getViewName() const { return _viewName; }
     ResolutionPolicy getResolutionPolicy() const { return _resolutionPolicy; }
 

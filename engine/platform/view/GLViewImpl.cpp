@@ -779,8 +779,9 @@ Size GLViewImpl::getMonitorSize() const
 
 Vec2 GLViewImpl::cursorInDesignPoints() const
 {
-    return Vec2((_mouseX - _viewPortRect.origin.x) / _scaleX,
-                (_viewPortRect.origin.y + _viewPortRect.size.height - _mouseY) / _scaleY);
+    const Rect viewport = getInputViewPortRect();
+    return Vec2((_mouseX - viewport.origin.x) / _scaleX,
+                (viewport.origin.y + viewport.size.height - _mouseY) / _scaleY);
 }
 
 void GLViewImpl::onGLFWError(int errorID, const char* errorDesc)

@@ -61,7 +61,7 @@ Vec2 designPointToWindowPixel(float x, float y)
     GLView* view = Director::getInstance()->getOpenGLView();
     if (!view)
         return Vec2(x, y);
-    const Rect& viewport = view->getViewPortRect();
+    const Rect viewport = view->getInputViewPortRect();
     return Vec2(x * view->getScaleX() + viewport.origin.x,
                 viewport.origin.y + viewport.size.height - y * view->getScaleY());
 }

@@ -337,6 +337,59 @@ TEST_F(GLViewImplFixture, ScrollUpGivesNegativeScrollY)
     EXPECT_EQ(heard.mousePositions.back(), Vec2(10, 600));
 }
 
+// A click's mouse point equals its touch's GL location, with no design
+// resolution and under each policy; the in-view getters match the cursor.
+TEST_F(GLViewImplFixture, AClicksMousePointIsItsTouchsLocation)
+{
+    struct Case {
+        const char* name;
+        bool design;
+        ResolutionPolicy policy;
+    };
+    for (const Case& c : {Case{"none", false, ResolutionPolicy::UNSET},
+                          Case{"exact fit", true, ResolutionPolicy::EXACT_FIT},
+                          Case{"no border", true, ResolutionPolicy::NO_BORDER},
+                          Case{"show all", true, ResolutionPolicy::SHOW_ALL},
+                          Case{"fixed height", true, ResolutionPolicy::FIXED_HEIGHT},
+                          Case{"fixed width", true, ResolutionPolicy::FIXED_WIDTH}}) {
+        SCOPED_TRACE(c.name);
+        GLViewImpl* view = open(Rect(0, 0, 960, 480));
+        ASSERT_NE(view, nullptr);
+        if (c.design)
+            view->setDesignResolutionSize(480, 320, c.policy);
+        veved2d::EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+        std::vector<Vec2> touches, cursors, locations;
+        auto* touch = veved2d::EventListenerTouchOneByOne::create();
+        touch->onTouchBegan = [&touches](veved2d::Touch* t, veved2d::Event*) {
+            touches.push_back(t->getLocation());
+            return true;
+        };
+        dispatcher->addEventListenerWithFixedPriority(touch, 1);
+        auto* mouse = veved2d::EventListenerMouse::create();
+        mouse->onMouseDown = [&](EventMouse* event) {
+            cursors.emplace_back(event->getCursorX(), event->getCursorY());
+            locations.push_back(event->getLocation());
+            EXPECT_EQ(event->getLocationInView(), event->getLocation());
+        };
+        dispatcher->addEventListenerWithFixedPriority(mouse, 1);
+
+        installedCallback(window, glfwSetCursorPosCallback)(window, 300, 150);
+        installedCallback(window, glfwSetMouseButtonCallback)(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+        installedCallback(window, glfwSetMouseButtonCallback)(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+        ASSERT_EQ(touches.size(), 1u);
+        ASSERT_EQ(cursors.size(), 1u);
+        EXPECT_NEAR(cursors[0].x, touches[0].x, 1e-3);
+        EXPECT_NEAR(cursors[0].y, touches[0].y, 1e-3);
+        EXPECT_EQ(locations[0], cursors[0]);
+        if (!c.design) {
+            EXPECT_EQ(cursors[0], Vec2(300, 330));
+        }
+        dispatcher->removeEventListener(touch);
+        dispatcher->removeEventListener(mouse);
+        closeView();
+    }
+}
+
 TEST_F(GLViewImplFixture, KeysMapThroughTheTable)
 {
     GLViewImpl* view = open();

@@ -166,24 +166,19 @@ TEST_F(DirectorBindings, AFrameInsideAFrameIsRefused)
     EXPECT_EQ("1 1 1 7", eval("steps .. ' ' .. after .. ' ' .. n:getChildrenCount() .. ' ' .. n:getChildren()[1]:getTag()"));
 }
 
-// Locations in GL coordinates through the director, after repeated moves.
+// Locations are the stored GL coordinates, after repeated moves.
 TEST_F(DirectorBindings, EventMouseLocations)
 {
+    // The stored points are GL coordinates already: no mirroring.
     run("m = cc.EventMouse:new(2) m:setCursorPosition(10, 20) m:setCursorPosition(30, 40) "
         "m:setCursorPosition(35, 50)");
-    auto gl = [this](float x, float y) {
-        const Vec2 p = director->convertToGL(Vec2(x, y));
-        return std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y));
-    };
     auto xy = [this](const std::string& getter) {
         return eval("string.format('%d,%d', m:" + getter + "().x, m:" + getter + "().y)");
     };
-    EXPECT_EQ(gl(35, 50), xy("getLocation"));
-    EXPECT_EQ(gl(30, 40), xy("getPreviousLocation"));
-    EXPECT_EQ(gl(10, 20), xy("getStartLocation"));
-    EXPECT_EQ("5," + std::to_string(static_cast<int>(director->convertToGL(Vec2(35, 50)).y
-                                                      - director->convertToGL(Vec2(30, 40)).y)),
-              xy("getDelta"));
+    EXPECT_EQ("35,50", xy("getLocation"));
+    EXPECT_EQ("30,40", xy("getPreviousLocation"));
+    EXPECT_EQ("10,20", xy("getStartLocation"));
+    EXPECT_EQ("5,10", xy("getDelta"));
     EXPECT_EQ("30,40", xy("getPreviousLocationInView"));
 }
 
