@@ -4,9 +4,7 @@
 
 #include "app/SimulatorWin.h"
 #include "client-kernel/ClientKernel.h"
-#include "client-kernel/ClientSocket.h"
 #include "client-kernel/KernelModules.h"
-#include "client-kernel/LuaKernelClasses.h"
 #include "client-kernel/QVKernel.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/SimpleAudioEngine.h"
@@ -76,13 +74,7 @@ bool AppDelegate::didFinishLaunching()
     lua_State* L = engine->getLuaStack()->getLuaState();
     veved2d::lua_register_all_modules(L);
 
-    lua_getglobal(L, "_G");
-    veved2d::lua_register_kernel_modules(L);
-    lua_pop(L, 1);
-
-    veved2d::lua_register_CCmd_Data(L);
-    veved2d::lua_register_Integer64(L);
-    veved2d::lua_register_CClientSocket(L);
+    veved2d::lua_register_client_kernel(L);
 
     if (!_clientKernel || !_clientKernel->Init())
         return false;

@@ -1,6 +1,8 @@
 #include "client-kernel/KernelModules.h"
 
+#include "client-kernel/ClientSocket.h"
 #include "client-kernel/DevInfo.h"
+#include "client-kernel/LuaKernelClasses.h"
 #include "client-kernel/Md5Module.h"
 #include "client-kernel/OoModule.h"
 #include "client-kernel/Protocal.h"
@@ -32,6 +34,17 @@ int lua_register_kernel_modules(lua_State* L)
     }
     lua_pop(L, 2);
     return 1;
+}
+
+void lua_register_client_kernel(lua_State* L)
+{
+    lua_getglobal(L, "_G");
+    lua_register_kernel_modules(L);
+    lua_pop(L, 1);
+
+    lua_register_CCmd_Data(L);
+    lua_register_Integer64(L);
+    lua_register_CClientSocket(L);
 }
 
 } // namespace veved2d

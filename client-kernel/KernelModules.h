@@ -9,4 +9,9 @@ namespace veved2d {
 // unchanged. Returns 1, or 0 when there is no package.preload table.
 int lua_register_kernel_modules(lua_State* L);
 
+// What the launch adds to the engine's state after the binding modules: the
+// kernel modules above, then the classes cc.CCmd_Data, cc.Integer64 and
+// cc.CClientSocket, in this order. Stack unchanged.
+void lua_register_client_kernel(lua_State* L);
+
 } // namespace veved2d

@@ -6,8 +6,14 @@
 // of trial with their argument kinds and defaults; rows written by hand and
 // the names a class gets outside its table, by name; the file that declares
 // the class's table and the files that write its rows by hand. Then the numbers
-// scripts pass, each checked against the engine's enum when this compiles.
+// scripts pass, each checked against the engine's enum when this compiles, and
+// the client kernel, cc.utils and the host's globals, one line per function
+// (HandWrittenLines.h). Fails, naming it, on a function of those without its
+// line, a line that names nothing, or a declared row whose class table holds
+// another function. --prelude CODE runs CODE in the state first.
 
+#include "client-kernel/KernelModules.h"
+#include "client-kernel/SocketService.h"
 #include "engine/base/events/EventKeyboard.h"
 #include "engine/base/events/EventTouch.h"
 #include "engine/platform/view/GLView.h"
@@ -28,6 +34,7 @@
 #include "scripting/lua-engine/LuaEngine.h"
 #include "scripting/lua-engine/LuaStack.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
+#include "tools/lua-api/HandWrittenLines.h"
 
 #include <lua.hpp>
 
@@ -140,6 +147,13 @@ constexpr Number kTouchPhases[] = {
 };
 static_assert(allMatch(kTouchPhases), "a touch phase differs from EventTouch::EventCode");
 
+using SS = CSocketService;
+constexpr Number kKernelErrors[] = {
+    NUMBER(SS, ERROR_CONNECT, 3), NUMBER(SS, ERROR_RECEIVE, 4), NUMBER(SS, ERROR_NO_KERNEL, 8),
+    NUMBER(SS, ERROR_HEARTBEAT, 9),
+};
+static_assert(allMatch(kKernelErrors), "a kernel error code differs from CSocketService");
+
 #undef NUMBER
 
 template <size_t N>
@@ -152,6 +166,34 @@ void writeNumbers(std::ostream& out, const char* title, const char* use, const N
 }
 
 // ---- rows ----
+
+// What the reference found wrong; the generator fails when it is not empty.
+std::vector<std::string>& problems()
+{
+    static std::vector<std::string> found;
+    return found;
+}
+
+const lua_api_lines::Line* lineOf(const std::string& scope, const std::string& name)
+{
+    for (const lua_api_lines::Line& line : lua_api_lines::kLines)
+        if (scope == line.scope && name == line.name)
+            return &line;
+    return nullptr;
+}
+
+// The function at name in the class's function table is the row's own entry.
+bool holdsItsEntry(lua_State* L, const char* luaType, const Row& row)
+{
+    bool own = false;
+    if (::luaclass_push_function_table(L, luaType)) {
+        lua_getfield(L, -1, row.name);
+        own = lua_iscfunction(L, -1) && lua_tocfunction(L, -1) == row.entry;
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return own;
+}
 
 std::string number(lua_Number v)
 {
@@ -302,6 +344,9 @@ void writeClass(std::ostream& out, lua_State* L, const ClassTable& cls, std::set
             out << ", written by hand\n";
             continue;
         }
+        if (!holdsItsEntry(L, cls.luaType, row))
+            problems().push_back(std::string(cls.luaType) + "." + row.name
+                                 + ": the class table holds another function than this declared row");
         if (row.formCount == 1) {
             out << " `" << formText(L, row.forms[0]) << "`\n";
             continue;
@@ -312,9 +357,14 @@ void writeClass(std::ostream& out, lua_State* L, const ClassTable& cls, std::set
         out << "\n";
     }
     std::vector<std::string> extra;
-    for (const std::string& name : luaNames(L, cls.luaType))
-        if (!rowNames.count(name))
+    for (const std::string& name : luaNames(L, cls.luaType)) {
+        if (rowNames.count(name))
+            continue;
+        if (const lua_api_lines::Line* line = lineOf(cls.luaType, name))
+            out << "- `" << name << "` written by hand " << line->text << "\n";
+        else
             extra.push_back(name);
+    }
     if (!extra.empty()) {
         out << "- written by hand:";
         for (size_t i = 0; i < extra.size(); ++i)
@@ -366,10 +416,102 @@ std::string luaBase(lua_State* L, const char* luaType)
     return base;
 }
 
-std::string reference()
+// The names of the functions in the table on top (pops it), "__" names
+// included when withOperators.
+std::set<std::string> functionNames(lua_State* L, bool withOperators)
+{
+    std::set<std::string> names;
+    if (lua_istable(L, -1)) {
+        lua_pushnil(L);
+        while (lua_next(L, -2)) {
+            if (lua_type(L, -2) == LUA_TSTRING && lua_isfunction(L, -1)) {
+                const std::string name = lua_tostring(L, -2);
+                if (name[0] != '.' && (withOperators || name.compare(0, 2, "__") != 0))
+                    names.insert(name);
+            }
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+    return names;
+}
+
+// Pushes the scope's table (nil when it has none).
+void pushScope(lua_State* L, const lua_api_lines::Scope& scope)
+{
+    using lua_api_lines::ScopeKind;
+    switch (scope.kind) {
+    case ScopeKind::Class:
+    case ScopeKind::Rows:
+        luaL_getmetatable(L, scope.name);
+        return;
+    case ScopeKind::Module:
+        lua_getglobal(L, "require");
+        lua_pushstring(L, scope.name);
+        if (lua_pcall(L, 1, 1, 0) != 0) {
+            problems().push_back(std::string("require \"") + scope.name + "\" failed: " + lua_tostring(L, -1));
+            lua_pop(L, 1);
+            lua_pushnil(L);
+        }
+        return;
+    case ScopeKind::Table: {
+        lua_pushvalue(L, LUA_GLOBALSINDEX);
+        std::string path = scope.name;
+        for (size_t from = 0; lua_istable(L, -1) && from <= path.size();) {
+            const size_t dot = std::min(path.find('.', from), path.size());
+            lua_getfield(L, -1, path.substr(from, dot - from).c_str());
+            lua_remove(L, -2);
+            from = dot + 1;
+        }
+        return;
+    }
+    case ScopeKind::Globals: lua_pushvalue(L, LUA_GLOBALSINDEX); return;
+    }
+}
+
+// The kernel's classes and modules, cc.utils and the globals, from the
+// lines; checks both ways for the scopes whose every function is listed.
+void writeHandWritten(std::ostream& out, lua_State* L, std::set<std::string>& seen)
+{
+    using lua_api_lines::ScopeKind;
+    out << "## Client kernel, `cc.utils` and globals\n\n"
+           "Written by hand. `→` gives what a function returns.\n\n";
+    for (const lua_api_lines::Scope& scope : lua_api_lines::kScopes) {
+        pushScope(L, scope);
+        const std::set<std::string> registered = functionNames(L, true);
+        for (const lua_api_lines::Line& line : lua_api_lines::kLines)
+            if (scope.name == std::string(line.scope) && !registered.count(line.name))
+                problems().push_back(std::string(scope.name) + "." + line.name + ": the line names nothing registered");
+        if (scope.kind == ScopeKind::Rows)
+            continue; // written under its class
+        if (scope.kind != ScopeKind::Globals)
+            for (const std::string& name : registered)
+                if (name.compare(0, 2, "__") != 0 && !lineOf(scope.name, name))
+                    problems().push_back(std::string(scope.name) + "." + name + ": registered without its line");
+        seen.insert(scope.name);
+        out << "### " << scope.name;
+        if (scope.kind == ScopeKind::Class) {
+            const std::string base = luaBase(L, scope.name);
+            if (!base.empty())
+                out << " : " << base;
+        }
+        out << "\n\n" << scope.about << "\n\n";
+        for (const lua_api_lines::Line& line : lua_api_lines::kLines)
+            if (scope.name == std::string(line.scope))
+                out << "- `" << line.name << "` " << line.text << "\n";
+        out << "\n";
+    }
+}
+
+std::string reference(const char* prelude)
 {
     lua_State* L = veved2d::LuaEngine::getInstance()->getLuaStack()->getLuaState();
     veved2d::lua_register_all_modules(L);
+    veved2d::lua_register_client_kernel(L);
+    if (prelude && luaL_dostring(L, prelude) != 0) {
+        problems().push_back(std::string("the prelude failed: ") + lua_tostring(L, -1));
+        lua_pop(L, 1);
+    }
 
     const ModuleTable* modules[] = {
         &veved2d::kCcModule, &veved2d::kPhysicsModule, &veved2d::k3DModule, &veved2d::kPhysics3DModule,
@@ -401,8 +543,14 @@ std::string reference()
                  kResolutionPolicies);
     writeNumbers(out, "Touch phases", "`cc.Touch` event codes, in the order a touch goes through them.",
                  kTouchPhases);
+    writeNumbers(out, "Kernel error codes",
+                 "What `readword` gives from a `cc.CClientSocket` event of main 0, sub 2: 3 no connection, 4 the "
+                 "connection lost, closed or a bad packet size, 8 no kernel, 9 keep-alive failed or a send not "
+                 "taken within 5 s.",
+                 kKernelErrors);
 
     std::set<std::string> seen;
+    writeHandWritten(out, L, seen);
     for (const ModuleTable* m : modules) {
         out << "## Module " << moduleTitle(*m) << "\n\n";
         for (size_t i = 0; i < m->count; ++i)
@@ -445,12 +593,24 @@ std::vector<std::string> lines(const std::string& text)
 
 int main(int argc, char** argv)
 {
+    const char* prelude = nullptr;
+    if (argc >= 3 && std::strcmp(argv[1], "--prelude") == 0) {
+        prelude = argv[2];
+        argv[2] = argv[0];
+        argv += 2;
+        argc -= 2;
+    }
     const bool check = argc == 3 && std::strcmp(argv[1], "--check") == 0;
     if (argc > 2 && !check) {
-        std::fprintf(stderr, "usage: lua-api-reference [FILE | --check FILE]\n");
+        std::fprintf(stderr, "usage: lua-api-reference [--prelude CODE] [FILE | --check FILE]\n");
         return 2;
     }
-    const std::string text = reference();
+    const std::string text = reference(prelude);
+    if (!problems().empty()) {
+        for (const std::string& problem : problems())
+            std::fprintf(stderr, "lua-api-reference: %s\n", problem.c_str());
+        return 1;
+    }
     if (check) {
         std::ifstream in(argv[2], std::ios::binary);
         std::ostringstream file;
