@@ -38,7 +38,7 @@ ifneq ($(CCACHE),)
 FUZZ_CMAKE_FLAGS += -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
 endif
 
-.PHONY: all deps configure build run hello-check breakout-check lua-api test check bench fuzz clean
+.PHONY: all deps configure build run hello-check breakout-check lobby-check lua-api test check bench fuzz clean
 
 all: build
 
@@ -88,6 +88,20 @@ breakout-check: build
 	if [ -n "$$DISPLAY" ]; then sh -c "$$check"; \
 	else xvfb-run -a -s "-noreset -screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null sh -c "$$check"; fi \
 		&& echo "breakout-check: the breakout sample's menu started a game"
+
+# `make lobby-check`: the build of `make run`, then samples/lobby playing one
+# round by itself against a game server that closes the connection after the
+# game; it fails unless login, rooms, join, a move, the game's end and the
+# lost connection (code 4) were logged. CI runs it after `make breakout-check`.
+LOBBY_EXPECT := "lobby: logged in as autoplayer" "lobby: 3 rooms" "lobby: joined room 1" \
+	"lobby: the bot adds [0-9]+, total" "lobby: game over" "lobby: connection ended \(code 4\)"
+lobby-check: build
+	@check='REJECT="$(SAMPLE_REJECT)" SHOW_OUTPUT=1 LOBBY_AUTOPLAY=1 GAME_SERVER=$(BUILD_DIR)/game-server \
+		SERVER_ARGS=--close-after-game TERM_ON="lobby: connection ended" TERM_ON_WITHIN=60 \
+		bash tests/lua/run-project.sh $(BUILD_DIR)/game-client samples/lobby 0 0 -- $(LOBBY_EXPECT)'; \
+	if [ -n "$$DISPLAY" ]; then sh -c "$$check"; \
+	else xvfb-run -a -s "-noreset -screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null sh -c "$$check"; fi \
+		&& echo "lobby-check: the lobby sample logged in, played a game and saw the connection end"
 
 # `make lua-api`: the reference generator in the build of `make run`, then
 # docs/lua-api.md written from the binding tables. A test fails while the

@@ -5,7 +5,8 @@
 # is EXPECTED_EXIT and every PATTERN (grep -E) appears in the output. With
 # EXPECT_WINDOW="title WIDTHxHEIGHT" the client's window must also show that
 # title at that size. With GAME_SERVER=<path of tools/game-server> that server
-# runs on a free port during the test and HELLO_SERVER_PORT names it. With
+# runs on a free port during the test (with SERVER_ARGS after the port) and
+# HELLO_SERVER_PORT and LOBBY_SERVER_PORT name it. With
 # SECOND_SIGNAL_AFTER=<seconds> a second SIGTERM follows the first after that
 # long. With DEBUG_LOG=<file> (removed before the run) every PATTERN must also
 # appear in that file. With CLICK="title X Y" one left click lands at (X, Y)
@@ -16,7 +17,8 @@
 # SHOW_OUTPUT=1 the client's output is printed after a passing run too.
 # With SERVER=<program> that program (which prints "listening on
 # 127.0.0.1:PORT") runs during the test and SERVER_PORT names its port. With
-# TERM_ON=<pattern> (grep -E) SIGTERM follows the first line that matches.
+# TERM_ON=<pattern> (grep -E) SIGTERM follows the first line that matches
+# (with TERM_ON_WITHIN=<seconds>, the run fails when none came in that time).
 # With FILE_EXPECT="<file> <pattern>" the file must exist after the run and
 # hold a line matching the pattern; with FILE_ABSENT=<file> it must not
 # exist (both removed before the run).
@@ -32,7 +34,9 @@ server_out=$(mktemp)
 server=
 trap 'rm -f "$out" "$server_out"; [ -n "$server" ] && kill "$server" 2>/dev/null' EXIT
 if [ -n "${GAME_SERVER:-}${SERVER:-}" ]; then
-    "${SERVER:-$GAME_SERVER}" 0 >"$server_out" 2>&1 &
+    # SERVER_ARGS: the server's options after the port (word-split).
+    # shellcheck disable=SC2086
+    "${SERVER:-$GAME_SERVER}" 0 ${SERVER_ARGS:-} >"$server_out" 2>&1 &
     server=$!
     for _ in $(seq 1 50); do
         port=$(sed -n 's/.*listening on 127.0.0.1:\([0-9]*\).*/\1/p' "$server_out")
@@ -44,7 +48,7 @@ if [ -n "${GAME_SERVER:-}${SERVER:-}" ]; then
         cat "$server_out"
         exit 1
     fi
-    export HELLO_SERVER_PORT=$port SERVER_PORT=$port
+    export HELLO_SERVER_PORT=$port LOBBY_SERVER_PORT=$port SERVER_PORT=$port
 fi
 file_expect=${FILE_EXPECT:-}; file_expect=${file_expect%% *}
 [ -n "${FILE_EXPECT:-}" ] && rm -f "$file_expect"
@@ -121,12 +125,19 @@ if [ -n "${KEY:-}" ]; then
 fi
 term_on_status=0
 if [ -n "${TERM_ON:-}" ]; then
+    waited=0
     until grep -Eq -- "$TERM_ON" "$out" 2>/dev/null; do
         if ! kill -0 "$pid" 2>/dev/null; then
             echo "FAIL: the client ended before a line matched $TERM_ON"
             term_on_status=1
             break
         fi
+        if [ -n "${TERM_ON_WITHIN:-}" ] && [ "$waited" -ge $((TERM_ON_WITHIN * 50)) ]; then
+            echo "FAIL: no line matched $TERM_ON within $TERM_ON_WITHIN s"
+            term_on_status=1
+            break
+        fi
+        waited=$((waited + 1))
         sleep 0.02
     done
     kill -TERM "$pid" 2>/dev/null

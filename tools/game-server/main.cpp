@@ -1,8 +1,23 @@
-// game-server [port]: listens on 127.0.0.1 (port 8600 by default; 0 picks a
-// free port, which the first output line names). Each
-// connection gets a greeting packet (main 1, sub 1: a 64-byte UTF-16LE text
-// field), a heartbeat (0, 1) every 5 seconds, and every packet it sends back
-// unchanged; heartbeat answers and keep-alives (10, 1) are not echoed.
+// game-server [port] [--close-after-game | --silent]: listens on 127.0.0.1
+// (port 8600 by default; 0 picks a free port, which the first output line
+// names). Each connection gets a greeting packet (main 1, sub 1: a 64-byte
+// UTF-16LE text field) and a heartbeat (0, 1) every 5 seconds. Keep-alives
+// (10, 1) are answered with (10, 1); heartbeat answers (0, 1) are dropped.
+// A small lobby, all little-endian, texts UTF-16LE fields of fixed units:
+//   (2, 1) log in: name, 32 units        -> (2, 2) u32 user id, the name (32 units)
+//   (3, 1) list rooms                    -> (3, 2) u16 count, then per room
+//                                           u16 id, name (16 units), u8 players
+//   (3, 3) join: u16 room id             -> (3, 4) u16 room id (0: no such room);
+//                                           a new game: a total of 0, you move first
+//   (4, 1) move: u8 1 to 3, added to the total
+//                                        -> (4, 4) u16 total: refused (no game, or
+//                                           not 1 to 3); or the bot's answer
+//                                           (4, 2) u8 its move, u16 total; at 10
+//                                           or more (4, 3) u8 winner (1 you,
+//                                           2 the bot), u16 total: the game is over
+// Every other packet is sent back unchanged. --close-after-game closes the
+// connection after a game is over; --silent sends nothing after the greeting
+// and reads nothing, with the connection left open.
 
 #include <arpa/inet.h>
 #include <errno.h>
@@ -25,11 +40,18 @@ namespace {
 constexpr size_t kHeader = 8;
 constexpr size_t kMaxPacket = 16384;
 
+constexpr int kGameEnd = 10;
+
 struct Client {
     int fd;
     std::vector<uint8_t> in;
     std::chrono::steady_clock::time_point lastBeat;
+    bool inGame = false;
+    int total = 0;
 };
+
+enum class Mode { Normal, CloseAfterGame, Silent };
+Mode s_mode = Mode::Normal;
 
 volatile sig_atomic_t s_stop = 0;
 
@@ -68,13 +90,118 @@ bool sendAll(int fd, const std::vector<uint8_t>& bytes)
     return true;
 }
 
+// An ASCII text as a UTF-16LE field of units, cut to leave a zero unit.
+void putText(std::vector<uint8_t>& out, const std::string& text, size_t units)
+{
+    for (size_t i = 0; i < units; ++i) {
+        const uint8_t c = i + 1 < units && i < text.size() ? static_cast<uint8_t>(text[i]) : 0;
+        out.push_back(c);
+        out.push_back(0);
+    }
+}
+
+void putU16(std::vector<uint8_t>& out, unsigned value)
+{
+    out.push_back(static_cast<uint8_t>(value & 0xFF));
+    out.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
+}
+
+// The low bytes of a UTF-16LE field (what a client's ASCII name gives).
+std::string readText(const std::vector<uint8_t>& data, size_t units)
+{
+    std::string text;
+    for (size_t i = 0; i < units && 2 * i + 1 < data.size() && data[2 * i]; ++i)
+        text += data[2 * i] < 0x80 && data[2 * i + 1] == 0 ? static_cast<char>(data[2 * i]) : '?';
+    return text;
+}
+
 std::vector<uint8_t> greeting()
 {
-    const char* text = "hello from the game server";
-    std::vector<uint8_t> field(64, 0);
-    for (size_t i = 0; text[i] && 2 * i + 1 < field.size() - 2; ++i)
-        field[2 * i] = static_cast<uint8_t>(text[i]);
+    std::vector<uint8_t> field;
+    putText(field, "hello from the game server", 32);
     return field;
+}
+
+struct Room {
+    unsigned id;
+    const char* name;
+    unsigned players;
+};
+constexpr Room kRooms[] = {{1, "beginners", 2}, {2, "masters", 5}, {3, "night owls", 0}};
+
+// The bot takes what leaves the total a multiple of four short of the end,
+// or 1 when it cannot.
+int botMove(int total)
+{
+    const int move = (kGameEnd - total) % 4;
+    return move == 0 ? 1 : move;
+}
+
+// Answers one lobby command; false when the packet is no lobby command.
+// Sets over when a game ended.
+bool lobby(Client& c, uint16_t main, uint16_t sub, const std::vector<uint8_t>& data,
+           std::vector<std::vector<uint8_t>>& replies, bool& over)
+{
+    std::vector<uint8_t> out;
+    if (main == 2 && sub == 1) {
+        static unsigned s_nextUser = 1000;
+        const unsigned user = s_nextUser++;
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<uint8_t>((user >> (8 * i)) & 0xFF));
+        putText(out, readText(data, 32), 32);
+        std::printf("game-server: login %s\n", readText(data, 32).c_str());
+        replies.push_back(packet(2, 2, out));
+    } else if (main == 3 && sub == 1) {
+        putU16(out, sizeof kRooms / sizeof kRooms[0]);
+        for (const Room& room : kRooms) {
+            putU16(out, room.id);
+            putText(out, room.name, 16);
+            out.push_back(static_cast<uint8_t>(room.players));
+        }
+        replies.push_back(packet(3, 2, out));
+    } else if (main == 3 && sub == 3) {
+        const unsigned id = data.size() >= 2 ? static_cast<unsigned>(data[0] | (data[1] << 8)) : 0;
+        bool known = false;
+        for (const Room& room : kRooms)
+            known = known || room.id == id;
+        putU16(out, known ? id : 0);
+        c.inGame = known;
+        c.total = 0;
+        std::printf("game-server: join %u%s\n", id, known ? "" : " (no such room)");
+        replies.push_back(packet(3, 4, out));
+    } else if (main == 4 && sub == 1) {
+        const int move = data.empty() ? 0 : data[0];
+        if (!c.inGame || move < 1 || move > 3) {
+            putU16(out, static_cast<unsigned>(c.total));
+            replies.push_back(packet(4, 4, out));
+            return true;
+        }
+        c.total += move;
+        int winner = 0;
+        if (c.total >= kGameEnd) {
+            winner = 1;
+        } else {
+            const int answer = botMove(c.total);
+            c.total += answer;
+            out.push_back(static_cast<uint8_t>(answer));
+            putU16(out, static_cast<unsigned>(c.total));
+            replies.push_back(packet(4, 2, out));
+            out.clear();
+            if (c.total >= kGameEnd)
+                winner = 2;
+        }
+        if (winner) {
+            out.push_back(static_cast<uint8_t>(winner));
+            putU16(out, static_cast<unsigned>(c.total));
+            replies.push_back(packet(4, 3, out));
+            c.inGame = false;
+            over = true;
+            std::printf("game-server: game over, %s won\n", winner == 1 ? "the player" : "the bot");
+        }
+    } else {
+        return false;
+    }
+    return true;
 }
 
 // Echoes the complete packets in the client's buffer; false ends the client.
@@ -90,11 +217,24 @@ bool handlePackets(Client& c)
         uint16_t sub = c.in[6] | (c.in[7] << 8);
         std::vector<uint8_t> data(c.in.begin() + kHeader, c.in.begin() + static_cast<long>(size));
         c.in.erase(c.in.begin(), c.in.begin() + static_cast<long>(size));
-        bool control = (main == 0 && sub == 1) || (main == 10 && sub == 1);
-        if (!control) {
-            std::printf("game-server: packet %u/%u, %zu bytes\n", main, sub, data.size());
-            if (!sendAll(c.fd, packet(main, sub, data)))
+        if (main == 0 && sub == 1)
+            continue;
+        if (main == 10 && sub == 1) {
+            if (!sendAll(c.fd, packet(10, 1, {})))
                 return false;
+            continue;
+        }
+        std::printf("game-server: packet %u/%u, %zu bytes\n", main, sub, data.size());
+        std::vector<std::vector<uint8_t>> replies;
+        bool over = false;
+        if (!lobby(c, main, sub, data, replies, over))
+            replies.push_back(packet(main, sub, data));
+        for (const std::vector<uint8_t>& reply : replies)
+            if (!sendAll(c.fd, reply))
+                return false;
+        if (over && s_mode == Mode::CloseAfterGame) {
+            std::printf("game-server: closing after the game\n");
+            return false;
         }
     }
     return true;
@@ -105,6 +245,16 @@ bool handlePackets(Client& c)
 int main(int argc, char** argv)
 {
     int port = argc > 1 ? std::atoi(argv[1]) : 8600;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--close-after-game") == 0) {
+            s_mode = Mode::CloseAfterGame;
+        } else if (std::strcmp(argv[i], "--silent") == 0) {
+            s_mode = Mode::Silent;
+        } else {
+            std::fprintf(stderr, "usage: game-server [port] [--close-after-game | --silent]\n");
+            return 2;
+        }
+    }
     signal(SIGTERM, onSignal);
     signal(SIGINT, onSignal);
 
@@ -128,7 +278,7 @@ int main(int argc, char** argv)
     while (!s_stop) {
         std::vector<pollfd> fds{{listener, POLLIN, 0}};
         for (const Client& c : clients)
-            fds.push_back({c.fd, POLLIN, 0});
+            fds.push_back({c.fd, static_cast<short>(s_mode == Mode::Silent ? 0 : POLLIN), 0});
         int ready = ::poll(fds.data(), fds.size(), 500);
         if (ready < 0 && errno != EINTR)
             break;
@@ -147,7 +297,7 @@ int main(int argc, char** argv)
                     keep = handlePackets(c);
                 }
             }
-            if (keep && now - c.lastBeat >= std::chrono::seconds(5)) {
+            if (keep && s_mode != Mode::Silent && now - c.lastBeat >= std::chrono::seconds(5)) {
                 c.lastBeat = now;
                 keep = sendAll(c.fd, packet(0, 1, {}));
             }
