@@ -47,7 +47,7 @@ int int64Checked(lua_State* L, const char* zeroMessage)
         return 0;
     const int64_t b = luaInteger64Operand(L, 2);
     if (b == 0)
-        return luaL_error(L, "%s", zeroMessage);
+        return luahold_error(L, "%s", zeroMessage);
     luaPushNewInteger64(L, Op(luaInteger64Operand(L, 1), b));
     return 1;
 }
@@ -78,7 +78,7 @@ int int64Pow(lua_State* L)
         return 0;
     const int64_t b = luaInteger64Operand(L, 2);
     if (b < 0)
-        return luaL_error(L, "pow by nagtive number %d", static_cast<int>(static_cast<uint32_t>(b)));
+        return luahold_error(L, "pow by nagtive number %d", static_cast<int>(static_cast<uint32_t>(b)));
     luaPushNewInteger64(L, int64ops::pow(luaInteger64Operand(L, 1), b));
     return 1;
 }
@@ -130,7 +130,7 @@ int int64GetString(lua_State* L)
     const int base = argc == 2 ? numberToInt32(lua_tonumber(L, 2)) : 10;
     char text[72];
     if (!int64FormatText(self->getValue(), base, text))
-        return luaL_error(L, "Unsupport base %d", base);
+        return luahold_error(L, "Unsupport base %d", base);
     lua_pushstring(L, text);
     return 1;
 }

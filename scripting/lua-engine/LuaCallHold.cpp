@@ -4,6 +4,10 @@
 
 #include <tolua++.h>
 
+#include <array>
+#include <cstdarg>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace veved2d {
@@ -73,6 +77,58 @@ constexpr lua_CFunction kEntries[] = {heldEntry<0>, heldEntry<1>, heldEntry<2>, 
                                       heldEntry<5>, heldEntry<6>, heldEntry<7>, heldEntry<8>};
 constexpr int kMostUpvalues = static_cast<int>(sizeof kEntries / sizeof kEntries[0]) - 1;
 
+// Entries made at compile time, each given one function when it is first
+// stored: the target is read from a fixed slot, not from an upvalue (which
+// costs a call into Lua on every call), and the function keeps its own
+// upvalues as they are. The entries above take the functions past these.
+constexpr int kSlots = 1024;
+lua_CFunction s_slotTargets[kSlots];
+
+template <int I>
+int slotEntry(lua_State* L)
+{
+    return runInFrame(L, s_slotTargets[I], __builtin_frame_address(0));
+}
+
+template <int... I>
+constexpr std::array<lua_CFunction, sizeof...(I)> slotEntries(std::integer_sequence<int, I...>)
+{
+    return {{slotEntry<I>...}};
+}
+constexpr std::array<lua_CFunction, kSlots> kSlotEntries = slotEntries(std::make_integer_sequence<int, kSlots>{});
+
+// The slot of each function given one, and of each slot's entry.
+std::unordered_map<lua_CFunction, int>& slotOfTarget()
+{
+    static std::unordered_map<lua_CFunction, int> slots;
+    return slots;
+}
+const std::unordered_map<lua_CFunction, int>& slotOfEntry()
+{
+    static const std::unordered_map<lua_CFunction, int> slots = [] {
+        std::unordered_map<lua_CFunction, int> m;
+        for (int i = 0; i < kSlots; ++i)
+            m.emplace(kSlotEntries[static_cast<size_t>(i)], i);
+        return m;
+    }();
+    return slots;
+}
+
+// The entry of fn's slot, given one when it has none; null when all are taken.
+lua_CFunction slotEntryFor(lua_CFunction fn)
+{
+    auto& slots = slotOfTarget();
+    auto found = slots.find(fn);
+    if (found != slots.end())
+        return kSlotEntries[static_cast<size_t>(found->second)];
+    const int slot = static_cast<int>(slots.size());
+    if (slot == kSlots)
+        return nullptr;
+    s_slotTargets[slot] = fn;
+    slots.emplace(fn, slot);
+    return kSlotEntries[static_cast<size_t>(slot)];
+}
+
 } // namespace
 
 __attribute__((noinline)) int luahold_run(lua_State* L, lua_CFunction fn)
@@ -82,6 +138,10 @@ __attribute__((noinline)) int luahold_run(lua_State* L, lua_CFunction fn)
 
 void luahold_push_closure(lua_State* L, lua_CFunction fn, int upvalues)
 {
+    if (const lua_CFunction entry = slotEntryFor(fn)) {
+        lua_pushcclosure(L, entry, upvalues);
+        return;
+    }
     // More upvalues than an entry takes: stored plain, which the test of
     // the registered functions reports.
     if (upvalues < 0 || upvalues > kMostUpvalues) {
@@ -140,6 +200,12 @@ void luahold_variable(lua_State* L, const char* name, lua_CFunction get, lua_CFu
 lua_CFunction luahold_target(lua_State* L, int index)
 {
     const lua_CFunction entry = lua_tocfunction(L, index);
+    if (!entry)
+        return nullptr;
+    const auto& slots = slotOfEntry();
+    const auto slot = slots.find(entry);
+    if (slot != slots.end())
+        return s_slotTargets[slot->second];
     for (int n = 0; n <= kMostUpvalues; ++n) {
         if (entry != kEntries[n])
             continue;
@@ -175,6 +241,26 @@ __attribute__((noinline)) void luahold_release_for_raise()
     dropFrames(__builtin_frame_address(0), false);
     if (s_frameCount > 0)
         releaseTo(s_frames[s_frameCount - 1].mark);
+}
+
+__attribute__((noinline)) int luahold_error(lua_State* L, const char* format, ...)
+{
+    luahold_release_for_raise();
+    va_list arguments;
+    va_start(arguments, format);
+    luaL_where(L, 1);
+    lua_pushvfstring(L, format, arguments);
+    va_end(arguments);
+    lua_concat(L, 2);
+    return lua_error(L);
+}
+
+__attribute__((noinline)) void luahold_check_type(lua_State* L, int index, int type)
+{
+    if (lua_type(L, index) == type)
+        return;
+    luahold_release_for_raise();
+    luaL_typerror(L, index, lua_typename(L, type));
 }
 
 void luahold_drop_frames_below(const void* frameAddress)

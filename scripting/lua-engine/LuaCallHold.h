@@ -11,11 +11,13 @@
 //
 // A Lua error leaves the frame without running C++ code: the raise helpers
 // of the hand-written functions release the frame first
-// (luahold_release_for_raise),
+// (luahold_release_for_raise, luahold_error, luahold_check_type),
 // and a frame that an error jumped over is released by the next entry
 // opened at its depth or above, or by the engine's protected call that
 // caught the error (luahold_drop_frames_below). A function that reads no
-// object pays the frame's push and pop.
+// object pays the frame's push and pop; the entry finds its function in a
+// slot of its own (the first 1024 functions stored) or, past those, in an
+// extra upvalue.
 //
 // Main thread only, as Lua.
 
@@ -49,6 +51,12 @@ lua_CFunction luahold_target(lua_State* L, int index);
 void luahold_add(Ref* object);
 // Releases what the running hand-written call holds (it is about to raise).
 void luahold_release_for_raise();
+// Releases what the running hand-written call holds, then raises as
+// luaL_error (the same text).
+int luahold_error(lua_State* L, const char* format, ...);
+// Releases what the running hand-written call holds, then raises as
+// luaL_checktype when the value at the index is not of the type.
+void luahold_check_type(lua_State* L, int index, int type);
 // Releases the frames opened deeper than the caller's (after a protected
 // call returned: they were left by an error).
 void luahold_drop_frames_below(const void* frameAddress);

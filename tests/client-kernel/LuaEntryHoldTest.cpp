@@ -152,9 +152,9 @@ TEST_F(LuaEntryHold, EveryRegisteredFunctionRunsInTheHold)
     std::string replaced;
     for (const std::string& path : walk.replaced)
         replaced += " " + path;
-    std::printf("declared rows a hand-written function replaced (kept for its other forms): %zu%s\n",
-                walk.replaced.size(), replaced.c_str());
     EXPECT_TRUE(walk.unheld.empty()) << "registered without the hold:" << list;
+    // a hand-written function keeps the declared row it replaced to itself
+    EXPECT_TRUE(walk.replaced.empty()) << "declared rows left beside the function that replaced them:" << replaced;
     EXPECT_GT(walk.held, 300);
     EXPECT_GT(walk.declared, 1000);
 }
@@ -217,6 +217,42 @@ TEST_F(LuaEntryHold, TheKernelsReadersHoldTheirObjectsForTheCall)
         luaclass_forget_lookups(L);
     }
     ASSERT_EQ(0, run("o:closeSocket() o = nil"));
+}
+
+// The message handler: what the running calls hold when the error leaves
+// the function that raised it, and the error's text.
+int g_heldAtRaise = -1;
+std::string g_raised;
+int readHoldsAtRaise(lua_State* L)
+{
+    g_heldAtRaise = luahold_held_count();
+    g_raised = lua_isstring(L, 1) ? lua_tostring(L, 1) : "";
+    return 1;
+}
+
+TEST_F(LuaEntryHold, AnErrorRaisedByHandReleasesTheCallsObjectsFirst)
+{
+    ASSERT_EQ(0, run("a = cc.Integer64.new(5) zero = cc.Integer64.new(0) minus = cc.Integer64.new(-1)"));
+    const struct {
+        const char* call;
+        const char* text;
+    } cases[] = {
+        {"return a / zero", "div by zero"},
+        {"return a % zero", "mod by zero"},
+        {"return a ^ minus", "pow by nagtive number -1"},
+        {"return a:getstring(7)", "Unsupport base 7"},
+    };
+    for (const auto& c : cases) {
+        g_heldAtRaise = -1;
+        lua_pushcfunction(L, readHoldsAtRaise);
+        ASSERT_EQ(0, luaL_loadstring(L, c.call)) << c.call;
+        EXPECT_NE(0, lua_pcall(L, 0, 0, -2)) << c.call;
+        lua_settop(L, 0);
+        EXPECT_EQ(std::string("[string \"") + c.call + "\"]:1: " + c.text, g_raised) << "the text as before";
+        EXPECT_EQ(0, g_heldAtRaise) << c.call << ": the operands are still held at the raise";
+        EXPECT_EQ(0, luahold_held_count()) << c.call;
+    }
+    ASSERT_EQ(0, run("a, zero, minus = nil, nil, nil"));
 }
 
 } // namespace

@@ -91,30 +91,40 @@ int manualBoundary(lua_State* L)
 }
 
 // Stores the function behind the boundary into the class table on top,
-// keeping what the first registration replaces, for the forms handed back
-// to it.
+// keeping the one it replaces (upvalue 2) for the forms handed back to it.
 void storeBehindBoundary(lua_State* L, const luaL_Reg* f)
 {
-    lua_pushstring(L, kLuaManualGeneratedPrefix);
-    lua_pushstring(L, f->name);
-    lua_concat(L, 2);
-    lua_pushvalue(L, -1);
-    lua_rawget(L, -3);
-    const bool kept = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    lua_pushstring(L, f->name);
-    lua_rawget(L, -3);
-    if (!kept && !lua_isnil(L, -1))
-        lua_rawset(L, -3);
-    else
-        lua_pop(L, 2);
+    const int classTable = lua_gettop(L);
     lua_pushstring(L, f->name);
     lua_pushlightuserdata(L, const_cast<luaL_Reg*>(f));
-    luahold_push_closure(L, manualBoundary, 1);
-    lua_rawset(L, -3);
+    luaManualPushReplaced(L, classTable, f->name, manualBoundary, 2);
+    luahold_push_closure(L, manualBoundary, 2);
+    lua_rawset(L, classTable);
 }
 
 } // namespace
+
+void luaManualPushReplaced(lua_State* L, int classTable, const char* name, lua_CFunction self, int upvalue)
+{
+    lua_pushstring(L, name);
+    lua_rawget(L, classTable);
+    if (lua_iscfunction(L, -1) && luahold_target(L, -1) == self) {
+        if (!lua_getupvalue(L, -1, upvalue))
+            lua_pushnil(L);
+        lua_remove(L, -2);
+    }
+}
+
+int luaManualCallReplaced(lua_State* L, int upvalue)
+{
+    if (!lua_isfunction(L, lua_upvalueindex(upvalue)))
+        return 0;
+    const int argc = lua_gettop(L);
+    lua_pushvalue(L, lua_upvalueindex(upvalue));
+    lua_insert(L, 1);
+    lua_call(L, argc, LUA_MULTRET);
+    return lua_gettop(L);
+}
 
 void luaManualRunStep(lua_State* L, const LuaManualStep& step, void (*store)(lua_State*, const luaL_Reg*))
 {

@@ -109,9 +109,14 @@ int lua_veved2er_AutoPolygon_collect(lua_State* L);
 int lua_veved2er_PolygonInfo_collect(lua_State* L);
 void lua_register_polygon_info_variables(lua_State* L);
 
-// A function a step replaces stays in the class table under this prefix
-// and its name (".generated.setBlendFunc"), for forms handed back to it.
-inline constexpr const char kLuaManualGeneratedPrefix[] = ".generated.";
+// Pushes the function the class table at the index holds under name (the
+// one a hand-written function replaces, or nil); when that is already self
+// behind a held entry (a second registration), the one it keeps in its
+// upvalue.
+void luaManualPushReplaced(lua_State* L, int classTable, const char* name, lua_CFunction self, int upvalue);
+// Calls the replaced function kept in the running function's upvalue with
+// the call's arguments and returns its results (none when none is kept).
+int luaManualCallReplaced(lua_State* L, int upvalue);
 
 // cc.Properties' ".collector": deletes the object Lua owned.
 int lua_veved2er_Properties_collect(lua_State* L);

@@ -132,7 +132,7 @@ int lua_veved2er_EventDispatcher_addCustomEventListener(lua_State* L)
     if (argc != 2)
         return luaerr_count(L, LuaErrorText::CountMethod, "cc.EventDispatcher:addCustomEventListener", argc, 2);
     // the function first: its standard error leaves no string behind
-    luaL_checktype(L, 3, LUA_TFUNCTION);
+    luahold_check_type(L, 3, LUA_TFUNCTION);
     bool named = false;
     {
         std::string name;

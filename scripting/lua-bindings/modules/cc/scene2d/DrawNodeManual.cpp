@@ -168,7 +168,7 @@ int drawNodeDrawCatmullRom(lua_State* L)
 // ---- two-number setBlendFunc ----
 
 // Exactly two numbers: set them; any other call goes to the generated
-// binding the registration kept under ".generated.setBlendFunc". A receiver
+// binding this function replaced (kept by the registration). A receiver
 // that is no object of the class is refused with the generated binding's
 // text.
 template <class T>
@@ -187,20 +187,7 @@ int twoNumberBlendFunc(lua_State* L, const char* luaClass)
             object->setBlendFunc(BlendFunc{static_cast<uint32_t>(src), static_cast<uint32_t>(dst)});
         return 0;
     }
-    lua_pushstring(L, luaClass);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    lua_pushstring(L, kLuaManualGeneratedPrefix);
-    lua_pushstring(L, "setBlendFunc");
-    lua_concat(L, 2);
-    lua_rawget(L, -2);
-    lua_remove(L, -2);
-    if (!lua_isfunction(L, -1)) {
-        lua_pop(L, 1);
-        return 0;
-    }
-    lua_insert(L, 1);
-    lua_call(L, argc + 1, LUA_MULTRET);
-    return lua_gettop(L);
+    return luaManualCallReplaced(L, 2);
 }
 
 #define VEVED_TWO_NUMBER_BLEND(Type, LuaName)                                                                      \

@@ -322,7 +322,8 @@ int rayIntersects(lua_State* L, LuaErrorRecord& err)
 
 // ---- Sprite3D ----
 
-// Two integers: set them; any other call goes to the generated binding.
+// Two integers: set them; any other call goes to the generated binding it
+// replaced (its upvalue).
 int spriteSetBlendFunc(lua_State* L)
 {
     tolua_Error terr;
@@ -336,20 +337,7 @@ int spriteSetBlendFunc(lua_State* L)
         lua_settop(L, 1);
         return 1;
     }
-    lua_pushstring(L, "cc.Sprite3D");
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    lua_pushstring(L, kLuaManualGeneratedPrefix);
-    lua_pushstring(L, "setBlendFunc");
-    lua_concat(L, 2);
-    lua_rawget(L, -2);
-    lua_remove(L, -2);
-    if (!lua_isfunction(L, -1)) {
-        lua_pop(L, 1);
-        return 0;
-    }
-    lua_insert(L, 1);
-    lua_call(L, argc + 1, LUA_MULTRET);
-    return lua_gettop(L);
+    return luaManualCallReplaced(L, 1);
 }
 
 // The sprite's own box, borrowed: cut loose when the sprite goes.
@@ -643,26 +631,18 @@ void extend(lua_State* L, const char* luaType, std::initializer_list<luaL_Reg> f
     lua_pop(L, 1);
 }
 
-// Keeps the generated function that a hand-written one replaces under
-// ".generated.<name>" (first registration only).
-void keepGenerated(lua_State* L, const char* luaType, const char* name)
+// Stores fn under name in the class table of luaType behind a held entry,
+// keeping the function it replaces as its upvalue.
+void replaceKeeping(lua_State* L, const char* luaType, const char* name, lua_CFunction fn)
 {
     lua_pushstring(L, luaType);
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (lua_istable(L, -1)) {
-        lua_pushstring(L, kLuaManualGeneratedPrefix);
+        const int classTable = lua_gettop(L);
         lua_pushstring(L, name);
-        lua_concat(L, 2);
-        lua_pushvalue(L, -1);
-        lua_rawget(L, -3);
-        const bool kept = !lua_isnil(L, -1);
-        lua_pop(L, 1);
-        lua_pushstring(L, name);
-        lua_rawget(L, -3);
-        if (!kept && lua_isfunction(L, -1))
-            lua_rawset(L, -3);
-        else
-            lua_pop(L, 2);
+        luaManualPushReplaced(L, classTable, name, fn, 1);
+        luahold_push_closure(L, fn, 1);
+        lua_rawset(L, classTable);
     }
     lua_pop(L, 1);
 }
@@ -729,10 +709,9 @@ int lua_register_3d_value_classes(lua_State* L)
 
 int lua_extend_3d_Sprite3D(lua_State* L)
 {
-    keepGenerated(L, "cc.Sprite3D", "setBlendFunc");
+    replaceKeeping(L, "cc.Sprite3D", "setBlendFunc", spriteSetBlendFunc);
     extend(L, "cc.Sprite3D",
-           {{"setBlendFunc", spriteSetBlendFunc},
-            {"getAABB", luaerr_guarded<spriteGetAABB>},
+           {{"getAABB", luaerr_guarded<spriteGetAABB>},
             {"createAsync", luaerr_guarded<spriteCreateAsync>}});
     return 1;
 }

@@ -152,9 +152,13 @@ TEST_F(Bindings3D, ClassesAndNames)
     EXPECT_EQ(types, luaconv_typeid_to_lua_type.size());
     EXPECT_EQ(classes, luaconv_class_to_lua_type.size());
     expectNames(L);
-    // the hand-written setBlendFunc replaced the generated one and keeps it
-    check({{"cc.Sprite3D['.generated.setBlendFunc'] ~= nil", "true"},
-           {"cc.Sprite3D['.generated.setBlendFunc'] ~= cc.Sprite3D.setBlendFunc", "true"}});
+    // the hand-written setBlendFunc replaced the generated one, which still
+    // takes the table form after a second registration; one row of the name
+    check({{"(function() local s = cc.Sprite3D:create() s:setBlendFunc(1, 0) local a = s:getBlendFunc().src "
+            "return a .. ' ' .. tostring(s:setBlendFunc({src = 770, dst = 1}) == s) .. ' ' .. s:getBlendFunc().src end)()",
+            "1 true 770"},
+           {"cc.Sprite3D:create():setBlendFunc(1, 2, 3)", methodCount("cc.Sprite3D:setBlendFunc", 3, 1)},
+           {"cc.Sprite3D['.generated.setBlendFunc']", "nil"}});
 }
 
 TEST_F(Bindings3D, GeneratedTextsAndDefaults)
