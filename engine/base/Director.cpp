@@ -6,6 +6,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/settings/Configuration.h"
 #include "engine/base/KeepAlive.h"
+#include "engine/base/Retained.h"
 #include "engine/base/console/Console.h"
 #include "engine/base/events/EventCustom.h"
 #include "engine/base/events/EventDispatcher.h"
@@ -677,6 +678,10 @@ void Director::setNextScene()
     }
     KeepAlive keepNext(next);
     _nextScene = nullptr;
+    // Known for the whole switch: a transition that ends keeps it (and the
+    // scenes it holds) on stage.
+    Scene* const outerSwitch = _switchingTo;
+    _switchingTo = next;
 
     // The in scene of a running transition has entered through it; any
     // other scene enters here.
@@ -702,6 +707,7 @@ void Director::setNextScene()
         if (next->isRunning())
             next->onEnterTransitionDidFinish();
     }
+    _switchingTo = outerSwitch;
 
     dispatch(_afterSetNextScene);
 }
@@ -734,13 +740,11 @@ void Director::replaceScene(Scene* scene)
     if (scene == _nextScene)
         return;
 
-    if (_nextScene) {
-        if (_nextScene->isRunning())
-            _nextScene->onExit();
-        _nextScene->cleanup();
-        _nextScene = nullptr;
-    }
-
+    // The new next scene is known before the pending one goes, so that a
+    // dropped transition leaves on stage what the new one holds. The
+    // dropped one is held for its handlers: the stack may have kept it.
+    const Retained<Scene> dropped(_nextScene);
+    const KeepAlive keepScene(scene);
     _sendCleanupToScene = true;
     const ssize_t index = _scenesStack.size() - 1;
     if (index >= 0)
@@ -748,6 +752,11 @@ void Director::replaceScene(Scene* scene)
     else
         _scenesStack.pushBack(scene);
     _nextScene = scene;
+    if (dropped) {
+        if (dropped->isRunning())
+            dropped->onExit();
+        dropped->cleanup();
+    }
 }
 
 void Director::popScene()

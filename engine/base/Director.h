@@ -119,6 +119,11 @@ public:
     Scene* getRunningScene() const { return _runningScene; }
     // Switches the running scene to the next scene.
     void setNextScene();
+    // The scene a switch goes to: while setNextScene runs, the one it
+    // switches to; otherwise the next scene. Null when none is pending.
+    Scene* getSceneSwitchedTo() const { return _switchingTo ? _switchingTo : _nextScene; }
+    // The next scene asked for; during a switch, one its handlers asked for.
+    Scene* getNextScene() const { return _nextScene; }
     bool isSendCleanupToScene() const { return _sendCleanupToScene; }
     // A node drawn above the running scene every frame.
     void setNotificationNode(Node* node);
@@ -277,6 +282,8 @@ protected:
     // clears it with the last scene); setNextScene keeps it while it runs
     // the handlers of the switch.
     Scene* _nextScene = nullptr;
+    // Plain: set only while setNextScene runs, which keeps it.
+    Scene* _switchingTo = nullptr;
     bool _sendCleanupToScene = false;
     Vector<Scene*> _scenesStack;
 

@@ -14,6 +14,17 @@ Action::Action() = default;
 
 Action::~Action() = default;
 
+bool Action::takeNestingDepth(const char* caller, const Action* one, const Action* two)
+{
+    const int below = std::max(one ? one->_nestingDepth + 1 : 0, two ? two->_nestingDepth + 1 : 0);
+    if (below > kDeepestNesting) {
+        log("%s: actions nested %d deep are refused (at most %d)", caller, below, kDeepestNesting);
+        return false;
+    }
+    _nestingDepth = below;
+    return true;
+}
+
 std::string Action::getDescription() const
 {
     char text[48];
@@ -187,6 +198,8 @@ bool Speed::initWithAction(ActionInterval* action, float speed)
         log("Speed::initWithAction error: action is nullptr!");
         return false;
     }
+    if (!takeNestingDepth("Speed::initWithAction", action))
+        return false;
     _innerAction = action;
     _speed = speed;
     return true;
@@ -194,7 +207,8 @@ bool Speed::initWithAction(ActionInterval* action, float speed)
 
 void Speed::setInnerAction(ActionInterval* action)
 {
-    _innerAction = action;
+    if (takeNestingDepth("Speed::setInnerAction", action))
+        _innerAction = action;
 }
 
 void Speed::startWithTarget(Node* target)

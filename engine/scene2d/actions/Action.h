@@ -55,13 +55,26 @@ public:
     unsigned int getFlags() const { return _flags; }
     void setFlags(unsigned int flags) { _flags = flags; }
 
+    // Running, cloning and freeing an action recurse once per level of the
+    // actions it holds: a holder deeper than this is refused.
+    static constexpr int kDeepestNesting = 10000;
+    // How many levels of held actions lie below this one: 0 when it holds
+    // none.
+    int getNestingDepth() const { return _nestingDepth; }
+
 protected:
     Action();
+
+    // Records the depth of a holder of these parts (null parts hold
+    // nothing); past kDeepestNesting it keeps the old depth, logs one line
+    // naming the caller and returns false.
+    bool takeNestingDepth(const char* caller, const Action* one, const Action* two = nullptr);
 
     WeakRef<Node> _originalTarget;
     WeakRef<Node> _target;
     int _tag = INVALID_TAG;
     unsigned int _flags = 0;
+    int _nestingDepth = 0;
 };
 
 // An action with a duration in seconds.

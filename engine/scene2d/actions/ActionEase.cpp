@@ -15,7 +15,7 @@ ActionEase::~ActionEase()
 
 bool ActionEase::initWithAction(ActionInterval* action)
 {
-    if (!action || !initWithDuration(action->getDuration()))
+    if (!action || !takeNestingDepth("ActionEase::initWithAction", action) || !initWithDuration(action->getDuration()))
         return false;
     _inner = action;
     return true;

@@ -28,24 +28,32 @@ Pair* pairChainFromList(FiniteTimeAction* first, va_list args)
     if (!next)
         return Pair::createWithTwoActions(first, ExtraAction::create());
     Pair* prev = Pair::createWithTwoActions(first, next);
-    while ((next = va_arg(args, FiniteTimeAction*)) != nullptr)
+    // A pair refused (too deep) ends the fold with its one line.
+    while (prev && (next = va_arg(args, FiniteTimeAction*)) != nullptr)
         prev = Pair::createWithTwoActions(prev, next);
     return prev;
 }
 
 // The same for a vector, the last pair being the one initialised.
 template <class Pair>
-bool initPairChain(Pair* self, const Vector<FiniteTimeAction*>& actions)
+bool initPairChain(Pair* self, const Vector<FiniteTimeAction*>& actions, const char* caller)
 {
     const ssize_t count = actions.size();
     if (count == 0)
         return false;
     if (count == 1)
         return self->initWithTwoActions(actions.at(0), ExtraAction::create());
+    // The chain nests at least one level per action after the first.
+    if (count - 1 > Action::kDeepestNesting) {
+        log("%s: a list of %ld actions nests past %d levels, refused", caller, static_cast<long>(count),
+            Action::kDeepestNesting);
+        return false;
+    }
     FiniteTimeAction* prev = actions.at(0);
-    for (ssize_t i = 1; i < count - 1; ++i)
+    for (ssize_t i = 1; i < count - 1 && prev; ++i)
         prev = Pair::createWithTwoActions(prev, actions.at(i));
-    return self->initWithTwoActions(prev, actions.at(count - 1));
+    // A pair refused on the way has logged why.
+    return prev && self->initWithTwoActions(prev, actions.at(count - 1));
 }
 
 } // namespace
@@ -79,7 +87,7 @@ Sequence* Sequence::createWithTwoActions(FiniteTimeAction* actionOne, FiniteTime
 
 bool Sequence::init(const Vector<FiniteTimeAction*>& actions)
 {
-    return initPairChain(this, actions);
+    return initPairChain(this, actions, "Sequence::init");
 }
 
 bool Sequence::initWithTwoActions(FiniteTimeAction* actionOne, FiniteTimeAction* actionTwo)
@@ -88,6 +96,8 @@ bool Sequence::initWithTwoActions(FiniteTimeAction* actionOne, FiniteTimeAction*
         log("Sequence::initWithTwoActions error: action is nullptr!!");
         return false;
     }
+    if (!takeNestingDepth("Sequence::initWithTwoActions", actionOne, actionTwo))
+        return false;
     initWithDuration(actionOne->getDuration() + actionTwo->getDuration());
     replaceRetained(_actions[0], actionOne);
     replaceRetained(_actions[1], actionTwo);
@@ -208,7 +218,7 @@ Spawn* Spawn::createWithTwoActions(FiniteTimeAction* action1, FiniteTimeAction* 
 
 bool Spawn::init(const Vector<FiniteTimeAction*>& actions)
 {
-    return initPairChain(this, actions);
+    return initPairChain(this, actions, "Spawn::init");
 }
 
 bool Spawn::initWithTwoActions(FiniteTimeAction* action1, FiniteTimeAction* action2)
@@ -219,7 +229,6 @@ bool Spawn::initWithTwoActions(FiniteTimeAction* action1, FiniteTimeAction* acti
     }
     const float d1 = action1->getDuration();
     const float d2 = action2->getDuration();
-    initWithDuration(std::max(d1, d2));
 
     FiniteTimeAction* one = action1;
     FiniteTimeAction* two = action2;
@@ -227,6 +236,10 @@ bool Spawn::initWithTwoActions(FiniteTimeAction* action1, FiniteTimeAction* acti
         two = Sequence::createWithTwoActions(action2, DelayTime::create(d1 - d2));
     else if (d1 < d2)
         one = Sequence::createWithTwoActions(action1, DelayTime::create(d2 - d1));
+    // A padded part refused as too deep has logged why.
+    if (!one || !two || !takeNestingDepth("Spawn::initWithTwoActions", one, two))
+        return false;
+    initWithDuration(std::max(d1, d2));
     _one = one;
     _two = two;
     return true;
@@ -292,7 +305,7 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned int times)
 
 bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times)
 {
-    if (!action)
+    if (!action || !takeNestingDepth("Repeat::initWithAction", action))
         return false;
     initWithDuration(static_cast<float>(times) * action->getDuration());
     _times = times;
@@ -303,6 +316,8 @@ bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times)
 
 void Repeat::setInnerAction(FiniteTimeAction* action)
 {
+    if (!takeNestingDepth("Repeat::setInnerAction", action))
+        return;
     _innerAction = action;
     _actionInstant = isInstantAction(action);
 }
@@ -386,13 +401,16 @@ bool RepeatForever::initWithAction(ActionInterval* action)
         log("RepeatForever::initWithAction error:action is nullptr!");
         return false;
     }
+    if (!takeNestingDepth("RepeatForever::initWithAction", action))
+        return false;
     _innerAction = action;
     return true;
 }
 
 void RepeatForever::setInnerAction(ActionInterval* action)
 {
-    _innerAction = action;
+    if (takeNestingDepth("RepeatForever::setInnerAction", action))
+        _innerAction = action;
 }
 
 void RepeatForever::startWithTarget(Node* target)
@@ -447,6 +465,8 @@ bool ReverseTime::initWithAction(FiniteTimeAction* action)
         log("ReverseTime::initWithAction error: action is null or action equal to _other");
         return false;
     }
+    if (!takeNestingDepth("ReverseTime::initWithAction", action))
+        return false;
     initWithDuration(action->getDuration());
     _other = action;
     return true;
@@ -508,6 +528,8 @@ bool TargetedAction::initWithTarget(Node* target, FiniteTimeAction* action)
         log("TargetedAction::initWithTarget error: action is nullptr!");
         return false;
     }
+    if (!takeNestingDepth("TargetedAction::initWithTarget", action))
+        return false;
     initWithDuration(action->getDuration());
     _forcedTarget = target;
     _action = action;

@@ -1,6 +1,7 @@
 #include "engine/scene2d/particles/ParticleBatchNode.h"
 
 #include "engine/base/Director.h"
+#include "engine/base/KeepAlive.h"
 #include "engine/base/Log.h"
 #include "engine/renderer/shaders/GLProgramState.h"
 #include "engine/renderer/Renderer.h"
@@ -115,11 +116,10 @@ void ParticleBatchNode::addChildByTagOrName(Node* child, int zOrder, int tag, co
     system->_setLocalZOrder(zOrder);
     system->setParent(this);
     system->updateOrderOfArrival();
-    if (_running) {
-        system->onEnter();
-        system->onEnterTransitionDidFinish();
-    }
 
+    // Slice and binding come before the enter handlers, which may remove
+    // this system, others, or this batch node; a system they move away
+    // is unbound by removeChild.
     int atlasIndex = 0;
     if (position > 0) {
         auto* previous = static_cast<ParticleSystem*>(_children.at(position - 1));
@@ -127,6 +127,14 @@ void ParticleBatchNode::addChildByTagOrName(Node* child, int zOrder, int tag, co
     }
     insertChild(system, atlasIndex);
     system->setBatchNode(this);
+
+    const KeepAlive keepThis(this);
+    const KeepAlive keepSystem(system);
+    if (_running) {
+        system->onEnter();
+        if (_running && system->getParent() == this)
+            system->onEnterTransitionDidFinish();
+    }
 }
 
 void ParticleBatchNode::insertChild(ParticleSystem* system, int index)

@@ -547,6 +547,12 @@ bool ParticleSystem::initWithFile(const std::string& plistFile)
     FileUtils* files = FileUtils::getInstance();
     _plistFile = files->fullPathForFilename(plistFile);
     ValueMap dictionary = files->getValueMapFromFile(_plistFile);
+    // Configured for no particles, the system shows nothing: say why.
+    if (dictionary.empty()) {
+        const bool found = !_plistFile.empty() && files->isFileExist(_plistFile);
+        log("ParticleSystem::initWithFile - can not load %s: %s", plistFile.c_str(),
+            found ? "no particle dictionary in it" : "no such file in the search paths");
+    }
     std::string dirname;
     const size_t slash = plistFile.rfind('/');
     if (slash != std::string::npos)

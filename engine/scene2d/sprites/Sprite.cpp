@@ -114,7 +114,13 @@ Sprite* Sprite::createWithSpriteFrame(SpriteFrame* spriteFrame)
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName)
 {
-    return createWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName));
+    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName);
+    if (!frame) {
+        log("Sprite::createWithSpriteFrameName - no sprite frame named \"%s\" in the sprite frame cache",
+            spriteFrameName.c_str());
+        return nullptr;
+    }
+    return createWithSpriteFrame(frame);
 }
 
 Sprite::Sprite()

@@ -257,11 +257,25 @@ bool SpriteFrameCache::init()
     return true;
 }
 
+namespace spriteframecache_detail {
+
+// The full path of the plist, or "" after a line naming it.
+std::string foundPlist(const std::string& plist)
+{
+    std::string fullPath = FileUtils::getInstance()->fullPathForFilename(plist);
+    if (fullPath.empty())
+        log("SpriteFrameCache::addSpriteFramesWithFile - can not load %s: no such file in the search paths",
+            plist.c_str());
+    return fullPath;
+}
+
+} // namespace spriteframecache_detail
+
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
 {
     if (_spriteFramesCache.isPlistComplete(plist))
         return;
-    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(plist);
+    const std::string fullPath = spriteframecache_detail::foundPlist(plist);
     if (fullPath.empty())
         return;
     ValueMap dict = FileUtils::getInstance()->getValueMapFromFile(fullPath);
@@ -270,7 +284,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFileName)
 {
-    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(plist);
+    const std::string fullPath = spriteframecache_detail::foundPlist(plist);
     ValueMap dict = FileUtils::getInstance()->getValueMapFromFile(fullPath);
     addFramesFromDictionary(dict, textureFileName, plist);
 }
@@ -281,7 +295,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture
         log("SpriteFrameCache::addSpriteFramesWithFile: no texture for \"%s\"", plist.c_str());
         return;
     }
-    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(plist);
+    const std::string fullPath = spriteframecache_detail::foundPlist(plist);
     ValueMap dict = FileUtils::getInstance()->getValueMapFromFile(fullPath);
     addFramesFromDictionary(dict, texture, plist);
 }

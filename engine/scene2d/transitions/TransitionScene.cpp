@@ -6,11 +6,16 @@
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/scene2d/actions/InstantActions.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace veved2d {
 
 namespace {
 
 const char* const kHandOverKey = "TransitionScene::setNewScene";
+// Transitions that hold each other, followed at most this far.
+constexpr std::size_t kMostLinksFollowed = 1000;
 
 // Identity placement: at the origin, scale 1, no rotation, no extra matrix.
 void resetPlacement(Node* scene, bool visible)
@@ -133,8 +138,42 @@ CallFunc* TransitionScene::hideOutShowInAction()
     return guardedCall([this]() { hideOutShowIn(); });
 }
 
+bool TransitionScene::isReplacedByAnother() const
+{
+    const Scene* scene = _director->getRunningScene();
+    for (std::size_t steps = 0; scene && scene != this && steps < kMostLinksFollowed; ++steps) {
+        const auto* transition = dynamic_cast<const TransitionScene*>(scene);
+        scene = transition ? transition->getOutScene() : nullptr;
+    }
+    return scene == this && _director->getRunningScene() != this;
+}
+
+bool TransitionScene::staysOnStage(const Scene* scene) const
+{
+    std::vector<const Scene*> open = {_director->getSceneSwitchedTo(), _director->getNextScene()};
+    std::vector<const Scene*> seen;
+    while (!open.empty() && seen.size() < kMostLinksFollowed) {
+        const Scene* next = open.back();
+        open.pop_back();
+        if (!next || std::find(seen.begin(), seen.end(), next) != seen.end())
+            continue;
+        if (next == scene)
+            return true;
+        seen.push_back(next);
+        if (const auto* transition = dynamic_cast<const TransitionScene*>(next)) {
+            open.push_back(transition->getInScene());
+            open.push_back(transition->getOutScene());
+        }
+    }
+    return false;
+}
+
 void TransitionScene::finish()
 {
+    // Replaced by another transition, whose out scene it is now: that one
+    // switches scenes.
+    if (isReplacedByAnother())
+        return;
     resetPlacement(_inScene.get(), true);
     resetPlacement(_outScene.get(), false);
     schedule([this](float dt) { setNewScene(dt); }, 0.0f, kHandOverKey);
@@ -142,8 +181,12 @@ void TransitionScene::finish()
 
 void TransitionScene::setNewScene(float)
 {
+    // A switch the script asked for wins; should it push a scene over this
+    // one, the hand-over runs when this one comes back.
+    if (_director->getNextScene())
+        return;
     unschedule(kHandOverKey);
-    if (!_initialised)
+    if (!_initialised || isReplacedByAnother())
         return;
     _handedOver = true;
     _isSendCleanupToScene = _director->isSendCleanupToScene();
@@ -193,7 +236,10 @@ void TransitionScene::onEnter()
     if (_initialised)
         _eventDispatcher->setEnabled(false);
     _outScene->onExitTransitionDidStart();
-    _inScene->onEnter();
+    // On stage already (the in scene of the transition this one replaces):
+    // it entered once.
+    if (!_inScene->isRunning())
+        _inScene->onEnter();
 }
 
 void TransitionScene::onExit()
@@ -202,13 +248,20 @@ void TransitionScene::onExit()
     if (runsItsScenes()) {
         if (_initialised)
             _eventDispatcher->setEnabled(true);
-        _outScene->onExit();
-        // A handed-over in scene that the director dropped before it ran
-        // (replaced in the same frame) has exited already: no more events.
-        if (!_handedOver)
+        // Only the scenes that leave the stage with this transition exit:
+        // the scene switched to stays, and so does any scene it holds.
+        if (!staysOnStage(_outScene.get()) && _outScene->isRunning())
+            _outScene->onExit();
+        if (staysOnStage(_inScene.get())) {
+            // Switched to from this transition, handed over or not.
+            if (_inScene.get() == _director->getSceneSwitchedTo() && _director->getRunningScene() == this
+                && _inScene->isRunning())
+                _inScene->onEnterTransitionDidFinish();
+        } else if (!_handedOver && _inScene->isRunning()) {
+            // A handed-over in scene that the director dropped before it
+            // ran (replaced in the same frame) has exited already.
             _inScene->onExit();
-        else if (_inScene->isRunning())
-            _inScene->onEnterTransitionDidFinish();
+        }
     }
     if (ScriptEngineProtocol* engine = ScriptEngineRegistry::getInstance()->getScriptEngine())
         engine->collectGarbage();
@@ -219,9 +272,9 @@ void TransitionScene::cleanup()
     Scene::cleanup();
     if (!runsItsScenes())
         return;
-    if (_isSendCleanupToScene)
+    if (_isSendCleanupToScene && !staysOnStage(_outScene.get()))
         _outScene->cleanup();
-    if (!_handedOver)
+    if (!_handedOver && !staysOnStage(_inScene.get()))
         _inScene->cleanup();
 }
 

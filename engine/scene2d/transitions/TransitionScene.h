@@ -114,6 +114,13 @@ protected:
 
 private:
     void setNewScene(float dt);
+    // Whether the director runs another transition that holds this one
+    // as its out scene, directly or through others.
+    bool isReplacedByAnother() const;
+    // Whether the scene stays on stage when this transition goes: the
+    // scene the director switches to, or one it holds (a transition's in
+    // and out scenes, followed through transitions).
+    bool staysOnStage(const Scene* scene) const;
 
     std::shared_ptr<bool> _alive;
 };

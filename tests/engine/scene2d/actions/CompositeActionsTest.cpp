@@ -315,6 +315,37 @@ TEST_F(CompositeActionsTest, ClonesAndReversesKeepTheirShape)
     }
 }
 
+// A list of 10,001 actions nests exactly as deep as allowed: ReverseTime
+// refuses it, and the setters of the wrappers keep their old inner action.
+TEST_F(CompositeActionsTest, SettersRefuseAnInnerActionPastTheNestingBound)
+{
+    Vector<FiniteTimeAction*> actions;
+    for (int i = 0; i <= Action::kDeepestNesting; ++i)
+        actions.pushBack(DelayTime::create(0));
+    Sequence* deepest = Sequence::create(actions);
+    ASSERT_NE(deepest, nullptr);
+    EXPECT_EQ(deepest->getNestingDepth(), Action::kDeepestNesting);
+    // ReverseTime has no Lua form: its refusal is shown here
+    EXPECT_EQ(ReverseTime::create(deepest), nullptr);
+
+    DelayTime* shallow = DelayTime::create(1);
+    Repeat* repeat = Repeat::create(shallow, 2);
+    RepeatForever* forever = RepeatForever::create(shallow);
+    Speed* speed = Speed::create(shallow, 2);
+    repeat->setInnerAction(deepest);
+    forever->setInnerAction(deepest);
+    speed->setInnerAction(deepest);
+    EXPECT_EQ(repeat->getInnerAction(), shallow);
+    EXPECT_EQ(forever->getInnerAction(), shallow);
+    EXPECT_EQ(speed->getInnerAction(), shallow);
+    EXPECT_EQ(repeat->getNestingDepth(), 1);
+
+    Sequence* lessDeep = Sequence::createWithTwoActions(shallow, shallow);
+    repeat->setInnerAction(lessDeep);
+    EXPECT_EQ(repeat->getInnerAction(), lessDeep);
+    EXPECT_EQ(repeat->getNestingDepth(), 2);
+}
+
 } // namespace
 } // namespace action_test
 } // namespace veved2d

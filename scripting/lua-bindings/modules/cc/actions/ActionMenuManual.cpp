@@ -113,7 +113,7 @@ int createSpline(lua_State* L, const char* context, const char* luaClass)
     if (Tension && !luaconv_to_number(L, 4, &tension))
         return 0;
     if (!array)
-        return luaerr_count(L, LuaErrorText::CountNewline, context, argc, expected);
+        return luaerr_name_format(L, "%s: the point list is empty", context);
     A* action = nullptr;
     if constexpr (Tension)
         action = A::create(static_cast<float>(duration), array, static_cast<float>(tension));

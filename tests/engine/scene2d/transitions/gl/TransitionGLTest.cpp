@@ -9,6 +9,7 @@
 #include "engine/base/events/EventListenerTouch.h"
 #include "engine/scene2d/actions/ActionManager.h"
 #include "engine/scene2d/actions/CompositeActions.h"
+#include "engine/scene2d/actions/InstantActions.h"
 #include "engine/scene2d/grid/NodeGrid.h"
 #include "engine/scene2d/grid/GridBase.h"
 #include "engine/scene2d/transitions/TransitionPageTurn.h"
@@ -16,7 +17,11 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
+#include <vector>
 
 using namespace veved2d;
 using transitiontest::Calls;
@@ -490,4 +495,204 @@ TEST_F(TransitionTest, ATransitionIsNoChildOfItsOwnScenes)
     EXPECT_EQ(logs.count("a child of the in or the out scene"), 1);
     later->removeFromParent();
     elsewhere->removeAllChildren();
+}
+
+namespace switchtest {
+
+enum class Final { In, Out, A, B };
+
+// What reaches each scene: its actions' steps, its updates and its touches.
+struct Counters {
+    std::map<Scene*, int> actions, updates, touches;
+};
+
+} // namespace switchtest
+
+using switchtest::Counters;
+using switchtest::Final;
+
+class SceneSwitchTest : public TransitionTest {
+protected:
+    // Four recording scenes, the out scene running; each counts its
+    // actions, updates and touches.
+    void fourScenes()
+    {
+        twoScenes();
+        a = keep(transitiontest::RecordingScene::create("a", &calls, Color4F(0, 1, 0, 1)));
+        b = keep(transitiontest::RecordingScene::create("b", &calls, Color4F(1, 1, 0, 1)));
+        counters = Counters();
+        for (Scene* scene : {scene(Final::Out), scene(Final::In), scene(Final::A), scene(Final::B)}) {
+            counters.actions[scene] = counters.updates[scene] = counters.touches[scene] = 0;
+            scene->runAction(RepeatForever::create(
+                Sequence::create(CallFunc::create([this, scene] { ++counters.actions[scene]; }),
+                                 DelayTime::create(0.02f), nullptr)));
+            scene->schedule([this, scene](float) { ++counters.updates[scene]; }, "count updates");
+            auto* touch = EventListenerTouchOneByOne::create();
+            touch->onTouchBegan = [this, scene](Touch*, Event*) {
+                ++counters.touches[scene];
+                return false;
+            };
+            director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, scene);
+            listeners.push_back(touch);
+        }
+    }
+
+    void TearDown() override
+    {
+        for (EventListener* listener : listeners)
+            director->getEventDispatcher()->removeEventListener(listener);
+        TransitionTest::TearDown();
+    }
+
+    Scene* scene(Final which) const
+    {
+        Scene* const scenes[] = {in, out, a, b};
+        return scenes[static_cast<int>(which)];
+    }
+
+    // "<enter> <enterDone> <exitStart> <exit> <cleanup>" of the named scene.
+    std::string events(const std::string& name) const
+    {
+        std::string text;
+        for (const char* call : {"enter", "enterDone", "exitStart", "exit", "cleanup"}) {
+            const auto n = std::count(calls.begin(), calls.end(), name + " " + call);
+            text += (text.empty() ? "" : " ") + std::to_string(n);
+        }
+        return text;
+    }
+
+    transitiontest::RecordingScene* a = nullptr;
+    transitiontest::RecordingScene* b = nullptr;
+    Counters counters;
+    std::vector<EventListener*> listeners;
+};
+
+using Start = std::function<void(Scene*)>;
+
+// Switches a script makes while a transition runs: a "skip" to the scene
+// the transition goes to, double taps, a way back, a switch in the frame of
+// a hand-over. The scene that ends up running keeps its actions, update
+// and input; every scene gets each event once, and the scenes that leave
+// are exited (and, when replaced, cleaned up) once.
+TEST_F(SceneSwitchTest, SwitchesDuringATransitionLeaveTheSceneSwitchedToWhole)
+{
+    struct Case {
+        const char* name;
+        // Starts transitions through start (pushed or replacing).
+        std::function<void(const Start&)> first;
+        // Frames before then runs; -1: in the hand-over's frame, before
+        // the hand-over.
+        int frames;
+        std::function<void(const Start&)> then;
+        Final final;
+        // Each scene's events (see events), replaced and pushed; none
+        // listed: "0 0 0 0 0". No pushed form: the case is not run pushed.
+        std::map<std::string, std::string> replaced, pushed;
+    };
+    const auto fadeTo = [this](Final to) { return TransitionFade::create(0.5f, scene(to)); };
+    const Case cases[] = {
+        {"replaceScene(s) during a fade to s",
+         [&](const Start& start) { start(fadeTo(Final::In)); }, 10,
+         [this](const Start&) { director->replaceScene(in); }, Final::In,
+         {{"out", "0 0 1 1 1"}, {"in", "1 1 0 0 0"}}, {{"out", "0 0 1 1 0"}, {"in", "1 1 0 0 0"}}},
+        {"two fades to s in one frame",
+         [&](const Start& start) {
+             start(fadeTo(Final::In));
+             start(fadeTo(Final::In));
+         },
+         0, nullptr, Final::In, {{"out", "0 0 1 1 1"}, {"in", "1 1 0 0 0"}},
+         {{"out", "0 0 1 1 0"}, {"in", "1 1 0 0 0"}}},
+        {"a crossfade during a slide",
+         [this](const Start& start) { start(TransitionSlideInL::create(1.0f, in)); }, 10,
+         [this](const Start& start) { start(TransitionCrossFade::create(0.3f, in)); },
+         Final::In, {{"out", "0 0 1 1 1"}, {"in", "1 1 0 0 0"}}, {{"out", "0 0 1 1 0"}, {"in", "1 1 0 0 0"}}},
+        {"a fade to B during a fade to A",
+         [&](const Start& start) { start(fadeTo(Final::A)); }, 10,
+         [&](const Start& start) { start(fadeTo(Final::B)); }, Final::B,
+         {{"out", "0 0 1 1 1"}, {"a", "1 0 0 1 1"}, {"b", "1 1 0 0 0"}},
+         {{"out", "0 0 1 1 0"}, {"a", "1 0 0 1 0"}, {"b", "1 1 0 0 0"}}},
+        {"a fade back to the root", [&](const Start& start) { start(fadeTo(Final::A)); },
+         10, [&](const Start& start) { start(fadeTo(Final::Out)); }, Final::Out,
+         {{"out", "0 1 1 0 0"}, {"a", "1 0 0 1 1"}}, {}},
+        {"replaceScene(B) in a hand-over's frame",
+         [&](const Start& start) { start(fadeTo(Final::In)); }, -1,
+         [this](const Start&) { director->replaceScene(b); }, Final::B,
+         {{"out", "0 0 1 1 1"}, {"in", "1 0 0 1 1"}, {"b", "1 1 0 0 0"}},
+         {{"out", "0 0 1 1 0"}, {"in", "1 0 0 1 1"}, {"b", "1 1 0 0 0"}}},
+    };
+    for (const Case& c : cases) {
+        for (const bool pushed : {false, true}) {
+            const auto& expected = pushed ? c.pushed : c.replaced;
+            if (expected.empty())
+                continue;
+            SCOPED_TRACE(testing::Message() << c.name << (pushed ? ", pushed" : ", replaced"));
+            fourScenes();
+            const Start start = [&](Scene* transition) {
+                ASSERT_NE(transition, nullptr);
+                if (pushed)
+                    director->pushScene(transition);
+                else
+                    director->replaceScene(transition);
+            };
+
+            c.first(start);
+            bool stepped = !c.then;
+            int handOverPasses = 0;
+            if (c.frames >= 0) {
+                for (int i = 0; i < c.frames; ++i)
+                    frame();
+                if (c.then)
+                    c.then(start);
+                stepped = true;
+            } else {
+                // Per-frame callbacks run before the transition's own; the
+                // hand-over runs in the pass after the one that scheduled it.
+                director->getScheduler()->schedulePerFrame(
+                    [&](float) {
+                        auto* running = dynamic_cast<TransitionScene*>(director->getRunningScene());
+                        if (stepped || !running || !running->isScheduled("TransitionScene::setNewScene"))
+                            return;
+                        if (++handOverPasses == 2) {
+                            stepped = true;
+                            c.then(start);
+                        }
+                    },
+                    &handOverPasses, 0, false);
+            }
+            Scene* const last = scene(c.final);
+            const bool reached = framesUntilRunning(last, 200);
+            for (int i = 0; i < 60; ++i)
+                frame();
+            director->getScheduler()->unscheduleUpdate(&handOverPasses);
+            EXPECT_TRUE(stepped);
+            ASSERT_TRUE(reached);
+            EXPECT_EQ(director->getRunningScene(), last);
+            EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
+
+            // its actions, its update and a click reach it, and only it
+            const Counters before = counters;
+            for (int i = 0; i < 3; ++i)
+                frame();
+            intptr_t id = 7;
+            float x = 20, y = 30;
+            view->handleTouchesBegin(1, &id, &x, &y);
+            view->handleTouchesEnd(1, &id, &x, &y);
+            EXPECT_GT(counters.actions[last], before.actions.at(last));
+            EXPECT_GT(counters.updates[last], before.updates.at(last));
+            for (const auto& entry : before.touches)
+                EXPECT_EQ(counters.touches[entry.first], entry.second + (entry.first == last ? 1 : 0));
+
+            for (const char* name : {"out", "in", "a", "b"}) {
+                const auto found = expected.find(name);
+                EXPECT_EQ(events(name), found == expected.end() ? "0 0 0 0 0" : found->second) << name;
+            }
+            for (Scene* scene : {scene(Final::Out), scene(Final::In), scene(Final::A), scene(Final::B)}) {
+                scene->stopAllActions();
+                scene->unscheduleAllCallbacks();
+            }
+            for (EventListener* listener : listeners)
+                director->getEventDispatcher()->removeEventListener(listener);
+            listeners.clear();
+        }
+    }
 }
