@@ -290,6 +290,8 @@ void Renderer::processRenderCommand(RenderCommand* command)
     case RenderCommand::Type::TRIANGLES_COMMAND: {
         flush3D();
         auto* cmd = static_cast<TrianglesCommand*>(command);
+        if (cmd->getVertexCount() <= 0 || !cmd->getVertices())
+            break; // nothing to draw
         if (cmd->getVertexCount() > VBO_SIZE || cmd->getIndexCount() > INDEX_VBO_SIZE) {
             log("Renderer::processRenderCommand: a triangles command with %d vertices and %d indices exceeds "
                 "the batch (%d, %d); skipped",
