@@ -264,6 +264,7 @@ void Renderer::applyBucketState(RenderQueue::QUEUE_GROUP group)
 
 void Renderer::visitRenderQueue(RenderQueue& queue)
 {
+    _visitingQueues.push_back(&queue);
     queue.saveRenderState();
 
     for (int g = 0; g < RenderQueue::QUEUE_COUNT; ++g) {
@@ -280,6 +281,7 @@ void Renderer::visitRenderQueue(RenderQueue& queue)
     }
 
     queue.restoreRenderState();
+    _visitingQueues.pop_back();
 }
 
 void Renderer::processRenderCommand(RenderCommand* command)
@@ -288,6 +290,8 @@ void Renderer::processRenderCommand(RenderCommand* command)
     case RenderCommand::Type::TRIANGLES_COMMAND: {
         flush3D();
         auto* cmd = static_cast<TrianglesCommand*>(command);
+        if (cmd->getVertexCount() <= 0 || !cmd->getVertices())
+            break; // nothing to draw
         if (cmd->getVertexCount() > VBO_SIZE || cmd->getIndexCount() > INDEX_VBO_SIZE) {
             log("Renderer::processRenderCommand: a triangles command with %d vertices and %d indices exceeds "
                 "the batch (%d, %d); skipped",
@@ -323,8 +327,19 @@ void Renderer::processRenderCommand(RenderCommand* command)
     case RenderCommand::Type::GROUP_COMMAND: {
         flush();
         const int queueID = static_cast<GroupCommand*>(command)->getRenderQueueID();
-        if (queueID >= 0 && static_cast<size_t>(queueID) < _renderGroups.size())
-            visitRenderQueue(_renderGroups[static_cast<size_t>(queueID)]);
+        if (queueID < 0 || static_cast<size_t>(queueID) >= _renderGroups.size())
+            break;
+        // Nodes linked in a cycle put queues inside each other: a queue met
+        // again inside its own visit is not drawn again.
+        const RenderQueue* queue = &_renderGroups[static_cast<size_t>(queueID)];
+        if (std::find(_visitingQueues.begin(), _visitingQueues.end(), queue) != _visitingQueues.end()) {
+            if (!_reportedQueueCycle) {
+                _reportedQueueCycle = true;
+                log("Renderer::render: render queue %d holds itself (nodes linked in a cycle); drawn once", queueID);
+            }
+            break;
+        }
+        visitRenderQueue(_renderGroups[static_cast<size_t>(queueID)]);
         break;
     }
     case RenderCommand::Type::CUSTOM_COMMAND:

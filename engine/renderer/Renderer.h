@@ -157,6 +157,9 @@ protected:
     GroupCommandManager* _groupCommandManager = nullptr;
     // Owned: one reference each, given back when the queues are emptied.
     std::vector<Ref*> _keptUntilRendered;
+    // The queues being visited, outermost first.
+    std::vector<const RenderQueue*> _visitingQueues;
+    bool _reportedQueueCycle = false;
 };
 
 // Points attributes 0, 1 and 2 at the position, colour and texture

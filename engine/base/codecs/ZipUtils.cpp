@@ -368,12 +368,9 @@ int ZipUtils::inflateGZipFile(const char* path, unsigned char** out, size_t outL
     return static_cast<int>(total);
 }
 
-int ZipUtils::inflateCCZBuffer(unsigned char* buffer, ssize_t len, unsigned char** out, size_t outLimit,
-                               bool* pastLimit)
+ssize_t ZipUtils::openCCZBuffer(unsigned char* buffer, ssize_t len, uint32_t* length)
 {
-    *out = nullptr;
-    if (pastLimit)
-        *pastLimit = false;
+    *length = 0;
     if (!buffer || len < kCCZHeaderSize || std::memcmp(buffer, "CCZ", 3) != 0)
         return -1;
     const unsigned int compressionType = loadBE16(buffer + 4);
@@ -388,21 +385,38 @@ int ZipUtils::inflateCCZBuffer(unsigned char* buffer, ssize_t len, unsigned char
     } else {
         return -1;
     }
+    *length = loadBE32(buffer + 12);
+    return kCCZHeaderSize;
+}
 
-    const uint32_t length = loadBE32(buffer + 12);
+bool ZipUtils::cczLengthFits(uint32_t length, ssize_t streamLength)
+{
+    return length <= static_cast<uint32_t>(INT_MAX)
+        && length <= static_cast<uint64_t>(streamLength > 0 ? streamLength : 0) * kMaxInflateRatio;
+}
+
+int ZipUtils::inflateCCZBuffer(unsigned char* buffer, ssize_t len, unsigned char** out, size_t outLimit,
+                               bool* pastLimit)
+{
+    *out = nullptr;
+    if (pastLimit)
+        *pastLimit = false;
+    uint32_t length = 0;
+    const ssize_t offset = openCCZBuffer(buffer, len, &length);
+    if (offset < 0)
+        return -1;
     if (length > outLimit) {
         if (pastLimit)
             *pastLimit = true;
         return -1;
     }
-    if (length > static_cast<uint32_t>(INT_MAX)
-        || length > static_cast<uint64_t>(len - kCCZHeaderSize) * kMaxInflateRatio)
+    if (!cczLengthFits(length, len - offset))
         return -1;
     auto* data = static_cast<unsigned char*>(std::malloc(length > 0 ? length : 1));
     if (!data)
         return -1;
     uLongf produced = length;
-    const int ret = uncompress(data, &produced, buffer + kCCZHeaderSize, static_cast<uLong>(len - kCCZHeaderSize));
+    const int ret = uncompress(data, &produced, buffer + offset, static_cast<uLong>(len - offset));
     if (ret != Z_OK || produced != length) {
         std::free(data);
         return -1;

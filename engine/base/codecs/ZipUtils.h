@@ -40,6 +40,13 @@ public:
     // before anything is allocated (*pastLimit, when given, tells the latter).
     static int inflateCCZBuffer(unsigned char* buffer, ssize_t len, unsigned char** out, size_t outLimit = SIZE_MAX,
                                 bool* pastLimit = nullptr);
+    // Checks a CCZ header (a "CCZp" buffer is decrypted in place) and gives
+    // the length it states; the offset of the zlib stream, or -1 on a bad
+    // header.
+    static ssize_t openCCZBuffer(unsigned char* buffer, ssize_t len, uint32_t* length);
+    // Whether a stated CCZ length fits an int and what deflate can give of a
+    // stream of that many bytes.
+    static bool cczLengthFits(uint32_t length, ssize_t streamLength);
     // Reads the whole file (found through the search paths) and inflates it
     // as above; -1 for an empty or missing file.
     static int inflateCCZFile(const char* path, unsigned char** out);

@@ -4,7 +4,6 @@
 #include "engine/base/Data.h"
 #include "engine/base/Log.h"
 #include "engine/base/settings/SettingsFile.h"
-#include "engine/base/codecs/ZipUtils.h"
 #include "engine/base/codecs/xxtea.h"
 #include "engine/platform/image/ETC1.h"
 #include "engine/platform/files/FileUtils.h"
@@ -222,44 +221,10 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen)
     releasePixels();
 
     unsigned char* unpacked = nullptr;
-    ssize_t unpackedLen = 0;
-    if (ZipUtils::isCCZBuffer(data, dataLen)) {
-        // An encrypted container is decrypted in place: work on a copy.
-        auto* copy = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(dataLen)));
-        if (!copy)
-            return false;
-        std::memcpy(copy, data, static_cast<size_t>(dataLen));
-        const size_t limit = largestUnpackedSize();
-        bool pastLimit = false;
-        unpackedLen = ZipUtils::inflateCCZBuffer(copy, dataLen, &unpacked, limit, &pastLimit);
-        std::free(copy);
-        const char* name = _filePath.empty() ? "(data)" : _filePath.c_str();
-        if (pastLimit) {
-            log("Image: %s refused: its CCZ header states more than %zu bytes, more than the largest texture", name,
-                limit);
-            return false;
-        }
-        if (!unpacked || unpackedLen <= 0) {
-            log("Image: %s: the CCZ data of %zd bytes could not be unpacked", name, dataLen);
-            std::free(unpacked);
-            return false;
-        }
-    } else if (ZipUtils::isGZipBuffer(data, dataLen)) {
-        const size_t limit = largestUnpackedSize();
-        bool pastLimit = false;
-        unpackedLen = ZipUtils::inflateMemory(data, dataLen, &unpacked, limit, &pastLimit);
-        const char* name = _filePath.empty() ? "(data)" : _filePath.c_str();
-        if (pastLimit) {
-            log("Image: %s refused: its gzip data unpacks past %zu bytes, more than the largest texture", name,
-                limit);
-            return false;
-        }
-        if (!unpacked || unpackedLen <= 0) {
-            log("Image: %s: the gzip data of %zd bytes could not be unpacked", name, dataLen);
-            std::free(unpacked);
-            return false;
-        }
-    }
+    const std::string what = "Image: " + (_filePath.empty() ? std::string("(data)") : _filePath);
+    const ssize_t unpackedLen = unpackImageData(data, dataLen, Packing::FILE, what, &unpacked);
+    if (unpackedLen == 0)
+        return false;
     const unsigned char* bytes = unpacked ? unpacked : data;
     const ssize_t length = unpacked ? unpackedLen : dataLen;
 

@@ -40,6 +40,21 @@ public:
     // squared, four bytes a pixel) with its mipmap chain.
     static size_t largestUnpackedSize();
 
+    // How unpackImageData takes its bytes: as an image file's (a CCZ
+    // container or a gzip stream) or as an embedded image's (a zlib or gzip
+    // stream).
+    enum class Packing { FILE, EMBEDDED };
+    // Unpacks a compressed image under the bound its own header states:
+    // twice its pixels at 8 bytes each plus 1 MiB, never above
+    // largestUnpackedSize. The first 1 MiB is read for the format and the
+    // size (a size stated later is looked for through a window that keeps
+    // nothing); bytes that hold no image, state no size or unpack past the
+    // bound are refused with one line that starts with what. The unpacked
+    // length (*out from malloc), 0 when refused or broken, -1 for a file
+    // that is not packed.
+    static ssize_t unpackImageData(const unsigned char* data, ssize_t dataLen, Packing packing,
+                                   const std::string& what, unsigned char** out);
+
     struct MipmapInfo {
         unsigned char* address;
         int len;

@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/renderer/RenderTypes.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/renderer/textures/Texture2D.h"
 
 #include <algorithm>
@@ -76,6 +77,24 @@ void QuadCommand::init(float globalOrder, Texture2D* texture, GLProgramState* gl
 {
     init(globalOrder, texture ? texture->getName() : 0, glProgramState, blendType, quads, quadCount, mv, flags);
     _alphaTextureID = texture ? texture->getAlphaTextureName() : 0;
+}
+
+void QuadCommandSeries::queue(Renderer* renderer, float globalOrder, Texture2D* texture,
+                              GLProgramState* glProgramState, const BlendFunc& blendType, PosColorTexQuad* quads,
+                              ssize_t quadCount, const Mat4& mv, uint32_t flags)
+{
+    _used = 0;
+    if (!quads || quadCount <= 0)
+        return;
+    const ssize_t most = QuadCommand::MAX_QUADS;
+    for (ssize_t first = 0; first < quadCount; first += most) {
+        if (_used == _commands.size())
+            _commands.push_back(std::make_unique<QuadCommand>());
+        QuadCommand* command = _commands[_used++].get();
+        command->init(globalOrder, texture, glProgramState, blendType, quads + first,
+                      std::min(most, quadCount - first), mv, flags);
+        renderer->addCommand(command);
+    }
 }
 
 } // namespace veved2d

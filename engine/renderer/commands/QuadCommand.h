@@ -2,6 +2,7 @@
 
 #include "engine/renderer/commands/TrianglesCommand.h"
 
+#include <memory>
 #include <vector>
 
 namespace veved2d {
@@ -35,6 +36,23 @@ protected:
 
     int _indexSize = -1;
     std::vector<unsigned short*> _ownedIndices;
+};
+
+class Renderer;
+
+// Quads queued as commands of at most MAX_QUADS quads each.
+class QuadCommandSeries {
+public:
+    void queue(Renderer* renderer, float globalOrder, Texture2D* texture, GLProgramState* glProgramState,
+               const BlendFunc& blendType, PosColorTexQuad* quads, ssize_t quadCount, const Mat4& mv,
+               uint32_t flags);
+    // The commands the last queue used.
+    size_t size() const { return _used; }
+    const QuadCommand& operator[](size_t i) const { return *_commands[i]; }
+
+private:
+    std::vector<std::unique_ptr<QuadCommand>> _commands;
+    size_t _used = 0;
 };
 
 } // namespace veved2d

@@ -60,8 +60,9 @@ bool ClippingNode::init(Node* stencil)
 }
 
 // The stencil is a link that the node visits, enters and exits: it refuses
-// the node itself and its ancestors, and a stencil that leads back to the
-// node (put under it later) is not walked again from there. Its handlers may
+// the node itself and any node that leads back to it through children and
+// links, and a stencil that leads back to the node (put under it later) is
+// not walked again from there. Its handlers may
 // replace the stencil or let go of this node (see
 // shared/design/ARCHITECTURE.md, "Handlers that change what called them").
 void ClippingNode::setStencil(Node* stencil)

@@ -18,6 +18,7 @@ public:
     static ClippingNode* create(Node* stencil);
 
     Node* getStencil() const { return _stencil.get(); }
+    const Node* linkedNode() const override { return _stencil.get(); }
     // Retained; the old stencil leaves and the new one enters when this
     // node is running.
     virtual void setStencil(Node* stencil);

@@ -1,4 +1,5 @@
 #include "engine/scene2d/drawing/DrawNode.h"
+#include "engine/scene2d/drawing/DrawPrimitives.h"
 #include "engine/base/settings/Configuration.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -64,9 +65,7 @@ bool drawNodeGrow(Pos2ColorTexVertex*& buffer, int& capacity, int count, long lo
     return true;
 }
 
-// Far more segments than any curve on a screen shows: more would cost one
-// call minutes and gigabytes.
-constexpr unsigned int kDrawNodeMostSegments = 100000;
+constexpr unsigned int kDrawNodeMostSegments = DrawPrimitives::MOST_SEGMENTS;
 
 // Segment counts from 1 to kDrawNodeMostSegments whose vertices (perSegment
 // each, and a few more) a buffer can count; logs the others.

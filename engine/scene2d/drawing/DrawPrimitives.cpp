@@ -1,6 +1,7 @@
 #include "engine/scene2d/drawing/DrawPrimitives.h"
 
 #include "engine/base/Director.h"
+#include "engine/base/Log.h"
 #include "engine/platform/view/GL.h"
 #include "engine/renderer/shaders/GLProgram.h"
 #include "engine/renderer/shaders/GLProgramCache.h"
@@ -23,6 +24,20 @@ GLProgram* s_program = nullptr;
 int32_t s_colorLocation = -1;
 int32_t s_pointSizeLocation = -1;
 float s_pointSize = 1.0f;
+
+// Whether a curve of that many segments is drawn: not past MOST_SEGMENTS,
+// with one line the first time for the calling function.
+bool segmentsFit(unsigned int segments, bool& reported, const char* caller)
+{
+    if (segments <= DrawPrimitives::MOST_SEGMENTS)
+        return true;
+    if (!reported) {
+        reported = true;
+        log("DrawPrimitives::%s: %u segments are more than the %u allowed, nothing drawn (said once)", caller,
+            segments, DrawPrimitives::MOST_SEGMENTS);
+    }
+    return false;
+}
 
 // Zeroed room for a number of vertices, or null (also when the count
 // overflows); freed with std::free.
@@ -170,7 +185,8 @@ void drawSolidPoly(const Vec2* points, unsigned int numberOfPoints, const Color4
 void drawCircle(const Vec2& center, float radius, float angle, unsigned int segments, bool drawLineToCenter,
                 float scaleX, float scaleY)
 {
-    if (segments < 1)
+    static bool reported = false;
+    if (segments < 1 || !dp::segmentsFit(segments, reported, "drawCircle"))
         return;
     Vec2* vertices = dp::circleVertices(center, radius, angle, segments, scaleX, scaleY);
     if (!vertices)
@@ -188,7 +204,8 @@ void drawCircle(const Vec2& center, float radius, float angle, unsigned int segm
 void drawSolidCircle(const Vec2& center, float radius, float angle, unsigned int segments, float scaleX,
                      float scaleY)
 {
-    if (segments < 1)
+    static bool reported = false;
+    if (segments < 1 || !dp::segmentsFit(segments, reported, "drawSolidCircle"))
         return;
     Vec2* vertices = dp::circleVertices(center, radius, angle, segments, scaleX, scaleY);
     if (!vertices)
@@ -204,6 +221,9 @@ void drawSolidCircle(const Vec2& center, float radius, float angle, unsigned int
 
 void drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec2& destination, unsigned int segments)
 {
+    static bool reported = false;
+    if (!dp::segmentsFit(segments, reported, "drawQuadBezier"))
+        return;
     dp::drawBezier(segments, destination, [&](float t) {
         const float u = 1.0f - t;
         return origin * (u * u) + control * (2.0f * u * t) + destination * (t * t);
@@ -213,6 +233,9 @@ void drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec2& destina
 void drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2, const Vec2& destination,
                      unsigned int segments)
 {
+    static bool reported = false;
+    if (!dp::segmentsFit(segments, reported, "drawCubicBezier"))
+        return;
     dp::drawBezier(segments, destination, [&](float t) {
         const float u = 1.0f - t;
         return origin * (u * u * u) + control1 * (3.0f * u * u * t) + control2 * (3.0f * u * t * t)
@@ -222,6 +245,9 @@ void drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& contr
 
 void drawCardinalSpline(PointArray* config, float tension, unsigned int segments)
 {
+    static bool reported = false;
+    if (!dp::segmentsFit(segments, reported, "drawCardinalSpline"))
+        return;
     if (!config || config->pointCount() < 1 || segments < 1)
         return;
     Vec2* vertices = dp::allocVertices(static_cast<size_t>(segments) + 1);
@@ -249,6 +275,9 @@ void drawCardinalSpline(PointArray* config, float tension, unsigned int segments
 
 void drawCatmullRom(PointArray* points, unsigned int segments)
 {
+    static bool reported = false;
+    if (!dp::segmentsFit(segments, reported, "drawCatmullRom"))
+        return;
     drawCardinalSpline(points, 0.5f, segments);
 }
 

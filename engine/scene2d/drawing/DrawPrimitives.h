@@ -16,6 +16,11 @@ class PointArray;
 // control points draw nothing. Main thread only.
 namespace DrawPrimitives {
 
+// Far more segments than any curve on a screen shows; the circles, curves
+// and splines here and in DrawNode draw nothing past it (one line the first
+// time for each function): more would cost one call minutes and gigabytes.
+constexpr unsigned int MOST_SEGMENTS = 100000;
+
 // Fetches and retains the program once; every drawing call does it first.
 void lazyInit();
 void init();

@@ -226,10 +226,16 @@ void viewport(float x, float y, float width, float height)
 
 } // namespace rendertexture_detail
 
-// The sprite is a link that the render texture visits: it refuses the
-// render texture's ancestors (see shared/design/ARCHITECTURE.md, "Handlers
-// that change what called them"), and a sprite that leads back to the
-// render texture (put under it later) is not visited again from there.
+const Node* RenderTexture::linkedNode() const
+{
+    return _sprite.get();
+}
+
+// The sprite is a link that the render texture visits: it refuses any node
+// that leads back to the render texture through children and links (see
+// shared/design/ARCHITECTURE.md, "Handlers that change what called them"),
+// and a sprite that leads back to the render texture (put under it later)
+// is not visited again from there.
 void RenderTexture::setSprite(Sprite* sprite)
 {
     if (node_links::refuses(this, sprite, "RenderTexture::setSprite"))

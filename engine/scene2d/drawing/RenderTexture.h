@@ -62,6 +62,7 @@ public:
                     SaveCallback callback = nullptr);
 
     Sprite* getSprite() const { return _sprite.get(); }
+    const Node* linkedNode() const override;
     void setSprite(Sprite* sprite);
     bool isAutoDraw() const { return _autoDraw; }
     void setAutoDraw(bool autoDraw) { _autoDraw = autoDraw; }

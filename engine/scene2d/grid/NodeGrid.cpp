@@ -48,9 +48,10 @@ bool s_reportedCycle = false;
 } // namespace nodegrid_detail
 
 // The target is a link that the grid visits: it refuses the grid itself and
-// its ancestors (see shared/design/ARCHITECTURE.md, "Handlers that change
-// what called them"), and a target that leads back to the grid (the grid
-// was put under it later) is not visited again from there.
+// any node that leads back to it through children and links (see
+// shared/design/ARCHITECTURE.md, "Handlers that change what called them"),
+// and a target that leads back to the grid (the grid was put under it
+// later) is not visited again from there.
 void NodeGrid::setTarget(Node* target)
 {
     if (node_links::refuses(this, target, "NodeGrid::setTarget"))

@@ -29,6 +29,7 @@ public:
     void setGrid(GridBase* grid);
     // Retained; visited before the children.
     void setTarget(Node* target);
+    const Node* linkedNode() const override { return _gridTarget.get(); }
     const Rect& getGridRect() const { return _gridRect; }
     void setGridRect(const Rect& gridRect) { _gridRect = gridRect; }
 

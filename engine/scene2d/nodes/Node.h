@@ -144,6 +144,9 @@ public:
     // child); false after a log line naming the caller. Overridden by
     // nodes that own a link to a scene they could end up inside.
     virtual bool canBeChildOf(const Node* /*parent*/, const char* /*caller*/) const { return true; }
+    // The node this one visits without holding it as a child (a stencil, a
+    // grid's target, a render texture's sprite); null for most nodes.
+    virtual const Node* linkedNode() const { return nullptr; }
     // Not retained; marks the transform dirty.
     virtual void setParent(Node* parent);
     virtual Node* getParent() { return _parent; }

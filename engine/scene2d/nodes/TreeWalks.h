@@ -12,6 +12,7 @@
 #include "engine/scene2d/nodes/Node.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 namespace veved2d {
@@ -96,17 +97,28 @@ inline void enter(const Node* parent, const Vector<Node*>& list, bool enterAdded
 
 namespace node_links {
 
-// True (with a log line) when the target is the holder itself or one of its
-// ancestors: the holder would visit itself without end and keep itself.
+// True (with a log line) when the target is the holder itself or leads to
+// it through children and links (an ancestor of the holder does): the
+// holder would visit itself without end and keep itself.
 inline bool refuses(const Node* holder, const Node* target, const char* caller)
 {
     if (!target)
         return false;
-    for (const Node* ancestor = holder; ancestor; ancestor = ancestor->getParent()) {
-        if (ancestor == target) {
-            log("%s: a node cannot take itself or one of its ancestors", caller);
+    std::unordered_set<const Node*> seen;
+    std::vector<const Node*> next{target};
+    while (!next.empty()) {
+        const Node* node = next.back();
+        next.pop_back();
+        if (node == holder) {
+            log("%s: a node cannot take itself or a node that leads back to it", caller);
             return true;
         }
+        if (!seen.insert(node).second)
+            continue;
+        for (const Node* child : node->getChildren())
+            next.push_back(child);
+        if (const Node* link = node->linkedNode())
+            next.push_back(link);
     }
     return false;
 }

@@ -577,19 +577,13 @@ Image* ParticleSystem::imageFromEmbeddedData(const std::string& base64Text, cons
         return nullptr;
     }
     unsigned char* inflated = nullptr;
-    // The embedded file is an image: no larger than the largest the
-    // renderer takes.
-    const size_t limit = Image::largestUnpackedSize();
-    bool pastLimit = false;
-    const ssize_t inflatedLength = ZipUtils::inflateMemory(decoded, decodedLength, &inflated, limit, &pastLimit);
+    const std::string what = "ParticleSystem: " + (source.empty() ? std::string("(dictionary)") : source)
+        + ": textureImageData";
+    const ssize_t inflatedLength =
+        Image::unpackImageData(decoded, decodedLength, Image::Packing::EMBEDDED, what, &inflated);
     std::free(decoded);
-    if (pastLimit)
-        log("ParticleSystem: %s: textureImageData refused: it unpacks past %zu bytes, more than the largest texture",
-            source.empty() ? "(dictionary)" : source.c_str(), limit);
-    if (inflatedLength <= 0) {
-        std::free(inflated);
+    if (inflatedLength <= 0)
         return nullptr;
-    }
     auto* image = new Image();
     const bool decodedImage = image->initWithImageData(inflated, inflatedLength);
     std::free(inflated);

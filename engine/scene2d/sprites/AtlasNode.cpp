@@ -150,9 +150,8 @@ void AtlasNode::draw(Renderer* renderer, const Mat4& transform, std::uint32_t fl
         return;
     // The atlas may have been replaced or shrunk since the count was set.
     const ssize_t quads = std::max<ssize_t>(0, std::min(_quadsToDraw, _textureAtlas->getCapacity()));
-    _quadCommand.init(_globalZOrder, _textureAtlas->getTexture(), getGLProgramState(), _blendFunc,
-                      _textureAtlas->getQuads(), quads, transform, flags);
-    renderer->addCommand(&_quadCommand);
+    _quadCommands.queue(renderer, _globalZOrder, _textureAtlas->getTexture(), getGLProgramState(), _blendFunc,
+                        _textureAtlas->getQuads(), quads, transform, flags);
 }
 
 void AtlasNode::setColor(const Color3B& color)

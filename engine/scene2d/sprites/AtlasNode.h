@@ -80,7 +80,8 @@ protected:
     ssize_t _quadsToDraw = 0;
     int _uniformColor = 0;
     bool _ignoreContentScaleFactor = false;
-    QuadCommand _quadCommand;
+    // Commands of at most QuadCommand::MAX_QUADS quads each.
+    QuadCommandSeries _quadCommands;
 };
 
 } // namespace veved2d

@@ -354,7 +354,8 @@ protected:
     Color4F _effectColorF{0.f, 0.f, 0.f, 1.f};
     Color4B _textColor{255, 255, 255, 255};
     Color4F _textColorF{1.f, 1.f, 1.f, 1.f};
-    QuadCommand _quadCommand;
+    // Commands of at most QuadCommand::MAX_QUADS quads each.
+    QuadCommandSeries _quadCommands;
     CustomCommand _customCommand;
     Mat4 _shadowTransform;
     int _uniformEffectColor = -1;

@@ -326,9 +326,8 @@ void Label::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)
     if (!_shadowEnabled && (_currentLabelType == LabelType::BMFONT || _currentLabelType == LabelType::CHARMAP)) {
         updateLetterTransforms();
         TextureAtlas* textureAtlas = _batchNodes[0]->getTextureAtlas();
-        _quadCommand.init(_globalZOrder, textureAtlas->getTexture(), getGLProgramState(), _blendFunc,
-                          textureAtlas->getQuads(), textureAtlas->getTotalQuads(), transform, flags);
-        renderer->addCommand(&_quadCommand);
+        _quadCommands.queue(renderer, _globalZOrder, textureAtlas->getTexture(), getGLProgramState(), _blendFunc,
+                            textureAtlas->getQuads(), textureAtlas->getTotalQuads(), transform, flags);
     } else {
         _drawTransform = transform;
         _drawTransformUpdated = transformUpdated;

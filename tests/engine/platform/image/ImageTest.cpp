@@ -7,6 +7,7 @@
 #include "engine/platform/ImageTestSupport.h"
 #include "support/LogCapture.h"
 #include "support/MaxTextureSide.h"
+#include "support/ZeroBomb.h"
 
 #include <gtest/gtest.h>
 
@@ -417,6 +418,130 @@ TEST_F(ImageFileTest, GzipOrCCZPastTheLargestTextureIsRefused)
         EXPECT_EQ(Image::largestUnpackedSize(), static_cast<size_t>(INT_MAX));
     }
     veved2d::Configuration::destroyInstance();
+}
+
+// 1.15 GB of zeros in 1.1 MB of gzip, named .png: refused from its first
+// bytes, at the cost of those.
+TEST_F(ImageFileTest, GzipOfZerosIsRefusedBeforeItIsUnpacked)
+{
+    const std::string path = tmp.write("bomb.png", testsupport::gzipOfZeros(1097ull << 20));
+    const testsupport::MeasuredCall measured = testsupport::measuredCall([&] {
+        Image image;
+        bool loaded = true;
+        const std::string log = testsupport::logOf([&] { loaded = image.initWithImageFile("bomb.png"); });
+        std::fprintf(stderr, "%s", log.c_str());
+        return !loaded && testsupport::lineCount(log) == 1 && log.find(path + " refused") != std::string::npos
+            && log.find("no image") != std::string::npos;
+    });
+    EXPECT_TRUE(measured.result);
+    EXPECT_LT(measured.addedBytes, 256l << 20);
+}
+
+// A picture unpacks to at most 16 bytes a pixel and 1 MiB more.
+TEST_F(ImageFileTest, PackedPicturesUnpackNoFurtherThanTheirStatedSize)
+{
+    const Bytes png = imagetest::encodeRGBAPNG(2, 2, kRGBA);
+    const struct {
+        const char* name;
+        Bytes (*wrap)(const Bytes&);
+        size_t padding;
+        const char* refusal; // null: it loads
+    } cases[] = {
+        {"gzip, 2 MiB past", &imagetest::gzipBytes, 2u << 20, "data unpacks past 1048640 bytes, more than a 2 x 2 image"},
+        {"gzip, 100 KiB past", &imagetest::gzipBytes, 100u << 10, nullptr},
+        {"CCZ, 2 MiB past", &imagetest::cczBytes, 2u << 20, "header states more than 1048640 bytes, more than a 2 x 2"},
+        {"CCZ, 100 KiB past", &imagetest::cczBytes, 100u << 10, nullptr},
+    };
+    for (const auto& c : cases) {
+        Bytes padded = png;
+        padded.resize(png.size() + c.padding, 0);
+        const std::string path = put("padded.png", c.wrap(padded));
+        Image image;
+        bool loaded = false;
+        const std::string log = testsupport::logOf([&] { loaded = image.initWithImageFile("padded.png"); });
+        if (!c.refusal) {
+            EXPECT_TRUE(loaded) << c.name << log;
+            EXPECT_EQ(image.getWidth(), 2) << c.name;
+            continue;
+        }
+        EXPECT_FALSE(loaded) << c.name;
+        EXPECT_EQ(testsupport::lineCount(log), 1) << c.name << log;
+        EXPECT_NE(log.find(path + " refused"), std::string::npos) << c.name << log;
+        EXPECT_NE(log.find(c.refusal), std::string::npos) << c.name << log;
+    }
+}
+
+// Each format's header gives the bound: a 300 x 300 picture takes 2.4 MiB at
+// most, read from the first MiB (TIFF and JPEG from later bytes too).
+TEST_F(ImageFileTest, EachFormatStatesTheSizeThatBoundsItsUnpacking)
+{
+    const int side = 300;
+    Bytes rgba(static_cast<size_t>(side * side * 4), 0x80);
+    Bytes rgb(static_cast<size_t>(side * side * 3), 0x40);
+    Bytes tga(18, 0);
+    tga[2] = 2;
+    tga[12] = side & 0xFF;
+    tga[13] = side >> 8;
+    tga[14] = side & 0xFF;
+    tga[15] = side >> 8;
+    tga[16] = 24;
+    const struct {
+        const char* name;
+        Bytes picture;
+    } formats[] = {
+        {"PNG", imagetest::encodeRGBAPNG(side, side, rgba)},
+        {"JPEG", imagetest::encodeJPEG(side, side, 3, rgb)},
+        {"TIFF", imagetest::encodeTIFF(tmp / "scratch.tif", side, side, 4, rgba)},
+        {"WebP", imagetest::encodeWebP(side, side, true, rgba)},
+        {"TGA", concat(tga, rgb)},
+    };
+    for (const auto& f : formats) {
+        ASSERT_FALSE(f.picture.empty()) << f.name;
+        for (size_t total : {size_t{3} << 19, size_t{3} << 20}) {
+            Bytes padded = f.picture;
+            padded.resize(std::max(padded.size(), total), 0);
+            put("picture.png", imagetest::gzipBytes(padded));
+            Image image;
+            bool loaded = false;
+            const std::string log = testsupport::logOf([&] { loaded = image.initWithImageFile("picture.png"); });
+            if (total < (3u << 20)) {
+                EXPECT_TRUE(loaded) << f.name << log;
+                EXPECT_EQ(image.getWidth(), side) << f.name;
+            } else {
+                EXPECT_FALSE(loaded) << f.name;
+                EXPECT_NE(log.find("more than a 300 x 300 image takes"), std::string::npos) << f.name << log;
+            }
+        }
+    }
+}
+
+// A TIFF states its size in a directory that may come last: found through
+// the rest of the stream.
+TEST_F(ImageFileTest, GzipTiffWithItsDirectoryAtTheEnd)
+{
+    // 600 x 600 RGBA: the directory follows 1.4 MB of pixels.
+    const Bytes rgba(600u * 600u * 4u, 0x33);
+    const Bytes tiff = imagetest::encodeTIFF(tmp / "scratch.tif", 600, 600, 4, rgba);
+    ASSERT_GT(tiff.size(), 1u << 20);
+    put("large.tif", imagetest::gzipBytes(tiff));
+    Image large;
+    ASSERT_TRUE(large.initWithImageFile("large.tif"));
+    EXPECT_EQ(large.getWidth(), 600);
+
+    // A directory stating 2 x 2 after 2 MiB of zeros.
+    const uint32_t directory = 8u + (2u << 20);
+    Bytes small = {'I', 'I', 42, 0};
+    imagetest::appendLE32(small, directory);
+    small.resize(directory, 0);
+    const Bytes entries = {2, 0, 0, 1, 3, 0, 1, 0, 0, 0, 2, 0, 0, 0, 1, 1, 3, 0, 1, 0, 0, 0, 2, 0, 0, 0};
+    small = concat(small, entries);
+    imagetest::appendLE32(small, 0);
+    const std::string path = put("small.tif", imagetest::gzipBytes(small));
+    Image image;
+    const std::string log = testsupport::logOf([&] { EXPECT_FALSE(image.initWithImageFile("small.tif")); });
+    EXPECT_EQ(testsupport::lineCount(log), 1) << log;
+    EXPECT_NE(log.find(path + " refused"), std::string::npos) << log;
+    EXPECT_NE(log.find("more than a 2 x 2 image takes"), std::string::npos) << log;
 }
 
 TEST_F(ImageFileTest, AnyExtensionAndMissingFiles)

@@ -8,6 +8,7 @@
 #include "support/HeadlessGLView.h"
 #include "support/LogCapture.h"
 #include "support/MaxTextureSide.h"
+#include "support/ZeroBomb.h"
 
 #include <gtest/gtest.h>
 
@@ -473,6 +474,28 @@ TEST_F(ParticleSystemTest, EmbeddedDataPastTheLargestTextureIsRefused)
     EXPECT_EQ(system->getTexture(), nullptr);
     EXPECT_EQ(testsupport::lineCount(log), 1) << log;
     EXPECT_NE(log.find("textureImageData refused"), std::string::npos) << log;
+}
+
+// 1.15 GB of zeros as textureImageData, gzip or zlib: refused from its
+// first bytes with one line naming the plist.
+TEST_F(ParticleSystemTest, EmbeddedZerosAreRefusedBeforeTheyAreUnpacked)
+{
+    const std::string gzip = testsupport::gzipOfZeros(1097ull << 20);
+    // The same deflate data behind a zlib header (its checksum is not reached).
+    const std::string zlib = "\x78\xda" + gzip.substr(10, gzip.size() - 18) + std::string(4, '\0');
+    for (const std::string* stream : {&gzip, &zlib}) {
+        const std::string text = particle_test::base64(*stream);
+        const testsupport::MeasuredCall measured = testsupport::measuredCall([&] {
+            Image* image = nullptr;
+            const std::string log =
+                testsupport::logOf([&] { image = ParticleSystem::imageFromEmbeddedData(text, "fire/bomb.plist"); });
+            std::fprintf(stderr, "%s", log.c_str());
+            return !image && testsupport::lineCount(log) == 1
+                && log.find("fire/bomb.plist: textureImageData refused") != std::string::npos;
+        });
+        EXPECT_TRUE(measured.result) << (stream == &gzip ? "gzip" : "zlib");
+        EXPECT_LT(measured.addedBytes, 256l << 20);
+    }
 }
 
 TEST_F(ParticleSystemTest, CorruptEmbeddedDataFailsCleanly)

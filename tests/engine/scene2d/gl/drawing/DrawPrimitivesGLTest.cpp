@@ -8,6 +8,7 @@
 #include "engine/scene2d/actions/SplineActions.h"
 
 #include "support/GLTestFixture.h"
+#include "support/LogCapture.h"
 
 #include <functional>
 #include <string>
@@ -220,6 +221,50 @@ TEST_F(DrawPrimitivesGL, EachCallCountsOneBatchAndItsVerticesAndEmptyCallsDrawNo
         EXPECT_EQ(vertices[i], cases[i].vertices) << cases[i].what;
         EXPECT_EQ(drawCalls[i], cases[i].batches) << cases[i].what;
     }
+}
+
+// Curves of up to 100,000 segments are drawn; past that nothing, with one
+// line for each function however often it is called.
+TEST_F(DrawPrimitivesGL, SegmentsPastTheBoundDrawNothingWithOneLineEachFunction)
+{
+    auto* spline = veved2d::PointArray::createWithCapacity(3);
+    spline->addPoint(Vec2(0, 0));
+    spline->addPoint(Vec2(20, 20));
+    spline->addPoint(Vec2(40, 0));
+    spline->retain(); // past the frames
+    const struct {
+        const char* name;
+        std::function<void(unsigned int)> draw;
+    } shapes[] = {
+        {"drawCircle", [](unsigned int n) { DP::drawCircle(Vec2(50, 50), 10, 0, n, false); }},
+        {"drawSolidCircle", [](unsigned int n) { DP::drawSolidCircle(Vec2(50, 50), 10, 0, n); }},
+        {"drawQuadBezier", [](unsigned int n) { DP::drawQuadBezier(Vec2(0, 0), Vec2(5, 9), Vec2(9, 0), n); }},
+        {"drawCubicBezier",
+         [](unsigned int n) { DP::drawCubicBezier(Vec2(0, 0), Vec2(3, 9), Vec2(6, 9), Vec2(9, 0), n); }},
+        {"drawCardinalSpline", [&](unsigned int n) { DP::drawCardinalSpline(spline, 0.2f, n); }},
+        {"drawCatmullRom", [&](unsigned int n) { DP::drawCatmullRom(spline, n); }},
+    };
+    for (const auto& shape : shapes) {
+        long most = 0;
+        long past = 0;
+        const std::string log = testsupport::logOf([&] {
+            drawFrame([&]() {
+                long v = static_cast<long>(renderer()->getDrawnVertices());
+                shape.draw(DP::MOST_SEGMENTS);
+                most = static_cast<long>(renderer()->getDrawnVertices()) - v;
+                v = static_cast<long>(renderer()->getDrawnVertices());
+                shape.draw(1000000000u);
+                shape.draw(DP::MOST_SEGMENTS + 1);
+                past = static_cast<long>(renderer()->getDrawnVertices()) - v;
+            });
+        });
+        EXPECT_EQ(most, 100001) << shape.name; // segments + 1 vertices
+        EXPECT_EQ(past, 0) << shape.name;
+        EXPECT_EQ(testsupport::lineCount(log), 1) << shape.name << log;
+        EXPECT_NE(log.find(std::string("DrawPrimitives::") + shape.name + ": 1000000000 segments"), std::string::npos)
+            << log;
+    }
+    spline->release();
 }
 
 TEST_F(DrawPrimitivesGL, TheOlderNamesForwardToTheDrawingFunctions)

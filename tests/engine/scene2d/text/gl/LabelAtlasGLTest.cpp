@@ -125,6 +125,19 @@ TEST_F(LabelAtlasGL, DrawsEachByteFromItsCellInItsOwnRegion)
     EXPECT_TRUE(near(pixel(86, 52), 100, 155, 200, 2)); // "4"
 }
 
+// 20,000 digits take two quad commands: the last one shows.
+TEST_F(LabelAtlasGL, ALongStringDrawsUpToItsLastDigit)
+{
+    auto* label = digits(std::string(19999, '1') + "9");
+    label->setAnchorPoint(veved2d::Vec2(0, 0));
+    label->setPosition(30.f - 16.f * 19999.f, 40);
+    scene->addChild(label);
+    frame();
+    EXPECT_TRUE(near(pixel(38, 52), 225, 30, 200, 2)); // the last "9"
+    EXPECT_TRUE(near(pixel(22, 52), 25, 230, 200, 2)); // a "1" before it
+    EXPECT_TRUE(near(pixel(50, 52), 0, 0, 0));         // right of the label
+}
+
 TEST_F(LabelAtlasGL, OpacityPremultipliesTheVertexColourOnce)
 {
     // A premultiplied texture keeps opacity modifying RGB on.

@@ -135,6 +135,31 @@ TEST_F(LabelDrawGL, BitmapFontAndCharMapDrawTheirBoxesInTheNodeColour)
     EXPECT_TRUE(near(pixel(20, 20), 0, 0, 0));
 }
 
+// A label of more letters than one quad command draws is drawn in several,
+// up to its last letter: placed 10 pixels apart, the last at x 50 to 60.
+TEST_F(LabelDrawGL, LongCharMapAndBitmapFontLabelsDrawUpToTheirLastLetter)
+{
+    const std::string font = bmfont();
+    const std::string cells = charmapImage();
+    for (int length : {10922, 10923, 16000}) {
+        for (bool charMap : {true, false}) {
+            SCOPED_TRACE(std::to_string(length) + (charMap ? " char map" : " bitmap font"));
+            Label* label = keep(charMap ? Label::createWithCharMap(cells, 10, 16, '0')
+                                        : Label::createWithBMFont(font, ""));
+            ASSERT_NE(label, nullptr);
+            label->setString(std::string(static_cast<size_t>(length), charMap ? '0' : 'a'));
+            label->setAnchorPoint(veved2d::Vec2(0, 0));
+            label->setPosition(50.f - 10.f * static_cast<float>(length - 1), 0);
+            scene->addChild(label);
+            frame();
+            EXPECT_GT(lit(50, 0, 60, kHeight), 60);
+            EXPECT_GT(lit(0, 0, 50, kHeight), 200);
+            EXPECT_EQ(lit(61, 0, kWidth, kHeight), 0);
+            label->removeFromParent();
+        }
+    }
+}
+
 TEST_F(LabelDrawGL, SystemFontTextIsOneSprite)
 {
     Label* label = place(keep(Label::createWithSystemFont("HHH", "Sans", 20)));

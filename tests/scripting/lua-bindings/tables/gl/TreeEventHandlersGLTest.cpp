@@ -1,6 +1,7 @@
 // Script handlers of the tree events that change the tree walking them: the
 // walks keep what they had, skip what left and reach what did not.
 
+#include "support/LogCapture.h"
 #include "support/LuaSceneFixture.h"
 #include "support/TempDir.h"
 
@@ -268,6 +269,63 @@ TEST_F(TreeEventHandlers, LinksRefuseTheHolderAndItsAncestors)
         run("top:removeFromParent() h, top, mid, other = nil, nil, nil, nil collectgarbage() collectgarbage()");
         frames(1);
     }
+}
+
+// Stencils that would lead back to their clip are refused, whatever the
+// path (the old stencil stays); a cycle that addChild closes later is drawn
+// once, the renderer reporting the queue it meets again.
+TEST_F(TreeEventHandlers, StencilLinksThatLeadBackToTheirHolder)
+{
+    run("function clip() local c = cc.ClippingNode:create() c:addChild(cc.Sprite:create()) scene:addChild(c) "
+        "return c end");
+    struct Case {
+        const char* name;
+        const char* links;    // the last one is refused
+        const char* kept;     // true when the refused holder kept its old stencil
+    };
+    const Case refused[] = {
+        {"each other's", "a, b = clip(), clip() a:setStencil(b) b:setStencil(a)", "b:getStencil() == nil"},
+        {"a ring of three", "a, b, c = clip(), clip(), clip() a:setStencil(b) b:setStencil(c) c:setStencil(a)",
+         "c:getStencil() == nil"},
+        {"through a child", "a, b = clip(), clip() s = cc.Node:create() a:removeFromParent() s:addChild(a) "
+                            "a:setStencil(b) old = cc.Sprite:create() b:setStencil(old) b:setStencil(s)",
+         "b:getStencil() == old"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        const std::string log = testsupport::logOf([&] { run(c.links); });
+        EXPECT_EQ(testsupport::lineCount(log), 1) << log;
+        EXPECT_NE(log.find("ClippingNode::setStencil"), std::string::npos) << log;
+        EXPECT_EQ("true", eval(c.kept));
+        frames(2);
+        run("scene:removeAllChildren() a, b, c, s, old = nil collectgarbage() collectgarbage()");
+        frames(1);
+    }
+
+    // Links that lead nowhere back are taken: a stencil that is the clip's
+    // own child, one shared by two clips, a chain, a grid over its child.
+    const std::string accepted = testsupport::logOf([&] {
+        run("a, b, c = clip(), clip(), clip() own = cc.Sprite:create() a:addChild(own) a:setStencil(own)\n"
+            "shared = cc.Sprite:create() b:setStencil(shared) c:setStencil(shared)\n"
+            "x, y = clip(), clip() x:setStencil(y) y:setStencil(cc.Sprite:create())\n"
+            "g = cc.NodeGrid:create() t = cc.Sprite:create() g:addChild(t) g:setTarget(t) scene:addChild(g)");
+        frames(2);
+    });
+    EXPECT_EQ(accepted, "");
+    EXPECT_EQ("true", eval("a:getStencil() == own and b:getStencil() == shared and c:getStencil() == shared "
+                           "and x:getStencil() == y"));
+    run("scene:removeAllChildren() a, b, c, x, y, own, shared, g, t = nil collectgarbage() collectgarbage()");
+    frames(1);
+
+    // a's stencil b, then a put under b: drawn, the renderer's line once in
+    // three frames.
+    run("a, b = clip(), clip() a:setStencil(b) a:removeFromParent() b:addChild(a)");
+    const std::string closed = testsupport::logOf([&] { frames(3); });
+    const size_t line = closed.find("Renderer::");
+    EXPECT_NE(line, std::string::npos) << closed;
+    EXPECT_EQ(closed.find("Renderer::", line + 1), std::string::npos) << closed;
+    run("b:removeFromParent() a:setStencil(nil) a, b = nil collectgarbage() collectgarbage()");
+    frames(1);
 }
 
 // A link set first and the holder put under its target later: the visit
