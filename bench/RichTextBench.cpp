@@ -1,7 +1,7 @@
 // Laying out a 5,000-word rich text from markup (DejaVu Sans 20 pt, wrapped
 // by word at 400 points) against making and measuring one label per word of
-// the same text. Needs a GL window (run under xvfb-run with
-// LIBGL_ALWAYS_SOFTWARE=1).
+// the same text, and thousands of short runs in a system font. Needs a GL
+// window (run under xvfb-run with LIBGL_ALWAYS_SOFTWARE=1).
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
@@ -138,6 +138,43 @@ void BM_RichTextParseNestedTags(benchmark::State& state)
     state.counters["tags"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_RichTextParseNestedTags)->ArgName("tags")->Arg(1000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+// Short runs in the markup's default face, a system font ("Verdana", most
+// often not installed): "<b>a</b>" repeated (one style) or "<b>a</b>" and
+// "<i>a</i>" in turn (two styles), made from markup and laid out once, with
+// the size ignored or at a fixed width of 400.
+void richBenchShortRuns(benchmark::State& state, bool alternating, bool fixedWidth)
+{
+    if (!richBenchWindow()) {
+        state.SkipWithError("no GL window");
+        return;
+    }
+    std::string markup;
+    for (int64_t i = 0; i < state.range(0); ++i)
+        markup += alternating && i % 2 == 1 ? "<i>a</i>" : "<b>a</b>";
+    size_t nodes = 0;
+    for (auto _ : state) {
+        veved2d::ui::RichText* rt = veved2d::ui::RichText::createWithXML(markup);
+        if (fixedWidth) {
+            rt->ignoreContentAdaptWithSize(false);
+            rt->setContentSize(veved2d::Size(400, 10));
+        }
+        rt->formatText();
+        nodes = rt->getProtectedChildren().size();
+        drainRichPool();
+    }
+    state.counters["runs"] = static_cast<double>(state.range(0));
+    state.counters["nodes"] = static_cast<double>(nodes);
+}
+
+void BM_RichTextShortRunsOneStyle(benchmark::State& state) { richBenchShortRuns(state, false, false); }
+void BM_RichTextShortRunsTwoStyles(benchmark::State& state) { richBenchShortRuns(state, true, false); }
+void BM_RichTextShortRunsOneStyleFixedWidth(benchmark::State& state) { richBenchShortRuns(state, false, true); }
+void BM_RichTextShortRunsTwoStylesFixedWidth(benchmark::State& state) { richBenchShortRuns(state, true, true); }
+BENCHMARK(BM_RichTextShortRunsOneStyle)->ArgName("runs")->Arg(4000)->Arg(8000)->Arg(16000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RichTextShortRunsTwoStyles)->ArgName("runs")->Arg(4000)->Arg(8000)->Arg(16000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RichTextShortRunsOneStyleFixedWidth)->ArgName("runs")->Arg(4000)->Arg(8000)->Arg(16000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RichTextShortRunsTwoStylesFixedWidth)->ArgName("runs")->Arg(4000)->Arg(8000)->Arg(16000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

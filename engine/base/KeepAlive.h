@@ -6,15 +6,20 @@ namespace veved2d {
 
 // Holds a reference for one scope: code that calls out (to a handler, a
 // script, a callback) and uses the object after the call keeps it alive
-// whatever the call releases.
+// whatever the call releases. A null object holds nothing.
 class KeepAlive {
 public:
     explicit KeepAlive(Ref* object)
         : _object(object)
     {
-        _object->retain();
+        if (_object)
+            _object->retain();
     }
-    ~KeepAlive() { _object->release(); }
+    ~KeepAlive()
+    {
+        if (_object)
+            _object->release();
+    }
     KeepAlive(const KeepAlive&) = delete;
     KeepAlive& operator=(const KeepAlive&) = delete;
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 namespace veved2d {
 
@@ -21,6 +22,8 @@ namespace bitmapdc_detail {
 constexpr int kMaxBitmapSide = 16384;
 constexpr long long kMaxBitmapPixels = 8192LL * 8192LL;
 constexpr int kMaxPixelSize = 4096;
+// Missing faces remembered by one drawing context.
+constexpr std::size_t kMaxMissingFaces = 256;
 
 // The file and face index fontconfig chooses for the family. With
 // exactFamily the chosen font must carry that family or full name, so that
@@ -179,19 +182,35 @@ bool BitmapDC::setFont(const std::string& fontName, int fontSize, bool bold)
     }
     description.weight = bold ? 700 : 400;
 
-    if (_font && description == _description)
-        return true;
+    _newlyMissing = false;
+    if (_font && _hasRequest && description == _requested)
+        return _requestFound;
 
+    const std::string key = description.faceName + '\n' + description.filePath + '\n'
+        + std::to_string(description.pixelSize) + '\n' + std::to_string(description.weight);
+    const bool knownMissing = _missing.count(key) != 0;
     removeCustomFont();
-    if (!description.filePath.empty())
-        _fontFilePath = description.filePath;
-
-    const bool isDefault = description.faceName.empty() && !bold;
-    FT_Face face = isDefault ? defaultFace() : openFace(description);
-    if (face) {
-        useFace(face, description);
-        if (applyPixelSize())
-            return true;
+    _requested = description;
+    _hasRequest = true;
+    _requestFound = false;
+    if (!knownMissing) {
+        if (!description.filePath.empty())
+            _fontFilePath = description.filePath;
+        const bool isDefault = description.faceName.empty() && !bold;
+        FT_Face face = isDefault ? defaultFace() : openFace(description);
+        if (face) {
+            useFace(face, description);
+            if (applyPixelSize()) {
+                _requestFound = true;
+                return true;
+            }
+        }
+        // Names come from the game: the record is bounded, and starts
+        // again when full.
+        if (_missing.size() >= bitmapdc_detail::kMaxMissingFaces)
+            _missing.clear();
+        _missing.insert(key);
+        _newlyMissing = true;
     }
 
     // The default face at the wanted size stands in.
@@ -208,6 +227,7 @@ bool BitmapDC::setFont(const std::string& fontName, int fontSize, bool bold)
 
 void BitmapDC::removeCustomFont()
 {
+    _hasRequest = false;
     if (_font != _defaultFace || !(_description == FontDescription())) {
         useFace(defaultFace(), FontDescription());
         applyPixelSize();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 struct FT_LibraryRec_;
@@ -52,7 +53,12 @@ public:
     // Selects the face by name (empty for the default face) at the pixel
     // size (0 keeps the default size). A name that cannot be found or
     // loaded leaves the default face at that size selected and gives false.
+    // The outcome is kept per name, size and weight: a face found missing
+    // is not searched for again.
     bool setFont(const std::string& fontName, int fontSize, bool bold);
+    // Whether the last setFont found its face missing for the first time
+    // (a caller that reports a missing face does it once).
+    bool isNewlyMissing() const { return _newlyMissing; }
 
     // Lays the text out in a box of width x height (a side of 0 or less
     // fits the text), aligned by the code (low four bits horizontal:
@@ -118,6 +124,13 @@ private:
     // The current font: the default face or one opened by setFont.
     FT_FaceRec_* _font = nullptr;
     FontDescription _description;
+    // The last request and its outcome, while the font is what it gave.
+    FontDescription _requested;
+    bool _hasRequest = false;
+    bool _requestFound = false;
+    bool _newlyMissing = false;
+    // Requests that found no face, as keys of their descriptions.
+    std::unordered_set<std::string> _missing;
     std::string _fontFilePath;
     std::unordered_map<char32_t, int> _advances;
 

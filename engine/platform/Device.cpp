@@ -62,7 +62,8 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& textD
     if (!text)
         return ret;
     BitmapDC& dc = device_detail::sharedBitmapDC();
-    if (!dc.setFont(textDefinition.fontName, textDefinition.fontSize, false))
+    // Once per missing face, not once per label.
+    if (!dc.setFont(textDefinition.fontName, textDefinition.fontSize, false) && dc.isNewlyMissing())
         log("Can't found font(%s), use system default", textDefinition.fontName.c_str());
 
     int bitmapWidth = device_detail::toPixels(textDefinition.dimensions.width);

@@ -1,5 +1,7 @@
 #include "engine/base/events/EventFocus.h"
 
+#include "engine/ui/widget/Widget.h"
+
 namespace veved2d {
 
 EventFocus::EventFocus(ui::Widget* widgetLoseFocus, ui::Widget* widgetGetFocus)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/events/Event.h"
 
 namespace veved2d {
@@ -8,20 +9,19 @@ namespace ui {
 class Widget;
 }
 
-// Focus moving from one widget to another; the widgets are not owned.
+// Focus moving from one widget to another; the event holds both widgets,
+// so a listener may remove one while later listeners still get it.
 class EventFocus : public Event {
 public:
     EventFocus(ui::Widget* widgetLoseFocus, ui::Widget* widgetGetFocus);
     ~EventFocus() override;
 
-    ui::Widget* getWidgetLoseFocus() const { return _widgetLoseFocus; }
-    ui::Widget* getWidgetGetFocus() const { return _widgetGetFocus; }
+    ui::Widget* getWidgetLoseFocus() const { return _widgetLoseFocus.get(); }
+    ui::Widget* getWidgetGetFocus() const { return _widgetGetFocus.get(); }
 
 private:
-    // Plain: an event record, made and dispatched in one call by the widget that changes the focus.
-    ui::Widget* _widgetGetFocus;
-    // Plain: as above.
-    ui::Widget* _widgetLoseFocus;
+    Retained<ui::Widget> _widgetGetFocus;
+    Retained<ui::Widget> _widgetLoseFocus;
 };
 
 } // namespace veved2d

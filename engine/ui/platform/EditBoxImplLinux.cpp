@@ -179,8 +179,9 @@ void EditBoxImplLinux::applyNativeAlignment(int alignment)
 
 void EditBoxImplLinux::applyNativeText(const char* text)
 {
+    // Not reported: only typing is. The next typed change reports the
+    // whole text, this one included.
     _buffer = text ? text : "";
-    _textSetByProgram = true;
     refreshEditorLabel();
 }
 
@@ -250,7 +251,6 @@ void EditBoxImplLinux::openNativeEditor()
     if (!_open)
         return;
     // The focus arrives after the report, as a posted focus message would.
-    _textSetByProgram = false;
     _hasFocus = true;
     moveNativeEditor(Helper::convertBoundingBoxToScreen(_editBox));
 }
@@ -296,10 +296,8 @@ void EditBoxImplLinux::applyTypedChange(const std::string& newText)
         return;
     _buffer = newText;
     refreshEditorLabel();
-    if (!_textSetByProgram) {
-        const std::string text = _buffer;
-        notifyChanged(text);
-    }
+    const std::string text = _buffer;
+    notifyChanged(text);
 }
 
 void EditBoxImplLinux::insertText(const char* text, size_t len)

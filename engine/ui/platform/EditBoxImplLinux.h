@@ -72,7 +72,6 @@ public:
     int getNativeMaxLength() const { return _nativeMaxLength; }
     bool isNativeVisible() const { return _nativeVisible; }
     bool hasFocus() const { return _hasFocus; }
-    bool isTextSetByProgram() const { return _textSetByProgram; }
     int getEndAction() const { return _endAction; }
     // ⌊view x scale × size⌋ of the last font applied.
     int getNativeFontHeight() const { return _nativeFontHeight; }
@@ -97,7 +96,6 @@ private:
     int _nativeMaxLength = -1;
     bool _nativeVisible = false;
     bool _hasFocus = false;
-    bool _textSetByProgram = false;
     bool _open = false;
     int _endAction = 0;
     int _nativeFontHeight = 0;

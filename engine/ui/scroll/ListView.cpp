@@ -466,20 +466,31 @@ void ListView::updateInnerContainerSize()
     }
 }
 
+namespace {
+// Sizing the inner container moves it, and a scroll handler may then add
+// or remove items and ask for a layout. The pass runs again for that, at
+// most this many times in one go: a handler that asks on every move cannot
+// hold the frame, and what it asks after that waits for the next visit.
+constexpr int kLayoutPassesInOneGo = 4;
+} // namespace
+
 void ListView::doLayout()
 {
-    if (!_innerContainerDoLayoutDirty || !getInnerContainer())
-        return;
-    int z = 0;
-    for (Widget* item : _items) {
-        _layoutItemIndex = z;
-        item->setLocalZOrder(z++);
-        applyItemLayoutParameter(item);
+    for (int pass = 0; pass < kLayoutPassesInOneGo; ++pass) {
+        if (!_innerContainerDoLayoutDirty || !getInnerContainer())
+            return;
+        // Cleared first: a request made during the pass is kept.
+        _innerContainerDoLayoutDirty = false;
+        int z = 0;
+        for (Widget* item : _items) {
+            _layoutItemIndex = z;
+            item->setLocalZOrder(z++);
+            applyItemLayoutParameter(item);
+        }
+        _layoutItemIndex = -1;
+        updateInnerContainerSize();
+        getInnerContainer()->forceDoLayout();
     }
-    _layoutItemIndex = -1;
-    updateInnerContainerSize();
-    getInnerContainer()->forceDoLayout();
-    _innerContainerDoLayoutDirty = false;
 }
 
 // ---- jumps: laid out first, so the inner size is current

@@ -626,6 +626,23 @@ Sprite* RichText::makeSprite(const std::string& filePath, Widget::TextureResType
     return Sprite::createWithSpriteFrameName(filePath);
 }
 
+namespace {
+
+// Text runs that one label can show: every field the label takes is equal,
+// and neither run breaks the line.
+bool mergeableRuns(const RichElementText& a, const RichElementText& b)
+{
+    return a._fontName == b._fontName && a._fontSize == b._fontSize && a._color == b._color
+        && a._opacity == b._opacity && a._flags == b._flags && a._url == b._url && a._outlineColor == b._outlineColor
+        && a._outlineSize == b._outlineSize && a._shadowColor == b._shadowColor
+        && a._shadowOffset.width == b._shadowOffset.width
+        && a._shadowOffset.height == b._shadowOffset.height && a._shadowBlurRadius == b._shadowBlurRadius
+        && a._glowColor == b._glowColor && a._text.find('\n') == std::string::npos
+        && b._text.find('\n') == std::string::npos;
+}
+
+} // namespace
+
 void RichText::formatText()
 {
     if (!_formatTextDirty)
@@ -633,14 +650,53 @@ void RichText::formatText()
     removeAllProtectedChildren();
     _elementRenders.clear();
     _lineHeights.clear();
+    _layoutNodes = 0;
     addNewLine();
-    for (RichElement* element : _richElements) {
-        if (auto* text = dynamic_cast<RichElementText*>(element)) {
+    // Runs (adjacent texts of one style merged), images and nodes: shown,
+    // and all of them.
+    std::size_t shownRuns = 0;
+    std::size_t runs = 0;
+    // Whether a font name is a file, for the last name asked.
+    const std::string* lastFontName = nullptr;
+    bool lastFontIsFile = false;
+    const std::size_t count = _richElements.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        RichElement* element = _richElements.at(i);
+        auto* text = dynamic_cast<RichElementText*>(element);
+        std::size_t last = i;
+        if (text) {
+            while (last + 1 < count) {
+                auto* next = dynamic_cast<RichElementText*>(_richElements.at(last + 1));
+                if (!next || !mergeableRuns(*text, *next))
+                    break;
+                ++last;
+            }
+        }
+        const bool isRun =
+            text || dynamic_cast<RichElementImage*>(element) || dynamic_cast<RichElementCustomNode*>(element);
+        runs += isRun ? 1 : 0;
+        if (_layoutNodes >= MAX_LAYOUT_NODES) {
+            i = last;
+            continue;
+        }
+        shownRuns += isRun ? 1 : 0;
+        if (text) {
+            std::string merged;
+            if (last > i) {
+                for (std::size_t k = i; k <= last; ++k)
+                    merged += static_cast<RichElementText*>(_richElements.at(k))->_text;
+            }
+            const std::string& runText = last > i ? merged : text->_text;
+            i = last;
+            if (!lastFontName || *lastFontName != text->_fontName) {
+                lastFontName = &text->_fontName;
+                lastFontIsFile = FileUtils::getInstance()->isFileExist(text->_fontName);
+            }
             if (!_ignoreSize) {
-                layoutText(*text);
+                layoutText(*text, runText, lastFontIsFile);
                 continue;
             }
-            Label* label = makeLabel(*text, text->_text, FileUtils::getInstance()->isFileExist(text->_fontName));
+            Label* label = makeLabel(*text, runText, lastFontIsFile);
             if (label) {
                 label->setOpacity(element->_opacity);
                 appendToRow(label);
@@ -675,6 +731,8 @@ void RichText::formatText()
             addNewLine();
         }
     }
+    if (shownRuns < runs)
+        log("RichText: %zu of %zu runs shown, a layout makes at most %zu nodes", shownRuns, runs, MAX_LAYOUT_NODES);
     placeRows();
     _formatTextDirty = false;
 }
@@ -688,8 +746,10 @@ void RichText::addNewLine()
 
 void RichText::appendToRow(Node* node)
 {
-    if (!_elementRenders.empty())
+    if (!_elementRenders.empty()) {
         _elementRenders.back().pushBack(node);
+        ++_layoutNodes;
+    }
 }
 
 void RichText::layoutNode(Node* node)
@@ -717,16 +777,15 @@ void RichText::layoutImage(const std::string& filePath, Widget::TextureResType t
     sprite->addComponent(ListenerComponent::create(sprite, url, linkOpener()));
 }
 
-void RichText::layoutText(const RichElementText& element)
+void RichText::layoutText(const RichElementText& element, const std::string& text, bool fontIsFile)
 {
-    const bool fontIsFile = FileUtils::getInstance()->isFileExist(element._fontName);
     const int wrapMode = richDefault(_defaults, KEY_WRAP_MODE).asInt();
     const float fontSize = element._fontSize;
     const float lineWidth = _customSize.width;
 
     std::vector<std::string> lines;
     {
-        std::istringstream in(element._text);
+        std::istringstream in(text);
         std::string line;
         while (std::getline(in, line))
             lines.push_back(line);
@@ -741,6 +800,8 @@ void RichText::layoutText(const RichElementText& element)
         std::vector<std::string> chars = richCharacters(lines[i]);
         std::string current = lines[i];
         for (int pass = 0;; ++pass) {
+            if (_layoutNodes >= MAX_LAYOUT_NODES)
+                return;
             if (pass > 0) {
                 addNewLine();
                 _lineHeights.back() = fontSize;

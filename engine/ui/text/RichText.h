@@ -9,6 +9,7 @@
 #include "engine/scene2d/nodes/Component.h"
 #include "engine/ui/widget/Widget.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -140,6 +141,10 @@ class RichText : public Widget {
 public:
     // Fixed to int: a script may hand any 32-bit value.
     enum WrapMode : int { WRAP_PER_WORD = 0, WRAP_PER_CHAR = 1 };
+    // The nodes one layout makes at most, after adjacent text runs of one
+    // style are merged: well above a screen of text; a long line from a chat
+    // or a file past it would make thousands of labels and hold the frame.
+    static constexpr std::size_t MAX_LAYOUT_NODES = 2000;
     enum HorizontalAlignment : int { LEFT = 0, CENTER = 1, RIGHT = 2 };
 
     using OpenUrlHandler = std::function<void(const std::string& url)>;
@@ -275,7 +280,7 @@ protected:
     void layoutNode(Node* node);
     void layoutImage(const std::string& filePath, Widget::TextureResType textureType, int width, int height,
                      const std::string& url);
-    void layoutText(const RichElementText& element);
+    void layoutText(const RichElementText& element, const std::string& text, bool fontIsFile);
     Label* makeLabel(const RichElementText& element, const std::string& text, bool fontIsFile);
     Sprite* makeSprite(const std::string& filePath, Widget::TextureResType textureType);
     // What a link's touch calls: this widget's openUrl.
@@ -289,6 +294,8 @@ protected:
     std::vector<Vector<Node*>> _elementRenders;
     std::vector<float> _lineHeights;
     float _leftSpaceWidth = 0.0f;
+    // Nodes the layout under way has made.
+    std::size_t _layoutNodes = 0;
     ValueMap _defaults;
     OpenUrlHandler _handleOpenUrl;
 };

@@ -759,6 +759,10 @@ void Widget::dispatchFocusEvent(Widget* widgetLoseFocus, Widget* widgetGetFocus)
         return;
     // A search under way must not use what the handlers may free.
     ++s_focusEvents;
+    // Both stay alive until the last listener has had them, whatever a
+    // handler removes.
+    KeepAlive keepGetting(widgetGetFocus);
+    KeepAlive keepLosing(widgetLoseFocus);
     if (widgetGetFocus && widgetGetFocus->onFocusChanged)
         widgetGetFocus->onFocusChanged(widgetLoseFocus, widgetGetFocus);
     if (widgetLoseFocus && widgetLoseFocus->onFocusChanged)

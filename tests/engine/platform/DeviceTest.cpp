@@ -257,6 +257,33 @@ TEST(SystemFontText, UnknownFontIsLoggedAndDrawnWithTheDefaultFace)
                            fallback.data.getBytes()));
 }
 
+// Labels in two missing faces, in turn: each face is searched for and
+// logged once, and every label is drawn with the default face.
+TEST(SystemFontText, AMissingFaceIsLoggedOnceForManyLabels)
+{
+    const Rendered normal = render("Sample", definition(0, 0), TOP_LEFT);
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 6; ++i) {
+        FontDefinition missing = definition(0, 0);
+        missing.fontName = i % 2 == 0 ? "Nowhere Sans" : "Nowhere Serif";
+        const Rendered drawn = render("Sample", missing, TOP_LEFT);
+        ASSERT_EQ(drawn.data.getSize(), normal.data.getSize()) << i;
+        EXPECT_TRUE(std::equal(normal.data.getBytes(), normal.data.getBytes() + normal.data.getSize(),
+                               drawn.data.getBytes()))
+            << i;
+    }
+    const std::string output = testing::internal::GetCapturedStdout();
+    auto count = [&](const std::string& line) {
+        size_t n = 0;
+        for (size_t at = output.find(line); at != std::string::npos; at = output.find(line, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("Can't found font(Nowhere Sans)"), 1u) << output;
+    EXPECT_EQ(count("Can't found font(Nowhere Serif)"), 1u) << output;
+    EXPECT_EQ(count("Can't found font("), 2u) << output;
+}
+
 TEST(SystemFontText, NothingToDrawGivesEmptyDataAndKeepsTheSize)
 {
     for (const char* text : {"", static_cast<const char*>(nullptr), "\xFF\xFE not UTF-8"}) {

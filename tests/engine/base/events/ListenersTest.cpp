@@ -12,6 +12,7 @@
 #include "engine/base/events/EventListenerMouse.h"
 #include "engine/base/events/EventListenerTouch.h"
 #include "engine/base/events/EventMouse.h"
+#include "engine/ui/widget/Widget.h"
 
 #include "engine/base/DispatcherTestSupport.h"
 
@@ -185,8 +186,9 @@ TEST_F(ListenersTest, ControllerWrapperButtonRules)
 
 TEST_F(ListenersTest, FocusAndAccelerationPassTheirEventData)
 {
-    auto* lose = reinterpret_cast<veved2d::ui::Widget*>(0x10);
-    auto* get = reinterpret_cast<veved2d::ui::Widget*>(0x20);
+    // Real widgets: the event holds the two it carries.
+    veved2d::ui::Widget* lose = veved2d::ui::Widget::create();
+    veved2d::ui::Widget* get = veved2d::ui::Widget::create();
     auto* focus = veved2d::EventListenerFocus::create();
     veved2d::ui::Widget* seenLose = nullptr;
     veved2d::ui::Widget* seenGet = nullptr;

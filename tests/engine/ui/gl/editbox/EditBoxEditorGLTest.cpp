@@ -6,6 +6,7 @@
 #include "engine/ui/gl/EditBoxTyping.h"
 #include "support/Xdotool.h"
 
+#include <cctype>
 #include <chrono>
 #include <thread>
 
@@ -172,7 +173,7 @@ TEST_F(EditBoxEditorGL, InputRulesOfModeFlagAndLimit)
     }
 }
 
-TEST_F(EditBoxEditorGL, TextSetByTheProgramIsNotReportedUntilTheEditorOpensAgain)
+TEST_F(EditBoxEditorGL, TextSetByTheProgramIsNotReportedAndTypingAfterItReportsTheWholeText)
 {
     EditBox* box = placeBox();
     box->setInputMode(6);
@@ -186,7 +187,7 @@ TEST_F(EditBoxEditorGL, TextSetByTheProgramIsNotReportedUntilTheEditorOpensAgain
     box->setText("x");
     type(U"y");
     click(kOutside);
-    EXPECT_EQ(log, (Log{"began", "changed hi!", "action 0", "ended", "return"}));
+    EXPECT_EQ(log, (Log{"began", "changed hi!", "changed xy", "action 0", "ended", "return"}));
     EXPECT_STREQ(box->getText(), "xy");
 
     log.clear();
@@ -199,6 +200,37 @@ TEST_F(EditBoxEditorGL, TextSetByTheProgramIsNotReportedUntilTheEditorOpensAgain
     box->setInputMode(1);
     type(U"w");
     EXPECT_EQ(log, Log{"changed xyzw"});
+}
+
+// A "changed" handler that upper-cases what it gets: each key is reported
+// with the text the handler left, plus the key.
+class UpperCasing : public editboxtyping::LoggingObserver {
+public:
+    using LoggingObserver::LoggingObserver;
+    void textChanged(EditBox* box, const std::string& text) override
+    {
+        LoggingObserver::textChanged(box, text);
+        std::string upper = text;
+        for (char& ch : upper)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        box->setText(upper.c_str());
+    }
+};
+
+TEST_F(EditBoxEditorGL, AHandlerSettingTheTextHearsEveryKeyTypedAfter)
+{
+    EditBox* box = placeBox();
+    box->setInputMode(6);
+    UpperCasing upper(&log);
+    box->setObserver(&upper);
+    click(kInside);
+    type(U"abcd");
+    EXPECT_STREQ(box->getText(), "ABCD");
+    click(kOutside);
+    EXPECT_EQ(log, (Log{"began", "changed a", "changed Ab", "changed ABc", "changed ABCd", "action 0", "ended",
+                        "return"}));
+    EXPECT_STREQ(box->getText(), "ABCD");
+    box->setObserver(&observer);
 }
 
 TEST_F(EditBoxEditorGL, BrokenTextFromTheProgramIsKeptAndTypedAfter)

@@ -4,6 +4,7 @@
 #include "engine/ui/layout/Layout.h"
 #include "engine/ui/layout/LayoutParameter.h"
 #include "engine/ui/scroll/ListView.h"
+#include "engine/ui/scroll/PageView.h"
 
 #include "engine/ui/gl/WidgetGLSupport.h"
 #include "support/LogCapture.h"
@@ -273,6 +274,91 @@ TEST_F(ListViewTest, ARowRemovingItselfLeavesTheList)
     EXPECT_EQ(list->getCurSelectedIndex(), -1);
     list->doLayout();
     frame();
+}
+
+// "Load more": a scroll handler adds a row when the layout's move of the
+// inner container reaches it. The row is laid out before the next draw:
+// counted in the inner size, at its place and drawn last.
+TEST_F(ListViewTest, ARowAddedDuringTheLayoutIsLaidOutBeforeTheDraw)
+{
+    struct Case {
+        const char* name;
+        bool pages;
+    };
+    for (const Case& c : {Case{"list", false}, Case{"page view", true}}) {
+        SCOPED_TRACE(c.name);
+        // A vertical list of rows 40 high in a 300-high view; a page view
+        // of pages as wide as its 300-wide view, left on its last page so
+        // that a layout moves it back.
+        ListView* view = c.pages ? PageView::create() : ListView::create();
+        view->setContentSize(Size(300, 300));
+        scene->addChild(view);
+        const float step = c.pages ? 300 : 40;
+        auto row = [&](int i) {
+            Widget* r = item(c.pages ? 300 : 100, c.pages ? 300 : 40);
+            r->setName(std::to_string(i));
+            return r;
+        };
+        int added = 0;
+        const ScrollView::ccScrollViewCallback loadMore = [&](Ref*, ScrollView::EventType type) {
+            if (type == ScrollView::EventType::CONTAINER_MOVED && view->getItems().size() < 11) {
+                view->pushBackCustomItem(row(10));
+                ++added;
+            }
+        };
+        for (int i = 0; i < 10; ++i)
+            view->pushBackCustomItem(row(i));
+        if (c.pages) {
+            frame();
+            static_cast<PageView*>(view)->setCurrentPageIndex(9);
+            // What a setter asks for: a layout at the next visit.
+            view->requestDoLayout();
+        }
+        view->addEventListener(loadMore);
+        frame();
+        frame();
+        ASSERT_EQ(added, 1);
+        ASSERT_EQ(view->getItems().size(), 11u);
+        const Size inner = view->getInnerContainerSize();
+        EXPECT_EQ(c.pages ? inner.width : inner.height, 11 * step);
+        for (int i = 0; i < 11; ++i) {
+            Widget* r = view->getItem(i);
+            if (c.pages)
+                EXPECT_EQ(r->getLeftBoundary(), i * step) << i;
+            else
+                EXPECT_EQ(r->getBottomBoundary(), (10 - i) * step) << i;
+        }
+        std::string drawn;
+        for (Node* child : view->getInnerContainer()->getChildren())
+            drawn += child->getName() + " ";
+        EXPECT_EQ(drawn, "0 1 2 3 4 5 6 7 8 9 10 ");
+        view->removeFromParent();
+    }
+}
+
+// A handler that adds a row on every move: each frame runs a few passes
+// and ends; the rest waits for the next frame.
+TEST_F(ListViewTest, AHandlerAddingARowOnEveryMoveDoesNotHoldTheFrame)
+{
+    list->setContentSize(Size(100, 300));
+    for (int i = 0; i < 10; ++i)
+        list->pushBackCustomItem(item(100, 40));
+    size_t added = 0;
+    list->addEventListener(ScrollView::ccScrollViewCallback([&](Ref*, ScrollView::EventType type) {
+        if (type == ScrollView::EventType::CONTAINER_MOVED) {
+            list->pushBackCustomItem(item(100, 40));
+            ++added;
+        }
+    }));
+    frame();
+    EXPECT_GT(added, 0u);
+    EXPECT_LT(added, 10u);
+    const size_t afterOne = added;
+    frame();
+    EXPECT_GT(added, afterOne);
+    list->addEventListener(ScrollView::ccScrollViewCallback());
+    frame();
+    EXPECT_EQ(list->getInnerContainerSize().height, 40.0f * static_cast<float>(list->getItems().size()));
 }
 
 TEST_F(ListViewTest, InsertingAnItemOfTheListMovesIt)

@@ -7,6 +7,7 @@
 #include "engine/ui/text/RichText.h"
 
 #include "engine/ui/gl/WidgetGLSupport.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <sys/stat.h>
@@ -111,7 +112,8 @@ TEST_F(RichTextGL, IgnoredSizeKeepsEveryElementWholeOnItsRow)
     RichText* rt = keep(RichText::create());
     EXPECT_TRUE(rt->isIgnoreContentAdaptWithSize());
     rt->pushBackElement(text("ab"));
-    rt->pushBackElement(text("c d"));
+    // Another colour: runs of one style would share a label.
+    rt->pushBackElement(RichElementText::create(0, Color3B(128, 128, 128), 255, "c d", kSans, 24));
     rt->pushBackElement(RichElementImage::create(0, kWhite, 255, image()));
     rt->pushBackElement(RichElementNewLine::create(0, kWhite, 255));
     rt->pushBackElement(text("e\nf"));
@@ -131,6 +133,123 @@ TEST_F(RichTextGL, IgnoredSizeKeepsEveryElementWholeOnItsRow)
     EXPECT_EQ(labelWithText(rt, "c d")->getPosition(), Vec2(widthOf("ab"), 0));
     EXPECT_EQ(ef->getPosition(), Vec2(0, -heightOf("ab")));
     EXPECT_FLOAT_EQ(rt->getContentSize().height, heightOf("ab") + heightOf("e\nf"));
+}
+
+// Adjacent text runs show as one label when the label would take the same
+// values from each, and neither breaks the line; the elements stay as given.
+TEST_F(RichTextGL, AdjacentRunsOfOneStyleShareALabel)
+{
+    struct Style {
+        Color3B color = kWhite;
+        uint8_t opacity = 255;
+        float size = 24;
+        uint32_t flags = 0;
+        std::string url;
+        Color3B outlineColor = kWhite;
+        int outlineSize = -1;
+        Color3B shadowColor = Color3B(0, 0, 0);
+        Size shadowOffset = Size(2, -2);
+        int shadowBlur = 0;
+        Color3B glowColor = kWhite;
+    };
+    auto run = [](const std::string& s, const Style& st) {
+        return RichElementText::create(0, st.color, st.opacity, s, kSans, st.size, st.flags, st.url, st.outlineColor,
+                                       st.outlineSize, st.shadowColor, st.shadowOffset, st.shadowBlur, st.glowColor);
+    };
+    struct Case {
+        const char* name;
+        Style second;
+        const char* first;
+        const char* next;
+        Rows rows;
+    };
+    const Color3B grey(128, 128, 128);
+    Style colour, opacity, size, flags, url, outline, outlineSize, shadow, shadowOffset, shadowBlur, glow;
+    colour.color = grey;
+    opacity.opacity = 128;
+    size.size = 23;
+    flags.flags = RichElementText::FLAG_UNDERLINE;
+    url.url = "http://example.org/";
+    outline.outlineColor = grey;
+    outlineSize.outlineSize = 2;
+    shadow.shadowColor = grey;
+    shadowOffset.shadowOffset = Size(2, -3);
+    shadowBlur.shadowBlur = 1;
+    glow.glowColor = grey;
+    const Case cases[] = {
+        {"one style", Style(), "ab", "cd", {{"abcd"}}},
+        {"colour", colour, "ab", "cd", {{"ab", "cd"}}},
+        {"opacity", opacity, "ab", "cd", {{"ab", "cd"}}},
+        {"size", size, "ab", "cd", {{"ab", "cd"}}},
+        {"flags", flags, "ab", "cd", {{"ab", "cd"}}},
+        {"url", url, "ab", "cd", {{"ab", "cd"}}},
+        {"outline colour", outline, "ab", "cd", {{"ab", "cd"}}},
+        {"outline size", outlineSize, "ab", "cd", {{"ab", "cd"}}},
+        {"shadow colour", shadow, "ab", "cd", {{"ab", "cd"}}},
+        {"shadow offset", shadowOffset, "ab", "cd", {{"ab", "cd"}}},
+        {"shadow blur", shadowBlur, "ab", "cd", {{"ab", "cd"}}},
+        {"glow colour", glow, "ab", "cd", {{"ab", "cd"}}},
+        {"line feed in the first", Style(), "a\nb", "cd", {{"a\nb", "cd"}}},
+        {"line feed in the second", Style(), "ab", "c\nd", {{"ab", "c\nd"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RichText* rt = keep(RichText::create());
+        rt->pushBackElement(run(c.first, Style()));
+        rt->pushBackElement(run(c.next, c.second));
+        rt->formatText();
+        EXPECT_EQ(rows(rt), c.rows);
+        EXPECT_EQ(rt->getElements().size(), 2u);
+    }
+
+    // Three in a row, then one of another style.
+    RichText* rt = keep(RichText::create());
+    for (const char* s : {"a", "b", "c"})
+        rt->pushBackElement(run(s, Style()));
+    rt->pushBackElement(run("d", colour));
+    rt->formatText();
+    EXPECT_EQ(rows(rt), (Rows{{"abc", "d"}}));
+    EXPECT_FLOAT_EQ(rt->getContentSize().width, widthOf("abc") + widthOf("d"));
+
+    // At a fixed width, runs wrap as the one element they add up to.
+    RichText* split = fixedWidth(widthOf("ab ") + 1);
+    split->pushBackElement(text("ab c"));
+    split->pushBackElement(text("defghij"));
+    split->formatText();
+    RichText* whole = fixedWidth(widthOf("ab ") + 1);
+    whole->pushBackElement(text("ab cdefghij"));
+    whole->formatText();
+    EXPECT_EQ(rows(split), rows(whole));
+    EXPECT_EQ(rows(split), (Rows{{"ab "}, {"cdefghij"}}));
+}
+
+// Past the bound a layout shows its first nodes, in order, and says once
+// how many runs it left out.
+TEST_F(RichTextGL, ALayoutPastTheNodeBoundShowsItsFirstNodesAndLogsOnce)
+{
+    const std::size_t bound = RichText::MAX_LAYOUT_NODES;
+    for (bool ignoreSize : {true, false}) {
+        SCOPED_TRACE(ignoreSize ? "size ignored" : "fixed width");
+        RichText* rt = ignoreSize ? keep(RichText::create()) : fixedWidth(400);
+        // Two colours in turn: no two runs merge.
+        for (std::size_t i = 0; i < bound + 100; ++i)
+            rt->pushBackElement(
+                RichElementText::create(0, i % 2 ? Color3B(128, 128, 128) : kWhite, 255, i % 2 ? "b" : "a", kSans, 24));
+        const std::string output = testsupport::logOf([&] { rt->formatText(); });
+        ASSERT_EQ(rt->getProtectedChildren().size(), bound);
+        const Rows shown = rows(rt);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(std::vector<std::string>(shown[0].begin(), shown[0].begin() + 4),
+                  (std::vector<std::string>{"a", "b", "a", "b"}));
+        std::size_t labels = 0;
+        for (const auto& row : shown)
+            labels += row.size();
+        EXPECT_EQ(labels, bound);
+        EXPECT_EQ(testsupport::lineCount(output), 1) << output;
+        EXPECT_NE(output.find("RichText: " + std::to_string(bound) + " of " + std::to_string(bound + 100) + " runs shown"),
+                  std::string::npos)
+            << output;
+    }
 }
 
 TEST_F(RichTextGL, WordWrap)
@@ -157,8 +276,9 @@ TEST_F(RichTextGL, WordWrap)
     for (const Case& c : cases) {
         RichText* rt = fixedWidth(widthOf(c.fitting) + 1);
         rt->pushBackElement(text(c.text));
+        // In another colour: runs of one style would wrap as one.
         if (c.next)
-            rt->pushBackElement(text(c.next));
+            rt->pushBackElement(RichElementText::create(0, Color3B(128, 128, 128), 255, c.next, kSans, 24));
         rt->formatText();
         EXPECT_EQ(rows(rt), c.rows) << c.text;
     }

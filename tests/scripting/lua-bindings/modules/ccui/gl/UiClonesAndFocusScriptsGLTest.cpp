@@ -178,6 +178,91 @@ TEST_F(UiScripts, AFocusHandlerRemovingTheFocusedWidgetLeavesTheDpadWorking)
     run("cc.Director:getInstance():getEventDispatcher():removeEventListener(focus)");
 }
 
+// Two focus listeners: the first removes a widget of the move, the second
+// still gets both widgets, out of the tree but alive, until the dispatch
+// ends.
+TEST_F(UiScripts, AFocusListenerAfterOneThatRemovedAWidgetStillGetsIt)
+{
+    struct Case {
+        const char* removed;
+        bool byKey;
+        const char* seen;
+    };
+    const Case cases[] = {
+        {"getting", true, "first>second(out)"},
+        {"losing", true, "first(out)>second"},
+        {"getting", false, "first>second(out)"},
+        {"losing", false, "first(out)>second"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.removed) + (c.byKey ? " by key" : " by requestFocus"));
+        run(std::string("removed = '") + c.removed + "'" + R"lua(
+            row = ccui.HBox:create()
+            scene:addChild(row)
+            first, second = ccui.Button:create(), ccui.Button:create()
+            first:setName("first")
+            second:setName("second")
+            row:addChild(first)
+            row:addChild(second)
+            local function shown(w)
+                return w:getName() .. (w:getParent() and "" or "(out)")
+            end
+            local dispatcher = cc.Director:getInstance():getEventDispatcher()
+            remover = cc.EventListenerFocus:create()
+            remover:registerScriptHandler(function(losing, getting)
+                if removed == "getting" then getting:removeFromParent() else losing:removeFromParent() end
+            end)
+            watcher = cc.EventListenerFocus:create()
+            watcher:registerScriptHandler(function(losing, getting)
+                recorded[#recorded + 1] = shown(losing) .. ">" .. shown(getting)
+            end)
+            dispatcher:addEventListenerWithFixedPriority(remover, 1)
+            dispatcher:addEventListenerWithFixedPriority(watcher, 2)
+            first:setFocused(true)
+            ccui.Widget:enableDpadNavigation(true)
+            first, second = nil, nil)lua");
+        drainPool();
+        if (c.byKey)
+            key(kRight);
+        else
+            run("row:getChildByName('second'):requestFocus()");
+        EXPECT_EQ(calls(), c.seen);
+        run(R"(
+            local dispatcher = cc.Director:getInstance():getEventDispatcher()
+            dispatcher:removeEventListener(remover)
+            dispatcher:removeEventListener(watcher)
+            row:removeFromParent()
+            row = nil)");
+        ui::Widget::enableDpadNavigation(false);
+        drainPool();
+    }
+}
+
+// An event a script makes and keeps holds its widgets: dispatched after
+// the script dropped them, a listener still gets both.
+TEST_F(UiScripts, AScriptMadeFocusEventHoldsItsWidgets)
+{
+    run(R"(
+        local a, b = ccui.Widget:create(), ccui.Widget:create()
+        a:setName("a")
+        b:setName("b")
+        event = cc.EventFocus:new(a, b)
+        event:retain()
+        watcher = cc.EventListenerFocus:create()
+        watcher:registerScriptHandler(function(losing, getting)
+            recorded[#recorded + 1] = losing:getName() .. ">" .. getting:getName()
+        end)
+        cc.Director:getInstance():getEventDispatcher():addEventListenerWithFixedPriority(watcher, 1))");
+    drainPool();
+    run("collectgarbage() cc.Director:getInstance():getEventDispatcher():dispatchEvent(event)");
+    EXPECT_EQ(calls(), "a>b");
+    run(R"(
+        cc.Director:getInstance():getEventDispatcher():removeEventListener(watcher)
+        event:release()
+        event = nil)");
+    drainPool();
+}
+
 // Lists and scroll views that scripts rearrange.
 TEST_F(UiScripts, ListItemsAndAutoScrollsFromScripts)
 {
