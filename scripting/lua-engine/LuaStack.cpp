@@ -278,10 +278,8 @@ int LuaStack::runString(const char* codes)
     return callFunction(0);
 }
 
-int LuaStack::runScriptFile(const char* filename)
+std::string LuaStack::findScriptFile(const char* filename)
 {
-    if (!filename)
-        return 0;
     std::string name = filename;
     const size_t luac = name.rfind(".luac");
     if (luac != std::string::npos)
@@ -302,8 +300,19 @@ int LuaStack::runScriptFile(const char* filename)
             searched += (searched.empty() ? "" : ", ") + path;
         log("LuaStack::runScriptFile() - can not find the script %s (searched: %s)", filename,
             searched.empty() ? "no search path" : searched.c_str());
-        return 0;
+        return std::string();
     }
+    return fullPath;
+}
+
+int LuaStack::runScriptFile(const char* filename)
+{
+    if (!filename)
+        return 0;
+    const std::string fullPath = findScriptFile(filename);
+    if (fullPath.empty())
+        return 0;
+    FileUtils* files = FileUtils::getInstance();
     Data data = files->getDataFromFile(fullPath);
     if (data.isNull() || data.getSize() <= 0)
         return 0;
