@@ -85,6 +85,9 @@ bool AppDelegate::didFinishLaunching()
     fu->addSearchPath("src");
     fu->addSearchPath("res");
 
+    // Without its main script the launch fails: the client ends with status 1.
+    if (engine->getLuaStack()->findScriptFile("src/main.lua").empty())
+        return false;
     if (engine->runScriptFile("src/main.lua") != 0)
         return false;
 

@@ -3,6 +3,7 @@
 #include "client-kernel/KernelSettings.h"
 #include "client-kernel/QVKernel.h"
 #include "client-kernel/TCPSocket.h"
+#include "engine/base/Log.h"
 #include "engine/base/process/ProcessEnd.h"
 #include "engine/base/process/WorkerThreads.h"
 
@@ -316,8 +317,11 @@ std::size_t CSocketService::CutPackets(const unsigned char* area, std::size_t fi
     while (filled - at >= 4) {
         const unsigned char* packet = area + at;
         const int size = svcGetU16(packet + 2);
-        if (size < kHeaderSize || size > kReceiveAreaSize)
+        if (size < kHeaderSize || size > kReceiveAreaSize) {
+            veved2d::log("SocketService: %s:%u sent a packet size of %d, outside %d to %d; the connection ends",
+                         m_host, static_cast<unsigned>(m_port), size, kHeaderSize, kReceiveAreaSize);
             throw SocketServiceRunError{ERROR_RECEIVE};
+        }
         if (filled - at < static_cast<std::size_t>(size))
             break;
         at += static_cast<std::size_t>(size);

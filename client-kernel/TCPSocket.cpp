@@ -1,5 +1,7 @@
 #include "client-kernel/TCPSocket.h"
 
+#include "engine/base/Log.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -17,14 +19,13 @@
 
 namespace {
 
-// Diagnostics of the connection go to standard output, unbuffered.
+// Each diagnostic of the connection is one line of the engine's log.
 void tcpPrint(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::vprintf(format, args);
+    veved2d::logv(format, args);
     va_end(args);
-    std::fflush(stdout);
 }
 
 // Four dot-separated decimal numbers, none above 255.
@@ -95,7 +96,7 @@ bool CTCPSocket::ConnectByHostName(const char* host, uint16_t port)
     const int rc = getaddrinfo(host, service, &hints, &m_addressList);
     if (rc != 0) {
         m_addressList = nullptr;
-        tcpPrint("getaddrinfo failed with error: %d\n", rc);
+        tcpPrint("getaddrinfo failed with error: %d", rc);
         return false;
     }
     if (!OnEventSocketCreate(m_addressList->ai_family, SOCK_STREAM, IPPROTO_TCP)) {

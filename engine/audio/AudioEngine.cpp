@@ -388,9 +388,14 @@ bool AudioEngine::playableFile(const char* operation, const std::string& filePat
     }
     // A format with no decoder would fail later, out of sight.
     if (!AudioDecoderFactory::hasDecoderFor(filePath)) {
-        const bool wav = fileUtils->getFileExtension(filePath) == ".wav";
-        log("AudioEngine::%s() - can not load %s: it plays Ogg Vorbis and MP3 only%s", operation, filePath.c_str(),
-            wav ? " (cc.SimpleAudioEngine plays WAV)" : "");
+        const std::string extension = fileUtils->getFileExtension(filePath);
+        const char* hint = "";
+        if (extension == ".wav")
+            hint = " (cc.SimpleAudioEngine plays WAV)";
+        else if (extension == ".oga")
+            hint = " (an Ogg Vorbis file plays renamed .ogg)";
+        log("AudioEngine::%s() - can not load %s: only names ending in .ogg or .mp3 play, in any letter case%s",
+            operation, filePath.c_str(), hint);
         return false;
     }
     return true;

@@ -278,10 +278,8 @@ int LuaStack::runString(const char* codes)
     return callFunction(0);
 }
 
-int LuaStack::runScriptFile(const char* filename)
+std::string LuaStack::findScriptFile(const char* filename)
 {
-    if (!filename)
-        return 0;
     std::string name = filename;
     const size_t luac = name.rfind(".luac");
     if (luac != std::string::npos)
@@ -302,8 +300,19 @@ int LuaStack::runScriptFile(const char* filename)
             searched += (searched.empty() ? "" : ", ") + path;
         log("LuaStack::runScriptFile() - can not find the script %s (searched: %s)", filename,
             searched.empty() ? "no search path" : searched.c_str());
-        return 0;
+        return std::string();
     }
+    return fullPath;
+}
+
+int LuaStack::runScriptFile(const char* filename)
+{
+    if (!filename)
+        return 0;
+    const std::string fullPath = findScriptFile(filename);
+    if (fullPath.empty())
+        return 0;
+    FileUtils* files = FileUtils::getInstance();
     Data data = files->getDataFromFile(fullPath);
     if (data.isNull() || data.getSize() <= 0)
         return 0;
@@ -727,10 +736,13 @@ int LuaStack::loadChunk(lua_State* L, char* chunk, int chunkSize, const char* ch
     return luaL_loadbuffer(L, text.text, text.size, chunkName);
 }
 
-int lua_script_loader(lua_State* L)
+namespace {
+
+// The loader's search: 1 with the chunk pushed, 0 when no file holds the
+// module, -1 with the error message pushed when the chosen file does not
+// load. It raises nothing, so that its locals are freed.
+int loadModuleChunk(lua_State* L, const char* rawName, size_t nameLength)
 {
-    size_t nameLength = 0;
-    const char* rawName = luaL_checklstring(L, 1, &nameLength);
 
     std::string moduleName(rawName, nameLength);
     cutScriptEnding(moduleName);
@@ -778,9 +790,27 @@ int lua_script_loader(lua_State* L)
     Data data = files->getDataFromFile(chosen);
     if (data.isNull() || data.getSize() <= 0)
         return 0;
-    LuaEngine::getInstance()->getLuaStack()->loadChunk(L, reinterpret_cast<char*>(data.getBytes()),
-                                                        static_cast<int>(data.getSize()), chosen.c_str());
+    if (LuaEngine::getInstance()->getLuaStack()->loadChunk(L, reinterpret_cast<char*>(data.getBytes()),
+                                                           static_cast<int>(data.getSize()), chosen.c_str())
+        != 0) {
+        // As Lua's own file searcher words it.
+        lua_pushfstring(L, "error loading module '%s' from file '%s':\n\t%s", rawName, chosen.c_str(),
+                        lua_tostring(L, -1));
+        return -1;
+    }
     return 1;
+}
+
+} // namespace
+
+int lua_script_loader(lua_State* L)
+{
+    size_t nameLength = 0;
+    const char* rawName = luaL_checklstring(L, 1, &nameLength);
+    const int result = loadModuleChunk(L, rawName, nameLength);
+    if (result < 0)
+        return lua_error(L);
+    return result;
 }
 
 } // namespace veved2d

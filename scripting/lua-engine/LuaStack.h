@@ -45,6 +45,9 @@ public:
     // Runs a script through the search paths (".luac", ".lua", the bare
     // name); the chunk's result, 0 when it cannot be read or fails.
     virtual int runScriptFile(const char* filename);
+    // The full path of the script runScriptFile runs; "" after the line
+    // naming it and the search paths when none is found.
+    std::string findScriptFile(const char* filename);
     virtual int callGlobalFunction(const char* functionName);
     virtual void clearStack();
 

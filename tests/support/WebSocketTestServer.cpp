@@ -8,6 +8,7 @@
 
 #include <openssl/evp.h>
 #include <openssl/sha.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -20,6 +21,7 @@ struct WebSocketTestServer::Connection {
     std::mutex writeMutex;
     std::atomic<bool> closeSent{false};
     std::atomic<int64_t> closeSentAt{0}; // steady clock, milliseconds
+    std::atomic<int64_t> lastWriteAt{0};  // the latest piece sent, the same clock
     // The rest is guarded by the server's mutex.
     std::string path;
     std::map<std::string, std::string> headers;
@@ -276,7 +278,44 @@ void WebSocketTestServer::sendRaw(const std::string& bytes, int connection)
     if (!c)
         return;
     std::lock_guard<std::mutex> lock(c->writeMutex);
-    writeAll(c->fd, bytes);
+    // In pieces, each one progress.
+    constexpr size_t kPiece = 64 * 1024;
+    for (size_t at = 0; at < bytes.size(); at += kPiece) {
+        if (!sendAll(c->fd, bytes.data() + at, std::min(kPiece, bytes.size() - at)))
+            return;
+        c->lastWriteAt = nowMillis();
+    }
+}
+
+std::string WebSocketTestServer::messageFrames(bool binary, const std::string& payload, bool compressed)
+{
+    std::string body = payload;
+    if (compressed) {
+        z_stream z{};
+        deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+        body.assign(deflateBound(&z, payload.size()) + 16, '\0');
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(payload.data()));
+        z.avail_in = static_cast<uInt>(payload.size());
+        z.next_out = reinterpret_cast<Bytef*>(&body[0]);
+        z.avail_out = static_cast<uInt>(body.size());
+        deflate(&z, Z_SYNC_FLUSH);
+        body.resize(z.total_out - 4); // without the 00 00 ff ff tail
+        deflateEnd(&z);
+    }
+    constexpr size_t kPiece = 1 << 20;
+    std::string out;
+    for (size_t at = 0; at == 0 || at < body.size(); at += kPiece) {
+        const size_t n = std::min(kPiece, body.size() - at);
+        const bool first = at == 0;
+        const bool fin = at + n >= body.size();
+        out.push_back(static_cast<char>((fin ? 0x80 : 0) | (first && compressed ? 0x40 : 0)
+                                        | (first ? (binary ? 0x2 : 0x1) : 0x0)));
+        out.push_back(static_cast<char>(127));
+        for (int shift = 56; shift >= 0; shift -= 8)
+            out.push_back(static_cast<char>((static_cast<uint64_t>(n) >> shift) & 0xFF));
+        out.append(body, at, n);
+    }
+    return out;
 }
 
 void WebSocketTestServer::drop(int connection)
@@ -304,21 +343,20 @@ void WebSocketTestServer::acceptLoop()
     }
 }
 
-namespace {
-
 // Reads exactly size bytes; false on the end of the stream, the server's
-// stop, or 5 s without progress (or 2 s after a close frame was sent).
-bool readExactly(int fd, char* out, size_t size, const std::atomic<bool>& stop, const std::atomic<bool>& closeSent,
-                 const std::atomic<int64_t>& closeSentAt)
+// stop, or 5 s without progress either way (or 2 s after a close frame was
+// sent): a large send that goes on keeps the connection.
+bool WebSocketTestServer::readExactly(const Connection& c, char* out, size_t size, const std::atomic<bool>& stop)
 {
-    auto lastProgress = SteadyClock::now();
+    const int fd = c.fd;
+    int64_t lastRead = nowMillis();
     while (size > 0) {
         if (stop)
             return false;
-        const auto now = SteadyClock::now();
-        if (now - lastProgress > std::chrono::seconds(5))
+        const int64_t now = nowMillis();
+        if (now - std::max(lastRead, c.lastWriteAt.load()) > 5000)
             return false;
-        if (closeSent && nowMillis() - closeSentAt > 2000)
+        if (c.closeSent && now - c.closeSentAt > 2000)
             return false;
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 20) <= 0)
@@ -328,19 +366,17 @@ bool readExactly(int fd, char* out, size_t size, const std::atomic<bool>& stop, 
             return false;
         out += n;
         size -= static_cast<size_t>(n);
-        lastProgress = SteadyClock::now();
+        lastRead = nowMillis();
     }
     return true;
 }
-
-} // namespace
 
 bool WebSocketTestServer::handshake(Connection& c)
 {
     std::string request;
     char byte;
     while (request.size() < 65536 && request.find("\r\n\r\n") == std::string::npos) {
-        if (!readExactly(c.fd, &byte, 1, _stop, c.closeSent, c.closeSentAt))
+        if (!readExactly(c, &byte, 1, _stop))
             return false;
         request.push_back(byte);
     }
@@ -408,7 +444,7 @@ void WebSocketTestServer::serve(std::shared_ptr<Connection> connection)
     std::string message;
     while (open) {
         unsigned char head[2];
-        if (!readExactly(c.fd, reinterpret_cast<char*>(head), 2, _stop, c.closeSent, c.closeSentAt))
+        if (!readExactly(c, reinterpret_cast<char*>(head), 2, _stop))
             break;
         Frame frame;
         frame.fin = (head[0] & 0x80) != 0;
@@ -418,20 +454,20 @@ void WebSocketTestServer::serve(std::shared_ptr<Connection> connection)
         if (length >= 126) {
             unsigned char ext[8];
             const size_t extSize = length == 126 ? 2 : 8;
-            if (!readExactly(c.fd, reinterpret_cast<char*>(ext), extSize, _stop, c.closeSent, c.closeSentAt))
+            if (!readExactly(c, reinterpret_cast<char*>(ext), extSize, _stop))
                 break;
             length = 0;
             for (size_t i = 0; i < extSize; ++i)
                 length = (length << 8) | ext[i];
         }
         unsigned char mask[4] = {0, 0, 0, 0};
-        if (masked && !readExactly(c.fd, reinterpret_cast<char*>(mask), 4, _stop, c.closeSent, c.closeSentAt))
+        if (masked && !readExactly(c, reinterpret_cast<char*>(mask), 4, _stop))
             break;
         if (length > (uint64_t(1) << 30))
             break;
         frame.length = length;
         frame.payload.resize(static_cast<size_t>(length));
-        if (length > 0 && !readExactly(c.fd, &frame.payload[0], frame.payload.size(), _stop, c.closeSent, c.closeSentAt))
+        if (length > 0 && !readExactly(c, &frame.payload[0], frame.payload.size(), _stop))
             break;
         for (size_t i = 0; i < frame.payload.size(); ++i)
             frame.payload[i] = static_cast<char>(frame.payload[i] ^ mask[i % 4]);

@@ -93,12 +93,18 @@ public:
     // Ends the connection without a close frame.
     void drop(int connection = -1);
 
+    // The bytes of one data message, in frames of at most 1 MiB; compressed:
+    // the payload deflated as permessage-deflate sends it (RSV1 on the first
+    // frame), for a handshake that answered with that extension.
+    static std::string messageFrames(bool binary, const std::string& payload, bool compressed);
+
 private:
     struct Connection;
 
     void acceptLoop();
     void serve(std::shared_ptr<Connection> connection);
     bool handshake(Connection& connection);
+    static bool readExactly(const Connection& connection, char* out, size_t size, const std::atomic<bool>& stop);
     // at() wants _mutex held; find() takes it.
     std::shared_ptr<Connection> at(int connection) const;
     std::shared_ptr<Connection> find(int connection) const;

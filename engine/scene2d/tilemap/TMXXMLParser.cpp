@@ -148,7 +148,17 @@ void TMXMapInfo::internalInit(const std::string& tmxFileName, const std::string&
 bool TMXMapInfo::initWithTMXFile(const std::string& tmxFile)
 {
     internalInit(tmxFile, std::string());
-    return parseXMLFile(_TMXFileName);
+    FileUtils* fs = FileUtils::getInstance();
+    if (fs && (_TMXFileName.empty() || !fs->isFileExist(_TMXFileName))) {
+        log("TMXMapInfo: can not load the map \"%s\": %s", tmxFile.c_str(),
+            fs->isAbsolutePath(tmxFile) ? "no such file" : "not in the search paths");
+        return false;
+    }
+    if (!parseXMLFile(_TMXFileName)) {
+        log("TMXMapInfo: can not load the map \"%s\": the file could not be read", tmxFile.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool TMXMapInfo::initWithXML(const std::string& tmxString, const std::string& resourcePath)

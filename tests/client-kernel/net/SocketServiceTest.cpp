@@ -2,10 +2,12 @@
 #include "client-kernel/SocketService.h"
 #include "client-kernel/net/LoopbackGameServer.h"
 #include "support/HeldMemory.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -300,49 +302,70 @@ TEST_F(SocketServiceTest, MalformedOrClosingServerEndsWithErrorFour)
         const char* name;
         Bytes bytes;
         std::size_t messages; // the connected and error messages included
+        int badSize;          // named in the one log line; 0: no line
     };
     Bytes goodThenBad = LoopbackGameServer::packet(3, 3);
     for (const Bytes& more : {LoopbackGameServer::packet(4, 4, {1}), Bytes{1, 0, 3, 0}})
         goodThenBad.insert(goodThenBad.end(), more.begin(), more.end());
     const Case cases[] = {
-        {"size field 2", {1, 0, 2, 0, 0, 0, 0, 0, 1, 2, 3, 4}, 2},
-        {"size field 20000", {1, 0, 0x20, 0x4E, 5, 0, 6, 0}, 2},
-        {"truncated header then close", {1, 0}, 2},
-        {"close after a whole packet", LoopbackGameServer::packet(3, 3), 3},
-        {"whole packets, then size field 3 in the same write", goodThenBad, 4},
+        {"size field 2", {1, 0, 2, 0, 0, 0, 0, 0, 1, 2, 3, 4}, 2, 2},
+        {"size field 4", {1, 0, 4, 0, 0, 0, 0, 0}, 2, 4},
+        {"size field 20000", {1, 0, 0x20, 0x4E, 5, 0, 6, 0}, 2, 20000},
+        {"size field 60000", {1, 0, 0x60, 0xEA, 5, 0, 6, 0}, 2, 60000},
+        {"truncated header then close", {1, 0}, 2, 0},
+        {"close after a whole packet", LoopbackGameServer::packet(3, 3), 3, 0},
+        {"whole packets, then size field 3 in the same write", goodThenBad, 4, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LoopbackGameServer server;
         ASSERT_NO_FATAL_FAILURE(connectAgain(server));
-        ASSERT_TRUE(server.sendRaw(c.bytes));
-        server.closeClient();
-        ASSERT_TRUE(dispatchUntil([&] {
-            return !responder.messages.empty() && responder.messages.back().kind == KERNEL_MSG_ERROR;
-        }));
+        const std::string logged = testsupport::logOf([&] {
+            ASSERT_TRUE(server.sendRaw(c.bytes));
+            server.closeClient();
+            ASSERT_TRUE(dispatchUntil([&] {
+                return !responder.messages.empty() && responder.messages.back().kind == KERNEL_MSG_ERROR;
+            }));
+        });
         const Delivered& last = responder.messages.back();
         EXPECT_EQ(last.mainCmd, 0);
         EXPECT_EQ(last.subCmd, 2);
         EXPECT_EQ(errorCode(last), 4);
         EXPECT_EQ(responder.messages.size(), c.messages);
+        // The socket's own close line may come too.
+        std::string sizeLines;
+        for (size_t at = logged.find("SocketService:"); at != std::string::npos;
+             at = logged.find("SocketService:", at + 1))
+            sizeLines += logged.substr(at, logged.find('\n', at) + 1 - at);
+        if (c.badSize == 0) {
+            EXPECT_EQ(sizeLines, "") << logged;
+            continue;
+        }
+        EXPECT_EQ(sizeLines, "SocketService: 127.0.0.1:" + std::to_string(server.port()) + " sent a packet size of "
+                                 + std::to_string(c.badSize) + ", outside 8 to 16384; the connection ends\n")
+            << logged;
     }
 }
 
 TEST_F(SocketServiceTest, RefusedConnectReportsCodeThreeAndWaitsForStopBeforeRelease)
 {
     kerneltest::RefusingPort refusing;
-    ASSERT_TRUE(service->Connect("127.0.0.1", refusing.port(), nullptr));
-    connected = true;
-    ASSERT_TRUE(waitForMessages(1));
-    ASSERT_EQ(responder.messages.size(), 1u);
-    EXPECT_EQ(responder.messages[0].kind, KERNEL_MSG_ERROR);
-    EXPECT_EQ(errorCode(responder.messages[0]), 3);
+    const std::string logged = testsupport::logOf([&] {
+        ASSERT_TRUE(service->Connect("127.0.0.1", refusing.port(), nullptr));
+        connected = true;
+        ASSERT_TRUE(waitForMessages(1));
+        ASSERT_EQ(responder.messages.size(), 1u);
+        EXPECT_EQ(responder.messages[0].kind, KERNEL_MSG_ERROR);
+        EXPECT_EQ(errorCode(responder.messages[0]), 3);
 
-    // Ended but still running: the kernel keeps it.
-    // The network thread logs its push after unlocking: wait for both lines.
-    ASSERT_TRUE(dispatchUntil([&] {
-        return responder.countLogs("didnot delete cash") > 0 && responder.countLogs("m_pCashList push_back") > 0;
-    }));
+        // Ended but still running: the kernel keeps it.
+        // The network thread logs its push after unlocking: wait for both lines.
+        ASSERT_TRUE(dispatchUntil([&] {
+            return responder.countLogs("didnot delete cash") > 0 && responder.countLogs("m_pCashList push_back") > 0;
+        }));
+    });
+    // The socket's console texts, a line each.
+    EXPECT_EQ(logged, "OnEventSocketConnet error:" + std::to_string(ECONNREFUSED) + "\nOnEventSocketClose:-1\n");
     EXPECT_EQ(responder.countLogs("delete cash"), 0);
     EXPECT_EQ(responder.countLogs("m_pCashList push_back"), 1);
     EXPECT_FALSE(service->SendData(1, 1, nullptr, 0));

@@ -291,8 +291,11 @@ TEST_F(AudioEngineFixture, MissingFilesAndFormatsWithoutADecoderAreRefusedAtOnce
         std::string path;
         const char* line; // null: plays
     } cases[] = {
-        {sounds.wav, "it plays Ogg Vorbis and MP3 only (cc.SimpleAudioEngine plays WAV)"},
-        {sounds.dir.write("tune.mid", "MThd"), "it plays Ogg Vorbis and MP3 only"},
+        {sounds.wav, "only names ending in .ogg or .mp3 play, in any letter case (cc.SimpleAudioEngine plays WAV)"},
+        {sounds.dir.write("tune.mid", "MThd"), "only names ending in .ogg or .mp3 play, in any letter case"},
+        // Ogg Vorbis bytes, under a name no decoder takes.
+        {sounds.dir.write("bell.oga", testsupport::readAll(sounds.shortOgg)),
+         "only names ending in .ogg or .mp3 play, in any letter case (an Ogg Vorbis file plays renamed .ogg)"},
         {sounds.dir / "missing.ogg", "no such file"},
         {upperOgg, nullptr},
     };

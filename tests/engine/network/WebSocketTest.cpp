@@ -14,9 +14,10 @@
 #include <dirent.h>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -586,53 +587,17 @@ TEST_F(WebSocketTest, PermessageDeflateRoundTrip)
     EXPECT_TRUE(delegate.messages[1].binary);
 }
 
-namespace websockettest {
-
-// A server message (unmasked frames); compressed: the payload deflated as
-// permessage-deflate sends it, with the RSV1 bit on its first frame.
-std::string serverFrame(bool binary, const std::string& payload, bool compressed)
-{
-    std::string body = payload;
-    if (compressed) {
-        z_stream z{};
-        deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-        body.assign(deflateBound(&z, payload.size()) + 16, '\0');
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(payload.data()));
-        z.avail_in = static_cast<uInt>(payload.size());
-        z.next_out = reinterpret_cast<Bytef*>(&body[0]);
-        z.avail_out = static_cast<uInt>(body.size());
-        deflate(&z, Z_SYNC_FLUSH);
-        body.resize(z.total_out - 4); // without the 00 00 ff ff tail
-        deflateEnd(&z);
-    }
-    // In frames of at most 1 MiB.
-    constexpr size_t kPiece = 1 << 20;
-    std::string out;
-    for (size_t at = 0; at == 0 || at < body.size(); at += kPiece) {
-        const size_t n = std::min(kPiece, body.size() - at);
-        const bool first = at == 0;
-        const bool fin = at + n >= body.size();
-        out.push_back(static_cast<char>((fin ? 0x80 : 0) | (first && compressed ? 0x40 : 0) |
-                                        (first ? (binary ? 0x2 : 0x1) : 0x0)));
-        out.push_back(static_cast<char>(127));
-        for (int shift = 56; shift >= 0; shift -= 8)
-            out.push_back(static_cast<char>((static_cast<uint64_t>(n) >> shift) & 0xFF));
-        out.append(body, at, n);
-    }
-    return out;
-}
-
-} // namespace websockettest
-
 // One bound per incoming message, the same compressed or not, checked while
 // inflating: a message past it closes with 1009, an error, then a close.
-// What a refused inflate bomb may leave held: the bound's bytes and the
-// library's buffers; ThreadSanitizer's shadow of them doubles it.
+// Held memory as measured: ThreadSanitizer's shadow doubles it.
 #if defined(__SANITIZE_THREAD__)
-constexpr long kMostHeldByABomb = 128L << 20;
+constexpr long kHeldShadowFactor = 2;
 #else
-constexpr long kMostHeldByABomb = 64L << 20;
+constexpr long kHeldShadowFactor = 1;
 #endif
+// What a refused inflate bomb may leave held: the bound's bytes and the
+// library's buffers.
+constexpr long kMostHeldByABomb = (64L << 20) * kHeldShadowFactor;
 
 TEST_F(WebSocketTest, AnIncomingMessageIsBoundedCompressedOrNot)
 {
@@ -644,6 +609,8 @@ TEST_F(WebSocketTest, AnIncomingMessageIsBoundedCompressedOrNot)
         size_t size;
     } rows[] = {
         {"plain text", false, false, kBound / 4},
+        {"plain text at the bound", false, false, kBound},
+        {"plain text one byte past", false, false, kBound + 1},
         {"compressed text at the bound", true, false, kBound},
         {"compressed text one byte past", true, false, kBound + 1},
         {"inflate bomb as text", true, false, size_t(64) << 20},
@@ -652,7 +619,8 @@ TEST_F(WebSocketTest, AnIncomingMessageIsBoundedCompressedOrNot)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         _server.setExtensions(row.compressed ? "permessage-deflate; server_no_context_takeover" : "");
-        const std::string frame = websockettest::serverFrame(row.binary, std::string(row.size, 'w'), row.compressed);
+        const std::string frame =
+            WebSocketTestServer::messageFrames(row.binary, std::string(row.size, 'w'), row.compressed);
         RecordingDelegate delegate(_loop);
         WebSocket ws;
         ASSERT_TRUE(open(ws, delegate, websockettest::wsUrl(_server.port(), "/feed?k=1")));
@@ -745,6 +713,79 @@ TEST_F(WebSocketTest, MessagesWaitingForTheMainThreadAreBounded)
         EXPECT_NE(logged.find("127.0.0.1/flood"), std::string::npos) << logged;
         EXPECT_EQ(_server.closeCodeReceived(), 1008);
     }
+}
+
+namespace websockettest {
+
+// Counts the messages of a flood as they come, each taking the main thread
+// a while, and notes whether they came in order; the other events in order.
+class FloodDelegate : public WebSocket::Delegate {
+public:
+    void onOpen(WebSocket*) override { events.push_back("open"); }
+    void onMessage(WebSocket*, const WebSocket::Data& data) override
+    {
+        if (data.len != 1 || data.bytes[0] != static_cast<char>('a' + messages % 26))
+            inOrder = false;
+        ++messages;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+    }
+    void onClose(WebSocket*) override { events.push_back("close"); }
+    void onError(WebSocket*, const WebSocket::ErrorCode&) override { events.push_back("error"); }
+
+    bool saw(const std::string& event) const
+    {
+        return std::find(events.begin(), events.end(), event) != events.end();
+    }
+
+    size_t messages = 0;
+    bool inOrder = true;
+    std::vector<std::string> events;
+};
+
+} // namespace websockettest
+
+// A server that sends one-byte messages as fast as it can for 8 s, to a
+// handler that takes 20 us each: the client holds little meanwhile and
+// closes once the bound is passed.
+constexpr long kMostHeldByAFlood = (128L << 20) * kHeldShadowFactor;
+
+TEST_F(WebSocketTest, AFloodOfSmallMessagesHoldsLittleMemory)
+{
+    std::string frames;
+    for (int i = 0; i < 26 * 1000; ++i)
+        frames += std::string("\x81\x01", 2) + static_cast<char>('a' + i % 26);
+    websockettest::FloodDelegate delegate;
+    WebSocket ws;
+    ASSERT_TRUE(ws.init(delegate, websockettest::wsUrl(_server.port(), "/flood")));
+    ASSERT_TRUE(_loop.runUntil([&] { return !delegate.events.empty(); }));
+    ASSERT_EQ(delegate.events, (std::vector<std::string>{"open"}));
+    const long before = testsupport::heldBytes();
+    std::atomic<long> peak{before};
+    std::atomic<bool> stop{false};
+    const std::string logged = testsupport::logOf([&] {
+        std::thread sender([&] {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+            while (!stop && !_server.isClosed() && std::chrono::steady_clock::now() < end) {
+                _server.sendRaw(frames);
+                peak = std::max(peak.load(), testsupport::heldBytes());
+            }
+        });
+        EXPECT_TRUE(_loop.runUntil([&] { return delegate.saw("close"); }, 20000));
+        stop = true;
+        sender.join();
+        settle(10);
+    });
+    EXPECT_LT(peak - before, kMostHeldByAFlood);
+    EXPECT_TRUE(delegate.inOrder);
+    EXPECT_GT(delegate.messages, 0u);
+    EXPECT_EQ(delegate.events, (std::vector<std::string>{"open", "error", "close"}));
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
+    EXPECT_NE(logged.find("127.0.0.1/flood"), std::string::npos) << logged;
+    // The close frame may be lost to the reset of a connection closed with
+    // bytes still unread; the connection ends either way.
+    EXPECT_TRUE(_server.waitForClosed());
 }
 
 TEST_F(WebSocketTest, CloseDuringTheHandshakeGivesOnCloseWithoutOnOpen)

@@ -182,7 +182,14 @@ TEST_F(ScriptLoading, RequireFindsModulesThroughTheLoader)
     EXPECT_EQ(eval("require 'm.lua'"), "m");
     EXPECT_EQ(eval("select('#', package.loaders[2]('empty'))"), "0");
     EXPECT_NE(eval("require 'empty'").find("module 'empty' not found"), std::string::npos);
-    EXPECT_NE(eval("package.loaders[2]('broken')").find("src/broken.lua"), std::string::npos);
+    // A chosen file that does not compile raises, plainly and under pcall.
+    const std::string raised = "error loading module 'broken' from file 'src/broken.lua':\n\t";
+    const std::string plain = eval("require 'broken'");
+    EXPECT_EQ(plain.rfind("<error: " + raised, 0), 0u) << plain;
+    EXPECT_NE(plain.find("src/broken.lua\"]:1:"), std::string::npos) << plain;
+    EXPECT_EQ(eval("select(2, pcall(require, 'broken'))"), plain.substr(8, plain.size() - 9));
+    EXPECT_EQ(eval("package.loaded.broken"), "nil");
+    EXPECT_NE(eval("require 'absent'").find("module 'absent' not found"), std::string::npos);
     run("package.path = 'src/fixed'");
     EXPECT_EQ(eval("require 'anything'"), "fixed");
     EXPECT_EQ(eval("#package.loaders"), "5");

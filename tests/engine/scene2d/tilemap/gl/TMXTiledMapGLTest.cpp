@@ -3,6 +3,7 @@
 #include "engine/scene2d/nodes/Scene.h"
 #include "engine/scene2d/sprites/Sprite.h"
 #include "engine/scene2d/tilemap/FastTMXLayer.h"
+#include "engine/scene2d/tilemap/FastTMXTiledMap.h"
 #include "engine/scene2d/tilemap/TMXLayer.h"
 #include "engine/scene2d/tilemap/TMXTiledMap.h"
 #include "engine/scene2d/tilemap/TMXXMLParser.h"
@@ -316,6 +317,39 @@ TEST_F(TMXTiledMapGL, LayersAreNumberedAmongVisibleOnes)
 
     EXPECT_EQ(TMXTiledMap::create(dir / "missing.tmx"), nullptr);
     EXPECT_EQ(TMXTiledMap::createWithXML("", dir.path()), nullptr);
+}
+
+// Both map classes: a map file that cannot be loaded is one line naming it
+// as given and why; a missing external tileset keeps its own line; a good
+// map logs nothing.
+TEST_F(TMXTiledMapGL, AMapThatCannotBeLoadedIsNamedInOneLine)
+{
+    ASSERT_TRUE(tmxtest::writeTileRowPNG(dir / "tiles.png", 8, 8, {0xFF0000FF}));
+    const std::string good = dir.write(
+        "good.tmx", tmxtest::mapText("orientation=\"orthogonal\"", 2, 2, 8, 8, "tiles.png", {{"a", {1, 1, 1, 1}}}));
+    const std::string noTileset = dir.write(
+        "no-tsx.tmx", testsupport::tmxMap("orthogonal", 2, 2, 8, 8, "<tileset firstgid=\"1\" source=\"gone.tsx\"/>\n"));
+    const std::string absent = dir / "nomap.tmx";
+    const struct {
+        std::string file;
+        bool made;
+        std::string line;
+    } cases[] = {
+        {good, true, ""},
+        {noTileset, true, "TMXMapInfo: external tileset \"gone.tsx\" could not be read\n"},
+        {absent, false, "TMXMapInfo: can not load the map \"" + absent + "\": no such file\n"},
+        {"nomap.tmx", false, "TMXMapInfo: can not load the map \"nomap.tmx\": not in the search paths\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        veved2d::Node* made = nullptr;
+        EXPECT_EQ(testsupport::logOf([&] { made = keep(TMXTiledMap::create(c.file)); }), c.line);
+        EXPECT_EQ(made != nullptr, c.made);
+        made = nullptr;
+        EXPECT_EQ(testsupport::logOf([&] { made = keep(veved2d::experimental::TMXTiledMap::create(c.file)); }),
+                  c.line);
+        EXPECT_EQ(made != nullptr, c.made);
+    }
 }
 
 TEST_F(TMXTiledMapGL, VertexZFromTheLayerProperty)

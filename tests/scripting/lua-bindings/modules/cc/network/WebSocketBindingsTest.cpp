@@ -238,19 +238,21 @@ TEST_F(WebSocketBindings, MessagesKeepTheCallersStack)
 
 // A handler that lets go of the last reference to its socket and collects
 // it: the event's delivery goes on without the object, and no later event
-// of that socket comes.
+// of that socket comes, not even the close that follows an error.
 TEST_F(WebSocketBindings, AHandlerMayDropItsSocketOnAnyEvent)
 {
     struct Case {
         int kind;              // the handler type that drops the socket
         const char* events;    // every handler call, in order
         WebSocketTestServer::Handshake handshake;
+        bool pastTheBound = false; // a message past the size bound comes after the open
     };
     const Case cases[] = {
         {0, "open", WebSocketTestServer::Handshake::ACCEPT},
         {1, "open message", WebSocketTestServer::Handshake::ACCEPT},
         {2, "open close", WebSocketTestServer::Handshake::ACCEPT},
         {3, "error", WebSocketTestServer::Handshake::REFUSE},
+        {3, "open error", WebSocketTestServer::Handshake::ACCEPT, true},
     };
     ASSERT_EQ(0, run("names = {[0] = 'open', 'message', 'close', 'error'}\n"
                      "function note(kind) return function() got[#got + 1] = names[kind] end end\n"
@@ -260,6 +262,8 @@ TEST_F(WebSocketBindings, AHandlerMayDropItsSocketOnAnyEvent)
                      "end end"));
     for (const Case& c : cases) {
         server.setHandshake(c.handshake);
+        // Compressed, the message is small on the wire.
+        server.setExtensions(c.pastTheBound ? "permessage-deflate; server_no_context_takeover" : "");
         const std::string kind = std::to_string(c.kind);
         ASSERT_EQ(0, run("got = {}\n"
                          "ws = cc.WebSocket:create(URL)\n"
@@ -269,9 +273,12 @@ TEST_F(WebSocketBindings, AHandlerMayDropItsSocketOnAnyEvent)
         void* ws = tolua_tousertype(L, -1, nullptr);
         lua_pop(L, 1);
         ASSERT_NE(nullptr, ws);
-        if (c.kind == 1 || c.kind == 2) {
+        if (c.kind == 1 || c.kind == 2 || c.pastTheBound) {
             ASSERT_TRUE(pumpUntilLua("got[1] == 'open'")) << kind;
-            if (c.kind == 1)
+            if (c.pastTheBound)
+                server.sendRaw(WebSocketTestServer::messageFrames(
+                    false, std::string(veved2d::network::WebSocket::kMaxMessageSize + 1, 'w'), true));
+            else if (c.kind == 1)
                 server.sendText("hello");
             else
                 server.sendClose(1000);
