@@ -6,10 +6,11 @@
 #include "client-kernel/QVKernel.h"
 #include "client-kernel/TCPSocket.h"
 #include "client-kernel/TextEncoding.h"
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Log.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
-#include "scripting/lua-engine/ToluaFix.h"
 #include "scripting/lua-engine/LuaCallHold.h"
+#include "scripting/lua-engine/ToluaFix.h"
 
 #include <cstring>
 #include <typeinfo>
@@ -140,7 +141,7 @@ int clientSocketConnect(lua_State* L)
     if (!socket || argc < 3 || argc > 4 || !socket->IsRunning())
         return 0;
     const char* host = lua_tostring(L, 2);
-    const int wantedPort = numberToInt32(lua_tonumber(L, 3));
+    const int wantedPort = veved2d::checked::orDefault<int32_t>(lua_tonumber(L, 3), INT32_MIN);
     if (wantedPort < 0 || wantedPort > 0xFFFF) {
         veved2d::log("ClientSocket:connect: port %d is not 0 to 65535, not connected", wantedPort);
         lua_pushboolean(L, 0);
@@ -193,7 +194,7 @@ template <void (CClientSocket::*Setter)(int)>
 int clientSocketSet(lua_State* L)
 {
     if (CClientSocket* socket = lua_gettop(L) == 2 ? clientSocketAt(L, 1) : nullptr)
-        (socket->*Setter)(numberToInt32(lua_tonumber(L, 2)));
+        (socket->*Setter)(veved2d::checked::orDefault<int32_t>(lua_tonumber(L, 2), INT32_MIN));
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "client-kernel/Integer64.h"
 #include "client-kernel/KernelSettings.h"
+#include "engine/base/CheckedNumbers.h"
 #include "engine/platform/win32/ClinkApi.h"
 #include "engine/platform/win32/Clipboard.h"
 #include "engine/platform/win32/NetworkAdapters.h"
@@ -68,9 +69,9 @@ int devinfoGetPlazaVersion(lua_State* L)
 
 int devinfoGetGameVersion(lua_State* L)
 {
-    const int64_t a = numberToInt64(lua_tonumber(L, 2)) & 0xFF;
-    const int64_t b = numberToInt64(lua_tonumber(L, 3)) & 0xFF;
-    const int64_t c = numberToInt64(lua_tonumber(L, 4)) & 0xFF;
+    const int64_t a = veved2d::checked::lowBits<uint8_t>(lua_tonumber(L, 2));
+    const int64_t b = veved2d::checked::lowBits<uint8_t>(lua_tonumber(L, 3));
+    const int64_t c = veved2d::checked::lowBits<uint8_t>(lua_tonumber(L, 4));
     lua_pushnumber(L, static_cast<lua_Number>((a + 1536) * 65536 + b * 256 + c));
     return 1;
 }

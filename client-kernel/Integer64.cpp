@@ -13,16 +13,6 @@ Integer64::Integer64(int64_t value)
 {
 }
 
-int64_t numberToInt64(double number)
-{
-    return checked::orDefault<int64_t>(number, INT64_MIN);
-}
-
-int32_t numberToInt32(double number)
-{
-    return checked::orDefault<int32_t>(number, INT32_MIN);
-}
-
 namespace int64ops {
 
 int64_t add(int64_t a, int64_t b)

@@ -20,12 +20,6 @@ private:
     int64_t _value;
 };
 
-// Number conversions of the kernel: truncation toward zero; NaN and values
-// out of range give the minimum (checked::orDefault with the type's smallest
-// value).
-int64_t numberToInt64(double number);
-int32_t numberToInt32(double number);
-
 // Two's complement arithmetic that wraps on overflow.
 namespace int64ops {
 

@@ -172,8 +172,10 @@ int cmdPushDouble(lua_State* L)
 
 int cmdPushScore(lua_State* L)
 {
-    if (CCmd_Data* command = cmdReceiver(L, 2))
-        cmdPushLittleEndian(command, static_cast<uint64_t>(luaInteger64Operand(L, 2)), 8);
+    if (CCmd_Data* command = cmdReceiver(L, 2)) {
+        if (const auto score = luaInteger64Operand(L, 2))
+            cmdPushLittleEndian(command, static_cast<uint64_t>(*score), 8);
+    }
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "client-kernel/Integer64.h"
 #include "client-kernel/LuaKernelClasses.h"
+#include "engine/base/CheckedNumbers.h"
 
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/ToluaFix.h"
@@ -27,7 +28,11 @@ int int64New(lua_State* L)
     const int argc = lua_gettop(L);
     if (argc > 1)
         return 0;
-    luaPushNewInteger64(L, argc == 1 ? numberToInt64(lua_tonumber(L, 1)) : 0);
+    const std::optional<int64_t> value =
+        argc == 1 ? veved2d::checked::refuse<int64_t>(lua_tonumber(L, 1), "cc.Integer64.new") : 0;
+    if (!value)
+        return 0;
+    luaPushNewInteger64(L, *value);
     return 1;
 }
 
@@ -36,7 +41,11 @@ int int64Binary(lua_State* L)
 {
     if (lua_gettop(L) != 2)
         return 0;
-    luaPushNewInteger64(L, Op(luaInteger64Operand(L, 1), luaInteger64Operand(L, 2)));
+    const auto a = luaInteger64Operand(L, 1);
+    const auto b = luaInteger64Operand(L, 2);
+    if (!a || !b)
+        return 0;
+    luaPushNewInteger64(L, Op(*a, *b));
     return 1;
 }
 
@@ -45,10 +54,13 @@ int int64Checked(lua_State* L, const char* zeroMessage)
 {
     if (lua_gettop(L) != 2)
         return 0;
-    const int64_t b = luaInteger64Operand(L, 2);
-    if (b == 0)
+    const auto a = luaInteger64Operand(L, 1);
+    const auto b = luaInteger64Operand(L, 2);
+    if (!a || !b)
+        return 0;
+    if (*b == 0)
         return luahold_error(L, "%s", zeroMessage);
-    luaPushNewInteger64(L, Op(luaInteger64Operand(L, 1), b));
+    luaPushNewInteger64(L, Op(*a, *b));
     return 1;
 }
 
@@ -68,7 +80,10 @@ int int64Unm(lua_State* L)
     const int argc = lua_gettop(L);
     if (argc < 1 || argc > 2)
         return 0;
-    luaPushNewInteger64(L, int64ops::neg(luaInteger64Operand(L, 1)));
+    const auto a = luaInteger64Operand(L, 1);
+    if (!a)
+        return 0;
+    luaPushNewInteger64(L, int64ops::neg(*a));
     return 1;
 }
 
@@ -76,10 +91,13 @@ int int64Pow(lua_State* L)
 {
     if (lua_gettop(L) != 2)
         return 0;
-    const int64_t b = luaInteger64Operand(L, 2);
-    if (b < 0)
-        return luahold_error(L, "pow by nagtive number %d", static_cast<int>(static_cast<uint32_t>(b)));
-    luaPushNewInteger64(L, int64ops::pow(luaInteger64Operand(L, 1), b));
+    const auto a = luaInteger64Operand(L, 1);
+    const auto b = luaInteger64Operand(L, 2);
+    if (!a || !b)
+        return 0;
+    if (*b < 0)
+        return luahold_error(L, "pow by nagtive number %d", static_cast<int>(static_cast<uint32_t>(*b)));
+    luaPushNewInteger64(L, int64ops::pow(*a, *b));
     return 1;
 }
 
@@ -88,7 +106,11 @@ int int64Compare(lua_State* L)
 {
     if (lua_gettop(L) != 2)
         return 0;
-    lua_pushboolean(L, Compare(luaInteger64Operand(L, 1), luaInteger64Operand(L, 2)));
+    const auto a = luaInteger64Operand(L, 1);
+    const auto b = luaInteger64Operand(L, 2);
+    if (!a || !b)
+        return 0;
+    lua_pushboolean(L, Compare(*a, *b));
     return 1;
 }
 
@@ -127,7 +149,8 @@ int int64GetString(lua_State* L)
     Integer64* self = argc == 1 || argc == 2 ? luaInteger64At(L, 1) : nullptr;
     if (!self)
         return 0;
-    const int base = argc == 2 ? numberToInt32(lua_tonumber(L, 2)) : 10;
+    // a base past int's range is unsupported as any other is
+    const int base = argc == 2 ? veved2d::checked::orDefault<int32_t>(lua_tonumber(L, 2), INT32_MIN) : 10;
     char text[72];
     if (!int64FormatText(self->getValue(), base, text))
         return luahold_error(L, "Unsupport base %d", base);
@@ -137,8 +160,10 @@ int int64GetString(lua_State* L)
 
 int int64SetValue(lua_State* L)
 {
-    if (Integer64* self = int64Receiver(L, 2))
-        self->setValue(luaInteger64Operand(L, 2));
+    if (Integer64* self = int64Receiver(L, 2)) {
+        if (const auto v = luaInteger64Operand(L, 2))
+            self->setValue(*v);
+    }
     return 0;
 }
 
@@ -154,8 +179,10 @@ int int64GetValue(lua_State* L)
 template <int64_t (*Op)(int64_t, int64_t)>
 int int64InPlace(lua_State* L)
 {
-    if (Integer64* self = int64Receiver(L, 2))
-        self->setValue(Op(self->getValue(), luaInteger64Operand(L, 2)));
+    if (Integer64* self = int64Receiver(L, 2)) {
+        if (const auto v = luaInteger64Operand(L, 2))
+            self->setValue(Op(self->getValue(), *v));
+    }
     return 0;
 }
 
@@ -165,7 +192,10 @@ int int64MethodCompare(lua_State* L)
     Integer64* self = int64Receiver(L, 2);
     if (!self)
         return 0;
-    lua_pushboolean(L, Compare(self->getValue(), luaInteger64Operand(L, 2)));
+    const auto v = luaInteger64Operand(L, 2);
+    if (!v)
+        return 0;
+    lua_pushboolean(L, Compare(self->getValue(), *v));
     return 1;
 }
 
@@ -182,13 +212,13 @@ Integer64* luaInteger64At(lua_State* L, int index)
     return object;
 }
 
-int64_t luaInteger64Operand(lua_State* L, int index)
+std::optional<int64_t> luaInteger64Operand(lua_State* L, int index)
 {
     if (lua_isuserdata(L, index)) {
         Integer64* value = luaInteger64At(L, index);
         return value ? value->getValue() : 0;
     }
-    return numberToInt64(lua_tonumber(L, index));
+    return veved2d::checked::refuse<int64_t>(lua_tonumber(L, index), "cc.Integer64 operand");
 }
 
 Integer64* luaPushNewInteger64(lua_State* L, int64_t value)

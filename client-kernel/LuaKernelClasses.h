@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace veved2d {
 
@@ -33,9 +34,10 @@ void luaRegisterKernelClass(lua_State* L, const char* className, const char* lua
 CCmd_Data* luaCCmdDataAt(lua_State* L, int index);
 Integer64* luaInteger64At(lua_State* L, int index);
 
-// An Integer64 operand: its value, a number truncated (numberToInt64), 0
-// for anything else.
-int64_t luaInteger64Operand(lua_State* L, int index);
+// An Integer64 operand: its value, a number truncated toward zero, 0 for
+// anything else; no value, with one line, for NaN, an infinity or a number
+// past 64 bits (the call then does nothing).
+std::optional<int64_t> luaInteger64Operand(lua_State* L, int index);
 
 // Makes an autoreleased Integer64 and pushes it as cc.Integer64.
 Integer64* luaPushNewInteger64(lua_State* L, int64_t value);

@@ -111,7 +111,7 @@ uint64_t protoToUInt64(double d)
 {
     if (d >= 9223372036854775808.0 && d < 18446744073709551616.0)
         return static_cast<uint64_t>(d);
-    return static_cast<uint64_t>(numberToInt64(d));
+    return static_cast<uint64_t>(veved2d::checked::orDefault<int64_t>(d, INT64_MIN));
 }
 
 uint64_t protoLoadLE(const uint8_t* at, std::size_t width)
@@ -385,7 +385,9 @@ bool CProtocal::writeScalar(lua_State* L, const char* type, std::size_t& pos)
         break;
     }
     case ProtoScalar::Double: std::memcpy(&raw, &number, sizeof(raw)); break;
-    default: raw = static_cast<uint64_t>(numberToInt64(number)); break;
+    default:
+        raw = static_cast<uint64_t>(veved2d::checked::orDefault<int64_t>(number, INT64_MIN));
+        break;
     }
     protoStoreLE(payload() + pos, raw, width);
     pos += width;
@@ -571,7 +573,7 @@ int protoLoadAll(lua_State* L)
         return 0;
     lua_pushnil(L);
     while (lua_next(L, 1) != 0) {
-        const int kind = numberToInt32(lua_tonumber(L, -1));
+        const int kind = veved2d::checked::orDefault<int32_t>(lua_tonumber(L, -1), INT32_MIN);
         lua_pop(L, 1);
         char global[32];
         std::snprintf(global, sizeof(global), "proto%d", kind);
@@ -597,7 +599,7 @@ int protoLoadAll(lua_State* L)
 int protoSetCurGameKindID(lua_State* L)
 {
     if (lua_gettop(L) > 0)
-        g_protoCurrentKind = numberToInt32(lua_tonumber(L, -1));
+        g_protoCurrentKind = veved2d::checked::orDefault<int32_t>(lua_tonumber(L, -1), INT32_MIN);
     return 0;
 }
 

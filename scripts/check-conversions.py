@@ -12,7 +12,10 @@ text (atof, strtod, strtof, std::stod, std::stof), a JSON or Value reader
 (std::floor, std::ceil, std::trunc, std::round and their C names). Lua's own
 integer readers (lua_tointeger, luaL_checkinteger, luaL_optinteger,
 luaL_checkint, luaL_optint, tolua_tointeger) cast the number with C's
-undefined conversion and are reported wherever they are called.
+undefined conversion and are reported wherever they are called. So is a
+local helper that only wraps a call of the family (a function of one number
+that returns a checked call, or an alias of one): the outcome is named at
+each call instead.
 
 scripts/conversion-allow.txt lists the conversions of values already bounded:
 one per line, "path: text of the conversion  # reason", the text matched
@@ -123,9 +126,15 @@ def operand(text, start):
 
 
 # Calls that convert through the family: what they read is not converted again.
-FAMILY_CALL = re.compile(
-    r"\b(?:checked::\w+\s*(?:<[^<>()]*>)?|numberToInt64|numberToInt32|luaconv_int32_of|luaconv_uint32_of"
-    r"|luaManualToInt)\s*\("
+FAMILY_CALL = re.compile(r"\bchecked::\w+\s*(?:<[^<>()]*>)?\s*\(")
+
+# A local helper that only renames a checked call: a function of one number
+# whose body returns a call of the family, or an alias of a family function.
+# The outcome belongs at the call, where it is read, so these are reported.
+WRAPPER = re.compile(
+    r"\b\w[\w:<>]*\s+\**\s*(?P<name>\w+)\s*\(\s*(?:const\s+)?(?:double|float|lua_Number|long\s+long|int64_t)\s+\w+\s*\)"
+    r"\s*(?:const\s*)?\{\s*return\s+(?:veved2d::)?checked::\w+[^;{}]*;\s*\}"
+    r"|\b(?:constexpr|const)\s+auto\s+(?P<alias>\w+)\s*=\s*&?\s*(?:veved2d::)?checked::\w+\s*(?:<[^<>;()]*>)?\s*;"
 )
 
 
@@ -199,6 +208,8 @@ def findings(path, text):
             report(m.start("t"), "initialised " + target)
     for m in LUA_INTEGER_READERS.finditer(code):
         report(m.start(), "Lua integer reader")
+    for m in WRAPPER.finditer(code):
+        report(m.start(), "local helper " + (m.group("name") or m.group("alias")) + " wrapping a checked call")
     return found
 
 

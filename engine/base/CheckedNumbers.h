@@ -21,17 +21,22 @@
 //                                     the infinity of its sign
 // refuse, inRange, add, mul and parse take an optional last argument naming
 // the row or the file field: a refusal then logs that one line, and the
-// caller keeps its old state.
+// caller keeps its old state. checked::logRefused(where, v) writes that line
+// for a value the caller's own rule refused (an enumeration value that names
+// no enumerator).
 //
 // Outcomes that a binding or a format fixes for numbers past the range, by
 // name, so the rule is read at the call:
-//   checked::orDefault<int32_t>(v, INT32_MIN)   the binder's int and signed
-//                                     size: the smallest int for NaN and for
-//                                     numbers past int's range
+//   checked::orDefault<int32_t>(v, INT32_MIN)   luaconv_to_int32, the
+//                                     integers of records and the kernel's
+//                                     readers: the smallest int for NaN and
+//                                     for numbers past int's range (the binder's
+//                                     Int and SSize kinds refuse them)
 //   checked::lowBits<T>(v)            truncated to a 64-bit int (its smallest
 //                                     value when past it), then T's low bits:
 //                                     the binder's unsigned int and unsigned
-//                                     short, blend-function enums
+//                                     short, GL integer parameters and table
+//                                     elements, blend-function enums
 //   checked::lowBits<uint8_t, int32_t>(v)  truncated to a 32-bit int (its
 //                                     smallest value when past it), low 8
 //                                     bits: opacities and colour bytes, 256
@@ -71,19 +76,6 @@ inline double lowest()
     return std::is_signed_v<Int> ? -onePastMax<Int>() : 0.0;
 }
 
-template <typename V>
-inline void logRefused(const char* where, V v)
-{
-    if (!where)
-        return;
-    if constexpr (std::is_floating_point_v<V>)
-        veved2d::log("%s: %g is out of range, ignored", where, static_cast<double>(v));
-    else if constexpr (std::is_signed_v<V>)
-        veved2d::log("%s: %lld is out of range, ignored", where, static_cast<long long>(v));
-    else
-        veved2d::log("%s: %llu is out of range, ignored", where, static_cast<unsigned long long>(v));
-}
-
 inline void logRefusedText(const char* where, const char* text)
 {
     if (where)
@@ -106,6 +98,22 @@ constexpr bool integerFits(From v)
 }
 
 } // namespace detail
+
+// The one line of a refusal: where, then the value refused. Nothing without
+// a name. For callers whose own rule refused the value (an enumeration
+// value that names no enumerator).
+template <typename V>
+inline void logRefused(const char* where, V v)
+{
+    if (!where)
+        return;
+    if constexpr (std::is_floating_point_v<V>)
+        veved2d::log("%s: %.15g is out of range, ignored", where, static_cast<double>(v));
+    else if constexpr (std::is_signed_v<V>)
+        veved2d::log("%s: %lld is out of range, ignored", where, static_cast<long long>(v));
+    else
+        veved2d::log("%s: %llu is out of range, ignored", where, static_cast<unsigned long long>(v));
+}
 
 // True when v converts to T without leaving T's range: finite, and after
 // truncation toward zero between T's lowest and largest value. For a
@@ -140,7 +148,7 @@ template <typename T, typename From>
 inline std::optional<T> refuse(From v, const char* where = nullptr)
 {
     if (!fits<T>(v)) {
-        detail::logRefused(where, v);
+        logRefused(where, v);
         return std::nullopt;
     }
     return static_cast<T>(v);
@@ -152,7 +160,7 @@ inline std::optional<T> inRange(From v, T lo, T hi, const char* where = nullptr)
 {
     std::optional<T> r = refuse<T>(v);
     if (!r || *r < lo || *r > hi) {
-        detail::logRefused(where, v);
+        logRefused(where, v);
         return std::nullopt;
     }
     return r;

@@ -22,19 +22,6 @@ using veved2d::checked::lowBits;
 using veved2d::checked::orDefault;
 using veved2d::checked::toFloat;
 
-// The binder's int: truncation toward zero; NaN and numbers past int's range
-// give the smallest int.
-int32_t int32Of(double d)
-{
-    return orDefault<int32_t>(d, INT32_MIN);
-}
-
-// Colour bytes and opacities: the low 8 bits of the 32-bit truncation.
-uint8_t byteOf(double d)
-{
-    return lowBits<uint8_t, int32_t>(d);
-}
-
 // Pushes t[key] for the table at the absolute index lo.
 void pushField(lua_State* L, int lo, const char* key)
 {
@@ -64,7 +51,7 @@ float floatField(lua_State* L, int lo, const char* key)
 uint8_t byteField(lua_State* L, int lo, const char* key, uint8_t missing)
 {
     pushField(L, lo, key);
-    uint8_t value = lua_isnil(L, -1) ? missing : byteOf(lua_tonumber(L, -1));
+    uint8_t value = lua_isnil(L, -1) ? missing : lowBits<uint8_t, int32_t>(lua_tonumber(L, -1));
     lua_pop(L, 1);
     return value;
 }
@@ -329,19 +316,12 @@ bool luaconv_to_number(lua_State* L, int lo, double* outValue, const char*)
     return luaconv_detail::readNumber(L, lo, outValue, [](double d) { return d; });
 }
 
+// The smallest int for NaN and numbers past int's range, by the Part of
+// these conversions; the binder's Int kind refuses them instead.
 bool luaconv_to_int32(lua_State* L, int lo, int* outValue, const char*)
 {
-    return luaconv_detail::readNumber(L, lo, outValue, luaconv_detail::int32Of);
-}
-
-int luaconv_int32_of(double value)
-{
-    return luaconv_detail::int32Of(value);
-}
-
-unsigned int luaconv_uint32_of(double value)
-{
-    return veved2d::checked::lowBits<unsigned int>(value);
+    return luaconv_detail::readNumber(L, lo, outValue,
+                                      [](double d) { return veved2d::checked::orDefault<int32_t>(d, INT32_MIN); });
 }
 
 bool luaconv_to_uint32(lua_State* L, int lo, unsigned int* outValue, const char*)
@@ -356,17 +336,19 @@ bool luaconv_to_ushort(lua_State* L, int lo, unsigned short* outValue, const cha
 
 bool luaconv_to_uint16(lua_State* L, int lo, uint16_t* outValue, const char*)
 {
-    return luaconv_detail::readNumber(L, lo, outValue, luaconv_detail::byteOf);
+    return luaconv_detail::readNumber(L, lo, outValue, veved2d::checked::lowBits<uint8_t, int32_t, double>);
 }
 
 bool luaconv_to_long(lua_State* L, int lo, long* outValue, const char*)
 {
-    return luaconv_detail::readNumber(L, lo, outValue, luaconv_detail::int32Of);
+    return luaconv_detail::readNumber(L, lo, outValue,
+                                      [](double d) { return veved2d::checked::orDefault<int32_t>(d, INT32_MIN); });
 }
 
 bool luaconv_to_ssize(lua_State* L, int lo, ssize_t* outValue, const char*)
 {
-    return luaconv_detail::readNumber(L, lo, outValue, luaconv_detail::int32Of);
+    return luaconv_detail::readNumber(L, lo, outValue,
+                                      [](double d) { return veved2d::checked::orDefault<int32_t>(d, INT32_MIN); });
 }
 
 bool luaconv_to_boolean(lua_State* L, int lo, bool* outValue, const char*)
@@ -696,7 +678,7 @@ bool luaconv_to_int_vector(lua_State* L, int lo, std::vector<int>* ret, const ch
 {
     return L && ret && luaconv_detail::eachElement(L, lo, [&](int element) {
         if (lua_isnumber(L, element))
-            ret->push_back(luaconv_detail::int32Of(lua_tonumber(L, element)));
+            ret->push_back(veved2d::checked::orDefault<int32_t>(lua_tonumber(L, element), INT32_MIN));
     });
 }
 

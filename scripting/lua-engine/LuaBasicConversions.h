@@ -55,12 +55,8 @@ const char* luaconv_lookup_lua_type(const char* typeidName);
 bool luaconv_to_number(lua_State* L, int lo, double* outValue, const char* funcName = "");
 // Truncated toward zero; outside [-2^31, 2^31) and NaN give -2147483648.
 bool luaconv_to_int32(lua_State* L, int lo, int* outValue, const char* funcName = "");
-// That truncation of a number.
-int luaconv_int32_of(double value);
 // Truncated toward zero to 64 bits, low 32 bits kept.
 bool luaconv_to_uint32(lua_State* L, int lo, unsigned int* outValue, const char* funcName = "");
-// That conversion of a number.
-unsigned int luaconv_uint32_of(double value);
 // Truncated toward zero to 64 bits, low 16 bits kept.
 bool luaconv_to_ushort(lua_State* L, int lo, unsigned short* outValue, const char* funcName = "");
 // Byte-sized: truncated toward zero to 32 bits, low 8 bits kept.

@@ -11,10 +11,6 @@
 
 namespace luaconv_detail {
 
-// The binder's int: truncation toward zero; NaN and numbers past int's range
-// give the smallest int.
-int32_t int32Of(double d);
-
 // Pushes t[key] for the table at lo.
 void pushField(lua_State* L, int lo, const char* key);
 double numberField(lua_State* L, int lo, const char* key);

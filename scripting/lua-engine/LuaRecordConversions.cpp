@@ -97,10 +97,14 @@ bool luaconv_to_font_definition(lua_State* L, int lo, veved2d::FontDefinition* o
     def.fontName = isKeyOrText(L, -1) ? textOf(L, -1) : std::string("Arial");
     lua_pop(L, 1);
 
-    def.fontSize = pushPresentField(L, lo, "fontSize") ? int32Of(lua_tonumber(L, -1)) : 32;
+    def.fontSize = pushPresentField(L, lo, "fontSize")
+        ? veved2d::checked::orDefault<int32_t>(lua_tonumber(L, -1), INT32_MIN)
+        : 32;
     lua_pop(L, 1);
-    def.alignment = static_cast<veved2d::TextHAlignment>(int32Of(numberField(L, lo, "fontAlignmentH")));
-    def.vertAlignment = static_cast<veved2d::TextVAlignment>(int32Of(numberField(L, lo, "fontAlignmentV")));
+    def.alignment = static_cast<veved2d::TextHAlignment>(
+        veved2d::checked::orDefault<int32_t>(numberField(L, lo, "fontAlignmentH"), INT32_MIN));
+    def.vertAlignment = static_cast<veved2d::TextVAlignment>(
+        veved2d::checked::orDefault<int32_t>(numberField(L, lo, "fontAlignmentV"), INT32_MIN));
 
     readColor3BField(L, lo, "fontFillColor", &def.fontFillColor);
     readSizeField(L, lo, "fontDimensions", &def.dimensions);
@@ -329,7 +333,7 @@ bool luaconv_to_animation_info(lua_State* L, int lo, vevedstudio::timeline::Anim
     int indices[2] = {0, 0};
     for (int i = 0; i < 2; ++i)
         if (lua_isnumber(L, -2 + i))
-            indices[i] = luaconv_int32_of(lua_tonumber(L, -2 + i));
+            indices[i] = veved2d::checked::orDefault<int32_t>(lua_tonumber(L, -2 + i), INT32_MIN);
     // The name is a zero-terminated text both ways: a zero byte ends it.
     std::string name = luaconv_detail::isKeyOrText(L, -3) ? luaconv_detail::textOf(L, -3) : std::string();
     lua_pop(L, 3);

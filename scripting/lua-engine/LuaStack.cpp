@@ -1,6 +1,7 @@
 #include "scripting/lua-engine/LuaStack.h"
 
 #include "VevedBuildSettings.h"
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Log.h"
 #include "engine/base/settings/SettingsFile.h"
 #include "engine/base/deprecated/__Array.h"
@@ -94,7 +95,7 @@ int resultAsInteger(lua_State* L)
 {
     const lua_Number number = lua_tonumber(L, -1);
     if (number != 0)
-        return luaconv_int32_of(number);
+        return veved2d::checked::orDefault<int32_t>(number, INT32_MIN);
     return lua_type(L, -1) == LUA_TBOOLEAN && lua_toboolean(L, -1) ? 1 : 0;
 }
 

@@ -168,6 +168,8 @@ TEST_F(CCmdDataLuaTest, PushesWriteLittleEndianBytes)
         {"c:pushscore(2^40 + 3)", "03 00 00 00 00 01 00 00"},
         {"c:pushscore(cc.Integer64.new(-2))", "FE FF FF FF FF FF FF FF"},
         {"c:pushscore('x')", "00 00 00 00 00 00 00 00"},
+        {"c:pushscore(2^63)", ""},
+        {"c:pushscore(0/0)", ""},
         {"c:pushstring('AB', 4)", "41 00 42 00 00 00 00 00"},
         {"c:pushstring('ABCDE', 4)", "41 00 42 00 43 00 44 00"},
         {"c:pushstring(nil, 2)", "00 00 00 00"},

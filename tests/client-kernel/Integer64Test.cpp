@@ -12,36 +12,6 @@
 namespace veved2d {
 namespace {
 
-TEST(Integer64Test, NumberConversionsTruncateAndGiveTheMinimumOutOfRange)
-{
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
-    struct Case {
-        double number;
-        int64_t as64;
-        int32_t as32;
-    };
-    const Case cases[] = {
-        {-7.9, -7, -7},
-        {0.99, 0, 0},
-        {9007199254740993.0, 9007199254740992LL, INT32_MIN},
-        {std::ldexp(1.0, 63), INT64_MIN, INT32_MIN},
-        {-std::ldexp(1.0, 63), INT64_MIN, INT32_MIN},
-        {std::ldexp(1.0, 62), 4611686018427387904LL, INT32_MIN},
-        {2147483647.9, 2147483647, 2147483647},
-        {2147483648.0, 2147483648LL, INT32_MIN},
-        {-2147483648.9, -2147483648LL, INT32_MIN},
-        {-2147483649.0, -2147483649LL, INT32_MIN},
-        {nan, INT64_MIN, INT32_MIN},
-        {inf, INT64_MIN, INT32_MIN},
-        {-inf, INT64_MIN, INT32_MIN},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(c.as64, numberToInt64(c.number)) << c.number;
-        EXPECT_EQ(c.as32, numberToInt32(c.number)) << c.number;
-    }
-}
-
 TEST(Integer64Test, ArithmeticWrapsAndNeverTraps)
 {
     using namespace int64ops;
@@ -118,7 +88,6 @@ TEST_F(Integer64LuaTest, OperatorsAndMethods)
         {"I(5) + {}", "5"},
         {"I()", "0"},
         {"I(-1.9)", "-1"},
-        {"I(0/0)", "-9223372036854775808"},
         {"I(2^53 + 2):getvalue() == 2^53 + 2", "true"},
         {"I(2^53) + 1 == I(2^53 + 2) - 1", "true"},
         {"I(2^53) + 1 ~= I(2^53)", "true"},
@@ -139,6 +108,27 @@ TEST_F(Integer64LuaTest, OperatorsAndMethods)
         {"select('#', I(1).getvalue(5))", "0"},
         {"select('#', I(1):getvalue(5))", "0"},
         {"select('#', I(1):more())", "0"},
+        // numbers truncate toward zero; past 64 bits (and NaN) they are
+        // refused: no value, or nil through an operator
+        {"I(-7.9)", "-7"},
+        {"I(0.99)", "0"},
+        {"I(9007199254740993)", "9007199254740992"},
+        {"I(2^62)", "4611686018427387904"},
+        {"I(-2^63)", "-9223372036854775808"},
+        {"I(2147483648)", "2147483648"},
+        {"I(-2147483649)", "-2147483649"},
+        {"I(2^63)", "none"},
+        {"I(2^64)", "none"},
+        {"I(0/0)", "none"},
+        {"I(1/0)", "none"},
+        {"I(-1/0)", "none"},
+        {"I(5) + 2^63", "nil"},
+        {"2^63 - I(5)", "nil"},
+        {"I(5) * (0/0)", "nil"},
+        {"I(5) / 2^70", "nil"},
+        {"I(2) ^ 2^64", "nil"},
+        {"I(5):more(2^63)", "none"},
+        {"I(5):lessex(0/0)", "none"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.result, eval(c.expression)) << c.expression;
@@ -152,11 +142,13 @@ TEST_F(Integer64LuaTest, InPlaceMethodsChangeTheReceiver)
                       "a = tostring(y)\n"
                       "x:setvalue(2^40); b = x:getstring()\n"
                       "x:setvalue(cc.Integer64.new(-3)); c = tostring(x)\n"
-                      "x:setvalue(); x.setvalue(5, 6); d = tostring(x)"));
+                      "x:setvalue(); x.setvalue(5, 6); d = tostring(x)\n"
+                      "x:setvalue(2^63); x:add(0/0); x:sub(-1/0); e = tostring(x)"));
     for (const auto& [name, value] : {std::pair<const char*, const char*>{"a", "13"},
                                       {"b", "1099511627776"},
                                       {"c", "-3"},
-                                      {"d", "-3"}}) {
+                                      {"d", "-3"},
+                                      {"e", "-3"}}) {
         lua_getglobal(L, name);
         EXPECT_STREQ(value, lua_tostring(L, -1)) << name;
         lua_pop(L, 1);

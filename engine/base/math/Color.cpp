@@ -6,13 +6,6 @@ namespace veved2d {
 
 namespace colorconv {
 
-// value · 255 truncated toward zero, low 8 bits kept. Values whose product
-// does not fit an int (and NaN) give 0.
-uint8_t toByte(float value)
-{
-    return checked::lowBits<uint8_t, int32_t>(value * 255.0f);
-}
-
 float toFloat(uint8_t value)
 {
     return value / 255.0f;
@@ -22,8 +15,12 @@ float toFloat(uint8_t value)
 
 Color3B::Color3B(const Color4B& color) : r(color.r), g(color.g), b(color.b) {}
 
+// A float channel as a byte: value · 255 truncated, the low 8 bits kept
+// (past int's range and NaN: 0).
 Color3B::Color3B(const Color4F& color)
-    : r(colorconv::toByte(color.r)), g(colorconv::toByte(color.g)), b(colorconv::toByte(color.b))
+    : r(checked::lowBits<uint8_t, int32_t>(color.r * 255.0f))
+    , g(checked::lowBits<uint8_t, int32_t>(color.g * 255.0f))
+    , b(checked::lowBits<uint8_t, int32_t>(color.b * 255.0f))
 {
 }
 
@@ -43,10 +40,10 @@ bool Color3B::operator==(const Color4F& right) const
 }
 
 Color4B::Color4B(const Color4F& color)
-    : r(colorconv::toByte(color.r))
-    , g(colorconv::toByte(color.g))
-    , b(colorconv::toByte(color.b))
-    , a(colorconv::toByte(color.a))
+    : r(checked::lowBits<uint8_t, int32_t>(color.r * 255.0f))
+    , g(checked::lowBits<uint8_t, int32_t>(color.g * 255.0f))
+    , b(checked::lowBits<uint8_t, int32_t>(color.b * 255.0f))
+    , a(checked::lowBits<uint8_t, int32_t>(color.a * 255.0f))
 {
 }
 

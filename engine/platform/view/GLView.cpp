@@ -1,5 +1,6 @@
 #include "engine/platform/view/GLView.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/events/EventDispatcher.h"
@@ -7,7 +8,6 @@
 #include "engine/base/events/Touch.h"
 #include "engine/base/math/Mat4.h"
 #include "engine/platform/view/GL.h"
-#include "engine/platform/view/GLCoordinates.h"
 #include "engine/scene2d/nodes/Camera.h"
 #include "engine/scene2d/nodes/Scene.h"
 
@@ -188,9 +188,12 @@ void GLView::setViewPortInPoints(float x, float y, float w, float h)
 
 void GLView::setScissorInPoints(float x, float y, float w, float h)
 {
-    // Scripts and clipping nodes give any float here.
-    glScissor(clampedGLint(x * _scaleX + _viewPortRect.origin.x), clampedGLint(y * _scaleY + _viewPortRect.origin.y),
-              clampedGLint(w * _scaleX), clampedGLint(h * _scaleY));
+    // Scripts and clipping nodes give any float here: clamped to int's range, NaN as 0.
+    constexpr GLint lo = INT32_MIN, hi = INT32_MAX;
+    glScissor(checked::clamp<GLint>(x * _scaleX + _viewPortRect.origin.x, lo, hi).value_or(0),
+              checked::clamp<GLint>(y * _scaleY + _viewPortRect.origin.y, lo, hi).value_or(0),
+              checked::clamp<GLint>(w * _scaleX, lo, hi).value_or(0),
+              checked::clamp<GLint>(h * _scaleY, lo, hi).value_or(0));
 }
 
 bool GLView::isScissorEnabled()

@@ -2,17 +2,16 @@
 
 #include "engine/base/CheckedNumbers.h"
 #include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/base/Utils.h"
 #include "engine/base/events/EventDispatcher.h"
 #include "engine/base/events/EventKeyboard.h"
 #include "engine/base/events/EventMouse.h"
 #include "engine/base/events/IMEDispatcher.h"
-#include "engine/base/Log.h"
 #include "engine/base/text/TextUtils.h"
-#include "engine/base/Utils.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/view/GL.h"
-#include "engine/platform/view/GLCoordinates.h"
 #include "engine/platform/image/Image.h"
+#include "engine/platform/view/GL.h"
 #include "engine/platform/win32/MessageBox.h"
 #include "engine/renderer/FrameBuffer.h"
 #include "engine/scene2d/nodes/Camera.h"
@@ -637,9 +636,12 @@ void GLViewImpl::setViewPortInPoints(float x, float y, float w, float h)
 void GLViewImpl::setScissorInPoints(float x, float y, float w, float h)
 {
     const float factor = _retinaFactor * _frameZoomFactor;
-    glScissor(clampedGLint(x * _scaleX * factor + _viewPortRect.origin.x * factor),
-              clampedGLint(y * _scaleY * factor + _viewPortRect.origin.y * factor),
-              std::max(0, clampedGLint(w * _scaleX * factor)), std::max(0, clampedGLint(h * _scaleY * factor)));
+    // any float a script or a clipping node gives: clamped to int's range, NaN as 0
+    constexpr GLint lo = INT32_MIN, hi = INT32_MAX;
+    glScissor(checked::clamp<GLint>(x * _scaleX * factor + _viewPortRect.origin.x * factor, lo, hi).value_or(0),
+              checked::clamp<GLint>(y * _scaleY * factor + _viewPortRect.origin.y * factor, lo, hi).value_or(0),
+              checked::clamp<GLint>(w * _scaleX * factor, 0, hi).value_or(0),
+              checked::clamp<GLint>(h * _scaleY * factor, 0, hi).value_or(0));
 }
 
 Rect GLViewImpl::getScissorRect() const

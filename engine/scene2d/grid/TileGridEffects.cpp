@@ -16,12 +16,6 @@ namespace {
 constexpr float kTilePi = 3.1415927f;
 constexpr unsigned int kUnseeded = 4294967295u;
 
-// A finite tile offset truncated to whole pixels, held to the int range.
-int wholePixels(float offset)
-{
-    return checked::clamp<int>(offset, INT_MIN, INT_MAX).value_or(0);
-}
-
 float tileSin(float angle)
 {
     return static_cast<float>(std::sin(static_cast<double>(angle)));
@@ -214,8 +208,10 @@ void ShuffleTiles::update(float time)
     eachTile(grid, [&](int, int, Quad3& tile) {
         Tile& record = _tiles[i++];
         record.position = Vec2(record.delta.width * time, record.delta.height * time);
-        addToCorners(tile, static_cast<float>(wholePixels(step.x * record.position.x)),
-                     static_cast<float>(wholePixels(step.y * record.position.y)), 0.0f);
+        // whole pixels, held to int's range
+        addToCorners(
+            tile, static_cast<float>(checked::clamp<int>(step.x * record.position.x, INT_MIN, INT_MAX).value_or(0)),
+            static_cast<float>(checked::clamp<int>(step.y * record.position.y, INT_MIN, INT_MAX).value_or(0)), 0.0f);
     });
 }
 

@@ -1,10 +1,10 @@
 #include "engine/scene2d/nodes/Camera.h"
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Director.h"
 #include "engine/base/math/AABB.h"
 #include "engine/base/math/Vec4.h"
 #include "engine/platform/view/GL.h"
-#include "engine/platform/view/GLCoordinates.h"
 #include "engine/scene2d/nodes/Scene.h"
 #include "engine/scene3d/environment/CameraBackgroundBrush.h"
 
@@ -297,14 +297,20 @@ void Camera::applyFrameBufferObject()
 void Camera::applyViewport()
 {
     glGetIntegerv(GL_VIEWPORT, _oldViewport);
+    // viewport fractions a script may set: clamped to int's range, NaN as 0
+    constexpr GLint lo = INT32_MIN, hi = INT32_MAX;
     if (_frameBuffer) {
         const float width = static_cast<float>(_frameBuffer->getWidth());
         const float height = static_cast<float>(_frameBuffer->getHeight());
-        glViewport(clampedGLint(width * _viewport._left), clampedGLint(height * _viewport._bottom),
-            clampedGLint(width * _viewport._width), clampedGLint(height * _viewport._height));
+        glViewport(checked::clamp<GLint>(width * _viewport._left, lo, hi).value_or(0),
+                   checked::clamp<GLint>(height * _viewport._bottom, lo, hi).value_or(0),
+                   checked::clamp<GLint>(width * _viewport._width, lo, hi).value_or(0),
+                   checked::clamp<GLint>(height * _viewport._height, lo, hi).value_or(0));
     } else {
-        glViewport(clampedGLint(_defaultViewport._left), clampedGLint(_defaultViewport._bottom),
-            clampedGLint(_defaultViewport._width), clampedGLint(_defaultViewport._height));
+        glViewport(checked::clamp<GLint>(_defaultViewport._left, lo, hi).value_or(0),
+                   checked::clamp<GLint>(_defaultViewport._bottom, lo, hi).value_or(0),
+                   checked::clamp<GLint>(_defaultViewport._width, lo, hi).value_or(0),
+                   checked::clamp<GLint>(_defaultViewport._height, lo, hi).value_or(0));
     }
 }
 

@@ -8,11 +8,12 @@
 #include <tolua++.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <string>
 #include <vector>
-#include <exception>
 
 namespace veved2d {
 namespace binder {
@@ -314,6 +315,17 @@ bool readTable(Call& c, int slot, void* out, bool (*fn)(lua_State*, int, void*))
         return false;
     }
     return p.ok;
+}
+
+void logRefusedArgument(lua_State* L, int argument, double value)
+{
+    const int up = lua_upvalueindex(1);
+    const bool declared = lua_type(L, up) == LUA_TUSERDATA && lua_objlen(L, up) == sizeof(Binding);
+    const auto* b = declared ? static_cast<const Binding*>(lua_touserdata(L, up)) : nullptr;
+    char where[160];
+    std::snprintf(where, sizeof where, "%s:%s argument %d", b ? b->cls->luaType : "?", b ? b->row->name : "?",
+                  argument);
+    checked::logRefused(where, value);
 }
 
 int raiseRow(lua_State* L, LuaErrorRecord& err)

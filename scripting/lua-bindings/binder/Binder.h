@@ -314,10 +314,31 @@ struct ScalarKind {
     static type& pass(type& v) { return v; }
 };
 
-using Int = ScalarKind<int, luaconv_to_int32>;
+namespace detail {
+// A refused argument (past its kind's range, or an enumeration value that
+// names no enumerator): one line naming the row and the argument (1-based,
+// after the receiver).
+void logRefusedArgument(lua_State* L, int argument, double value);
+} // namespace detail
+
+// An integer argument of type V: the number truncated toward zero. NaN,
+// the infinities and numbers past V's range are refused: the row logs one
+// line and makes no engine call (a void row returns its receiver, another
+// nil). A kind that refuses has refused(v).
+template <class V>
+struct CheckedInt {
+    using type = double;
+    static constexpr int objects = 0;
+    static std::string kindName() { return std::is_same_v<V, int> ? "int" : "ssize"; }
+    static bool read(Call& c, int slot, int, type& v) { return luaconv_to_number(c.L, slot, &v, ""); }
+    static bool refused(const type& v) { return !checked::fits<int32_t>(v); }
+    static V pass(type& v) { return checked::orDefault<int32_t>(v, 0); }
+};
+
+using Int = CheckedInt<int>;
 using UInt = ScalarKind<unsigned int, luaconv_to_uint32>;
 using UShort = ScalarKind<unsigned short, luaconv_to_ushort>;
-using SSize = ScalarKind<ssize_t, luaconv_to_ssize>;
+using SSize = CheckedInt<ssize_t>;
 namespace detail {
 // luaconv_to_number, with one call for the common non-zero number.
 inline bool readNumber(lua_State* L, int slot, double& v)
@@ -724,6 +745,10 @@ struct Needed : std::false_type {};
 template <class K>
 struct Needed<K, std::enable_if_t<K::needed>> : std::true_type {};
 template <class K, class = void>
+struct Refusing : std::false_type {};
+template <class K>
+struct Refusing<K, std::void_t<decltype(K::refused(std::declval<const typename K::type&>()))>> : std::true_type {};
+template <class K, class = void>
 struct HeldRef : std::false_type {};
 template <class K>
 struct HeldRef<K, std::enable_if_t<K::heldRef>> : std::true_type {};
@@ -779,17 +804,24 @@ struct Args {
     }
 
     template <size_t I, class K>
-    static bool missingOne(Storage& s)
+    static bool missingOne(lua_State* L, Storage& s)
     {
-        if constexpr (Needed<K>::value)
+        if constexpr (Needed<K>::value) {
             return std::get<I>(s) == nullptr;
-        else
+        } else if constexpr (Refusing<K>::value) {
+            if (!K::refused(std::get<I>(s)))
+                return false;
+            logRefusedArgument(L, static_cast<int>(I) + 1, static_cast<double>(std::get<I>(s)));
+            return true;
+        } else {
             return false;
+        }
     }
+    // A missing object or a refused number: the row makes no engine call.
     template <size_t... I>
-    static bool missing(Storage& s, std::index_sequence<I...>)
+    static bool missing([[maybe_unused]] lua_State* L, [[maybe_unused]] Storage& s, std::index_sequence<I...>)
     {
-        return (false || ... || missingOne<I, Ks>(s));
+        return (false || ... || missingOne<I, Ks>(L, s));
     }
 };
 
@@ -823,7 +855,7 @@ template <class T, class D, class K, class F, size_t... I>
 int invoke(lua_State* L, typename K::Storage& s, F&& f, std::index_sequence<I...> seq)
 {
     using R = decltype(f(std::get<I>(s)...));
-    if (K::missing(s, seq)) {
+    if (K::missing(L, s, seq)) {
         if constexpr (!std::is_void_v<R>)
             lua_pushnil(L);
         else
@@ -964,8 +996,12 @@ void pushNewUserdata(lua_State* L, void* object, const char* luaType);
 template <class... Ks>
 struct New : FormBase<New<Ks...>, Ks...> {
     template <class T, class D, class S, size_t... I>
-    static int call(lua_State* L, void*, S& s, std::index_sequence<I...>)
+    static int call(lua_State* L, void*, S& s, std::index_sequence<I...> seq)
     {
+        if (detail::Args<Ks...>::missing(L, s, seq)) {
+            lua_pushnil(L);
+            return 1;
+        }
         T* obj = Construct<T>::make(Ks::pass(std::get<I>(s))...);
         if constexpr (std::is_base_of_v<Ref, T>) {
             obj->autorelease();

@@ -5,6 +5,7 @@
 // pointer parameters that have no Lua form at all.
 
 #include "engine/renderer/textures/FontDefinition.h"
+#include "engine/renderer/textures/Texture2D.h"
 #include "scripting/lua-bindings/binder/Binder.h"
 #include "scripting/lua-engine/LuaRecordConversions.h"
 
@@ -15,14 +16,39 @@
 namespace veved2d {
 namespace binder {
 
-// An enumeration parameter: the signed 32-bit conversion, passed as E.
+// The values an enumeration parameter takes: Lo..Hi, two of its
+// enumerators. Declared once per type with VEVED_ENUM_VALUES at file scope,
+// beside the rows that take it (types that several files take: below). A
+// type without one takes every int: those whose results for other values
+// are given (a focus direction, a relative align), flags, key codes.
+template <class E>
+struct EnumValues {
+    static constexpr int lo = INT32_MIN;
+    static constexpr int hi = INT32_MAX;
+};
+
+#define VEVED_ENUM_VALUES(Type, Lo, Hi)                                                                                \
+    namespace veved2d {                                                                                                \
+    namespace binder {                                                                                                 \
+    template <>                                                                                                        \
+    struct EnumValues<Type> {                                                                                          \
+        static constexpr int lo = static_cast<int>(Type::Lo);                                                          \
+        static constexpr int hi = static_cast<int>(Type::Hi);                                                          \
+    };                                                                                                                 \
+    }                                                                                                                  \
+    }
+
+// An enumeration parameter: the number truncated toward zero, passed as
+// E. A value outside EnumValues<E> (NaN, past int's range, naming no
+// enumerator) is refused as an Int past its range is: one line, no call.
 template <class E>
 struct EnumArg {
-    using type = int;
+    using type = double;
     static constexpr int objects = 0;
     static std::string kindName() { return "int (" + detail::typeShortName(typeid(E)) + ")"; }
-    static bool read(Call& c, int slot, int, type& v) { return luaconv_to_int32(c.L, slot, &v, ""); }
-    static E pass(type& v) { return static_cast<E>(v); }
+    static bool read(Call& c, int slot, int, type& v) { return luaconv_to_number(c.L, slot, &v, ""); }
+    static bool refused(const type& v) { return !checked::inRange<int32_t>(v, EnumValues<E>::lo, EnumValues<E>::hi); }
+    static E pass(type& v) { return static_cast<E>(checked::orDefault<int32_t>(v, 0)); }
 };
 
 using FontDefinitionT = TableKind<FontDefinition, luaconv_to_font_definition>;
@@ -59,3 +85,7 @@ struct NoLuaForm<const T&> {
 
 } // namespace binder
 } // namespace veved2d
+
+VEVED_ENUM_VALUES(veved2d::TextHAlignment, LEFT, RIGHT)
+VEVED_ENUM_VALUES(veved2d::TextVAlignment, TOP, BOTTOM)
+VEVED_ENUM_VALUES(veved2d::Texture2D::PixelFormat, NONE, ATC_INTERPOLATED_ALPHA)

@@ -33,11 +33,6 @@ Ref* luaManualObject(lua_State* L, int slot)
     return object;
 }
 
-int luaManualToInt(lua_State* L, int index)
-{
-    return checked::orDefault<int32_t>(lua_tonumber(L, index), INT32_MIN);
-}
-
 bool luaManualToPointArray(lua_State* L, int slot, PointArray** array)
 {
     *array = nullptr;

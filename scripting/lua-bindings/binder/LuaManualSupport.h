@@ -22,6 +22,7 @@
 // - after running a script it uses only what it read (held) or what it
 //   keeps itself (KeepAlive for a member of the receiver).
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Ref.h"
 #include "scripting/lua-engine/LuaBasicConversions.h"
 #include "scripting/lua-engine/LuaCallHold.h"
@@ -96,10 +97,6 @@ T* luaManualSelf(lua_State* L, const char* luaClass)
 // The object of a reference-counted class in the slot, as tolua++ converts
 // it (the caller has checked its type); null for nil.
 Ref* luaManualObject(lua_State* L, int slot);
-
-// The number in the slot (0 for a non-number), truncated toward zero; out of
-// the 32-bit range gives -2147483648.
-int luaManualToInt(lua_State* L, int index);
 
 // The point tables of the slot as an autoreleased point array (null for an
 // empty list); false when the value is no list of point tables.

@@ -26,33 +26,6 @@ const rapidjson::Value& element(const rapidjson::Value& array, int index)
     return array[static_cast<rapidjson::SizeType>(index)];
 }
 
-int asInt(const rapidjson::Value& v, int def)
-{
-    if (v.IsInt())
-        return v.GetInt();
-    if (!v.IsNumber())
-        return def;
-    if (v.IsUint() || v.IsInt64() || v.IsUint64())
-        return def; // integers outside the int range
-    return veved2d::checked::orDefault<int>(v.GetDouble(), def);
-}
-
-float asFloat(const rapidjson::Value& v, float def)
-{
-    if (!v.IsNumber())
-        return def;
-    if (v.IsInt())
-        return static_cast<float>(v.GetInt());
-    if (v.IsUint())
-        return static_cast<float>(v.GetUint());
-    if (v.IsInt64())
-        return static_cast<float>(v.GetInt64());
-    if (v.IsUint64())
-        return static_cast<float>(v.GetUint64());
-    // Beyond the float range the value saturates rather than overflows.
-    return veved2d::checked::clamp<float>(v.GetDouble(), -FLT_MAX, FLT_MAX).value_or(def);
-}
-
 const char* asString(const rapidjson::Value& v, const char* def)
 {
     return v.IsString() ? v.GetString() : def;
@@ -93,12 +66,16 @@ bool JsonValueReader::hasMember(const rapidjson::Value& v, const char* key) cons
 
 int JsonValueReader::getIntValue(const rapidjson::Value& v, const char* key, int def) const
 {
-    return asInt(member(v, key), def);
+    // a number past int's range reads as def, with one line naming the key
+    const rapidjson::Value& m = member(v, key);
+    return m.IsNumber() ? veved2d::checked::refuse<int>(m.GetDouble(), key).value_or(def) : def;
 }
 
 float JsonValueReader::getFloatValue(const rapidjson::Value& v, const char* key, float def) const
 {
-    return asFloat(member(v, key), def);
+    // past float's range the value saturates
+    const rapidjson::Value& m = member(v, key);
+    return m.IsNumber() ? veved2d::checked::clamp<float>(m.GetDouble(), -FLT_MAX, FLT_MAX).value_or(def) : def;
 }
 
 bool JsonValueReader::getBoolValue(const rapidjson::Value& v, const char* key, bool def) const
@@ -122,13 +99,15 @@ int JsonValueReader::getArrayCount(const rapidjson::Value& v, const char* key, i
 
 int JsonValueReader::getIntValueFromArray(const rapidjson::Value& v, const char* key, int index, int def) const
 {
-    return asInt(element(member(v, key), index), def);
+    const rapidjson::Value& e = element(member(v, key), index);
+    return e.IsNumber() ? veved2d::checked::refuse<int>(e.GetDouble(), key).value_or(def) : def;
 }
 
 float JsonValueReader::getFloatValueFromArray(const rapidjson::Value& v, const char* key, int index,
                                               float def) const
 {
-    return asFloat(element(member(v, key), index), def);
+    const rapidjson::Value& e = element(member(v, key), index);
+    return e.IsNumber() ? veved2d::checked::clamp<float>(e.GetDouble(), -FLT_MAX, FLT_MAX).value_or(def) : def;
 }
 
 bool JsonValueReader::getBoolValueFromArray(const rapidjson::Value& v, const char* key, int index, bool def) const

@@ -260,8 +260,8 @@ void WidgetPropertiesReader0250::setPropsForLabelAtlasFromJsonDictionary(Widget*
         has(o, "startCharMap") && !text(o, "charMapFile").empty()) {
         const float scale = veved2d::Director::getInstance()->getContentScaleFactor();
         atlas->setProperty(text(o, "stringValue"), _filePath + text(o, "charMapFile"),
-                           readers::intOfNumber(studioJson()->getIntValue(o, "itemWidth", 0) / scale, 0),
-                           readers::intOfNumber(studioJson()->getIntValue(o, "itemHeight", 0) / scale, 0),
+                           veved2d::checked::orDefault<int>(studioJson()->getIntValue(o, "itemWidth", 0) / scale, 0),
+                           veved2d::checked::orDefault<int>(studioJson()->getIntValue(o, "itemHeight", 0) / scale, 0),
                            text(o, "startCharMap"));
     }
     setColorPropsForWidgetFromJsonDictionary(widget, o);
@@ -284,7 +284,10 @@ void WidgetPropertiesReader0250::setPropsForLoadingBarFromJsonDictionary(Widget*
     auto* bar = static_cast<veved2d::ui::LoadingBar*>(widget);
     const Texture texture = early::earlyTexture(o, _filePath, "texture");
     bar->loadTexture(texture.name, texture.type);
-    bar->setDirection(static_cast<veved2d::ui::LoadingBar::Direction>(studioJson()->getIntValue(o, "direction", 0)));
+    using Direction = veved2d::ui::LoadingBar::Direction;
+    bar->setDirection(readers::checkedEnum(studioJson()->getIntValue(o, "direction", 0),
+                                           readers::EnumRange<Direction>{Direction::LEFT, Direction::RIGHT},
+                                           Direction::LEFT, "direction"));
     bar->setPercent(static_cast<float>(studioJson()->getIntValue(o, "percent", 0)));
     setColorPropsForWidgetFromJsonDictionary(widget, o);
 }
@@ -351,8 +354,10 @@ void WidgetPropertiesReader0250::setPropsForLayoutFromJsonDictionary(Widget* wid
     const Color3B end(byteOf(o, "bgEndColorR", 0), byteOf(o, "bgEndColorG", 0), byteOf(o, "bgEndColorB", 0));
     layout->setBackGroundColorVector(Vec2(studioJson()->getFloatValue(o, "vectorX", 0), studioJson()->getFloatValue(o, "vectorY", 0)));
     const uint8_t opacity = byteOf(o, "bgColorOpacity", 0);
-    layout->setBackGroundColorType(
-        static_cast<veved2d::ui::Layout::BackGroundColorType>(studioJson()->getIntValue(o, "colorType", 0)));
+    using ColorType = veved2d::ui::Layout::BackGroundColorType;
+    layout->setBackGroundColorType(readers::checkedEnum(
+        studioJson()->getIntValue(o, "colorType", 0),
+        readers::EnumRange<ColorType>{ColorType::NONE, ColorType::GRADIENT}, ColorType::NONE, "colorType"));
     layout->setBackGroundColor(start, end);
     layout->setBackGroundColor(single);
     layout->setBackGroundColorOpacity(opacity);
@@ -370,8 +375,10 @@ void WidgetPropertiesReader0250::setPropsForScrollViewFromJsonDictionary(Widget*
     auto* scroll = static_cast<veved2d::ui::ScrollView*>(widget);
     scroll->setInnerContainerSize(
         Size(studioJson()->getFloatValue(o, "innerWidth", 0), studioJson()->getFloatValue(o, "innerHeight", 0)));
-    scroll->setDirection(static_cast<veved2d::ui::ScrollView::Direction>(
-        readers::intOfNumber(studioJson()->getFloatValue(o, "direction", 0), 0)));
+    using Direction = veved2d::ui::ScrollView::Direction;
+    scroll->setDirection(readers::checkedEnum(studioJson()->getFloatValue(o, "direction", 0),
+                                              readers::EnumRange<Direction>{Direction::NONE, Direction::BOTH},
+                                              Direction::NONE, "direction"));
     scroll->setBounceEnabled(studioJson()->getBoolValue(o, "bounceEnable", false));
     setColorPropsForWidgetFromJsonDictionary(widget, o);
 }

@@ -2,6 +2,7 @@
 
 // What the node readers share: the XML value rules and the table defaults.
 
+#include "engine/base/CheckedNumbers.h"
 #include "engine/base/Log.h"
 #include "engine/editor-support/studio/format/CsbFile_generated.h"
 
@@ -19,12 +20,6 @@ int xmlInt(const char* text);
 float xmlFloat(const char* text);
 // True only for the exact text "True".
 bool xmlBool(const char* text);
-// A number of a file taken as an int: truncated, or the fallback when it is
-// NaN or outside the int range.
-inline int intOfNumber(double value, int fallback)
-{
-    return value > -2147483649.0 && value < 2147483648.0 ? static_cast<int>(value) : fallback;
-}
 inline const char* orEmpty(const char* text) { return text ? text : ""; }
 // An alignment value of a file: 0 to 2 name the three alignments; any other
 // reads as the default (LEFT, TOP), with a log line naming the key.
@@ -36,6 +31,28 @@ Alignment checkedAlignment(long long value, const char* key)
         return static_cast<Alignment>(0);
     }
     return static_cast<Alignment>(value);
+}
+
+// The enumerators of E, first to last, that a file field may name.
+template <class E>
+struct EnumRange {
+    E first;
+    E last;
+};
+
+// An enumeration value of a file: one of range; any other (a fraction
+// truncated first) reads as def, with a log line naming the key.
+template <class E>
+E checkedEnum(double value, EnumRange<E> range, E def, const char* key)
+{
+    const int lo = static_cast<int>(range.first);
+    const int hi = static_cast<int>(range.last);
+    const auto v = veved2d::checked::inRange<int>(value, lo, hi);
+    if (!v) {
+        veved2d::log("%s: %.15g names no value from %d to %d; the default is used", key, value, lo, hi);
+        return def;
+    }
+    return static_cast<E>(*v);
 }
 
 // The table a reader reads when its buffer has none: every field absent.

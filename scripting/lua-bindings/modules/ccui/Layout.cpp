@@ -8,6 +8,10 @@
 #include "engine/ui/layout/Layout.h"
 #include "engine/ui/layout/LayoutParameter.h"
 
+VEVED_ENUM_VALUES(veved2d::ui::Layout::Type, ABSOLUTE, RELATIVE)
+VEVED_ENUM_VALUES(veved2d::ui::Layout::ClippingType, STENCIL, SCISSOR)
+VEVED_ENUM_VALUES(veved2d::ui::Layout::BackGroundColorType, NONE, GRADIENT)
+
 namespace veved2d {
 
 namespace lua_ui_layout {

@@ -7,6 +7,9 @@
 #include "engine/scene2d/nodes/Node.h"
 #include "engine/ui/layout/LayoutComponent.h"
 
+VEVED_ENUM_VALUES(veved2d::ui::LayoutComponent::HorizontalEdge, NONE, CENTER)
+VEVED_ENUM_VALUES(veved2d::ui::LayoutComponent::VerticalEdge, NONE, CENTER)
+
 namespace veved2d {
 
 namespace lua_ui_layout_component {

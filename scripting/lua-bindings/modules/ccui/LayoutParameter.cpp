@@ -8,6 +8,8 @@
 #include "engine/ui/layout/Layout.h"
 #include "engine/ui/layout/LayoutParameter.h"
 
+VEVED_ENUM_VALUES(veved2d::ui::LinearLayoutParameter::LinearGravity, NONE, CENTER_HORIZONTAL)
+
 namespace veved2d {
 
 namespace lua_ui_layout_parameter {

@@ -7,6 +7,9 @@
 
 #include "engine/ui/scroll/ListView.h"
 
+VEVED_ENUM_VALUES(veved2d::ui::ListView::Gravity, LEFT, CENTER_VERTICAL)
+VEVED_ENUM_VALUES(veved2d::ui::ListView::MagneticType, NONE, BOTTOM)
+
 namespace veved2d {
 
 namespace lua_ui_list_view {

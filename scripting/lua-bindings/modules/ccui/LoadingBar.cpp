@@ -7,6 +7,8 @@
 #include "engine/ui/controls/LoadingBar.h"
 #include "engine/ui/widget/Scale9Sprite.h"
 
+VEVED_ENUM_VALUES(veved2d::ui::LoadingBar::Direction, LEFT, RIGHT)
+
 namespace veved2d {
 
 namespace lua_ui_loading_bar {

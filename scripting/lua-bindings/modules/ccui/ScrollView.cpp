@@ -6,6 +6,8 @@
 
 #include "engine/ui/scroll/ScrollView.h"
 
+VEVED_ENUM_VALUES(veved2d::ui::ScrollView::Direction, NONE, BOTH)
+
 namespace veved2d {
 
 namespace lua_ui_scroll_view {

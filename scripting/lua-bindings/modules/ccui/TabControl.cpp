@@ -8,6 +8,8 @@
 #include "engine/ui/layout/Layout.h"
 #include "engine/ui/controls/TabControl.h"
 
+VEVED_ENUM_VALUES(veved2d::ui::TabControl::Dock, TOP, RIGHT)
+
 namespace veved2d {
 
 namespace lua_ui_tab {

@@ -9,6 +9,10 @@
 #include "engine/ui/layout/LayoutParameter.h"
 #include "engine/ui/widget/Widget.h"
 
+VEVED_ENUM_VALUES(veved2d::ui::Widget::BrightStyle, NONE, HIGHLIGHT)
+VEVED_ENUM_VALUES(veved2d::ui::Widget::PositionType, ABSOLUTE, PERCENT)
+VEVED_ENUM_VALUES(veved2d::ui::Widget::SizeType, ABSOLUTE, PERCENT)
+
 namespace veved2d {
 
 namespace lua_ui_widget {

@@ -53,7 +53,8 @@ T* glBuffer(int64_t n, uint64_t touched)
 }
 
 // Elements 1..n of the table in slot, raw (no Lua code runs while the
-// buffer is held); a non-number reads 0.
+// buffer is held), as the GL takes them (floats narrowed, integers the low
+// bits of the 64-bit truncation); a non-number reads 0.
 template <class T, class Convert>
 void fillFromTable(lua_State* L, int slot, T* out, int64_t n, Convert convert)
 {
@@ -65,12 +66,6 @@ void fillFromTable(lua_State* L, int slot, T* out, int64_t n, Convert convert)
         lua_pop(L, 1);
     }
 }
-
-// Table elements as the GL takes them: floats narrowed, integers the low
-// bits of the 64-bit truncation.
-constexpr auto asFloat = checked::toFloat;
-constexpr auto asInt = checked::lowBits<GLint, int64_t, double>;
-constexpr auto asByte = checked::lowBits<uint8_t, int64_t, double>;
 
 template <class T, class Convert>
 T* tableBuffer(lua_State* L, int slot, int64_t n, uint64_t touched, Convert convert)
@@ -208,7 +203,7 @@ int bufferDataBody(lua_State* L, LuaErrorRecord& err)
     if (!check(L, err, "glBufferData", {number(), number(), table(), number()}))
         return 0;
     const int64_t n = toInt(L, 2);
-    float* data = tableBuffer<float>(L, 3, n, 0, asFloat);
+    float* data = tableBuffer<float>(L, 3, n, 0, checked::toFloat);
     if (!data)
         return 0;
     glBufferData(toUInt(L, 1), static_cast<GLsizeiptr>(n) * 4, data, toUInt(L, 4));
@@ -221,7 +216,7 @@ int bufferSubDataBody(lua_State* L, LuaErrorRecord& err)
     if (!check(L, err, "glBufferSubData", {number(), number(), number(), table()}))
         return 0;
     const int64_t n = toInt(L, 3);
-    float* data = tableBuffer<float>(L, 4, n, 0, asFloat);
+    float* data = tableBuffer<float>(L, 4, n, 0, checked::toFloat);
     if (!data)
         return 0;
     glBufferSubData(toUInt(L, 1), static_cast<GLintptr>(toInt(L, 2)) * 4, static_cast<GLsizeiptr>(n) * 4, data);
@@ -234,7 +229,7 @@ float* compressedData(lua_State* L, int countSlot, int imageSize)
 {
     const int64_t n = toInt(L, countSlot);
     const uint64_t touchedFloats = (nonNegative(imageSize) + 3) / 4;
-    return tableBuffer<float>(L, countSlot + 1, n, touchedFloats, asFloat);
+    return tableBuffer<float>(L, countSlot + 1, n, touchedFloats, checked::toFloat);
 }
 
 int compressedTexImage2DBody(lua_State* L, LuaErrorRecord& err)
@@ -625,7 +620,8 @@ int texImage2DBody(lua_State* L, LuaErrorRecord& err)
         return 0;
     const GLint width = toInt(L, 4), height = toInt(L, 5);
     const GLenum format = toUInt(L, 7), type = toUInt(L, 8);
-    auto* pixels = tableBuffer<uint8_t>(L, 10, toInt(L, 9), rectangleBytes(false, width, height, format, type), asByte);
+    auto* pixels = tableBuffer<uint8_t>(L, 10, toInt(L, 9), rectangleBytes(false, width, height, format, type),
+                                        checked::lowBits<uint8_t, int64_t, double>);
     if (!pixels)
         return 0;
     glTexImage2D(toUInt(L, 1), toInt(L, 2), toInt(L, 3), width, height, toInt(L, 6), format, type, pixels);
@@ -643,7 +639,8 @@ int texSubImage2DBody(lua_State* L, LuaErrorRecord& err)
     const GLint width = toInt(L, 5), height = toInt(L, 6);
     const GLenum format = toUInt(L, 7), type = toUInt(L, 8);
     const int64_t n = toInt(L, 9);
-    auto* pixels = tableBuffer<uint8_t>(L, 10, n, rectangleBytes(false, width, height, format, type), asByte);
+    auto* pixels = tableBuffer<uint8_t>(L, 10, n, rectangleBytes(false, width, height, format, type),
+                                        checked::lowBits<uint8_t, int64_t, double>);
     if (!pixels)
         return 0;
     glTexSubImage2D(toUInt(L, 1), toInt(L, 2), toInt(L, 3), toInt(L, 4), width, height, format, type, pixels);
@@ -659,7 +656,7 @@ int uniformFloatsBody(lua_State* L, LuaErrorRecord& err, const char* name,
     if (!check(L, err, name, {number(), number(), number(), table()}))
         return 0;
     const GLsizei count = toInt(L, 2);
-    float* values = tableBuffer<float>(L, 4, toInt(L, 3), nonNegative(count) * Components, asFloat);
+    float* values = tableBuffer<float>(L, 4, toInt(L, 3), nonNegative(count) * Components, checked::toFloat);
     if (!values)
         return 0;
     set(toInt(L, 1), count, values);
@@ -674,7 +671,8 @@ int uniformIntsBody(lua_State* L, LuaErrorRecord& err, const char* name,
     if (!check(L, err, name, {number(), number(), number(), table()}))
         return 0;
     const GLsizei count = toInt(L, 2);
-    GLint* values = tableBuffer<GLint>(L, 4, toInt(L, 3), nonNegative(count) * Components, asInt);
+    GLint* values = tableBuffer<GLint>(L, 4, toInt(L, 3), nonNegative(count) * Components,
+                                       checked::lowBits<GLint, int64_t, double>);
     if (!values)
         return 0;
     set(toInt(L, 1), count, values);
@@ -690,7 +688,7 @@ int uniformMatrixBody(lua_State* L, LuaErrorRecord& err, const char* name, bool 
         return 0;
     const GLboolean transpose = booleanFlag ? static_cast<GLboolean>(lua_toboolean(L, 2) != 0)
                                             : static_cast<GLboolean>(toUInt(L, 2));
-    float* values = tableBuffer<float>(L, 4, toInt(L, 3), Elements, asFloat);
+    float* values = tableBuffer<float>(L, 4, toInt(L, 3), Elements, checked::toFloat);
     if (!values)
         return 0;
     set(toInt(L, 1), 1, transpose, values);
@@ -703,7 +701,7 @@ int vertexAttribBody(lua_State* L, LuaErrorRecord& err, const char* name, void(G
 {
     if (!check(L, err, name, {number(), number(), table()}))
         return 0;
-    float* values = tableBuffer<float>(L, 3, toInt(L, 2), Components, asFloat);
+    float* values = tableBuffer<float>(L, 3, toInt(L, 2), Components, checked::toFloat);
     if (!values)
         return 0;
     set(toUInt(L, 1), values);

@@ -165,8 +165,9 @@ int registerHandlerBody(lua_State* L, LuaErrorRecord& err)
     auto* node = static_cast<SkeletonAnimation*>(luaManualObject(L, 1));
     if (!node)
         return 0;
-    const int kind = luaManualToInt(L, 3);
-    if (kind < 0 || kind >= kKindCount)
+    const char* const row = "sp.SkeletonAnimation:registerSpineEventHandler";
+    const int kind = checked::inRange<int>(lua_tonumber(L, 3), 0, kKindCount - 1, row).value_or(-1);
+    if (kind < 0)
         return 0;
     const int handler = toluafixRegisterFunction(L, 2);
     setListener(node, kind, handler);
@@ -187,8 +188,9 @@ int unregisterHandlerBody(lua_State* L, LuaErrorRecord& err)
     auto* node = static_cast<SkeletonAnimation*>(luaManualObject(L, 1));
     if (!node)
         return 0;
-    const int kind = luaManualToInt(L, 2);
-    if (kind < 0 || kind >= kKindCount)
+    const char* const row = "sp.SkeletonAnimation:unregisterSpineEventHandler";
+    const int kind = checked::inRange<int>(lua_tonumber(L, 2), 0, kKindCount - 1, row).value_or(-1);
+    if (kind < 0)
         return 0;
     setListener(node, kind, 0);
     ScriptHandlerMgr::getInstance()->unregisterScriptHandler(node, static_cast<HandlerType>(kKinds[kind].handlerType));

@@ -228,8 +228,11 @@ TEST_F(Binder, ArgumentConversions)
     const Case tags[] = {
         {"t:setTag('7')", 7},
         {"t:setTag(-3.9)", -3},
-        {"t:setTag(4294967295)", INT_MIN},
-        {"t:setTag(2147483648)", INT_MIN},
+        // past int's range (and NaN): refused, the tag kept
+        {"t:setTag(4294967295)", -3},
+        {"t:setTag(2147483648)", -3},
+        {"t:setTag(0/0)", -3},
+        {"t:setTag(-2147483648)", INT_MIN},
     };
     for (const Case& k : tags) {
         ASSERT_EQ("ok", call(k.code)) << k.code;

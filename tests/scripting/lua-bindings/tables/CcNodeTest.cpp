@@ -104,8 +104,9 @@ TEST_F(CcNode, ConversionRulesThroughRealSetters)
 {
     const Case cases[] = {
         {"n:setTag('7') return n:getTag()", "7"},
-        {"n:setTag(4294967295) return n:getTag()", "-2147483648"},
-        {"n:setTag(2147483648) return n:getTag()", "-2147483648"},
+        // past int's range: refused, the tag kept
+        {"n:setTag(4) n:setTag(4294967295) return n:getTag()", "4"},
+        {"n:setTag(4) n:setTag(2147483648) return n:getTag()", "4"},
         {"n:setTag(-3.9) return n:getTag()", "-3"},
         {"n:setOpacity(300) return n:getOpacity()", "44"},
         {"n:setOpacity(511) return n:getOpacity()", "255"},

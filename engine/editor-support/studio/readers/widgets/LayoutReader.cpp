@@ -20,6 +20,11 @@ using veved2d::ui::Widget;
 
 namespace {
 
+// The enumerators a file field may name.
+constexpr readers::EnumRange<Layout::BackGroundColorType> kColorTypes{Layout::BackGroundColorType::NONE,
+                                                                      Layout::BackGroundColorType::GRADIENT};
+constexpr readers::EnumRange<Layout::Type> kLayoutTypes{Layout::Type::ABSOLUTE, Layout::Type::RELATIVE};
+
 const veved2d::ObjectFactory::TInfo layoutReaderFactoryRecord("LayoutReader", &LayoutReader::createInstance);
 
 veved2d::Color3B rgb(const CsbColor* c)
@@ -104,7 +109,8 @@ void LayoutReader::applyLayoutBackground(Layout* layout, const flatbuffers::Tabl
     layout->setBackGroundImageScale9Enabled(t->scale9Enable());
     if (const CsbColorVector* v = t->colorVector())
         layout->setBackGroundColorVector(veved2d::Vec2(v->vectorX(), v->vectorY()));
-    layout->setBackGroundColorType(static_cast<Layout::BackGroundColorType>(t->comboBoxIndex()));
+    layout->setBackGroundColorType(
+        readers::checkedEnum(t->comboBoxIndex(), kColorTypes, Layout::BackGroundColorType::NONE, "comboBoxIndex"));
     layout->setBackGroundColor(rgb(t->firstColor()), rgb(t->endColor()));
     layout->setBackGroundColor(rgb(t->singleColor()));
     layout->setBackGroundColorOpacity(t->backColorAlpha());
@@ -175,8 +181,8 @@ void LayoutReader::setPropsFromJson(Widget* widget, const rapidjson::Value& opti
     layout->setBackGroundColorVector(
         veved2d::Vec2(json->getFloatValue(options, "vectorX", 0), json->getFloatValue(options, "vectorY", -0.5f)));
     const int opacity = json->getIntValue(options, "bgColorOpacity", 100);
-    layout->setBackGroundColorType(
-        static_cast<Layout::BackGroundColorType>(json->getIntValue(options, "colorType", 1)));
+    layout->setBackGroundColorType(readers::checkedEnum(json->getIntValue(options, "colorType", 1), kColorTypes,
+                                                        Layout::BackGroundColorType::SOLID, "colorType"));
     layout->setBackGroundColor(start, end);
     layout->setBackGroundColor(bg);
     layout->setBackGroundColorOpacity(static_cast<uint8_t>(opacity));
@@ -188,7 +194,8 @@ void LayoutReader::setPropsFromJson(Widget* widget, const rapidjson::Value& opti
             json->getFloatValue(options, "capInsetsX", 0), json->getFloatValue(options, "capInsetsY", 0),
             json->getFloatValue(options, "capInsetsWidth", 1), json->getFloatValue(options, "capInsetsHeight", 1)));
     if (json->hasMember(options, "layoutType"))
-        layout->setLayoutType(static_cast<Layout::Type>(json->getIntValue(options, "layoutType", 0)));
+        layout->setLayoutType(readers::checkedEnum(json->getIntValue(options, "layoutType", 0), kLayoutTypes,
+                                                   Layout::Type::ABSOLUTE, "layoutType"));
     layout->setBackGroundImageColor(colour("colorR", "colorG", "colorB", veved2d::Color3B(255, 255, 255)));
     layout->setBackGroundImageOpacity(static_cast<uint8_t>(json->getIntValue(options, "opacity", 255)));
     setColorPropsFromJson(layout, options);
@@ -239,7 +246,8 @@ void LayoutReader::setPropsFromBinaryTree(Widget* widget, const BinaryFileLoader
         else if (isKey(key, "bgColorOpacity"))
             opacity = stringToInt(value);
         else if (isKey(key, "colorType"))
-            layout->setBackGroundColorType(static_cast<Layout::BackGroundColorType>(stringToInt(value)));
+            layout->setBackGroundColorType(
+                readers::checkedEnum(stringToInt(value), kColorTypes, Layout::BackGroundColorType::SOLID, "colorType"));
         else if (isKey(key, "backGroundImageData")) {
             if (child->getChildCount() > 0) {
                 const int type = binaryResourceType(tree, child);
@@ -267,7 +275,7 @@ void LayoutReader::setPropsFromBinaryTree(Widget* widget, const BinaryFileLoader
     layout->setBackGroundImageOpacity(static_cast<uint8_t>(_opacity));
     if (layout->isBackGroundImageScale9Enabled())
         layout->setBackGroundImageCapInsets(caps);
-    layout->setLayoutType(static_cast<Layout::Type>(layoutType));
+    layout->setLayoutType(readers::checkedEnum(layoutType, kLayoutTypes, Layout::Type::ABSOLUTE, "layoutType"));
     endBinaryProperties(layout);
 }
 

@@ -17,6 +17,10 @@ using veved2d::ui::LoadingBar;
 using veved2d::ui::Widget;
 
 namespace {
+// The enumerators a file field may name.
+constexpr readers::EnumRange<LoadingBar::Direction> kBarDirections{LoadingBar::Direction::LEFT,
+                                                                   LoadingBar::Direction::RIGHT};
+
 const veved2d::ObjectFactory::TInfo loadingBarReaderFactoryRecord("LoadingBarReader",
                                                                   &LoadingBarReader::createInstance);
 }
@@ -44,7 +48,8 @@ void LoadingBarReader::setPropsFromTable(veved2d::Node* node, const flatbuffers:
     if (!bar)
         return;
     loadFromTable<LoadingBar>(bar, t->imageFileData(), true, &LoadingBar::loadTexture);
-    bar->setDirection(static_cast<LoadingBar::Direction>(t->progressType()));
+    bar->setDirection(
+        readers::checkedEnum(t->progressType(), kBarDirections, LoadingBar::Direction::LEFT, "progressType"));
     bar->setPercent(static_cast<float>(t->progressInfo()));
     WidgetReader::getInstance()->setPropsFromTable(bar, reinterpret_cast<const flatbuffers::Table*>(t->nodeProps()));
 }
@@ -70,7 +75,8 @@ void LoadingBarReader::setPropsFromJson(Widget* widget, const rapidjson::Value& 
     if (scale9)
         bar->setCapInsets(caps);
     bar->setContentSize(veved2d::Size(json->getFloatValue(options, "width", 0), json->getFloatValue(options, "height", 0)));
-    bar->setDirection(static_cast<LoadingBar::Direction>(json->getIntValue(options, "direction", 0)));
+    bar->setDirection(readers::checkedEnum(json->getIntValue(options, "direction", 0), kBarDirections,
+                                           LoadingBar::Direction::LEFT, "direction"));
     bar->setPercent(static_cast<float>(json->getIntValue(options, "percent", 100)));
     setColorPropsFromJson(bar, options);
 }
@@ -103,7 +109,8 @@ void LoadingBarReader::setPropsFromBinaryTree(Widget* widget, const BinaryFileLo
         else if (isKey(key, "capInsetsHeight"))
             caps.size.height = stringToFloat(value);
         else if (isKey(key, "direction"))
-            bar->setDirection(static_cast<LoadingBar::Direction>(stringToInt(value)));
+            bar->setDirection(
+                readers::checkedEnum(stringToInt(value), kBarDirections, LoadingBar::Direction::LEFT, "direction"));
         else if (isKey(key, "percent"))
             percent = stringToInt(value);
     }

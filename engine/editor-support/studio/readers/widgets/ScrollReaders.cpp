@@ -24,11 +24,20 @@ using veved2d::ui::Widget;
 
 namespace {
 
-// A "direction" read as a number: one outside the int range (or NaN) gives
-// the default.
-ScrollView::Direction directionOf(float value, int fallback)
+// The enumerators a file field may name.
+constexpr readers::EnumRange<ScrollView::Direction> kDirections{ScrollView::Direction::NONE,
+                                                                ScrollView::Direction::BOTH};
+constexpr readers::EnumRange<ListView::Gravity> kGravities{ListView::Gravity::LEFT, ListView::Gravity::CENTER_VERTICAL};
+
+// A "direction": one that names no direction (or NaN) gives the default.
+ScrollView::Direction directionOf(double value, ScrollView::Direction fallback)
 {
-    return static_cast<ScrollView::Direction>(readers::intOfNumber(value, fallback));
+    return readers::checkedEnum(value, kDirections, fallback, "direction");
+}
+
+ListView::Gravity gravityOf(double value)
+{
+    return readers::checkedEnum(value, kGravities, ListView::Gravity::TOP, "gravity");
 }
 
 } // namespace
@@ -123,7 +132,8 @@ void ScrollViewReader::setPropsFromTable(veved2d::Node* node, const flatbuffers:
     applyLayoutBackground(view, options);
     if (const CsbFlatSize* inner = t->innerNodeSize())
         view->setInnerContainerSize(veved2d::Size(inner->width(), inner->height()));
-    view->setDirection(static_cast<ScrollView::Direction>(t->scrollDirectionType()));
+    view->setDirection(readers::checkedEnum(t->scrollDirectionType(), kDirections, ScrollView::Direction::NONE,
+                                            "scrollDirectionType"));
     view->setBounceEnabled(t->isBounceEnabled());
     view->setScrollBarEnabled(t->barEnabled());
     if (t->barEnabled()) {
@@ -148,7 +158,7 @@ void ScrollViewReader::setPropsFromJson(Widget* widget, const rapidjson::Value& 
     const JsonValueReader* json = JsonValueReader::getInstance();
     view->setInnerContainerSize(veved2d::Size(json->getFloatValue(options, "innerWidth", 200),
                                               json->getFloatValue(options, "innerHeight", 200)));
-    view->setDirection(directionOf(json->getFloatValue(options, "direction", 1), 1));
+    view->setDirection(directionOf(json->getFloatValue(options, "direction", 1), ScrollView::Direction::VERTICAL));
     view->setBounceEnabled(json->getBoolValue(options, "bounceEnable", false));
     setColorPropsFromJson(view, options);
 }
@@ -170,7 +180,7 @@ void ScrollViewReader::setPropsFromBinaryTree(Widget* widget, const BinaryFileLo
         else if (isKey(key, "innerHeight"))
             inner.height = stringToFloat(value);
         else if (isKey(key, "direction"))
-            view->setDirection(static_cast<ScrollView::Direction>(stringToInt(value)));
+            view->setDirection(directionOf(stringToInt(value), ScrollView::Direction::VERTICAL));
         else if (isKey(key, "bounceEnable"))
             view->setBounceEnabled(stringToBool(value));
     }
@@ -245,8 +255,8 @@ void ListViewReader::setPropsFromJson(Widget* widget, const rapidjson::Value& op
     if (!list)
         return;
     const JsonValueReader* json = JsonValueReader::getInstance();
-    list->setDirection(directionOf(json->getFloatValue(options, "direction", 2), 2));
-    list->setGravity(static_cast<ListView::Gravity>(json->getIntValue(options, "gravity", 3)));
+    list->setDirection(directionOf(json->getFloatValue(options, "direction", 2), ScrollView::Direction::HORIZONTAL));
+    list->setGravity(gravityOf(json->getIntValue(options, "gravity", 3)));
     list->setItemsMargin(json->getFloatValue(options, "itemMargin", 0));
 }
 
@@ -261,9 +271,9 @@ void ListViewReader::setPropsFromBinaryTree(Widget* widget, const BinaryFileLoad
         const char* key = child->getName(tree);
         const std::string value = child->getValue(tree);
         if (isKey(key, "direction"))
-            list->setDirection(static_cast<ScrollView::Direction>(stringToInt(value)));
+            list->setDirection(directionOf(stringToInt(value), ScrollView::Direction::HORIZONTAL));
         else if (isKey(key, "gravity"))
-            list->setGravity(static_cast<ListView::Gravity>(stringToInt(value)));
+            list->setGravity(gravityOf(stringToInt(value)));
         else if (isKey(key, "itemMargin"))
             list->setItemsMargin(stringToFloat(value));
     }

@@ -21,6 +21,9 @@ using veved2d::ui::TabControl;
 using veved2d::ui::TabHeader;
 
 namespace {
+// The enumerators a file field may name.
+constexpr vevedstudio::readers::EnumRange<TabControl::Dock> kDocks{TabControl::Dock::TOP, TabControl::Dock::RIGHT};
+
 const veved2d::ObjectFactory::TInfo tabControlReaderFactoryRecord("TabControlReader",
                                                                   &TabControlReader::createInstance);
 }
@@ -177,7 +180,8 @@ void TabControlReader::setPropsFromTable(veved2d::Node* node, const flatbuffers:
         return;
     const auto* t = vevedstudio::readers::tableAs<CsbTabControlProps>(options);
     control->ignoreHeadersTextureSize(t->ignoreHeaderTextureSize());
-    control->setHeaderDockPlace(static_cast<TabControl::Dock>(t->headerPlace()));
+    control->setHeaderDockPlace(
+        vevedstudio::readers::checkedEnum(t->headerPlace(), kDocks, TabControl::Dock::TOP, "headerPlace"));
     control->setHeaderWidth(static_cast<float>(t->headerWidth()));
     control->setHeaderHeight(static_cast<float>(t->headerHeight()));
     control->setHeaderSelectedZoom(t->selectedTabZoom());

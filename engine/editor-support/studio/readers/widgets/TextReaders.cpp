@@ -147,7 +147,8 @@ void TextAtlasReader::setPropsFromBinaryTree(Widget* widget, const BinaryFileLoa
         }
     }
     if (type == 0)
-        atlas->setProperty(value, file, readers::intOfNumber(itemWidth, 0), readers::intOfNumber(itemHeight, 0), start);
+        atlas->setProperty(value, file, veved2d::checked::orDefault<int>(itemWidth, 0),
+                           veved2d::checked::orDefault<int>(itemHeight, 0), start);
     endBinaryProperties(atlas);
 }
 

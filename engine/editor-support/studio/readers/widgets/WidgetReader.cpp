@@ -29,6 +29,13 @@ using veved2d::ui::Widget;
 
 namespace {
 
+// The enumerators a file field may name.
+constexpr readers::EnumRange<LinearLayoutParameter::LinearGravity> kLinearGravities{
+    LinearLayoutParameter::LinearGravity::NONE, LinearLayoutParameter::LinearGravity::CENTER_HORIZONTAL};
+constexpr readers::EnumRange<Widget::PositionType> kPositionTypes{Widget::PositionType::ABSOLUTE,
+                                                                  Widget::PositionType::PERCENT};
+constexpr readers::EnumRange<Widget::SizeType> kSizeTypes{Widget::SizeType::ABSOLUTE, Widget::SizeType::PERCENT};
+
 const veved2d::ObjectFactory::TInfo widgetReaderFactoryRecord("WidgetReader", &WidgetReader::createInstance);
 
 } // namespace
@@ -118,8 +125,10 @@ void WidgetReader::setPropsFromJson(Widget* widget, const rapidjson::Value& opti
     const JsonValueReader* json = JsonValueReader::getInstance();
     if (json->hasMember(options, "ignoreSize"))
         widget->ignoreContentAdaptWithSize(json->getBoolValue(options, "ignoreSize", false));
-    widget->setSizeType(static_cast<Widget::SizeType>(json->getIntValue(options, "sizeType", 0)));
-    widget->setPositionType(static_cast<Widget::PositionType>(json->getIntValue(options, "positionType", 0)));
+    widget->setSizeType(readers::checkedEnum(json->getIntValue(options, "sizeType", 0), kSizeTypes,
+                                             Widget::SizeType::ABSOLUTE, "sizeType"));
+    widget->setPositionType(readers::checkedEnum(json->getIntValue(options, "positionType", 0), kPositionTypes,
+                                                 Widget::PositionType::ABSOLUTE, "positionType"));
     widget->setSizePercent(veved2d::Vec2(json->getFloatValue(options, "sizePercentX", 0),
                                          json->getFloatValue(options, "sizePercentY", 0)));
     widget->setPositionPercent(veved2d::Vec2(json->getFloatValue(options, "positionPercentX", 0),
@@ -149,7 +158,8 @@ void WidgetReader::setPropsFromJson(Widget* widget, const rapidjson::Value& opti
     switch (json->getIntValue(lp, "type", 0)) {
     case 1: {
         auto* linear = LinearLayoutParameter::create();
-        linear->setGravity(static_cast<LinearLayoutParameter::LinearGravity>(json->getIntValue(lp, "gravity", 0)));
+        linear->setGravity(readers::checkedEnum(json->getIntValue(lp, "gravity", 0), kLinearGravities,
+                                                LinearLayoutParameter::LinearGravity::NONE, "gravity"));
         parameter = linear;
         break;
     }
@@ -231,9 +241,11 @@ bool WidgetReader::setBinaryProperty(Widget* widget, const BinaryFileLoader* tre
     if (isKey(key, "ignoreSize"))
         widget->ignoreContentAdaptWithSize(stringToBool(value));
     else if (isKey(key, "sizeType"))
-        widget->setSizeType(static_cast<Widget::SizeType>(stringToInt(value)));
+        widget->setSizeType(
+            readers::checkedEnum(stringToInt(value), kSizeTypes, Widget::SizeType::ABSOLUTE, "sizeType"));
     else if (isKey(key, "positionType"))
-        widget->setPositionType(static_cast<Widget::PositionType>(stringToInt(value)));
+        widget->setPositionType(
+            readers::checkedEnum(stringToInt(value), kPositionTypes, Widget::PositionType::ABSOLUTE, "positionType"));
     else if (isKey(key, "sizePercentX"))
         _sizePercentX = stringToFloat(value);
     else if (isKey(key, "sizePercentY"))
@@ -280,7 +292,8 @@ bool WidgetReader::setBinaryProperty(Widget* widget, const BinaryFileLoader* tre
             if (isKey(k, "type"))
                 type = stringToInt(v);
             else if (isKey(k, "gravity"))
-                linear->setGravity(static_cast<LinearLayoutParameter::LinearGravity>(stringToInt(v)));
+                linear->setGravity(readers::checkedEnum(stringToInt(v), kLinearGravities,
+                                                        LinearLayoutParameter::LinearGravity::NONE, "gravity"));
             else if (isKey(k, "relativeName"))
                 relative->setRelativeName(v);
             else if (isKey(k, "relativeToName"))

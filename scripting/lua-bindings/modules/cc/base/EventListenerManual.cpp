@@ -156,7 +156,7 @@ int registerListenerHandler(lua_State* L, const ListenerKind<Listener>& kind)
     const int argc = lua_gettop(L) - 1;
     if (argc != 2)
         return luaerr_count(L, LuaErrorText::CountNewline, kind.registerName, argc, 2);
-    const int type = luaManualToInt(L, 3);
+    const int type = checked::refuse<int32_t>(lua_tonumber(L, 3), kind.registerName).value_or(-1);
     // A type the listener does not have binds nothing and takes no id.
     if (!isTypeOf(kind, type))
         return 0;

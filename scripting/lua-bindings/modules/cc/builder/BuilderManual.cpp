@@ -123,9 +123,10 @@ int setCallbackBody(lua_State* L, LuaErrorRecord& err)
         err.set(LuaErrorText::InvalidArguments, "lua_veved2er_vevedbuilder_CCBProxy_setCallback");
         return 0;
     }
-    const int mask = lua_gettop(L) >= 4 ? luaManualToInt(L, 4) : 1;
-    if (node && CCBProxy::takesCallback(node, mask))
-        proxy->setCallback(node, toluafixRegisterFunction(L, 3), mask);
+    const std::optional<int32_t> mask =
+        lua_gettop(L) >= 4 ? checked::refuse<int32_t>(lua_tonumber(L, 4), "cc.CCBProxy:setCallback") : 1;
+    if (node && mask && CCBProxy::takesCallback(node, *mask))
+        proxy->setCallback(node, toluafixRegisterFunction(L, 3), *mask);
     return 0;
 }
 

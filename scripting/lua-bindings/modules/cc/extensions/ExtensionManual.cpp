@@ -114,7 +114,7 @@ int registerControlEventHandlerBody(lua_State* L, LuaErrorRecord& err)
         err.format = luaerr_text::kCountControlRegisterEventHandler;
         return 0;
     }
-    const int mask = luaManualToInt(L, 3);
+    const int mask = checked::refuse<int32_t>(lua_tonumber(L, 3), "cc.Control:registerControlEventHandler").value_or(0);
     // Without a bit 0 to 8 nothing would keep the function's id.
     if (!(mask & 0x1FF))
         return 0;
@@ -136,7 +136,8 @@ int unregisterControlEventHandlerBody(lua_State* L, LuaErrorRecord& err)
         err.format = luaerr_text::kCountControlUnregisterEventHandler;
         return 0;
     }
-    const int mask = luaManualToInt(L, 2);
+    const int mask =
+        checked::refuse<int32_t>(lua_tonumber(L, 2), "cc.Control:unregisterControlEventHandler").value_or(0);
     const int first = static_cast<int>(HandlerType::CONTROL_EVENT_FIRST);
     for (int i = 0; i <= 8; ++i) {
         if (!(mask & (1 << i)))

@@ -1,3 +1,4 @@
+#include "scripting/lua-bindings/binder/BinderTexture.h"
 #include "scripting/lua-bindings/modules/cc/Catalogue.h"
 #include "scripting/lua-bindings/modules/cc/Classes.h"
 
@@ -11,22 +12,15 @@
 #include "engine/scene2d/particles/ParticleExamples.h"
 #include "engine/scene2d/particles/ParticleSystemQuad.h"
 
+VEVED_ENUM_VALUES(veved2d::ParticleSystem::Mode, GRAVITY, RADIUS)
+VEVED_ENUM_VALUES(veved2d::ParticleSystem::PositionType, FREE, GROUPED)
+
 namespace veved2d {
 
 namespace lua_cc_particlesystem {
 
 using namespace binder;
 using PS = ParticleSystem;
-
-// Modes and position types cross as their integer values.
-void setEmitterMode(PS* system, int mode)
-{
-    system->setEmitterMode(static_cast<PS::Mode>(mode));
-}
-void setPositionType(PS* system, int type)
-{
-    system->setPositionType(static_cast<PS::PositionType>(type));
-}
 
 const Row kParticleSystemRows[] = {
     constructor<PS, New<>>(),
@@ -116,8 +110,8 @@ const Row kParticleSystemRows[] = {
     method<PS, Member<&PS::getTotalParticles>>("getTotalParticles"),
     method<PS, Member<&PS::getParticleCount>>("getParticleCount"),
     method<PS, Member<&PS::setAtlasIndex, Int>>("setAtlasIndex"),
-    method<PS, Func<&setEmitterMode, Int>>("setEmitterMode"),
-    method<PS, Func<&setPositionType, Int>>("setPositionType"),
+    method<PS, Member<&PS::setEmitterMode, EnumArg<PS::Mode>>>("setEmitterMode"),
+    method<PS, Member<&PS::setPositionType, EnumArg<PS::PositionType>>>("setPositionType"),
     method<PS, Member<&PS::setTotalParticles, Int>>("setTotalParticles"),
     method<PS, Member<&PS::getGravity>>("getGravity"),
     method<PS, Member<&PS::getPosVar>>("getPosVar"),

@@ -137,7 +137,9 @@ int glprogramSetUniformF32Body(lua_State* L, LuaErrorRecord& err)
         err.format = luaerr_text::kCountLeadingBlank;
         return 0;
     }
-    const int location = luaManualToInt(L, 2);
+    // a location past int's range is refused as a negative one is skipped
+    const int location =
+        checked::refuse<int32_t>(lua_tonumber(L, 2), "cc.GLProgram:setUniformLocationF32").value_or(-1);
     float f[4];
     for (int i = 0; i < argc - 1; ++i)
         f[i] = veved2d::checked::toFloat(lua_tonumber(L, 3 + i));

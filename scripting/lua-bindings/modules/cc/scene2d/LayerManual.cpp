@@ -227,13 +227,16 @@ int lua_veved2er_Layer_registerScriptTouchHandler(lua_State* L)
 {
     VEVED_LAYER_CALL("registerScriptTouchHandler", 1, 4, 1)
     const int argc = lua_gettop(L) - 1;
+    const std::optional<int32_t> priority =
+        argc >= 3 ? checked::refuse<int32_t>(lua_tonumber(L, 4), "cc.Layer:registerScriptTouchHandler") : 0;
+    if (!priority)
+        return 0;
     const int handler = toluafixRegisterFunction(L, 2);
     const int mode = argc >= 2 && lua_toboolean(L, 3) ? 0 : 1;
-    const int priority = argc >= 3 ? luaManualToInt(L, 4) : 0;
     const bool swallow = argc >= 4 ? (lua_isnone(L, 5) || lua_toboolean(L, 5)) : true;
     if (__Dictionary* dict = layerInputState(layer, true, "registerScriptTouchHandler")) {
         changeLayerTouchSetting(layer, dict, kTouchMode, mode, layerInt(dict, kTouchMode));
-        changeLayerTouchSetting(layer, dict, kPriority, priority, layerInt(dict, kPriority));
+        changeLayerTouchSetting(layer, dict, kPriority, *priority, layerInt(dict, kPriority));
         changeLayerTouchSetting(layer, dict, kSwallowTouches, swallow ? 1 : 0, layerFlag(dict, kSwallowTouches) ? 1 : 0);
     }
     ScriptHandlerMgr::getInstance()->registerScriptHandler(layer, handler,
@@ -305,7 +308,8 @@ int lua_veved2er_Layer_setTouchMode(lua_State* L)
 {
     VEVED_LAYER_CALL("setTouchMode", 1, 1, 1)
     if (__Dictionary* dict = layerInputState(layer, true, "setTouchMode"))
-        changeLayerTouchSetting(layer, dict, kTouchMode, luaManualToInt(L, 2), layerInt(dict, kTouchMode));
+        if (const auto mode = checked::refuse<int32_t>(lua_tonumber(L, 2), "cc.Layer:setTouchMode"))
+            changeLayerTouchSetting(layer, dict, kTouchMode, *mode, layerInt(dict, kTouchMode));
     return 0;
 }
 

@@ -1,20 +1,17 @@
 // cc.ProgressTimer: a sprite shown partly, as a radial or bar progress.
 
+#include "scripting/lua-bindings/binder/BinderTexture.h"
 #include "scripting/lua-bindings/modules/cc/Catalogue.h"
 #include "scripting/lua-bindings/modules/cc/Classes.h"
 
 #include "engine/scene2d/drawing/ProgressTimer.h"
 #include "engine/scene2d/sprites/Sprite.h"
 
+VEVED_ENUM_VALUES(veved2d::ProgressTimer::Type, RADIAL, BAR)
+
 namespace veved2d {
 
 namespace luacc_progresstimer {
-// The timer's type crosses as its integer value.
-void setType(ProgressTimer* timer, int type)
-{
-    timer->setType(static_cast<ProgressTimer::Type>(type));
-}
-
 using namespace binder;
 using T = ProgressTimer;
 
@@ -33,7 +30,7 @@ const Row kProgressTimerRows[] = {
     method<T, Member<&T::setPercentage, Float>>("setPercentage"),
     method<T, Member<&T::setReverseDirection, Bool>>("setReverseDirection"),
     method<T, Member<&T::setSprite, Obj<Sprite>>>("setSprite"),
-    method<T, Func<&luacc_progresstimer::setType, Int>>("setType"),
+    method<T, Member<&T::setType, EnumArg<T::Type>>>("setType"),
 };
 } // namespace luacc_progresstimer
 

@@ -171,7 +171,7 @@ bool extrasIsTable(lua_State* L, int slot)
 // `fallback` for anything else (never raises).
 int extrasIntOr(lua_State* L, int slot, int fallback)
 {
-    return lua_isnumber(L, slot) ? luaconv_int32_of(lua_tonumber(L, slot)) : fallback;
+    return lua_isnumber(L, slot) ? veved2d::checked::orDefault<int32_t>(lua_tonumber(L, slot), INT32_MIN) : fallback;
 }
 
 int labelCreateWithTTF(lua_State* L)

@@ -7,6 +7,8 @@
 #include "scripting/lua-bindings/binder/BinderLabel.h"
 #include "scripting/lua-bindings/binder/BinderTexture.h"
 
+VEVED_ENUM_VALUES(veved2d::Label::Overflow, NONE, RESIZE_HEIGHT)
+
 namespace veved2d {
 
 namespace lua_cc_label {

@@ -97,7 +97,7 @@ int lua_veved2er_TMXLayer_setTiles(lua_State* L)
         lua_rawgeti(L, 2, static_cast<int>(i + 1));
         const lua_Number v = lua_tonumber(L, -1);
         lua_pop(L, 1);
-        tiles[i] = luaconv_uint32_of(v);
+        tiles[i] = veved2d::checked::lowBits<uint32_t>(v);
     }
     std::free(layer->getTiles());
     layer->setTiles(tiles);

@@ -187,7 +187,8 @@ TEST_F(PhysicsBindings, TextsOverloadsAndConversions)
         {"cc.EventListenerPhysicsContactWithShapes:create(box, nil):hitTest(box, nil)", "true"},
         {"w:setSpeed(-1) == w and w:getSpeed()", "1"},
         {"w:setUpdateRate(0):getUpdateRate()", "1"},
-        {"b:setCategoryBitmask(4294967295):getCategoryBitmask()", "-2147483648"},
+        // past int's range: refused, the mask kept
+        {"b:setCategoryBitmask(7):setCategoryBitmask(4294967295):getCategoryBitmask()", "7"},
         {"b:setCategoryBitmask(-1):getCategoryBitmask()", "-1"},
         // dot calls: the first argument lands in the class slot
         {"cc.PhysicsBody.create(5):getMass()", "1"},

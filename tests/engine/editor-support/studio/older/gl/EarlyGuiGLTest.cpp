@@ -1,6 +1,7 @@
 #include "OlderFilesFixture.h"
 
 #include "engine/ui/controls/Button.h"
+#include "engine/ui/controls/LoadingBar.h"
 #include "engine/ui/layout/Layout.h"
 #include "engine/ui/scroll/ScrollView.h"
 #include "engine/ui/text/Text.h"
@@ -162,6 +163,40 @@ TEST_F(EarlyGuiTest, AlignmentsOutsideTheirRangeReadAsTheDefault)
         EXPECT_EQ(c.v, text->getTextVerticalAlignment());
         EXPECT_EQ(c.logged, log.find("hAlignment") != std::string::npos) << log;
         EXPECT_EQ(c.logged, log.find("vAlignment") != std::string::npos) << log;
+    }
+}
+
+TEST_F(EarlyGuiTest, EnumerationsOutsideTheirRangeReadAsTheDefault)
+{
+    struct Case {
+        const char* classname;
+        const char* key;
+        int inRange;                  // read as itself
+        int (*read)(Widget*);         // the field as an int
+        int byDefault;
+    };
+    const Case cases[] = {
+        {"LoadingBar", "direction", 1,
+         [](Widget* w) { return static_cast<int>(static_cast<veved2d::ui::LoadingBar*>(w)->getDirection()); }, 0},
+        {"Panel", "colorType", 2,
+         [](Widget* w) { return static_cast<int>(static_cast<veved2d::ui::Layout*>(w)->getBackGroundColorType()); }, 0},
+        {"ScrollView", "direction", 3,
+         [](Widget* w) { return static_cast<int>(static_cast<veved2d::ui::ScrollView*>(w)->getDirection()); }, 0},
+    };
+    for (const Case& c : cases) {
+        for (int value : {c.inRange, 99, -1}) {
+            SCOPED_TRACE(std::string(c.classname) + " " + std::to_string(value));
+            Widget* widget = nullptr;
+            const std::string log = testsupport::logOf([&] {
+                widget = load(std::string(R"({"classname":")") + c.classname + R"(","options":{")" + c.key +
+                              R"(":)" + std::to_string(value) + "}}");
+            });
+            ASSERT_NE(nullptr, widget);
+            const bool outside = value != c.inRange;
+            EXPECT_EQ(outside ? c.byDefault : value, c.read(widget));
+            EXPECT_EQ(outside, log.find(std::string(c.key) + ": " + std::to_string(value)) != std::string::npos)
+                << log;
+        }
     }
 }
 
