@@ -57,7 +57,19 @@ constexpr Scope kScopes[] = {
     {"ccui.ScrollView", ScopeKind::Rows, ""},
     {"ccui.ListView", ScopeKind::Rows, ""},
     {"ccui.TabControl", ScopeKind::Rows, ""},
+    {"cc.AtlasNode", ScopeKind::Rows, ""},
+    {"cc.ParticleSystem", ScopeKind::Rows, ""},
+    {"cc.SpriteBatchNode", ScopeKind::Rows, ""},
+    {"cc.LayerColor", ScopeKind::Rows, ""},
+    {"cc.DrawNode", ScopeKind::Rows, ""},
+    {"cc.ParticleBatchNode", ScopeKind::Rows, ""},
+    {"cc.MotionStreak", ScopeKind::Rows, ""},
+    {"cc.Sprite", ScopeKind::Rows, ""},
+    {"cc.Sprite3D", ScopeKind::Rows, ""},
 };
+
+constexpr const char* kTwoNumberBlendFunc =
+    "`(src, dst)` → nothing: two numbers set the blend function; other arguments go to the declared form `(table BlendFunc)`.";
 
 constexpr Line kLines[] = {
     // cc.CCmd_Data
@@ -192,6 +204,16 @@ constexpr Line kLines[] = {
      "`(function)` → nothing: called with the sender and the event number (0 selection starts, 1 ends)."},
     {"ccui.TabControl", "setTabChangedEventListener",
      "`(function)` → the tab control: called with the tab index and the event number."},
+    // hand-written rows that replaced a declared one
+    {"cc.AtlasNode", "setBlendFunc", kTwoNumberBlendFunc},
+    {"cc.ParticleSystem", "setBlendFunc", kTwoNumberBlendFunc},
+    {"cc.SpriteBatchNode", "setBlendFunc", kTwoNumberBlendFunc},
+    {"cc.LayerColor", "setBlendFunc", kTwoNumberBlendFunc},
+    {"cc.DrawNode", "setBlendFunc", kTwoNumberBlendFunc},
+    {"cc.ParticleBatchNode", "setBlendFunc", kTwoNumberBlendFunc},
+    {"cc.MotionStreak", "setBlendFunc", kTwoNumberBlendFunc},
+    {"cc.Sprite", "setBlendFunc", kTwoNumberBlendFunc},
+    {"cc.Sprite3D", "setBlendFunc", kTwoNumberBlendFunc},
 };
 
 } // namespace lua_api_lines

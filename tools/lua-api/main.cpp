@@ -344,9 +344,15 @@ void writeClass(std::ostream& out, lua_State* L, const ClassTable& cls, std::set
             out << ", written by hand\n";
             continue;
         }
-        if (!holdsItsEntry(L, cls.luaType, row))
-            problems().push_back(std::string(cls.luaType) + "." + row.name
-                                 + ": the class table holds another function than this declared row");
+        if (!holdsItsEntry(L, cls.luaType, row)) {
+            // Replaced by a hand-written function: its line says what runs.
+            if (const lua_api_lines::Line* line = lineOf(cls.luaType, row.name))
+                out << " written by hand " << line->text << "\n";
+            else
+                problems().push_back(std::string(cls.luaType) + "." + row.name
+                                     + ": the class table holds another function than this declared row");
+            continue;
+        }
         if (row.formCount == 1) {
             out << " `" << formText(L, row.forms[0]) << "`\n";
             continue;
