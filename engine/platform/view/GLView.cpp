@@ -188,8 +188,8 @@ void GLView::setViewPortInPoints(float x, float y, float w, float h)
 
 void GLView::setScissorInPoints(float x, float y, float w, float h)
 {
-    // Scripts and clipping nodes give any float here: clamped to int's range, NaN as 0.
-    constexpr GLint lo = INT32_MIN, hi = INT32_MAX;
+    // Scripts and clipping nodes give any float here: clamped, NaN as 0.
+    constexpr GLint hi = 2147483520, lo = -hi; // the largest float below 2^31
     glScissor(checked::clamp<GLint>(x * _scaleX + _viewPortRect.origin.x, lo, hi).value_or(0),
               checked::clamp<GLint>(y * _scaleY + _viewPortRect.origin.y, lo, hi).value_or(0),
               checked::clamp<GLint>(w * _scaleX, lo, hi).value_or(0),

@@ -636,8 +636,8 @@ void GLViewImpl::setViewPortInPoints(float x, float y, float w, float h)
 void GLViewImpl::setScissorInPoints(float x, float y, float w, float h)
 {
     const float factor = _retinaFactor * _frameZoomFactor;
-    // any float a script or a clipping node gives: clamped to int's range, NaN as 0
-    constexpr GLint lo = INT32_MIN, hi = INT32_MAX;
+    // any float a script or a clipping node gives: clamped, NaN as 0
+    constexpr GLint hi = 2147483520, lo = -hi; // the largest float below 2^31
     glScissor(checked::clamp<GLint>(x * _scaleX * factor + _viewPortRect.origin.x * factor, lo, hi).value_or(0),
               checked::clamp<GLint>(y * _scaleY * factor + _viewPortRect.origin.y * factor, lo, hi).value_or(0),
               checked::clamp<GLint>(w * _scaleX * factor, 0, hi).value_or(0),

@@ -297,8 +297,8 @@ void Camera::applyFrameBufferObject()
 void Camera::applyViewport()
 {
     glGetIntegerv(GL_VIEWPORT, _oldViewport);
-    // viewport fractions a script may set: clamped to int's range, NaN as 0
-    constexpr GLint lo = INT32_MIN, hi = INT32_MAX;
+    // viewport fractions a script may set: clamped, NaN as 0
+    constexpr GLint hi = 2147483520, lo = -hi; // the largest float below 2^31
     if (_frameBuffer) {
         const float width = static_cast<float>(_frameBuffer->getWidth());
         const float height = static_cast<float>(_frameBuffer->getHeight());

@@ -17,8 +17,8 @@ const Row kLayerRows[] = {
     method<FL, Member<&FL::getProperties>>("getProperties"),
     method<FL, Member<&FL::setupTiles>>("setupTiles"),
     method<FL, Member<&FL::setupTileSprite, NeedObj<Sprite>, Vec2T, UInt>>("setupTileSprite"),
-    method<FL, Member<overload<void(uint32_t, const Vec2&, uint32_t)>(&FL::setTileGID), Int, Vec2T, Int>,
-           Member<overload<void(uint32_t, const Vec2&)>(&FL::setTileGID), Int, Vec2T>>("setTileGID")
+    method<FL, Member<overload<void(uint32_t, const Vec2&, uint32_t)>(&FL::setTileGID), UInt, Vec2T, UInt>,
+           Member<overload<void(uint32_t, const Vec2&)>(&FL::setTileGID), UInt, Vec2T>>("setTileGID")
         .expecting(2),
     method<FL, Member<&FL::getMapTileSize>>("getMapTileSize"),
     method<FL, Func<&propertyOf<FL>, Str>>("getProperty"),

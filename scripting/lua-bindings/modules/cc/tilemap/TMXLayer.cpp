@@ -27,7 +27,7 @@ const Row kLayerRows[] = {
     method<TL, Member<&TL::getTileAt, Vec2T>>("getTileAt"),
     method<TL, Member<&TL::removeTileAt, Vec2T>>("removeTileAt"),
     // flags read as int: bit 31 alone is the number 2147483648
-    method<TL, Member<overload<void(uint32_t, const Vec2&, uint32_t)>(&TL::setTileGID), UInt, Vec2T, Int>,
+    method<TL, Member<overload<void(uint32_t, const Vec2&, uint32_t)>(&TL::setTileGID), UInt, Vec2T, UInt>,
            Member<overload<void(uint32_t, const Vec2&)>(&TL::setTileGID), UInt, Vec2T>>("setTileGID")
         .expecting(2),
     method<TL, Member<&TL::getPositionAt, Vec2T>>("getPositionAt"),

@@ -242,7 +242,7 @@ TEST_F(TransitionTileMapBindings, LayerRowsGidsAndFlags)
         {"table.concat({l:getTileGIDAt({x = 1, y = 0})}, ' ')", "2 0"},
         {"table.concat({l:getTileGIDAt({x = 0, y = 1}, 7)}, ' ')", "4 0"},
         {"l:getTileGIDAt()", methodCount("cc.TMXLayer:getTileGIDAt", 0, 1)},
-        // the GID as uint, the flags as int: bit 31 alone is 2147483648
+        // the GID and the flags as uint: bit 31 alone is 2147483648
         {"l:setTileGID(2, {x = 0, y = 0}, 2147483648) == l", "true"},
         {"table.concat({l:getTileGIDAt({x = 0, y = 0}, 0)}, ' ')", "2 2147483648"},
         {"l:setTileGID(3, {x = 2, y = 2}) == l and l:getTileGIDAt({x = 2, y = 2})", "3"},

@@ -118,7 +118,9 @@ TEST_F(UiEditLayoutBindings, LayoutComponentBoundOnceAndRefreshed)
         {"tolua.type(ccui.LayoutComponent:new())", "ccui.LayoutComponent"},
         {"ccui.LayoutComponent:bindLayoutComponent(nil)", "nil"},
         {"lc:setHorizontalEdge(2.7):getHorizontalEdge()", "2"},
-        {"lc:setVerticalEdge(-1.9):getVerticalEdge()", "-1"},
+        // -1 names no edge: refused, the edge kept
+        {"lc:setVerticalEdge(2):setVerticalEdge(-1.9):getVerticalEdge()", "2"},
+        {"lc:setVerticalEdge(-0.9):getVerticalEdge()", "0"},
         {"lc:setPercentWidth('0.5'):getPercentWidth()", "0.5"},
         {"lc:setLeftMargin(3):getLeftMargin() .. lc:setTopMargin(4):getTopMargin()", "34"},
         {"(function() n:setPosition(3, 4) local p = lc:getPosition() p.x = 99 "
