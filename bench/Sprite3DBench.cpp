@@ -2,7 +2,10 @@
 // followed by glFinish: 200 skinned sprites of a 60-bone model whose bones
 // all move every frame, against 200 unskinned sprites of the same mesh.
 // And Sprite3D::create of a cached path against the first create from the
-// file. Needs a GL window (run under xvfb-run with LIBGL_ALWAYS_SOFTWARE=1).
+// file. And models of many parts: object files of 4,000 to 16,000 one-
+// triangle objects with a material each, fresh and cached, and a skin of
+// 30,000 bones. Needs a GL window (run under xvfb-run with
+// LIBGL_ALWAYS_SOFTWARE=1).
 
 #include "bench/BenchWindow.h"
 #include "engine/base/AutoreleasePool.h"
@@ -12,6 +15,7 @@
 #include "engine/scene3d/nodes/Sprite3D.h"
 #include "engine/scene3d/nodes/Sprite3DCache.h"
 #include "tests/support/C3bWriter.h"
+#include "tests/support/LargeModels.h"
 #include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
@@ -145,14 +149,17 @@ void BM_UnskinnedSprites(benchmark::State& state)
 }
 BENCHMARK(BM_UnskinnedSprites)->Iterations(100)->Unit(benchmark::kMillisecond);
 
-void runCreates(benchmark::State& state, bool cached)
+// Sprite3D::create of a model, from the file (the cache emptied
+// first) or from the cache.
+void runCreates(benchmark::State& state, const std::string& path, bool cached)
 {
     if (!benchDirector()) {
         state.SkipWithError("no GL window");
         return;
     }
-    const std::string path = modelPath(true);
     veved2d::Sprite3DCache::getInstance()->removeAllSprite3DData();
+    if (cached)
+        veved2d::Sprite3D::create(path);
     for (auto _ : state) {
         if (!cached) {
             state.PauseTiming();
@@ -164,19 +171,47 @@ void runCreates(benchmark::State& state, bool cached)
         veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
         state.ResumeTiming();
     }
+    veved2d::Sprite3DCache::getInstance()->removeAllSprite3DData();
+    veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
 }
 
 void BM_CreateCached(benchmark::State& state)
 {
-    runCreates(state, true);
+    runCreates(state, modelPath(true), true);
 }
 BENCHMARK(BM_CreateCached)->Unit(benchmark::kMicrosecond);
 
 void BM_CreateFromFile(benchmark::State& state)
 {
-    runCreates(state, false);
+    runCreates(state, modelPath(true), false);
 }
 BENCHMARK(BM_CreateFromFile)->Unit(benchmark::kMicrosecond);
+
+std::string objectsPath(int objects)
+{
+    const std::string library = "objects" + std::to_string(objects) + ".mtl";
+    benchDir().write(library, largemodels::objectMaterials(objects));
+    return benchDir().write("objects" + std::to_string(objects) + ".obj", largemodels::objects(objects, library));
+}
+
+void BM_CreateManyObjects(benchmark::State& state)
+{
+    runCreates(state, objectsPath(static_cast<int>(state.range(0))), false);
+}
+BENCHMARK(BM_CreateManyObjects)->Arg(4000)->Arg(8000)->Arg(16000)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+void BM_CreateManyObjectsCached(benchmark::State& state)
+{
+    runCreates(state, objectsPath(static_cast<int>(state.range(0))), true);
+}
+BENCHMARK(BM_CreateManyObjectsCached)->Arg(4000)->Arg(8000)->Arg(16000)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+void BM_CreateManyBones(benchmark::State& state)
+{
+    const int bones = static_cast<int>(state.range(0));
+    runCreates(state, benchDir().write("bones" + std::to_string(bones) + ".c3b", largemodels::bones(bones)), false);
+}
+BENCHMARK(BM_CreateManyBones)->Arg(30000)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

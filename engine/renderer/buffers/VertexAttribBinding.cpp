@@ -15,31 +15,30 @@
 
 namespace veved2d {
 
-std::vector<VertexAttribBinding*> VertexAttribBinding::_bindingCache;
+std::map<std::pair<const MeshIndexData*, const GLProgramState*>, VertexAttribBinding*> VertexAttribBinding::_bindingCache;
 int VertexAttribBinding::_maxVertexAttribs = 0;
 
 VertexAttribBinding* VertexAttribBinding::create(MeshIndexData* meshIndexData, GLProgramState* glProgramState)
 {
     if (!meshIndexData || !glProgramState)
         return nullptr;
-    for (auto* binding : _bindingCache) {
-        if (binding->_meshIndexData.get() == meshIndexData && binding->_glProgramState.get() == glProgramState)
-            return binding;
-    }
+    const auto known = _bindingCache.find({meshIndexData, glProgramState});
+    if (known != _bindingCache.end())
+        return known->second;
     auto* binding = new VertexAttribBinding();
     if (!binding->init(meshIndexData, glProgramState)) {
         delete binding;
         return nullptr;
     }
     binding->autorelease();
-    _bindingCache.push_back(binding);
+    _bindingCache.emplace(std::make_pair(meshIndexData, glProgramState), binding);
     return binding;
 }
 
 VertexAttribBinding::~VertexAttribBinding()
 {
-    auto found = std::find(_bindingCache.begin(), _bindingCache.end(), this);
-    if (found != _bindingCache.end())
+    const auto found = _bindingCache.find({_meshIndexData.get(), _glProgramState.get()});
+    if (found != _bindingCache.end() && found->second == this)
         _bindingCache.erase(found);
     _meshIndexData.reset();
     _vertexData.reset();

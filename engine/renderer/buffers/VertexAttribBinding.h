@@ -5,7 +5,9 @@
 #include "engine/renderer/shaders/VertexAttribValue.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -53,8 +55,9 @@ protected:
     std::unordered_map<std::string, VertexAttribValue> _attributes;
     uint32_t _vertexAttribsFlags = 0;
 
-    // Every live binding, not retained.
-    static std::vector<VertexAttribBinding*> _bindingCache;
+    // Plain: every live binding by its index data and program state; a
+    // binding leaves it as it goes.
+    static std::map<std::pair<const MeshIndexData*, const GLProgramState*>, VertexAttribBinding*> _bindingCache;
     static int _maxVertexAttribs;
 };
 

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <map>
 #include <sstream>
+#include <string>
 #include <tuple>
+#include <vector>
 
 namespace veved2d {
 
@@ -28,15 +30,26 @@ std::string portableName(std::string name)
     return name;
 }
 
-// The loader reads "\\" in a file name as an escape: in the lines of the
-// statements that name files, it becomes "/" first.
-std::string portableFileLines(std::string text, bool (*namesFiles)(const std::string& keyword))
+// Calls fn(start, end) for each line of the text, end at its "\n" or at
+// the text's end.
+template <class Fn>
+void eachLine(const std::string& text, Fn fn)
 {
     size_t line = 0;
     while (line < text.size()) {
         size_t end = text.find('\n', line);
         if (end == std::string::npos)
             end = text.size();
+        fn(line, end);
+        line = end + 1;
+    }
+}
+
+// The loader reads "\\" in a file name as an escape: in the lines of the
+// statements that name files, it becomes "/" first.
+std::string portableFileLines(std::string text, bool (*namesFiles)(const std::string& keyword))
+{
+    eachLine(text, [&](size_t line, size_t end) {
         const size_t first = text.find_first_not_of(" \t", line);
         if (first < end) {
             const size_t keywordEnd = std::min(end, text.find_first_of(" \t", first));
@@ -44,14 +57,88 @@ std::string portableFileLines(std::string text, bool (*namesFiles)(const std::st
                 std::replace(text.begin() + static_cast<long>(keywordEnd), text.begin() + static_cast<long>(end), '\\',
                              '/');
         }
-        line = end + 1;
-    }
+    });
     return text;
 }
 
-bool isLibraryStatement(const std::string& keyword)
+// The loader splits a library statement at its spaces. Each statement's
+// name, the rest of its line, is kept here, and the line names it by a
+// token without spaces that the library reader resolves.
+class LibraryNames {
+public:
+    static constexpr const char* kTokenPrefix = "?mtllib";
+
+    std::string replaceStatements(const std::string& text)
+    {
+        std::string out;
+        out.reserve(text.size());
+        eachLine(text, [&](size_t line, size_t end) {
+            const size_t first = text.find_first_not_of(" \t", line);
+            const size_t keywordEnd = first < end ? std::min(end, text.find_first_of(" \t\r", first)) : end;
+            const size_t nameStart = keywordEnd < end ? text.find_first_not_of(" \t\r", keywordEnd) : end;
+            if (first < end && text.compare(first, keywordEnd - first, "mtllib") == 0 && nameStart < end) {
+                const size_t nameEnd = text.find_last_not_of(" \t\r", end - 1) + 1;
+                out += "mtllib " + tokenFor(text.substr(nameStart, nameEnd - nameStart));
+            } else {
+                out.append(text, line, end - line);
+            }
+            if (end < text.size())
+                out += '\n';
+        });
+        return out;
+    }
+
+    // The name a token stands for; the text itself when it is none.
+    const std::string& nameOf(const std::string& token) const
+    {
+        const auto found = _byToken.find(token);
+        return found == _byToken.end() ? token : found->second;
+    }
+
+private:
+    std::string tokenFor(const std::string& name)
+    {
+        const auto known = _tokens.find(name);
+        if (known != _tokens.end())
+            return known->second;
+        const std::string token = kTokenPrefix + std::to_string(_tokens.size());
+        _tokens.emplace(name, token);
+        _byToken.emplace(token, name);
+        return token;
+    }
+
+    std::map<std::string, std::string> _tokens;
+    std::map<std::string, std::string> _byToken;
+};
+
+// The names to try for a statement's name as written: the whole name, then
+// its pieces between unescaped spaces and tabs, in order. "\\ " is a space
+// of a name; any other "\\" stays, a folder separator.
+std::vector<std::string> libraryCandidates(const std::string& written)
 {
-    return keyword == "mtllib";
+    std::string whole;
+    std::vector<std::string> pieces(1);
+    for (size_t i = 0; i < written.size(); ++i) {
+        const char c = written[i];
+        if (c == '\\' && i + 1 < written.size() && written[i + 1] == ' ') {
+            whole += ' ';
+            pieces.back() += ' ';
+            ++i;
+        } else if (c == ' ' || c == '\t') {
+            whole += c;
+            if (!pieces.back().empty())
+                pieces.emplace_back();
+        } else {
+            whole += c;
+            pieces.back() += c;
+        }
+    }
+    if (pieces.back().empty())
+        pieces.pop_back();
+    std::vector<std::string> candidates{whole};
+    if (pieces.size() > 1)
+        candidates.insert(candidates.end(), pieces.begin(), pieces.end());
+    return candidates;
 }
 
 bool isTextureStatement(const std::string& keyword)
@@ -63,34 +150,38 @@ bool isTextureStatement(const std::string& keyword)
 // Material libraries read through the file utilities, against a base path.
 class LibraryReader : public tinyobj::MaterialReader {
 public:
-    explicit LibraryReader(std::string basePath)
-        : _basePath(std::move(basePath))
+    LibraryReader(std::string basePath, const LibraryNames& libraryNames)
+        : _basePath(std::move(basePath)), _libraryNames(libraryNames)
     {
     }
 
-    bool operator()(const std::string& name, std::vector<tinyobj::material_t>* materials,
+    bool operator()(const std::string& token, std::vector<tinyobj::material_t>* materials,
                     std::map<std::string, int>* names, std::string* warn, std::string* err) override
     {
         FileUtils* files = FileUtils::getInstance();
-        const std::string path = _basePath + portableName(name);
-        const std::string text = files->getStringFromFile(path);
-        if (text.empty() && !files->isFileExist(path)) {
+        const std::string& written = _libraryNames.nameOf(token);
+        for (const std::string& name : libraryCandidates(written)) {
+            const std::string path = _basePath + portableName(name);
+            const std::string text = files->getStringFromFile(path);
+            if (text.empty() && !files->isFileExist(path))
+                continue;
+            std::istringstream stream(portableFileLines(text, isTextureStatement));
+            // What the library's text gets wrong is a warning of the import.
+            std::string problems;
+            tinyobj::LoadMtl(names, materials, &stream, warn, &problems);
             if (warn)
-                *warn += "Material file [ " + name + " ] not found\n";
-            return false;
+                *warn += problems;
+            (void)err;
+            return true;
         }
-        std::istringstream stream(portableFileLines(text, isTextureStatement));
-        // What the library's text gets wrong is a warning of the import.
-        std::string problems;
-        tinyobj::LoadMtl(names, materials, &stream, warn, &problems);
         if (warn)
-            *warn += problems;
-        (void)err;
-        return true;
+            *warn += "Material file [ " + written + " ] not found\n";
+        return false;
     }
 
 private:
     std::string _basePath;
+    const LibraryNames& _libraryNames;
 };
 
 // A colour channel of a library, 0 to 1 (NaN as 0).
@@ -243,8 +334,9 @@ bool Bundle3D::loadObjModel(MeshDatas& meshdatas, MaterialDatas& materialdatas, 
         const std::string object = files->getStringFromFile(fullPath);
         if (object.empty() && !files->isFileExist(fullPath))
             return false;
-        std::istringstream text(objimport::portableFileLines(object, objimport::isLibraryStatement));
-        objimport::LibraryReader libraries(basePath);
+        objimport::LibraryNames libraryNames;
+        std::istringstream text(libraryNames.replaceStatements(object));
+        objimport::LibraryReader libraries(basePath, libraryNames);
         const bool loaded = tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, &text, &libraries, true, false);
         // Only the loader's error fails the import; a warning (a library
         // that cannot be read, a material it lacks) is logged, and faces of

@@ -10,6 +10,8 @@
 #include <cfloat>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 namespace veved2d {
 
@@ -240,18 +242,63 @@ NodeData* readNode(const Value& object, const NodeReading& in, int depth)
     return node.release();
 }
 
+// The skin's bone names by position, beside its lists: SkinData's look-ups
+// by name answer the same, by a search.
+class BoneNames {
+public:
+    explicit BoneNames(SkinData& skin)
+        : _skin(skin)
+    {
+        for (size_t i = 0; i < skin.skinBoneNames.size(); ++i)
+            _skinBones.emplace(skin.skinBoneNames[i], static_cast<int>(i));
+        for (size_t i = 0; i < skin.nodeBoneNames.size(); ++i)
+            _nodeBones.emplace(skin.nodeBoneNames[i], static_cast<int>(i));
+    }
+
+    void addSkinBoneName(const std::string& name)
+    {
+        if (_skinBones.emplace(name, static_cast<int>(_skin.skinBoneNames.size())).second)
+            _skin.skinBoneNames.push_back(name);
+    }
+    // Added unless already a node bone.
+    void addNodeBoneName(const std::string& name)
+    {
+        if (_nodeBones.emplace(name, static_cast<int>(_skin.nodeBoneNames.size())).second)
+            _skin.nodeBoneNames.push_back(name);
+    }
+    int skinBoneIndex(const std::string& name) const
+    {
+        const auto found = _skinBones.find(name);
+        return found == _skinBones.end() ? -1 : found->second;
+    }
+    // Skin bones first, then node bones.
+    int boneIndex(const std::string& name) const
+    {
+        const int skin = skinBoneIndex(name);
+        if (skin >= 0)
+            return skin;
+        const auto found = _nodeBones.find(name);
+        return found == _nodeBones.end() ? -1 : static_cast<int>(_skin.skinBoneNames.size()) + found->second;
+    }
+
+private:
+    SkinData& _skin;
+    std::unordered_map<std::string, int> _skinBones;
+    std::unordered_map<std::string, int> _nodeBones;
+};
+
 // Walks the bone hierarchy depth first, naming the node bones on the way.
-bool collectBoneChildren(const Value& object, SkinData& skin, int depth)
+bool collectBoneChildren(const Value& object, SkinData& skin, BoneNames& names, int depth)
 {
     std::string id;
     Mat4 transform;
     if (depth > kMostDepth || !stringMember(object, "id", id) || !matrixMember(object, "tansform", transform))
         return false;
-    int index = skin.getSkinBoneIndex(id);
+    int index = names.skinBoneIndex(id);
     if (index == -1) {
-        skin.addNodeBoneName(id);
+        names.addNodeBoneName(id);
         skin.nodeBoneOrigins.push_back(transform);
-        index = skin.getBoneIndex(id);
+        index = names.boneIndex(id);
     } else if (static_cast<size_t>(index) < skin.skinBoneNames.size()) {
         skin.skinBoneOrigins[static_cast<size_t>(index)] = transform;
     }
@@ -266,13 +313,13 @@ bool collectBoneChildren(const Value& object, SkinData& skin, int depth)
         std::string childId;
         if (!stringMember(child, "id", childId))
             return false;
-        int c = skin.getSkinBoneIndex(childId);
+        int c = names.skinBoneIndex(childId);
         if (c == -1) {
-            skin.addNodeBoneName(childId);
-            c = skin.getBoneIndex(childId);
+            names.addNodeBoneName(childId);
+            c = names.boneIndex(childId);
         }
         skin.boneChildren[index].push_back(c);
-        if (!collectBoneChildren(child, skin, depth + 1))
+        if (!collectBoneChildren(child, skin, names, depth + 1))
             return false;
     }
     return true;
@@ -484,6 +531,7 @@ bool Bundle3D::loadSkinDataJson(SkinData* skin)
     const c3t::Value* bones = c3t::arrayMember((*list)[0], "bones");
     if (!bones)
         return false;
+    c3t::BoneNames names(*skin);
     for (const c3t::Value& bone : bones->GetArray()) {
         std::string name;
         Mat4 bindShape;
@@ -491,11 +539,11 @@ bool Bundle3D::loadSkinDataJson(SkinData* skin)
             skin->resetData();
             return false;
         }
-        skin->addSkinBoneName(name);
+        names.addSkinBoneName(name);
         skin->inverseBindPoses.push_back(bindShape);
     }
     skin->skinBoneOrigins.assign(skin->skinBoneNames.size(), Mat4::IDENTITY);
-    if (!c3t::collectBoneChildren((*list)[1], *skin, 0)) {
+    if (!c3t::collectBoneChildren((*list)[1], *skin, names, 0)) {
         skin->resetData();
         return false;
     }

@@ -184,9 +184,16 @@ void Terrain::Chunk::generate(int /*mapWidth*/, int /*mapHeight*/, int row, int 
 
 std::vector<Terrain::TerrainVertex> Terrain::Chunk::getVertices() const
 {
+    std::vector<TerrainVertex> vertices;
+    fillVertices(vertices);
+    return vertices;
+}
+
+void Terrain::Chunk::fillVertices(std::vector<TerrainVertex>& vertices) const
+{
     const int w = static_cast<int>(_size.width);
     const int h = static_cast<int>(_size.height);
-    std::vector<TerrainVertex> vertices;
+    vertices.clear();
     vertices.reserve(static_cast<size_t>((w + 1) * (h + 1) + 2 * (w + 1) + 2 * (h + 1)));
     for (int i = 0; i <= h; ++i) {
         for (int j = 0; j <= w; ++j)
@@ -208,7 +215,6 @@ std::vector<Terrain::TerrainVertex> Terrain::Chunk::getVertices() const
         for (int j = 0; j <= w; ++j)
             lowered(0, j);
     }
-    return vertices;
 }
 
 std::vector<Terrain::Triangle> Terrain::Chunk::getTriangles() const
@@ -234,7 +240,8 @@ std::vector<Terrain::Triangle> Terrain::Chunk::getTriangles() const
 
 void Terrain::Chunk::uploadVertices()
 {
-    const std::vector<TerrainVertex> vertices = getVertices();
+    std::vector<TerrainVertex>& vertices = _terrain->_vertexScratch;
+    fillVertices(vertices);
     if (_vertexBuffer)
         glDeleteBuffers(1, &_vertexBuffer);
     glGenBuffers(1, &_vertexBuffer);
@@ -422,7 +429,8 @@ void Terrain::Chunk::smoothVerticesForLod()
 {
     if (_level == _lastVertexLevel)
         return;
-    std::vector<TerrainVertex> drawn = getVertices();
+    std::vector<TerrainVertex>& drawn = _terrain->_vertexScratch;
+    fillVertices(drawn);
     const int s = 1 << _level;
     const int gx = static_cast<int>(_size.width);
     const int gy = static_cast<int>(_size.height);
@@ -444,8 +452,8 @@ void Terrain::Chunk::smoothVerticesForLod()
             }
         }
     }
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(TerrainVertex) * drawn.size()), drawn.data(),
-                 GL_STREAM_DRAW);
+    // The buffer keeps its storage: the chunk's vertex count does not change.
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(TerrainVertex) * drawn.size()), drawn.data());
     _lastVertexLevel = _level;
 }
 

@@ -116,6 +116,8 @@ public:
         // The chunk's vertices, read from the map's: its grid row by row,
         // then in SKIRT mode the four lowered edges. Made on each call.
         std::vector<TerrainVertex> getVertices() const;
+        // The same into the array given, which it replaces.
+        void fillVertices(std::vector<TerrainVertex>& vertices) const;
         // Its cells' triangles (two a cell, row by row) placed with the
         // transform the quad tree was built with. Made on each call.
         std::vector<Triangle> getTriangles() const;
@@ -316,6 +318,8 @@ protected:
     CrackFixMode _crackFixMode = CrackFixMode::STITCH;
     float _skirtRatio = 1.0f;
     int _skirtOffsets[4] = {0, 0, 0, 0};
+    // One array for the vertices of every chunk on their way to the GL.
+    std::vector<TerrainVertex> _vertexScratch;
     int _detailMapLocations[4] = {-1, -1, -1, -1};
     int _alphaMapLocation = -1;
     int _hasAlphaLocation = -1;

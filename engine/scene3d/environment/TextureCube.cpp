@@ -32,8 +32,8 @@ struct Face {
     }
 };
 
-// Decodes a face and brings it to RGB888 or RGBA8888; the reason on failure.
-const char* loadFace(const std::string& path, Face& face)
+// Decodes a face and checks its shape; the reason on failure.
+const char* decodeFace(const std::string& path, Face& face)
 {
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
     if (fullPath.empty() || !FileUtils::getInstance()->isFileExist(fullPath))
@@ -46,22 +46,27 @@ const char* loadFace(const std::string& path, Face& face)
         return "is compressed";
     if (image->getWidth() <= 0 || image->getWidth() != image->getHeight())
         return "is not square";
-
-    using PF = Texture2D::PixelFormat;
-    const PF source = image->getRenderFormat();
-    const PF target = image->hasAlpha() ? PF::RGBA8888 : PF::RGB888;
-    unsigned char* converted = nullptr;
-    size_t convertedLength = 0;
-    const PF result = Texture2D::convertPixelData(image->getData(), static_cast<size_t>(image->getDataLen()), source,
-                                                  target, &converted, &convertedLength);
-    face.ownsPixels = converted != image->getData();
-    face.pixels = converted;
-    const size_t bytes = static_cast<size_t>(image->getWidth()) * image->getHeight() * (target == PF::RGBA8888 ? 4 : 3);
-    if (result != target || convertedLength < bytes)
-        return "has a pixel format that cannot be converted";
-    face.format = target == PF::RGBA8888 ? GL_RGBA : GL_RGB;
     face.width = image->getWidth();
     face.height = image->getHeight();
+    return nullptr;
+}
+
+// Brings a decoded face to RGBA8888 or RGB888; the reason on failure.
+const char* convertFace(Face& face, bool withAlpha)
+{
+    using PF = Texture2D::PixelFormat;
+    Image* image = face.image.get();
+    const PF target = withAlpha ? PF::RGBA8888 : PF::RGB888;
+    unsigned char* converted = nullptr;
+    size_t convertedLength = 0;
+    const PF result = Texture2D::convertPixelData(image->getData(), static_cast<size_t>(image->getDataLen()),
+                                                  image->getRenderFormat(), target, &converted, &convertedLength);
+    face.ownsPixels = converted != image->getData();
+    face.pixels = converted;
+    const size_t bytes = static_cast<size_t>(face.width) * face.height * (withAlpha ? 4 : 3);
+    if (result != target || convertedLength < bytes)
+        return "has a pixel format that cannot be converted";
+    face.format = withAlpha ? GL_RGBA : GL_RGB;
     return nullptr;
 }
 
@@ -90,8 +95,9 @@ bool TextureCube::init(const std::string& positiveX, const std::string& negative
     _imagePaths = {positiveX, negativeX, positiveY, negativeY, positiveZ, negativeZ};
 
     texture_cube_faces::Face faces[6];
+    bool withAlpha = false;
     for (int i = 0; i < 6; ++i) {
-        if (const char* reason = texture_cube_faces::loadFace(_imagePaths[i], faces[i])) {
+        if (const char* reason = texture_cube_faces::decodeFace(_imagePaths[i], faces[i])) {
             log("TextureCube: the %s face \"%s\" %s", texture_cube_faces::kFaceNames[i], _imagePaths[i].c_str(),
                 reason);
             return false;
@@ -100,6 +106,16 @@ bool TextureCube::init(const std::string& positiveX, const std::string& negative
             log("TextureCube: the %s face \"%s\" is %dx%d, not %dx%d like the first face",
                 texture_cube_faces::kFaceNames[i], _imagePaths[i].c_str(), faces[i].width, faces[i].height,
                 faces[0].width, faces[0].height);
+            return false;
+        }
+        withAlpha = withAlpha || faces[i].image->hasAlpha();
+    }
+    // A cube map is complete only when its faces share one format: with
+    // alpha in any face, all six go as RGBA, the others opaque.
+    for (int i = 0; i < 6; ++i) {
+        if (const char* reason = texture_cube_faces::convertFace(faces[i], withAlpha)) {
+            log("TextureCube: the %s face \"%s\" %s", texture_cube_faces::kFaceNames[i], _imagePaths[i].c_str(),
+                reason);
             return false;
         }
     }

@@ -68,14 +68,16 @@ Texture2D* colourTexture(const Vec3& colour)
 }
 
 // The textures of a new mesh from its part's material.
-void applyMaterialTextures(Mesh* mesh, const ModelData* modeldata, const MaterialDatas& materialdatas)
+template <class FindMaterial>
+void applyMaterialTextures(Mesh* mesh, const ModelData* modeldata, const MaterialDatas& materialdatas,
+                           const FindMaterial& findMaterial)
 {
     using Usage = MaterialTextureData::Usage;
     // A material drawn in its colour: a texture of it with texture
     // coordinates, a factor of the drawn colour without.
     const MaterialData* coloured = modeldata->materialId.empty()
                                        ? (materialdatas.materials.empty() ? nullptr : &materialdatas.materials[0])
-                                       : materialdatas.getMaterialData(modeldata->materialId);
+                                       : findMaterial(modeldata->materialId);
     if (coloured && coloured->drawsDiffuseColor) {
         if (mesh->hasVertexAttrib(GLProgram::VERTEX_ATTRIB_TEX_COORD)) {
             if (Texture2D* texture = colourTexture(coloured->diffuseColor))
@@ -90,7 +92,7 @@ void applyMaterialTextures(Mesh* mesh, const ModelData* modeldata, const Materia
             mesh->setTexture(diffuse->filename);
         return;
     }
-    const MaterialData* material = materialdatas.getMaterialData(modeldata->materialId);
+    const MaterialData* material = findMaterial(modeldata->materialId);
     if (!material)
         return;
     if (const MaterialTextureData* diffuse = material->getTextureData(Usage::Diffuse)) {
@@ -332,15 +334,7 @@ bool Sprite3D::loadFromCache(const std::string& path)
         _meshVertexDatas.pushBack(vertexData);
     _skeleton = Skeleton3D::create(data->nodedatas->skeleton);
 
-    const bool singleSprite = data->nodedatas->nodes.size() == 1 || data->nodedatas->groupsAsMeshes;
-    for (NodeData* node : data->nodedatas->nodes) {
-        if (node)
-            createNode(node, this, *data->materialdatas, singleSprite);
-    }
-    for (NodeData* node : data->nodedatas->skeleton) {
-        if (node)
-            createAttachSprite3DNode(node, *data->materialdatas);
-    }
+    buildNodes(*data->nodedatas, *data->materialdatas);
     for (ssize_t i = 0; i < _meshes.size() && i < data->glProgramStates.size(); ++i)
         _meshes.at(i)->setGLProgramState(data->glProgramStates.at(i)->clone());
     return true;
@@ -356,6 +350,32 @@ bool Sprite3D::initFrom(const NodeDatas& nodedatas, const MeshDatas& meshdatas, 
     }
     _skeleton = Skeleton3D::create(nodedatas.skeleton);
 
+    buildNodes(nodedatas, materialdatas);
+    genMaterial(false);
+    return true;
+}
+
+// The first of an id wins, as a scan in order finds it.
+struct Sprite3D::BuildTables {
+    // Plain: the sprite's vertex datas hold the sub-meshes for the build.
+    std::unordered_map<std::string, MeshIndexData*> indexDatas;
+    // Plain: the build's material list outlives the build.
+    std::unordered_map<std::string, const MaterialData*> materials;
+};
+
+void Sprite3D::buildNodes(const NodeDatas& nodedatas, const MaterialDatas& materialdatas)
+{
+    BuildTables tables;
+    for (MeshVertexData* vertexData : _meshVertexDatas) {
+        for (ssize_t i = 0; i < vertexData->getMeshIndexDataCount(); ++i) {
+            MeshIndexData* indexData = vertexData->getMeshIndexDataByIndex(i);
+            tables.indexDatas.emplace(indexData->getId(), indexData);
+        }
+    }
+    for (const MaterialData& material : materialdatas.materials)
+        tables.materials.emplace(material.id, &material);
+    _buildTables = &tables;
+
     const bool singleSprite = nodedatas.nodes.size() == 1 || nodedatas.groupsAsMeshes;
     for (NodeData* node : nodedatas.nodes) {
         if (node)
@@ -365,8 +385,15 @@ bool Sprite3D::initFrom(const NodeDatas& nodedatas, const MeshDatas& meshdatas, 
         if (node)
             createAttachSprite3DNode(node, materialdatas);
     }
-    genMaterial(false);
-    return true;
+    _buildTables = nullptr;
+}
+
+const MaterialData* Sprite3D::findMaterialData(const MaterialDatas& materialdatas, const std::string& id) const
+{
+    if (!_buildTables)
+        return materialdatas.getMaterialData(id);
+    const auto found = _buildTables->materials.find(id);
+    return found == _buildTables->materials.end() ? nullptr : found->second;
 }
 
 MeshSkin* Sprite3D::skinFor(const ModelData* modeldata) const
@@ -384,7 +411,8 @@ Sprite3D* Sprite3D::createSprite3DNode(NodeData* nodedata, ModelData* modeldata,
     auto* sprite = new Sprite3D();
     sprite->setName(nodedata->id);
     Mesh* mesh = Mesh::create(nodedata->id, indexData, skinFor(modeldata));
-    applyMaterialTextures(mesh, modeldata, materialdatas);
+    applyMaterialTextures(mesh, modeldata, materialdatas,
+                          [&](const std::string& id) { return findMaterialData(materialdatas, id); });
     applyTransform(sprite, nodedata->transform);
     sprite->addMesh(mesh);
     sprite->autorelease();
@@ -425,7 +453,8 @@ void Sprite3D::createNode(NodeData* nodedata, Node* root, const MaterialDatas& m
             Mesh* mesh = Mesh::create(nodedata->id, indexData, skinFor(part));
             _meshes.pushBack(mesh);
             mesh->setVisibleChangedCallback([this] { onAABBDirty(); });
-            applyMaterialTextures(mesh, part, materialdatas);
+            applyMaterialTextures(mesh, part, materialdatas,
+                          [&](const std::string& id) { return findMaterialData(materialdatas, id); });
             applyTransform(this, nodedata->transform);
             node = this;
         } else {
@@ -451,6 +480,10 @@ void Sprite3D::createNode(NodeData* nodedata, Node* root, const MaterialDatas& m
 
 MeshIndexData* Sprite3D::getMeshIndexData(const std::string& indexId) const
 {
+    if (_buildTables) {
+        const auto found = _buildTables->indexDatas.find(indexId);
+        return found == _buildTables->indexDatas.end() ? nullptr : found->second;
+    }
     for (MeshVertexData* vertexData : _meshVertexDatas) {
         if (MeshIndexData* indexData = vertexData->getMeshIndexDataById(indexId))
             return indexData;

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace veved2d {
@@ -24,15 +26,15 @@ std::unordered_map<Node*, Animate3D*> Animate3D::s_runningAnimates;
 
 namespace {
 
-Node* findNodeByName(Node* node, const std::string& name)
+// Plain: the nodes of the target's tree, for one start.
+using NodesByName = std::unordered_map<std::string, Node*>;
+
+// Depth-first, a node before its children: the first node of a name stays.
+void collectNodeNames(Node* node, NodesByName& names)
 {
-    if (node->getName() == name)
-        return node;
-    for (Node* child : node->getChildren()) {
-        if (Node* found = findNodeByName(child, name))
-            return found;
-    }
-    return nullptr;
+    names.emplace(node->getName(), node);
+    for (Node* child : node->getChildren())
+        collectNodeNames(child, names);
 }
 
 Animate3D* lookUp(const std::unordered_map<Node*, Animate3D*>& map, Node* node)
@@ -252,6 +254,8 @@ void Animate3D::startWithTarget(Node* target)
         _boneCurves.clear();
         _nodeCurves.clear();
         auto* sprite = dynamic_cast<Sprite3D*>(target);
+        NodesByName nodes;
+        bool nodesCollected = false;
         if (_animation) {
             for (const auto& entry : _animation->getBoneCurves()) {
                 const std::string& name = entry.first;
@@ -264,10 +268,13 @@ void Animate3D::startWithTarget(Node* target)
                         continue;
                     }
                 }
-                if (Node* node = findNodeByName(target, name)) {
-                    if (entry.second)
-                        _nodeCurves.emplace_back(node, entry.second);
+                if (!nodesCollected) {
+                    collectNodeNames(target, nodes);
+                    nodesCollected = true;
                 }
+                const auto node = nodes.find(name);
+                if (node != nodes.end() && entry.second)
+                    _nodeCurves.emplace_back(node->second, entry.second);
             }
         }
     }

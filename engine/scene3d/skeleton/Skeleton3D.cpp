@@ -200,10 +200,12 @@ Bone3D* Skeleton3D::createBone(const NodeData* nodedata)
         if (!childData)
             continue;
         Bone3D* child = createBone(childData);
-        bone->addChildBone(child);
+        // A new bone: no child of this one yet.
+        bone->_children.pushBack(child);
         child->setParentBone(bone);
     }
     _bones.pushBack(bone);
+    _bonesByName.emplace(bone->getName(), bone);
     bone->setRestPose(nodedata->transform);
     return bone;
 }
@@ -215,11 +217,8 @@ Bone3D* Skeleton3D::getBoneByIndex(unsigned int index) const
 
 Bone3D* Skeleton3D::getBoneByName(const std::string& id) const
 {
-    for (Bone3D* bone : _bones) {
-        if (bone->getName() == id)
-            return bone;
-    }
-    return nullptr;
+    const auto found = _bonesByName.find(id);
+    return found == _bonesByName.end() ? nullptr : found->second;
 }
 
 Bone3D* Skeleton3D::getRootBone(int index) const
@@ -242,12 +241,15 @@ void Skeleton3D::updateBoneMatrix()
 
 void Skeleton3D::addBone(Bone3D* bone)
 {
-    if (bone)
-        _bones.pushBack(bone);
+    if (!bone)
+        return;
+    _bones.pushBack(bone);
+    _bonesByName.emplace(bone->getName(), bone);
 }
 
 void Skeleton3D::removeAllBones()
 {
+    _bonesByName.clear();
     _bones.clear();
     _rootBones.clear();
 }

@@ -10,6 +10,7 @@
 #include "engine/scene3d/bundle/Bundle3DData.h"
 
 #include <string>
+#include <unordered_map>
 #include <sys/types.h>
 #include <vector>
 
@@ -71,6 +72,7 @@ public:
     void fillJointPalette(Vec4* matrixPalette);
 
 protected:
+    friend class Skeleton3D;
     explicit Bone3D(const std::string& id);
     ~Bone3D() override;
 
@@ -118,6 +120,8 @@ protected:
 
     Vector<Bone3D*> _bones;
     Vector<Bone3D*> _rootBones;
+    // Plain: _bones owns the bones; the first bone of a name.
+    std::unordered_map<std::string, Bone3D*> _bonesByName;
 };
 
 } // namespace veved2d

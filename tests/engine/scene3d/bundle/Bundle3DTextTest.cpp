@@ -1,4 +1,5 @@
 #include "ModelFileFixture.h"
+#include "support/LargeModels.h"
 
 namespace veved2d {
 namespace {
@@ -171,6 +172,42 @@ TEST_F(TextModelTest, SingleBodyLayouts)
 
 // Members read without a presence test, missing or of another type, fail
 // their operation with its output emptied.
+// The older layout reads its bones from the skin: twice the bones take
+// about twice the time, and a name listed again is not added again.
+TEST_F(TextModelTest, SkinsOfManyBonesReadInLinearTime)
+{
+    double seconds[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+        const int bones = 10000 << k;
+        const std::string path = write("bones" + std::to_string(bones) + ".c3t", largemodels::textSkin(bones));
+        seconds[k] = largemodels::leastSeconds([&] {
+            Bundle3D bundle;
+            ASSERT_TRUE(bundle.load(path));
+            SkinData skin;
+            ASSERT_TRUE(bundle.loadSkinData("", &skin));
+            EXPECT_EQ(static_cast<size_t>(bones / 2), skin.skinBoneNames.size());
+            EXPECT_EQ(static_cast<size_t>(bones / 2), skin.nodeBoneNames.size());
+            EXPECT_EQ(bones - 1, skin.getBoneIndex("b" + std::to_string(bones - 1)));
+        }, 3);
+    }
+    EXPECT_LT(seconds[1] / seconds[0], 3.0) << seconds[0] << " s, then " << seconds[1] << " s";
+
+    const std::string id = "[1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1]";
+    Bundle3D bundle;
+    ASSERT_TRUE(bundle.load(write("twice.c3t", R"({"version": "1.2", "skin": [{"bones": [)"
+                                                   R"({"node": "a", "bindshape": [])" + std::string("}, ") +
+                                                   R"({"node": "b", "bindshape": []}, {"node": "a", "bindshape": []}]},)"
+                                                   R"({"id": "a", "tansform": )" + id + R"(, "children": [)"
+                                                   R"({"id": "c", "tansform": )" + id + R"(}, {"id": "b", "tansform": )" +
+                                                   id + "}]}]}")));
+    SkinData skin;
+    ASSERT_TRUE(bundle.loadSkinData("", &skin));
+    EXPECT_EQ((std::vector<std::string>{"a", "b"}), skin.skinBoneNames);
+    EXPECT_EQ((std::vector<std::string>{"c"}), skin.nodeBoneNames);
+    EXPECT_EQ((std::map<int, std::vector<int>>{{0, {2, 1}}}), skin.boneChildren);
+    EXPECT_EQ(0, skin.rootBoneIndex);
+}
+
 TEST_F(TextModelTest, MissingAndMistypedMembers)
 {
     const std::string mesh = std::string("{") + kAttributes + R"(, "vertices": [0,0,0,0,0], "parts": [{"id": "p", "indices": [0]}]})";

@@ -2,6 +2,8 @@
 #include "support/LogCapture.h"
 #include "support/ObjGrid.h"
 
+#include <sstream>
+
 namespace veved2d {
 namespace {
 
@@ -192,6 +194,55 @@ TEST_F(ObjImportTest, WarningsAreLoggedAndTheFacesKept)
     ASSERT_EQ(1u, materials.materials.size());
     EXPECT_EQ(root.tmp.path() + "win/tex/red.png", materials.materials[0].textures.at(0).filename);
     EXPECT_TRUE(nodes.groupsAsMeshes);
+}
+
+// A library name is the rest of its line: spaces, escaped or not, are part
+// of it; a name that names no file is split at its unescaped spaces.
+TEST_F(ObjImportTest, LibraryNamesWithSpacesFindTheirLibrary)
+{
+    const std::string quad = "v 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nusemtl red\nf 1/1 2/2 3/3\n";
+    write("sp/my model.mtl", "newmtl red\nmap_Kd red.png\n");
+    write("sp/sub/my model.mtl", "newmtl red\nmap_Kd red.png\n");
+    write("sp/b.mtl", "newmtl red\nmap_Kd red.png\n");
+    struct Case {
+        const char* statement;
+        const char* texture;
+    };
+    const Case cases[] = {
+        {"mtllib my model.mtl\n", "sp/red.png"},
+        {"mtllib my\\ model.mtl\n", "sp/red.png"},
+        {"mtllib my model.mtl  \r\n", "sp/red.png"},
+        {"mtllib \tmy\\ model.mtl \t\r\n", "sp/red.png"},
+        {"mtllib sub\\my model.mtl\n", "sp/red.png"},
+        {"mtllib a.mtl b.mtl\n", "sp/red.png"},
+    };
+    for (const Case& c : cases) {
+        write("sp/m.obj", c.statement + quad);
+        MeshDatas meshes;
+        MaterialDatas materials;
+        NodeDatas nodes;
+        const std::string log =
+            testsupport::logOf([&] { ASSERT_TRUE(Bundle3D::loadObjModel(meshes, materials, nodes, "sp/m.obj")); });
+        ASSERT_EQ(1u, materials.materials.size()) << c.statement << log;
+        EXPECT_EQ(c.texture, materials.materials[0].textures.at(0).filename) << c.statement;
+        EXPECT_EQ("1", nodes.nodes.at(0)->parts.at(0)->materialId) << c.statement;
+        EXPECT_EQ(std::string::npos, log.find("not found")) << c.statement << log;
+    }
+
+    write("sp/none.obj", "mtllib no such.mtl\n" + quad);
+    MeshDatas meshes;
+    MaterialDatas materials;
+    NodeDatas nodes;
+    const std::string log =
+        testsupport::logOf([&] { EXPECT_TRUE(Bundle3D::loadObjModel(meshes, materials, nodes, "sp/none.obj")); });
+    EXPECT_TRUE(materials.materials.empty());
+    int naming = 0;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        naming += line.find("no such.mtl") != std::string::npos;
+        EXPECT_EQ(std::string::npos, line.find("[ no ]")) << line;
+    }
+    EXPECT_EQ(1, naming) << log;
 }
 
 } // namespace

@@ -78,6 +78,53 @@ inline std::array<std::string, 6> writeFaces(const testsupport::TempDir& dir, in
     return paths;
 }
 
+// A JPG of one colour through Image::saveToFile (24-bit, lossy).
+inline std::string writeJpg(const testsupport::TempDir& dir, const std::string& name, int size, Rgba color)
+{
+    return writePng(dir, name, size, size, color, false);
+}
+
+// Six faces of mixed kinds, one letter a face: 'p' a 24-bit PNG, 'a' a
+// 32-bit PNG, 'j' a JPG, 'g' a grey TGA. Face i has colors[i]; a grey face
+// takes its green as the grey.
+struct FaceSet {
+    const char* what;
+    const char* kinds;
+};
+
+inline const std::vector<FaceSet>& faceSets()
+{
+    static const std::vector<FaceSet> sets = {
+        {"RGBA face first", "appppp"}, {"RGBA face last", "pppppa"}, {"JPG with PNG", "jjjapp"},
+        {"grey with RGBA", "gaggag"},  {"six RGB", "pppppp"},          {"six RGBA", "aaaaaa"},
+    };
+    return sets;
+}
+
+inline bool faceSetHasAlpha(const FaceSet& set) { return std::string(set.kinds).find('a') != std::string::npos; }
+
+// The colour a face of the set shows.
+inline Rgba faceSetColor(const FaceSet& set, int face, Rgba color)
+{
+    return set.kinds[face] == 'g' ? Rgba{color.g, color.g, color.g, 255} : color;
+}
+
+inline std::array<std::string, 6> writeFaceSet(const testsupport::TempDir& dir, const FaceSet& set,
+                                               const std::array<Rgba, 6>& colors, int size = 4)
+{
+    std::array<std::string, 6> paths;
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "set" + std::to_string(i);
+        switch (set.kinds[i]) {
+        case 'a': paths[i] = writePng(dir, name + ".png", size, size, colors[i], true); break;
+        case 'j': paths[i] = writeJpg(dir, name + ".jpg", size, colors[i]); break;
+        case 'g': paths[i] = writeGreyTga(dir, name + ".tga", size, colors[i].g); break;
+        default: paths[i] = writePng(dir, name + ".png", size, size, colors[i], false); break;
+        }
+    }
+    return paths;
+}
+
 // Windows made while it lives get a depth and a stencil buffer.
 class DepthWindows {
 public:

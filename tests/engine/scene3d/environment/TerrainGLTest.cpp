@@ -184,6 +184,44 @@ TEST_F(TerrainGL, A4097MapLoadsAndDrawsWithinItsVertexData)
     terrain->removeFromParent();
 }
 
+// A wavy 4097 map with skirts, drawn for 200 frames under a moving camera
+// that changes the chunks' levels, each case in a process of its own (the
+// peak is the process's, the map written in it): the uploads share one
+// vertex array. Chunks of 16 stay under 2.7 GB (2.85 GB before), chunks of
+// 32 under 2.3 GB (2.52 GB before).
+class Terrain4097GL : public TerrainGL {
+protected:
+    void drawnUnderAMovingCamera(int chunk, size_t mostMB)
+    {
+        const std::string map = heightMap("wavy.png", 4097, 4097, [](int x, int y) -> uint8_t {
+            return static_cast<uint8_t>(128.0 + 100.0 * std::sin(x * 0.02) * std::cos(y * 0.015));
+        });
+        Terrain* terrain = place(description(map, chunk), Terrain::CrackFixMode::SKIRT);
+        ASSERT_NE(terrain, nullptr);
+        for (int i = 0; i < 200; ++i) {
+            const float x = -1800.0f + 18.0f * static_cast<float>(i);
+            look(Vec3(x, 350, 1200), Vec3(x + 100, 0, 0));
+            frame();
+        }
+        EXPECT_GT(litPixels(), kWidth * kHeight / 4);
+        const size_t peak = peakResidentBytes();
+        if (peak) {
+            EXPECT_LT(peak, mostMB << 20) << peak / (1 << 20) << " MB";
+        }
+        terrain->removeFromParent();
+    }
+};
+
+TEST_F(Terrain4097GL, ChunksOf16)
+{
+    drawnUnderAMovingCamera(16, 2700);
+}
+
+TEST_F(Terrain4097GL, ChunksOf32)
+{
+    drawnUnderAMovingCamera(32, 2300);
+}
+
 TEST_F(TerrainGL, RejectedSizesLogOneLineEach)
 {
     const std::string square = heightMap("square.png", 257, 257, kFlat);

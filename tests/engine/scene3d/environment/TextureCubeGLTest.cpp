@@ -5,6 +5,7 @@
 #include "support/GLTestFixture.h"
 
 #include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -96,14 +97,42 @@ TEST_F(TextureCubeGL, ThirtyTwoBitFacesAreRGBAAndGreyFacesAreConverted)
     TextureCube* cube = make(paths);
     ASSERT_NE(cube, nullptr);
 
-    const FaceRead alpha = readFace(cube->getName(), 1);
-    EXPECT_EQ(alpha.internalFormat, GL_RGBA);
+    // One face with alpha makes every face RGBA, the others opaque.
+    for (int face = 0; face < 6; ++face)
+        EXPECT_EQ(readFace(cube->getName(), face).internalFormat, GL_RGBA) << "face " << face;
     // As decoded: PNG colours come premultiplied.
-    EXPECT_TRUE(solid(alpha, {5, 10, 15, 128}));
-    const FaceRead grey = readFace(cube->getName(), 4);
-    EXPECT_EQ(grey.internalFormat, GL_RGB);
-    EXPECT_TRUE(solid(grey, {77, 77, 77, 255}));
+    EXPECT_TRUE(solid(readFace(cube->getName(), 1), {5, 10, 15, 128}));
+    EXPECT_TRUE(solid(readFace(cube->getName(), 4), {77, 77, 77, 255}));
     EXPECT_TRUE(solid(readFace(cube->getName(), 0), cube_face_files::faceColors()[0]));
+}
+
+// Faces of mixed formats make one complete cube map, also after a reload.
+TEST_F(TextureCubeGL, FaceSetsOfMixedFormatsUploadInOneFormat)
+{
+    for (const cube_face_files::FaceSet& set : cube_face_files::faceSets()) {
+        TextureCube* cube = make(cube_face_files::writeFaceSet(dir, set, cube_face_files::faceColors()));
+        ASSERT_NE(cube, nullptr) << set.what;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int face = 0; face < 6; ++face) {
+                const FaceRead read = readFace(cube->getName(), face);
+                EXPECT_EQ(read.internalFormat, cube_face_files::faceSetHasAlpha(set) ? GL_RGBA : GL_RGB)
+                    << set.what << ", face " << face;
+                const Rgba want = cube_face_files::faceSetColor(set, face, cube_face_files::faceColors()[face]);
+                const size_t centre = (static_cast<size_t>(read.width / 2) * read.width + read.width / 2) * 4;
+                ASSERT_GT(read.rgba.size(), centre + 3) << set.what;
+                const uint8_t* texel = &read.rgba[centre];
+                // A JPG face is near its colour.
+                EXPECT_TRUE(std::abs(texel[0] - want.r) <= 8 && std::abs(texel[1] - want.g) <= 8
+                            && std::abs(texel[2] - want.b) <= 8 && texel[3] == want.a)
+                    << set.what << ", face " << face << ": (" << int(texel[0]) << ", " << int(texel[1]) << ", "
+                    << int(texel[2]) << ", " << int(texel[3]) << ")";
+            }
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << set.what;
+            if (pass == 0) {
+                ASSERT_TRUE(cube->reloadTexture()) << set.what;
+            }
+        }
+    }
 }
 
 TEST_F(TextureCubeGL, DefaultParametersAndSetTexParametersChangingExactlyFour)

@@ -1,6 +1,7 @@
 #include "engine/scene3d/environment/CubeFaceFiles.h"
 #include "ModelFixture.h"
 
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/settings/Configuration.h"
 #include "engine/base/events/EventCustom.h"
 #include "engine/base/events/EventDispatcher.h"
@@ -9,9 +10,12 @@
 #include "engine/scene2d/actions/ActionManager.h"
 #include "engine/scene2d/actions/CompositeActions.h"
 #include "engine/scene2d/actions/InstantActions.h"
+#include "engine/scene3d/nodes/Mesh.h"
 #include "engine/scene3d/skeleton/Animate3D.h"
+#include "engine/scene3d/skeleton/MeshSkin.h"
 #include "engine/scene3d/skeleton/Animation3D.h"
 #include "engine/scene3d/skeleton/Skeleton3D.h"
+#include "support/LargeModels.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -625,6 +629,72 @@ TEST_F(Animation3DGL, NodeCurvesSetAdditionalTransforms)
     EXPECT_NEAR(2.0f, armMatrix.m[12], 1e-4f);
     EXPECT_NEAR(2.0f, armMatrix.m[0], 1e-4f);
     EXPECT_NEAR(5.0f, parent->getNodeToParentTransform().m[12], 1e-4f);
+    animate->stop();
+}
+
+// A skin of many bones with a curve per bone, and curves for the nodes of
+// a wide tree: twice the bones or nodes take about twice the time to build
+// and start; a search per bone or curve would take four times.
+TEST_F(Animation3DGL, ManyBonesAndNodeCurvesBuildAndStartInLinearTime)
+{
+    const auto drain = [] { AutoreleasePoolStack::getInstance()->getCurrentPool()->clear(); };
+    double bones[2] = {0, 0};
+    double nodes[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+        const int count = 4000 << k;
+        const std::string path = write("bones" + std::to_string(count) + ".c3b", largemodels::bones(count));
+        bones[k] = largemodels::leastSeconds([&] {
+            Sprite3DCache::getInstance()->removeAllSprite3DData();
+            Sprite3D* sprite = Sprite3D::create(path);
+            ASSERT_NE(sprite, nullptr);
+            ASSERT_EQ(sprite->getSkeleton()->getBoneCount(), count);
+            EXPECT_EQ(sprite->getMesh()->getSkin()->getBoneCount(), count);
+            Animate3D* animate = Animate3D::create(Animation3D::create(path));
+            ASSERT_NE(animate, nullptr);
+            animate->startWithTarget(sprite);
+            EXPECT_EQ(animate->getBoneCurves().size(), static_cast<size_t>(count));
+            animate->stop();
+            drain();
+        });
+
+        Node* parent = Node::create();
+        for (int i = 0; i < count; ++i) {
+            Node* child = Node::create();
+            child->setName("b" + std::to_string(i));
+            parent->addChild(child);
+        }
+        nodes[k] = largemodels::leastSeconds([&] {
+            Animate3D* animate = Animate3D::create(Animation3D::create(path));
+            animate->startWithTarget(parent);
+            EXPECT_EQ(animate->getNodeCurves().size(), static_cast<size_t>(count));
+            animate->stop();
+        });
+        drain();
+    }
+    EXPECT_LT(bones[1] / bones[0], 3.0) << bones[0] << " s, then " << bones[1] << " s";
+    EXPECT_LT(nodes[1] / nodes[0], 3.0) << nodes[0] << " s, then " << nodes[1] << " s";
+}
+
+// A name twice in the target tree: the first node of the depth-first walk.
+TEST_F(Animation3DGL, ANodeCurveTakesTheFirstNodeOfItsNameDepthFirst)
+{
+    Node* parent = keep(Node::create());
+    Node* branch = Node::create();
+    Node* deep = Node::create();
+    deep->setName("arm");
+    branch->addChild(deep);
+    parent->addChild(branch);
+    Node* shallow = Node::create();
+    shallow->setName("arm");
+    parent->addChild(shallow);
+    Animate3D* animate = keep(linear(walk()));
+    animate->startWithTarget(parent);
+    bool armFound = false;
+    for (const auto& curve : animate->getNodeCurves())
+        armFound = armFound || curve.first.get() == deep;
+    EXPECT_TRUE(armFound);
+    for (const auto& curve : animate->getNodeCurves())
+        EXPECT_NE(curve.first.get(), shallow);
     animate->stop();
 }
 

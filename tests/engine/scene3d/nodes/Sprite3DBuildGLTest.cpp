@@ -1,3 +1,4 @@
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/process/AsyncTaskPool.h"
 #include "engine/renderer/shaders/GLProgramState.h"
 #include "engine/renderer/textures/Texture2D.h"
@@ -7,6 +8,7 @@
 #include "engine/scene3d/nodes/MeshVertexData.h"
 
 #include "ModelFixture.h"
+#include "support/LargeModels.h"
 #include "support/MainThreadLoop.h"
 
 #include <chrono>
@@ -159,6 +161,78 @@ TEST_F(Sprite3DBuildGL, CachedPathsShareVertexDatasWithTheirOwnProgramStates)
     Sprite3D* third = Sprite3D::create(path);
     ASSERT_NE(third, nullptr);
     EXPECT_NE(third->getMesh()->getMeshIndexData(), first->getMesh()->getMeshIndexData());
+}
+
+// Twice the objects or nodes take about twice the time, fresh and from the
+// cache; a search per part would take four times.
+TEST_F(Sprite3DBuildGL, ModelsOfManyPartsBuildInLinearTime)
+{
+    struct Case {
+        const char* what;
+        std::function<std::string(int parts)> file;
+    };
+    const Case cases[] = {
+        {"objects", [this](int n) { return write("o" + std::to_string(n) + ".obj", largemodels::objects(n)); }},
+        {"objects with a material each",
+         [this](int n) {
+             const std::string library = "m" + std::to_string(n) + ".mtl";
+             write(library, largemodels::objectMaterials(n));
+             return write("om" + std::to_string(n) + ".obj", largemodels::objects(n, library));
+         }},
+        {"binary nodes", [this](int n) { return write("n" + std::to_string(n) + ".c3b", largemodels::nodes(n)); }},
+    };
+    const auto drain = [] { veved2d::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear(); };
+    const int small = 2000;
+    for (const Case& c : cases) {
+        double fresh[2] = {0, 0};
+        double cached[2] = {0, 0};
+        for (int k = 0; k < 2; ++k) {
+            const int parts = small << k;
+            const std::string path = c.file(parts);
+            fresh[k] = largemodels::leastSeconds([&] {
+                Sprite3DCache::getInstance()->removeAllSprite3DData();
+                Sprite3D* sprite = Sprite3D::create(path);
+                ASSERT_NE(sprite, nullptr) << c.what;
+                EXPECT_EQ(sprite->getMeshCount() + sprite->getChildrenCount(), parts) << c.what;
+                drain();
+            });
+            cached[k] = largemodels::leastSeconds([&] {
+                ASSERT_NE(Sprite3D::create(path), nullptr) << c.what;
+                drain();
+            });
+        }
+        EXPECT_LT(fresh[1] / fresh[0], 3.0) << c.what << ": " << fresh[0] << " s, then " << fresh[1] << " s";
+        EXPECT_LT(cached[1] / cached[0], 3.0) << c.what << ": " << cached[0] << " s, then " << cached[1] << " s";
+    }
+}
+
+// A sub-mesh id in two vertex datas and a material id given twice: the
+// first of each, in order, as before.
+TEST_F(Sprite3DBuildGL, DuplicateSubMeshAndMaterialIdsTakeTheFirst)
+{
+    const std::vector<w::Attribute> attributes = {{3, "GL_FLOAT", "VERTEX_ATTRIB_POSITION"},
+                                                  {2, "GL_FLOAT", "VERTEX_ATTRIB_TEX_COORD"}};
+    const std::vector<float> small = {0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+    const std::vector<float> large = {0, 0, 0, 0, 0, 9, 0, 0, 1, 0, 0, 9, 0, 0, 1};
+    w::File f;
+    f.minor = 7;
+    f.add("meshes", w::kMeshes,
+          w::meshList({{attributes, small, {{"other", {0, 1, 2}, {0, 0, 0, 1, 1, 0}}, {"twin", {0, 1, 2}, {0, 0, 0, 1, 1, 0}}}},
+                       {attributes, large, {{"twin", {0, 1, 2}, {0, 0, 0, 9, 9, 0}}}}},
+                      true));
+    f.add("materials", w::kMaterials,
+          w::materials({{"m", {{"t", "red.png", "DIFFUSE", "CLAMP", "CLAMP"}}},
+                        {"m", {{"t", "blue.png", "DIFFUSE", "CLAMP", "CLAMP"}}}}));
+    f.add("nodes", w::kNodes, w::nodes({{"body", false, {}, {{"twin", "m", {}}}, {}}}));
+    const std::string path = write("twins.c3b", f.bytes());
+    for (int load = 0; load < 2; ++load) { // the second from the cache
+        Sprite3D* sprite = Sprite3D::create(path);
+        ASSERT_NE(sprite, nullptr);
+        ASSERT_EQ(sprite->getMeshCount(), 1);
+        EXPECT_EQ(sprite->getMesh()->getMeshIndexData()->getAABB()._max, veved2d::Vec3(1, 1, 0)) << load;
+        ASSERT_NE(sprite->getMesh()->getTexture(), nullptr);
+        EXPECT_NE(sprite->getMesh()->getTexture()->getPath().find("red.png"), std::string::npos) << load;
+    }
 }
 
 TEST_F(Sprite3DBuildGL, AsyncLoadsCompleteOnTheMainThreadAndFillTheCache)

@@ -121,6 +121,40 @@ TEST_F(SkeletonTest, BonesInPostOrderWithLookUpsAndRangeChecks)
     empty->release();
 }
 
+// A name found twice answers the first bone of the list (descendants come
+// first); added bones and an emptied list answer as the list does.
+TEST(SkeletonNames, DuplicateNamesAddedBonesAndAnEmptiedList)
+{
+    AutoreleasePool pool;
+    Records records;
+    NodeData* inner = records.node("twin", translation(0, 1, 0));
+    NodeData* outer = records.node("twin", Mat4::IDENTITY, {records.node("leaf", Mat4::IDENTITY, {inner})});
+    records.roots = {outer, records.node("twin", translation(2, 0, 0))};
+    Skeleton3D* skeleton = Skeleton3D::create(records.roots);
+    ASSERT_EQ(skeleton->getBoneCount(), 4);
+    Bone3D* first = skeleton->getBoneByName("twin");
+    EXPECT_EQ(skeleton->getBoneIndex(first), 0);
+    EXPECT_EQ(first->getParentBone(), skeleton->getBoneByName("leaf"));
+
+    // A bone of a name already present keeps the first; a new name is found.
+    Bone3D* root = skeleton->getRootBone(0);
+    skeleton->addBone(root);
+    EXPECT_EQ(skeleton->getBoneCount(), 5);
+    EXPECT_EQ(skeleton->getBoneByName("twin"), first);
+    Bone3D* loose = Bone3D::create("loose");
+    skeleton->addBone(loose);
+    EXPECT_EQ(skeleton->getBoneByName("loose"), loose);
+
+    first->retain();
+    skeleton->removeAllBones();
+    EXPECT_EQ(skeleton->getBoneByName("twin"), nullptr);
+    EXPECT_EQ(skeleton->getBoneByName("loose"), nullptr);
+    skeleton->addBone(first);
+    EXPECT_EQ(skeleton->getBoneByName("twin"), first);
+    EXPECT_EQ(skeleton->getBoneByName("leaf"), nullptr);
+    first->release();
+}
+
 TEST_F(SkeletonTest, WorldMatricesComposeParentsFirstFromTheRestPoses)
 {
     skeleton->updateBoneMatrix();

@@ -9,6 +9,8 @@
 #include "engine/scene3d/nodes/Sprite3DCache.h"
 #include "engine/scene3d/nodes/Sprite3DMaterial.h"
 #include "engine/scene3d/environment/Terrain.h"
+#include "engine/scene3d/skeleton/Animate3D.h"
+#include "engine/scene3d/skeleton/Skeleton3D.h"
 #include "engine/scene3d/particles/script/PUScriptCompiler.h"
 #include "engine/scene3d/particles/script/PUTranslateManager.h"
 #include "engine/scene3d/particles/system/PUMaterialCache.h"
@@ -18,6 +20,8 @@
 #include "scripting/lua-engine/LuaClassRegistry.h"
 #include "scripting/lua-engine/LuaRegistrars.h"
 #include "support/C3bWriter.h"
+#include "support/LargeModels.h"
+#include "engine/scene3d/environment/CubeFaceFiles.h"
 #include "support/GreyImageDir.h"
 #include "support/LogCapture.h"
 #include "support/LuaSceneFixture.h"
@@ -420,6 +424,56 @@ TEST_F(Bindings3D, AnimationsCubeTexturesAndAsyncLoadsFromLua)
     check({{"select('#', cc.Sprite3D:createAsync('" + model + "', 'x', print))", "1"}});
     for (int i = 0; i < 50; ++i)
         frame();
+}
+
+// Bones emptied from a script are gone from the look-ups by name too: an
+// animate started afterwards finds none of them, and a bone added back is
+// found. Scripts see no bone objects, so addBone takes none.
+TEST_F(Bindings3D, BonesRemovedFromLuaAreNotFoundByName)
+{
+    const std::string model = dir.write("bones.c3b", largemodels::bones(4));
+    run("s = cc.Sprite3D:create('" + model + "') scene:addChild(s) sk = s:getSkeleton()");
+    check({{"sk:getBoneCount() .. ' ' .. tostring(sk:getBoneByName('b1'))", "4 nil"},
+           {"sk:addBone(nil):getBoneCount()", "4"}});
+    run("s:getMesh():setSkin(nil) sk:removeAllBones() collectgarbage() collectgarbage()\n"
+        "act = cc.Animate3D:create(cc.Animation3D:create('" + model + "')) s:runAction(act)");
+    frames(3);
+    Sprite3D* sprite = peek<Sprite3D>("s");
+    ASSERT_NE(nullptr, sprite);
+    EXPECT_EQ(nullptr, sprite->getSkeleton()->getBoneByName("b1"));
+    auto* animate = peek<Animate3D>("act");
+    ASSERT_NE(nullptr, animate);
+    EXPECT_TRUE(animate->getBoneCurves().empty());
+    Bone3D* bone = Bone3D::create("b1");
+    sprite->getSkeleton()->addBone(bone);
+    EXPECT_EQ(bone, sprite->getSkeleton()->getBoneByName("b1"));
+    run("s:stopAllActions() scene:removeChild(s) s = nil sk = nil act = nil collectgarbage() collectgarbage()");
+}
+
+// A sky of faces in mixed formats draws their colour, as a node and as a
+// camera's background.
+TEST_F(Bindings3D, SkiesOfFacesInMixedFormatsDrawTheirColour)
+{
+    const cube_face_files::Rgba green{0, 200, 0, 255};
+    const std::array<cube_face_files::Rgba, 6> colors{green, green, green, green, green, green};
+    for (const cube_face_files::FaceSet& set : cube_face_files::faceSets()) {
+        testsupport::TempDir faceDir;
+        const auto paths = cube_face_files::writeFaceSet(faceDir, set, colors);
+        std::string faces;
+        for (int i = 0; i < 6; ++i)
+            faces += (i ? ", '" : "'") + paths[i] + "'";
+        const cube_face_files::Rgba want = cube_face_files::faceSetColor(set, 5, green);
+        run("sky = cc.Skybox:create(" + faces + ") scene:addChild(sky)");
+        frame();
+        EXPECT_TRUE(near(pixel(kWidth / 2, kHeight / 2), want.r, want.g, want.b, 8)) << set.what << ", sky box";
+        run("sky:removeFromParent() sky = nil\n"
+            "brush = cc.CameraBackgroundBrush:createSkyboxBrush(" + faces + ")\n"
+            "scene:getDefaultCamera():setBackgroundBrush(brush)");
+        frame();
+        EXPECT_TRUE(near(pixel(kWidth / 2, kHeight / 2), want.r, want.g, want.b, 8)) << set.what << ", brush";
+        run("scene:getDefaultCamera():setBackgroundBrush(cc.CameraBackgroundBrush:createDepthBrush(1)) brush = nil");
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << set.what;
+    }
 }
 
 // The sample model has no texture coordinates: its meshes take the
