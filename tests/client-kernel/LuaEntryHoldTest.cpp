@@ -9,6 +9,7 @@
 #include "client-kernel/KernelModules.h"
 #include "client-kernel/LuaKernelClasses.h"
 #include "engine/base/AutoreleasePool.h"
+#include "scripting/lua-bindings/binder/Binder.h"
 #include "scripting/lua-bindings/binder/LuaManualSupport.h"
 #include "scripting/lua-engine/LuaCallHold.h"
 #include "scripting/lua-engine/LuaClassRegistry.h"
