@@ -172,13 +172,13 @@ TEST_F(TextModelTest, SingleBodyLayouts)
 
 // Members read without a presence test, missing or of another type, fail
 // their operation with its output emptied.
-// The older layout reads its bones from the skin: twice the bones take
-// about twice the time, and a name listed again is not added again.
+// The older layout reads its bones from the skin: four times the bones take
+// about four times the time, and a name listed again is not added again.
 TEST_F(TextModelTest, SkinsOfManyBonesReadInLinearTime)
 {
     double seconds[2] = {0, 0};
     for (int k = 0; k < 2; ++k) {
-        const int bones = 10000 << k;
+        const int bones = 10000 << (2 * k);
         const std::string path = write("bones" + std::to_string(bones) + ".c3t", largemodels::textSkin(bones));
         seconds[k] = largemodels::leastSeconds([&] {
             Bundle3D bundle;
@@ -190,7 +190,7 @@ TEST_F(TextModelTest, SkinsOfManyBonesReadInLinearTime)
             EXPECT_EQ(bones - 1, skin.getBoneIndex("b" + std::to_string(bones - 1)));
         }, 3);
     }
-    EXPECT_LT(seconds[1] / seconds[0], 3.0) << seconds[0] << " s, then " << seconds[1] << " s";
+    EXPECT_LT(seconds[1] / seconds[0], 8.0) << seconds[0] << " s, then " << seconds[1] << " s";
 
     const std::string id = "[1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1]";
     Bundle3D bundle;

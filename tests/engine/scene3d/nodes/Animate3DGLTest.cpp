@@ -633,15 +633,15 @@ TEST_F(Animation3DGL, NodeCurvesSetAdditionalTransforms)
 }
 
 // A skin of many bones with a curve per bone, and curves for the nodes of
-// a wide tree: twice the bones or nodes take about twice the time to build
-// and start; a search per bone or curve would take four times.
+// a wide tree: four times the bones or nodes take about four times the time
+// to build and start; a search per bone or curve would take sixteen times.
 TEST_F(Animation3DGL, ManyBonesAndNodeCurvesBuildAndStartInLinearTime)
 {
     const auto drain = [] { AutoreleasePoolStack::getInstance()->getCurrentPool()->clear(); };
     double bones[2] = {0, 0};
     double nodes[2] = {0, 0};
     for (int k = 0; k < 2; ++k) {
-        const int count = 4000 << k;
+        const int count = 4000 << (2 * k);
         const std::string path = write("bones" + std::to_string(count) + ".c3b", largemodels::bones(count));
         bones[k] = largemodels::leastSeconds([&] {
             Sprite3DCache::getInstance()->removeAllSprite3DData();
@@ -671,8 +671,8 @@ TEST_F(Animation3DGL, ManyBonesAndNodeCurvesBuildAndStartInLinearTime)
         });
         drain();
     }
-    EXPECT_LT(bones[1] / bones[0], 3.0) << bones[0] << " s, then " << bones[1] << " s";
-    EXPECT_LT(nodes[1] / nodes[0], 3.0) << nodes[0] << " s, then " << nodes[1] << " s";
+    EXPECT_LT(bones[1] / bones[0], 8.0) << bones[0] << " s, then " << bones[1] << " s";
+    EXPECT_LT(nodes[1] / nodes[0], 8.0) << nodes[0] << " s, then " << nodes[1] << " s";
 }
 
 // A name twice in the target tree: the first node of the depth-first walk.

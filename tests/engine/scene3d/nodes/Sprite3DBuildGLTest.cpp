@@ -163,8 +163,8 @@ TEST_F(Sprite3DBuildGL, CachedPathsShareVertexDatasWithTheirOwnProgramStates)
     EXPECT_NE(third->getMesh()->getMeshIndexData(), first->getMesh()->getMeshIndexData());
 }
 
-// Twice the objects or nodes take about twice the time, fresh and from the
-// cache; a search per part would take four times.
+// Four times the objects or nodes take about four times the time, fresh and
+// from the cache; a search per part would take sixteen times.
 TEST_F(Sprite3DBuildGL, ModelsOfManyPartsBuildInLinearTime)
 {
     struct Case {
@@ -187,7 +187,7 @@ TEST_F(Sprite3DBuildGL, ModelsOfManyPartsBuildInLinearTime)
         double fresh[2] = {0, 0};
         double cached[2] = {0, 0};
         for (int k = 0; k < 2; ++k) {
-            const int parts = small << k;
+            const int parts = small << (2 * k);
             const std::string path = c.file(parts);
             fresh[k] = largemodels::leastSeconds([&] {
                 Sprite3DCache::getInstance()->removeAllSprite3DData();
@@ -201,8 +201,8 @@ TEST_F(Sprite3DBuildGL, ModelsOfManyPartsBuildInLinearTime)
                 drain();
             });
         }
-        EXPECT_LT(fresh[1] / fresh[0], 3.0) << c.what << ": " << fresh[0] << " s, then " << fresh[1] << " s";
-        EXPECT_LT(cached[1] / cached[0], 3.0) << c.what << ": " << cached[0] << " s, then " << cached[1] << " s";
+        EXPECT_LT(fresh[1] / fresh[0], 8.0) << c.what << ": " << fresh[0] << " s, then " << fresh[1] << " s";
+        EXPECT_LT(cached[1] / cached[0], 8.0) << c.what << ": " << cached[0] << " s, then " << cached[1] << " s";
     }
 }
 
