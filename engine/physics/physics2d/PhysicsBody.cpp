@@ -843,7 +843,7 @@ bool PhysicsBody::nodeValueFinite(bool finiteValue, unsigned flag, const char* w
     return false;
 }
 
-void PhysicsBody::syncNodeToBody(const Mat4& parentTransform, const Mat4& nodeTransform, float scaleX, float scaleY,
+void PhysicsBody::syncNodeToBody(ParentTransform& parent, const Mat4& nodeTransform, float scaleX, float scaleY,
                                  float rotation)
 {
     if ((scaleX != _recordScaleX || scaleY != _recordScaleY) &&
@@ -869,15 +869,15 @@ void PhysicsBody::syncNodeToBody(const Mat4& parentTransform, const Mat4& nodeTr
     }
     _nodeSynced = true;
     _syncedNodePosition = _owner->getPosition();
-    _syncedParentTransform = parentTransform;
+    _syncedParentTransform = parent.get();
     if (_owner->getAnchorPoint() != Vec2::ANCHOR_MIDDLE) {
         Vec4 q;
-        parentTransform.getInversed().transformVector(Vec4(p.x, p.y, p.z, 1.0f), &q);
+        parent.inverse().transformVector(Vec4(p.x, p.y, p.z, 1.0f), &q);
         _offset = Vec2(q.x - _owner->getPositionX(), q.y - _owner->getPositionY());
     }
 }
 
-void PhysicsBody::syncBodyToNode(const Mat4& parentTransform, float parentRotation)
+void PhysicsBody::syncBodyToNode(ParentTransform& parent, float parentRotation)
 {
     // Joined during the step: the next node-to-body pass places it.
     if (!_nodeSynced)
@@ -889,7 +889,7 @@ void PhysicsBody::syncBodyToNode(const Mat4& parentTransform, float parentRotati
     const Vec2 position = getPosition();
     if (position != _recordPosition && !placedByScript) {
         Vec4 q;
-        parentTransform.getInversed().transformVector(Vec4(position.x, position.y, 0.0f, 1.0f), &q);
+        parent.inverse().transformVector(Vec4(position.x, position.y, 0.0f, 1.0f), &q);
         _owner->setPosition(q.x - _offset.x, q.y - _offset.y);
         _recordPosition = position;
         wrote = true;

@@ -162,9 +162,32 @@ protected:
     void setLibraryMoment(float moment);
     // The world's damping for one sub-step.
     void applyDamping(float delta);
-    void syncNodeToBody(const Mat4& parentTransform, const Mat4& nodeTransform, float scaleX, float scaleY,
+    // A parent's transform and its inverse, inverted once on first use for
+    // all the bodies that one pass places below that parent.
+    class ParentTransform {
+    public:
+        explicit ParentTransform(const Mat4& transform)
+            : _transform(transform)
+        {
+        }
+        const Mat4& get() const { return _transform; }
+        const Mat4& inverse()
+        {
+            if (!_inverted) {
+                _inverse = _transform.getInversed();
+                _inverted = true;
+            }
+            return _inverse;
+        }
+
+    private:
+        Mat4 _transform;
+        Mat4 _inverse;
+        bool _inverted = false;
+    };
+    void syncNodeToBody(ParentTransform& parent, const Mat4& nodeTransform, float scaleX, float scaleY,
                         float rotation);
-    void syncBodyToNode(const Mat4& parentTransform, float parentRotation);
+    void syncBodyToNode(ParentTransform& parent, float parentRotation);
     PhysicsWorld* ownerSceneWorld() const;
     void removeJointLink(PhysicsJoint* joint);
     void applySetDynamic();

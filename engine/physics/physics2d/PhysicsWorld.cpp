@@ -390,7 +390,8 @@ void PhysicsWorld::placeFromNode(PhysicsBody* body)
         rotation += node->getRotation();
         const Mat4 transform = parentTransform * node->getNodeToParentTransform();
         if (node == chain.front()) {
-            body->syncNodeToBody(parentTransform, transform, scaleX, scaleY, rotation);
+            PhysicsBody::ParentTransform parent(parentTransform);
+            body->syncNodeToBody(parent, transform, scaleX, scaleY, rotation);
             return;
         }
         parentTransform = transform;
@@ -661,14 +662,21 @@ void PhysicsWorld::syncNodesToBodies(Node* node, const Mat4& parentTransform, fl
                                      float rotation)
 {
     auto& children = node->getChildren();
+    if (children.empty())
+        return;
+    PhysicsBody::ParentTransform parent(parentTransform);
     for (ssize_t i = 0; i < children.size(); ++i) {
         Node* child = children.at(i);
+        PhysicsBody* body = child->getPhysicsBody();
+        // A leaf without a body has nothing to place.
+        if (!body && child->getChildren().empty())
+            continue;
         const float sx = child->getScaleX() * scaleX;
         const float sy = child->getScaleY() * scaleY;
         const float r = child->getRotation() + rotation;
         const Mat4 transform = parentTransform * child->getNodeToParentTransform();
-        if (PhysicsBody* body = child->getPhysicsBody())
-            body->syncNodeToBody(parentTransform, transform, sx, sy, r);
+        if (body)
+            body->syncNodeToBody(parent, transform, sx, sy, r);
         syncNodesToBodies(child, transform, sx, sy, r);
     }
 }
@@ -676,10 +684,16 @@ void PhysicsWorld::syncNodesToBodies(Node* node, const Mat4& parentTransform, fl
 void PhysicsWorld::syncBodiesToNodes(Node* node, const Mat4& parentTransform, float rotation)
 {
     auto& children = node->getChildren();
+    if (children.empty())
+        return;
+    PhysicsBody::ParentTransform parent(parentTransform);
     for (ssize_t i = 0; i < children.size(); ++i) {
         Node* child = children.at(i);
         if (PhysicsBody* body = child->getPhysicsBody())
-            body->syncBodyToNode(parentTransform, rotation);
+            body->syncBodyToNode(parent, rotation);
+        // Only a node with children passes its transform on.
+        if (child->getChildren().empty())
+            continue;
         const Mat4 transform = parentTransform * child->getNodeToParentTransform();
         syncBodiesToNodes(child, transform, child->getRotation() + rotation);
     }

@@ -128,11 +128,7 @@ TEST_F(PhysicsTest, NodeAndBodyStayInStep)
     EXPECT_NEAR(node->getPositionY(), 100.0f, 1e-3f);
 
     // Nested: a parent moved, scaled and turned.
-    Node* parent = Node::create();
-    parent->setPosition(50, 50);
-    parent->setScale(2);
-    parent->setRotation(90);
-    scene->addChild(parent);
+    Node* parent = turnedNode(Vec2(50, 50), 2, 90);
     PhysicsBody* inner = PhysicsBody::createCircle(5);
     Node* child = nodeWith(inner, Vec2(10, 0), parent);
     child->setRotation(10);
@@ -147,6 +143,45 @@ TEST_F(PhysicsTest, NodeAndBodyStayInStep)
     EXPECT_NEAR(child->getPositionX(), 11.0f, 1e-3f);
     EXPECT_NEAR(child->getPositionY(), 0.0f, 1e-3f);
     EXPECT_NEAR(child->getRotation(), 10.0f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, BodiesJoiningSubtreesWithoutBodiesAndSiblingsFollowTheirNodes)
+{
+    // A leaf without a body, turned and moved over frames, then given a
+    // node below it and, after another move, a body below that.
+    Node* holder = turnedNode(Vec2(100, 100), 1, 90);
+    frame(0.1f);
+    holder->setPosition(110, 100);
+    frame(0.1f);
+    Node* mid = Node::create();
+    holder->addChild(mid);
+    frame(0.1f);
+    holder->setPosition(120, 100);
+    frame(0.1f);
+    PhysicsBody* deep = PhysicsBody::createCircle(5);
+    nodeWith(deep, Vec2(10, 0), mid);
+    frame(0);
+    EXPECT_NEAR(deep->getPosition().x, 120.0f, 1e-3f);
+    EXPECT_NEAR(deep->getPosition().y, 90.0f, 1e-3f);
+    holder->setPosition(130, 100);
+    frame(0);
+    EXPECT_NEAR(deep->getPosition().x, 130.0f, 1e-3f);
+
+    // Siblings under one moved, scaled and turned parent each come back to
+    // their own node.
+    Node* parent = turnedNode(Vec2(50, 50), 2, 90);
+    PhysicsBody* a = PhysicsBody::createCircle(5);
+    PhysicsBody* b = PhysicsBody::createCircle(5);
+    Node* nodeA = nodeWith(a, Vec2(10, 0), parent);
+    Node* nodeB = nodeWith(b, Vec2(0, 10), parent);
+    frame(0);
+    EXPECT_NEAR(a->getPosition().distance(Vec2(50, 30)), 0.0f, 1e-3f);
+    EXPECT_NEAR(b->getPosition().distance(Vec2(70, 50)), 0.0f, 1e-3f);
+    a->setVelocity(Vec2(0, -20));
+    b->setVelocity(Vec2(20, 0));
+    frame(0.1f);
+    EXPECT_NEAR(nodeA->getPosition().distance(Vec2(11, 0)), 0.0f, 1e-3f);
+    EXPECT_NEAR(nodeB->getPosition().distance(Vec2(0, 11)), 0.0f, 1e-3f);
 }
 
 TEST_F(PhysicsTest, DisabledBodyLeavesTheSpaceButNotTheWorld)

@@ -50,6 +50,17 @@ protected:
         return node;
     }
 
+    // A node of the scene without a body, placed, scaled and turned.
+    Node* turnedNode(const Vec2& position, float scale, float rotation)
+    {
+        Node* node = Node::create();
+        node->setPosition(position);
+        node->setScale(scale);
+        node->setRotation(rotation);
+        scene->addChild(node);
+        return node;
+    }
+
     bool inSpace(PhysicsBody* body) const { return cpSpaceContainsBody(world->getSpace(), body->getCPBody()); }
     bool inSpace(PhysicsShape* shape) const
     {
