@@ -306,7 +306,8 @@ protected:
 
     bool _hitted = false;
     // Not owned.
-    const Camera* _hittedByCamera = nullptr;
+    // The camera a touch began under, which a script can remove meanwhile.
+    WeakRef<const Camera> _hittedByCamera;
     // One reference while touch is enabled.
     Retained<EventListenerTouchOneByOne> _touchListener;
     Vec2 _touchBeganPosition;
