@@ -19,10 +19,6 @@ void HttpRequest::setRequestData(const char* buffer, size_t length)
 
 void HttpRequest::setResponseCallback(Ref* target, SEL_HttpResponse selector)
 {
-    if (target)
-        target->retain();
-    if (_target)
-        _target->release();
     _target = target;
     _selector = selector;
 }
