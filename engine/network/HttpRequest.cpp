@@ -3,11 +3,7 @@
 namespace veved2d {
 namespace network {
 
-HttpRequest::~HttpRequest()
-{
-    if (_target)
-        _target->release();
-}
+HttpRequest::~HttpRequest() = default;
 
 void HttpRequest::setRequestData(const char* buffer, size_t length)
 {
