@@ -72,8 +72,8 @@ struct NodeEventScriptData {
 struct ScheduleEventScriptData {
     int handler;
     float elapse;
-    // Null for scheduler timers. Plain: see NodeEventScriptData.
-    Node* node;
+    // Null for scheduler timers.
+    Node* node; // Plain: see NodeEventScriptData.
 };
 
 struct ActionEventScriptData {
