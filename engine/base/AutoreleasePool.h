@@ -31,6 +31,8 @@ public:
     const std::string& getName() const { return _name; }
 
 private:
+    // Plain: each entry holds the reference its autorelease handed over,
+    // released by clear.
     std::vector<Ref*> _managedObjects;
     std::string _name;
 };

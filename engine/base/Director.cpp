@@ -129,24 +129,24 @@ bool Director::init()
     _scenesStack.reserve(director_detail::kScenesStackReserve);
     _lastUpdate = Clock::getInstance()->nowNanoseconds();
 
-    _console = new Console();
-    setLogConsole(_console);
+    _console.adopt(new Console());
+    setLogConsole(_console.get());
 
-    _scheduler = new Scheduler();
-    _actionManager = new ActionManager();
-    _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
+    _scheduler.adopt(new Scheduler());
+    _actionManager.adopt(new ActionManager());
+    _scheduler->scheduleUpdate(_actionManager.get(), Scheduler::PRIORITY_SYSTEM, false);
 
-    _eventDispatcher = new EventDispatcher();
+    _eventDispatcher.adopt(new EventDispatcher());
 
-    _beforeSetNextScene = director_detail::newDirectorEvent(EVENT_BEFORE_SET_NEXT_SCENE, this);
-    _afterSetNextScene = director_detail::newDirectorEvent(EVENT_AFTER_SET_NEXT_SCENE, this);
-    _eventAfterDraw = director_detail::newDirectorEvent(EVENT_AFTER_DRAW, this);
-    _eventBeforeDraw = director_detail::newDirectorEvent(EVENT_BEFORE_DRAW, this);
-    _eventAfterVisit = director_detail::newDirectorEvent(EVENT_AFTER_VISIT, this);
-    _eventBeforeUpdate = director_detail::newDirectorEvent(EVENT_BEFORE_UPDATE, this);
-    _eventAfterUpdate = director_detail::newDirectorEvent(EVENT_AFTER_UPDATE, this);
-    _eventProjectionChanged = director_detail::newDirectorEvent(EVENT_PROJECTION_CHANGED, this);
-    _eventResetDirector = director_detail::newDirectorEvent(EVENT_RESET, this);
+    _beforeSetNextScene.adopt(director_detail::newDirectorEvent(EVENT_BEFORE_SET_NEXT_SCENE, this));
+    _afterSetNextScene.adopt(director_detail::newDirectorEvent(EVENT_AFTER_SET_NEXT_SCENE, this));
+    _eventAfterDraw.adopt(director_detail::newDirectorEvent(EVENT_AFTER_DRAW, this));
+    _eventBeforeDraw.adopt(director_detail::newDirectorEvent(EVENT_BEFORE_DRAW, this));
+    _eventAfterVisit.adopt(director_detail::newDirectorEvent(EVENT_AFTER_VISIT, this));
+    _eventBeforeUpdate.adopt(director_detail::newDirectorEvent(EVENT_BEFORE_UPDATE, this));
+    _eventAfterUpdate.adopt(director_detail::newDirectorEvent(EVENT_AFTER_UPDATE, this));
+    _eventProjectionChanged.adopt(director_detail::newDirectorEvent(EVENT_PROJECTION_CHANGED, this));
+    _eventResetDirector.adopt(director_detail::newDirectorEvent(EVENT_RESET, this));
 
     _textureCache = new TextureCache();
     initMatrixStack();
@@ -172,25 +172,25 @@ Director::~Director()
     destroyTextureCache();
     releaseAndClear(_runningScene);
     releaseAndClear(_notificationNode);
-    releaseAndClear(_scheduler);
-    releaseAndClear(_actionManager);
+    _scheduler.reset();
+    _actionManager.reset();
 
-    releaseAndClear(_beforeSetNextScene);
-    releaseAndClear(_afterSetNextScene);
-    releaseAndClear(_eventBeforeUpdate);
-    releaseAndClear(_eventAfterUpdate);
-    releaseAndClear(_eventAfterDraw);
-    releaseAndClear(_eventBeforeDraw);
-    releaseAndClear(_eventAfterVisit);
-    releaseAndClear(_eventProjectionChanged);
-    releaseAndClear(_eventResetDirector);
+    _beforeSetNextScene.reset();
+    _afterSetNextScene.reset();
+    _eventBeforeUpdate.reset();
+    _eventAfterUpdate.reset();
+    _eventAfterDraw.reset();
+    _eventBeforeDraw.reset();
+    _eventAfterVisit.reset();
+    _eventProjectionChanged.reset();
+    _eventResetDirector.reset();
 
     delete _renderer;
     _renderer = nullptr;
-    unsetLogConsole(_console);
-    releaseAndClear(_console);
+    unsetLogConsole(_console.get());
+    _console.reset();
 
-    releaseAndClear(_eventDispatcher);
+    _eventDispatcher.reset();
 
     // The object factory stays: its records come from static initialisation
     // and nothing would register them again for the next director.
@@ -318,15 +318,15 @@ void Director::drawScene()
         _openGLView->pollEvents();
 
     if (!_paused) {
-        dispatch(_eventBeforeUpdate);
+        dispatch(_eventBeforeUpdate.get());
         _scheduler->update(_deltaTime);
-        dispatch(_eventAfterUpdate);
+        dispatch(_eventAfterUpdate.get());
     }
 
     _renderer->clear();
     experimental::FrameBuffer::clearAllFBOs();
 
-    dispatch(_eventBeforeDraw);
+    dispatch(_eventBeforeDraw.get());
 
     if (_nextScene)
         setNextScene();
@@ -338,7 +338,7 @@ void Director::drawScene()
         _renderer->clearDrawStats();
         if (_openGLView)
             _openGLView->renderScene(_runningScene, _renderer);
-        dispatch(_eventAfterVisit);
+        dispatch(_eventAfterVisit.get());
     }
 
     if (_notificationNode)
@@ -351,7 +351,7 @@ void Director::drawScene()
     _renderer->render();
     _renderer->setFrameOpen(false);
 
-    dispatch(_eventAfterDraw);
+    dispatch(_eventAfterDraw.get());
 
     popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     ++_totalFrames;
@@ -529,7 +529,7 @@ void Director::restartDirector()
 
     RenderState::initialize();
     _textureCache = new TextureCache();
-    _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
+    _scheduler->scheduleUpdate(_actionManager.get(), Scheduler::PRIORITY_SYSTEM, false);
 
     director_detail::clearCurrentPool();
 
@@ -551,7 +551,7 @@ void Director::reset()
     _runningScene = nullptr;
     _nextScene = nullptr;
 
-    dispatch(_eventResetDirector);
+    dispatch(_eventResetDirector.get());
     _scheduler->unscheduleAll();
     _eventDispatcher->removeAllEventListeners();
 
@@ -670,10 +670,10 @@ void Director::resume()
 // inside this one.
 void Director::setNextScene()
 {
-    dispatch(_beforeSetNextScene);
+    dispatch(_beforeSetNextScene.get());
     Scene* next = _nextScene;
     if (!next) {
-        dispatch(_afterSetNextScene);
+        dispatch(_afterSetNextScene.get());
         return;
     }
     KeepAlive keepNext(next);
@@ -709,7 +709,7 @@ void Director::setNextScene()
     }
     _switchingTo = outerSwitch;
 
-    dispatch(_afterSetNextScene);
+    dispatch(_afterSetNextScene.get());
 }
 
 void Director::runWithScene(Scene* scene)
@@ -839,20 +839,20 @@ void Director::setScheduler(Scheduler* scheduler)
     if (scheduler == _scheduler)
         return;
     if (_scheduler && _actionManager)
-        _scheduler->unscheduleUpdate(_actionManager);
-    replaceRetained(_scheduler, scheduler);
+        _scheduler->unscheduleUpdate(_actionManager.get());
+    _scheduler = scheduler;
     if (_scheduler && _actionManager)
-        _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
+        _scheduler->scheduleUpdate(_actionManager.get(), Scheduler::PRIORITY_SYSTEM, false);
 }
 
 void Director::setActionManager(ActionManager* actionManager)
 {
-    replaceRetained(_actionManager, actionManager);
+    _actionManager = actionManager;
 }
 
 void Director::setEventDispatcher(EventDispatcher* dispatcher)
 {
-    replaceRetained(_eventDispatcher, dispatcher);
+    _eventDispatcher = dispatcher;
 }
 
 void Director::setOpenGLView(GLView* openGLView)
@@ -964,7 +964,7 @@ void Director::setProjection(Projection projection)
 
     _projection = projection;
     GLStateCache::markProjectionMatrixDirty();
-    dispatch(_eventProjectionChanged);
+    dispatch(_eventProjectionChanged.get());
 }
 
 void Director::setAlphaBlending(bool on)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Vector.h"
 #include "engine/base/math/Color.h"
@@ -130,15 +131,15 @@ public:
     Node* getNotificationNode() const { return _notificationNode; }
 
     // The setters retain the new object and release the old one.
-    Scheduler* getScheduler() const { return _scheduler; }
+    Scheduler* getScheduler() const { return _scheduler.get(); }
     void setScheduler(Scheduler* scheduler);
-    ActionManager* getActionManager() const { return _actionManager; }
+    ActionManager* getActionManager() const { return _actionManager.get(); }
     void setActionManager(ActionManager* actionManager);
-    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher.get(); }
     void setEventDispatcher(EventDispatcher* dispatcher);
     Renderer* getRenderer() const { return _renderer; }
     TextureCache* getTextureCache() const { return _textureCache; }
-    Console* getConsole() const { return _console; }
+    Console* getConsole() const { return _console.get(); }
 
     GLView* getOpenGLView() const { return _openGLView; }
     // Takes the view's design size as the window size, applies the GL
@@ -238,19 +239,19 @@ protected:
     std::vector<std::stack<Mat4>> _projectionMatrixStackList;
     std::stack<Mat4> _textureMatrixStack;
 
-    Scheduler* _scheduler = nullptr;
-    ActionManager* _actionManager = nullptr;
-    EventDispatcher* _eventDispatcher = nullptr;
+    Retained<Scheduler> _scheduler;
+    Retained<ActionManager> _actionManager;
+    Retained<EventDispatcher> _eventDispatcher;
 
-    EventCustom* _eventProjectionChanged = nullptr;
-    EventCustom* _eventBeforeDraw = nullptr;
-    EventCustom* _eventAfterDraw = nullptr;
-    EventCustom* _eventAfterVisit = nullptr;
-    EventCustom* _eventBeforeUpdate = nullptr;
-    EventCustom* _eventAfterUpdate = nullptr;
-    EventCustom* _eventResetDirector = nullptr;
-    EventCustom* _beforeSetNextScene = nullptr;
-    EventCustom* _afterSetNextScene = nullptr;
+    Retained<EventCustom> _eventProjectionChanged;
+    Retained<EventCustom> _eventBeforeDraw;
+    Retained<EventCustom> _eventAfterDraw;
+    Retained<EventCustom> _eventAfterVisit;
+    Retained<EventCustom> _eventBeforeUpdate;
+    Retained<EventCustom> _eventAfterUpdate;
+    Retained<EventCustom> _eventResetDirector;
+    Retained<EventCustom> _beforeSetNextScene;
+    Retained<EventCustom> _afterSetNextScene;
 
     float _deltaTime = 0.0f;
     bool _deltaTimePassedByCaller = false;
@@ -296,7 +297,7 @@ protected:
     float _contentScaleFactor = 1.0f;
     Node* _notificationNode = nullptr;
     Renderer* _renderer = nullptr;
-    Console* _console = nullptr;
+    Retained<Console> _console;
     bool _isStatusLabelUpdated = true;
     std::thread::id _vevedThreadId;
     bool _invalid = false;

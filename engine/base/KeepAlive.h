@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 
 namespace veved2d {
 
@@ -12,20 +13,12 @@ public:
     explicit KeepAlive(Ref* object)
         : _object(object)
     {
-        if (_object)
-            _object->retain();
-    }
-    ~KeepAlive()
-    {
-        if (_object)
-            _object->release();
     }
     KeepAlive(const KeepAlive&) = delete;
     KeepAlive& operator=(const KeepAlive&) = delete;
 
 private:
-    // Owned: retained by the constructor, released by the destructor.
-    Ref* _object;
+    Retained<Ref> _object;
 };
 
 } // namespace veved2d

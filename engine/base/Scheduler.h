@@ -39,6 +39,7 @@ public:
 protected:
     Timer() = default;
 
+    // Plain: the scheduler that holds this timer in its lists.
     Scheduler* _scheduler = nullptr;
     float _elapsed = -1.0f;
     bool _runForever = false;
@@ -63,6 +64,8 @@ public:
     void cancel() override;
 
 protected:
+    // Plain: a target unschedules its selectors before it goes (a node in
+    // its destructor, unscheduleAllForTarget).
     Ref* _target = nullptr;
     SEL_SCHEDULE _selector = nullptr;
 };

@@ -57,12 +57,13 @@ private:
 
 // A weak reference: reads as the object while it lives, as null once it is
 // gone. Reading is one pointer load; making, copying and dropping one are a
-// few pointer writes.
+// few pointer writes. T may be const: the link then only reads the object
+// (the object's list of links is not part of its value).
 template <class T>
 class WeakRef : private WeakLink {
 public:
     WeakRef() = default;
-    WeakRef(T* object) { attach(object); }
+    WeakRef(T* object) { attach(asRef(object)); }
     WeakRef(const WeakRef& other)
         : WeakLink()
     {
@@ -90,7 +91,7 @@ public:
     }
     WeakRef& operator=(T* object)
     {
-        attach(object);
+        attach(asRef(object));
         return *this;
     }
     ~WeakRef() = default;
@@ -99,6 +100,9 @@ public:
     operator T*() const { return get(); }
     T* operator->() const { return get(); }
     void reset() { detach(); }
+
+private:
+    static Ref* asRef(T* object) { return const_cast<Ref*>(static_cast<const Ref*>(object)); }
 };
 
 // The callback form: runs once, with the object, when the object it watches

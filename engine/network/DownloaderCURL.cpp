@@ -778,7 +778,6 @@ DownloaderCURL::DownloaderCURL(const DownloaderHints& hints)
     }
     _impl->hints = hints;
     _scheduler = Director::getInstance()->getScheduler();
-    _scheduler->retain();
     snprintf(_schedulerKey, sizeof(_schedulerKey), "DownloaderCURL(%p)", static_cast<void*>(this));
     _scheduler->schedule([this](float dt) { onSchedule(dt); }, this, 0.1f, Scheduler::REPEAT_FOREVER, 0.0f, true,
                          _schedulerKey);
@@ -788,7 +787,7 @@ DownloaderCURL::~DownloaderCURL()
 {
     *_alive = false;
     _scheduler->unschedule(_schedulerKey, this);
-    _scheduler->release();
+    _scheduler.reset();
     _impl->stop();
 }
 

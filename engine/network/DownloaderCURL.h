@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/network/Downloader.h"
 
 #include <cstdio>
@@ -77,7 +78,7 @@ private:
     // downloader, and the poll then stops.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     char _schedulerKey[128];
-    Scheduler* _scheduler;
+    Retained<Scheduler> _scheduler;
 };
 
 // Whether header lines allow byte ranges: an "Accept-Ranges" line (the name

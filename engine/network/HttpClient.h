@@ -86,10 +86,12 @@ private:
     const int _timeoutForRead = 60;
 
     std::mutex _schedulerMutex;
-    // Retained; null once the director was reset.
+    // Plain: retained and released by hand under _schedulerMutex, on the
+    // main thread; null once the director was reset.
     Scheduler* _scheduler = nullptr;
     // Responses finished while no scheduler was bound; released on the main
     // thread by the next bind, their callbacks never called.
+    // Plain: each entry holds the reference of its worker.
     std::vector<HttpResponse*> _dropped;
 };
 

@@ -3,11 +3,7 @@
 namespace veved2d {
 namespace network {
 
-HttpRequest::~HttpRequest()
-{
-    if (_target)
-        _target->release();
-}
+HttpRequest::~HttpRequest() = default;
 
 void HttpRequest::setRequestData(const char* buffer, size_t length)
 {
@@ -19,10 +15,6 @@ void HttpRequest::setRequestData(const char* buffer, size_t length)
 
 void HttpRequest::setResponseCallback(Ref* target, SEL_HttpResponse selector)
 {
-    if (target)
-        target->retain();
-    if (_target)
-        _target->release();
     _target = target;
     _selector = selector;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/Ref.h"
 
 #include <functional>
@@ -49,7 +50,7 @@ public:
     // gets another target.
     void setResponseCallback(Ref* target, SEL_HttpResponse selector);
     void setResponseCallback(const ccHttpRequestCallback& callback) { _callback = callback; }
-    Ref* getTarget() const { return _target; }
+    Ref* getTarget() const { return _target.get(); }
     SEL_HttpResponse getSelector() const { return _selector; }
     const ccHttpRequestCallback& getCallback() const { return _callback; }
 
@@ -62,7 +63,7 @@ protected:
     std::string _url;
     std::vector<char> _requestData;
     std::string _tag;
-    Ref* _target = nullptr;
+    Retained<Ref> _target;
     SEL_HttpResponse _selector = nullptr;
     ccHttpRequestCallback _callback;
     void* _userData = nullptr;

@@ -6,15 +6,9 @@ namespace network {
 HttpResponse::HttpResponse(HttpRequest* request)
     : _pHttpRequest(request)
 {
-    if (_pHttpRequest)
-        _pHttpRequest->retain();
 }
 
-HttpResponse::~HttpResponse()
-{
-    if (_pHttpRequest)
-        _pHttpRequest->release();
-}
+HttpResponse::~HttpResponse() = default;
 
 } // namespace network
 } // namespace veved2d

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/Ref.h"
 #include "engine/network/HttpRequest.h"
 
@@ -15,7 +16,7 @@ public:
     explicit HttpResponse(HttpRequest* request);
     ~HttpResponse() override;
 
-    HttpRequest* getHttpRequest() const { return _pHttpRequest; }
+    HttpRequest* getHttpRequest() const { return _pHttpRequest.get(); }
     bool isSucceed() const { return _succeed; }
     std::vector<char>* getResponseData() { return &_responseData; }
     std::vector<char>* getResponseHeader() { return &_responseHeader; }
@@ -31,7 +32,7 @@ public:
     void setResponseDataString(const char* value, size_t length) { _responseDataString.assign(value, length); }
 
 protected:
-    HttpRequest* _pHttpRequest;
+    Retained<HttpRequest> _pHttpRequest;
     bool _succeed = false;
     std::vector<char> _responseData;
     std::vector<char> _responseHeader;

@@ -416,9 +416,7 @@ WebSocket::WebSocket()
 
     Director* director = Director::getInstance();
     _scheduler = director->getScheduler();
-    _scheduler->retain();
     _eventDispatcher = director->getEventDispatcher();
-    _eventDispatcher->retain();
     std::shared_ptr<std::atomic<bool>> destroyed = _isDestroyed;
     _resetDirectorListener = _eventDispatcher->addCustomEventListener(Director::EVENT_RESET, [this, destroyed](EventCustom*) {
         if (!destroyed->load())
@@ -460,9 +458,10 @@ WebSocket::~WebSocket()
     _writtenFrame = nullptr;
     _protocolNames.clear();
 
-    _eventDispatcher->removeEventListener(_resetDirectorListener);
-    _eventDispatcher->release();
-    _scheduler->release();
+    _eventDispatcher->removeEventListener(_resetDirectorListener.get());
+    _resetDirectorListener.reset();
+    _eventDispatcher.reset();
+    _scheduler.reset();
     _isDestroyed->store(true);
 }
 

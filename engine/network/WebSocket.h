@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include <sys/types.h>
 
 #include <atomic>
@@ -142,11 +143,11 @@ private:
     std::vector<char*> _protocolNames;
     std::atomic<int> _closeState{CLOSE_NONE};
     std::string _caFilePath;
-    EventListenerCustom* _resetDirectorListener = nullptr;
+    Retained<EventListenerCustom> _resetDirectorListener;
 
     // Taken from the director when the socket is made.
-    Scheduler* _scheduler = nullptr;
-    EventDispatcher* _eventDispatcher = nullptr;
+    Retained<Scheduler> _scheduler;
+    Retained<EventDispatcher> _eventDispatcher;
     // Tells a socket from a later one at the same address.
     uint64_t _serial = 0;
     // The CA file named an existing file (then _caFilePath is its full path).

@@ -41,7 +41,7 @@ Renderer::Renderer()
 {
     _commandGroupStack.push(0);
     _renderGroups.emplace_back();
-    _groupCommandManager = new GroupCommandManager(this);
+    _groupCommandManager.adopt(new GroupCommandManager(this));
     _queuedTriangleCommands.reserve(BATCH_TRIAGCOMMAND_RESERVED_SIZE);
     _triBatchesToDraw =
         static_cast<TriBatchToDraw*>(std::malloc(sizeof(TriBatchToDraw) * static_cast<size_t>(_triBatchesToDrawCapacity)));
@@ -52,7 +52,7 @@ Renderer::~Renderer()
     // What they hand back on their way out still finds the group manager.
     clean();
     _renderGroups.clear();
-    _groupCommandManager->release();
+    _groupCommandManager.reset();
 
     // The GL objects exist only when initGLView found the GL entry points.
     if (_buffersVBO[0] || _buffersVBO[1])

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/math/Color.h"
 #include "engine/base/math/Geometry.h"
 #include "engine/base/math/Mat4.h"
@@ -100,7 +101,7 @@ public:
         _drawnVertices = 0;
     }
 
-    GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
+    GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager.get(); }
     bool isRendering() const { return _isRendering; }
     bool isGLViewAssigned() const { return _glViewAssigned; }
 
@@ -154,8 +155,10 @@ protected:
     bool _frameOpen = false;
     bool _isDepthTestFor2D = false;
 
-    GroupCommandManager* _groupCommandManager = nullptr;
+    Retained<GroupCommandManager> _groupCommandManager;
     // Owned: one reference each, given back when the queues are emptied.
+    // Plain: each entry holds the reference its caller handed over, released
+    // once the frame is rendered (clean).
     std::vector<Ref*> _keptUntilRendered;
     // The queues being visited, outermost first.
     std::vector<const RenderQueue*> _visitingQueues;

@@ -89,7 +89,10 @@ protected:
         void recountNegativePriorities();
 
     private:
+        // Plain: the dispatcher retains a listener when it is added and
+        // releases it after taking it out of these lists.
         std::vector<EventListener*>* _fixedListeners = nullptr;
+        // Plain: as _fixedListeners.
         std::vector<EventListener*>* _sceneGraphListeners = nullptr;
         ssize_t _gt0Index = 0;
     };
@@ -127,11 +130,20 @@ protected:
 
     std::unordered_map<EventListener::ListenerID, std::unique_ptr<EventListenerVector>> _listenerMap;
     std::unordered_map<EventListener::ListenerID, DirtyFlag> _priorityDirtyFlagMap;
+    // Plain: the listeners are retained as in the listener lists; a node's
+    // entry goes with its listeners, which a node removes when it is
+    // destroyed or changes dispatcher (removeEventListenersForTarget).
     std::unordered_map<Node*, std::unique_ptr<std::vector<EventListener*>>> _nodeListenersMap;
+    // Plain: rebuilt by each scene-graph sort from the live tree; a node's
+    // entry is erased by removeEventListenersForTarget.
     std::unordered_map<Node*, int> _nodePriorityMap;
+    // Plain: filled and cleared within one sort's walk of the live tree.
     std::unordered_map<float, std::vector<Node*>> _globalZOrderNodeMap;
+    // Plain: each entry holds the reference taken by addEventListener.
     std::vector<EventListener*> _toAddedListeners;
+    // Plain: each entry holds a reference until cleanToRemovedListeners.
     std::vector<EventListener*> _toRemovedListeners;
+    // Plain: a node's entry is erased by removeEventListenersForTarget.
     std::set<Node*> _dirtyNodes;
     int _inDispatch = 0;
     bool _isEnabled = false;

@@ -44,6 +44,8 @@ public:
 private:
     friend class EventDispatcher;
 
+    // Plain: only compared by address with the touch being dispatched,
+    // never called through.
     std::vector<Touch*> _claimedTouches;
     bool _needSwallow;
 };

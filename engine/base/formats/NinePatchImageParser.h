@@ -50,6 +50,8 @@ private:
     long getPixelOriginOffset(Direction direction) const;
     int alphaAt(long offset) const;
 
+    // Plain: a parser lives on its caller's stack for one use of an image
+    // the caller holds.
     Image* _image = nullptr;
     Rect _imageFrame;
     bool _isRotated = false;

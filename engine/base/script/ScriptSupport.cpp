@@ -128,16 +128,13 @@ SchedulerScriptHandlerEntry* SchedulerScriptHandlerEntry::create(int handler, fl
 
 SchedulerScriptHandlerEntry::SchedulerScriptHandlerEntry(int handler, float interval, bool paused)
     : ScriptHandlerEntry(handler)
-    , _timer(new TimerScriptHandler())
     , _paused(paused)
     , _markedForDeletion(false)
 {
+    _timer.adopt(new TimerScriptHandler());
     _timer->initWithScriptHandler(handler, interval);
 }
 
-SchedulerScriptHandlerEntry::~SchedulerScriptHandlerEntry()
-{
-    _timer->release();
-}
+SchedulerScriptHandlerEntry::~SchedulerScriptHandlerEntry() = default;
 
 } // namespace veved2d

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 
 #include <cstring>
 #include <string>
@@ -60,7 +61,10 @@ struct ScriptEvent {
     }
 };
 
+// Plain (the pointers of every event data below): the data lives on the
+// sender's stack for one call, and the sender holds what it points at.
 struct NodeEventScriptData {
+    // Plain: see above.
     Node* node;
     int* action;
 };
@@ -69,10 +73,11 @@ struct ScheduleEventScriptData {
     int handler;
     float elapse;
     // Null for scheduler timers.
-    Node* node;
+    Node* node; // Plain: see NodeEventScriptData.
 };
 
 struct ActionEventScriptData {
+    // Plain: see NodeEventScriptData.
     Action* action;
     int* eventType;
     void* param;
@@ -89,16 +94,16 @@ struct BasicScriptData {
 struct TouchScriptData {
     int actionType;
     void* nativeObject;
-    Touch* touch;
-    Event* event;
+    Touch* touch; // Plain: see NodeEventScriptData.
+    Event* event; // Plain: see NodeEventScriptData.
 };
 
 // Kind 5.
 struct TouchesScriptData {
     int actionType;
     void* nativeObject;
-    const std::vector<Touch*>* touches;
-    Event* event;
+    const std::vector<Touch*>* touches; // Plain: see NodeEventScriptData.
+    Event* event; // Plain: see NodeEventScriptData.
 };
 
 // Kind 6: the key code and the layer.
@@ -118,7 +123,7 @@ struct AccelerometerScriptData {
 struct ScriptHandlerEventData {
     int handler;
     char eventName[64];
-    Ref* source;
+    Ref* source; // Plain: see NodeEventScriptData.
     char sourceClassName[64];
 
     // Names are cut to 63 characters; null gives the empty name.
@@ -246,7 +251,7 @@ public:
 
     ~SchedulerScriptHandlerEntry() override;
 
-    TimerScriptHandler* getTimer() const { return _timer; }
+    TimerScriptHandler* getTimer() const { return _timer.get(); }
     bool isPaused() const { return _paused; }
     bool isMarkedForDeletion() const { return _markedForDeletion; }
     // The scheduler removes the entry at its next frame.
@@ -255,7 +260,7 @@ public:
 private:
     SchedulerScriptHandlerEntry(int handler, float interval, bool paused);
 
-    TimerScriptHandler* _timer;
+    Retained<TimerScriptHandler> _timer;
     bool _paused;
     bool _markedForDeletion;
 };

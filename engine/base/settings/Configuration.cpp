@@ -34,15 +34,11 @@ void syncCount(ValueMap& dict, const char* key, int& field)
 } // namespace configuration_detail
 
 Configuration::Configuration()
-    : _loadedEvent(new EventCustom(CONFIG_FILE_LOADED))
 {
+    _loadedEvent.adopt(new EventCustom(CONFIG_FILE_LOADED));
 }
 
-Configuration::~Configuration()
-{
-    if (_loadedEvent)
-        _loadedEvent->release();
-}
+Configuration::~Configuration() = default;
 
 Configuration* Configuration::getInstance()
 {
@@ -173,7 +169,7 @@ void Configuration::loadConfigFile(const std::string& filename)
     configuration_detail::syncCount(_valueDict, "veved2d.x.3d.max_spot_light_in_shader", _maxSpotLightInShader);
     configuration_detail::syncCount(_valueDict, "veved2d.x.3d.animate_quality", _animate3DQuality);
 
-    Director::getInstance()->getEventDispatcher()->dispatchEvent(_loadedEvent);
+    Director::getInstance()->getEventDispatcher()->dispatchEvent(_loadedEvent.get());
 }
 
 } // namespace veved2d

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 #include "engine/base/Value.h"
 
 #include <string>
@@ -102,7 +103,7 @@ protected:
     int _maxSpotLightInShader = 1;
     int _animate3DQuality = 1;
     ValueMap _valueDict;
-    EventCustom* _loadedEvent = nullptr;
+    Retained<EventCustom> _loadedEvent;
 };
 
 } // namespace veved2d

@@ -148,12 +148,15 @@ private:
     // The document's owner may hold this manager: weak.
     veved2d::WeakRef<veved2d::Ref> _owner;
     veved2d::Vector<CCBSequence*> _sequences;
-    // The node keys and _rootNode are plain: each node is watched, and its
-    // end removes it (nodeGone).
+    // Plain: each node key is watched, and its end removes it (nodeGone).
     std::unordered_map<veved2d::Node*, NodeTracks> _nodeSequences;
+    // Plain: as _nodeSequences.
     std::unordered_map<veved2d::Node*, std::unordered_map<std::string, veved2d::Value>> _baseValues;
+    // Plain: node keys as _nodeSequences; each value retained by hand,
+    // released when replaced or when its node goes.
     std::unordered_map<veved2d::Node*, std::unordered_map<std::string, veved2d::Ref*>> _objects;
     int _autoPlaySequenceId = 0;
+    // Plain: watched as the node keys are, cleared by nodeGone.
     veved2d::Node* _rootNode = nullptr;
     veved2d::Size _rootContainerSize;
     // Retained when it is a Ref.
@@ -171,6 +174,7 @@ private:
     std::string _lastCompletedSequenceName;
     CompletedHandler _completedCallback = nullptr;
     veved2d::Retained<veved2d::Ref> _completedCallbackTarget;
+    // Plain: the watch of each node key; nodeGone removes the entry.
     std::unordered_map<veved2d::Node*, int> _links;
 };
 

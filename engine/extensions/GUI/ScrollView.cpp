@@ -155,7 +155,7 @@ void ScrollView::setTouchEnabled(bool enabled)
 
 void ScrollView::setSwallowTouches(bool needSwallow)
 {
-    if (auto* listener = dynamic_cast<EventListenerTouchOneByOne*>(_touchListener))
+    if (auto* listener = dynamic_cast<EventListenerTouchOneByOne*>(_touchListener.get()))
         listener->setSwallowTouches(needSwallow);
 }
 

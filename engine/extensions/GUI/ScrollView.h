@@ -82,7 +82,7 @@ public:
 
     // A swallowing one-by-one listener of the view's own.
     void setTouchEnabled(bool enabled);
-    bool isTouchEnabled() const { return _touchListener != nullptr; }
+    bool isTouchEnabled() const { return getTouchListener() != nullptr; }
     void setSwallowTouches(bool needSwallow);
     bool isDragging() const { return _dragging; }
     bool isTouchMoved() const { return _touchMoved; }

@@ -88,8 +88,10 @@ private:
     FastLZCompressor* _compressor = nullptr;
     MeshProcess* _meshProcess = nullptr;
     NavMeshGeomData* _geomData = nullptr;
-    // Retained slots; an empty one is null.
+    // Plain: retained slots, an empty one null; the removals and the
+    // destructor release them.
     std::vector<NavMeshAgent*> _agentList;
+    // Plain: as _agentList.
     std::vector<NavMeshObstacle*> _obstacleList;
     NavMeshDebugDraw _debugDraw;
     std::string _navFilePath;

@@ -16,7 +16,7 @@ NavMeshDebugDraw::NavMeshDebugDraw()
 {
     _command.set3D(true);
     _command.setTransparent(true);
-    replaceRetained(_stateBlock, RenderState::StateBlock::create());
+    _stateBlock.reset(RenderState::StateBlock::create());
     _stateBlock->setCullFace(true);
     _stateBlock->setCullFaceSide(GL_BACK);
     _stateBlock->setDepthTest(true);
@@ -27,7 +27,7 @@ NavMeshDebugDraw::NavMeshDebugDraw()
 
 NavMeshDebugDraw::~NavMeshDebugDraw()
 {
-    releaseAndClear(_stateBlock);
+    _stateBlock.reset();
     if (_vbo)
         glDeleteBuffers(1, &_vbo);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/WeakRef.h"
 #include "engine/base/math/Vec3.h"
 #include "engine/renderer/commands/CustomCommand.h"
@@ -67,7 +68,7 @@ private:
     // Weak: the program cache holds it and may drop it; taken again then.
     WeakRef<GLProgram> _program;
     CustomCommand _command;
-    RenderState::StateBlock* _stateBlock = nullptr;
+    Retained<RenderState::StateBlock> _stateBlock;
     bool _depthMask = true;
     uint32_t _vbo = 0;
     bool _dirty = true;

@@ -56,9 +56,9 @@ protected:
     void* _userData = nullptr;
     CollisionCallbackFunc _collisionCallback;
     unsigned int _mask = 0xFFFFFFFFu;
-    // The world whose list holds (and retains) this object. Plain: that
-    // world sets it when it lists the object and clears it on every path
-    // that takes the object out, its own destruction included.
+    // The world whose list holds (and retains) this object.
+    // Plain: that world sets it when it lists the object and clears it on
+    // every path that takes the object out, its own destruction included.
     Physics3DWorld* _listedIn = nullptr;
 };
 
@@ -150,6 +150,8 @@ protected:
 
     btRigidBody* _btRigidBody = nullptr;
     Retained<Physics3DShape> _physics3DShape;
+    // Plain: addConstraint retains each, removeConstraint and the destructor
+    // release it.
     std::vector<Physics3DConstraint*> _constraintList;
 };
 

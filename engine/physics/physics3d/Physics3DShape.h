@@ -71,6 +71,7 @@ protected:
     int _shapeType = UNKNOWN;
     btCollisionShape* _btShape = nullptr;
     unsigned char* _heightfieldData = nullptr;
+    // Plain: retained when the compound is made, released by the destructor.
     std::vector<Physics3DShape*> _compoundChildShapes;
 };
 

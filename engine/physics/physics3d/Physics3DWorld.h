@@ -49,6 +49,7 @@ struct Physics3DCollisionInfo {
 
     // Plain: the world holds both while the collision callbacks run.
     Physics3DObject* objA = nullptr;
+    // Plain: as objA.
     Physics3DObject* objB = nullptr;
     std::vector<CollisionPoint> collisionPointList;
 };
@@ -117,18 +118,22 @@ protected:
     void takeOutOfLibrary(Physics3DConstraint* constraint);
     void reportCollisions();
 
-    // Both retained while queued.
     struct TriggerReport {
+        // Plain: retained while queued, released once reported.
         Physics3DCollider* collider;
+        // Plain: as collider (when not null).
         Physics3DObject* other;
         bool enter;
     };
 
+    // Plain: retained when added, released when removed and by the
+    // destructor.
     std::vector<Physics3DObject*> _objects;
-    // Those added through this world. Plain: a constraint takes itself out
-    // when it is destroyed, and the world's destructor takes the rest out.
+    // Those added through this world.
+    // Plain: a constraint takes itself out when it is destroyed, and the
+    // world's destructor takes the rest out.
     std::vector<Physics3DConstraint*> _constraints;
-    // Plain, not retained: a component takes itself out when it is destroyed.
+    // Plain: not retained; a component takes itself out when it is destroyed.
     std::vector<Physics3DComponent*> _physicsComponents;
     bool _collisionCheckingResult = false;
     bool _collisionCheckingDirty = false;

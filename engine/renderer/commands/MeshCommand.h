@@ -76,8 +76,13 @@ protected:
     uint32_t _indexFormat = 0;
     ssize_t _indexCount = 0;
     Mat4 _mv;
+    // Plain: set by init in its owner's draw and read while that frame
+    // renders; the owner holds it until then (Renderer::keepUntilRendered
+    // keeps an owner released meanwhile).
     Material* _material = nullptr;
+    // Plain: as _material.
     GLProgramState* _glProgramState = nullptr;
+    // Plain: as _material.
     RenderState::StateBlock* _stateBlock = nullptr;
     uint32_t _textureID = 0;
 };

@@ -31,8 +31,12 @@ public:
 
 protected:
     uint32_t _textureID = 0;
+    // Plain: set by init in its owner's draw and read while that frame
+    // renders; the owner holds it until then (Renderer::keepUntilRendered
+    // keeps an owner released meanwhile).
     GLProgramState* _glProgramState = nullptr;
     BlendFunc _blendType{1, 0}; // GL_ONE, GL_ZERO
+    // Plain: as _glProgramState.
     Primitive* _primitive = nullptr;
     Mat4 _mv;
 };

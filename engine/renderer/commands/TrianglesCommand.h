@@ -58,6 +58,9 @@ protected:
 
     uint32_t _materialID = 0;
     uint32_t _textureID = 0;
+    // Plain: set by init in its owner's draw and read while that frame
+    // renders; the owner holds it until then (Renderer::keepUntilRendered
+    // keeps an owner released meanwhile).
     GLProgramState* _glProgramState = nullptr;
     BlendFunc _blendType{1, 0};
     Triangles _triangles;

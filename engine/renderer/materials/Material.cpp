@@ -7,6 +7,7 @@
 #include "engine/base/math/Vec2.h"
 #include "engine/base/math/Vec3.h"
 #include "engine/base/math/Vec4.h"
+#include "engine/scene2d/nodes/Node.h"
 #include "engine/platform/files/FileUtils.h"
 #include "engine/platform/view/GL.h"
 #include "engine/renderer/shaders/GLProgramState.h"
@@ -115,6 +116,10 @@ Material* Material::createWithGLStateProgram(GLProgramState* programState)
 }
 
 Material::~Material() = default;
+
+void Material::setTarget(Node* target) { _target = target; }
+
+Node* Material::getTarget() const { return _target; }
 
 bool Material::initWithGLProgramState(GLProgramState* state)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/WeakRef.h"
 #include "engine/base/Vector.h"
 #include "engine/renderer/materials/RenderState.h"
 
@@ -50,8 +51,8 @@ public:
 
     // The node whose program state passes without their own use; not
     // retained.
-    void setTarget(Node* target) { _target = target; }
-    Node* getTarget() const { return _target; }
+    void setTarget(Node* target);
+    Node* getTarget() const;
 
 protected:
     Material() = default;
@@ -71,8 +72,10 @@ protected:
 
     std::string _name;
     Vector<Technique*> _techniques;
+    // Plain: one of the techniques the material holds.
     Technique* _currentTechnique = nullptr;
-    Node* _target = nullptr;
+    // The node drawn with the material, which may go first.
+    WeakRef<Node> _target;
 };
 
 } // namespace veved2d

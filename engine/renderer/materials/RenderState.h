@@ -131,6 +131,8 @@ protected:
     uint32_t _hash = 0;
     bool _hashDirty = true;
     Retained<StateBlock> _state;
+    // Plain: the state that holds this one in its list (a technique its
+    // passes, a material its techniques).
     RenderState* _parent = nullptr;
     std::string _name;
     Retained<Texture2D> _texture;

@@ -165,6 +165,8 @@ private:
     std::unordered_map<std::string, Uniform> _userUniforms;
     std::unordered_map<std::string, VertexAttrib> _vertexAttribs;
     std::unordered_map<int32_t, CachedValue> _hashForUniforms;
+    // Plain: the director outlives its programs: its shutdown purges the
+    // program cache before the director goes.
     Director* _director = nullptr;
 
     struct Flags {

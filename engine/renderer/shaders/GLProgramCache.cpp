@@ -81,7 +81,7 @@ GLProgramCache::~GLProgramCache()
 {
     if (_lightsListener) {
         if (EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher())
-            dispatcher->removeEventListener(_lightsListener);
+            dispatcher->removeEventListener(_lightsListener.get());
         _lightsListener = nullptr;
     }
     for (auto& entry : _programs) {
@@ -117,7 +117,7 @@ bool GLProgramCache::init()
     if (EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher()) {
         _lightsListener = EventListenerCustom::create(
             "config_file_loaded", [this](EventCustom*) { reloadDefaultGLProgramsRelativeToLights(); });
-        dispatcher->addEventListenerWithFixedPriority(_lightsListener, -1);
+        dispatcher->addEventListenerWithFixedPriority(_lightsListener.get(), -1);
     }
     return true;
 }

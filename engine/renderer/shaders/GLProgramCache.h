@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/Ref.h"
 
 #include <string>
@@ -94,8 +95,10 @@ protected:
 private:
     void reloadKinds(int first, int last);
 
+    // Plain: addGLProgram retains each program; replacing it and the
+    // destructor release it.
     std::unordered_map<std::string, GLProgram*> _programs;
-    EventListenerCustom* _lightsListener = nullptr;
+    Retained<EventListenerCustom> _lightsListener;
 };
 
 } // namespace veved2d

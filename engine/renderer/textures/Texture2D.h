@@ -173,6 +173,7 @@ public:
 protected:
     struct CapInsetInfo {
         Rect textureInsets;
+        // Plain: keys only, compared by address and never called through.
         std::unordered_map<SpriteFrame*, Rect> frameInsets;
     };
 

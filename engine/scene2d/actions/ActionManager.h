@@ -52,9 +52,10 @@ public:
 
 private:
     struct TargetEntry {
-        // Each retained while it is in the list.
+        // Plain: each retained by hand while it is in the list (the
+        // per-frame step walks it without the cost of a holder type).
         std::vector<Action*> actions;
-        // Owned: retained while the entry exists.
+        // Plain: retained by hand while the entry exists.
         Node* target = nullptr;
         int actionIndex = 0;
         // Plain: one of the actions, or held by the extra reference its

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/WeakRef.h"
 #include "engine/base/math/Geometry.h"
 #include "engine/base/math/Vec2.h"
 #include "engine/base/math/Vec3.h"
@@ -37,7 +38,7 @@ protected:
     static float randomOffset(int range);
 
     Size _gridSize;
-    NodeGrid* _gridNodeTarget = nullptr;
+    WeakRef<NodeGrid> _gridNodeTarget;
 };
 
 // Works on the shared vertices of a Grid3D.
@@ -139,7 +140,7 @@ protected:
     friend struct binder::Construct;
     StopGrid() = default;
 
-    NodeGrid* _gridNodeTarget = nullptr;
+    WeakRef<NodeGrid> _gridNodeTarget;
 };
 
 // Raises the reuse count of an active grid by its times.
@@ -157,7 +158,7 @@ protected:
     friend struct binder::Construct;
     ReuseGrid() = default;
 
-    NodeGrid* _gridNodeTarget = nullptr;
+    WeakRef<NodeGrid> _gridNodeTarget;
     int _times = 0;
 };
 

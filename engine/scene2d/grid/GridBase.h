@@ -102,7 +102,7 @@ protected:
     Vec2 _step;
     Retained<Grabber> _grabber;
     bool _isTextureFlipped = false;
-    GLProgram* _shaderProgram = nullptr;
+    Retained<GLProgram> _shaderProgram;
     Director::Projection _directorProjection = Director::Projection::_2D;
     Rect _gridRect;
 };

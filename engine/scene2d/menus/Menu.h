@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Value.h"
+#include "engine/base/WeakRef.h"
 #include "engine/base/Vector.h"
 #include "engine/scene2d/nodes/Layer.h"
 #include "engine/scene2d/menus/MenuItem.h"
@@ -94,7 +95,8 @@ protected:
     State _state = State::WAITING;
     // Plain: a child of this menu, cleared when it is removed.
     MenuItem* _selectedItem = nullptr;
-    const Camera* _selectedWithCamera = nullptr;
+    // The camera a touch began under, which a script can remove meanwhile.
+    WeakRef<const Camera> _selectedWithCamera;
 };
 
 } // namespace veved2d

@@ -140,6 +140,8 @@ protected:
     static Camera* _visitingCamera;
     static experimental::Viewport _defaultViewport;
 
+    // Plain: set by setScene, which the scene's list follows; cleared when
+    // the camera leaves (onExit, destructor) and by the scene's destructor.
     Scene* _scene = nullptr;
     Mat4 _projection;
     mutable Mat4 _view;

@@ -12,6 +12,8 @@ class Node;
 
 // Data of a component script event.
 struct ComponentScriptData {
+    // Plain: the data lives on the sender's stack for one call, and the
+    // component sends it about itself.
     Component* component;
     int action;
 };

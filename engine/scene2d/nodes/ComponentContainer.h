@@ -42,6 +42,7 @@ private:
     template <class Hook>
     void eachComponent(Hook hook);
 
+    // Plain: add retains each component; remove and the destructor release it.
     std::unordered_map<std::string, Component*, NameHash> _componentMap;
     // Plain: the owner holds this container and deletes it in its destructor.
     Node* _owner;

@@ -60,6 +60,12 @@ void Layer::legacyKeyUp(int) {}
 void Layer::legacyBackKey() {}
 void Layer::legacyMenuKey() {}
 
+EventListener* Layer::getTouchListener() const { return _touchListener; }
+
+EventListenerKeyboard* Layer::getKeyboardListener() const { return _keyboardListener; }
+
+EventListenerAcceleration* Layer::getAccelerationListener() const { return _accelerationListener; }
+
 void Layer::setTouchEnabled(bool enabled)
 {
     if (_touchEnabled == enabled)

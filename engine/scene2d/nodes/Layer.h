@@ -2,6 +2,7 @@
 
 #include "engine/base/script/ScriptSupport.h"
 #include "engine/base/Vector.h"
+#include "engine/base/WeakRef.h"
 #include "engine/base/events/EventKeyboard.h"
 #include "engine/renderer/commands/CustomCommand.h"
 #include "engine/scene2d/nodes/Node.h"
@@ -102,9 +103,9 @@ public:
     bool init() override;
 
     // Registered listeners; owned by the event dispatcher.
-    EventListener* getTouchListener() const { return _touchListener; }
-    EventListenerKeyboard* getKeyboardListener() const { return _keyboardListener; }
-    EventListenerAcceleration* getAccelerationListener() const { return _accelerationListener; }
+    EventListener* getTouchListener() const;
+    EventListenerKeyboard* getKeyboardListener() const;
+    EventListenerAcceleration* getAccelerationListener() const;
 
 protected:
     template <class>
@@ -114,9 +115,10 @@ protected:
     bool _touchEnabled = false;
     bool _accelerometerEnabled = false;
     bool _keyboardEnabled = false;
-    EventListener* _touchListener = nullptr;
-    EventListenerKeyboard* _keyboardListener = nullptr;
-    EventListenerAcceleration* _accelerationListener = nullptr;
+    // Held by the dispatcher, which a script can tell to drop them.
+    WeakRef<EventListener> _touchListener;
+    WeakRef<EventListenerKeyboard> _keyboardListener;
+    WeakRef<EventListenerAcceleration> _accelerationListener;
     TouchMode _touchMode = TouchMode::ALL_AT_ONCE;
     bool _swallowsTouches = true;
 };
@@ -360,6 +362,8 @@ protected:
 
     int _enabledLayer = 0;
     // Each retained once; may hold nulls.
+    // Plain: addLayer retains each layer; switchToAndReleaseMe and the
+    // destructor release it.
     std::vector<Layer*> _layers;
 };
 

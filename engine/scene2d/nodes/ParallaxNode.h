@@ -26,6 +26,8 @@ public:
 private:
     Vec2 _ratio;
     Vec2 _offset;
+    // Plain: a child of the parallax node, whose removeChild and
+    // removeAllChildrenWithCleanup drop the point with it.
     Node* _child = nullptr;
 };
 

@@ -91,11 +91,14 @@ protected:
     friend class BaseLight;
     friend class Camera;
 
+    // Plain: a camera is listed from setScene(this) until it leaves the
+    // scene (onExit, its destructor).
     std::vector<Camera*> _cameras;
     // Weak: a child, which a script may remove like any other.
     WeakRef<Camera> _defaultCamera;
     bool _cameraOrderDirty = true;
     Retained<EventListenerCustom> _projectionListener;
+    // Plain: a light is listed from its onEnter to its onExit.
     std::vector<BaseLight*> _lights;
     PhysicsWorld* _physicsWorld = nullptr;
     Retained<NavMesh> _navMesh;

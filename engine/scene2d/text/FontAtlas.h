@@ -75,10 +75,12 @@ protected:
     void mapToGB2312(const std::u32string& letters,
                      std::unordered_map<unsigned int, unsigned int>& charCodeMap) const;
 
+    // Plain: addTexture retains each page and releaseTextures releases it.
     std::unordered_map<int, Texture2D*> _atlasTextures;
     std::unordered_map<char32_t, LetterDefinition> _letterDefinitions;
     float _lineHeight = 0.f;
     Retained<Font> _font;
+    // Plain: _font itself, seen as a FreeType font; _font holds it.
     FontFreeType* _fontFreeType = nullptr;
     int _currentPage = 0;
     unsigned char* _currentPageData = nullptr;
@@ -88,7 +90,6 @@ protected:
     int _letterPadding = 0;
     int _letterEdgeExtend = 0;
     int _fontAscender = 0;
-    EventListenerCustom* _rendererRecreatedListener = nullptr;
     bool _antialiasEnabled = true;
     int _currLineHeight = 0;
     bool _pagesCreated = false; // the outline's line-height growth happened

@@ -64,6 +64,8 @@ FontCharMap::FontCharMap(Texture2D* texture, int itemWidth, int itemHeight, int 
 {
 }
 
+FontCharMap::~FontCharMap() = default;
+
 int* FontCharMap::getKerningForText(const std::u32string&, int&) const
 {
     return nullptr;
@@ -102,7 +104,7 @@ FontAtlas* FontCharMap::createFontAtlas()
             ++code;
         }
     }
-    atlas->addTexture(_texture, 0);
+    atlas->addTexture(_texture.get(), 0);
     return atlas;
 }
 

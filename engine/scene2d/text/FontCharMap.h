@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/scene2d/text/Font.h"
 
 #include <string>
@@ -27,9 +28,10 @@ public:
 
 protected:
     FontCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
+    ~FontCharMap() override;
 
 private:
-    Texture2D* _texture;
+    Retained<Texture2D> _texture;
     int _mapStartChar;
     int _itemWidth;
     int _itemHeight;

@@ -104,6 +104,8 @@ private:
     bool _distanceFieldEnabled = false;
     float _outlineSize = 0.f;
     int _lineHeight = 0;
+    // Plain: the atlas holds this font and clears the link when it goes
+    // (forgetAtlas).
     FontAtlas* _fontAtlas = nullptr;
     GlyphSet _usedGlyphs = GlyphSet::EXTENDED;
     std::string _customGlyphs;

@@ -119,11 +119,11 @@ Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment)
     _purgeTextureListener = EventListenerCustom::create(FontAtlas::CMD_PURGE_FONTATLAS, [this](EventCustom* event) {
         onPurgeAtlas(static_cast<FontAtlas*>(event->getUserData()));
     });
-    _eventDispatcher->addEventListenerWithFixedPriority(_purgeTextureListener, 1);
+    _eventDispatcher->addEventListenerWithFixedPriority(_purgeTextureListener.get(), 1);
     _resetTextureListener = EventListenerCustom::create(FontAtlas::CMD_RESET_FONTATLAS, [this](EventCustom* event) {
         onResetAtlas(static_cast<FontAtlas*>(event->getUserData()));
     });
-    _eventDispatcher->addEventListenerWithFixedPriority(_resetTextureListener, 2);
+    _eventDispatcher->addEventListenerWithFixedPriority(_resetTextureListener.get(), 2);
 }
 
 Label::~Label()
@@ -138,8 +138,8 @@ Label::~Label()
         releaseAtlasReference(_fontAtlas);
         _fontAtlas = nullptr;
     }
-    _eventDispatcher->removeEventListener(_purgeTextureListener);
-    _eventDispatcher->removeEventListener(_resetTextureListener);
+    _eventDispatcher->removeEventListener(_purgeTextureListener.get());
+    _eventDispatcher->removeEventListener(_resetTextureListener.get());
     _textSprite.reset();
     _shadowNode.reset();
 }

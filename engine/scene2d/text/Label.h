@@ -327,7 +327,10 @@ protected:
     float _systemFontSize = 12.f;
     Retained<Sprite> _textSprite;
     Retained<Sprite> _shadowNode;
+    // Plain: setFontAtlas takes a reference, releaseAtlasReference gives it
+    // back through the atlas cache.
     FontAtlas* _fontAtlas = nullptr;
+    // Plain: retained when the pages are made, released by releaseAtlasPages.
     std::vector<SpriteBatchNode*> _batchNodes;
     std::vector<LetterInfo> _lettersInfo;
     Retained<Sprite> _reusedLetter;
@@ -375,15 +378,18 @@ protected:
     BlendFunc _blendFunc{1, 771};
     bool _insideBounds = true;
     bool _isOpacityModifyRGB = false;
+    // Plain: children of the label; removeChild and removeAllChildrenWithCleanup
+    // drop their entries.
     std::unordered_map<int, Sprite*> _letters;
-    EventListenerCustom* _purgeTextureListener = nullptr;
-    EventListenerCustom* _resetTextureListener = nullptr;
+    Retained<EventListenerCustom> _purgeTextureListener;
+    Retained<EventListenerCustom> _resetTextureListener;
     bool _enableWrap = true;
     float _bmFontSize = -1.f;
     float _bmfontScale = 1.f;
     Overflow _overflow = Overflow::NONE;
     float _originalFontSize = 0.f;
     bool _boldEnabled = false;
+    // Plain: a child of the label, cleared as _letters are.
     DrawNode* _underlineNode = nullptr;
     bool _strikethroughEnabled = false;
 

@@ -27,7 +27,7 @@ LabelBMFont::LabelBMFont()
 {
     _label = Label::create();
     _label->setAnchorPoint(Vec2::ZERO);
-    addChild(_label, 0);
+    addChild(_label.get(), 0);
     setAnchorPoint(Vec2::ANCHOR_MIDDLE);
     setCascadeOpacityEnabled(true);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/math/Vec2.h"
 #include "engine/scene2d/text/Label.h"
 #include "engine/scene2d/nodes/Node.h"
@@ -32,7 +33,7 @@ public:
 
     void setFntFile(const std::string& fntFile, const Vec2& imageOffset = Vec2::ZERO);
     const std::string& getFntFile() const { return _fntFile; }
-    Label* getInnerLabel() const { return _label; }
+    Label* getInnerLabel() const { return _label.get(); }
 
     // Node overrides.
     std::string getDescription() const override;
@@ -54,7 +55,9 @@ private:
     void mirrorInnerSize() const;
 
     std::string _fntFile;
-    Label* _label = nullptr;
+    // Also a child, which a script can remove: held so that the wrapper
+    // goes on forwarding to it.
+    Retained<Label> _label;
 };
 
 } // namespace veved2d

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/math/Vec2.h"
 #include "engine/renderer/textures/FontDefinition.h"
 #include "engine/scene2d/text/Label.h"
@@ -53,7 +54,7 @@ public:
     void setDimensions(const Size& dimensions);
     const Size& getDimensions() const;
 
-    Label* getInnerLabel() const { return _label; }
+    Label* getInnerLabel() const { return _label.get(); }
     bool isContentDirty() const { return _contentDirty; }
 
     // Node overrides.
@@ -72,7 +73,9 @@ public:
 private:
     void mirrorLabelSize() const;
 
-    Label* _label = nullptr;
+    // Also a child, which a script can remove: held so that the wrapper
+    // goes on forwarding to it.
+    Retained<Label> _label;
     bool _contentDirty = false;
     FontDefinition _fontDefinition;
 };

@@ -623,10 +623,21 @@ void TMXLayer::removeChild(Node* node, bool cleanup)
 {
     if (!node)
         return;
-    const auto found = _spriteContainer.find(node->getTag());
-    if (found != _spriteContainer.end() && found->second.first == node)
+    auto found = _spriteContainer.find(node->getTag());
+    if (found == _spriteContainer.end() || found->second.first != node) {
+        // A tile sprite whose tag was changed.
+        found = std::find_if(_spriteContainer.begin(), _spriteContainer.end(),
+                             [node](const auto& entry) { return entry.second.first == node; });
+    }
+    if (found != _spriteContainer.end())
         _spriteContainer.erase(found);
     Node::removeChild(node, cleanup);
+}
+
+void TMXLayer::removeAllChildrenWithCleanup(bool cleanup)
+{
+    _spriteContainer.clear();
+    Node::removeAllChildrenWithCleanup(cleanup);
 }
 
 Value TMXLayer::getProperty(const std::string& propertyName) const

@@ -71,6 +71,7 @@ public:
     void setupTileSprite(Sprite* sprite, const Vec2& pos, uint32_t gid);
 
     void removeChild(Node* child, bool cleanup = true) override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
     Value getProperty(const std::string& propertyName) const;
@@ -133,6 +134,8 @@ protected:
     int _layerOrientation = 0;
     ValueMap _properties;
     Retained<Texture2D> _texture;
+    // Plain: the tile sprites are children; removeChild and
+    // removeAllChildrenWithCleanup drop their entries.
     std::map<int, std::pair<Sprite*, uint32_t>> _spriteContainer;
     int _vertexZvalue = 0;
     bool _useAutomaticVertexZ = false;
@@ -150,6 +153,7 @@ protected:
     Retained<VertexBuffer> _vertexBuffer;
     Retained<VertexData> _vertexData;
     Retained<IndexBuffer> _indexBuffer;
+    // Plain: retained when made, released by releasePrimitives.
     std::map<int, Primitive*> _primitives;
     // 16-bit copies of the index ranges uploaded to a 16-bit buffer.
     std::vector<uint16_t> _indexScratch;

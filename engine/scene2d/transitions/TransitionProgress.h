@@ -32,6 +32,7 @@ protected:
 
     float _to = 0.0f;
     float _from = 0.0f;
+    // Plain: one of the two scenes the transition holds.
     Scene* _sceneToBeModified = nullptr;
 };
 

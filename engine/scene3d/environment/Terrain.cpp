@@ -603,14 +603,13 @@ Terrain::Terrain()
 {
     std::memset(_chunkGrid, 0, sizeof(_chunkGrid));
     _stateBlock = RenderState::StateBlock::create();
-    _stateBlock->retain();
     _customCommand.setTransparent(false);
     _customCommand.set3D(true);
 }
 
 Terrain::~Terrain()
 {
-    releaseAndClear(_stateBlock);
+    _stateBlock.reset();
     _alphaMap.reset();
     _lightMap.reset();
     for (Texture2D*& texture : _detailTextures)

@@ -327,7 +327,7 @@ protected:
     int _lightMapLocation = -1;
     int _detailSizeLocations[4] = {-1, -1, -1, -1};
     int _lightDirLocation = -1;
-    RenderState::StateBlock* _stateBlock = nullptr;
+    Retained<RenderState::StateBlock> _stateBlock;
     int _lodUpdates = 0;
 };
 

@@ -108,6 +108,7 @@ protected:
     ~Animation3DCache();
 
     static Animation3DCache* _cacheInstance;
+    // Plain: addAnimation retains each; the removals release it.
     std::unordered_map<std::string, Animation3D*> _animations;
 };
 

@@ -107,7 +107,8 @@ protected:
     RadioButton* _selectedRadioButton = nullptr;
     bool _allowedNoSelection = false;
     // Every button whose group link names this group, listed or not (a
-    // clone takes the link without being listed); cleared when it goes.
+    // clone takes the link without being listed).
+    // Plain: a button leaves the list when it goes (its destructor unlinks it).
     std::vector<RadioButton*> _linkedButtons;
 
     friend class RadioButton;

@@ -38,6 +38,10 @@ EditBoxImplCommon::EditBoxImplCommon(EditBox* editBox)
 
 EditBoxImplCommon::~EditBoxImplCommon() = default;
 
+Label* EditBoxImplCommon::getIdleLabel() const { return _label; }
+
+Label* EditBoxImplCommon::getPlaceholderLabel() const { return _labelPlaceHolder; }
+
 bool EditBoxImplCommon::initWithSize(const Size& size)
 {
     createNativeEditor(Rect(Vec2::ZERO, size));
@@ -48,17 +52,19 @@ bool EditBoxImplCommon::initWithSize(const Size& size)
 
 void EditBoxImplCommon::createIdleLabels(const Size& size)
 {
-    _label = Label::create();
-    _label->setAnchorPoint(Vec2(0.0f, 1.0f));
-    _label->setOverflow(Label::Overflow::CLAMP);
-    _label->setVisible(false);
-    _editBox->addChild(_label, kIdleLabelZ);
+    Label* label = Label::create();
+    label->setAnchorPoint(Vec2(0.0f, 1.0f));
+    label->setOverflow(Label::Overflow::CLAMP);
+    label->setVisible(false);
+    _editBox->addChild(label, kIdleLabelZ);
+    _label = label;
 
-    _labelPlaceHolder = Label::create();
-    _labelPlaceHolder->setAnchorPoint(Vec2(0.0f, 1.0f));
-    _labelPlaceHolder->setTextColor(Color4B(166, 166, 166, 255));
-    _labelPlaceHolder->enableWrap(false);
-    _editBox->addChild(_labelPlaceHolder, kIdleLabelZ);
+    Label* placeholder = Label::create();
+    placeholder->setAnchorPoint(Vec2(0.0f, 1.0f));
+    placeholder->setTextColor(Color4B(166, 166, 166, 255));
+    placeholder->enableWrap(false);
+    _editBox->addChild(placeholder, kIdleLabelZ);
+    _labelPlaceHolder = placeholder;
 
     // Two thirds of the box's height; a height no int holds keeps the
     // default font size.
@@ -73,22 +79,30 @@ void EditBoxImplCommon::createIdleLabels(const Size& size)
 
 void EditBoxImplCommon::placeIdleLabels(const Size& size)
 {
-    _label->setDimensions(size.width, size.height);
-    const TextHAlignment labelH = _label->getHorizontalAlignment();
-    const TextHAlignment placeholderH = _labelPlaceHolder->getHorizontalAlignment();
-    if (_editBoxInputMode != 0) {
-        _label->enableWrap(false);
-        _label->setPosition(Vec2(kIdleLabelInset, size.height));
-        _label->setAlignment(labelH, TextVAlignment::CENTER);
-        const float placeholderHeight = _labelPlaceHolder->getContentSize().height;
-        _labelPlaceHolder->setPosition(Vec2(kIdleLabelInset, (placeholderHeight + size.height) / 2.0f));
-        _labelPlaceHolder->setAlignment(placeholderH, TextVAlignment::CENTER);
-    } else {
-        _label->setPosition(Vec2(kIdleLabelInset, size.height - kIdleLabelInset));
-        _label->setAlignment(labelH, TextVAlignment::TOP);
-        _label->enableWrap(true);
-        _labelPlaceHolder->setPosition(Vec2(kIdleLabelInset, size.height - kIdleLabelInset));
-        _labelPlaceHolder->setAlignment(placeholderH, TextVAlignment::TOP);
+    const bool oneLine = _editBoxInputMode != 0;
+    if (Label* label = _label) {
+        label->setDimensions(size.width, size.height);
+        const TextHAlignment h = label->getHorizontalAlignment();
+        if (oneLine) {
+            label->enableWrap(false);
+            label->setPosition(Vec2(kIdleLabelInset, size.height));
+            label->setAlignment(h, TextVAlignment::CENTER);
+        } else {
+            label->setPosition(Vec2(kIdleLabelInset, size.height - kIdleLabelInset));
+            label->setAlignment(h, TextVAlignment::TOP);
+            label->enableWrap(true);
+        }
+    }
+    if (Label* placeholder = _labelPlaceHolder) {
+        const TextHAlignment h = placeholder->getHorizontalAlignment();
+        if (oneLine) {
+            const float placeholderHeight = placeholder->getContentSize().height;
+            placeholder->setPosition(Vec2(kIdleLabelInset, (placeholderHeight + size.height) / 2.0f));
+            placeholder->setAlignment(h, TextVAlignment::CENTER);
+        } else {
+            placeholder->setPosition(Vec2(kIdleLabelInset, size.height - kIdleLabelInset));
+            placeholder->setAlignment(h, TextVAlignment::TOP);
+        }
     }
 }
 
@@ -96,37 +110,45 @@ void EditBoxImplCommon::setFont(const char* fontName, int fontSize)
 {
     _fontName = fontName ? fontName : "";
     _fontSize = fontSize;
-    applyNativeFont(_fontName.c_str(), static_cast<float>(fontSize) * worldScaleXOf(_label));
+    Label* label = _label;
+    applyNativeFont(_fontName.c_str(), static_cast<float>(fontSize) * worldScaleXOf(label));
+    if (!label)
+        return;
     if (!_fontName.empty())
-        _label->setSystemFontName(_fontName);
+        label->setSystemFontName(_fontName);
     if (fontSize > 0)
-        _label->setSystemFontSize(static_cast<float>(fontSize));
+        label->setSystemFontSize(static_cast<float>(fontSize));
 }
 
 void EditBoxImplCommon::setPlaceholderFont(const char* fontName, int fontSize)
 {
     _placeholderFontName = fontName ? fontName : "";
     _placeholderFontSize = fontSize;
+    Label* placeholder = _labelPlaceHolder;
     applyNativePlaceholderFont(_placeholderFontName.c_str(),
-                               static_cast<float>(fontSize) * worldScaleXOf(_labelPlaceHolder));
+                               static_cast<float>(fontSize) * worldScaleXOf(placeholder));
+    if (!placeholder)
+        return;
     if (!_placeholderFontName.empty())
-        _labelPlaceHolder->setSystemFontName(_placeholderFontName);
+        placeholder->setSystemFontName(_placeholderFontName);
     if (fontSize > 0)
-        _labelPlaceHolder->setSystemFontSize(static_cast<float>(fontSize));
+        placeholder->setSystemFontSize(static_cast<float>(fontSize));
 }
 
 void EditBoxImplCommon::setFontColor(const Color4B& color)
 {
     _colText = color;
     applyNativeFontColor(color);
-    _label->setTextColor(color);
+    if (Label* label = _label)
+        label->setTextColor(color);
 }
 
 void EditBoxImplCommon::setPlaceholderFontColor(const Color4B& color)
 {
     _colPlaceHolder = color;
     applyNativePlaceholderFontColor(color);
-    _labelPlaceHolder->setTextColor(color);
+    if (Label* placeholder = _labelPlaceHolder)
+        placeholder->setTextColor(color);
 }
 
 void EditBoxImplCommon::setInputMode(int inputMode)
@@ -176,7 +198,8 @@ void EditBoxImplCommon::setPlaceHolder(const char* placeholder)
         return;
     _placeHolder = placeholder;
     applyNativePlaceHolder(placeholder);
-    _labelPlaceHolder->setString(_placeHolder);
+    if (Label* label = _labelPlaceHolder)
+        label->setString(_placeHolder);
 }
 
 void EditBoxImplCommon::setContentSize(const Size& size)
@@ -193,38 +216,48 @@ void EditBoxImplCommon::onKeyboardMove(float /*duration*/, float /*distance*/) {
 
 void EditBoxImplCommon::showIdleText(const std::string& text)
 {
+    Label* label = _label;
+    if (!label)
+        return;
     if (_editBoxInputFlag == 0)
-        _label->setString(std::string(text.size(), '*'));
+        label->setString(std::string(text.size(), '*'));
     else
-        _label->setString(text);
+        label->setString(text);
     const Size& max = _contentSize;
-    const Size& shown = _label->getContentSize();
+    const Size& shown = label->getContentSize();
     if (shown.width > max.width || shown.height > max.height)
-        _label->setDimensions(max.width, max.height);
+        label->setDimensions(max.width, max.height);
 }
 
 void EditBoxImplCommon::refreshIdleText()
 {
     showIdleText(_text);
     refreshIdleAlignment();
-    if (!_editing) {
-        _label->setVisible(!_text.empty());
-        _labelPlaceHolder->setVisible(_text.empty());
-    }
+    if (!_editing)
+        showIdleLabels(!_text.empty(), _text.empty());
 }
 
 void EditBoxImplCommon::refreshIdleAlignment()
 {
     const TextHAlignment h = idleHAlignment(_alignment);
-    _label->setAlignment(h, _label->getVerticalAlignment());
-    _labelPlaceHolder->setAlignment(h, _labelPlaceHolder->getVerticalAlignment());
+    if (Label* label = _label)
+        label->setAlignment(h, label->getVerticalAlignment());
+    if (Label* placeholder = _labelPlaceHolder)
+        placeholder->setAlignment(h, placeholder->getVerticalAlignment());
+}
+
+void EditBoxImplCommon::showIdleLabels(bool text, bool placeholder)
+{
+    if (Label* label = _label)
+        label->setVisible(text);
+    if (Label* label = _labelPlaceHolder)
+        label->setVisible(placeholder);
 }
 
 void EditBoxImplCommon::openKeyboard()
 {
     _editBox->setBrightStyle(Widget::BrightStyle::HIGHLIGHT);
-    _label->setVisible(false);
-    _labelPlaceHolder->setVisible(false);
+    showIdleLabels(false, false);
     _editing = true;
     showNativeEditor(true);
     openNativeEditor();
@@ -250,8 +283,7 @@ void EditBoxImplCommon::setVisible(bool visible)
         refreshIdleText();
     } else {
         showNativeEditor(false);
-        _label->setVisible(false);
-        _labelPlaceHolder->setVisible(false);
+        showIdleLabels(false, false);
     }
 }
 

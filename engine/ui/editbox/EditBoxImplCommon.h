@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/WeakRef.h"
 #include "engine/ui/editbox/EditBoxImpl.h"
 
 #include <string>
@@ -83,8 +84,8 @@ public:
     void notifyChanged(const std::string& text);
     void notifyEnded(const std::string& text, int endAction);
 
-    Label* getIdleLabel() const { return _label; }
-    Label* getPlaceholderLabel() const { return _labelPlaceHolder; }
+    Label* getIdleLabel() const;
+    Label* getPlaceholderLabel() const;
     const Size& getContentSize() const { return _contentSize; }
 
 protected:
@@ -92,11 +93,13 @@ protected:
     void placeIdleLabels(const Size& size);
     void showIdleText(const std::string& text);
     void refreshIdleAlignment();
+    void showIdleLabels(bool text, bool placeholder);
     void sendScriptEvent(const char* name);
 
-    // Children of the edit box.
-    Label* _label = nullptr;
-    Label* _labelPlaceHolder = nullptr;
+    // Children of the edit box, which a script can remove: each use skips
+    // a label that is gone.
+    WeakRef<Label> _label;
+    WeakRef<Label> _labelPlaceHolder;
     int _editBoxInputMode = 6;
     int _editBoxInputFlag = 4;
     int _keyboardReturnType = 0;

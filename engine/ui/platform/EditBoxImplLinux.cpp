@@ -106,14 +106,17 @@ void EditBoxImplLinux::recreateControl(bool singleLine)
         applyNativeText(_text.c_str());
 }
 
+Label* EditBoxImplLinux::getEditorLabel() const { return _editorLabel; }
+
 void EditBoxImplLinux::createNativeEditor(const Rect& /*frameRect*/)
 {
     recreateControl(false);
     if (!_editorLabel) {
-        _editorLabel = Label::create();
-        _editorLabel->setAnchorPoint(Vec2(0.0f, 1.0f));
-        _editorLabel->setVisible(false);
-        _editBox->addChild(_editorLabel, kEditorLabelZ);
+        Label* label = Label::create();
+        label->setAnchorPoint(Vec2(0.0f, 1.0f));
+        label->setVisible(false);
+        _editBox->addChild(label, kEditorLabelZ);
+        _editorLabel = label;
     }
 }
 
@@ -190,8 +193,8 @@ void EditBoxImplLinux::applyNativeMaxLength(int maxLength) { _nativeMaxLength = 
 void EditBoxImplLinux::showNativeEditor(bool visible)
 {
     _nativeVisible = visible;
-    if (_editorLabel)
-        _editorLabel->setVisible(visible && _open);
+    if (Label* label = _editorLabel)
+        label->setVisible(visible && _open);
 }
 
 void EditBoxImplLinux::moveNativeEditor(const Rect& rect) { _nativeRect = rect; }

@@ -77,7 +77,7 @@ public:
     int getNativeFontHeight() const { return _nativeFontHeight; }
     const Rect& getNativeRect() const { return _nativeRect; }
     // Shows the text over the box while open; a child of the box.
-    Label* getEditorLabel() const { return _editorLabel; }
+    Label* getEditorLabel() const;
 
 private:
     // Rebuilds the control's style as a new control would start.
@@ -100,7 +100,8 @@ private:
     int _endAction = 0;
     int _nativeFontHeight = 0;
     Rect _nativeRect;
-    Label* _editorLabel = nullptr;
+    // A child of the edit box, which a script can remove.
+    WeakRef<Label> _editorLabel;
     // One reference each while open.
     Retained<EventListenerKeyboard> _keyboardListener;
     Retained<EventListenerMouse> _mouseListener;

@@ -50,10 +50,12 @@ protected:
     void showOverlappingNode();
 
     ScrollView::Direction _direction = ScrollView::Direction::HORIZONTAL;
-    // Retained.
+    // Plain: retained when added, released when removed and in the destructor.
     std::vector<Sprite*> _indexNodes;
     // Owned, and a protected child.
     Retained<Sprite> _currentIndexNode;
+    // Plain: one of _indexNodes, cleared (showOverlappingNode) before a node
+    // leaves the list.
     Sprite* _currentOverlappingIndexNode = nullptr;
     float _spaceBetweenIndexNodes = 23.0f;
     float _indexNodesScale = 1.0f;

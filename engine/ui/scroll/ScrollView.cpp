@@ -10,6 +10,7 @@
 #include "engine/base/Utils.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/view/GLView.h"
+#include "engine/scene2d/nodes/Camera.h"
 #include "engine/scene2d/actions/TweenFunction.h"
 #include "engine/ui/scroll/ScrollViewBar.h"
 

@@ -210,6 +210,7 @@ public:
         // The dispatcher the listener went to, retained: the director may
         // be gone before the listener is removed.
         Retained<EventDispatcher> _eventDispatcher;
+        // Plain: a widget clears it in its destructor when it is the one.
         Widget* _firstFocusedWidget = nullptr;
         bool _enableFocusNavigation = false;
         const int _keyboardEventPriority = 1;
@@ -306,7 +307,8 @@ protected:
 
     bool _hitted = false;
     // Not owned.
-    const Camera* _hittedByCamera = nullptr;
+    // The camera a touch began under, which a script can remove meanwhile.
+    WeakRef<const Camera> _hittedByCamera;
     // One reference while touch is enabled.
     Retained<EventListenerTouchOneByOne> _touchListener;
     Vec2 _touchBeganPosition;
@@ -316,7 +318,9 @@ protected:
     bool _flippedX = false;
     bool _flippedY = false;
 
-    // Keyed by layout type; one reference on each value.
+    // Keyed by layout type.
+    // Plain: one reference on each value, taken by setLayoutParameter and
+    // released on replacement and in the destructor.
     std::unordered_map<int, LayoutParameter*> _layoutParameterDictionary;
     LayoutParameter::Type _layoutParameterType = LayoutParameter::Type::NONE;
 

@@ -18,20 +18,20 @@ veved2d::EventDispatcher* dispatcher()
 
 // Takes the listener off the dispatcher and lets it go.
 template <class L>
-void dropListener(L*& listener)
+void dropListener(veved2d::Retained<L>& listener)
 {
     if (!listener)
         return;
     if (auto* events = dispatcher())
-        events->removeEventListener(listener);
-    veved2d::releaseAndClear(listener);
+        events->removeEventListener(listener.get());
+    listener.reset();
 }
 
 // Adds the listener at `priority` and keeps it.
 template <class L, class K>
-void keepListener(K*& slot, L* listener, int priority)
+void keepListener(veved2d::Retained<K>& slot, L* listener, int priority)
 {
-    veved2d::replaceRetained(slot, static_cast<K*>(listener));
+    slot = static_cast<K*>(listener);
     if (auto* events = dispatcher())
         events->addEventListenerWithFixedPriority(listener, priority);
 }

@@ -4,7 +4,10 @@
 // node: up to three listeners on the director's event dispatcher, each
 // forwarding to a virtual handler that does nothing by default.
 
+#include "engine/base/Retained.h"
 #include "engine/base/events/EventKeyboard.h"
+#include "engine/base/events/EventListenerAcceleration.h"
+#include "engine/base/events/EventListenerKeyboard.h"
 
 #include <vector>
 
@@ -61,11 +64,11 @@ public:
 
 protected:
     bool _touchEnabled = false;
-    veved2d::EventListener* _touchListener = nullptr;
+    veved2d::Retained<veved2d::EventListener> _touchListener;
     bool _accelerometerEnabled = false;
-    veved2d::EventListenerAcceleration* _accelerometerListener = nullptr;
+    veved2d::Retained<veved2d::EventListenerAcceleration> _accelerometerListener;
     bool _keypadEnabled = false;
-    veved2d::EventListenerKeyboard* _keyboardListener = nullptr;
+    veved2d::Retained<veved2d::EventListenerKeyboard> _keyboardListener;
     int _touchPriority = -1;
     int _touchMode = 0;
 };

@@ -55,10 +55,10 @@ public:
 private:
     float valueOf(PUDynamicAttribute* attribute, const PUParticle3D& particle) const;
 
-    PUDynamicAttribute* _dynScaleX = nullptr;
-    PUDynamicAttribute* _dynScaleY = nullptr;
-    PUDynamicAttribute* _dynScaleZ = nullptr;
-    PUDynamicAttribute* _dynScaleXYZ = nullptr;
+    PUDynamicAttribute* _dynScaleX = nullptr; // Plain: owned alone, deleted on replacement.
+    PUDynamicAttribute* _dynScaleY = nullptr; // Plain: owned alone, deleted on replacement.
+    PUDynamicAttribute* _dynScaleZ = nullptr; // Plain: owned alone, deleted on replacement.
+    PUDynamicAttribute* _dynScaleXYZ = nullptr; // Plain: owned alone, deleted on replacement.
     bool _dynScaleXSet = false;
     bool _dynScaleYSet = false;
     bool _dynScaleZSet = false;
@@ -88,8 +88,8 @@ private:
     bool _useOwnRotationSpeed = false;
     float _scaledRotationSpeed = 0.0f;
     float _twoPiRad = 6.2831855f;
-    PUDynamicAttribute* _dynRotation = nullptr;
-    PUDynamicAttribute* _dynRotationSpeed = nullptr;
+    PUDynamicAttribute* _dynRotation = nullptr; // Plain: owned alone, deleted on replacement.
+    PUDynamicAttribute* _dynRotationSpeed = nullptr; // Plain: owned alone, deleted on replacement.
 };
 
 // Steps the particles' texture-atlas frame over their life.
@@ -159,7 +159,7 @@ public:
 private:
     float _scaledRotationSpeed = 0.0f;
     bool _useOwnRotationSpeed = false;
-    PUDynamicAttribute* _dynRotationSpeed = nullptr;
+    PUDynamicAttribute* _dynRotationSpeed = nullptr; // Plain: owned alone, deleted on replacement.
     Vec3 _rotationAxis;
     bool _rotationAxisSet = false;
 };

@@ -73,7 +73,7 @@ public:
 
 private:
     float _scaled = 0.0f;
-    PUDynamicAttribute* _dynAcceleration = nullptr;
+    PUDynamicAttribute* _dynAcceleration = nullptr; // Plain: owned alone, deleted on replacement.
 };
 
 // Turns particles about an axis through its derived position.
@@ -95,7 +95,7 @@ public:
 private:
     Vec3 _rotationVector;
     Quaternion _rotation;
-    PUDynamicAttribute* _dynRotationSpeed = nullptr;
+    PUDynamicAttribute* _dynRotationSpeed = nullptr; // Plain: owned alone, deleted on replacement.
 };
 
 // Lengthens or shortens the direction by a scale per second.
@@ -116,7 +116,7 @@ public:
     void copyAttributesTo(PUAffector* affector) override;
 
 private:
-    PUDynamicAttribute* _dynScaleVelocity = nullptr;
+    PUDynamicAttribute* _dynScaleVelocity = nullptr; // Plain: owned alone, deleted on replacement.
     bool _sinceStartSystem = false;
     bool _stopAtFlip = false;
 };

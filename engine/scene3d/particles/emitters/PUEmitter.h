@@ -167,17 +167,17 @@ protected:
     Quaternion _particleOrientationRangeStart;
     Quaternion _particleOrientationRangeEnd;
     bool _particleOrientationRangeSet = false;
-    PUDynamicAttribute* _dynAngle = nullptr;
-    PUDynamicAttribute* _dynEmissionRate = nullptr;
-    PUDynamicAttribute* _dynTotalTimeToLive = nullptr;
-    PUDynamicAttribute* _dynParticleMass = nullptr;
-    PUDynamicAttribute* _dynVelocity = nullptr;
-    PUDynamicAttribute* _dynDuration = nullptr;
-    PUDynamicAttribute* _dynRepeatDelay = nullptr;
-    PUDynamicAttribute* _dynParticleAllDimensions = nullptr;
-    PUDynamicAttribute* _dynParticleWidth = nullptr;
-    PUDynamicAttribute* _dynParticleHeight = nullptr;
-    PUDynamicAttribute* _dynParticleDepth = nullptr;
+    PUDynamicAttribute* _dynAngle = nullptr; // Plain: owned alone, deleted on replacement.
+    PUDynamicAttribute* _dynEmissionRate = nullptr; // Plain: owned alone, deleted on replacement.
+    PUDynamicAttribute* _dynTotalTimeToLive = nullptr; // Plain: owned alone, deleted on replacement.
+    PUDynamicAttribute* _dynParticleMass = nullptr; // Plain: owned alone, deleted on replacement.
+    PUDynamicAttribute* _dynVelocity = nullptr; // Plain: owned alone, deleted on replacement.
+    PUDynamicAttribute* _dynDuration = nullptr; // Plain: owned alone, deleted on replacement.
+    PUDynamicAttribute* _dynRepeatDelay = nullptr; // Plain: owned alone, deleted on replacement.
+    PUDynamicAttribute* _dynParticleAllDimensions = nullptr; // Plain: owned alone, deleted on replacement.
+    PUDynamicAttribute* _dynParticleWidth = nullptr; // Plain: owned alone, deleted on replacement.
+    PUDynamicAttribute* _dynParticleHeight = nullptr; // Plain: owned alone, deleted on replacement.
+    PUDynamicAttribute* _dynParticleDepth = nullptr; // Plain: owned alone, deleted on replacement.
     std::string _emitsName;
     bool _dynParticleAllDimensionsSet = false;
     bool _dynParticleWidthSet = false;

@@ -73,7 +73,9 @@ protected:
     std::string _texFile;
     std::string _chainName;
     PUBillboardChain* _billboardChain = nullptr;
+    // Plain: each made with new here, released by destroyAll.
     std::vector<PUParticle3DBeamVisualData*> _allVisualData;
+    // Plain: the free ones among _allVisualData.
     std::vector<PUParticle3DBeamVisualData*> _visualData;
     size_t _quota = 0;
     bool _useVertexColours = false;

@@ -36,7 +36,6 @@ PUBillboardChain::PUBillboardChain(const std::string& /*name*/, const std::strin
       _dynamic(dynamic)
 {
     _stateBlock = RenderState::StateBlock::create();
-    _stateBlock->retain();
     _stateBlock->setCullFace(false);
     _stateBlock->setCullFaceSide(GL_BACK);
     _stateBlock->setDepthTest(false);
@@ -48,13 +47,13 @@ PUBillboardChain::PUBillboardChain(const std::string& /*name*/, const std::strin
 
 PUBillboardChain::~PUBillboardChain()
 {
-    _stateBlock->release();
+    _stateBlock.reset();
 }
 
 void PUBillboardChain::init(const std::string& texFile)
 {
     _texFile = texFile;
-    _mesh.init(texFile, _stateBlock, true, false);
+    _mesh.init(texFile, _stateBlock.get(), true, false);
 }
 
 bool PUBillboardChain::chainsFit(const char* owner, const char* things, size_t chains, size_t points)
@@ -356,7 +355,7 @@ void PUBillboardChain::render(Renderer* renderer, const Mat4& transform, Particl
     if (_vertices.empty() || _indices.empty())
         return;
     getTextureName();
-    _mesh.submit(renderer, _vertices, _vertices.size(), _indices, _indices.size(), 0.0f, _stateBlock,
+    _mesh.submit(renderer, _vertices, _vertices.size(), _indices, _indices.size(), 0.0f, _stateBlock.get(),
                  particleSystem->getBlendFunc(), transform, 8);
 }
 

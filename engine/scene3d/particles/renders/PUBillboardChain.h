@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/math/Quaternion.h"
 #include "engine/scene3d/particles/renders/Particle3DMesh.h"
 
@@ -92,7 +93,7 @@ public:
     const std::vector<uint32_t>& getIndices() const { return _indices; }
     const std::vector<ChainSegment>& getSegments() const { return _chainSegmentList; }
     Particle3DMesh& getMesh() { return _mesh; }
-    RenderState::StateBlock* getStateBlock() const { return _stateBlock; }
+    RenderState::StateBlock* getStateBlock() const { return _stateBlock.get(); }
 
     // The most points a chain object may hold.
     static const size_t MAX_POINTS;
@@ -118,7 +119,7 @@ protected:
     std::vector<Element> _chainElementList;
     std::vector<ChainSegment> _chainSegmentList;
 
-    RenderState::StateBlock* _stateBlock = nullptr;
+    Retained<RenderState::StateBlock> _stateBlock;
     Particle3DMesh _mesh;
     std::vector<Particle3DVertex> _vertices;
     std::vector<uint32_t> _indices;

@@ -81,7 +81,7 @@ void PURender::copyAttributesTo(PURender* render)
 {
     if (!render || render == this)
         return;
-    replaceRetained(render->_stateBlock, _stateBlock);
+    render->_stateBlock = _stateBlock;
     render->_isVisible = _isVisible;
     render->_rendererScale = _rendererScale;
     render->_depthTest = _depthTest;
@@ -94,7 +94,6 @@ void PURender::copyAttributesTo(PURender* render)
 PUParticle3DEntityRender::PUParticle3DEntityRender()
 {
     _ownStateBlock = RenderState::StateBlock::create();
-    _ownStateBlock->retain();
     _ownStateBlock->setCullFace(false);
     _ownStateBlock->setCullFaceSide(GL_BACK);
     _ownStateBlock->setDepthTest(false);
@@ -104,19 +103,19 @@ PUParticle3DEntityRender::PUParticle3DEntityRender()
 
 PUParticle3DEntityRender::~PUParticle3DEntityRender()
 {
-    _ownStateBlock->release();
+    _ownStateBlock.reset();
 }
 
 bool PUParticle3DEntityRender::initRender(const std::string& texFile)
 {
-    _mesh.init(texFile, _ownStateBlock, _depthTest, _depthWrite);
+    _mesh.init(texFile, _ownStateBlock.get(), _depthTest, _depthWrite);
     return true;
 }
 
 void PUParticle3DEntityRender::submit(Renderer* renderer, const Mat4& transform,
                                       ParticleSystem3D* particleSystem, size_t vertexCount, size_t indexCount)
 {
-    _mesh.submit(renderer, _vertices, vertexCount, _indices, indexCount, 0.0f, _ownStateBlock,
+    _mesh.submit(renderer, _vertices, vertexCount, _indices, indexCount, 0.0f, _ownStateBlock.get(),
                  particleSystem->getBlendFunc(), transform, kRenderAs3D);
 }
 

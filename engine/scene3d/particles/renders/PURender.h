@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/scene3d/particles/renders/Particle3DRender.h"
 
 #include <cstdint>
@@ -45,7 +46,7 @@ public:
 
     const std::vector<Particle3DVertex>& getVertices() const { return _vertices; }
     const std::vector<uint32_t>& getIndices() const { return _indices; }
-    RenderState::StateBlock* getOwnStateBlock() const { return _ownStateBlock; }
+    RenderState::StateBlock* getOwnStateBlock() const { return _ownStateBlock.get(); }
     Particle3DMesh& getMesh() { return _mesh; }
     const std::string& getTextureFile() const { return _texFile; }
 
@@ -55,7 +56,7 @@ protected:
     void submit(Renderer* renderer, const Mat4& transform, ParticleSystem3D* particleSystem, size_t vertexCount,
                 size_t indexCount);
 
-    RenderState::StateBlock* _ownStateBlock = nullptr;
+    Retained<RenderState::StateBlock> _ownStateBlock;
     Particle3DMesh _mesh;
     std::vector<Particle3DVertex> _vertices;
     std::vector<uint32_t> _indices;
@@ -189,6 +190,7 @@ public:
 protected:
     PUParticle3DModelRender();
 
+    // Plain: retained when made, released by releaseSprites.
     std::vector<Sprite3D*> _spriteList;
     std::string _modelFile;
     std::string _texFile;

@@ -62,7 +62,7 @@ protected:
     Vec3 nodePosition(const Node* node) const;
     Vec3 nodePosition(const Node* node, const Mat4* worldToParent) const;
 
-    // Retained.
+    // Plain: addNode retains each, removeNode and the destructor release it.
     std::vector<Node*> _nodeList;
     std::vector<size_t> _nodeToChainSegment;
     std::vector<size_t> _freeChains;

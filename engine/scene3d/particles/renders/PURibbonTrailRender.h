@@ -20,7 +20,7 @@ public:
 
     void setVisible(bool visible);
 
-    // Retained.
+    // Plain: retained by the constructor, released by the destructor.
     Node* node;
     // The render's trail, deleted before its visual data.
     PURibbonTrail* trail;
@@ -83,7 +83,9 @@ protected:
     // allows; nullptr past it.
     PURibbonTrailVisualData* takeVisualData();
 
+    // Plain: each made with new here, released by destroyAll.
     std::vector<PURibbonTrailVisualData*> _allVisualData;
+    // Plain: the free ones among _allVisualData.
     std::vector<PURibbonTrailVisualData*> _visualData;
     size_t _quota = 0;
     PURibbonTrail* _trail = nullptr;

@@ -16,7 +16,7 @@ constexpr uint32_t kGLBack = 0x0405;
 
 Particle3DRender::Particle3DRender()
 {
-    replaceRetained(_stateBlock, RenderState::StateBlock::create());
+    _stateBlock.reset(RenderState::StateBlock::create());
     _stateBlock->setCullFace(false);
     _stateBlock->setCullFaceSide(kGLBack);
     _stateBlock->setDepthTest(false);
@@ -26,7 +26,7 @@ Particle3DRender::Particle3DRender()
 
 Particle3DRender::~Particle3DRender()
 {
-    releaseAndClear(_stateBlock);
+    _stateBlock.reset();
 }
 
 void Particle3DRender::setParticleSystem(ParticleSystem3D* system)
@@ -77,7 +77,7 @@ Particle3DQuadRender* Particle3DQuadRender::create(const std::string& texFile)
 
 void Particle3DQuadRender::initQuadRender(const std::string& texFile)
 {
-    _mesh.init(texFile, _stateBlock, _depthTest, _depthWrite);
+    _mesh.init(texFile, _stateBlock.get(), _depthTest, _depthWrite);
 }
 
 void Particle3DQuadRender::reset()
@@ -135,7 +135,7 @@ void Particle3DQuadRender::render(Renderer* renderer, const Mat4& transform, Par
     const Mat4 view = cameraWorld.getInversed();
     const float depth = view.m[2] * transform.m[12] + view.m[6] * transform.m[13]
         + view.m[10] * transform.m[14] + view.m[14];
-    _mesh.submit(renderer, _vertices, _vertices.size(), _indices, _indices.size(), -depth, _stateBlock,
+    _mesh.submit(renderer, _vertices, _vertices.size(), _indices, _indices.size(), -depth, _stateBlock.get(),
                  _stateBlock->getBlendFunc(), transform, 0);
 }
 

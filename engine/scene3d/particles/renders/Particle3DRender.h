@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/Ref.h"
 #include "engine/base/WeakRef.h"
 #include "engine/base/math/Mat4.h"
@@ -40,12 +41,12 @@ public:
     void setDepthWrite(bool isDepthWrite);
     bool isDepthWrite() const { return _depthWrite; }
     void setBlendFunc(const BlendFunc& blendFunc) { _stateBlock->setBlendFunc(blendFunc); }
-    RenderState::StateBlock* getStateBlock() const { return _stateBlock; }
+    RenderState::StateBlock* getStateBlock() const { return _stateBlock.get(); }
 
 protected:
     // Weak: the system owns its render.
     WeakRef<ParticleSystem3D> _particleSystem;
-    RenderState::StateBlock* _stateBlock = nullptr;
+    Retained<RenderState::StateBlock> _stateBlock;
     bool _isVisible = true;
     Vec3 _rendererScale{1.0f, 1.0f, 1.0f};
     bool _depthTest = true;
@@ -93,7 +94,7 @@ public:
 protected:
     Particle3DModelRender() = default;
 
-    // Retained.
+    // Plain: retained when made, released by releaseSprites.
     std::vector<Sprite3D*> _spriteList;
     std::string _modelFile;
     std::string _texFile;

@@ -58,6 +58,7 @@ public:
 private:
     PUMaterialCache() = default;
 
+    // Plain: retained when added, released by the destructor.
     std::vector<PUMaterial*> _materials;
     std::vector<std::string> _loadedFolders;
 };

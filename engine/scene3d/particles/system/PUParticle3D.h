@@ -46,7 +46,10 @@ public:
     bool isFreezed() const { return frozen; }
     void setFreezed(bool freezed) { frozen = freezed; }
 
-    Ref* particleEntityPtr = nullptr; // retained; an emitter or a system
+    // An emitter or a system.
+    // Plain: the reference taken on the copy made for this particle,
+    // released when the pool's entities go.
+    Ref* particleEntityPtr = nullptr;
     // Plain: the emitters of the record's system, which clears it before
     // they go, or an emitted emitter held by a record of the same system.
     PUEmitter* parentEmitter = nullptr;

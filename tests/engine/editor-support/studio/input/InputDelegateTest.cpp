@@ -18,11 +18,11 @@ class Probe : public InputDelegate {
 public:
     void onTouchEnded(veved2d::Touch*, veved2d::Event*) override { ++ended; }
     int ended = 0;
-    veved2d::EventListener* touch() const { return _touchListener; }
-    veved2d::EventListener* keyboard() const { return _keyboardListener; }
+    veved2d::EventListener* touch() const { return _touchListener.get(); }
+    veved2d::EventListener* keyboard() const { return _keyboardListener.get(); }
     veved2d::EventListener* accelerometer() const
     {
-        return _accelerometerListener;
+        return _accelerometerListener.get();
     }
 };
 

@@ -1,5 +1,7 @@
 #include "engine/base/events/EventAcceleration.h"
 #include "engine/base/events/EventKeyboard.h"
+#include "engine/base/events/EventListenerAcceleration.h"
+#include "engine/base/events/EventListenerKeyboard.h"
 #include "engine/base/events/EventListenerTouch.h"
 #include "engine/base/events/EventTouch.h"
 #include "engine/base/events/Touch.h"
@@ -218,6 +220,36 @@ TEST_F(LayerTest, KeyboardAndAccelerometerListeners)
     EXPECT_EQ(std::vector<std::string>{"acc 3"}, layer->calls);
     layer->setAccelerometerEnabled(false);
     EXPECT_EQ(nullptr, layer->getAccelerationListener());
+}
+
+// The dispatcher holds the layer's listeners; told by a script to drop
+// them, it leaves the layer without any, which it can enable again.
+TEST_F(LayerTest, ListenersDroppedByTheDispatcherAreGoneFromTheLayer)
+{
+    RecordingLayer* layer = add(RecordingLayer::create());
+    layer->setTouchEnabled(true);
+    layer->setKeyboardEnabled(true);
+    layer->setAccelerometerEnabled(true);
+    director->getEventDispatcher()->removeEventListenersForTarget(layer);
+    frame();
+    const std::vector<veved2d::EventListener*> gone = {layer->getTouchListener(), layer->getKeyboardListener(),
+                                                       layer->getAccelerationListener()};
+    for (veved2d::EventListener* listener : gone) {
+        if (listener) {
+            EXPECT_FALSE(listener->isRegistered());
+        }
+        EXPECT_EQ(nullptr, listener);
+    }
+    layer->setTouchEnabled(false);
+    layer->setTouchEnabled(true);
+    layer->setKeyboardEnabled(false);
+    layer->setKeyboardEnabled(true);
+    Touch touch;
+    touch.setTouchInfo(1, 10, 10);
+    sendTouch(EventTouch::EventCode::BEGAN, &touch);
+    sendKey(veved2d::EventKeyboard::KeyCode::KEY_ESCAPE, true);
+    EXPECT_EQ((std::vector<std::string>{"touches began 1", "pressed 6"}), layer->calls);
+    layer->setAccelerometerEnabled(false);
 }
 
 TEST_F(LayerTest, NonScriptLayerClaimsEveryTouchAndForwardsNothing)

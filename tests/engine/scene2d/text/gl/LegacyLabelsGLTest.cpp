@@ -117,6 +117,29 @@ TEST_F(LegacyLabelsGL, BitmapFontFilesThatFailOrRepeat)
     EXPECT_EQ(empty->getString(), "");
 }
 
+// A script may remove a wrapper's children, the inner label among them:
+// the wrapper goes on forwarding to it.
+TEST_F(LegacyLabelsGL, WrappersKeepForwardingAfterTheirChildrenAreRemoved)
+{
+    LabelBMFont* bitmap = keep(LabelBMFont::create("ab", bmfont()));
+    ASSERT_NE(bitmap, nullptr);
+    LabelTTF* system = keep(LabelTTF::create("Hi", "Sans", 20));
+    for (veved2d::Node* wrapper : {static_cast<veved2d::Node*>(bitmap), static_cast<veved2d::Node*>(system)}) {
+        wrapper->removeAllChildren();
+        scene->addChild(wrapper);
+    }
+    frame();
+    bitmap->setString("abc");
+    system->setString("Hello");
+    EXPECT_EQ(bitmap->getString(), "abc");
+    EXPECT_EQ(system->getString(), "Hello");
+    EXPECT_EQ(bitmap->getInnerLabel()->getString(), "abc");
+    bitmap->setColor(veved2d::Color3B(1, 2, 3));
+    EXPECT_GT(bitmap->getContentSize().width, 0.f);
+    EXPECT_NE(bitmap->getDescription().find("abc"), std::string::npos);
+    frame();
+}
+
 TEST_F(LegacyLabelsGL, SystemFontWrapperForwardsAndMirrorsAtTheNextVisit)
 {
     LabelTTF* label = keep(LabelTTF::create("Hi", "Sans", 20, Size(0, 0), TextHAlignment::RIGHT,

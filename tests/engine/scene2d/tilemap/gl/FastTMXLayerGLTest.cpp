@@ -171,6 +171,32 @@ TEST_F(FastTMXLayerGL, GetTileAtHidesTheQuadAndKeepsTheGID)
     EXPECT_EQ(testsupport::lineCount(text), 4);
 }
 
+// Tile sprites removed as children, all at once or one whose tag was
+// changed, leave their tiles empty.
+TEST_F(FastTMXLayerGL, TileSpritesRemovedAsChildrenLeaveEmptyTiles)
+{
+    FastLayer* layer = fastLayer(kOrtho, 3, 1, 8, 8, {1, 2, 3});
+    ASSERT_NE(layer, nullptr);
+    frame();
+    ASSERT_NE(layer->getTileAt(Vec2(0, 0)), nullptr);
+    ASSERT_NE(layer->getTileAt(Vec2(1, 0)), nullptr);
+    layer->removeAllChildren();
+    veved2d::Sprite* retagged = layer->getTileAt(Vec2(2, 0));
+    ASSERT_NE(retagged, nullptr);
+    retagged->setTag(77);
+    retagged->removeFromParent();
+    frame();
+    for (float x : {0.f, 1.f, 2.f}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(layer->getTileGIDAt(Vec2(x, 0)), 0u);
+        EXPECT_EQ(layer->getTileAt(Vec2(x, 0)), nullptr);
+        layer->setTileGID(3, Vec2(x, 0));
+        EXPECT_EQ(layer->getTileGIDAt(Vec2(x, 0)), 3u);
+    }
+    frame();
+    EXPECT_TRUE(near(pixel(4, 4), 0, 0, 255));
+}
+
 TEST_F(FastTMXLayerGL, SmallViewMovesOnlyRefreshTheIndexBuffer)
 {
     FastMap* map = onStage<FastMap>(text(kOrtho, 40, 30, 8, 8, {{"tiles", std::vector<uint32_t>(1200, 1)}}));

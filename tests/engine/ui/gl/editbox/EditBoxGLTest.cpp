@@ -208,6 +208,39 @@ TEST_F(EditBoxGL, IdleLabelsArePlacedForOneOrSeveralLines)
     }
 }
 
+// A script may remove the box's children, the labels among them: the box
+// goes on without them.
+TEST_F(EditBoxGL, LabelsRemovedByAScriptAreSkipped)
+{
+    EditBox* box = place(EditBox::create(Size(200, 40), png("n.png", 20, 10, kRed)));
+    EditBoxImplLinux* impl = editor(box);
+    ASSERT_NE(impl, nullptr);
+    ASSERT_NE(impl->getEditorLabel(), nullptr);
+    box->removeAllChildren();
+    frames(1);
+    EXPECT_EQ(impl->getIdleLabel(), nullptr);
+    EXPECT_EQ(impl->getPlaceholderLabel(), nullptr);
+    EXPECT_EQ(impl->getEditorLabel(), nullptr);
+
+    box->setText("abc");
+    box->setPlaceHolder("name");
+    box->setFont("Arial", 20);
+    box->setPlaceholderFont("Arial", 18);
+    box->setFontColor(kGreen);
+    box->setPlaceholderFontColor(kBlue);
+    box->setInputMode(0);
+    box->setInputFlag(0);
+    box->setTextHorizontalAlignment(1);
+    box->setContentSize(Size(120, 30));
+    box->openKeyboard();
+    impl->closeKeyboard();
+    impl->finishEditing("abc");
+    box->setVisible(false);
+    box->setVisible(true);
+    frames(1);
+    EXPECT_STREQ(box->getText(), "abc");
+}
+
 TEST_F(EditBoxGL, InputModeSetBeforeTheBoxHasASizeUsesTheEditorSize)
 {
     auto* box = new EditBox;
