@@ -11,6 +11,7 @@
 
 #include <libwebsockets.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -294,6 +295,24 @@ struct WebSocketServiceAccess {
         }
     }
 
+    // True when an open connection has bytes in its socket that the last
+    // turn left unread.
+    static bool inputWaits()
+    {
+        std::lock_guard<std::recursive_mutex> lock(g_wsInstanceMutex);
+        if (!g_wsInstances)
+            return false;
+        for (WebSocket* ws : *g_wsInstances) {
+            lws* wsi = ws->_wsi.load();
+            if (!wsi || ws->getReadyState() != WebSocket::State::OPEN)
+                continue;
+            int waiting = 0;
+            if (ioctl(lws_get_socket_fd(wsi), FIONREAD, &waiting) == 0 && waiting > 0)
+                return true;
+        }
+        return false;
+    }
+
     static void openConnection(WebSocketMessage* message)
     {
         std::lock_guard<std::recursive_mutex> lock(g_wsInstanceMutex);
@@ -356,6 +375,10 @@ void WebSocketServiceThread::run()
             }
             WebSocketServiceAccess::endClosedHandshakes();
             lws_service(context, 2);
+            // A service call reads a socket with input only now and then
+            // (about one call in 16): while input waits, no sleep.
+            if (WebSocketServiceAccess::inputWaits())
+                continue;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
