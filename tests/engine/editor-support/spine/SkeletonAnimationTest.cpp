@@ -579,8 +579,8 @@ TEST(SkeletonFiles, MalformedFilesGiveNullWithOneLogLine)
 }
 
 // Region names are hashed: 30,000 regions (409 KB) read in under a second,
-// twice as many in about twice the time (the better of two reads each), in
-// the file's order; a name repeated at the end is still refused.
+// four times as many in about four times the time (the better of two reads
+// each), in the file's order; a name repeated at the end is still refused.
 TEST(SkeletonFiles, AtlasesReadInProportionToTheirSize)
 {
     auto atlasOf = [](int regions) {
@@ -608,10 +608,12 @@ TEST(SkeletonFiles, AtlasesReadInProportionToTheirSize)
     EXPECT_EQ(atlas->getRegions()[12345], "r12345");
     EXPECT_EQ(atlas->getRegions().back(), "r29999");
     const Clock::duration once = timedRead(text);
-    const Clock::duration twice = timedRead(atlasOf(60000));
+    // Four times the regions: about four times the time, where a search per
+    // region would take sixteen.
+    const Clock::duration fourfold = timedRead(atlasOf(120000));
     EXPECT_LT(once, std::chrono::seconds(1)) << std::chrono::duration<double>(once).count() << " s";
-    EXPECT_LT(twice, once * 3) << std::chrono::duration<double>(twice).count() << " s, "
-                               << std::chrono::duration<double>(once).count() << " s for half";
+    EXPECT_LT(fourfold, once * 8) << std::chrono::duration<double>(fourfold).count() << " s, "
+                                  << std::chrono::duration<double>(once).count() << " s for a quarter";
     const std::string out = testsupport::logOf(
         [&] { EXPECT_EQ(Atlas::createFromText(text + "region r17\n", "twice.atlas"), nullptr); });
     EXPECT_EQ(testsupport::lineCount(out), 1) << out;
