@@ -37,7 +37,7 @@ AppDelegate* AppDelegate::getInstance()
 AppDelegate::AppDelegate()
 {
     s_appDelegate = this;
-    _clientKernel = new CClientKernel();
+    _clientKernel.adopt(new CClientKernel());
 }
 
 AppDelegate::~AppDelegate()
@@ -45,7 +45,7 @@ AppDelegate::~AppDelegate()
     VevedAudio::SimpleAudioEngine::end();
     // No stream thread may outlive the audio device at exit.
     veved2d::experimental::AudioEngine::end();
-    veved2d::releaseAndClear(_clientKernel);
+    _clientKernel.reset();
     if (s_appDelegate == this)
         s_appDelegate = nullptr;
 }
@@ -94,7 +94,7 @@ bool AppDelegate::didFinishLaunching()
     IQVKernel* kernel = GetQVKernel();
     if (!kernel)
         return false;
-    kernel->SetLog(_clientKernel ? static_cast<ILog*>(_clientKernel) : nullptr);
+    kernel->SetLog(_clientKernel ? static_cast<ILog*>(_clientKernel.get()) : nullptr);
 
     // A callback, not a member-function selector: the delegate's Ref is not its
     // first base, so a selector cast to Ref's member type is called through a

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/platform/Application.h"
 #include "engine/scene2d/nodes/Node.h"
 
@@ -20,9 +21,9 @@ public:
     // Per frame: hands at most 100 queued kernel messages to Lua.
     void pumpKernelMessages(float dt);
 
-    CClientKernel* getClientKernel() const { return _clientKernel; }
+    CClientKernel* getClientKernel() const { return _clientKernel.get(); }
     static AppDelegate* getInstance();
 
 private:
-    CClientKernel* _clientKernel = nullptr;
+    veved2d::Retained<CClientKernel> _clientKernel;
 };

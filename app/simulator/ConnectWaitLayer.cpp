@@ -80,15 +80,15 @@ ConnectWaitLayer::ConnectWaitLayer()
     const bool landscape = SimulatorSettingsReader::getInstance()->isLandscape();
 
     if (landscape) {
-        _imagebg = decodePicture(kConnectWaitLandscapeBackground, kConnectWaitLandscapeBackgroundSize);
+        _imagebg.adopt(decodePicture(kConnectWaitLandscapeBackground, kConnectWaitLandscapeBackgroundSize));
         if (view)
             view->setDesignResolutionSize(1280, 800, veved2d::ResolutionPolicy::EXACT_FIT);
     } else {
-        _imagebg = decodePicture(kConnectWaitPortraitBackground, kConnectWaitPortraitBackgroundSize);
+        _imagebg.adopt(decodePicture(kConnectWaitPortraitBackground, kConnectWaitPortraitBackgroundSize));
         if (view)
             view->setDesignResolutionSize(800, 1280, veved2d::ResolutionPolicy::FIXED_HEIGHT);
     }
-    veved2d::Sprite* background = cachedSprite(_imagebg, "play_background");
+    veved2d::Sprite* background = cachedSprite(_imagebg.get(), "play_background");
     if (background) {
         background->setAnchorPoint(Vec2(0.5f, 0.5f));
         background->setPosition(Vec2(visibleRect().origin.x + visibleRect().size.width / 2,
@@ -96,13 +96,13 @@ ConnectWaitLayer::ConnectWaitLayer()
         addChild(background, 9000);
     }
 
-    _imageplay = decodePicture(kConnectWaitPlayButton, kConnectWaitPlayButtonSize);
-    _playButton = cachedSprite(_imageplay, "play_enable");
+    _imageplay.adopt(decodePicture(kConnectWaitPlayButton, kConnectWaitPlayButtonSize));
+    _playButton = cachedSprite(_imageplay.get(), "play_enable");
     if (_playButton)
         addChild(_playButton, 9999);
 
-    _imageShine = decodePicture(kConnectWaitShine, kConnectWaitShineSize);
-    veved2d::Sprite* shine = cachedSprite(_imageShine, "shine");
+    _imageShine.adopt(decodePicture(kConnectWaitShine, kConnectWaitShineSize));
+    veved2d::Sprite* shine = cachedSprite(_imageShine.get(), "shine");
     if (shine) {
         shine->setOpacity(0);
         shine->runAction(veved2d::RepeatForever::create(veved2d::Sequence::create(
@@ -165,15 +165,7 @@ ConnectWaitLayer::ConnectWaitLayer()
     scheduleUpdate();
 }
 
-ConnectWaitLayer::~ConnectWaitLayer()
-{
-    if (_imagebg)
-        _imagebg->release();
-    if (_imageplay)
-        _imageplay->release();
-    if (_imageShine)
-        _imageShine->release();
-}
+ConnectWaitLayer::~ConnectWaitLayer() = default;
 
 bool ConnectWaitLayer::hitsPlayButton(veved2d::Touch* touch) const
 {

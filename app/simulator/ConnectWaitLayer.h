@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Retained.h"
 #include "engine/base/math/Geometry.h"
 #include "engine/scene2d/nodes/Layer.h"
 
@@ -34,9 +35,11 @@ public:
 private:
     bool hitsPlayButton(veved2d::Touch* touch) const;
 
-    veved2d::Image* _imagebg = nullptr;
-    veved2d::Image* _imageplay = nullptr;
-    veved2d::Image* _imageShine = nullptr;
+    veved2d::Retained<veved2d::Image> _imagebg;
+    veved2d::Retained<veved2d::Image> _imageplay;
+    veved2d::Retained<veved2d::Image> _imageShine;
+    // Plain: a child of this layer, kept by its child list.
     veved2d::Label* _statusLabel = nullptr;
+    // Plain: a child of this layer, kept by its child list.
     veved2d::Sprite* _playButton = nullptr;
 };

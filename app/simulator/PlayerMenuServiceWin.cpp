@@ -23,8 +23,7 @@ PlayerMenuItemWin* PlayerMenuItemWin::create(const std::string& menuId, const st
 
 PlayerMenuItemWin::~PlayerMenuItemWin()
 {
-    if (_parent)
-        _parent->release();
+    _parent.reset();
     if (_hasSubmenu)
         veved2d::log("PlayerMenuItemWin::~PlayerMenuItemWin() - %s (HMENU)", _menuId.c_str());
     else
@@ -107,7 +106,6 @@ PlayerMenuItem* PlayerMenuServiceWin::addItem(const std::string& menuId, const s
     PlayerMenuItemWin* item = PlayerMenuItemWin::create(menuId, title);
     item->_commandId = ++s_lastMenuCommandId;
     item->_parent = parent;
-    parent->retain();
 
     ssize_t count = parent->_children.size();
     ssize_t position = std::max(order, 0);
@@ -160,7 +158,7 @@ bool PlayerMenuServiceWin::removeItemInternal(const std::string& menuId, bool is
     // Copies: erasing the item from its parent may free it.
     const std::string id = item->_menuId;
     const uint16_t commandId = item->_commandId;
-    PlayerMenuItemWin* parent = item->_parent;
+    PlayerMenuItemWin* parent = item->_parent.get();
 
     auto& siblings = parent->_children;
     auto found = std::find_if(siblings.begin(), siblings.end(),

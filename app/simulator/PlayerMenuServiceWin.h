@@ -6,6 +6,7 @@
 
 #include "app/simulator/PlayerProtocol.h"
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 #include "engine/base/Vector.h"
 
 namespace player {
@@ -53,7 +54,7 @@ public:
     void setShortcut(const std::string& shortcut) override;
 
     uint16_t getCommandId() const { return _commandId; }
-    PlayerMenuItemWin* getParent() const { return _parent; }
+    PlayerMenuItemWin* getParent() const { return _parent.get(); }
     const veved2d::Vector<PlayerMenuItemWin*>& getChildren() const { return _children; }
     bool isSeparator() const { return _title == "-"; }
     // What the entry shows: greyed when disabled or when its menu bar is off.
@@ -64,7 +65,7 @@ private:
     friend class PlayerMenuServiceWin;
     PlayerMenuItemWin() = default;
 
-    PlayerMenuItemWin* _parent = nullptr;  // retained; null for the root
+    veved2d::Retained<PlayerMenuItemWin> _parent;  // null for the root
     uint16_t _commandId = 0;
     bool _hasSubmenu = false;
     bool _menubarEnabled = true;
@@ -107,6 +108,8 @@ private:
     WindowHandle _hwnd;
     bool _menubarEnabled = true;
     PlayerMenuItemWin _root;
+    // Plain: each item is kept by its parent's child list; removal erases
+    // the entry before the item leaves that list.
     std::unordered_map<std::string, PlayerMenuItemWin*> _items;
     std::unordered_map<uint16_t, std::string> _commandId2menuId;
 };

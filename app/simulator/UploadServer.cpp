@@ -148,7 +148,7 @@ UploadServer::~UploadServer()
     stop();
     if (_saveScheduler) {
         _saveScheduler->unschedule(kSaveKey, this);
-        _saveScheduler->release();
+        _saveScheduler.reset();
     }
 }
 
@@ -655,11 +655,8 @@ void UploadServer::loadFileInfo()
 
     veved2d::Scheduler* scheduler = veved2d::Director::getInstance()->getScheduler();
     if (_saveScheduler != scheduler) {
-        if (_saveScheduler) {
+        if (_saveScheduler)
             _saveScheduler->unschedule(kSaveKey, this);
-            _saveScheduler->release();
-        }
-        scheduler->retain();
         _saveScheduler = scheduler;
     }
     scheduler->schedule([this](float) { saveFileInfo(); }, this, 5.0f, veved2d::Scheduler::REPEAT_FOREVER, 0.0f,

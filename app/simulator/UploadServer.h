@@ -13,6 +13,8 @@
 
 #include <rapidjson/document.h>
 
+#include "engine/base/Retained.h"
+
 namespace veved2d {
 class Scheduler;
 }
@@ -110,7 +112,7 @@ private:
 
     rapidjson::Document _fileInfo;
     mutable std::mutex _fileInfoMutex;
-    veved2d::Scheduler* _saveScheduler = nullptr;
+    veved2d::Retained<veved2d::Scheduler> _saveScheduler;
 
     std::string _currentFile;
     mutable std::mutex _currentFileMutex;
