@@ -26,6 +26,8 @@ public:
 
     char _strKey[kMaxKeyLength];
     int _intKey;
+    // Plain: the dictionary retains it when it stores the element and
+    // releases it when it removes or replaces the element.
     Ref* _object;
     UT_hash_handle hh;
 };
