@@ -66,7 +66,6 @@ LuaEngine* LuaEngine::getInstance()
     if (!s_luaEngine) {
         s_luaEngine = new LuaEngine();
         s_luaEngine->_stack = LuaStack::create();
-        s_luaEngine->_stack->retain();
     }
     return s_luaEngine;
 }
@@ -78,10 +77,7 @@ LuaEngine* LuaEngine::peekInstance()
 
 LuaEngine::~LuaEngine()
 {
-    LuaStack* stack = _stack;
-    _stack = nullptr;
-    if (stack)
-        stack->release();
+    _stack.reset();
     if (s_luaEngine == this)
         s_luaEngine = nullptr;
 }

@@ -4,6 +4,7 @@
 // stack and turns engine events into calls of the Lua handlers stored in the
 // handler manager.
 
+#include "engine/base/Retained.h"
 #include "engine/base/script/ScriptSupport.h"
 #include "scripting/lua-engine/LuaStack.h"
 #include "scripting/lua-engine/ScriptHandlerMgr.h"
@@ -81,7 +82,7 @@ public:
 
     ~LuaEngine() override;
 
-    LuaStack* getLuaStack() const { return _stack; }
+    LuaStack* getLuaStack() const { return _stack.get(); }
 
     int getScriptKind() override { return kScriptKindLua; }
     void releaseScriptObject(Ref* object) override;
@@ -129,7 +130,7 @@ private:
     // False (with a log line) when a release hook runs off the script thread.
     bool hookOnScriptThread(const char* hook) const;
 
-    LuaStack* _stack = nullptr;
+    Retained<LuaStack> _stack;
     std::thread::id _thread = std::this_thread::get_id();
 };
 

@@ -42,15 +42,14 @@ bool xhrSchemeAllowed(const std::string& url)
 } // namespace
 
 LuaMinXmlHttpRequest::LuaMinXmlHttpRequest()
-    : _httpRequest(new network::HttpRequest())
 {
+    _httpRequest.adopt(new network::HttpRequest());
 }
 
 LuaMinXmlHttpRequest::~LuaMinXmlHttpRequest()
 {
     // The userdata never took an object id, so the handler goes here.
     ScriptHandlerMgr::getInstance()->removeObjectAllHandlers(this);
-    _httpRequest->release();
 }
 
 void LuaMinXmlHttpRequest::open(const std::string& method, const std::string& url, bool async)
@@ -140,7 +139,7 @@ void LuaMinXmlHttpRequest::sendRequest()
         [this](network::HttpClient* client, network::HttpResponse* response) { handleResponse(client, response); });
     retain();
     if (xhrSchemeAllowed(_url)) {
-        network::HttpClient::getInstance()->sendOnNewThread(_httpRequest);
+        network::HttpClient::getInstance()->sendOnNewThread(_httpRequest.get());
         return;
     }
     // Other schemes fail as a transfer without any answer would, later on
@@ -161,7 +160,7 @@ void LuaMinXmlHttpRequest::sendRequest()
     };
     auto refused = std::make_shared<Refused>();
     refused->request = this;
-    refused->response = new network::HttpResponse(_httpRequest);
+    refused->response = new network::HttpResponse(_httpRequest.get());
     refused->response->setSucceed(false);
     refused->response->setResponseCode(0);
     Director::getInstance()->getScheduler()->performFunctionInVevedThread([refused] {

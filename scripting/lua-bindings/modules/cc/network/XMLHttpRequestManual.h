@@ -7,6 +7,7 @@
 // responseDecryptionKey() before the script can read it.
 
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 #include "engine/network/HttpRequest.h"
 
 #include <lua.hpp>
@@ -66,7 +67,7 @@ public:
     bool isAborted() const { return _isAborted; }
     bool getDESFlag() const { return _desFlag; }
     void setDESFlag(bool value) { _desFlag = value; }
-    network::HttpRequest* getHttpRequest() const { return _httpRequest; }
+    network::HttpRequest* getHttpRequest() const { return _httpRequest.get(); }
     const std::unordered_map<std::string, std::string>& getResponseHeaders() const { return _responseHeaders; }
     const std::unordered_map<std::string, std::string>& getRequestHeaders() const { return _requestHeaders; }
 
@@ -85,7 +86,7 @@ private:
     int _responseType = 0;
     uint32_t _timeout = 0;
     bool _isAsync = false;
-    network::HttpRequest* _httpRequest;
+    Retained<network::HttpRequest> _httpRequest;
     bool _withCredentials = true;
     std::unordered_map<std::string, std::string> _responseHeaders;
     std::unordered_map<std::string, std::string> _requestHeaders;
