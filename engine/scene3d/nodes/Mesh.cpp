@@ -88,8 +88,6 @@ Mesh::Mesh() = default;
 
 Mesh::~Mesh()
 {
-    for (auto& entry : _textures)
-        releaseAndClear(entry.second);
     _textures.clear();
     if (_skin)
         resetPalette(_material.get());
@@ -208,7 +206,7 @@ void Mesh::setTexture(Texture2D* tex, TextureUsage usage, bool cacheFileName)
     if (!tex)
         tex = getDummyTexture();
     if (tex)
-        replaceRetained(_textures[usage], tex);
+        _textures[usage].reset(tex);
 
     if (usage == TextureUsage::Diffuse) {
         forEachPass(_material.get(), [tex](Pass* pass) { pass->setTexture(tex); });
@@ -231,7 +229,7 @@ Texture2D* Mesh::getTexture() const
 Texture2D* Mesh::getTexture(TextureUsage usage) const
 {
     auto found = _textures.find(usage);
-    return found == _textures.end() ? nullptr : found->second;
+    return found == _textures.end() ? nullptr : found->second.get();
 }
 
 void Mesh::setVisible(bool visible)
@@ -348,9 +346,9 @@ void Mesh::setMaterial(Material* material)
                 VertexAttribBinding::create(_meshIndexData.get(), pass->getGLProgramState()));
     }
     // Ascending usage order; a copy, as setTexture writes the map.
-    const std::map<TextureUsage, Texture2D*> textures = _textures;
+    const std::map<TextureUsage, Retained<Texture2D>> textures = _textures;
     for (const auto& entry : textures)
-        setTexture(entry.second, entry.first, true);
+        setTexture(entry.second.get(), entry.first, true);
     setBlendFunc(_blend);
     bindMeshCommand();
 }

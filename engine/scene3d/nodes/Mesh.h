@@ -129,8 +129,7 @@ protected:
 
     void bindMeshCommand();
 
-    // Retained.
-    std::map<TextureUsage, Texture2D*> _textures;
+    std::map<TextureUsage, Retained<Texture2D>> _textures;
     Retained<MeshSkin> _skin;
     bool _visible = true;
     bool _isTransparent = false;

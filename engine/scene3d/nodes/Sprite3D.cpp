@@ -596,9 +596,8 @@ AttachNode* Sprite3D::getAttachNode(const std::string& boneName)
     auto found = _attachments.find(boneName);
     if (found != _attachments.end()) {
         if (found->second->getParent() == this)
-            return found->second;
+            return found->second.get();
         // Left the children by an ordinary removal: made again.
-        found->second->release();
         _attachments.erase(found);
     }
     Bone3D* bone = _skeleton ? _skeleton->getBoneByName(boneName) : nullptr;
@@ -606,7 +605,6 @@ AttachNode* Sprite3D::getAttachNode(const std::string& boneName)
         return nullptr;
     AttachNode* attach = AttachNode::create(bone);
     addChild(attach);
-    attach->retain();
     _attachments[boneName] = attach;
     return attach;
 }
@@ -616,11 +614,10 @@ void Sprite3D::removeAttachNode(const std::string& boneName)
     auto found = _attachments.find(boneName);
     if (found == _attachments.end())
         return;
-    AttachNode* attach = found->second;
+    Retained<AttachNode> attach = std::move(found->second);
     _attachments.erase(found);
     if (attach->getParent() == this)
-        removeChild(attach);
-    attach->release();
+        removeChild(attach.get());
 }
 
 void Sprite3D::removeAllAttachNode()
@@ -629,8 +626,8 @@ void Sprite3D::removeAllAttachNode()
     _attachments.clear();
     for (auto& entry : attachments) {
         if (entry.second->getParent() == this)
-            removeChild(entry.second);
-        entry.second->release();
+            removeChild(entry.second.get());
+        entry.second.reset();
     }
 }
 

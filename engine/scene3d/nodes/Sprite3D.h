@@ -163,8 +163,7 @@ protected:
 
     Retained<Skeleton3D> _skeleton;
     Vector<MeshVertexData*> _meshVertexDatas;
-    // Retained.
-    std::unordered_map<std::string, AttachNode*> _attachments;
+    std::unordered_map<std::string, Retained<AttachNode>> _attachments;
     BlendFunc _blend{0x0302, 0x0303}; // GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA
     Vector<Mesh*> _meshes;
     mutable AABB _aabb;

@@ -35,7 +35,7 @@ public:
     struct KeyFrameEventInfo {
         int frame = 0;
         // The running target, set just before each dispatch of the event.
-        Node* target = nullptr;
+        WeakRef<Node> target;
         const ValueMap* userInfo = nullptr;
     };
 
