@@ -72,6 +72,8 @@ public:
     void clear();
 
 private:
+    // Plain: insert retains both; dropFrom and clear, which the destructor
+    // runs, release them.
     std::vector<std::pair<veved2d::Node*, CCBAnimationManager*>> _entries;
 };
 

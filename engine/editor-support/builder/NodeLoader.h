@@ -29,10 +29,10 @@ namespace vevedbuilder {
 
 class CCBReader;
 
-// A resolved menu-item handler; the target (the document's root or owner,
-// both held while the document is read) is not retained.
+// A resolved menu-item handler, made and used while a document is read.
 struct MenuCallbackData {
     veved2d::SEL_MenuHandler selMenuHandler = nullptr;
+    // Plain: the document's root or owner, both held while it is read.
     veved2d::Ref* target = nullptr;
 };
 
@@ -40,6 +40,7 @@ struct MenuCallbackData {
 // MenuCallbackData.
 struct ControlCallbackData {
     veved2d::extension::Control::Handler selControlHandler = nullptr;
+    // Plain: as in MenuCallbackData.
     veved2d::Ref* target = nullptr;
     unsigned int controlEvents = 0;
 };

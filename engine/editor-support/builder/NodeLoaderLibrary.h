@@ -33,6 +33,8 @@ protected:
     NodeLoaderLibrary() = default;
 
 private:
+    // Plain: registerLoader retains each loader; unregisterLoader and
+    // removeAllLoaders(true), which the destructor calls, release it.
     std::map<std::string, NodeLoader*> _nodeLoaders;
 };
 

@@ -108,8 +108,6 @@ SkeletonRenderer::SkeletonRenderer(const std::string& skeletonFile, const std::s
 SkeletonRenderer::~SkeletonRenderer()
 {
     delete _skeleton;
-    veved2d::releaseAndClear(_data);
-    veved2d::releaseAndClear(_atlas);
 }
 
 void SkeletonRenderer::setData(SkeletonData* data, Atlas* atlas)
@@ -119,16 +117,16 @@ void SkeletonRenderer::setData(SkeletonData* data, Atlas* atlas)
     dropDataUsers();
     delete _skeleton;
     _skeleton = nullptr;
-    veved2d::replaceRetained(_data, data);
-    veved2d::replaceRetained(_atlas, atlas);
+    _data.reset(data);
+    _atlas.reset(atlas);
     if (_data)
-        _skeleton = new Skeleton(_data);
+        _skeleton = new Skeleton(_data.get());
     initialize();
 }
 
 void SkeletonRenderer::initWithData(SkeletonData* data, bool)
 {
-    setData(data, _atlas);
+    setData(data, _atlas.get());
 }
 
 void SkeletonRenderer::initWithJsonFile(const std::string& skeletonFile, Atlas* atlas, float scale)

@@ -69,8 +69,8 @@ public:
 
     // Null before a successful init.
     Skeleton* getSkeleton() const { return _skeleton; }
-    SkeletonData* getSkeletonData() const { return _data; }
-    Atlas* getAtlas() const { return _atlas; }
+    SkeletonData* getSkeletonData() const { return _data.get(); }
+    Atlas* getAtlas() const { return _atlas.get(); }
 
     void setTimeScale(float scale) { _timeScale = scale; }
     float getTimeScale() const { return _timeScale; }
@@ -100,8 +100,9 @@ protected:
     // Runs first in setData, while the old data is still held.
     virtual void dropDataUsers() {}
 
-    SkeletonData* _data = nullptr;
-    Atlas* _atlas = nullptr;
+    // Declared in this order so that the data goes before its atlas.
+    veved2d::Retained<Atlas> _atlas;
+    veved2d::Retained<SkeletonData> _data;
     Skeleton* _skeleton = nullptr;
     float _timeScale = 1;
     bool _debugSlots = false, _debugBones = false, _debugMeshes = false, _twoColorTint = false;

@@ -47,6 +47,8 @@ private:
     // Puts the list under the key, releasing the one it replaces.
     void store(const std::string& key, std::vector<ActionObject*> actions);
 
+    // Plain: each list holds one reference per action, taken by its loader
+    // and released by store when replaced and by releaseActions.
     std::unordered_map<std::string, std::vector<ActionObject*>> _actionTable;
     int _studioVersionNumber = 0;
 };

@@ -74,6 +74,8 @@ protected:
     veved2d::Retained<veved2d::Node> _targetNode;
     veved2d::Retained<veved2d::Spawn> _spawnAction;
     veved2d::Retained<veved2d::Action> _runningAction;
+    // Plain: a frame is retained when it enters a list and released when it
+    // leaves one or the lists are cleared; the destructor clears them.
     std::vector<std::vector<ActionFrame*>*> _frameLists;
 };
 

@@ -61,6 +61,8 @@ private:
     // Total time from the longest node span.
     void computeTotalTime();
 
+    // Plain: addActionNode retains each node; removeActionNode and the
+    // destructor release it.
     std::vector<ActionNode*> _actionNodes;
     std::string _name;
     bool _loop = false;

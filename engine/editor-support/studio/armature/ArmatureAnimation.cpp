@@ -18,10 +18,7 @@ ArmatureAnimation* ArmatureAnimation::create(Armature* armature)
 
 ArmatureAnimation::~ArmatureAnimation()
 {
-    for (auto& event : _frameEventQueue) {
-        if (event->bone)
-            event->bone->release();
-    }
+    _frameEventQueue.clear();
     _animationData.reset();
     _movementData.reset();
     _userObject.reset();
@@ -305,16 +302,14 @@ void ArmatureAnimation::deliverEvents()
         _frameEventQueue.pop_front();
         _ignoreFrameEvent = true;
         if (_frameEventTarget && _frameEventCallFunc)
-            (_frameEventTarget.get()->*_frameEventCallFunc)(event->bone, event->frameEventName, event->originFrameIndex,
+            (_frameEventTarget.get()->*_frameEventCallFunc)(event->bone.get(), event->frameEventName, event->originFrameIndex,
                                                       event->currentFrameIndex);
         if (_frameEventListener) {
             // A copy: the callback may replace the listener.
             FrameListener listener = _frameEventListener;
-            listener(event->bone, event->frameEventName, event->originFrameIndex, event->currentFrameIndex);
+            listener(event->bone.get(), event->frameEventName, event->originFrameIndex, event->currentFrameIndex);
         }
         _ignoreFrameEvent = false;
-        if (event->bone)
-            event->bone->release();
     }
     while (!_movementEventQueue.empty()) {
         std::unique_ptr<MovementEvent> event = std::move(_movementEventQueue.front());
@@ -347,8 +342,6 @@ void ArmatureAnimation::frameEvent(Bone* bone, const std::string& frameEventName
         return;
     auto event = std::make_unique<FrameEvent>();
     // Held until delivered: a callback may remove the bone.
-    if (bone)
-        bone->retain();
     event->bone = bone;
     event->frameEventName = frameEventName;
     event->originFrameIndex = originFrameIndex;

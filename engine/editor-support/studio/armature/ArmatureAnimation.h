@@ -31,8 +31,8 @@ using SEL_MovementEventCallFunc = void (veved2d::Ref::*)(Armature*, MovementEven
 using SEL_FrameEventCallFunc = void (veved2d::Ref::*)(Bone*, const std::string&, int, int);
 
 struct FrameEvent {
-    // Retained until delivered.
-    Bone* bone = nullptr;
+    // Held until delivered.
+    veved2d::Retained<Bone> bone;
     std::string frameEventName;
     int originFrameIndex = 0;
     int currentFrameIndex = 0;

@@ -54,6 +54,8 @@ private:
     SpriteFrameHolder() = default;
     ~SpriteFrameHolder();
 
+    // Plain: each frame is retained when its file is added and released
+    // when the file's frames are dropped; the destructor drops them all.
     std::map<std::string, std::vector<veved2d::SpriteFrame*>> _heldFrames;
 };
 

@@ -89,7 +89,7 @@ public:
     const std::string& getTextureName() const { return _textureName; }
 
 protected:
-    // The node as a sprite: the same object as the retained _node.
+    // Plain: the node as a sprite, the same object as _node, which retains it.
     veved2d::Sprite* _sprite = nullptr;
     std::string _textureName;
 };

@@ -46,6 +46,8 @@ private:
         SEL_MovementEventCallFunc callback = nullptr;
     };
     // By target; an entry whose target went away is skipped and replaced.
+    // Plain: the keys are for identity only; each Listener holds its target
+    // weakly.
     std::unordered_map<veved2d::Ref*, Listener>* _movementListeners;
 };
 
@@ -93,8 +95,12 @@ private:
     // Keeps the trigger under its id; a taken id keeps its first trigger.
     void registerTrigger(TriggerObj* trigger);
 
+    // Plain: registerTrigger retains each trigger; its removal and
+    // removeAllTriggers release it.
     std::unordered_map<unsigned int, TriggerObj*> _triggerObjs;
-    // Armatures are keys only, never read through.
+    // Plain: armatures are keys only, never read through; each dispatcher is
+    // retained when added and released when its armature's entry goes or by
+    // removeAllArmatureCallbacks.
     std::unordered_map<Armature*, ArmatureMovementDispatcher*>* _movementDispatches;
     veved2d::Retained<veved2d::EventDispatcher> _eventDispatcher;
 };
