@@ -251,12 +251,10 @@ DataReaderHelper::~DataReaderHelper()
 
     // Loads still pending: their targets go uncalled, their data unused.
     for (LoadRequest* request : _requestQueue) {
-        veved2d::releaseAndClear(request->target);
         delete request;
     }
     _requestQueue.clear();
     for (LoadContext* context : _resultQueue) {
-        veved2d::releaseAndClear(context->request->target);
         delete context->request;
         delete context;
     }
@@ -361,7 +359,7 @@ void DataReaderHelper::loadFileAsync(const std::string& imagePath, const std::st
     auto* request = new LoadRequest();
     request->filename = filePath;
     request->baseFilePath = basePathOf(filePath);
-    veved2d::replaceRetained(request->target, target);
+    request->target = target;
     request->selector = selector;
     ArmatureDataManager* manager = ArmatureDataManager::getInstance();
     request->autoLoadSpriteFile = manager && manager->isAutoLoadSpriteFile();
@@ -450,8 +448,7 @@ void DataReaderHelper::deliverLoaded(float)
     --_pendingCount;
     _pendingRequests.erase(std::find(_pendingRequests.begin(), _pendingRequests.end(), request));
     if (request->target && request->selector)
-        (request->target->*(request->selector))(progress());
-    veved2d::releaseAndClear(request->target);
+        (request->target.get()->*(request->selector))(progress());
     delete request;
     delete context;
 

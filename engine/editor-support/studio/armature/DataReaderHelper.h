@@ -32,8 +32,8 @@ struct LoadRequest {
     std::string fileContent;
     FileKind fileKind = XmlFile;
     std::string baseFilePath;
-    // Retained until the load is delivered or dropped.
-    veved2d::Ref* target = nullptr;
+    // Held until the load is delivered or dropped.
+    veved2d::Retained<veved2d::Ref> target;
     veved2d::SEL_SCHEDULE selector = nullptr;
     bool autoLoadSpriteFile = false;
     std::string imagePath;
