@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -673,6 +674,25 @@ TEST_F(Animation3DGL, ManyBonesAndNodeCurvesBuildAndStartInLinearTime)
     }
     EXPECT_LT(bones[1] / bones[0], 8.0) << bones[0] << " s, then " << bones[1] << " s";
     EXPECT_LT(nodes[1] / nodes[0], 8.0) << nodes[0] << " s, then " << nodes[1] << " s";
+}
+
+// The largest skin of the set: 30,000 bones are built, enter the scene and
+// draw three frames within 15 s, all under the sanitizers.
+TEST_F(Animation3DGL, ThirtyThousandBonesBuildAndDrawThreeFramesWithinFifteenSeconds)
+{
+    const int count = 30000;
+    const std::string path = write("bones30000.c3b", largemodels::bones(count));
+    Sprite3DCache::getInstance()->removeAllSprite3DData();
+    const auto start = std::chrono::steady_clock::now();
+    Sprite3D* sprite = Sprite3D::create(path);
+    ASSERT_NE(sprite, nullptr);
+    scene->addChild(sprite);
+    for (int i = 0; i < 3; ++i)
+        frame();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(sprite->getMesh()->getSkin()->getBoneCount(), count);
+    EXPECT_LT(seconds, 15.0) << seconds << " s";
+    sprite->removeFromParent();
 }
 
 // A name twice in the target tree: the first node of the depth-first walk.
