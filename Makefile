@@ -123,20 +123,27 @@ SAN_CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_UNITY_BUILD=ON -DVEVED_S
 ifneq ($(CCACHE),)
 SAN_CMAKE_FLAGS += -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
 endif
-# The test build is not optimised: on two cores its compile is most of a
-# run, and at -O1 it compiles a third longer while the tests gain little.
-# ThreadSanitizer's build keeps -O1; its extra maybe-uninitialized warnings
-# come from the standard library's headers.
+# The test build is not optimised and compiles with clang: on two cores its
+# compile is most of a run; clang compiles it at -O0 under the sanitizers in
+# about half gcc's time, and at -O1 in nearly three times its own.
+# ThreadSanitizer's build keeps gcc and -O1; its extra maybe-uninitialized
+# warnings come from the standard library's headers. The build of `make run`
+# is gcc's.
 SANITIZERS := address,undefined,float-cast-overflow
 SAN_OPT    ?= -O0
-SAN_FLAGS  := $(SAN_OPT) -g1 -fsanitize=$(SANITIZERS) -fno-omit-frame-pointer -Wno-maybe-uninitialized
+SAN_CC     := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+SAN_FLAGS  := $(SAN_OPT) -g1 -fsanitize=$(SANITIZERS) -fno-omit-frame-pointer
 TSAN_FLAGS := -O1 -g1 -fsanitize=thread -fno-omit-frame-pointer -Wno-maybe-uninitialized
 # intercept_tls_get_addr=0: the leak check's record of dynamically loaded
 # libraries' thread-local blocks (the GL driver's) can go stale under load and
 # crash the check itself at exit; those blocks are then not scanned as roots.
 SAN_ENV  := ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:exitcode=86:strict_string_checks=1:check_initialization_order=1:intercept_tls_get_addr=0 \
 	LSAN_OPTIONS=suppressions=$(SAN_SUPP)/lsan.supp:print_suppressions=0 \
-	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=86
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=86:suppressions=$(SAN_SUPP)/ubsan.supp
+# Unoptimised code under AddressSanitizer takes more stack per call than the
+# default 8 MB allow the engine's deepest bounded nesting (an action chain
+# 10,000 deep): the tests run with 16 MB.
+TEST_STACK := ulimit -s 16384 2>/dev/null || echo "tests: the stack limit stays $$(ulimit -s) KB";
 TSAN_ENV := TSAN_OPTIONS=halt_on_error=1:exitcode=86:second_deadlock_stack=1:suppressions=$(SAN_SUPP)/tsan.supp
 SAN_LINK   := -fsanitize=$(SANITIZERS) $(LINKER)
 TSAN_LINK  := -fsanitize=thread $(LINKER)
@@ -187,12 +194,12 @@ endef
 # time for the whole build); `make check` each test file alone, so that an
 # edited file recompiles alone. Going from one to the other recompiles the
 # test executables (ccache keeps both).
-TEST_OPTIONS  := -DVEVED_WERROR=$(WERROR) -DVEVED_TEST_ONE_UNIT=ON
-CHECK_OPTIONS := -DVEVED_WERROR=$(WERROR) -DVEVED_TEST_ONE_UNIT=OFF
+TEST_OPTIONS  := $(SAN_CC) -DVEVED_WERROR=$(WERROR) -DVEVED_TEST_ONE_UNIT=ON
+CHECK_OPTIONS := $(SAN_CC) -DVEVED_WERROR=$(WERROR) -DVEVED_TEST_ONE_UNIT=OFF
 
 test: deps
 	$(call sanitizer_build,TEST,SAN,$(TEST_OPTIONS))
-	@cd $(TEST_DIR) && $(TEST_ENV) $(SAN_ENV) \
+	@cd $(TEST_DIR) && $(TEST_STACK) $(TEST_ENV) $(SAN_ENV) \
 		ctest --output-on-failure --timeout 900 -j $(JOBS)
 
 # `make check T=<test executable> [F=<gtest filter>]`: in the build of
@@ -207,7 +214,7 @@ check:
 	@if [ ! -f $(TEST_DIR)/build.ninja ] || [ "$$(cat $(TEST_DIR)/veved-options 2>/dev/null)" != "$(SAN_FLAGS) $(CHECK_OPTIONS)" ]; then \
 		echo "check: configuring $(TEST_DIR), each test file a unit of its own"; \
 		bash scripts/install-deps.sh && $(call sanitizer_configure,TEST,SAN,$(CHECK_OPTIONS)) || exit 1; fi
-	@env $(SAN_ENV) python3 scripts/check.py -j $(JOBS) $(TEST_DIR) "$(T)" "$(F)" -- $(TEST_ENV) $(SAN_ENV)
+	@$(TEST_STACK) env $(SAN_ENV) python3 scripts/check.py -j $(JOBS) $(TEST_DIR) "$(T)" "$(F)" -- $(TEST_ENV) $(SAN_ENV)
 
 # The sanitizer run is `make test` itself.
 test-sanitize: test

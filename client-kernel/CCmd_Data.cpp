@@ -3,7 +3,8 @@
 #include <cstring>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "engine/base/Sanitizers.h"
+#if defined(VEVED_ASAN)
 #include <sanitizer/asan_interface.h>
 #define CMD_POISON(block, size) ASAN_POISON_MEMORY_REGION(block, size)
 #define CMD_UNPOISON(block, size) ASAN_UNPOISON_MEMORY_REGION(block, size)

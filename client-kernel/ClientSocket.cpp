@@ -15,7 +15,8 @@
 #include <cstring>
 #include <typeinfo>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "engine/base/Sanitizers.h"
+#if defined(VEVED_ASAN)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -37,7 +38,7 @@ CClientSocket::~CClientSocket()
         Stop();
         return;
     }
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VEVED_ASAN)
     if (_service)
         __lsan_ignore_object(dynamic_cast<void*>(_service));
 #endif
@@ -125,7 +126,7 @@ int clientSocketCreate(lua_State* L)
     socket->autorelease();
     socket->retain(); // lives until the script releases it
     toluafixGrantReference(socket);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VEVED_ASAN)
     // A script may keep its socket to the end of the process: not a leak
     // once the Lua state that held it is gone.
     __lsan_ignore_object(socket);

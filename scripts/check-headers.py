@@ -39,6 +39,21 @@ PRECOMPILE_FROM = 0.2
 QUICK = ["-ftrack-macro-expansion=0"]
 
 
+def compiler_of(build_dir):
+    """The C++ compiler of a configured build, and whether it is clang."""
+    with open(os.path.join(build_dir, "compile_commands.json")) as f:
+        commands = json.load(f)
+    for entry in commands:
+        for word in shlex.split(entry["command"]):
+            if os.path.basename(word).endswith(("c++", "g++", "clang++")) or "clang++" in word:
+                return word, "clang" in os.path.basename(word)
+    return "c++", False
+
+
+# The build's compiler, set by main().
+CXX, CLANG = "c++", False
+
+
 def flags_of(build_dir):
     with open(os.path.join(build_dir, "compile_commands.json")) as f:
         commands = json.load(f)
@@ -49,6 +64,10 @@ def flags_of(build_dir):
         while i < len(words):
             w = words[i]
             take = None
+            # clang's form of the precompiled header (-Xclang pairs).
+            if w == "-Xclang":
+                i += 2
+                continue
             if w in ("-isystem", "-I", "-D", "-include"):
                 take = [w, words[i + 1]]
                 i += 1
@@ -71,7 +90,7 @@ def compile_alone(header, flags, extra=()):
     includes only `header` (with `extra` options in front)."""
     source = '#include "%s"\n' % os.path.relpath(header, ROOT)
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    run = subprocess.run(["c++", "-x", "c++", "-fsyntax-only", "-w"] + list(extra) + flags + ["-"],
+    run = subprocess.run([CXX, "-x", "c++", "-fsyntax-only", "-w"] + list(extra) + flags + ["-"],
                          input=source, capture_output=True, text=True, cwd=ROOT)
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
     cpu = after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime
@@ -92,7 +111,7 @@ def check_first(job):
         # An empty file of that name: where the precompiled header cannot
         # be used, the compiler reads it and then the header as written.
         open(stem, "w").close()
-        made = subprocess.run(["c++", "-x", "c++-header", "-w"] + QUICK + flags + [header, "-o", stem + ".gch"],
+        made = subprocess.run([CXX, "-x", "c++-header", "-w"] + QUICK + flags + [header, "-o", stem + (".pch" if CLANG else ".gch")],
                               capture_output=True, cwd=ROOT)
         if made.returncode == 0:
             precompiled = stem
@@ -138,6 +157,10 @@ def main():
     if not args:
         print(__doc__)
         return 2
+    global CXX, CLANG, QUICK
+    CXX, CLANG = compiler_of(args[0])
+    if CLANG:
+        QUICK = ["-fmacro-backtrace-limit=1"]
     flags = flags_of(args[0])
     folders = args[1:] or DEFAULT_FOLDERS
     headers = []

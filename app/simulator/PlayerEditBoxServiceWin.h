@@ -47,7 +47,7 @@ public:
 private:
     static void place(Control& control, Control& other, const veved2d::Rect& rect);
 
-    WindowHandle _hwnd;
+    [[maybe_unused]] WindowHandle _hwnd;
     int _dpi;
     Control _singleLine;
     Control _multiLine;

@@ -47,7 +47,7 @@ public:
 private:
     std::vector<std::string> run(Request request);
 
-    WindowHandle _hwnd;
+    [[maybe_unused]] WindowHandle _hwnd;
 };
 
 } // namespace player

@@ -105,7 +105,7 @@ private:
     bool removeItemInternal(const std::string& menuId, bool isUpdateChildrenOrder);
     static void updateChildrenOrder(PlayerMenuItemWin* parent);
 
-    WindowHandle _hwnd;
+    [[maybe_unused]] WindowHandle _hwnd;
     bool _menubarEnabled = true;
     PlayerMenuItemWin _root;
     // Plain: each item is kept by its parent's child list; removal erases

@@ -33,7 +33,7 @@ public:
     static void setAnswerProvider(AnswerProvider provider);
 
 private:
-    WindowHandle _hwnd;
+    [[maybe_unused]] WindowHandle _hwnd;
 };
 
 } // namespace player

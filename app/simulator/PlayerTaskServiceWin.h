@@ -109,7 +109,7 @@ public:
     void removeTask(const std::string& name) override;
 
 private:
-    WindowHandle _hwnd;
+    [[maybe_unused]] WindowHandle _hwnd;
     veved2d::Map<std::string, PlayerTaskWin*> _tasks;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Sanitizers.h"
 #include <cstdint>
 #include <string>
 
@@ -12,10 +13,10 @@ namespace network {
 class Uri {
 public:
     // Texts longer than this are refused: the regular expressions recurse
-    // per character and would run out of stack on long input. Under gcc's
+    // per character and would run out of stack on long input. Under
     // AddressSanitizer each level takes about 1.4 KiB of stack, so such a
     // build refuses from half the length.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VEVED_ASAN)
     static constexpr size_t kMaxLength = 4096;
 #else
     static constexpr size_t kMaxLength = 8192;

@@ -9,7 +9,8 @@
 #include <cstddef>
 #include <cstdio>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "engine/base/Sanitizers.h"
+#if defined(VEVED_ASAN)
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
@@ -17,7 +18,7 @@ namespace testsupport {
 
 inline long heldBytes()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VEVED_ASAN)
     return static_cast<long>(__sanitizer_get_current_allocated_bytes());
 #else
     long pages = 0, resident = 0;

@@ -48,11 +48,11 @@ using PhysicsRayCastCallbackFunc = std::function<bool(PhysicsWorld&, const Physi
 // once a frame and keeps the nodes that carry bodies in step with them.
 class PhysicsWorld {
 public:
-    static const int DEBUGDRAW_NONE = 0;
-    static const int DEBUGDRAW_SHAPE = 1;
-    static const int DEBUGDRAW_JOINT = 2;
-    static const int DEBUGDRAW_CONTACT = 4;
-    static const int DEBUGDRAW_ALL = DEBUGDRAW_SHAPE | DEBUGDRAW_JOINT | DEBUGDRAW_CONTACT;
+    static constexpr int DEBUGDRAW_NONE = 0;
+    static constexpr int DEBUGDRAW_SHAPE = 1;
+    static constexpr int DEBUGDRAW_JOINT = 2;
+    static constexpr int DEBUGDRAW_CONTACT = 4;
+    static constexpr int DEBUGDRAW_ALL = DEBUGDRAW_SHAPE | DEBUGDRAW_JOINT | DEBUGDRAW_CONTACT;
 
     // Null when the world cannot be made; not autoreleased.
     static PhysicsWorld* createForScene(Scene& scene);

@@ -30,14 +30,9 @@
 #include <unordered_set>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VEVED_GLVIEW_LEAK_CHECK 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VEVED_GLVIEW_LEAK_CHECK 1
-#endif
-#endif
-#if defined(VEVED_GLVIEW_LEAK_CHECK)
+#include "engine/base/Sanitizers.h"
+
+#if defined(VEVED_ASAN)
 #include <dlfcn.h>
 #include <link.h>
 #endif
@@ -244,7 +239,7 @@ void dispatchToDirector(Event* event)
 // and nothing left to reach it from.
 void keepGLDriverLoaded()
 {
-#if defined(VEVED_GLVIEW_LEAK_CHECK)
+#if defined(VEVED_ASAN)
     std::vector<std::string> drivers;
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void* out) {

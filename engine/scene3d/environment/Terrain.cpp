@@ -507,11 +507,6 @@ bool Terrain::Chunk::intersectRay(const Ray& ray, Vec3& point) const
 // --- quad tree ---
 
 Terrain::QuadTree::QuadTree(int x, int y, int width, int height, Terrain* terrain)
-    : _x(x)
-    , _y(y)
-    , _height(height)
-    , _width(width)
-    , _terrain(terrain)
 {
     const Size& chunk = terrain->_chunkSize;
     const Mat4 world = terrain->getNodeToWorldTransform();

@@ -182,12 +182,9 @@ public:
         QuadTree* _children[4] = {nullptr, nullptr, nullptr, nullptr};
         bool _terminal = false;
         Chunk* _chunk = nullptr;
-        int _x, _y, _height, _width;
         QuadTree* _parent = nullptr;
         AABB _localBounds;
         AABB _worldBounds;
-        // Plain: the terrain owns its tree and deletes it before it goes.
-        Terrain* _terrain;
         bool _needDraw = true;
     };
 

@@ -393,8 +393,9 @@ void LayoutComponent::refreshLayout()
 
     _owner->setPosition(position);
     _owner->setContentSize(size);
-    if (_owner && typeid(*_owner.get()) == typeid(PageView)) {
-        auto* pageView = static_cast<PageView*>(_owner.get());
+    Node* owner = _owner.get();
+    if (owner && typeid(*owner) == typeid(PageView)) {
+        auto* pageView = static_cast<PageView*>(owner);
         pageView->forceDoLayout();
         for (Widget* page : pageView->getItems())
             Helper::doLayout(page);

@@ -131,7 +131,8 @@ TEST_F(VectorTest, CopiesAndMovesShareElementsByReference)
     assigned = copy;
     EXPECT_EQ(c->getReferenceCount(), 1u);
     EXPECT_EQ(b->getReferenceCount(), 3u);
-    assigned = assigned;
+    auto& sameVector = assigned;
+    assigned = sameVector;
     EXPECT_EQ(b->getReferenceCount(), 3u);
 
     Vector<TrackedRef*> moved(std::move(assigned));

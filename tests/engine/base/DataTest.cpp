@@ -50,7 +50,8 @@ TEST(Data, CopyRules)
     Data other(d);
     EXPECT_NE(other.getBytes(), d.getBytes());
     EXPECT_EQ(other.getSize(), 2);
-    other = other;
+    auto& sameData = other;
+    other = sameData;
     EXPECT_EQ(other.getSize(), 2);
 
     // Assigning an empty buffer (null, or a block of size 0) empties the

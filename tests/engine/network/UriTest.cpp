@@ -104,7 +104,7 @@ TEST(UriTest, FailuresGiveAClearedUri)
 
 TEST(UriTest, RefusesTextsOverTheLengthLimit)
 {
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(VEVED_ASAN)
     EXPECT_EQ(Uri::kMaxLength, 8192u);
 #endif
     const std::string base = "ws://host/";

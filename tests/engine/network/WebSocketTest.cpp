@@ -1,6 +1,7 @@
 #include "engine/network/WebSocket.h"
 
 #include "engine/base/Director.h"
+#include "engine/base/Sanitizers.h"
 #include "engine/base/events/EventDispatcher.h"
 
 #include "support/HeldMemory.h"
@@ -590,7 +591,7 @@ TEST_F(WebSocketTest, PermessageDeflateRoundTrip)
 // One bound per incoming message, the same compressed or not, checked while
 // inflating: a message past it closes with 1009, an error, then a close.
 // Held memory as measured: ThreadSanitizer's shadow doubles it.
-#if defined(__SANITIZE_THREAD__)
+#if defined(VEVED_TSAN)
 constexpr long kHeldShadowFactor = 2;
 #else
 constexpr long kHeldShadowFactor = 1;

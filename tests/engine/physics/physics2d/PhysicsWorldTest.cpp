@@ -581,7 +581,9 @@ TEST_F(PhysicsTest, ASceneReleasedInsideAStepOrAQueryOutlivesTheCall)
         for (const Way way : {Step, Point, Box, Ray})
             cases.emplace_back(way, dropCrate);
     }
-    for (const auto& [way, dropCrate] : cases) {
+    for (const auto& wayAndDrop : cases) {
+        const Way way = wayAndDrop.first;
+        const bool dropCrate = wayAndDrop.second;
         SCOPED_TRACE(testing::Message() << "way " << way << (dropCrate ? ", crate's body removed" : ""));
         Scene* off = Scene::createWithPhysics();
         off->retain();

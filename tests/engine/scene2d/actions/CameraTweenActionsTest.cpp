@@ -60,7 +60,8 @@ TEST_F(CameraTweenActionsTest, CameraDefaultsSettersAndClone)
     ActionCamera* copy = camera->clone();
     EXPECT_EQ(copy->getEye(), Vec3(0, 0, kEps));
     EXPECT_EQ(copy->getDuration(), 0.0f);
-    EXPECT_EQ(typeid(*camera->reverse()), typeid(ReverseTime));
+    ActionInterval* reversed = camera->reverse();
+    EXPECT_EQ(typeid(*reversed), typeid(ReverseTime));
 }
 
 TEST_F(CameraTweenActionsTest, TheLookAtTurnsTheNodeAboutItsAnchor)

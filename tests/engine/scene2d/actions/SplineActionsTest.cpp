@@ -162,11 +162,14 @@ TEST_F(SplineActionsTest, ByFormsAndTheirReverse)
 
     // The Catmull-Rom forms keep their class and a tension of 0.5.
     CatmullRomBy* rom = CatmullRomBy::create(1.0f, path);
-    EXPECT_EQ(typeid(*rom->reverse()), typeid(CatmullRomBy));
-    EXPECT_EQ(typeid(*rom->clone()), typeid(CatmullRomBy));
+    auto* romReversed = rom->reverse();
+    auto* romCopy = rom->clone();
+    EXPECT_EQ(typeid(*romReversed), typeid(CatmullRomBy));
+    EXPECT_EQ(typeid(*romCopy), typeid(CatmullRomBy));
     EXPECT_EQ(rom->reverse()->getPoints()->getPointAt(2), Vec2(-100, -100));
     CatmullRomTo* romTo = CatmullRomTo::create(1.0f, pointsOf({Vec2(0, 0), Vec2(1, 1), Vec2(2, 1), Vec2(3, 0)}));
-    EXPECT_EQ(typeid(*romTo->reverse()), typeid(CatmullRomTo));
+    auto* romToReversed = romTo->reverse();
+    EXPECT_EQ(typeid(*romToReversed), typeid(CatmullRomTo));
     EXPECT_EQ(romTo->reverse()->getPoints()->getPointAt(0), Vec2(3, 0));
     romTo->startWithTarget(node);
     romTo->update(0.5f);

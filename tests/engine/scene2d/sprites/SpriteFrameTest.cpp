@@ -125,7 +125,8 @@ TEST(PolygonInfoTest, CopiesOfBorrowedQuadsOwnNewArrays)
         EXPECT_NE(copy.triangles.verts, borrowed.triangles.verts);
         EXPECT_EQ(copy.triangles.verts[0].vertices, Vec3(1, 2, 3));
         EXPECT_EQ(copy.triangles.indexCount, 6);
-        copy = copy;
+        auto& sameInfo = copy;
+        copy = sameInfo;
         EXPECT_EQ(copy.getVertCount(), 4u);
         copy.releaseVertsAndIndices();
         EXPECT_EQ(copy.triangles.verts, nullptr);

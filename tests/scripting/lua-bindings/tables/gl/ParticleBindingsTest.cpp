@@ -140,8 +140,8 @@ TEST_F(ParticleBindings, SystemsEmitInTheWindow)
     const char* setups[] = {
         "p = cc.ParticleSun:create() p:setPosition(80, 60) scene:addChild(p)",
         "p = cc.ParticleSystemQuad:create(plist) p:setPosition(80, 60) scene:addChild(p)",
-        "local b = cc.ParticleBatchNode:create(png, 50) scene:addChild(b)\n"
-        "p = cc.ParticleSystemQuad:create(plist) p:setPosition(80, 60) b:addChild(p)",
+        ("local b = cc.ParticleBatchNode:create(png, 50) scene:addChild(b)\n"
+         "p = cc.ParticleSystemQuad:create(plist) p:setPosition(80, 60) b:addChild(p)"),
     };
     for (const char* setup : setups) {
         run("scene:removeAllChildren()");

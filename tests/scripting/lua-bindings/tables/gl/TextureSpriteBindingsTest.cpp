@@ -19,7 +19,8 @@
 #include <tolua++.h>
 
 #include <malloc.h>
-#if defined(__SANITIZE_ADDRESS__)
+#include "engine/base/Sanitizers.h"
+#if defined(VEVED_ASAN)
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
@@ -497,7 +498,7 @@ TEST_F(TextureSpriteBindings, NewObjectsLastTheFrameUnlessKept)
 // Bytes the C++ heap holds (the sanitizer's allocator keeps its own count).
 size_t heapInUse()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VEVED_ASAN)
     return __sanitizer_get_current_allocated_bytes();
 #else
     return mallinfo2().uordblks;
