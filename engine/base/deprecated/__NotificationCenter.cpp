@@ -17,9 +17,11 @@ NotificationObserver* observerAt(__Array* array, int index)
 
 NotificationObserver::NotificationObserver(Ref* target, SEL_CallFuncO selector, const std::string& name, Ref* sender)
     : _target(target)
+    , _targetId(target)
     , _selector(selector)
     , _name(name)
     , _sender(sender)
+    , _senderId(sender)
     , _handler(0)
 {
 }
@@ -28,9 +30,10 @@ NotificationObserver::~NotificationObserver() = default;
 
 void NotificationObserver::performSelector(Ref* sender)
 {
-    if (!_target || !_selector)
+    Ref* target = _target.get();
+    if (!target || !_selector)
         return;
-    (_target->*_selector)(sender ? sender : _sender);
+    (target->*_selector)(sender ? sender : _sender.get());
 }
 
 __NotificationCenter::__NotificationCenter()
@@ -60,7 +63,7 @@ bool __NotificationCenter::observerExisted(Ref* target, const std::string& name,
 {
     for (int i = 0; i < _observers->count(); ++i) {
         NotificationObserver* observer = notification_detail::observerAt(_observers.get(), i);
-        if (observer->getName() == name && observer->getTarget() == target && observer->getSender() == sender)
+        if (observer->getName() == name && observer->isForTarget(target) && observer->isForSender(sender))
             return true;
     }
     return false;
@@ -79,7 +82,7 @@ void __NotificationCenter::removeObserver(Ref* target, const std::string& name)
 {
     for (int i = 0; i < _observers->count(); ++i) {
         NotificationObserver* observer = notification_detail::observerAt(_observers.get(), i);
-        if (observer->getName() == name && observer->getTarget() == target) {
+        if (observer->getName() == name && observer->isForTarget(target)) {
             _observers->removeObject(observer);
             return;
         }
@@ -91,7 +94,7 @@ int __NotificationCenter::removeAllObservers(Ref* target)
     __Array* toRemove = __Array::create();
     for (int i = 0; i < _observers->count(); ++i) {
         NotificationObserver* observer = notification_detail::observerAt(_observers.get(), i);
-        if (observer->getTarget() == target)
+        if (observer->isForTarget(target))
             toRemove->addObject(observer);
     }
     _observers->removeObjectsInArray(toRemove);
@@ -112,7 +115,7 @@ void __NotificationCenter::unregisterScriptObserver(Ref* target, const std::stri
 {
     for (int i = _observers->count() - 1; i >= 0; --i) {
         NotificationObserver* observer = notification_detail::observerAt(_observers.get(), i);
-        if (observer->getName() == name && observer->getTarget() == target)
+        if (observer->getName() == name && observer->isForTarget(target))
             _observers->removeObjectAtIndex(i);
     }
 }
@@ -133,7 +136,7 @@ void __NotificationCenter::postNotification(const std::string& name, Ref* sender
         NotificationObserver* observer = notification_detail::observerAt(snapshot, i);
         if (observer->getName() != name)
             continue;
-        if (observer->getSender() != sender && observer->getSender() && sender)
+        if (!observer->isForSender(sender) && observer->hasSender() && sender)
             continue;
         if (observer->getHandler() != 0)
             continue;

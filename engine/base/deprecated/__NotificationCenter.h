@@ -2,6 +2,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/Retained.h"
+#include "engine/base/WeakRef.h"
 
 #include <string>
 
@@ -11,8 +12,11 @@ class __Array;
 
 using SEL_CallFuncO = void (Ref::*)(Ref*);
 
-// One registration: a member function of a target (not retained), or a
-// script handler id, for a notification name and an optional sender.
+// One registration: a member function of a target, or a script handler id,
+// for a notification name and an optional sender. Neither is retained: a
+// target or sender that went without removing its observers is skipped
+// (a gone sender reads as none), and both are matched by identity, so that
+// a target can still remove its observers from its destructor.
 class NotificationObserver : public Ref {
 public:
     NotificationObserver(Ref* target, SEL_CallFuncO selector, const std::string& name, Ref* sender);
@@ -22,18 +26,26 @@ public:
     // observer's own sender when the given one is null.
     void performSelector(Ref* sender);
 
-    Ref* getTarget() const { return _target; }
+    // The target and sender while they live, null once gone.
+    Ref* getTarget() const { return _target.get(); }
     SEL_CallFuncO getSelector() const { return _selector; }
     const std::string& getName() const { return _name; }
-    Ref* getSender() const { return _sender; }
+    Ref* getSender() const { return _sender.get(); }
+    // Whether the observer was registered for that target or sender (the
+    // address only, never read through).
+    bool isForTarget(const Ref* target) const { return _targetId == target; }
+    bool isForSender(const Ref* sender) const { return _senderId == sender; }
+    bool hasSender() const { return _senderId != nullptr; }
     int getHandler() const { return _handler; }
     void setHandler(int handler) { _handler = handler; }
 
 private:
-    Ref* _target;
+    WeakRef<Ref> _target;
+    const void* _targetId;
     SEL_CallFuncO _selector;
     std::string _name;
-    Ref* _sender;
+    WeakRef<Ref> _sender;
+    const void* _senderId;
     int _handler;
 };
 

@@ -156,4 +156,41 @@ TEST_F(NotificationCentre, ChangesDuringAPostKeepItSafe)
     EXPECT_EQ((CallLog{{"a", nullptr}, {"c", nullptr}}), calls);
 }
 
+// Removes its observers as it goes, as the interface asks of a target.
+class TidyListener : public Listener {
+public:
+    using Listener::Listener;
+    ~TidyListener() override { removed = __NotificationCenter::getInstance()->removeAllObservers(this); }
+
+    static int removed;
+};
+int TidyListener::removed = -1;
+
+TEST_F(NotificationCentre, TargetsAndSendersThatWentAreSkippedAndStillMatch)
+{
+    // A target released without removing its observer is not called, nor
+    // is a sender that went handed on; one that removes its observers from
+    // its destructor still finds them.
+    auto* careless = new Listener(&calls, "careless");
+    auto* tidy = new TidyListener(&calls, "tidy");
+    auto* goneSender = new Sender();
+    listen(careless, "n");
+    listen(tidy, "n");
+    listen(tidy, "m");
+    listen(a, "n", goneSender);
+    careless->release();
+    goneSender->release();
+    center()->postNotification("n");
+    EXPECT_EQ((CallLog{{"tidy", nullptr}, {"a", nullptr}}), calls);
+    calls.clear();
+    center()->postNotification("n", s1);
+    EXPECT_EQ((CallLog{{"tidy", s1}}), calls) << "an observer keeps its sender's filter after the sender went";
+
+    tidy->release();
+    EXPECT_EQ(2, TidyListener::removed);
+    calls.clear();
+    center()->postNotification("m");
+    EXPECT_TRUE(calls.empty());
+}
+
 } // namespace notification_test
