@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/base/Retained.h"
+
 #include <AL/al.h>
 
 #include <atomic>
@@ -104,7 +106,9 @@ private:
     std::atomic<bool> _loadingFinished{false};
     std::atomic<bool> _readSkipped{false};
     DecoderCreator _createDecoder = nullptr;
-    Scheduler* _scheduler = nullptr;
+    // Retained and released on the main thread; the loader thread only
+    // reads it to post the load's callbacks.
+    Retained<Scheduler> _scheduler;
 };
 
 } // namespace experimental

@@ -3,6 +3,7 @@
 #include "engine/audio/AudioCache.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/base/Ref.h"
+#include "engine/base/Retained.h"
 
 #include <AL/al.h>
 
@@ -61,7 +62,9 @@ private:
     std::mutex _playersMutex;
     bool _pollIdle = true;
     int _nextAudioId = 0;
-    Scheduler* _scheduler = nullptr;
+    // Kept so that the destructor can unschedule the poll even after the
+    // director went; players' threads only read it.
+    Retained<Scheduler> _scheduler;
 };
 
 } // namespace experimental

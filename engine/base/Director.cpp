@@ -148,7 +148,7 @@ bool Director::init()
     _eventProjectionChanged.adopt(director_detail::newDirectorEvent(EVENT_PROJECTION_CHANGED, this));
     _eventResetDirector.adopt(director_detail::newDirectorEvent(EVENT_RESET, this));
 
-    _textureCache = new TextureCache();
+    _textureCache.adopt(new TextureCache());
     initMatrixStack();
 
     _renderer = new Renderer();
@@ -170,8 +170,8 @@ Director::~Director()
 
     releaseStatsLabels();
     destroyTextureCache();
-    releaseAndClear(_runningScene);
-    releaseAndClear(_notificationNode);
+    _runningScene.reset();
+    _notificationNode.reset();
     _scheduler.reset();
     _actionManager.reset();
 
@@ -337,7 +337,7 @@ void Director::drawScene()
         _runningScene->stepPhysicsAndNavigation(_deltaTime);
         _renderer->clearDrawStats();
         if (_openGLView)
-            _openGLView->renderScene(_runningScene, _renderer);
+            _openGLView->renderScene(_runningScene.get(), _renderer);
         dispatch(_eventAfterVisit.get());
     }
 
@@ -442,9 +442,9 @@ void Director::getFPSImageData(unsigned char** datapointer, ssize_t* length)
 
 void Director::releaseStatsLabels()
 {
-    releaseAndClear(_FPSLabel);
-    releaseAndClear(_drawnBatchesLabel);
-    releaseAndClear(_drawnVerticesLabel);
+    _FPSLabel.reset();
+    _drawnBatchesLabel.reset();
+    _drawnVerticesLabel.reset();
 }
 
 void Director::createStatsLabel()
@@ -473,17 +473,16 @@ void Director::createStatsLabel()
     Texture2D* texture = _textureCache->addImage(image, kStatsTexture);
     image->release();
 
-    LabelAtlas** labels[3] = {&_FPSLabel, &_drawnBatchesLabel, &_drawnVerticesLabel};
+    Retained<LabelAtlas>* labels[3] = {&_FPSLabel, &_drawnBatchesLabel, &_drawnVerticesLabel};
     const float scale = 1.0f / _contentScaleFactor;
     for (int i = 0; i < 3; ++i) {
         auto* label = LabelAtlas::create();
-        label->retain();
         if (texture && label->initWithString(texts[i], texture, 12, 32, '.')) {
             label->setMeasureInPixels(true);
             label->setString(texts[i]);
             label->setScale(scale);
         }
-        *labels[i] = label;
+        labels[i]->reset(label);
     }
     Texture2D::setDefaultAlphaPixelFormat(savedFormat);
 
@@ -516,8 +515,7 @@ void Director::purgeDirector()
 
     if (_openGLView) {
         // The view gives up the director's reference itself.
-        _openGLView->end();
-        _openGLView = nullptr;
+        _openGLView.take()->end();
     }
 
     release();
@@ -528,7 +526,7 @@ void Director::restartDirector()
     reset();
 
     RenderState::initialize();
-    _textureCache = new TextureCache();
+    _textureCache.adopt(new TextureCache());
     _scheduler->scheduleUpdate(_actionManager.get(), Scheduler::PRIORITY_SYSTEM, false);
 
     director_detail::clearCurrentPool();
@@ -546,9 +544,8 @@ void Director::reset()
     if (_runningScene) {
         _runningScene->onExit();
         _runningScene->cleanup();
-        _runningScene->release();
     }
-    _runningScene = nullptr;
+    _runningScene.reset();
     _nextScene = nullptr;
 
     dispatch(_eventResetDirector.get());
@@ -558,9 +555,8 @@ void Director::reset()
     if (_notificationNode) {
         _notificationNode->onExit();
         _notificationNode->cleanup();
-        _notificationNode->release();
-        _notificationNode = nullptr;
     }
+    _notificationNode.reset();
 
     _scenesStack.clear();
     stopAnimation();
@@ -595,7 +591,7 @@ void Director::destroyTextureCache()
 {
     if (_textureCache) {
         _textureCache->waitForQuit();
-        releaseAndClear(_textureCache);
+        _textureCache.reset();
     }
 }
 
@@ -685,7 +681,7 @@ void Director::setNextScene()
 
     // The in scene of a running transition has entered through it; any
     // other scene enters here.
-    const auto* runningTransition = dynamic_cast<TransitionScene*>(_runningScene);
+    const auto* runningTransition = dynamic_cast<TransitionScene*>(_runningScene.get());
     const bool handOver = runningTransition && runningTransition->getInScene() == next;
     const bool newIsTransition = dynamic_cast<TransitionScene*>(next) != nullptr;
 
@@ -696,10 +692,7 @@ void Director::setNextScene()
             _runningScene->cleanup();
     }
 
-    next->retain();
-    if (_runningScene)
-        _runningScene->release();
-    _runningScene = next;
+    _runningScene.reset(next);
 
     if (!handOver) {
         next->onEnter();
@@ -819,13 +812,10 @@ void Director::setNotificationNode(Node* node)
         _notificationNode->onExit();
         _notificationNode->cleanup();
     }
-    releaseAndClear(_notificationNode);
-
-    _notificationNode = node;
+    _notificationNode.reset(node);
     if (node) {
         node->onEnter();
         node->onEnterTransitionDidFinish();
-        node->retain();
     }
 }
 
@@ -861,16 +851,13 @@ void Director::setOpenGLView(GLView* openGLView)
         return;
 
     if (!openGLView) {
-        releaseAndClear(_openGLView);
+        _openGLView.reset();
         return;
     }
 
     Configuration::getInstance()->gatherGPUInfo();
 
-    openGLView->retain();
-    if (_openGLView)
-        _openGLView->release();
-    _openGLView = openGLView;
+    _openGLView.reset(openGLView);
 
     _winSizeInPoints = _openGLView->getDesignResolutionSize();
     _isStatusLabelUpdated = true;

@@ -117,7 +117,7 @@ public:
     // Level 0 ends the director; a level at or above the stack size does
     // nothing.
     void popToSceneStackLevel(int level);
-    Scene* getRunningScene() const { return _runningScene; }
+    Scene* getRunningScene() const { return _runningScene.get(); }
     // Switches the running scene to the next scene.
     void setNextScene();
     // The scene a switch goes to: while setNextScene runs, the one it
@@ -128,7 +128,7 @@ public:
     bool isSendCleanupToScene() const { return _sendCleanupToScene; }
     // A node drawn above the running scene every frame.
     void setNotificationNode(Node* node);
-    Node* getNotificationNode() const { return _notificationNode; }
+    Node* getNotificationNode() const { return _notificationNode.get(); }
 
     // The setters retain the new object and release the old one.
     Scheduler* getScheduler() const { return _scheduler.get(); }
@@ -138,10 +138,10 @@ public:
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher.get(); }
     void setEventDispatcher(EventDispatcher* dispatcher);
     Renderer* getRenderer() const { return _renderer; }
-    TextureCache* getTextureCache() const { return _textureCache; }
+    TextureCache* getTextureCache() const { return _textureCache.get(); }
     Console* getConsole() const { return _console.get(); }
 
-    GLView* getOpenGLView() const { return _openGLView; }
+    GLView* getOpenGLView() const { return _openGLView.get(); }
     // Takes the view's design size as the window size, applies the GL
     // defaults and enables the event dispatcher.
     void setOpenGLView(GLView* openGLView);
@@ -256,8 +256,10 @@ protected:
     float _deltaTime = 0.0f;
     bool _deltaTimePassedByCaller = false;
 
-    GLView* _openGLView = nullptr;
-    TextureCache* _textureCache = nullptr;
+    // Owned; purgeDirector hands the reference to the view's end(), which
+    // gives it up.
+    Retained<GLView> _openGLView;
+    Retained<TextureCache> _textureCache;
 
     float _animationInterval = 0.0f;
     float _oldAnimationInterval = 0.0f;
@@ -266,9 +268,9 @@ protected:
     float _accumDt = 0.0f;
     float _frameRate = 0.0f;
     std::string _statsTexts[3] = {"00.0", "000", "00000"};
-    LabelAtlas* _FPSLabel = nullptr;
-    LabelAtlas* _drawnBatchesLabel = nullptr;
-    LabelAtlas* _drawnVerticesLabel = nullptr;
+    Retained<LabelAtlas> _FPSLabel;
+    Retained<LabelAtlas> _drawnBatchesLabel;
+    Retained<LabelAtlas> _drawnVerticesLabel;
     // The glyph strip that createStatsLabel decodes: the built-in one.
     static const unsigned char* s_statsImageData;
     static ssize_t s_statsImageLength;
@@ -278,7 +280,7 @@ protected:
     unsigned int _frames = 0;
     float _secondsPerFrame = 1.0f;
 
-    Scene* _runningScene = nullptr;
+    Retained<Scene> _runningScene;
     // Plain: the scene stack keeps it (popScene moves it with the top, and
     // clears it with the last scene); setNextScene keeps it while it runs
     // the handlers of the switch.
@@ -295,7 +297,7 @@ protected:
     Projection _projection = Projection::DEFAULT;
     Size _winSizeInPoints;
     float _contentScaleFactor = 1.0f;
-    Node* _notificationNode = nullptr;
+    Retained<Node> _notificationNode;
     Renderer* _renderer = nullptr;
     Retained<Console> _console;
     bool _isStatusLabelUpdated = true;

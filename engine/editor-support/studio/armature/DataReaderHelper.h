@@ -81,6 +81,9 @@ private:
     enum class ItemKind { Armature, Animation, Texture };
     struct Item {
         ItemKind kind;
+        // Plain: the decoded object's only reference, made on the loader
+        // thread, which alone reaches it until deliverData hands it to the
+        // manager or releases it on the main thread.
         veved2d::Ref* data;
     };
     void enter(ItemKind kind, veved2d::Ref* data);

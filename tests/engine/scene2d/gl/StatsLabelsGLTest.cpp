@@ -21,9 +21,9 @@ using veved2d::LabelAtlas;
 struct StatsAccess : Director {
     static LabelAtlas* label(Director* director, int line)
     {
-        LabelAtlas* Director::*const members[] = {&StatsAccess::_FPSLabel, &StatsAccess::_drawnBatchesLabel,
-                                                  &StatsAccess::_drawnVerticesLabel};
-        return director->*members[line];
+        veved2d::Retained<LabelAtlas> Director::*const members[] = {
+            &StatsAccess::_FPSLabel, &StatsAccess::_drawnBatchesLabel, &StatsAccess::_drawnVerticesLabel};
+        return (director->*members[line]).get();
     }
     static const unsigned char*& data() { return s_statsImageData; }
     static ssize_t& length() { return s_statsImageLength; }
