@@ -21,7 +21,9 @@
 # (with TERM_ON_WITHIN=<seconds>, the run fails when none came in that time).
 # With FILE_EXPECT="<file> <pattern>" the file must exist after the run and
 # hold a line matching the pattern; with FILE_ABSENT=<file> it must not
-# exist (both removed before the run).
+# exist (both removed before the run). With TERM_WHEN_SEEN=1 the SIGTERM of
+# TERM_AFTER comes once every PATTERN is in the output, TERM_AFTER seconds
+# after the settings dump at the latest.
 set -u
 client=$1 project=$2 expected=$3 term_after=$4
 shift 4
@@ -151,7 +153,19 @@ if [ "$term_after" != 0 ]; then
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
-    sleep "$term_after"
+    if [ "${TERM_WHEN_SEEN:-}" = 1 ]; then
+        for _ in $(seq 1 $((term_after * 50))); do
+            seen=1
+            for pattern in "$@"; do
+                grep -Eq -- "$pattern" "$out" 2>/dev/null || { seen=0; break; }
+            done
+            [ $seen = 1 ] && break
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.02
+        done
+    else
+        sleep "$term_after"
+    fi
     kill -TERM "$pid" 2>/dev/null
     if [ -n "${SECOND_SIGNAL_AFTER:-}" ]; then
         sleep "$SECOND_SIGNAL_AFTER"

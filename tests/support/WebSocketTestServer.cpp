@@ -103,7 +103,11 @@ WebSocketTestServer::WebSocketTestServer()
 
 WebSocketTestServer::~WebSocketTestServer()
 {
-    _stop = true;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _stop = true;
+    }
+    _changed.notify_all();
     if (_acceptThread.joinable())
         _acceptThread.join();
     for (std::thread& t : _threads)
@@ -411,8 +415,11 @@ bool WebSocketTestServer::handshake(Connection& c)
         delay = _answerDelay;
         _changed.notify_all();
     }
-    if (delay > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    if (delay > 0) {
+        std::unique_lock<std::mutex> lock(_mutex);
+        if (_changed.wait_for(lock, std::chrono::milliseconds(delay), [this] { return _stop.load(); }))
+            return false;
+    }
     std::string answer;
     switch (mode) {
     case Handshake::REFUSE:

@@ -60,7 +60,8 @@ public:
     void setExtensions(const std::string& extensions);
     // Each whole message received goes back as one frame of its kind.
     void setEcho(bool echo);
-    // The handshake answer waits this long after the request has arrived.
+    // The handshake answer waits this long after the request has arrived
+    // (a server that stops meanwhile sends none).
     void setAnswerDelay(int millis);
 
     // Connections that reached the server (whatever their handshake).

@@ -544,8 +544,10 @@ void Console::stop()
     ProcessEnd::remove(_ending);
     _ending = 0;
     {
-        // Wakes the listener out of any wait on a client at once.
+        // Wakes the listener out of its poll and any wait on a client at once.
         std::lock_guard<std::mutex> lock(_shared->mutex);
+        if (_listenfd >= 0)
+            ::shutdown(_listenfd, SHUT_RDWR);
         for (int fd : _shared->fds)
             ::shutdown(fd, SHUT_RDWR);
     }
@@ -617,11 +619,11 @@ void Console::loop()
             ::close(fd);
         _shared->fds.clear();
         _shared->serials.clear();
+        ::close(_listenfd);
+        _listenfd = -1;
     }
     _watched.clear();
     _inputs.clear();
-    ::close(_listenfd);
-    _listenfd = -1;
     {
         std::lock_guard<std::mutex> lock(_debugStringsMutex);
         _debugStrings.clear();

@@ -123,8 +123,8 @@ public:
     // Starts the listener loop on a socket that already listens. On success
     // the console owns and finally closes the socket.
     bool listenOnFileDescriptor(int fd);
-    // Ends the listener loop and waits for its thread (at most about 1 s;
-    // the clients are shut down, so a wait on one of them ends at once).
+    // Ends the listener loop and waits for its thread: the listening socket
+    // and the clients are shut down, so the listener's waits end at once.
     void stop();
 
     bool isIpv6Server() const { return _isIpv6Server; }
@@ -225,6 +225,8 @@ private:
     ssize_t readLine(int fd, char* buffer, size_t maxLength);
 
     char _commandSeparator = '|';
+    // Set before the listener starts; closed by it at its end and shut down
+    // by stop(), both under the shared lock.
     int _listenfd = -1;
     // The clients are written by the listener thread under the lock;
     // stop() shuts them down under it.

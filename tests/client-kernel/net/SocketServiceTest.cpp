@@ -516,7 +516,10 @@ TEST_F(SocketServiceTest, AFloodWaitsInTcpWhileTheQueueShareIsFull)
     while ((sending || checker.next < sent) && std::chrono::steady_clock::now() < deadline) {
         kernel.DispatchMessages(&checker, 100);
         peak = std::max(peak, testsupport::heldBytes());
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Frames slower than the flood; what waits in TCP once it is over
+        // is taken as fast as delivery goes.
+        if (sending)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     flood.join();
     EXPECT_GT(sent.load(), 100000u);

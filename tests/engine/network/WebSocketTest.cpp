@@ -687,10 +687,17 @@ TEST_F(WebSocketTest, MessagesWaitingForTheMainThreadAreBounded)
         const std::string logged = testsupport::logOf([&] {
             // The main thread is busy meanwhile: nothing is handed over.
             _server.sendRaw(frames);
-            if (row.refused)
+            if (row.refused) {
                 EXPECT_TRUE(_server.waitForClosed(-1, 10000));
-            else
-                std::this_thread::sleep_for(std::chrono::seconds(1));
+            } else {
+                // The pong to a ping behind the burst: the service thread
+                // has taken every message before it.
+                _server.sendFrame(0x9, true, "after the burst");
+                EXPECT_TRUE(_server.waitForFrames(1, -1, 10000));
+                const auto answered = _server.frames();
+                ASSERT_FALSE(answered.empty());
+                EXPECT_EQ(answered.back().opcode, 0xA);
+            }
             EXPECT_TRUE(_loop.runUntil(
                 [&] { return row.refused ? delegate.saw("close") : delegate.messages.size() >= row.count; }, 20000));
             settle(10);

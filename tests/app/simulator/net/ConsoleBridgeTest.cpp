@@ -203,8 +203,9 @@ TEST_F(ConsoleBridgeTest, SendRequestOverTheConsoleAnswersOnTheNextFrameToTheAsk
 
     // The console lists the command.
     const std::string help = "sendrequest help\n";
+    const std::string helpLine = "send command to runtime.Args[json format]\n> ";
     ASSERT_TRUE(testsupport::sendAll(asker, help.data(), help.size()));
-    EXPECT_EQ(testsupport::receiveWithin(asker, 45, 5000), "send command to runtime.Args[json format]\n> ");
+    EXPECT_EQ(testsupport::receiveWithin(asker, helpLine.size(), 5000), helpLine);
     veved2d::Director::getInstance()->getConsole()->stop();
     UploadServer::getInstance()->stop();
 }

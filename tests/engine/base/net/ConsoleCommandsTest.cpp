@@ -17,6 +17,7 @@
 #include "support/HeadlessGLView.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackSockets.h"
+#include "support/MainThreadLoop.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -127,6 +129,23 @@ protected:
     {
         send(fd, line);
         return receive(fd, expected.size());
+    }
+
+    // What arrives before the reply to a "version" line that was sent
+    // last, which comes after the replies to everything sent before it.
+    std::string receiveUpToTheVersionReply(int fd)
+    {
+        const std::string marker = std::string(veved2d::veved2dVersion()) + "\n> ";
+        std::string data;
+        while (data.size() < marker.size() || data.compare(data.size() - marker.size(), marker.size(), marker) != 0) {
+            const std::string more = receive(fd, 1);
+            if (more.empty()) {
+                ADD_FAILURE() << "no version reply after: " << data;
+                return data;
+            }
+            data += more;
+        }
+        return data.substr(0, data.size() - marker.size());
     }
 
     // The line's prompt has come back, so its callbacks have run; then one
@@ -354,7 +373,8 @@ TEST_F(ConsoleCommands, ReportsComeFromTheMainThreadAndEndWithAPrompt)
     fu->addSearchPath(console_cmd_test::uploadDir().path());
     ASSERT_EQ(fu->fullPathForFilename("report.txt"), cached);
     askThenFrame(fd, "fileutils\n");
-    const std::string report = receive(fd, 1 << 16, 500);
+    send(fd, "version\n");
+    const std::string report = receiveUpToTheVersionReply(fd);
     EXPECT_EQ(report.rfind("\nSearch Paths:\n", 0), 0u) << report;
     EXPECT_NE(report.find("\nResolution Order:\n"), std::string::npos);
     EXPECT_NE(report.find("\nWritable Path:\n" + fu->getWritablePath() + "\n"), std::string::npos);
@@ -369,8 +389,14 @@ TEST_F(ConsoleCommands, ReportsComeFromTheMainThreadAndEndWithAPrompt)
 
 TEST_F(ConsoleCommands, AReportGoesOnlyToTheClientThatAsked)
 {
+    // The asker's socket on the console's side.
+    std::atomic<int> askingFd{-1};
+    director->getConsole()->addCommand(
+        Console::Command("whoami", "", [&askingFd](int fd, const std::string&) { askingFd = fd; }));
     const int asking = client();
     const int other = client();
+    EXPECT_EQ(ask(asking, "whoami\n", "> "), "> ");
+    ASSERT_GE(askingFd.load(), 0);
     askThenFrame(asking, "scenegraph\n");
     EXPECT_EQ(receive(asking, 18), "\nTotal Nodes: 0\n> ");
     EXPECT_EQ(receive(other, 1, 200), "");
@@ -380,7 +406,9 @@ TEST_F(ConsoleCommands, AReportGoesOnlyToTheClientThatAsked)
     EXPECT_EQ(ask(asking, "scenegraph\n", "> "), "> ");
     ::close(asking);
     clients.erase(clients.begin());
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Once the console has let the asker's socket go.
+    ASSERT_TRUE(testsupport::MainThreadLoop::waitFor(
+        [&] { return director->getConsole()->getClientSerial(askingFd) == 0; }, 5000));
     const int newcomer = client();
     const std::string log = testsupport::logOf([this] { frame(); });
     EXPECT_EQ(receive(newcomer, 1, 300), "");
@@ -510,19 +538,20 @@ TEST_F(ConsoleCommands, UploadsLandInTheWritableDirectoryAndBadNamesWriteNothing
                               "a\"b",      "a|b",   "a\tb"};
     for (const char* name : badNames) {
         SCOPED_TRACE(name);
-        // The rest of the line is read as the next command line.
+        // The rest of the line is read as the next command line; the
+        // version line after it shows when that has been answered.
         const std::string refused = "upload: invalid file name!\n> ";
-        send(fd, std::string("upload ") + name + " YWJj\n");
+        send(fd, std::string("upload ") + name + " YWJj\nversion\n");
         EXPECT_EQ(receive(fd, refused.size()), refused);
-        receive(fd, 256, 100);
+        receiveUpToTheVersionReply(fd);
     }
     // A name of the longest length or more is refused, not cut.
     for (size_t length : {511u, 600u}) {
         SCOPED_TRACE(length);
         const std::string refused = "upload: invalid file name!\n> ";
-        send(fd, "upload " + std::string(length, 'n') + " YWJj\n");
+        send(fd, "upload " + std::string(length, 'n') + " YWJj\nversion\n");
         EXPECT_EQ(receive(fd, refused.size()), refused);
-        receive(fd, 1024, 100);
+        receiveUpToTheVersionReply(fd);
     }
     for (const char* name : {"", ".", ".."}) {
         SCOPED_TRACE(name);
