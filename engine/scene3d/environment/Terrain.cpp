@@ -3,6 +3,7 @@
 #include "engine/base/CheckedNumbers.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/base/math/MathUtil.h"
 #include "engine/platform/view/GL.h"
 #include "engine/platform/image/Image.h"
 #include "engine/renderer/shaders/GLProgram.h"
@@ -193,18 +194,29 @@ void Terrain::Chunk::fillVertices(std::vector<TerrainVertex>& vertices) const
 {
     const int w = static_cast<int>(_size.width);
     const int h = static_cast<int>(_size.height);
-    vertices.clear();
-    vertices.reserve(static_cast<size_t>((w + 1) * (h + 1) + 2 * (w + 1) + 2 * (h + 1)));
+    const size_t r = static_cast<size_t>(w + 1);
+    const size_t grid = r * static_cast<size_t>(h + 1);
+    const bool skirt = _terrain->_crackFixMode == CrackFixMode::SKIRT;
+    // Every element is written below: an array reused at the same size
+    // keeps its storage.
+    vertices.resize(skirt ? grid + 2 * r + 2 * static_cast<size_t>(h + 1) : grid);
+    TerrainVertex* out = vertices.data();
+    // A grid row is a run of the map's row; columns past the map's last
+    // repeat it.
+    const size_t inMap = static_cast<size_t>(std::min(w + 1, _terrain->_imageWidth - w * _column));
     for (int i = 0; i <= h; ++i) {
-        for (int j = 0; j <= w; ++j)
-            vertices.push_back(mapVertex(i, j));
+        const TerrainVertex* row = &mapVertex(i, 0);
+        TerrainVertex* to = out + static_cast<size_t>(i) * r;
+        std::copy(row, row + inMap, to);
+        std::fill(to + inMap, to + r, row[inMap - 1]);
     }
-    if (_terrain->_crackFixMode == CrackFixMode::SKIRT) {
+    if (skirt) {
         const float depth = _terrain->_skirtRatio * _terrain->_terrainData._mapScale * 8.0f;
+        TerrainVertex* next = out + grid;
         auto lowered = [&](int i, int j) {
-            TerrainVertex v = mapVertex(i, j);
-            v.position.y -= depth;
-            vertices.push_back(v);
+            *next = out[static_cast<size_t>(i) * r + static_cast<size_t>(j)];
+            next->position.y -= depth;
+            ++next;
         };
         for (int i = 0; i <= h; ++i)
             lowered(i, w);
@@ -258,8 +270,9 @@ void Terrain::Chunk::uploadVertices()
 void Terrain::Chunk::computeBounds(const std::vector<TerrainVertex>& vertices)
 {
     _bounds.reset();
-    for (const TerrainVertex& v : vertices)
-        _bounds.updateMinMax(&v.position, 1);
+    const TerrainVertex* v = vertices.data();
+    for (size_t i = 0, n = vertices.size(); i < n; ++i)
+        _bounds.updateMinMax(&v[i].position, 1);
 }
 
 void Terrain::Chunk::computeSlope(const std::vector<TerrainVertex>& vertices)
@@ -268,15 +281,17 @@ void Terrain::Chunk::computeSlope(const std::vector<TerrainVertex>& vertices)
         _slope = 0;
         return;
     }
+    const TerrainVertex* v = vertices.data();
     size_t lowest = 0, highest = 0;
-    for (size_t i = 1; i < vertices.size(); ++i) {
-        if (vertices[i].position.y < vertices[lowest].position.y)
+    for (size_t i = 1, n = vertices.size(); i < n; ++i) {
+        const float y = v[i].position.y;
+        if (y < v[lowest].position.y)
             lowest = i;
-        if (vertices[i].position.y > vertices[highest].position.y)
+        if (y > v[highest].position.y)
             highest = i;
     }
-    const Vec3& a = vertices[lowest].position;
-    const Vec3& b = vertices[highest].position;
+    const Vec3& a = v[lowest].position;
+    const Vec3& b = v[highest].position;
     const float dx = b.x - a.x, dz = b.z - a.z;
     const float distance = std::sqrt(dx * dx + dz * dz);
     _slope = distance > 0.0f ? (b.y - a.y) / distance : 0.0f;
@@ -470,7 +485,13 @@ void Terrain::Chunk::draw()
             updateStitchedIndices();
         }
     }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer.buffer);
+    // Chunks at one level share their index buffer: bound again only when
+    // it changes.
+    if (!_terrain->_drawIndexBufferBound || _terrain->_drawIndexBuffer != _indexBuffer.buffer) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer.buffer);
+        _terrain->_drawIndexBuffer = _indexBuffer.buffer;
+        _terrain->_drawIndexBufferBound = true;
+    }
     const GLsizei stride = sizeof(TerrainVertex);
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
@@ -561,6 +582,7 @@ void Terrain::QuadTree::cullAgainstCamera(const Camera* camera)
         setNeedDraw(false);
         return;
     }
+    _needDraw = true;
     if (_terminal)
         return;
     for (QuadTree* child : _children)
@@ -721,12 +743,17 @@ bool Terrain::initHeightMap(const std::string& heightMap)
     _imageHeight = height;
     _sampleSize = sampleSize;
     _vertices.swap(vertices);
-    _maxHeight = -99999;
-    _minHeight = 99999;
-    for (const TerrainVertex& v : _vertices) {
-        _maxHeight = std::max(_maxHeight, v.position.y);
-        _minHeight = std::min(_minHeight, v.position.y);
+    float highest = -99999;
+    float lowest = 99999;
+    for (size_t k = 0, n = _vertices.size(); k < n; ++k) {
+        const float y = _vertices[k].position.y;
+        if (highest < y)
+            highest = y;
+        if (y < lowest)
+            lowest = y;
     }
+    _maxHeight = highest;
+    _minHeight = lowest;
 
     std::memset(_chunkGrid, 0, sizeof(_chunkGrid));
     for (int m = 0; m < rows; ++m) {
@@ -756,7 +783,8 @@ bool Terrain::buildVertices(std::vector<TerrainVertex>& vertices, const Image* i
     const int height = image->getHeight();
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     try {
-        vertices.reserve(count);
+        // Zero normals; the rest is written below.
+        vertices.assign(count, TerrainVertex());
     } catch (const std::exception&) {
         log("Terrain: the height map \"%s\" (%d x %d) needs %zu bytes of vertices, which cannot be had",
             heightMap.c_str(), width, height, count * sizeof(TerrainVertex));
@@ -765,17 +793,31 @@ bool Terrain::buildVertices(std::vector<TerrainVertex>& vertices, const Image* i
     const unsigned char* samples = image->getData();
     const double mapHeight = _terrainData._mapHeight;
     const float scale = _terrainData._mapScale;
+    // Each height, column position and column texture coordinate once.
+    float heights[256];
+    for (int sample = 0; sample < 256; ++sample)
+        heights[sample] = static_cast<float>(sample / 255.0 * mapHeight - 0.5 * mapHeight);
+    std::vector<float> columnX(static_cast<size_t>(width));
+    std::vector<float> columnU(static_cast<size_t>(width));
+    for (int j = 0; j < width; ++j) {
+        columnX[static_cast<size_t>(j)] = j * scale - (width / 2) * scale;
+        columnU[static_cast<size_t>(j)] = static_cast<float>(static_cast<double>(j) / width);
+    }
+    const float* x = columnX.data();
+    const float* u = columnU.data();
+    const size_t step = static_cast<size_t>(sampleSize);
     for (int i = 0; i < height; ++i) {
-        for (int j = 0; j < width; ++j) {
-            const size_t offset =
-                (static_cast<size_t>(i) * static_cast<size_t>(width) + static_cast<size_t>(j)) * static_cast<size_t>(sampleSize);
-            const float h = static_cast<float>(samples[offset] / 255.0 * mapHeight - 0.5 * mapHeight);
-            TerrainVertex v;
-            v.position = Vec3(j * scale - (width / 2) * scale, h, i * scale - (height / 2) * scale);
-            v.texCoord.u = static_cast<float>(static_cast<double>(j) / width);
-            v.texCoord.v = static_cast<float>(static_cast<double>(i) / height);
-            v.normal = Vec3();
-            vertices.push_back(v);
+        const float z = i * scale - (height / 2) * scale;
+        const float v = static_cast<float>(static_cast<double>(i) / height);
+        const size_t first = static_cast<size_t>(i) * static_cast<size_t>(width);
+        const unsigned char* sample = samples + first * step;
+        TerrainVertex* out = vertices.data() + first;
+        for (size_t j = 0, n = static_cast<size_t>(width); j < n; ++j) {
+            out[j].position.x = x[j];
+            out[j].position.y = heights[sample[j * step]];
+            out[j].position.z = z;
+            out[j].texCoord.u = u[j];
+            out[j].texCoord.v = v;
         }
     }
     return true;
@@ -783,28 +825,51 @@ bool Terrain::buildVertices(std::vector<TerrainVertex>& vertices, const Image* i
 
 void Terrain::computeNormals(std::vector<TerrainVertex>& vertices, int width, int height)
 {
-    // Each cell's two triangles in turn, as an index list would give them.
-    auto add = [&vertices](size_t ia, size_t ib, size_t ic) {
-        TerrainVertex& a = vertices[ia];
-        TerrainVertex& b = vertices[ib];
-        TerrainVertex& c = vertices[ic];
-        Vec3 n;
-        Vec3::cross(b.position - a.position, c.position - a.position, &n);
-        n.normalize();
-        a.normal += n;
-        b.normal += n;
-        c.normal += n;
+    TerrainVertex* vertex = vertices.data();
+    // Each cell's two triangles in turn, as an index list would give them:
+    // the unit face normal (b - a) x (c - a) added to each corner, in
+    // scalars (Vec3::cross and Vec3::normalize's arithmetic, without a
+    // call or a temporary a triangle).
+    auto add = [vertex](size_t ia, size_t ib, size_t ic) {
+        TerrainVertex& a = vertex[ia];
+        TerrainVertex& b = vertex[ib];
+        TerrainVertex& c = vertex[ic];
+        const float ex = b.position.x - a.position.x, ey = b.position.y - a.position.y,
+                    ez = b.position.z - a.position.z;
+        const float fx = c.position.x - a.position.x, fy = c.position.y - a.position.y,
+                    fz = c.position.z - a.position.z;
+        float nx = ey * fz - ez * fy;
+        float ny = ez * fx - ex * fz;
+        float nz = ex * fy - ey * fx;
+        float length = nx * nx + ny * ny + nz * nz;
+        if (length != 1.0f) {
+            length = std::sqrt(length);
+            if (!(length < MATH_TOLERANCE)) {
+                length = 1.0f / length;
+                nx *= length;
+                ny *= length;
+                nz *= length;
+            }
+        }
+        a.normal.x += nx;
+        a.normal.y += ny;
+        a.normal.z += nz;
+        b.normal.x += nx;
+        b.normal.y += ny;
+        b.normal.z += nz;
+        c.normal.x += nx;
+        c.normal.y += ny;
+        c.normal.z += nz;
     };
     const size_t w = static_cast<size_t>(width);
     for (int i = 0; i < height - 1; ++i) {
-        for (int j = 0; j < width - 1; ++j) {
-            const size_t k = static_cast<size_t>(i) * w + static_cast<size_t>(j);
+        for (size_t k = static_cast<size_t>(i) * w, end = k + w - 1; k < end; ++k) {
             add(k, k + w, k + 1);
             add(k + 1, k + w, k + w + 1);
         }
     }
-    for (TerrainVertex& v : vertices)
-        v.normal.normalize();
+    for (size_t k = 0, n = vertices.size(); k < n; ++k)
+        vertex[k].normal.normalize();
 }
 
 Texture2D* Terrain::loadTexture(const std::string& path, bool mipmapped, uint32_t wrap) const
@@ -965,11 +1030,13 @@ void Terrain::onDraw(const Mat4& transform, uint32_t)
     if (_cameraChanged) {
         const Mat4 cameraWorld = camera->getNodeToWorldTransform();
         selectChunkLods(Vec3(cameraWorld.m[12], cameraWorld.m[13], cameraWorld.m[14]));
-        _quadRoot->setNeedDraw(true);
         if (_frustumCull)
             _quadRoot->cullAgainstCamera(camera);
+        else
+            _quadRoot->setNeedDraw(true);
         ++_lodUpdates;
     }
+    _drawIndexBufferBound = false;
     _quadRoot->draw();
     _cameraChanged = false;
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -990,8 +1057,11 @@ void Terrain::selectChunkLods(const Vec3& cameraPosition)
             Chunk* chunk = _chunkGrid[m][n];
             if (!chunk || !chunk->_parent)
                 continue;
-            const Vec3 c = chunk->_parent->getWorldBounds().getCenter();
-            const float dx = cameraPosition.x - c.x, dz = cameraPosition.z - c.z;
+            // The centre's x and z, as AABB::getCenter gives them.
+            const AABB& bounds = chunk->_parent->getWorldBounds();
+            const float cx = (bounds._min.x + bounds._max.x) * 0.5f;
+            const float cz = (bounds._min.z + bounds._max.z) * 0.5f;
+            const float dx = cameraPosition.x - cx, dz = cameraPosition.z - cz;
             const float d = std::sqrt(dx * dx + dz * dz);
             int level = 3;
             for (int i = 0; i < 3; ++i) {
@@ -1024,6 +1094,7 @@ Terrain::ChunkIndexBuffer Terrain::addStitchedIndexBuffer(const int neighbourLev
     entry.level = level;
     glGenBuffers(1, &entry.indices.buffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, entry.indices.buffer);
+    _drawIndexBufferBound = false;
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(uint16_t) * count), indices, GL_STATIC_DRAW);
     entry.indices.count = static_cast<uint32_t>(count);
     _stitchedCache.push_back(entry);
@@ -1047,6 +1118,7 @@ Terrain::ChunkIndexBuffer Terrain::addSkirtIndexBuffer(int level, const uint16_t
     entry.level = level;
     glGenBuffers(1, &entry.indices.buffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, entry.indices.buffer);
+    _drawIndexBufferBound = false;
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(uint16_t) * count), indices, GL_STATIC_DRAW);
     entry.indices.count = static_cast<uint32_t>(count);
     _skirtCache.push_back(entry);

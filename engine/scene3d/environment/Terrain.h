@@ -166,6 +166,8 @@ public:
         QuadTree& operator=(const QuadTree&) = delete;
 
         void updateWorldBounds(const Mat4& matrix);
+        // Marks the nodes to draw: those the camera sees, not one outside
+        // its view nor anything below such a node.
         void cullAgainstCamera(const Camera* camera);
         void setNeedDraw(bool needDraw);
         void draw();
@@ -326,6 +328,9 @@ protected:
     int _lightDirLocation = -1;
     Retained<RenderState::StateBlock> _stateBlock;
     int _lodUpdates = 0;
+    // The index buffer bound by the last chunk drawn in this pass.
+    uint32_t _drawIndexBuffer = 0;
+    bool _drawIndexBufferBound = false;
 };
 
 } // namespace veved2d
