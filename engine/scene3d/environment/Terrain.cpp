@@ -157,14 +157,30 @@ Terrain::Chunk::~Chunk()
         glDeleteBuffers(1, &_vertexBuffer);
 }
 
-const Terrain::TerrainVertex& Terrain::Chunk::mapVertex(int i, int j) const
+int Terrain::Chunk::mapRow(int i) const
 {
-    const int w = static_cast<int>(_size.width); // chunk sides are 1 to 65535 (initHeightMap)
-    const int h = static_cast<int>(_size.height);
-    const int mapWidth = _terrain->_imageWidth;
-    const int row = std::min(h * _row + i, _terrain->_imageHeight - 1);
-    const int column = std::min(w * _column + j, mapWidth - 1);
-    return _terrain->_vertices[static_cast<size_t>(row) * static_cast<size_t>(mapWidth) + static_cast<size_t>(column)];
+    // Chunk sides are 1 to 65535 (initHeightMap).
+    return std::min(static_cast<int>(_size.height) * _row + i, _terrain->_imageHeight - 1);
+}
+
+int Terrain::Chunk::mapColumn(int j) const
+{
+    return std::min(static_cast<int>(_size.width) * _column + j, _terrain->_imageWidth - 1);
+}
+
+float Terrain::Chunk::mapHeight(int i, int j) const
+{
+    const size_t row = static_cast<size_t>(mapRow(i));
+    return _terrain->_map.heights[row * static_cast<size_t>(_terrain->_imageWidth) + static_cast<size_t>(mapColumn(j))];
+}
+
+Vec3 Terrain::Chunk::mapPosition(int i, int j) const
+{
+    const MapGrid& map = _terrain->_map;
+    const size_t row = static_cast<size_t>(mapRow(i));
+    const size_t column = static_cast<size_t>(mapColumn(j));
+    return Vec3(map.columnX[column], map.heights[row * static_cast<size_t>(_terrain->_imageWidth) + column],
+                map.rowZ[row]);
 }
 
 void Terrain::Chunk::generate(int /*mapWidth*/, int /*mapHeight*/, int row, int column)
@@ -201,14 +217,33 @@ void Terrain::Chunk::fillVertices(std::vector<TerrainVertex>& vertices) const
     // keeps its storage.
     vertices.resize(skirt ? grid + 2 * r + 2 * static_cast<size_t>(h + 1) : grid);
     TerrainVertex* out = vertices.data();
-    // A grid row is a run of the map's row; columns past the map's last
-    // repeat it.
-    const size_t inMap = static_cast<size_t>(std::min(w + 1, _terrain->_imageWidth - w * _column));
+    const MapGrid& map = _terrain->_map;
+    const size_t mapWidth = static_cast<size_t>(_terrain->_imageWidth);
+    // Columns past the map's last repeat it.
+    const size_t first = static_cast<size_t>(mapColumn(0));
+    const size_t inMap = static_cast<size_t>(mapColumn(w)) + 1 - first;
     for (int i = 0; i <= h; ++i) {
-        const TerrainVertex* row = &mapVertex(i, 0);
+        const size_t row = static_cast<size_t>(mapRow(i));
+        const float z = map.rowZ[row];
+        const float v = map.rowV[row];
+        const size_t at = row * mapWidth + first;
+        const float* height = map.heights.data() + at;
+        const float* normal = map.normals.data() + 3 * at;
+        const float* x = map.columnX.data() + first;
+        const float* u = map.columnU.data() + first;
         TerrainVertex* to = out + static_cast<size_t>(i) * r;
-        std::copy(row, row + inMap, to);
-        std::fill(to + inMap, to + r, row[inMap - 1]);
+        for (size_t j = 0; j < inMap; ++j) {
+            TerrainVertex& vertex = to[j];
+            vertex.position.x = x[j];
+            vertex.position.y = height[j];
+            vertex.position.z = z;
+            vertex.texCoord.u = u[j];
+            vertex.texCoord.v = v;
+            vertex.normal.x = normal[3 * j];
+            vertex.normal.y = normal[3 * j + 1];
+            vertex.normal.z = normal[3 * j + 2];
+        }
+        std::fill(to + inMap, to + r, to[inMap - 1]);
     }
     if (skirt) {
         const float depth = _terrain->_skirtRatio * _terrain->_terrainData._mapScale * 8.0f;
@@ -237,10 +272,10 @@ std::vector<Terrain::Triangle> Terrain::Chunk::getTriangles() const
     triangles.reserve(static_cast<size_t>(w * h * 2));
     for (int i = 0; i < h; ++i) {
         for (int j = 0; j < w; ++j) {
-            const Vec3& a = mapVertex(i, j).position;
-            const Vec3& right = mapVertex(i, j + 1).position;
-            const Vec3& below = mapVertex(i + 1, j).position;
-            const Vec3& across = mapVertex(i + 1, j + 1).position;
+            const Vec3 a = mapPosition(i, j);
+            const Vec3 right = mapPosition(i, j + 1);
+            const Vec3 below = mapPosition(i + 1, j);
+            const Vec3 across = mapPosition(i + 1, j + 1);
             triangles.emplace_back(a, below, right);
             triangles.emplace_back(right, below, across);
         }
@@ -459,7 +494,7 @@ void Terrain::Chunk::smoothVerticesForLod()
                 int count = 0;
                 for (int a = i - half; a < i + half; ++a) {
                     for (int b = j - half; b < j + half; ++b) {
-                        sum += mapVertex(a, b).position.y;
+                        sum += mapHeight(a, b);
                         ++count;
                     }
                 }
@@ -672,9 +707,7 @@ void Terrain::deleteGeometry()
             chunk = nullptr;
         }
     }
-    _vertices.clear();
-    _heightMapImage = nullptr;
-    _samples = nullptr;
+    _map = MapGrid();
     _imageWidth = _imageHeight = 0;
 }
 
@@ -726,27 +759,25 @@ bool Terrain::initHeightMap(const std::string& heightMap)
         return false;
     }
 
-    // The new vertices are made before the old geometry goes: a map whose
-    // list cannot be had leaves the terrain as it was.
-    std::vector<TerrainVertex> vertices;
-    if (!buildVertices(vertices, image, sampleSize, heightMap)) {
-        image->release();
+    // The new grid is made before the old geometry goes: a map whose grid
+    // cannot be had leaves the terrain as it was. The image is not kept:
+    // the heights are the samples' (getImageHeight's arithmetic).
+    MapGrid map;
+    const bool built = buildMap(map, image, sampleSize, heightMap);
+    image->release();
+    if (!built)
         return false;
-    }
-    computeNormals(vertices, width, height);
+    computeNormals(map, width, height);
 
     GLStateCache::bindVAO(0);
     deleteGeometry();
-    _heightMapImage.adopt(image);
-    _samples = image->getData();
     _imageWidth = width;
     _imageHeight = height;
-    _sampleSize = sampleSize;
-    _vertices.swap(vertices);
+    std::swap(_map, map);
     float highest = -99999;
     float lowest = 99999;
-    for (size_t k = 0, n = _vertices.size(); k < n; ++k) {
-        const float y = _vertices[k].position.y;
+    for (size_t k = 0, n = _map.heights.size(); k < n; ++k) {
+        const float y = _map.heights[k];
         if (highest < y)
             highest = y;
         if (y < lowest)
@@ -776,68 +807,65 @@ bool Terrain::initHeightMap(const std::string& heightMap)
     return true;
 }
 
-bool Terrain::buildVertices(std::vector<TerrainVertex>& vertices, const Image* image, int sampleSize,
-                            const std::string& heightMap) const
+bool Terrain::buildMap(MapGrid& map, const Image* image, int sampleSize, const std::string& heightMap) const
 {
     const int width = image->getWidth();
     const int height = image->getHeight();
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     try {
-        // Zero normals; the rest is written below.
-        vertices.assign(count, TerrainVertex());
+        map.heights.resize(count);
+        // Zeros, summed into by computeNormals.
+        map.normals.resize(3 * count);
+        map.columnX.resize(static_cast<size_t>(width));
+        map.columnU.resize(static_cast<size_t>(width));
+        map.rowZ.resize(static_cast<size_t>(height));
+        map.rowV.resize(static_cast<size_t>(height));
     } catch (const std::exception&) {
-        log("Terrain: the height map \"%s\" (%d x %d) needs %zu bytes of vertices, which cannot be had",
-            heightMap.c_str(), width, height, count * sizeof(TerrainVertex));
+        log("Terrain: the height map \"%s\" (%d x %d) needs %zu bytes of vertex data, which cannot be had",
+            heightMap.c_str(), width, height, count * 4 * sizeof(float));
+        map = MapGrid();
         return false;
     }
     const unsigned char* samples = image->getData();
     const double mapHeight = _terrainData._mapHeight;
     const float scale = _terrainData._mapScale;
-    // Each height, column position and column texture coordinate once.
+    // Each height once a sample value.
     float heights[256];
     for (int sample = 0; sample < 256; ++sample)
         heights[sample] = static_cast<float>(sample / 255.0 * mapHeight - 0.5 * mapHeight);
-    std::vector<float> columnX(static_cast<size_t>(width));
-    std::vector<float> columnU(static_cast<size_t>(width));
     for (int j = 0; j < width; ++j) {
-        columnX[static_cast<size_t>(j)] = j * scale - (width / 2) * scale;
-        columnU[static_cast<size_t>(j)] = static_cast<float>(static_cast<double>(j) / width);
+        map.columnX[static_cast<size_t>(j)] = j * scale - (width / 2) * scale;
+        map.columnU[static_cast<size_t>(j)] = static_cast<float>(static_cast<double>(j) / width);
     }
-    const float* x = columnX.data();
-    const float* u = columnU.data();
-    const size_t step = static_cast<size_t>(sampleSize);
     for (int i = 0; i < height; ++i) {
-        const float z = i * scale - (height / 2) * scale;
-        const float v = static_cast<float>(static_cast<double>(i) / height);
-        const size_t first = static_cast<size_t>(i) * static_cast<size_t>(width);
-        const unsigned char* sample = samples + first * step;
-        TerrainVertex* out = vertices.data() + first;
-        for (size_t j = 0, n = static_cast<size_t>(width); j < n; ++j) {
-            out[j].position.x = x[j];
-            out[j].position.y = heights[sample[j * step]];
-            out[j].position.z = z;
-            out[j].texCoord.u = u[j];
-            out[j].texCoord.v = v;
-        }
+        map.rowZ[static_cast<size_t>(i)] = i * scale - (height / 2) * scale;
+        map.rowV[static_cast<size_t>(i)] = static_cast<float>(static_cast<double>(i) / height);
     }
+    const size_t step = static_cast<size_t>(sampleSize);
+    float* out = map.heights.data();
+    for (size_t k = 0; k < count; ++k)
+        out[k] = heights[samples[k * step]];
     return true;
 }
 
-void Terrain::computeNormals(std::vector<TerrainVertex>& vertices, int width, int height)
+void Terrain::computeNormals(MapGrid& map, int width, int height)
 {
-    TerrainVertex* vertex = vertices.data();
+    const float* y = map.heights.data();
+    const float* x = map.columnX.data();
+    const float* z = map.rowZ.data();
+    float* normals = map.normals.data();
+    const size_t w = static_cast<size_t>(width);
     // Each cell's two triangles in turn, as an index list would give them:
     // the unit face normal (b - a) x (c - a) added to each corner, in
     // scalars (Vec3::cross and Vec3::normalize's arithmetic, without a
-    // call or a temporary a triangle).
-    auto add = [vertex](size_t ia, size_t ib, size_t ic) {
-        TerrainVertex& a = vertex[ia];
-        TerrainVertex& b = vertex[ib];
-        TerrainVertex& c = vertex[ic];
-        const float ex = b.position.x - a.position.x, ey = b.position.y - a.position.y,
-                    ez = b.position.z - a.position.z;
-        const float fx = c.position.x - a.position.x, fy = c.position.y - a.position.y,
-                    fz = c.position.z - a.position.z;
+    // call or a temporary a triangle). Corners by row and column.
+    auto add = [&](size_t ra, size_t ca, size_t rb, size_t cb, size_t rc, size_t cc) {
+        const size_t ia = ra * w + ca, ib = rb * w + cb, ic = rc * w + cc;
+        const float ax = x[ca], ay = y[ia], az = z[ra];
+        const float bx = x[cb], by = y[ib], bz = z[rb];
+        const float cx = x[cc], cy = y[ic], cz = z[rc];
+        const float ex = bx - ax, ey = by - ay, ez = bz - az;
+        const float fx = cx - ax, fy = cy - ay, fz = cz - az;
         float nx = ey * fz - ez * fy;
         float ny = ez * fx - ex * fz;
         float nz = ex * fy - ey * fx;
@@ -851,25 +879,34 @@ void Terrain::computeNormals(std::vector<TerrainVertex>& vertices, int width, in
                 nz *= length;
             }
         }
-        a.normal.x += nx;
-        a.normal.y += ny;
-        a.normal.z += nz;
-        b.normal.x += nx;
-        b.normal.y += ny;
-        b.normal.z += nz;
-        c.normal.x += nx;
-        c.normal.y += ny;
-        c.normal.z += nz;
+        float* na = normals + 3 * ia;
+        float* nb = normals + 3 * ib;
+        float* nc = normals + 3 * ic;
+        na[0] += nx;
+        na[1] += ny;
+        na[2] += nz;
+        nb[0] += nx;
+        nb[1] += ny;
+        nb[2] += nz;
+        nc[0] += nx;
+        nc[1] += ny;
+        nc[2] += nz;
     };
-    const size_t w = static_cast<size_t>(width);
-    for (int i = 0; i < height - 1; ++i) {
-        for (size_t k = static_cast<size_t>(i) * w, end = k + w - 1; k < end; ++k) {
-            add(k, k + w, k + 1);
-            add(k + 1, k + w, k + w + 1);
+    const size_t rows = static_cast<size_t>(height);
+    for (size_t i = 0; i + 1 < rows; ++i) {
+        for (size_t j = 0; j + 1 < w; ++j) {
+            add(i, j, i + 1, j, i, j + 1);
+            add(i, j + 1, i + 1, j, i + 1, j + 1);
         }
     }
-    for (size_t k = 0, n = vertices.size(); k < n; ++k)
-        vertex[k].normal.normalize();
+    float* n = normals;
+    for (size_t k = 0, count = map.heights.size(); k < count; ++k, n += 3) {
+        Vec3 normal(n[0], n[1], n[2]);
+        normal.normalize();
+        n[0] = normal.x;
+        n[1] = normal.y;
+        n[2] = normal.z;
+    }
 }
 
 Texture2D* Terrain::loadTexture(const std::string& path, bool mipmapped, uint32_t wrap) const
@@ -1226,19 +1263,16 @@ bool Terrain::resetHeightMap(const std::string& heightMap)
 
 float Terrain::getImageHeight(int pixelX, int pixelY) const
 {
-    if (!_samples || _imageWidth <= 0 || _imageHeight <= 0)
+    if (_map.heights.empty() || _imageWidth <= 0 || _imageHeight <= 0)
         return 0.0f;
     pixelX = std::max(0, std::min(pixelX, _imageWidth - 1));
     pixelY = std::max(0, std::min(pixelY, _imageHeight - 1));
-    const size_t offset = (static_cast<size_t>(pixelY) * static_cast<size_t>(_imageWidth) + static_cast<size_t>(pixelX))
-                          * static_cast<size_t>(_sampleSize);
-    const double mapHeight = _terrainData._mapHeight;
-    return static_cast<float>(_samples[offset] / 255.0 * mapHeight - 0.5 * mapHeight);
+    return _map.heights[static_cast<size_t>(pixelY) * static_cast<size_t>(_imageWidth) + static_cast<size_t>(pixelX)];
 }
 
 Vec3 Terrain::getNormal(int pixelX, int pixelY) const
 {
-    if (!_samples || _imageWidth < 2 || _imageHeight < 2)
+    if (_map.heights.empty() || _imageWidth < 2 || _imageHeight < 2)
         return Vec3();
     pixelX = std::max(0, std::min(pixelX, _imageWidth - 2));
     pixelY = std::max(0, std::min(pixelY, _imageHeight - 2));
@@ -1301,11 +1335,7 @@ float Terrain::getHeight(const Vec2& pos, Vec3* normal) const
 
 std::vector<float> Terrain::getHeightData() const
 {
-    std::vector<float> heights;
-    heights.reserve(_vertices.size());
-    for (const TerrainVertex& v : _vertices)
-        heights.push_back(v.position.y);
-    return heights;
+    return _map.heights;
 }
 
 Terrain::Chunk* Terrain::getChunk(int x, int y) const
