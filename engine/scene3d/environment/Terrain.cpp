@@ -534,10 +534,8 @@ void Terrain::Chunk::draw()
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_NORMAL, 3, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(offsetof(TerrainVertex, normal)));
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_indexBuffer.count), GL_UNSIGNED_SHORT, nullptr);
-    if (Renderer* renderer = Director::getInstance()->getRenderer()) {
-        renderer->addDrawnBatches(1);
-        renderer->addDrawnVertices(_indexBuffer.count);
-    }
+    ++_terrain->_drawnChunks;
+    _terrain->_drawnIndices += _indexBuffer.count;
 }
 
 bool Terrain::Chunk::intersectRay(const Ray& ray, Vec3& point) const
@@ -589,9 +587,7 @@ Terrain::QuadTree::QuadTree(int x, int y, int width, int height, Terrain* terrai
             _chunk->_parent = this;
         }
     }
-    _worldBounds = _localBounds;
-    if (!_worldBounds.isEmpty())
-        _worldBounds.transform(world);
+    placeInWorld(world);
 }
 
 Terrain::QuadTree::~QuadTree()
@@ -600,11 +596,21 @@ Terrain::QuadTree::~QuadTree()
         delete child;
 }
 
-void Terrain::QuadTree::updateWorldBounds(const Mat4& matrix)
+void Terrain::QuadTree::placeInWorld(const Mat4& matrix)
 {
     _worldBounds = _localBounds;
     if (!_worldBounds.isEmpty())
         _worldBounds.transform(matrix);
+    if (_chunk) {
+        // AABB::getCenter's arithmetic.
+        _chunk->_centreX = (_worldBounds._min.x + _worldBounds._max.x) * 0.5f;
+        _chunk->_centreZ = (_worldBounds._min.z + _worldBounds._max.z) * 0.5f;
+    }
+}
+
+void Terrain::QuadTree::updateWorldBounds(const Mat4& matrix)
+{
+    placeInWorld(matrix);
     for (QuadTree* child : _children) {
         if (child)
             child->updateWorldBounds(matrix);
@@ -855,48 +861,53 @@ void Terrain::computeNormals(MapGrid& map, int width, int height)
     const float* z = map.rowZ.data();
     float* normals = map.normals.data();
     const size_t w = static_cast<size_t>(width);
-    // Each cell's two triangles in turn, as an index list would give them:
-    // the unit face normal (b - a) x (c - a) added to each corner, in
-    // scalars (Vec3::cross and Vec3::normalize's arithmetic, without a
-    // call or a temporary a triangle). Corners by row and column.
-    auto add = [&](size_t ra, size_t ca, size_t rb, size_t cb, size_t rc, size_t cc) {
-        const size_t ia = ra * w + ca, ib = rb * w + cb, ic = rc * w + cc;
-        const float ax = x[ca], ay = y[ia], az = z[ra];
-        const float bx = x[cb], by = y[ib], bz = z[rb];
-        const float cx = x[cc], cy = y[ic], cz = z[rc];
-        const float ex = bx - ax, ey = by - ay, ez = bz - az;
-        const float fx = cx - ax, fy = cy - ay, fz = cz - az;
-        float nx = ey * fz - ez * fy;
-        float ny = ez * fx - ex * fz;
-        float nz = ex * fy - ey * fx;
-        float length = nx * nx + ny * ny + nz * nz;
-        if (length != 1.0f) {
-            length = std::sqrt(length);
-            if (!(length < MATH_TOLERANCE)) {
-                length = 1.0f / length;
-                nx *= length;
-                ny *= length;
-                nz *= length;
-            }
-        }
-        float* na = normals + 3 * ia;
-        float* nb = normals + 3 * ib;
-        float* nc = normals + 3 * ic;
-        na[0] += nx;
-        na[1] += ny;
-        na[2] += nz;
-        nb[0] += nx;
-        nb[1] += ny;
-        nb[2] += nz;
-        nc[0] += nx;
-        nc[1] += ny;
-        nc[2] += nz;
-    };
     const size_t rows = static_cast<size_t>(height);
+    // Each cell's two triangles in turn, as an index list would give them,
+    // (i, j) (i + 1, j) (i, j + 1), then (i, j + 1) (i + 1, j) (i + 1, j + 1):
+    // the unit face normal (b - a) x (c - a) added to each corner, in
+    // scalars (Vec3::cross and Vec3::normalize's arithmetic, without a call
+    // a triangle).
     for (size_t i = 0; i + 1 < rows; ++i) {
-        for (size_t j = 0; j + 1 < w; ++j) {
-            add(i, j, i + 1, j, i, j + 1);
-            add(i, j + 1, i + 1, j, i + 1, j + 1);
+        const float z0 = z[i], z1 = z[i + 1];
+        for (size_t j = 0, k = i * w; j + 1 < w; ++j, ++k) {
+            const float x0 = x[j], x1 = x[j + 1];
+            const float h00 = y[k], h01 = y[k + 1], h10 = y[k + w], h11 = y[k + w + 1];
+            float* n00 = normals + 3 * k;
+            float* n01 = n00 + 3;
+            float* n10 = n00 + 3 * w;
+            float* n11 = n10 + 3;
+            for (int second = 0; second < 2; ++second) {
+                const float ax = second ? x1 : x0, ay = second ? h01 : h00, az = z0;
+                const float bx = x0, by = h10, bz = z1;
+                const float cx = x1, cy = second ? h11 : h01, cz = second ? z1 : z0;
+                float* na = second ? n01 : n00;
+                float* nb = n10;
+                float* nc = second ? n11 : n01;
+                const float ex = bx - ax, ey = by - ay, ez = bz - az;
+                const float fx = cx - ax, fy = cy - ay, fz = cz - az;
+                float nx = ey * fz - ez * fy;
+                float ny = ez * fx - ex * fz;
+                float nz = ex * fy - ey * fx;
+                float length = nx * nx + ny * ny + nz * nz;
+                if (length != 1.0f) {
+                    length = std::sqrt(length);
+                    if (!(length < MATH_TOLERANCE)) {
+                        length = 1.0f / length;
+                        nx *= length;
+                        ny *= length;
+                        nz *= length;
+                    }
+                }
+                na[0] += nx;
+                na[1] += ny;
+                na[2] += nz;
+                nb[0] += nx;
+                nb[1] += ny;
+                nb[2] += nz;
+                nc[0] += nx;
+                nc[1] += ny;
+                nc[2] += nz;
+            }
         }
     }
     float* n = normals;
@@ -1074,7 +1085,14 @@ void Terrain::onDraw(const Mat4& transform, uint32_t)
         ++_lodUpdates;
     }
     _drawIndexBufferBound = false;
+    _drawnChunks = 0;
+    _drawnIndices = 0;
     _quadRoot->draw();
+    // The chunks' draws counted once a pass.
+    if (Renderer* renderer = Director::getInstance()->getRenderer()) {
+        renderer->addDrawnBatches(static_cast<ssize_t>(_drawnChunks));
+        renderer->addDrawnVertices(static_cast<ssize_t>(_drawnIndices));
+    }
     _cameraChanged = false;
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -1094,11 +1112,7 @@ void Terrain::selectChunkLods(const Vec3& cameraPosition)
             Chunk* chunk = _chunkGrid[m][n];
             if (!chunk || !chunk->_parent)
                 continue;
-            // The centre's x and z, as AABB::getCenter gives them.
-            const AABB& bounds = chunk->_parent->getWorldBounds();
-            const float cx = (bounds._min.x + bounds._max.x) * 0.5f;
-            const float cz = (bounds._min.z + bounds._max.z) * 0.5f;
-            const float dx = cameraPosition.x - cx, dz = cameraPosition.z - cz;
+            const float dx = cameraPosition.x - chunk->_centreX, dz = cameraPosition.z - chunk->_centreZ;
             const float d = std::sqrt(dx * dx + dz * dz);
             int level = 3;
             for (int i = 0; i < 3; ++i) {

@@ -160,6 +160,10 @@ public:
         Terrain* _terrain;
         Size _size;
         float _slope = 0.0f;
+        // The x and z of the centre of its node's world bounds (levels of
+        // detail are chosen by them).
+        float _centreX = 0.0f;
+        float _centreZ = 0.0f;
     };
 
     class QuadTree {
@@ -185,6 +189,10 @@ public:
         const AABB& getWorldBounds() const { return _worldBounds; }
 
     private:
+        // The world bounds from the local ones (and a terminal node's
+        // chunk's centre).
+        void placeInWorld(const Mat4& matrix);
+
         QuadTree* _children[4] = {nullptr, nullptr, nullptr, nullptr};
         bool _terminal = false;
         Chunk* _chunk = nullptr;
@@ -344,6 +352,9 @@ protected:
     // The index buffer bound by the last chunk drawn in this pass.
     uint32_t _drawIndexBuffer = 0;
     bool _drawIndexBufferBound = false;
+    // The chunks drawn in this pass and their indices.
+    int64_t _drawnChunks = 0;
+    int64_t _drawnIndices = 0;
 };
 
 } // namespace veved2d
