@@ -3,6 +3,7 @@
 #include "engine/base/CheckedNumbers.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/base/math/MathUtil.h"
 #include "engine/platform/view/GL.h"
 #include "engine/platform/image/Image.h"
 #include "engine/renderer/shaders/GLProgram.h"
@@ -156,14 +157,30 @@ Terrain::Chunk::~Chunk()
         glDeleteBuffers(1, &_vertexBuffer);
 }
 
-const Terrain::TerrainVertex& Terrain::Chunk::mapVertex(int i, int j) const
+int Terrain::Chunk::mapRow(int i) const
 {
-    const int w = static_cast<int>(_size.width); // chunk sides are 1 to 65535 (initHeightMap)
-    const int h = static_cast<int>(_size.height);
-    const int mapWidth = _terrain->_imageWidth;
-    const int row = std::min(h * _row + i, _terrain->_imageHeight - 1);
-    const int column = std::min(w * _column + j, mapWidth - 1);
-    return _terrain->_vertices[static_cast<size_t>(row) * static_cast<size_t>(mapWidth) + static_cast<size_t>(column)];
+    // Chunk sides are 1 to 65535 (initHeightMap).
+    return std::min(static_cast<int>(_size.height) * _row + i, _terrain->_imageHeight - 1);
+}
+
+int Terrain::Chunk::mapColumn(int j) const
+{
+    return std::min(static_cast<int>(_size.width) * _column + j, _terrain->_imageWidth - 1);
+}
+
+float Terrain::Chunk::mapHeight(int i, int j) const
+{
+    const size_t row = static_cast<size_t>(mapRow(i));
+    return _terrain->_map.heights[row * static_cast<size_t>(_terrain->_imageWidth) + static_cast<size_t>(mapColumn(j))];
+}
+
+Vec3 Terrain::Chunk::mapPosition(int i, int j) const
+{
+    const MapGrid& map = _terrain->_map;
+    const size_t row = static_cast<size_t>(mapRow(i));
+    const size_t column = static_cast<size_t>(mapColumn(j));
+    return Vec3(map.columnX[column], map.heights[row * static_cast<size_t>(_terrain->_imageWidth) + column],
+                map.rowZ[row]);
 }
 
 void Terrain::Chunk::generate(int /*mapWidth*/, int /*mapHeight*/, int row, int column)
@@ -193,18 +210,48 @@ void Terrain::Chunk::fillVertices(std::vector<TerrainVertex>& vertices) const
 {
     const int w = static_cast<int>(_size.width);
     const int h = static_cast<int>(_size.height);
-    vertices.clear();
-    vertices.reserve(static_cast<size_t>((w + 1) * (h + 1) + 2 * (w + 1) + 2 * (h + 1)));
+    const size_t r = static_cast<size_t>(w + 1);
+    const size_t grid = r * static_cast<size_t>(h + 1);
+    const bool skirt = _terrain->_crackFixMode == CrackFixMode::SKIRT;
+    // Every element is written below: an array reused at the same size
+    // keeps its storage.
+    vertices.resize(skirt ? grid + 2 * r + 2 * static_cast<size_t>(h + 1) : grid);
+    TerrainVertex* out = vertices.data();
+    const MapGrid& map = _terrain->_map;
+    const size_t mapWidth = static_cast<size_t>(_terrain->_imageWidth);
+    // Columns past the map's last repeat it.
+    const size_t first = static_cast<size_t>(mapColumn(0));
+    const size_t inMap = static_cast<size_t>(mapColumn(w)) + 1 - first;
     for (int i = 0; i <= h; ++i) {
-        for (int j = 0; j <= w; ++j)
-            vertices.push_back(mapVertex(i, j));
+        const size_t row = static_cast<size_t>(mapRow(i));
+        const float z = map.rowZ[row];
+        const float v = map.rowV[row];
+        const size_t at = row * mapWidth + first;
+        const float* height = map.heights.data() + at;
+        const float* normal = map.normals.data() + 3 * at;
+        const float* x = map.columnX.data() + first;
+        const float* u = map.columnU.data() + first;
+        TerrainVertex* to = out + static_cast<size_t>(i) * r;
+        for (size_t j = 0; j < inMap; ++j) {
+            TerrainVertex& vertex = to[j];
+            vertex.position.x = x[j];
+            vertex.position.y = height[j];
+            vertex.position.z = z;
+            vertex.texCoord.u = u[j];
+            vertex.texCoord.v = v;
+            vertex.normal.x = normal[3 * j];
+            vertex.normal.y = normal[3 * j + 1];
+            vertex.normal.z = normal[3 * j + 2];
+        }
+        std::fill(to + inMap, to + r, to[inMap - 1]);
     }
-    if (_terrain->_crackFixMode == CrackFixMode::SKIRT) {
+    if (skirt) {
         const float depth = _terrain->_skirtRatio * _terrain->_terrainData._mapScale * 8.0f;
+        TerrainVertex* next = out + grid;
         auto lowered = [&](int i, int j) {
-            TerrainVertex v = mapVertex(i, j);
-            v.position.y -= depth;
-            vertices.push_back(v);
+            *next = out[static_cast<size_t>(i) * r + static_cast<size_t>(j)];
+            next->position.y -= depth;
+            ++next;
         };
         for (int i = 0; i <= h; ++i)
             lowered(i, w);
@@ -225,10 +272,10 @@ std::vector<Terrain::Triangle> Terrain::Chunk::getTriangles() const
     triangles.reserve(static_cast<size_t>(w * h * 2));
     for (int i = 0; i < h; ++i) {
         for (int j = 0; j < w; ++j) {
-            const Vec3& a = mapVertex(i, j).position;
-            const Vec3& right = mapVertex(i, j + 1).position;
-            const Vec3& below = mapVertex(i + 1, j).position;
-            const Vec3& across = mapVertex(i + 1, j + 1).position;
+            const Vec3 a = mapPosition(i, j);
+            const Vec3 right = mapPosition(i, j + 1);
+            const Vec3 below = mapPosition(i + 1, j);
+            const Vec3 across = mapPosition(i + 1, j + 1);
             triangles.emplace_back(a, below, right);
             triangles.emplace_back(right, below, across);
         }
@@ -258,8 +305,9 @@ void Terrain::Chunk::uploadVertices()
 void Terrain::Chunk::computeBounds(const std::vector<TerrainVertex>& vertices)
 {
     _bounds.reset();
-    for (const TerrainVertex& v : vertices)
-        _bounds.updateMinMax(&v.position, 1);
+    const TerrainVertex* v = vertices.data();
+    for (size_t i = 0, n = vertices.size(); i < n; ++i)
+        _bounds.updateMinMax(&v[i].position, 1);
 }
 
 void Terrain::Chunk::computeSlope(const std::vector<TerrainVertex>& vertices)
@@ -268,15 +316,17 @@ void Terrain::Chunk::computeSlope(const std::vector<TerrainVertex>& vertices)
         _slope = 0;
         return;
     }
+    const TerrainVertex* v = vertices.data();
     size_t lowest = 0, highest = 0;
-    for (size_t i = 1; i < vertices.size(); ++i) {
-        if (vertices[i].position.y < vertices[lowest].position.y)
+    for (size_t i = 1, n = vertices.size(); i < n; ++i) {
+        const float y = v[i].position.y;
+        if (y < v[lowest].position.y)
             lowest = i;
-        if (vertices[i].position.y > vertices[highest].position.y)
+        if (y > v[highest].position.y)
             highest = i;
     }
-    const Vec3& a = vertices[lowest].position;
-    const Vec3& b = vertices[highest].position;
+    const Vec3& a = v[lowest].position;
+    const Vec3& b = v[highest].position;
     const float dx = b.x - a.x, dz = b.z - a.z;
     const float distance = std::sqrt(dx * dx + dz * dz);
     _slope = distance > 0.0f ? (b.y - a.y) / distance : 0.0f;
@@ -444,7 +494,7 @@ void Terrain::Chunk::smoothVerticesForLod()
                 int count = 0;
                 for (int a = i - half; a < i + half; ++a) {
                     for (int b = j - half; b < j + half; ++b) {
-                        sum += mapVertex(a, b).position.y;
+                        sum += mapHeight(a, b);
                         ++count;
                     }
                 }
@@ -470,7 +520,13 @@ void Terrain::Chunk::draw()
             updateStitchedIndices();
         }
     }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer.buffer);
+    // Chunks at one level share their index buffer: bound again only when
+    // it changes.
+    if (!_terrain->_drawIndexBufferBound || _terrain->_drawIndexBuffer != _indexBuffer.buffer) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer.buffer);
+        _terrain->_drawIndexBuffer = _indexBuffer.buffer;
+        _terrain->_drawIndexBufferBound = true;
+    }
     const GLsizei stride = sizeof(TerrainVertex);
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
@@ -478,10 +534,8 @@ void Terrain::Chunk::draw()
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_NORMAL, 3, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(offsetof(TerrainVertex, normal)));
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_indexBuffer.count), GL_UNSIGNED_SHORT, nullptr);
-    if (Renderer* renderer = Director::getInstance()->getRenderer()) {
-        renderer->addDrawnBatches(1);
-        renderer->addDrawnVertices(_indexBuffer.count);
-    }
+    ++_terrain->_drawnChunks;
+    _terrain->_drawnIndices += _indexBuffer.count;
 }
 
 bool Terrain::Chunk::intersectRay(const Ray& ray, Vec3& point) const
@@ -533,9 +587,7 @@ Terrain::QuadTree::QuadTree(int x, int y, int width, int height, Terrain* terrai
             _chunk->_parent = this;
         }
     }
-    _worldBounds = _localBounds;
-    if (!_worldBounds.isEmpty())
-        _worldBounds.transform(world);
+    placeInWorld(world);
 }
 
 Terrain::QuadTree::~QuadTree()
@@ -544,11 +596,21 @@ Terrain::QuadTree::~QuadTree()
         delete child;
 }
 
-void Terrain::QuadTree::updateWorldBounds(const Mat4& matrix)
+void Terrain::QuadTree::placeInWorld(const Mat4& matrix)
 {
     _worldBounds = _localBounds;
     if (!_worldBounds.isEmpty())
         _worldBounds.transform(matrix);
+    if (_chunk) {
+        // AABB::getCenter's arithmetic.
+        _chunk->_centreX = (_worldBounds._min.x + _worldBounds._max.x) * 0.5f;
+        _chunk->_centreZ = (_worldBounds._min.z + _worldBounds._max.z) * 0.5f;
+    }
+}
+
+void Terrain::QuadTree::updateWorldBounds(const Mat4& matrix)
+{
+    placeInWorld(matrix);
     for (QuadTree* child : _children) {
         if (child)
             child->updateWorldBounds(matrix);
@@ -561,6 +623,7 @@ void Terrain::QuadTree::cullAgainstCamera(const Camera* camera)
         setNeedDraw(false);
         return;
     }
+    _needDraw = true;
     if (_terminal)
         return;
     for (QuadTree* child : _children)
@@ -650,9 +713,7 @@ void Terrain::deleteGeometry()
             chunk = nullptr;
         }
     }
-    _vertices.clear();
-    _heightMapImage = nullptr;
-    _samples = nullptr;
+    _map = MapGrid();
     _imageWidth = _imageHeight = 0;
 }
 
@@ -704,29 +765,32 @@ bool Terrain::initHeightMap(const std::string& heightMap)
         return false;
     }
 
-    // The new vertices are made before the old geometry goes: a map whose
-    // list cannot be had leaves the terrain as it was.
-    std::vector<TerrainVertex> vertices;
-    if (!buildVertices(vertices, image, sampleSize, heightMap)) {
-        image->release();
+    // The new grid is made before the old geometry goes: a map whose grid
+    // cannot be had leaves the terrain as it was. The image is not kept:
+    // the heights are the samples' (getImageHeight's arithmetic).
+    MapGrid map;
+    const bool built = buildMap(map, image, sampleSize, heightMap);
+    image->release();
+    if (!built)
         return false;
-    }
-    computeNormals(vertices, width, height);
+    computeNormals(map, width, height);
 
     GLStateCache::bindVAO(0);
     deleteGeometry();
-    _heightMapImage.adopt(image);
-    _samples = image->getData();
     _imageWidth = width;
     _imageHeight = height;
-    _sampleSize = sampleSize;
-    _vertices.swap(vertices);
-    _maxHeight = -99999;
-    _minHeight = 99999;
-    for (const TerrainVertex& v : _vertices) {
-        _maxHeight = std::max(_maxHeight, v.position.y);
-        _minHeight = std::min(_minHeight, v.position.y);
+    std::swap(_map, map);
+    float highest = -99999;
+    float lowest = 99999;
+    for (size_t k = 0, n = _map.heights.size(); k < n; ++k) {
+        const float y = _map.heights[k];
+        if (highest < y)
+            highest = y;
+        if (y < lowest)
+            lowest = y;
     }
+    _maxHeight = highest;
+    _minHeight = lowest;
 
     std::memset(_chunkGrid, 0, sizeof(_chunkGrid));
     for (int m = 0; m < rows; ++m) {
@@ -749,62 +813,111 @@ bool Terrain::initHeightMap(const std::string& heightMap)
     return true;
 }
 
-bool Terrain::buildVertices(std::vector<TerrainVertex>& vertices, const Image* image, int sampleSize,
-                            const std::string& heightMap) const
+bool Terrain::buildMap(MapGrid& map, const Image* image, int sampleSize, const std::string& heightMap) const
 {
     const int width = image->getWidth();
     const int height = image->getHeight();
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     try {
-        vertices.reserve(count);
+        map.heights.resize(count);
+        // Zeros, summed into by computeNormals.
+        map.normals.resize(3 * count);
+        map.columnX.resize(static_cast<size_t>(width));
+        map.columnU.resize(static_cast<size_t>(width));
+        map.rowZ.resize(static_cast<size_t>(height));
+        map.rowV.resize(static_cast<size_t>(height));
     } catch (const std::exception&) {
-        log("Terrain: the height map \"%s\" (%d x %d) needs %zu bytes of vertices, which cannot be had",
-            heightMap.c_str(), width, height, count * sizeof(TerrainVertex));
+        log("Terrain: the height map \"%s\" (%d x %d) needs %zu bytes of vertex data, which cannot be had",
+            heightMap.c_str(), width, height, count * 4 * sizeof(float));
+        map = MapGrid();
         return false;
     }
     const unsigned char* samples = image->getData();
     const double mapHeight = _terrainData._mapHeight;
     const float scale = _terrainData._mapScale;
-    for (int i = 0; i < height; ++i) {
-        for (int j = 0; j < width; ++j) {
-            const size_t offset =
-                (static_cast<size_t>(i) * static_cast<size_t>(width) + static_cast<size_t>(j)) * static_cast<size_t>(sampleSize);
-            const float h = static_cast<float>(samples[offset] / 255.0 * mapHeight - 0.5 * mapHeight);
-            TerrainVertex v;
-            v.position = Vec3(j * scale - (width / 2) * scale, h, i * scale - (height / 2) * scale);
-            v.texCoord.u = static_cast<float>(static_cast<double>(j) / width);
-            v.texCoord.v = static_cast<float>(static_cast<double>(i) / height);
-            v.normal = Vec3();
-            vertices.push_back(v);
-        }
+    // Each height once a sample value.
+    float heights[256];
+    for (int sample = 0; sample < 256; ++sample)
+        heights[sample] = static_cast<float>(sample / 255.0 * mapHeight - 0.5 * mapHeight);
+    for (int j = 0; j < width; ++j) {
+        map.columnX[static_cast<size_t>(j)] = j * scale - (width / 2) * scale;
+        map.columnU[static_cast<size_t>(j)] = static_cast<float>(static_cast<double>(j) / width);
     }
+    for (int i = 0; i < height; ++i) {
+        map.rowZ[static_cast<size_t>(i)] = i * scale - (height / 2) * scale;
+        map.rowV[static_cast<size_t>(i)] = static_cast<float>(static_cast<double>(i) / height);
+    }
+    const size_t step = static_cast<size_t>(sampleSize);
+    float* out = map.heights.data();
+    for (size_t k = 0; k < count; ++k)
+        out[k] = heights[samples[k * step]];
     return true;
 }
 
-void Terrain::computeNormals(std::vector<TerrainVertex>& vertices, int width, int height)
+void Terrain::computeNormals(MapGrid& map, int width, int height)
 {
-    // Each cell's two triangles in turn, as an index list would give them.
-    auto add = [&vertices](size_t ia, size_t ib, size_t ic) {
-        TerrainVertex& a = vertices[ia];
-        TerrainVertex& b = vertices[ib];
-        TerrainVertex& c = vertices[ic];
-        Vec3 n;
-        Vec3::cross(b.position - a.position, c.position - a.position, &n);
-        n.normalize();
-        a.normal += n;
-        b.normal += n;
-        c.normal += n;
-    };
+    const float* y = map.heights.data();
+    const float* x = map.columnX.data();
+    const float* z = map.rowZ.data();
+    float* normals = map.normals.data();
     const size_t w = static_cast<size_t>(width);
-    for (int i = 0; i < height - 1; ++i) {
-        for (int j = 0; j < width - 1; ++j) {
-            const size_t k = static_cast<size_t>(i) * w + static_cast<size_t>(j);
-            add(k, k + w, k + 1);
-            add(k + 1, k + w, k + w + 1);
+    const size_t rows = static_cast<size_t>(height);
+    // Each cell's two triangles in turn, as an index list would give them,
+    // (i, j) (i + 1, j) (i, j + 1), then (i, j + 1) (i + 1, j) (i + 1, j + 1):
+    // the unit face normal (b - a) x (c - a) added to each corner, in
+    // scalars (Vec3::cross and Vec3::normalize's arithmetic, without a call
+    // a triangle).
+    for (size_t i = 0; i + 1 < rows; ++i) {
+        const float z0 = z[i], z1 = z[i + 1];
+        for (size_t j = 0, k = i * w; j + 1 < w; ++j, ++k) {
+            const float x0 = x[j], x1 = x[j + 1];
+            const float h00 = y[k], h01 = y[k + 1], h10 = y[k + w], h11 = y[k + w + 1];
+            float* n00 = normals + 3 * k;
+            float* n01 = n00 + 3;
+            float* n10 = n00 + 3 * w;
+            float* n11 = n10 + 3;
+            for (int second = 0; second < 2; ++second) {
+                const float ax = second ? x1 : x0, ay = second ? h01 : h00, az = z0;
+                const float bx = x0, by = h10, bz = z1;
+                const float cx = x1, cy = second ? h11 : h01, cz = second ? z1 : z0;
+                float* na = second ? n01 : n00;
+                float* nb = n10;
+                float* nc = second ? n11 : n01;
+                const float ex = bx - ax, ey = by - ay, ez = bz - az;
+                const float fx = cx - ax, fy = cy - ay, fz = cz - az;
+                float nx = ey * fz - ez * fy;
+                float ny = ez * fx - ex * fz;
+                float nz = ex * fy - ey * fx;
+                float length = nx * nx + ny * ny + nz * nz;
+                if (length != 1.0f) {
+                    length = std::sqrt(length);
+                    if (!(length < MATH_TOLERANCE)) {
+                        length = 1.0f / length;
+                        nx *= length;
+                        ny *= length;
+                        nz *= length;
+                    }
+                }
+                na[0] += nx;
+                na[1] += ny;
+                na[2] += nz;
+                nb[0] += nx;
+                nb[1] += ny;
+                nb[2] += nz;
+                nc[0] += nx;
+                nc[1] += ny;
+                nc[2] += nz;
+            }
         }
     }
-    for (TerrainVertex& v : vertices)
-        v.normal.normalize();
+    float* n = normals;
+    for (size_t k = 0, count = map.heights.size(); k < count; ++k, n += 3) {
+        Vec3 normal(n[0], n[1], n[2]);
+        normal.normalize();
+        n[0] = normal.x;
+        n[1] = normal.y;
+        n[2] = normal.z;
+    }
 }
 
 Texture2D* Terrain::loadTexture(const std::string& path, bool mipmapped, uint32_t wrap) const
@@ -965,12 +1078,21 @@ void Terrain::onDraw(const Mat4& transform, uint32_t)
     if (_cameraChanged) {
         const Mat4 cameraWorld = camera->getNodeToWorldTransform();
         selectChunkLods(Vec3(cameraWorld.m[12], cameraWorld.m[13], cameraWorld.m[14]));
-        _quadRoot->setNeedDraw(true);
         if (_frustumCull)
             _quadRoot->cullAgainstCamera(camera);
+        else
+            _quadRoot->setNeedDraw(true);
         ++_lodUpdates;
     }
+    _drawIndexBufferBound = false;
+    _drawnChunks = 0;
+    _drawnIndices = 0;
     _quadRoot->draw();
+    // The chunks' draws counted once a pass.
+    if (Renderer* renderer = Director::getInstance()->getRenderer()) {
+        renderer->addDrawnBatches(static_cast<ssize_t>(_drawnChunks));
+        renderer->addDrawnVertices(static_cast<ssize_t>(_drawnIndices));
+    }
     _cameraChanged = false;
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -990,8 +1112,7 @@ void Terrain::selectChunkLods(const Vec3& cameraPosition)
             Chunk* chunk = _chunkGrid[m][n];
             if (!chunk || !chunk->_parent)
                 continue;
-            const Vec3 c = chunk->_parent->getWorldBounds().getCenter();
-            const float dx = cameraPosition.x - c.x, dz = cameraPosition.z - c.z;
+            const float dx = cameraPosition.x - chunk->_centreX, dz = cameraPosition.z - chunk->_centreZ;
             const float d = std::sqrt(dx * dx + dz * dz);
             int level = 3;
             for (int i = 0; i < 3; ++i) {
@@ -1024,6 +1145,7 @@ Terrain::ChunkIndexBuffer Terrain::addStitchedIndexBuffer(const int neighbourLev
     entry.level = level;
     glGenBuffers(1, &entry.indices.buffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, entry.indices.buffer);
+    _drawIndexBufferBound = false;
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(uint16_t) * count), indices, GL_STATIC_DRAW);
     entry.indices.count = static_cast<uint32_t>(count);
     _stitchedCache.push_back(entry);
@@ -1047,6 +1169,7 @@ Terrain::ChunkIndexBuffer Terrain::addSkirtIndexBuffer(int level, const uint16_t
     entry.level = level;
     glGenBuffers(1, &entry.indices.buffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, entry.indices.buffer);
+    _drawIndexBufferBound = false;
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(uint16_t) * count), indices, GL_STATIC_DRAW);
     entry.indices.count = static_cast<uint32_t>(count);
     _skirtCache.push_back(entry);
@@ -1154,19 +1277,16 @@ bool Terrain::resetHeightMap(const std::string& heightMap)
 
 float Terrain::getImageHeight(int pixelX, int pixelY) const
 {
-    if (!_samples || _imageWidth <= 0 || _imageHeight <= 0)
+    if (_map.heights.empty() || _imageWidth <= 0 || _imageHeight <= 0)
         return 0.0f;
     pixelX = std::max(0, std::min(pixelX, _imageWidth - 1));
     pixelY = std::max(0, std::min(pixelY, _imageHeight - 1));
-    const size_t offset = (static_cast<size_t>(pixelY) * static_cast<size_t>(_imageWidth) + static_cast<size_t>(pixelX))
-                          * static_cast<size_t>(_sampleSize);
-    const double mapHeight = _terrainData._mapHeight;
-    return static_cast<float>(_samples[offset] / 255.0 * mapHeight - 0.5 * mapHeight);
+    return _map.heights[static_cast<size_t>(pixelY) * static_cast<size_t>(_imageWidth) + static_cast<size_t>(pixelX)];
 }
 
 Vec3 Terrain::getNormal(int pixelX, int pixelY) const
 {
-    if (!_samples || _imageWidth < 2 || _imageHeight < 2)
+    if (_map.heights.empty() || _imageWidth < 2 || _imageHeight < 2)
         return Vec3();
     pixelX = std::max(0, std::min(pixelX, _imageWidth - 2));
     pixelY = std::max(0, std::min(pixelY, _imageHeight - 2));
@@ -1229,11 +1349,7 @@ float Terrain::getHeight(const Vec2& pos, Vec3* normal) const
 
 std::vector<float> Terrain::getHeightData() const
 {
-    std::vector<float> heights;
-    heights.reserve(_vertices.size());
-    for (const TerrainVertex& v : _vertices)
-        heights.push_back(v.position.y);
-    return heights;
+    return _map.heights;
 }
 
 Terrain::Chunk* Terrain::getChunk(int x, int y) const

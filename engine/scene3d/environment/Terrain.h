@@ -133,9 +133,13 @@ public:
 
         void fillGrid(std::vector<uint16_t>& list, int step) const;
         int neighbourLevel(const Chunk* chunk) const { return chunk ? chunk->_level : -1; }
-        // The map's vertex at row i, column j of the chunk's grid; rows and
-        // columns past the map's last repeat it (power-of-two maps).
-        const TerrainVertex& mapVertex(int i, int j) const;
+        // The map's row and column at row i, column j of the chunk's grid;
+        // rows and columns past the map's last repeat it (power-of-two maps).
+        int mapRow(int i) const;
+        int mapColumn(int j) const;
+        // The height and position of the map's vertex there.
+        float mapHeight(int i, int j) const;
+        Vec3 mapPosition(int i, int j) const;
 
         uint32_t _vertexBuffer = 0;
         ChunkIndexBuffer _indexBuffer;
@@ -156,6 +160,10 @@ public:
         Terrain* _terrain;
         Size _size;
         float _slope = 0.0f;
+        // The x and z of the centre of its node's world bounds (levels of
+        // detail are chosen by them).
+        float _centreX = 0.0f;
+        float _centreZ = 0.0f;
     };
 
     class QuadTree {
@@ -166,6 +174,8 @@ public:
         QuadTree& operator=(const QuadTree&) = delete;
 
         void updateWorldBounds(const Mat4& matrix);
+        // Marks the nodes to draw: those the camera sees, not one outside
+        // its view nor anything below such a node.
         void cullAgainstCamera(const Camera* camera);
         void setNeedDraw(bool needDraw);
         void draw();
@@ -179,6 +189,10 @@ public:
         const AABB& getWorldBounds() const { return _worldBounds; }
 
     private:
+        // The world bounds from the local ones (and a terminal node's
+        // chunk's centre).
+        void placeInWorld(const Mat4& matrix);
+
         QuadTree* _children[4] = {nullptr, nullptr, nullptr, nullptr};
         bool _terminal = false;
         Chunk* _chunk = nullptr;
@@ -257,7 +271,7 @@ public:
     Texture2D* getDetailTexture(int index) const { return index >= 0 && index < 4 ? _detailTextures[index] : nullptr; }
     Texture2D* getAlphaMap() const { return _alphaMap.get(); }
     Texture2D* getLightMap() const { return _lightMap.get(); }
-    size_t getVertexCount() const { return _vertices.size(); }
+    size_t getVertexCount() const { return _map.heights.size(); }
     int getDetailCount() const { return _detailCount; }
     // Draws in which levels of detail and culling were recomputed.
     int getLodUpdateCount() const { return _lodUpdates; }
@@ -266,11 +280,24 @@ protected:
     ~Terrain() override;
 
     void onDraw(const Mat4& transform, uint32_t flags);
-    // The vertices of the decoded map into the list; false (with a log
-    // line) when their memory is refused.
-    bool buildVertices(std::vector<TerrainVertex>& vertices, const Image* image, int sampleSize,
-                       const std::string& heightMap) const;
-    static void computeNormals(std::vector<TerrainVertex>& vertices, int width, int height);
+    // The map's vertices, one a sample, in parts: heights and unit normals
+    // (three floats) row by row, the x and u of each column, the z and v
+    // of each row. The chunks' vertices are made from them.
+    struct MapGrid {
+        std::vector<float> heights;
+        std::vector<float> normals;
+        std::vector<float> columnX;
+        std::vector<float> columnU;
+        std::vector<float> rowZ;
+        std::vector<float> rowV;
+    };
+
+    // The grid of the decoded map without its normals; false (with a log
+    // line) when its memory is refused.
+    bool buildMap(MapGrid& map, const Image* image, int sampleSize, const std::string& heightMap) const;
+    // Each sample's normal: the sum of its triangles' unit normals,
+    // normalised.
+    static void computeNormals(MapGrid& map, int width, int height);
     void cacheShaderLocations();
     void selectChunkLods(const Vec3& cameraPosition);
     void deleteGeometry();
@@ -285,7 +312,6 @@ protected:
     bool _cameraChanged = true;
     TerrainData _terrainData;
     bool _drawWire = false;
-    const unsigned char* _samples = nullptr;
     float _lodDistance[3] = {64, 128, 196};
     Texture2D* _detailTextures[4] = {nullptr, nullptr, nullptr, nullptr};
     Retained<Texture2D> _alphaMap;
@@ -294,18 +320,15 @@ protected:
     CustomCommand _customCommand;
     QuadTree* _quadRoot = nullptr;
     Chunk* _chunkGrid[256][256];
-    // The map's vertices, one a sample; the chunks read theirs from it.
-    std::vector<TerrainVertex> _vertices;
+    MapGrid _map;
     // The node-to-world transform the quad tree was built with: picking
     // places the triangles with it.
     Mat4 _pickTransform;
     int _imageWidth = 0;
     int _imageHeight = 0;
-    int _sampleSize = 1; // bytes per height-map pixel
     Size _chunkSize;
     bool _frustumCull = true;
     int _detailCount = 0;
-    Retained<Image> _heightMapImage;
     Mat4 _terrainWorld;
     int _normalLocation = -1;
     int _positionLocation = -1;
@@ -326,6 +349,12 @@ protected:
     int _lightDirLocation = -1;
     Retained<RenderState::StateBlock> _stateBlock;
     int _lodUpdates = 0;
+    // The index buffer bound by the last chunk drawn in this pass.
+    uint32_t _drawIndexBuffer = 0;
+    bool _drawIndexBufferBound = false;
+    // The chunks drawn in this pass and their indices.
+    int64_t _drawnChunks = 0;
+    int64_t _drawnIndices = 0;
 };
 
 } // namespace veved2d

@@ -54,11 +54,15 @@ protected:
     // differ from it (RGB, or RGBA when withAlpha).
     std::string heightMap(const std::string& name, int width, int height, const Height& value, bool withAlpha = false)
     {
-        std::vector<uint8_t> pixels;
+        std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        uint8_t* p = pixels.data();
         for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
+            for (int x = 0; x < width; ++x, p += 4) {
                 const uint8_t h = value(x, y);
-                pixels.insert(pixels.end(), {h, static_cast<uint8_t>(255 - h), 77, 255});
+                p[0] = h;
+                p[1] = static_cast<uint8_t>(255 - h);
+                p[2] = 77;
+                p[3] = 255;
             }
         }
         auto* image = new Image();
