@@ -18,9 +18,11 @@ std::map<std::string, int>& counts()
     return table;
 }
 
-void bump(const char* name)
+// The count of one entry point; each pass-through looks its own up once
+// (map entries stay where they are).
+int& slot(const char* name)
 {
-    ++counts()[name];
+    return counts()[name];
 }
 
 template <typename Fn>
@@ -33,7 +35,8 @@ Fn nextDefinition(const char* name)
 
 void reset()
 {
-    counts().clear();
+    for (auto& entry : counts())
+        entry.second = 0;
 }
 
 int count(const std::string& name)
@@ -61,7 +64,8 @@ int total()
     {                                                                                                               \
         using Fn = void(*) params;                                                                                  \
         static const Fn real = testsupport::GLCallCounter::nextDefinition<Fn>(#name);                               \
-        testsupport::GLCallCounter::bump(#name);                                                                    \
+        static int& calls = testsupport::GLCallCounter::slot(#name);                                                \
+        ++calls;                                                                                                    \
         real args;                                                                                                  \
     }
 
@@ -94,7 +98,8 @@ VEVED_COUNTED_CORE(glGenTextures, (GLsizei n, GLuint* textures), (n, textures))
     decltype(pointer) s_real_##name = nullptr;                                                                      \
     void GLAPIENTRY counted_##name params                                                                           \
     {                                                                                                               \
-        testsupport::GLCallCounter::bump(#name);                                                                    \
+        static int& calls = testsupport::GLCallCounter::slot(#name);                                                \
+        ++calls;                                                                                                    \
         s_real_##name args;                                                                                         \
     }                                                                                                               \
     void install_##name()                                                                                           \

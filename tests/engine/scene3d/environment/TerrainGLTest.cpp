@@ -54,11 +54,15 @@ protected:
     // differ from it (RGB, or RGBA when withAlpha).
     std::string heightMap(const std::string& name, int width, int height, const Height& value, bool withAlpha = false)
     {
-        std::vector<uint8_t> pixels;
+        std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        uint8_t* pixel = pixels.data();
         for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
+            for (int x = 0; x < width; ++x, pixel += 4) {
                 const uint8_t h = value(x, y);
-                pixels.insert(pixels.end(), {h, static_cast<uint8_t>(255 - h), 77, 255});
+                pixel[0] = h;
+                pixel[1] = static_cast<uint8_t>(255 - h);
+                pixel[2] = 77;
+                pixel[3] = 255;
             }
         }
         auto* image = new Image();
