@@ -45,6 +45,7 @@ Renderer::Renderer()
     _queuedTriangleCommands.reserve(BATCH_TRIAGCOMMAND_RESERVED_SIZE);
     _triBatchesToDraw =
         static_cast<TriBatchToDraw*>(std::malloc(sizeof(TriBatchToDraw) * static_cast<size_t>(_triBatchesToDrawCapacity)));
+    _verts = static_cast<PosColorTexVertex*>(std::malloc(sizeof(PosColorTexVertex) * VBO_SIZE));
 }
 
 Renderer::~Renderer()
@@ -58,6 +59,7 @@ Renderer::~Renderer()
     if (_buffersVBO[0] || _buffersVBO[1])
         glDeleteBuffers(2, _buffersVBO);
     std::free(_triBatchesToDraw);
+    std::free(_verts);
     if (_buffersVAO && Configuration::getInstance()->supportsVertexArrayObject()) {
         glDeleteVertexArrays(1, &_buffersVAO);
         GLStateCache::bindVAO(0);

@@ -137,7 +137,8 @@ protected:
     // The open 3D batch.
     MeshCommand* _lastBatchedMeshCommand = nullptr;
     std::vector<TrianglesCommand*> _queuedTriangleCommands;
-    PosColorTexVertex _verts[VBO_SIZE];
+    // VBO_SIZE vertices, left unset: a batch writes those it sends.
+    PosColorTexVertex* _verts = nullptr;
     uint16_t _indices[INDEX_VBO_SIZE] = {};
     uint32_t _buffersVAO = 0;
     uint32_t _buffersVBO[2] = {0, 0};

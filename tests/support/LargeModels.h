@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace largemodels {
@@ -92,23 +93,30 @@ inline std::string bones(int bones)
         vertices.insert(vertices.end(), {c[0], c[1], 0, 1, 0, 0, 0, 0, 0, 0, 0});
     w::Node skeleton{"b0", true, {}, {}, {}};
     w::NodePart part{"quad", "m", {}};
-    std::vector<w::Channel> channels;
+    std::vector<w::Animation> animations = {{"all", 1.0f, {}}};
+    std::vector<w::Channel>& channels = animations[0].channels;
+    channels.reserve(static_cast<size_t>(bones));
     for (int b = 0; b < bones; ++b) {
         const std::string name = "b" + std::to_string(b);
         if (b > 0)
             skeleton.children.push_back({name, false, {}, {}, {}});
         part.bones.push_back({name, {}});
-        w::Key first{0.0f, 4};
-        w::Key last{1.0f, 4};
-        last.translation = {0, 1, 0};
-        channels.push_back({name, {first, last}});
+        channels.push_back({name, {}});
+        std::vector<w::Key>& keys = channels.back().keys;
+        keys.resize(2, w::Key{0.0f, 4});
+        keys[1].time = 1.0f;
+        keys[1].translation = {0, 1, 0};
     }
     w::File f;
     f.minor = 7;
     f.add("meshes", w::kMeshes, w::meshList({{attributes, vertices, {{"quad", {0, 1, 2, 2, 1, 3}, {-10, -10, 0, 10, 10, 0}}}}}, true));
     f.add("materials", w::kMaterials, w::materials({{"m", {}}}));
-    f.add("nodes", w::kNodes, w::nodes({skeleton, {"body", false, {}, {part}, {}}}));
-    f.add("all", w::kAnimations, w::animations({{"all", 1.0f, channels}}, 0, 7));
+    std::vector<w::Node> list(2);
+    list[0] = std::move(skeleton);
+    list[1] = {"body", false, {}, {}, {}};
+    list[1].parts.push_back(std::move(part));
+    f.add("nodes", w::kNodes, w::nodes(list));
+    f.add("all", w::kAnimations, w::animations(animations, 0, 7));
     return f.bytes();
 }
 

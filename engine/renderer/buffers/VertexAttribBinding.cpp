@@ -15,7 +15,8 @@
 
 namespace veved2d {
 
-std::map<std::pair<const MeshIndexData*, const GLProgramState*>, VertexAttribBinding*> VertexAttribBinding::_bindingCache;
+std::unordered_map<VertexAttribBinding::Key, VertexAttribBinding*, VertexAttribBinding::KeyHash>
+    VertexAttribBinding::_bindingCache;
 int VertexAttribBinding::_maxVertexAttribs = 0;
 
 VertexAttribBinding* VertexAttribBinding::create(MeshIndexData* meshIndexData, GLProgramState* glProgramState)
@@ -31,7 +32,7 @@ VertexAttribBinding* VertexAttribBinding::create(MeshIndexData* meshIndexData, G
         return nullptr;
     }
     binding->autorelease();
-    _bindingCache.emplace(std::make_pair(meshIndexData, glProgramState), binding);
+    _bindingCache.emplace(Key(meshIndexData, glProgramState), binding);
     return binding;
 }
 

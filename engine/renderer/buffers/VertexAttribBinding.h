@@ -4,8 +4,9 @@
 #include "engine/base/Retained.h"
 #include "engine/renderer/shaders/VertexAttribValue.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <string>
 #include <utility>
 #include <unordered_map>
@@ -55,9 +56,16 @@ protected:
     std::unordered_map<std::string, VertexAttribValue> _attributes;
     uint32_t _vertexAttribsFlags = 0;
 
+    using Key = std::pair<const MeshIndexData*, const GLProgramState*>;
+    struct KeyHash {
+        size_t operator()(const Key& key) const
+        {
+            return std::hash<const void*>()(key.first) * 31u ^ std::hash<const void*>()(key.second);
+        }
+    };
     // Plain: every live binding by its index data and program state; a
     // binding leaves it as it goes.
-    static std::map<std::pair<const MeshIndexData*, const GLProgramState*>, VertexAttribBinding*> _bindingCache;
+    static std::unordered_map<Key, VertexAttribBinding*, KeyHash> _bindingCache;
     static int _maxVertexAttribs;
 };
 

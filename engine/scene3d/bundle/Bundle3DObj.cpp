@@ -10,10 +10,12 @@
 #include <tiny_obj_loader.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace veved2d {
@@ -224,12 +226,21 @@ const char* importShape(const tinyobj::attrib_t& attrib, const tinyobj::shape_t&
     node.id = shape.name;
 
     using Key = std::tuple<int, int, int>;
+    struct KeyHash {
+        size_t operator()(const Key& key) const
+        {
+            uint64_t h = static_cast<uint32_t>(std::get<0>(key));
+            h = h * 0x9E3779B97F4A7C15ull ^ static_cast<uint32_t>(std::get<1>(key));
+            h = h * 0x9E3779B97F4A7C15ull ^ static_cast<uint32_t>(std::get<2>(key));
+            return static_cast<size_t>(h ^ (h >> 29));
+        }
+    };
     auto keyOf = [&](const tinyobj::index_t& index) {
         return std::make_tuple(index.vertex_index, hasNormals ? index.normal_index : -1,
                                hasTexcoords ? index.texcoord_index : -1);
     };
     MeshData* mesh = nullptr;
-    std::map<Key, unsigned short> vertexOf;
+    std::unordered_map<Key, unsigned short, KeyHash> vertexOf;
     // Faces grouped by material, in ascending material id (none, -1, first).
     std::map<int, MeshData::IndexArray> groups;
     auto finishPiece = [&] {
@@ -278,9 +289,8 @@ const char* importShape(const tinyobj::attrib_t& attrib, const tinyobj::shape_t&
         unsigned short face[3] = {0, 0, 0};
         for (size_t k = offset; k < offset + n; ++k) {
             const tinyobj::index_t& index = indices[k];
-            auto found = vertexOf.find(keyOf(index));
-            if (found == vertexOf.end()) {
-                found = vertexOf.emplace(keyOf(index), static_cast<unsigned short>(vertexOf.size())).first;
+            const auto [found, added] = vertexOf.try_emplace(keyOf(index), static_cast<unsigned short>(vertexOf.size()));
+            if (added) {
                 const size_t v = static_cast<size_t>(index.vertex_index);
                 mesh->vertices.insert(mesh->vertices.end(), &attrib.vertices[v * 3], &attrib.vertices[v * 3] + 3);
                 if (hasNormals) {

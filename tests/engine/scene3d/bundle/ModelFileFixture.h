@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include <unistd.h>
+
 namespace bundletest {
 
 inline veved2d::Vec3 translationOf(const veved2d::Mat4& m)
@@ -21,8 +23,11 @@ inline veved2d::Vec3 translationOf(const veved2d::Mat4& m)
 class ModelFileTest : public ::testing::Test {
 protected:
     // The path of the file relative to the resource root.
+    // A name written again gets a new file: one truncated in place is flushed
+    // to the disk as it closes, which the loops over cut files pay per cut.
     std::string write(const std::string& name, const std::string& bytes)
     {
+        ::unlink((root.tmp.path() + name).c_str());
         root.tmp.write(name, bytes);
         return name;
     }

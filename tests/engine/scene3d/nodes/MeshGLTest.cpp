@@ -37,7 +37,6 @@ using veved2d::Vec4;
 using Kind = veved2d::Sprite3DMaterial::MaterialType;
 
 constexpr MeshVertexAttrib kPosition{3, GL_FLOAT, 0, 12};
-constexpr MeshVertexAttrib kNormal{3, GL_FLOAT, 6, 12};
 
 // Four positions (x, y, z): a unit square with z = x + y.
 MeshData squareRecord()
