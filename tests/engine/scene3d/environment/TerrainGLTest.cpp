@@ -188,19 +188,18 @@ TEST_F(TerrainGL, A4097MapLoadsAndDrawsWithinItsVertexData)
     terrain->removeFromParent();
 }
 
-// A wavy 4097 map with skirts, drawn for 200 frames under a moving camera
-// that changes the chunks' levels, each case in a process of its own (the
-// peak is the process's, the map written in it): the uploads share one
-// vertex array. Chunks of 16 stay under 2.7 GB (2.85 GB before), chunks of
-// 32 under 2.3 GB (2.52 GB before).
+// A wavy 4097 map with skirts or stitches, drawn for 200 frames under a
+// moving camera that changes the chunks' levels, each case in a process of
+// its own (the peak is the process's, the map written in it): under 2.3 GB
+// for chunks of 16 and 32 either way.
 class Terrain4097GL : public TerrainGL {
 protected:
-    void drawnUnderAMovingCamera(int chunk, size_t mostMB)
+    void drawnUnderAMovingCamera(int chunk, Terrain::CrackFixMode mode)
     {
         const std::string map = heightMap("wavy.png", 4097, 4097, [](int x, int y) -> uint8_t {
             return static_cast<uint8_t>(128.0 + 100.0 * std::sin(x * 0.02) * std::cos(y * 0.015));
         });
-        Terrain* terrain = place(description(map, chunk), Terrain::CrackFixMode::SKIRT);
+        Terrain* terrain = place(description(map, chunk), mode);
         ASSERT_NE(terrain, nullptr);
         for (int i = 0; i < 200; ++i) {
             const float x = -1800.0f + 18.0f * static_cast<float>(i);
@@ -210,7 +209,7 @@ protected:
         EXPECT_GT(litPixels(), kWidth * kHeight / 4);
         const size_t peak = peakResidentBytes();
         if (peak) {
-            EXPECT_LT(peak, mostMB << 20) << peak / (1 << 20) << " MB";
+            EXPECT_LT(peak, size_t{2300} << 20) << peak / (1 << 20) << " MB";
         }
         terrain->removeFromParent();
     }
@@ -218,12 +217,22 @@ protected:
 
 TEST_F(Terrain4097GL, ChunksOf16)
 {
-    drawnUnderAMovingCamera(16, 2700);
+    drawnUnderAMovingCamera(16, Terrain::CrackFixMode::SKIRT);
 }
 
 TEST_F(Terrain4097GL, ChunksOf32)
 {
-    drawnUnderAMovingCamera(32, 2300);
+    drawnUnderAMovingCamera(32, Terrain::CrackFixMode::SKIRT);
+}
+
+TEST_F(Terrain4097GL, StitchedChunksOf16)
+{
+    drawnUnderAMovingCamera(16, Terrain::CrackFixMode::STITCH);
+}
+
+TEST_F(Terrain4097GL, StitchedChunksOf32)
+{
+    drawnUnderAMovingCamera(32, Terrain::CrackFixMode::STITCH);
 }
 
 TEST_F(TerrainGL, RejectedSizesLogOneLineEach)
