@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -407,6 +408,13 @@ void BitmapDC::drawLines(int rectX, int rectY, int rectW, int rectH, unsigned fl
 
     const int height = lineHeight();
     const int ascent = static_cast<int>((_font->size->metrics.ascender + 63) >> 6);
+    // A large glyph is mostly empty or fully covered: runs of either are
+    // skipped or filled a block at a time.
+    constexpr long long kRun = 256;
+    unsigned char none[kRun];
+    unsigned char full[kRun];
+    std::memset(none, 0, sizeof none);
+    std::memset(full, 255, sizeof full);
     for (size_t n = 0; n < _lines.size(); ++n) {
         const Line& line = _lines[n];
         int penX = rectX;
@@ -429,23 +437,37 @@ void BitmapDC::drawLines(int rectX, int rectY, int rectW, int rectH, unsigned fl
                 const FT_Bitmap& glyph = slot->bitmap;
                 const int left = penX + slot->bitmap_left;
                 const int top = baseline - slot->bitmap_top;
-                for (unsigned row = 0; row < glyph.rows; ++row) {
+                const bool mono = glyph.pixel_mode == FT_PIXEL_MODE_MONO;
+                const bool gray = glyph.pixel_mode == FT_PIXEL_MODE_GRAY;
+                // The glyph's columns inside the clip, walked a row at a time.
+                const long long firstCol = std::max(0LL, static_cast<long long>(clipLeft) - left);
+                const long long endCol = std::min(static_cast<long long>(glyph.width),
+                                                  static_cast<long long>(clipRight) - left);
+                const unsigned rows = (mono || gray) && firstCol < endCol ? glyph.rows : 0u;
+                for (unsigned row = 0; row < rows; ++row) {
                     const int y = top + static_cast<int>(row);
                     if (y < clipTop || y >= clipBottom)
                         continue;
                     const unsigned char* src = glyph.buffer + static_cast<ptrdiff_t>(row) * glyph.pitch;
-                    for (unsigned col = 0; col < glyph.width; ++col) {
-                        const int x = left + static_cast<int>(col);
-                        if (x < clipLeft || x >= clipRight)
-                            continue;
-                        unsigned c = 0;
-                        if (glyph.pixel_mode == FT_PIXEL_MODE_MONO)
-                            c = (src[col >> 3] & (0x80 >> (col & 7))) ? 255u : 0u;
-                        else if (glyph.pixel_mode == FT_PIXEL_MODE_GRAY)
-                            c = src[col];
-                        if (c)
-                            bitmapdc_detail::blendCoverage(
-                                _bitmap.coverage[static_cast<size_t>(y) * _bitmap.width + x], c);
+                    uint8_t* out = _bitmap.coverage.data() + static_cast<size_t>(y) * _bitmap.width
+                        + static_cast<size_t>(left + firstCol);
+                    for (long long col = firstCol; col < endCol;) {
+                        const long long run = std::min(kRun, endCol - col);
+                        const auto bytes = static_cast<size_t>(run);
+                        if (gray && std::memcmp(src + col, none, bytes) == 0) {
+                            // nothing to draw
+                        } else if (gray && std::memcmp(src + col, full, bytes) == 0) {
+                            std::memset(out, 255, bytes);
+                        } else {
+                            for (long long k = 0; k < run; ++k) {
+                                const auto at = static_cast<unsigned>(col + k);
+                                const unsigned c = mono ? ((src[at >> 3] & (0x80 >> (at & 7))) ? 255u : 0u) : src[at];
+                                if (c)
+                                    bitmapdc_detail::blendCoverage(out[k], c);
+                            }
+                        }
+                        col += run;
+                        out += run;
                     }
                 }
             }

@@ -6,8 +6,11 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace veved2d {
 
@@ -80,14 +83,39 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& textD
     auto* pixels = static_cast<unsigned char*>(malloc(pixelCount * 4));
     if (!pixels)
         return ret;
+    // A text bitmap can hold tens of millions of pixels: the pixel of each
+    // coverage value is made once, and runs of none or full coverage (most
+    // of the bitmap) are written a block at a time.
     const unsigned alpha = textDefinition.fontAlpha;
     const Color3B& fill = textDefinition.fontFillColor;
-    for (size_t i = 0; i < pixelCount; ++i) {
-        unsigned char* pixel = pixels + i * 4;
-        pixel[0] = fill.r;
-        pixel[1] = fill.g;
-        pixel[2] = fill.b;
-        pixel[3] = static_cast<unsigned char>(alpha * bitmap->coverage[i] / 255u);
+    uint32_t pixelOf[256];
+    for (unsigned c = 0; c < 256; ++c) {
+        const unsigned char rgba[4] = {fill.r, fill.g, fill.b, static_cast<unsigned char>(alpha * c / 255u)};
+        std::memcpy(&pixelOf[c], rgba, sizeof rgba);
+    }
+    constexpr size_t kRun = 256;
+    unsigned char none[kRun];
+    unsigned char full[kRun];
+    std::memset(none, 0, kRun);
+    std::memset(full, 255, kRun);
+    uint32_t noneRun[kRun];
+    uint32_t fullRun[kRun];
+    for (size_t i = 0; i < kRun; ++i) {
+        noneRun[i] = pixelOf[0];
+        fullRun[i] = pixelOf[255];
+    }
+    const unsigned char* coverage = bitmap->coverage.data();
+    auto* out = reinterpret_cast<uint32_t*>(pixels);
+    for (size_t at = 0; at < pixelCount; at += kRun) {
+        const size_t n = std::min(kRun, pixelCount - at);
+        if (std::memcmp(coverage + at, none, n) == 0) {
+            std::memcpy(out + at, noneRun, n * sizeof(uint32_t));
+        } else if (std::memcmp(coverage + at, full, n) == 0) {
+            std::memcpy(out + at, fullRun, n * sizeof(uint32_t));
+        } else {
+            for (size_t i = at; i < at + n; ++i)
+                out[i] = pixelOf[coverage[i]];
+        }
     }
     ret.fastSet(pixels, static_cast<ssize_t>(pixelCount * 4));
     width = bitmapWidth;

@@ -74,12 +74,20 @@ inline bool& offline()
     return isolated;
 }
 
+// sweep_note(text, ...): the call about to run, its arguments joined (so
+// that a label in parts makes no string in the script's heap).
 inline int note(lua_State* L)
 {
-    size_t length = 0;
-    const char* text = luaL_checklstring(L, 1, &length);
-    const size_t kept = length < 639 ? length : 639;
-    std::memcpy(lastCall(), text, kept);
+    const int parts = lua_gettop(L);
+    luaL_checkstring(L, 1);
+    size_t kept = 0;
+    for (int i = 1; i <= parts && kept < 639; ++i) {
+        size_t length = 0;
+        const char* text = luaL_checklstring(L, i, &length);
+        const size_t n = length < 639 - kept ? length : 639 - kept;
+        std::memcpy(lastCall() + kept, text, n);
+        kept += n;
+    }
     lastCall()[kept] = '\0';
     return 0;
 }

@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -177,7 +176,9 @@ void listRecursively(const std::string& dirPath, std::vector<std::string>* files
 std::string toUnixPath(const std::string& path)
 {
     std::string out = path;
-    std::replace(out.begin(), out.end(), '\\', '/');
+    // Search paths can be long and hold no backslash: find() skips to each one.
+    for (size_t at = out.find('\\'); at != std::string::npos; at = out.find('\\', at + 1))
+        out[at] = '/';
     return out;
 }
 

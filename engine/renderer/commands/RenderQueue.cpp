@@ -41,9 +41,13 @@ void RenderQueue::push(RenderCommand* command)
 
 void RenderQueue::sort()
 {
-    std::stable_sort(_commands[GLOBALZ_NEG].begin(), _commands[GLOBALZ_NEG].end(), compareGlobalOrder);
-    std::stable_sort(_commands[TRANSPARENT_3D].begin(), _commands[TRANSPARENT_3D].end(), compareFartherFirst);
-    std::stable_sort(_commands[GLOBALZ_POS].begin(), _commands[GLOBALZ_POS].end(), compareGlobalOrder);
+    // Most queues of a frame hold nothing to order.
+    if (_commands[GLOBALZ_NEG].size() > 1)
+        std::stable_sort(_commands[GLOBALZ_NEG].begin(), _commands[GLOBALZ_NEG].end(), compareGlobalOrder);
+    if (_commands[TRANSPARENT_3D].size() > 1)
+        std::stable_sort(_commands[TRANSPARENT_3D].begin(), _commands[TRANSPARENT_3D].end(), compareFartherFirst);
+    if (_commands[GLOBALZ_POS].size() > 1)
+        std::stable_sort(_commands[GLOBALZ_POS].begin(), _commands[GLOBALZ_POS].end(), compareGlobalOrder);
 }
 
 ssize_t RenderQueue::size() const

@@ -4,7 +4,8 @@
 -- its subclasses), with a fixed table of hostile arguments. A call may
 -- raise or return; what it must not do is end the process. The host
 -- provides:
---   sweep_note(text)   records the call about to run (printed if the process dies)
+--   sweep_note(...)    records the call about to run, its parts joined (printed
+--                      if the process dies)
 --   sweep_frames(n)    draws n frames with the sweep scene running
 --   sweep_scene        that scene
 --   sweep_offline      true when the process has no network but loopback
@@ -67,6 +68,7 @@ S.owned = {
 -- size, a count, a byte or an integer holds are "field" values too: value
 -- tables carry them (see S.valueTables). A row that accepted a "hostile"
 -- one has its receiver used before the next row (see S.use).
+local long = string.rep("x", 4096)
 S.values = {
   {"nil", function() return nil end},
   {"true", function() return true end},
@@ -89,7 +91,7 @@ S.values = {
   {"2^24", function() return 16777216 end, hostile = true},
   {"2^31-1", function() return 2147483647 end, hostile = true},
   {"''", function() return "" end},
-  {"long", function() return string.rep("x", 4096) end},
+  {"long", function() return long end},
   {"{}", function() return {} end},
   {"self-removing callback", function()
     return function(sender)
@@ -385,20 +387,26 @@ end
 
 local function pack(...) return {n = select("#", ...), ...} end
 
+-- The call, noted by the caller: true and its first result, or false and
+-- the error.
+local function invoke(f, args, owned)
+  stats.calls = stats.calls + 1
+  local ok, first = pcall(f, unpack(args, 1, args.n))
+  if not ok then stats.errors = stats.errors + 1 end
+  if owned and ok and type(first) == "userdata" then
+    pcall(type(owned) == "function" and owned or first.release, first)
+  end
+  return ok, first
+end
+
 local function call(label, f, args, owned)
   sweep_note(label)
-  stats.calls = stats.calls + 1
-  local result = pack(pcall(f, unpack(args, 1, args.n)))
-  if not result[1] then stats.errors = stats.errors + 1 end
-  if owned and result[1] and type(result[2]) == "userdata" then
-    pcall(type(owned) == "function" and owned or result[2].release, result[2])
-  end
-  return result
+  return invoke(f, args, owned)
 end
 
 -- True when the call met the engine (it did not stop at the receiver).
-local function reachedEngine(result)
-  return result[1] or not tostring(result[2]):find("invalid 'self'", 1, true)
+local function reachedEngine(ok, first)
+  return ok or not tostring(first):find("invalid 'self'", 1, true)
 end
 
 local function isNode(o)
@@ -516,10 +524,10 @@ local function make(module, name, i)
   local how, args = S.makers[i][1], S.makers[i][2]
   local f = rawget(rowsTable(cls), how)
   if type(f) ~= "function" or skipReason(module .. "." .. name, how) then return nil end
-  local r = call(module .. "." .. name .. "." .. how .. "#" .. i, f, {n = args.n + 1, cls, unpack(args, 1, args.n)})
-  if r[1] and type(r[2]) == "userdata" then
+  local ok, o = call(module .. "." .. name .. "." .. how .. "#" .. i, f, {n = args.n + 1, cls, unpack(args, 1, args.n)})
+  if ok and type(o) == "userdata" then
     stats.made = stats.made + 1
-    return r[2]
+    return o
   end
   return nil
 end
@@ -530,8 +538,8 @@ local function singleton(module, name, i)
   local row = S.singletons[i]
   local f = rawget(rowsTable(cls), row)
   if type(f) ~= "function" or skipReason(full, row) then return nil end
-  local r = call(full .. "." .. row, f, {n = 1, cls})
-  return r[1] and isA(r[2], full) and r[2] or nil
+  local ok, o = call(full .. "." .. row, f, {n = 1, cls})
+  return ok and isA(o, full) and o or nil
 end
 
 -- The ways to get a receiver of the class, each a function that makes a
@@ -578,21 +586,41 @@ function S.receivers(module, name, noSubclass)
   return list
 end
 
+-- Each list form as a template, its value's places holding `mark`, and
+-- its text with each value ("v,v" -> "nan,nan").
+local mark = {}
+local templates, formTexts = {}, {}
+for list, form in ipairs(S.lists) do
+  templates[list] = form[2](mark)
+  formTexts[list] = {}
+  for value, v in ipairs(S.values) do formTexts[list][value] = form[1]:gsub("v", v[1]) end
+end
+
+-- The arguments of a row's call on their way to it: one table, emptied
+-- after each call.
+local packed = {n = 0, false, false, false, false, false}
+
 -- One call: the row on a receiver with the value in the list's form.
 function S.callRow(module, name, row, self, value, list, f)
   local full = module .. "." .. name
   f = f or rowsTable(_G[module][name])[row]
   local v = S.values[value]
-  local args = S.lists[list][2](v[2]())
-  local packed = {n = args.n + 1, self}
-  for i = 1, args.n do packed[i + 1] = args[i] end
-  local r = call(full .. ":" .. row .. "(" .. S.lists[list][1]:gsub("v", v[1]) .. ")", f, packed,
-                 S.owned[full .. ":" .. row])
-  if r[1] and (v.field or v.hostile) then
+  -- the list's form with the value (no form takes more than four)
+  local t, x = templates[list], v[2]()
+  local a, b, c, d = t[1], t[2], t[3], t[4]
+  if a == mark then a = x end
+  if b == mark then b = x end
+  if c == mark then c = x end
+  if d == mark then d = x end
+  packed.n, packed[1], packed[2], packed[3], packed[4], packed[5] = t.n + 1, self, a, b, c, d
+  sweep_note(full, ":", row, "(", formTexts[list][value], ")")
+  local ok, first = invoke(f, packed, S.owned[full .. ":" .. row])
+  packed[1], packed[2], packed[3], packed[4], packed[5] = nil, nil, nil, nil, nil
+  if ok and (v.field or v.hostile) then
     hostileAccepted = true
     if S.usedAfterEach[full .. ":" .. row] then S.use(self, full .. ":" .. row .. "(" .. v[1] .. ")") end
   end
-  return r
+  return ok, first
 end
 
 -- Value tables. The fields a row reads from its table arguments come
@@ -606,9 +634,9 @@ end
 -- not read) gets sixteen numbers, one of them a field value.
 local refusals = {"invalid arguments in function", "wrong number of arguments", "#ferror in function",
                   "invalid 'self'"}
-local function converted(result)
-  if result[1] then return true end
-  local e = tostring(result[2])
+local function converted(ok, first)
+  if ok then return true end
+  local e = tostring(first)
   for _, text in ipairs(refusals) do
     if e:find(text, 1, true) then return false end
   end
@@ -628,9 +656,11 @@ local function recorder(names)
 end
 
 local function probe(shape)
-  local t = setmetatable({}, recorder(shape.fields))
-  for i = 1, 16 do t[i] = setmetatable({}, recorder(shape.points)) end
-  return t
+  local points = recorder(shape.points)
+  -- (its sixteen slots made at once)
+  local t = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}
+  for i = 1, 16 do t[i] = setmetatable({}, points) end
+  return setmetatable(t, recorder(shape.fields))
 end
 
 local kSane = 8
@@ -702,25 +732,31 @@ function S.valueTables(label, f, self, owned, forms)
           texts[k] = "1"
         end
       end
-      local function text(at, variant)
+      -- The form's text, the argument at `at` left out: what goes before
+      -- it and after it.
+      local function text(at)
         local k = 0
-        return (form[1]:gsub("v", function()
+        local whole = form[1]:gsub("v", function()
           k = k + 1
-          return places[k] == at and "{" .. variant .. "}" or texts[k]
-        end))
+          return places[k] == at and "\1" or texts[k]
+        end)
+        return whole:match("^([^\1]*)\1?(.*)$")
       end
-      local r = call(label .. "(" .. text(0, "") .. ", probes)", f, args, owned)
-      hit = reachedEngine(r) or hit
-      if converted(r) then
+      sweep_note(label, "(", (text(0)), ", probes)")
+      local ok, first = invoke(f, args, owned)
+      hit = reachedEngine(ok, first) or hit
+      if converted(ok, first) then
         took = true
         for _, i in ipairs(slots) do args[i + lead] = shaped(shapes[i]) end
         for _, at in ipairs(slots) do
           local named = #shapes[at].fields + #shapes[at].points > 0
+          local before, after = text(at)
           for _, variant in ipairs((named or not array) and variants(shapes[at]) or {}) do
             local sane = args[at + lead]
             args[at + lead] = variant[2]
             stats.tableCalls = stats.tableCalls + 1
-            if call(label .. "(" .. text(at, variant[1]) .. ")", f, args, owned)[1] then hostileAccepted = true end
+            sweep_note(label, "(", before, "{", variant[1], "}", after, ")")
+            if invoke(f, args, owned) then hostileAccepted = true end
             args[at + lead] = sane
           end
           array = array or not named
@@ -861,18 +897,24 @@ function S.lifetime(module, name, own, way, reached)
     if not skipReason(full, row) and not S.skip[full .. ":" .. row .. " lifetime"] then
       local f = rowsTable(cls)[row]
       local accepted = false
+      -- A receiver whose call stopped at converting the argument is as its
+      -- way made it, and takes the next object. Only an accessor's, which
+      -- no count records, and not a node, which hold puts in the scene.
+      local spare
       for _, object in ipairs(S.objects) do
-        local self = way[3]()
+        local self = spare or way[3]()
+        spare = nil
         local ok, arg = pcall(object[2])
         if self and ok and type(arg) == "userdata" then
           local release = hold(self)
           local label = full .. ":" .. row .. "(" .. object[1] .. ")"
-          local r = call(label, f, {n = 2, self, arg}, S.owned[full .. ":" .. row])
-          if r[1] then
+          local ok, first = call(label, f, {n = 2, self, arg}, S.owned[full .. ":" .. row])
+          if not converted(ok, first) and way[1] == "accessor" and not isNode(self) then spare = self end
+          if ok then
             accepted = true
             sweep_note(label .. ": the argument goes")
             pcall(arg.removeFromParent, arg)
-            arg, r = nil, nil
+            arg, first = nil, nil
             collectgarbage()
             collectgarbage()
             sweep_frames(2)
@@ -908,9 +950,10 @@ function S.destroyed(module, name, own, reached)
           call(full .. "." .. destroyer .. " with a kept handle", d, {n = 1, cls})
           for _, row in ipairs(own) do
             if not skipReason(full, row) and row ~= destroyer then
-              local r = call(full .. ":" .. row .. "() on the handle kept past " .. destroyer, rowsTable(cls)[row],
-                             {n = 1, kept}, S.owned[full .. ":" .. row])
-              if reachedEngine(r) then reached.destroyed = reached.destroyed + 1 end
+              if reachedEngine(call(full .. ":" .. row .. "() on the handle kept past " .. destroyer,
+                                    rowsTable(cls)[row], {n = 1, kept}, S.owned[full .. ":" .. row])) then
+                reached.destroyed = reached.destroyed + 1
+              end
             end
           end
           -- a fresh one for the rest of the run
@@ -1206,9 +1249,8 @@ function S.reachOtherwise(module, name, own, reached)
       local args = statics[row] and pack(statics[row]()) or {n = 0}
       local packed = {n = args.n + 1, cls}
       for i = 1, args.n do packed[i + 1] = args[i] end
-      local r = call(full .. ":" .. row .. " with valid arguments", rowsTable(cls)[row], packed,
-                     S.owned[full .. ":" .. row])
-      if reachedEngine(r) then
+      if reachedEngine(call(full .. ":" .. row .. " with valid arguments", rowsTable(cls)[row], packed,
+                            S.owned[full .. ":" .. row])) then
         reached.static = reached.static + 1
         any = true
       end
