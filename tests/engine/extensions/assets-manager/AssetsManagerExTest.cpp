@@ -5,7 +5,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace hotupdatetest {
 
@@ -304,6 +306,11 @@ TEST_F(HotUpdateTest, ManifestsComeOverTlsFromTheNamedServerOnly)
     EXPECT_NE(seen[0].message, "Manifest must be fetched over https");
     EXPECT_NE(seen[0].errorCode, 0);
     EXPECT_EQ(manager->getState(), State::FAILED);
+    // The front end counts the refused handshake on its own thread, which
+    // may come after the client has given up.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (tls.handshakeFailures() < 1 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_GE(tls.handshakeFailures(), 1);
 }
 
