@@ -137,7 +137,8 @@ protected:
     // The open 3D batch.
     MeshCommand* _lastBatchedMeshCommand = nullptr;
     std::vector<TrianglesCommand*> _queuedTriangleCommands;
-    // VBO_SIZE vertices, left unset: a batch writes those it sends.
+    // Plain: not an object; VBO_SIZE vertices from malloc, freed by the
+    // destructor, left unset: a batch writes those it sends.
     PosColorTexVertex* _verts = nullptr;
     uint16_t _indices[INDEX_VBO_SIZE] = {};
     uint32_t _buffersVAO = 0;

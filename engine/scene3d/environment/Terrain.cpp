@@ -160,11 +160,13 @@ Terrain::Chunk::~Chunk()
 int Terrain::Chunk::mapRow(int i) const
 {
     // Chunk sides are 1 to 65535 (initHeightMap).
+    // chunk sides are 1 to 65535 (initHeightMap)
     return std::min(static_cast<int>(_size.height) * _row + i, _terrain->_imageHeight - 1);
 }
 
 int Terrain::Chunk::mapColumn(int j) const
 {
+    // chunk sides are 1 to 65535 (initHeightMap)
     return std::min(static_cast<int>(_size.width) * _column + j, _terrain->_imageWidth - 1);
 }
 
